@@ -14,7 +14,9 @@ whose frames are all equal is reported as still); for animated Alembic meshes al
 against the normals of each later sample.
 
 Alembic archives are read through the program that --abc-dump names (SylvaformAbcDump of the
-build, which prints the meshes of an archive as text); without it they are listed only.
+build, which prints the meshes of an Ogawa archive as text); without it they are listed only. HDF5
+archives are read as HDF5 through h5ls (hdf5-tools), which finds a damaged file; their meshes
+are not checked.
 
 With --strict the exit code is 1 when any file has a fault (winding against normals in any sample,
 unweighted or badly weighted skin points, duplicate triangles, non-manifold edges, faces without
@@ -25,6 +27,7 @@ assimp command-line tool for FBX.
 import argparse
 import math
 import os
+import shutil
 import struct
 import subprocess
 import sys
@@ -457,7 +460,8 @@ def check_pc2(path):
         move = math.sqrt(move)
         at_frame[s] = move
         largest = max(largest, move)
-    lines = ["points %d, samples %d from frame %g at %g per second" % (points, samples, start, rate),
+    # The header's rate is the step between samples in frames, not samples per second.
+    lines = ["points %d, samples %d from frame %g, one every %g frame(s)" % (points, samples, start, rate),
              "largest displacement from frame 0: %.4g" % largest]
     if 12 in at_frame:
         lines.append("displacement at frame 12: %.4g" % at_frame[12])
@@ -525,7 +529,27 @@ def check_maya_cache(path):
 # ---- Alembic, through the program's own reader ----
 
 
+HDF5_SIGNATURE = b"\x89HDF\r\n\x1a\n"
+
+
+def check_abc_hdf5(path):
+    """An HDF5 archive: read as HDF5 through h5ls; its meshes are not checked (the dump reads
+    Ogawa archives only)."""
+    h5ls = shutil.which("h5ls")
+    if not h5ls:
+        return ["HDF5 archive: skipped (h5ls not installed; meshes are checked in Ogawa archives only)"], []
+    result = subprocess.run([h5ls, "-r", path], capture_output=True, text=True, timeout=120)
+    if result.returncode != 0:
+        return ["cannot be read as HDF5: " + (result.stdout + result.stderr).strip()], ["unreadable archive"]
+    kinds = [line.split()[1] for line in result.stdout.splitlines()[1:] if len(line.split()) > 1]
+    return ["HDF5 archive: %d groups, %d datasets; meshes not checked (checked in Ogawa archives only)"
+            % (kinds.count("Group"), kinds.count("Dataset"))], []
+
+
 def check_abc(path, dump):
+    with open(path, "rb") as f:
+        if f.read(len(HDF5_SIGNATURE)) == HDF5_SIGNATURE:
+            return check_abc_hdf5(path)
     if not dump:
         return ["not read (no --abc-dump program)"], []
     result = subprocess.run([dump, path], capture_output=True, text=True, timeout=120)

@@ -6,6 +6,7 @@ light its moved faces from the front in every frame.
 
     check_exports_test.py PROGRAM ABC_DUMP SAMPLES_FOLDER"""
 import os
+import shutil
 import struct
 import subprocess
 import sys
@@ -70,6 +71,16 @@ class PlantedFiles(unittest.TestCase):
                     self.assertEqual(result.returncode, 1, name + "\n" + result.stdout)
                     self.assertIn(fault, result.stdout, name)
 
+    @unittest.skipUnless(shutil.which("h5ls"), "needs h5ls (hdf5-tools)")
+    def test_damaged_hdf5_archive(self):
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "damaged.abc")
+            with open(path, "wb") as f:
+                f.write(b"\x89HDF\r\n\x1a\n" + b"\x00" * 64)
+            result = run_checker([path])
+            self.assertEqual(result.returncode, 1, result.stdout)
+            self.assertIn("unreadable archive", result.stdout)
+
     def test_still_and_moving_caches(self):
         with tempfile.TemporaryDirectory() as folder:
             still = os.path.join(folder, "still.pc2")
@@ -113,6 +124,7 @@ class Samples(unittest.TestCase):
                 self.export(folder, sample, sample + ".obj", "TextureSkipWriting=true\n")
                 self.export(folder, sample, sample + ".fbx", "TextureSkipWriting=true\nIncludeBones=true\n")
             self.export(folder, "stitch_band", "stitch_band.abc", "TextureSkipWriting=true\n")
+            self.export(folder, "stitch_band", "stitch_band_hdf5.abc", "TextureSkipWriting=true\nCacheAlembicFormat=1\n")
             out = self.export(folder, "two_level_tree", "wind.fbx",
                               "TextureSkipWriting=true\nAnimationWind=true\nAnimationLength=1\nAnimationFPS=12\n"
                               "CacheFBXFormat=2\nAnimationWindStrength=1\n")
@@ -124,6 +136,7 @@ class Samples(unittest.TestCase):
                 self.assertIn("skinned points", result.stdout)
             self.assertIn("up +Y, front +Z, right +X, unit 100 cm", result.stdout)
             self.assertIn("stitch_band.abc", result.stdout)
+            self.assertRegex(result.stdout, r"stitch_band_hdf5.abc\n  HDF5 archive: [1-9][0-9]* groups")
             self.assertIn("_ai_Application=Sylvaform Dadedor", result.stdout)
             self.assertIn(".pc2", result.stdout)
 
