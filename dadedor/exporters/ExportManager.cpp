@@ -252,6 +252,17 @@ void CExportManager::ResetProgress()
         pPanel->Reset();
 }
 
+void CExportManager::ClearCancel()
+{
+    m_bCancelled = false;
+    if (CExportProgressPanel* pPanel = GetProgressPanel())
+    {
+        pPanel->Reset();
+        pPanel->SetMessageLine(m_sMessage);
+        pPanel->SetFraction(m_fFraction);
+    }
+}
+
 void CExportManager::SetProgressPanelFactory(ExportProgressPanelFactory factory)
 {
     // The panel before belongs to its Qt parent, which deletes it.

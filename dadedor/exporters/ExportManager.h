@@ -109,6 +109,8 @@ public:
     void Cancel() { m_bCancelled = true; }
     // Message "Exporting mesh...", fraction 0, cancel flag cleared (the start of every export).
     void ResetProgress();
+    // Clears a cancel (the manager's and the panel's) and keeps the progress shown.
+    void ClearCancel();
     bool IsCancelled() const { return m_bCancelled; }
     const std::string& GetMessage() const { return m_sMessage; }
     float GetFraction() const { return m_fFraction; }

@@ -103,16 +103,9 @@ bool CExportManager::GameExport(const std::vector<CTreeModel*>& models, const st
         CountSteps(&geometries);
         SetMessage("Preparing Export");
         m_bSeveralTrees = true;
+        // A cancel stops the tree being written; the trees after it are still written.
         for (size_t i = 0; i < geometries.size(); ++i)
         {
-            if (TakePanelCancel())
-            {
-                LumSysApp::PrintMessage("<error> The game export was cancelled before [%s]; it and the trees after it "
-                                        "were not written.\n",
-                                        paths[i].toStdString().c_str());
-                bAllWritten = false;
-                break;
-            }
             m_pModel = models[i];
             m_pGeometry = geometries[i];
             m_sPath = paths[i];
@@ -141,7 +134,9 @@ bool CExportManager::GameExport(const std::vector<CTreeModel*>& models, const st
                 LumSysApp::PrintMessage("<error> The game export of [%s] to [%s] %s%s%s.\n", names[i].c_str(),
                                         paths[i].toStdString().c_str(), bCancelled ? "was cancelled" : "failed",
                                         files.GetError().empty() ? "" : ": ", files.GetError().c_str());
-                if (!bCancelled)
+                if (bCancelled)
+                    ClearCancel();
+                else
                     failedNames += (failedNames.empty() ? "[" : ", [") + names[i] + "]";
                 bAllWritten = false;
             }

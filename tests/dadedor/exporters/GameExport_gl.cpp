@@ -284,24 +284,34 @@ TEST_F(GameExportGlTest, FailedFirstTreeStillExportsTheSecond)
     EXPECT_NE(m_vecSummaries.front().find(Path("forest_2.obj")), std::string::npos);
 }
 
-// A cancel while the first tree is written leaves no file of it and writes no tree after it;
-// a cancel is no failure to alert about.
-TEST_F(GameExportGlTest, CancelStopsTheTreesAfterIt)
+// A cancel while the first tree is written leaves no file of it; the tree after it is still
+// written, and a cancel is no failure to alert about.
+TEST_F(GameExportGlTest, CancelledTreeDoesNotStopTheTreesAfterIt)
 {
     CExportManager* pManager = CExportManager::GetInstance();
-    pManager->SetPollHook([pManager] {
-        if (pManager->GetGeometry() != nullptr)
+    CTreeGeometry* pFirst = nullptr;
+    pManager->SetPollHook([pManager, &pFirst] {
+        CTreeGeometry* pGeometry = pManager->GetGeometry();
+        if (pGeometry != nullptr && (pFirst == nullptr || pFirst == pGeometry))
+        {
+            pFirst = pGeometry;
             pManager->Cancel();
+        }
     });
     const bool bExported = Export(2);
     pManager->SetPollHook(nullptr);
     EXPECT_FALSE(bExported);
-    EXPECT_TRUE(Files().isEmpty()) << Files().join(" ").toStdString();
+    const QStringList files = Files();
+    EXPECT_FALSE(files.contains("forest.obj")) << files.join(" ").toStdString();
+    EXPECT_FALSE(files.contains("forest.mtl")) << files.join(" ").toStdString();
+    EXPECT_TRUE(files.contains("forest_2.obj")) << files.join(" ").toStdString();
     const std::string messages = App().AllText();
     EXPECT_NE(messages.find("The game export of [forest] to [" + Path("forest.obj") + "] was cancelled"),
               std::string::npos)
         << messages;
-    EXPECT_NE(messages.find("it and the trees after it were not written"), std::string::npos) << messages;
+    EXPECT_EQ(messages.find("The game export of [forest_2]"), std::string::npos) << messages;
     EXPECT_EQ(messages.find("<alert>"), std::string::npos) << messages;
-    EXPECT_TRUE(m_vecSummaries.empty());
+    ASSERT_EQ(m_vecSummaries.size(), 1u);
+    EXPECT_EQ(m_vecSummaries.front().find(Path("forest.obj")), std::string::npos);
+    EXPECT_NE(m_vecSummaries.front().find(Path("forest_2.obj")), std::string::npos);
 }
