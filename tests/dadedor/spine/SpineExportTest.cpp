@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,59 @@ TEST_F(SpineExportTest, SamplesExportTheirSpinesAlikeOnOneAndManyThreads)
         EXPECT_GE(nOff, 0);
         EXPECT_GT(nAll, nOff + c.nMoreThan) << nAll << " against " << nOff;
     }
+}
+
+// The frond sample's fronds are lit along their surface: in its OBJ, few frond faces have a
+// vertex normal more than 60 degrees off the face (their normals once lay in the frond's plane).
+TEST_F(SpineExportTest, FrondNormalsFollowTheFrondSurface)
+{
+    const std::string obj = Export(Sample("spine_fronds.vpm"), PathOf("fronds.obj"));
+    ASSERT_FALSE(obj.empty());
+    std::vector<LumVector3> vPositions, vNormals;
+    std::istringstream lines(obj);
+    std::string line, material;
+    int nFaces = 0, nOff = 0;
+    while (std::getline(lines, line))
+    {
+        std::istringstream fields(line);
+        std::string tag;
+        fields >> tag;
+        LumVector3 v;
+        if (tag == "v" || tag == "vn")
+        {
+            fields >> v.x >> v.y >> v.z;
+            (tag == "v" ? vPositions : vNormals).push_back(v);
+        }
+        else if (tag == "usemtl")
+            fields >> material;
+        else if (tag == "f" && material == "Spine_frond_Mat")
+        {
+            std::vector<std::pair<long, long>> corners;
+            for (std::string corner; fields >> corner;)
+            {
+                const size_t a = corner.find('/'), b = corner.rfind('/');
+                corners.emplace_back(std::stol(corner.substr(0, a)) - 1, std::stol(corner.substr(b + 1)) - 1);
+            }
+            ASSERT_GE(corners.size(), 3u);
+            const LumVector3& p0 = vPositions.at(static_cast<size_t>(corners[0].first));
+            const LumVector3 face = (vPositions.at(static_cast<size_t>(corners[1].first)) - p0)
+                                        .Cross(vPositions.at(static_cast<size_t>(corners[2].first)) - p0);
+            if (face.Length() == 0.0f)
+                continue;
+            ++nFaces;
+            for (const auto& corner : corners)
+            {
+                const LumVector3& n = vNormals.at(static_cast<size_t>(corner.second));
+                if (face.Dot(n) < 0.5f * face.Length() * n.Length())
+                {
+                    ++nOff;
+                    break;
+                }
+            }
+        }
+    }
+    ASSERT_GT(nFaces, 1000);
+    EXPECT_LE(nOff * 10, nFaces) << nOff << " of " << nFaces << " frond faces have a normal over 60 degrees off";
 }
 
 // With bones on, the FBX of the frond sample has a bone node for every bone of its spine nodes,
