@@ -30,13 +30,17 @@ float ScanNumber(const char*& p, const char* pEnd, bool& bDigits)
     if (p < pEnd && *p == '.')
     {
         ++p;
+        // The fraction is summed on its own and added once: added digit by digit to a large
+        // integer part, its small terms would be rounded away.
         float fWeight = 0.1f;
+        float fFraction = 0.0f;
         while (p < pEnd && IsDigit(*p))
         {
-            fValue += static_cast<float>(*p++ - '0') * fWeight;
+            fFraction += static_cast<float>(*p++ - '0') * fWeight;
             fWeight *= 0.1f;
             bDigits = true;
         }
+        fValue += fFraction;
     }
     if (bDigits && p < pEnd && (*p == 'e' || *p == 'E'))
     {

@@ -66,6 +66,27 @@ TEST_F(AssetTextTest, FloatTokensStopOnlyAtTheEnd)
     EXPECT_EQ(f, 0.0f);
 }
 
+// The fraction digits are summed before they are added to the integer part: texts whose
+// digits added one by one to the integer part would round away read as the nearest float.
+TEST_F(AssetTextTest, FractionsAreSummedBeforeTheyAreAdded)
+{
+    const struct
+    {
+        const char* pszText;
+        float fValue;
+    } aCases[] = {{"3.14159", 3.14159f}, {"12.3456789", 12.3456789f}, {"-3.14159", -3.14159f},
+                  {"0.999877", 0.999877f}, {"1024.75", 1024.75f}, {"2.5e1", 25.0f}};
+    for (const auto& c : aCases)
+    {
+        const std::string text = c.pszText;
+        const char* p = text.data();
+        float f = 0.0f;
+        ASSERT_TRUE(ReadFloatToken(&p, p + text.size(), f)) << c.pszText;
+        EXPECT_EQ(f, c.fValue) << c.pszText;
+        EXPECT_EQ(ParseNumberText(text), c.fValue) << c.pszText;
+    }
+}
+
 TEST_F(AssetTextTest, SplitAtTheLastCharacter)
 {
     EXPECT_EQ(TextAfterLast("/a/tree.obj#Leaves", '#'), "Leaves");
