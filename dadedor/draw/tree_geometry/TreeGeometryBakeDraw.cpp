@@ -160,9 +160,10 @@ CTextureBakerGl s_baker;
 
 // Draws the triangles of a mesh in the group's normalised space: a vertex's texture
 // coordinates are its own, its position its point in the group's rotated box (or, in node-bake
-// mode, its unwrapped position). Seam parts carry their opacity in the colour's alpha.
+// mode, its unwrapped position). Seam parts carry their opacity in the colour's alpha; in the
+// occlusion pass the colour carries the vertex's occlusion, which modulates the slot's image.
 void DrawMesh(const CTreeGeometry& geometry, const SBakeGroup& group, const SGeometryChunk& chunk,
-              const CNodeSkin& mesh, int32_t nStart, int32_t nEnd, bool bSeam)
+              const CNodeSkin& mesh, int32_t nStart, int32_t nEnd, bool bSeam, bool bOcclusion)
 {
     if (mesh.m_pIndices == nullptr || mesh.m_pVertices == nullptr)
         return;
@@ -196,7 +197,8 @@ void DrawMesh(const CTreeGeometry& geometry, const SBakeGroup& group, const SGeo
                 position = {(r.x - group.m_fMinU) * fScaleU, (r.y - group.m_fMinV) * fScaleV};
             }
             const float fOpacity = bSeam ? std::min(1.0f, std::max(0.0f, v.m_fRefineWeight)) : 1.0f;
-            glColor4f(1.0f, 1.0f, 1.0f, fOpacity);
+            const float fShade = bOcclusion ? std::min(1.0f, std::max(0.0f, v.m_fOcclusion)) : 1.0f;
+            glColor4f(fShade, fShade, fShade, fOpacity);
             glTexCoord2f(v.m_afTexCoords[0], v.m_afTexCoords[1]);
             glVertex3f(position.x, position.y, 0.0f);
         }
@@ -338,7 +340,9 @@ bool CTreeGeometry::RenderBakedTiles(bool bAtlas, int nWidth, int nHeight, const
             {
                 const SGeometryChunk& chunk = *group.m_vecChunks.front();
                 SetWrap(GL_REPEAT);
-                DrawMesh(*this, group, chunk, *chunk.m_pMesh, chunk.m_nTriangleStart, chunk.m_nTriangleEnd, false);
+                const bool bOcclusion = nSlot == MAP_AO;
+                DrawMesh(*this, group, chunk, *chunk.m_pMesh, chunk.m_nTriangleStart, chunk.m_nTriangleEnd, false,
+                         bOcclusion);
                 if (chunk.m_pSeamMesh != nullptr)
                 {
                     glEnable(GL_BLEND);
@@ -346,7 +350,7 @@ bool CTreeGeometry::RenderBakedTiles(bool bAtlas, int nWidth, int nHeight, const
                     BindBakeMaterial(chunk.m_nSeamMaterialId, nSlot, pass.m_nPair, pass.m_bSecond);
                     SetWrap(GL_REPEAT);
                     DrawMesh(*this, group, chunk, *chunk.m_pSeamMesh, 0,
-                             static_cast<int32_t>(chunk.m_pSeamMesh->m_uiNumIndices), true);
+                             static_cast<int32_t>(chunk.m_pSeamMesh->m_uiNumIndices), true, bOcclusion);
                     glDisable(GL_BLEND);
                 }
             }

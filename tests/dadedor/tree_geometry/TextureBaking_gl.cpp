@@ -122,6 +122,41 @@ TEST_F(TextureBakingGlTest, TwoGroupAtlasPicture)
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(first)));
 }
 
+// An unwrapped mesh bakes its vertices' occlusion into the occlusion map: a square dark along
+// its left edge and open along its right one gives a map that brightens from left to right.
+TEST_F(TextureBakingGlTest, UnwrappedMeshBakesItsVertexOcclusion)
+{
+    SExportSettings settings;
+    settings.m_bTextureUnwrapUVs = true;
+    CTreeGeometry geometry(nullptr, settings);
+    geometry.m_bNodeBake = true;
+    geometry.m_nNodeBakeWidth = geometry.m_nNodeBakeHeight = 64.0f;
+    SMaterialAsset& plain = geometry.m_mapMaterials[1];
+    plain.m_nID = 1;
+    plain.m_afTextureSizes[0][0] = plain.m_afTextureSizes[0][1] = 256.0f;
+    CNodeSkin* pSquare = MakeSquare();
+    const float afU[4] = {0, 1, 1, 0}, afV[4] = {0, 0, 1, 1};
+    for (int i = 0; i < 4; ++i)
+    {
+        pSquare->m_pVertices[i].m_afTexCoords[0] = afU[i];
+        pSquare->m_pVertices[i].m_afTexCoords[1] = afV[i];
+        pSquare->m_pSideRecords[i].m_afTexCoords[0] = afU[i];
+        pSquare->m_pSideRecords[i].m_afTexCoords[1] = afV[i];
+        pSquare->m_pVertices[i].m_fOcclusion = afU[i];
+    }
+    geometry.AddChunk(Chunk(pSquare, kExportBranch, 1));
+    QTemporaryDir folder;
+    ASSERT_TRUE(geometry.BakeTextures(folder.filePath("occlusion.png").toStdString())) << geometry.m_sBakeError;
+    const QStringList maps = QDir(folder.path()).entryList({"occlusion_AO.*"});
+    ASSERT_EQ(maps.size(), 1) << QDir(folder.path()).entryList().join(" ").toStdString();
+    const QImage map = ReadImage(folder.filePath(maps.front()).toStdString());
+    ASSERT_FALSE(map.isNull());
+    const int y = map.height() / 2;
+    const int nLeft = qGray(map.pixel(map.width() / 10, y)), nRight = qGray(map.pixel(map.width() * 9 / 10, y));
+    EXPECT_LT(nLeft, 64) << "left " << nLeft << ", right " << nRight;
+    EXPECT_GT(nRight, 192) << "left " << nLeft << ", right " << nRight;
+}
+
 TEST_F(TextureBakingGlTest, OneAndAllThreadsBakeTheSameBytes)
 {
     std::vector<std::map<int, std::string>> runs;
