@@ -217,10 +217,18 @@ void CFrondNode::AddToExportGeometry(CTreeGeometry& geometry)
     STwoSkinLod* pRecord = GetLodRecord(nLod < 0 ? 0 : nLod);
     if (pRecord == nullptr || pRecord->IsExcluded())
         return;
+    // Each vertex takes the parent's bone at its own parameter along the parent (a parent
+    // without bones answers its bone at the node for every parameter).
     const CNode* pParent = GetParentNode();
     const int nBone = pParent != nullptr ? pParent->GetBoneIdAt(GetClampedStartPercent(), m_uiSeedId) : 0;
-    pRecord->m_cFirst.SetSideRecordField(nBone);
-    pRecord->m_cSecond.SetSideRecordField(nBone);
+    for (CNodeSkin* pSkin : {&pRecord->m_cFirst, &pRecord->m_cSecond})
+        for (uint32_t i = 0; i < pSkin->m_uiNumVertices; ++i)
+        {
+            CSkinSideRecord& side = pSkin->m_pSideRecords[i];
+            side.m_nBoneId = pParent != nullptr && side.m_fBoneSource > 0.0f
+                                 ? pParent->GetBoneIdAt(side.m_fBoneSource, m_uiSeedId)
+                                 : nBone;
+        }
     SGeometryChunk chunk = BeginExportChunk(LIGHTMAP_WEIGHT);
     chunk.m_eGeometryType = kExportFrond;
     chunk.m_nMeshLod = pRecord->m_nMeshLod;

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <cmath>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "dadedor/node_core/LeafCollision.h"
 #include "dadedor/node_core/PropertyHandle.h"
 #include "dadedor/node_core/SpineVertex.h"
+#include "dadedor/tree_geometry/TreeGeometry.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumRay.h"
 #include "tests/support/CurveProperties.h"
@@ -728,6 +730,42 @@ TEST_F(FrondSampleTest, SampleGrowsFrondsAndKnots)
         }
     }
     EXPECT_GT(nBuilt, 0);
+}
+
+// A procedural frond on a branch with several bones is skinned along it: its vertices take the
+// parent's bone at their own place along the parent, not one bone for the whole frond.
+TEST_F(FrondSampleTest, FrondVerticesTakeTheBonesAlongTheirParent)
+{
+    {
+        CTreeDocument source;
+        ASSERT_TRUE(SampleModels::BuildSample(source, SampleModels::GetFrondSampleShapes().front()));
+        for (CFrondNode* p : NodesOf<CFrondNode>(source.GetModel()))
+            if (p->m_nMeshId == 0 && p->GetParentNode() != nullptr)
+                ASSERT_TRUE(SampleModels::SetGeneratorValue(*p->GetParentNode()->GetGenerator(), "Physics:Bones", 6.0f));
+        ASSERT_TRUE(source.Save(PathOf("boned.vpm"), false, false));
+    }
+    CTreeDocument document;
+    ASSERT_TRUE(document.Load(PathOf("boned.vpm")));
+    CTreeModel& model = document.GetModel();
+    ASSERT_TRUE(model.Compute());
+    SExportSettings settings;
+    settings.m_bIncludeBones = true;
+    CTreeGeometry geometry(&model, settings);
+    int nFronds = 0, nSkinnedAlong = 0;
+    for (CFrondNode* p : NodesOf<CFrondNode>(model))
+    {
+        if (p->m_nMeshId != 0 || !p->HasValidPosition())
+            continue;
+        p->AddToExportGeometry(geometry);
+        const CNodeSkin& skin = p->m_sLod0.m_cFirst;
+        std::set<int32_t> bones;
+        for (uint32_t i = 0; i < skin.m_uiNumVertices; ++i)
+            bones.insert(skin.m_pSideRecords[i].m_nBoneId);
+        ++nFronds;
+        nSkinnedAlong += bones.size() > 1 ? 1 : 0;
+    }
+    ASSERT_GT(nFronds, 0);
+    EXPECT_GT(nSkinnedAlong * 2, nFronds) << nSkinnedAlong << " of " << nFronds << " fronds span several bones";
 }
 
 // The same fronds and knots on one and four threads.
