@@ -165,7 +165,7 @@ CFbxSceneLoader::CFbxSceneLoader(const std::string& path, int nViewWidth, int nV
     }
     else
     {
-        m_sError = errno == EINVAL ? "it is not a regular file" : "the file cannot be opened";
+        m_sError = errno == EINVAL ? "not a regular file" : "the file cannot be opened";
     }
 }
 

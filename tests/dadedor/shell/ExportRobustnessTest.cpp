@@ -529,5 +529,5 @@ TEST_F(ExportRobustnessTest, PipeAsMeshAssetIsRefused)
     const double dSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     ASSERT_NE(status, -1) << "the export waited on the pipe\n" << out;
     EXPECT_LT(dSeconds, 20.0);
-    EXPECT_NE(out.find(PathOf("pipe.fbx") + "]: it is not a regular file"), std::string::npos) << out;
+    EXPECT_NE(out.find(PathOf("pipe.fbx") + "]: not a regular file"), std::string::npos) << out;
 }
