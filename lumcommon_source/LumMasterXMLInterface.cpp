@@ -27,6 +27,7 @@
 
 #include "lumcommon_source/LumGzipWorker.h"
 #include "lumcommon_source/LumNumberText.h"
+#include "lumcommon_source/LumRegularFile.h"
 #include "lumcommon_source/LumSaveFile.h"
 
 namespace {
@@ -955,10 +956,10 @@ public:
 
     bool ReadGzipFile(const std::string& path)
     {
-        const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        const int fd = LumOpenRegularFd(path);
         if (fd < 0)
         {
-            m_sError = "cannot open " + path + ": " + ErrnoText(errno);
+            m_sError = errno == EINVAL ? path + " is not a regular file" : "cannot open " + path + ": " + ErrnoText(errno);
             return false;
         }
         const size_t nHint = TextSizeHint(fd);

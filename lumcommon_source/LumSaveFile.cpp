@@ -1,9 +1,11 @@
 #include "lumcommon_source/LumSaveFile.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <system_error>
@@ -41,49 +43,158 @@ std::string TempName(const std::string& target, unsigned uiAttempt)
 
 constexpr size_t kTempLetters = 8;
 
-// The live temporary files, for a signal handler: an entry is taken (state 1 while its path is
-// copied, 2 once usable) by the writer and given back after the file was renamed or removed.
+// The live temporary files, for a signal handler: an entry is taken (kSlotFilling while its
+// paths are copied) by the writer and given back after the file was renamed or removed. A
+// handler removes the file of a kSlotRemove entry, renames that of a kSlotRename entry over
+// its target (a set whose journal is complete is finished, not dropped), and removes the
+// kSlotJournal ones last.
 constexpr int kTempSlots = 256;
+enum : int
+{
+    kSlotFree = 0,
+    kSlotFilling,
+    kSlotRemove,
+    kSlotRename,
+    kSlotJournal,
+};
 struct STempSlot
 {
-    std::atomic<int> m_nState{0};
+    std::atomic<int> m_nState{kSlotFree};
     char m_szPath[PATH_MAX];
+    char m_szTarget[PATH_MAX];
 };
 STempSlot g_aTempSlots[kTempSlots];
 
-int RegisterTemp(const std::string& path)
+int RegisterTemp(const std::string& path, const std::string& target = std::string(), int nState = kSlotRemove)
 {
-    if (path.size() >= PATH_MAX)
+    if (path.size() >= PATH_MAX || target.size() >= PATH_MAX)
         return -1;
     for (int i = 0; i < kTempSlots; ++i)
     {
-        int nFree = 0;
-        if (!g_aTempSlots[i].m_nState.compare_exchange_strong(nFree, 1))
+        int nFree = kSlotFree;
+        if (!g_aTempSlots[i].m_nState.compare_exchange_strong(nFree, kSlotFilling))
             continue;
         std::memcpy(g_aTempSlots[i].m_szPath, path.c_str(), path.size() + 1);
-        g_aTempSlots[i].m_nState.store(2);
+        std::memcpy(g_aTempSlots[i].m_szTarget, target.c_str(), target.size() + 1);
+        g_aTempSlots[i].m_nState.store(nState);
         return i;
     }
     return -1;
 }
 
+void SetSlotState(int nSlot, int nState)
+{
+    if (nSlot >= 0)
+        g_aTempSlots[nSlot].m_nState.store(nState);
+}
+
 void ReleaseSlot(int& nSlot)
 {
     if (nSlot >= 0)
-        g_aTempSlots[nSlot].m_nState.store(0);
+        g_aTempSlots[nSlot].m_nState.store(kSlotFree);
     nSlot = -1;
 }
 
-// True for "<name>.<kTempLetters letters or digits>.tmp".
-bool IsTempNameOf(const std::string& entry, const std::string& name)
+// True for "<name>.<kTempLetters letters or digits><suffix>".
+bool IsTempNameOf(const std::string& entry, const std::string& name, const std::string& suffix = ".tmp")
 {
-    if (entry.size() != name.size() + 1 + kTempLetters + 4 || entry.compare(0, name.size(), name) != 0 ||
-        entry[name.size()] != '.' || entry.compare(entry.size() - 4, 4, ".tmp") != 0)
+    if (entry.size() != name.size() + 1 + kTempLetters + suffix.size() || entry.compare(0, name.size(), name) != 0 ||
+        entry[name.size()] != '.' || entry.compare(entry.size() - suffix.size(), suffix.size(), suffix) != 0)
         return false;
     for (size_t i = name.size() + 1; i < name.size() + 1 + kTempLetters; ++i)
         if (!((entry[i] >= '0' && entry[i] <= '9') || (entry[i] >= 'a' && entry[i] <= 'z')))
             return false;
     return true;
+}
+
+std::string FolderPart(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string NamePart(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The journal of a set of files put in place together: written complete before the first
+// rename and removed after the last, so that a set whose renames a kill interrupted is
+// finished by the next writer in its folder (one that a kill stopped before the journal was
+// complete is dropped: its targets were not touched). Text: the first line, then for each
+// member "<bytes> <temporary path>\n<bytes> <target>\n", then the last line.
+const char kJournalFirstLine[] = "sylvaform file set 1\n";
+const char kJournalLastLine[] = "end\n";
+const char kJournalSuffix[] = ".commit";
+constexpr size_t kMaxJournalBytes = 1 << 20;
+
+// The members of a journal, or false when it is incomplete or not one.
+bool ParseJournal(const std::string& text, std::vector<std::pair<std::string, std::string>>& members)
+{
+    const size_t nFirst = sizeof kJournalFirstLine - 1, nLast = sizeof kJournalLastLine - 1;
+    if (text.size() < nFirst + nLast || text.compare(0, nFirst, kJournalFirstLine) != 0 ||
+        text.compare(text.size() - nLast, nLast, kJournalLastLine) != 0)
+        return false;
+    size_t at = nFirst;
+    const size_t end = text.size() - nLast;
+    auto readPath = [&](std::string& path) {
+        size_t nBytes = 0;
+        while (at < end && text[at] >= '0' && text[at] <= '9' && nBytes < PATH_MAX)
+            nBytes = nBytes * 10 + static_cast<size_t>(text[at++] - '0');
+        if (at >= end || text[at] != ' ' || nBytes == 0 || nBytes >= PATH_MAX || end - at - 1 < nBytes + 1 ||
+            text[at + 1 + nBytes] != '\n')
+            return false;
+        path = text.substr(at + 1, nBytes);
+        at += nBytes + 2;
+        return true;
+    };
+    while (at < end)
+    {
+        std::pair<std::string, std::string> member;
+        if (!readPath(member.first) || !readPath(member.second))
+            return false;
+        // Only a temporary file of its own target is ever renamed.
+        if (FolderPart(member.first) != FolderPart(member.second) ||
+            !IsTempNameOf(NamePart(member.first), NamePart(member.second)))
+            return false;
+        members.push_back(std::move(member));
+    }
+    return true;
+}
+
+std::string JournalText(const std::vector<std::pair<std::string, std::string>>& members)
+{
+    std::string text = kJournalFirstLine;
+    for (const auto& member : members)
+        for (const std::string* pPath : {&member.first, &member.second})
+            text += std::to_string(pPath->size()) + " " + *pPath + "\n";
+    return text;
+}
+
+// Test seam: with SYLVAFORM_TEST_KILL_AT_COMMIT_STEP=N in the environment, the process is
+// killed (SIGKILL, as by kill -9) at the N-th step of committing sets (counted over the
+// process): a set's steps are the end of its journal, each rename, and the journal's removal.
+void CommitStep()
+{
+    static const long s_nKillAt = [] {
+        const char* pszValue = std::getenv("SYLVAFORM_TEST_KILL_AT_COMMIT_STEP");
+        return pszValue != nullptr ? std::strtol(pszValue, nullptr, 10) : 0L;
+    }();
+    static std::atomic<long> s_nStep{0};
+    if (s_nKillAt > 0 && s_nStep.fetch_add(1) + 1 == s_nKillAt)
+        raise(SIGKILL);
+}
+
+void SyncFolder(const std::string& path)
+{
+    const std::string folder = FolderPart(path);
+    const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0)
+    {
+        (void)fsync(fd);
+        close(fd);
+    }
 }
 
 // Open file description locks: held by the descriptor (and its duplicates) until the last is
@@ -105,13 +216,63 @@ bool IsLockedByWriter(int fd)
     return fcntl(fd, F_OFD_GETLK, &lock) != 0 || lock.l_type != F_UNLCK;
 }
 
+// Finishes the sets of the folder whose journal no writer holds any more (their writer was
+// killed while it put them in place) and removes the journals; an incomplete journal is only
+// removed.
+void CompleteStaleSets(const std::string& folder)
+{
+    std::vector<std::string> journals;
+    if (DIR* pDir = opendir(folder.empty() ? "." : folder.c_str()))
+    {
+        while (const dirent* pEntry = readdir(pDir))
+        {
+            const std::string entry = pEntry->d_name;
+            const size_t nSuffix = sizeof kJournalSuffix - 1;
+            if (entry.size() > 1 + kTempLetters + nSuffix &&
+                IsTempNameOf(entry, entry.substr(0, entry.size() - 1 - kTempLetters - nSuffix), kJournalSuffix))
+                journals.push_back(folder + entry);
+        }
+        closedir(pDir);
+    }
+    std::sort(journals.begin(), journals.end());
+    for (const std::string& path : journals)
+    {
+        const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0)
+            continue;
+        struct stat st{};
+        if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || IsLockedByWriter(fd) ||
+            static_cast<size_t>(st.st_size) > kMaxJournalBytes)
+        {
+            close(fd);
+            continue;
+        }
+        std::string text(static_cast<size_t>(st.st_size), '\0');
+        const bool bRead = pread(fd, &text[0], text.size(), 0) == static_cast<ssize_t>(text.size());
+        close(fd);
+        std::vector<std::pair<std::string, std::string>> members;
+        if (bRead && ParseJournal(text, members))
+        {
+            for (const auto& member : members)
+            {
+                struct stat temp{};
+                if (lstat(member.first.c_str(), &temp) == 0 && S_ISREG(temp.st_mode))
+                    (void)std::rename(member.first.c_str(), member.second.c_str());
+            }
+            SyncFolder(path);
+        }
+        unlink(path.c_str());
+    }
+}
+
 // Removes the temporary files of target that no writer holds any more (their lock is free):
-// those of a writer that was killed.
+// those of a writer that was killed. The folder's interrupted sets are finished first.
 void RemoveStaleTemps(const std::string& target)
 {
     const size_t slash = target.find_last_of('/');
     const std::string folder = slash == std::string::npos ? std::string(".") : target.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    CompleteStaleSets(FolderPart(target));
     std::vector<std::string> stale;
     if (DIR* pDir = opendir(folder.c_str()))
     {
@@ -139,7 +300,15 @@ void RemoveStaleTemps(const std::string& target)
 void LumRemoveSaveFileTemporaries()
 {
     for (STempSlot& slot : g_aTempSlots)
-        if (slot.m_nState.load() == 2)
+    {
+        const int nState = slot.m_nState.load();
+        if (nState == kSlotRemove)
+            unlink(slot.m_szPath);
+        else if (nState == kSlotRename)
+            (void)rename(slot.m_szPath, slot.m_szTarget);
+    }
+    for (STempSlot& slot : g_aTempSlots)
+        if (slot.m_nState.load() == kSlotJournal)
             unlink(slot.m_szPath);
 }
 
@@ -162,23 +331,107 @@ std::vector<std::string> LumSaveFileGroup::GetTargets() const
     return targets;
 }
 
+bool LumSaveFileGroup::WriteJournal(std::string& journal, int& nFd, int& nSlot)
+{
+    std::vector<std::pair<std::string, std::string>> members;
+    for (const SFinished& file : m_vFinished)
+        members.emplace_back(file.m_sTemp, file.m_sTarget);
+    const std::string text = JournalText(members);
+    const std::string& last = m_vFinished.back().m_sTarget;
+    int nErrno = 0;
+    for (unsigned uiAttempt = 0; uiAttempt < 64 && nFd < 0; ++uiAttempt)
+    {
+        journal = TempName(last, uiAttempt);
+        journal.replace(journal.size() - 4, 4, kJournalSuffix);
+        nFd = open(journal.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        nErrno = errno;
+        if (nFd < 0 && nErrno != EEXIST)
+            break;
+    }
+    if (nFd < 0)
+    {
+        journal.clear();
+        NoteError("cannot create a file beside " + last + ": " + ErrnoText(nErrno));
+        return false;
+    }
+    LockAsLive(nFd);
+    nSlot = RegisterTemp(journal, std::string(), kSlotJournal);
+    auto writeAll = [nFd](const char* pData, size_t nBytes) {
+        while (nBytes > 0)
+        {
+            const ssize_t n = write(nFd, pData, nBytes);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            pData += n;
+            nBytes -= static_cast<size_t>(n);
+        }
+        return true;
+    };
+    bool bWritten = writeAll(text.data(), text.size());
+    CommitStep();
+    bWritten = bWritten && writeAll(kJournalLastLine, sizeof kJournalLastLine - 1);
+    if (bWritten && fdatasync(nFd) != 0 && errno != EINVAL && errno != EROFS)
+        bWritten = false;
+    if (!bWritten)
+    {
+        NoteError("write error on " + journal + ": " + ErrnoText(errno));
+        return false;
+    }
+    SyncFolder(journal);
+    return true;
+}
+
 bool LumSaveFileGroup::CommitAll()
 {
     bool bRenaming = m_sError.empty();
+    std::string journal;
+    int nJournalFd = -1, nJournalSlot = -1;
+    // One file needs no journal: its rename is the one step.
+    const bool bJournal = bRenaming && m_vFinished.size() > 1;
+    if (bJournal)
+        bRenaming = WriteJournal(journal, nJournalFd, nJournalSlot);
+    // From here a signal handler finishes the set rather than dropping it.
+    if (bRenaming)
+        for (SFinished& file : m_vFinished)
+            SetSlotState(file.m_nSlot, kSlotRename);
+    bool bComplete = bRenaming;
     for (SFinished& file : m_vFinished)
     {
-        if (bRenaming && std::rename(file.m_sTemp.c_str(), file.m_sTarget.c_str()) != 0)
+        if (bRenaming)
         {
-            NoteError("cannot replace " + file.m_sTarget + ": " + ErrnoText(errno));
-            bRenaming = false;
+            CommitStep();
+            if (std::rename(file.m_sTemp.c_str(), file.m_sTarget.c_str()) != 0)
+            {
+                NoteError("cannot replace " + file.m_sTarget + ": " + ErrnoText(errno));
+                bComplete = false;
+            }
         }
-        if (!bRenaming)
+        else
+        {
             unlink(file.m_sTemp.c_str());
+        }
         ReleaseSlot(file.m_nSlot);
         close(file.m_nFd);
     }
     m_vFinished.clear();
-    return bRenaming;
+    if (!journal.empty())
+    {
+        if (bRenaming)
+        {
+            SyncFolder(journal);
+            CommitStep();
+        }
+        // A set that could not be renamed whole keeps the journal: the next writer in the
+        // folder tries the rest again.
+        if (bComplete || !bRenaming)
+            unlink(journal.c_str());
+        ReleaseSlot(nJournalSlot);
+        if (nJournalFd >= 0)
+            close(nJournalFd);
+    }
+    return bComplete;
 }
 
 void LumSaveFileGroup::DiscardAll()
@@ -271,7 +524,7 @@ bool LumSaveFile::Open(const std::string& path)
     }
     // The lock tells a later writer of the same target that this file is live.
     LockAsLive(fd);
-    m_nSlot = RegisterTemp(m_sTemp);
+    m_nSlot = RegisterTemp(m_sTemp, m_sTarget);
     if (bExists)
         (void)fchmod(fd, st.st_mode & 07777);
     m_pFile = fdopen(fd, "wb");
@@ -298,6 +551,23 @@ bool LumSaveFile::Write(const void* pData, size_t nBytes)
         return false;
     }
     return true;
+}
+
+bool LumSaveFile::Seek(long long nOffset, int nWhence)
+{
+    if (m_pFile == nullptr || m_bFailed)
+        return false;
+    if (fseeko(m_pFile, static_cast<off_t>(nOffset), nWhence) != 0)
+    {
+        Fail("write error on", errno);
+        return false;
+    }
+    return true;
+}
+
+long long LumSaveFile::Tell() const
+{
+    return m_pFile != nullptr ? static_cast<long long>(ftello(m_pFile)) : -1;
 }
 
 bool LumSaveFile::Commit()

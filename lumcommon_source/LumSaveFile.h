@@ -33,6 +33,12 @@ public:
     // Appends bytes (buffered). False when the file is not open or any write so far failed;
     // a failure is sticky and makes Commit fail.
     bool Write(const void* pData, size_t nBytes);
+    // Moves the write position (as fseeko: SEEK_SET, SEEK_CUR, SEEK_END; a gap past the end
+    // reads as zeros), for writers that go back to fill in offsets. False when the file is not
+    // open or any write so far failed; a failure is sticky, as a write's.
+    bool Seek(long long nOffset, int nWhence);
+    // The write position; -1 when the file is not open or it cannot be told.
+    long long Tell() const;
 
     // Flushes, syncs and closes the temporary file and renames it over the target. False, with
     // GetError set, when anything failed; the target is then unchanged and the temporary file
@@ -72,6 +78,16 @@ private:
 // finished temporary file is renamed over its target only by CommitAll, once every member is
 // complete. Destroyed or discarded without CommitAll, the group removes the finished files and
 // every target stays as it was. One thread.
+//
+// The renames are several steps, so a set of two or more files is first written down in a
+// journal beside its last member ("<target>.<8 letters or digits>.commit"), complete and on
+// disk before the first rename and removed after the last. A process killed in between leaves
+// the journal: the next LumSaveFile::Open in that folder (the next export or save there)
+// finishes the renames it lists before anything else; a journal left incomplete is dropped
+// with its temporary files, the targets untouched. So once the next writer has opened its
+// first file, the folder holds the whole earlier set or the whole new one; between a kill and
+// that, a reader can see new members beside old ones, with the journal. A signal handler
+// calling LumRemoveSaveFileTemporaries finishes a set whose journal is complete.
 class LumSaveFileGroup
 {
 public:
@@ -81,8 +97,9 @@ public:
     ~LumSaveFileGroup();
 
     // Renames the finished files over their targets, in the order they were finished. False,
-    // with GetError set, when a member failed before or a rename fails (the files renamed
-    // before it stay replaced, the rest are removed).
+    // with GetError set, when a member failed before (nothing is replaced), the journal cannot
+    // be written (nothing is replaced) or a rename fails (the others are still renamed and the
+    // journal stays, so that the next writer in the folder tries the rest again).
     bool CommitAll();
     // Removes every finished file; the targets are untouched.
     void DiscardAll();
@@ -95,6 +112,9 @@ public:
 
 private:
     friend class LumSaveFile;
+    // Writes the set's journal beside the last member (see LumSaveFile.cpp); false, with the
+    // error noted, when it cannot be written whole.
+    bool WriteJournal(std::string& journal, int& nFd, int& nSlot);
     struct SFinished
     {
         std::string m_sTemp;
@@ -107,7 +127,8 @@ private:
 };
 
 // Removes the temporary file of every LumSaveFile and LumSaveFileGroup of the process that is
-// neither committed nor discarded. Async-signal-safe (for handlers of SIGINT and SIGTERM).
+// neither committed nor discarded, and finishes the renames of a group in CommitAll whose
+// journal is complete. Async-signal-safe (for handlers of SIGINT and SIGTERM).
 void LumRemoveSaveFileTemporaries();
 
 // Why a new file at path could not be written, as far as its folder tells: "the folder \"d\"

@@ -5,11 +5,11 @@
 # start threads of their own. Any report fails the run; the reports are in build-tsan/tsan/. A
 # failed test is listed but does not fail the run: the timing tests cannot hold under the sanitizer,
 # which runs the compute ten times slower (the shell's legacy sample alone takes over ten minutes).
-#   tools/run_tsan.sh [gtest filter]      (default: the thread tests)
+#   tools/run_tsan.sh [gtest filter]      (default: the thread tests and the collision solve's)
 # Not part of the default CI run (slow); JOBS sets the build's parallel jobs (default 3).
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-filter="${1:-*Thread*:*Parallel*:*Worker*}"
+filter="${1:-*Thread*:*Parallel*:*Worker*:CollisionSolveTest.*}"
 "$here/tools/setup.sh" >/dev/null
 cmake -S "$here" -B "$here/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSYLVA_TSAN=ON \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \

@@ -52,7 +52,7 @@ size_t Utf8SequenceLength(const unsigned char* p, size_t nLeft)
 bool SameFile(const std::string& a, const std::string& b)
 {
     const QFileInfo fa(QString::fromStdString(a)), fb(QString::fromStdString(b));
-    if (!fa.exists() || !fb.exists())
+    if (!fa.isFile() || !fb.isFile())
         return false;
     if (fa.canonicalFilePath() == fb.canonicalFilePath())
         return true;

@@ -5,6 +5,8 @@
 #include <map>
 #include <memory>
 
+#include <unistd.h>
+
 #include "dadedor/assets/Assets.h"
 #include "dadedor/document/TreeDocument.h"
 #include "dadedor/document/DecodedSplines.h"
@@ -20,6 +22,7 @@
 #include "lumcommon_source/LumFormat.h"
 #include "lumcommon_source/LumMasterXMLInterface.h"
 #include "lumcommon_source/LumNumberText.h"
+#include "lumcommon_source/LumRegularFile.h"
 #include "lumcommon_source/LumSysApp.h"
 
 namespace {
@@ -490,9 +493,8 @@ bool CTreeDocument::SaveIncremental()
     const std::string name = base + "." + extension;
 
     bool bResult = false;
-    if (FILE* pFile = std::fopen(name.c_str(), "rb"))
+    if (access(name.c_str(), F_OK) == 0)
     {
-        std::fclose(pFile);
         LumSysApp::PrintMessage("<alert>Incremented file already exists. File not saved.\n");
     }
     else
@@ -529,7 +531,7 @@ bool CTreeDocument::Load(const std::string& path)
         return false;
     }
     m_bBusy = true;
-    if (FILE* pFile = std::fopen(path.c_str(), "rb"))
+    if (FILE* pFile = LumOpenRegularFile(path, "rb"))
         std::fclose(pFile);
     else
     {

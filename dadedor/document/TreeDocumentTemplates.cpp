@@ -10,6 +10,7 @@
 #include "dadedor/generation/ObjectManager.h"
 #include "dadedor/node_core/Node.h"
 #include "lumcommon_source/LumMasterXMLInterface.h"
+#include "lumcommon_source/LumRegularFile.h"
 #include "lumcommon_source/LumSysApp.h"
 
 namespace {
@@ -117,7 +118,7 @@ bool CTreeDocument::LoadTemplate(const std::string& path, bool bQuiet, bool bKee
         LumSysApp::PrintMessage("%s", kSerializerBusyText);
         LumSysApp::PrintMessage("%sFile [%s] is invalid or corrupt.\n", pszTag, path.c_str());
     }
-    else if (FILE* pFile = std::fopen(path.c_str(), "rb"))
+    else if (FILE* pFile = LumOpenRegularFile(path, "rb"))
     {
         std::fclose(pFile);
         m_bBusy = true;

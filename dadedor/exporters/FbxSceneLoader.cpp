@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QXmlStreamReader>
 
+#include "lumcommon_source/LumRegularFile.h"
 #include "platform/fbx/FbxMath.h"
 #include "platform/fbx/FbxReader.h"
 #include "platform/fbx/FbxScene.h"
@@ -36,7 +38,7 @@ bool OpenCacheFile(const fbx::Cache& cache, const std::string& sceneFile, std::i
 {
     std::string relative, absolute;
     cache.GetCacheFileName(relative, absolute);
-    if (!absolute.empty())
+    if (!absolute.empty() && LumIsRegularFile(absolute))
     {
         file.open(absolute, std::ios::binary);
         if (file.is_open())
@@ -49,6 +51,8 @@ bool OpenCacheFile(const fbx::Cache& cache, const std::string& sceneFile, std::i
                                  ? relative
                                  : sceneFile.substr(0, slash + 1) + relative;
     file.clear();
+    if (!LumIsRegularFile(path))
+        return false;
     file.open(path, std::ios::binary);
     return file.is_open();
 }
@@ -153,14 +157,15 @@ CFbxSceneLoader::CFbxSceneLoader(const std::string& path, int nViewWidth, int nV
       m_pScene(std::make_unique<fbx::Scene>())
 {
     InitLastGoodView();
-    if (FILE* pFile = std::fopen(path.c_str(), "rb"))
+    // Checked without blocking: a FIFO or a device named as a scene is refused, not waited on.
+    if (FILE* pFile = LumOpenRegularFile(path, "rb"))
     {
         std::fclose(pFile);
         m_eStatus = kOpened;
     }
     else
     {
-        m_sError = "the file cannot be opened";
+        m_sError = errno == EINVAL ? "not a regular file" : "the file cannot be opened";
     }
 }
 

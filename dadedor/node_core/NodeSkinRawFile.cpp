@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dadedor/node_core/NodeSkin.h"
+#include "lumcommon_source/LumRegularFile.h"
 #include "lumcommon_source/LumSysApp.h"
 
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
@@ -39,7 +40,8 @@ bool ReadCount(const QByteArray& data, size_t& nPos, uint32_t& uiCount)
 bool CNodeSkin::LoadRawFile(const std::string& path)
 {
     QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::ReadOnly))
+    // A FIFO or a device would block the open or never end.
+    if (!LumIsRegularFile(path) || !file.open(QIODevice::ReadOnly))
         return false;
     const QByteArray data = file.readAll();
     file.close();

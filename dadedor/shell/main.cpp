@@ -44,6 +44,9 @@ void OnEndingSignal(int nSignal)
 extern "C" __attribute__((visibility("default"))) int SylvaProgramMain(int argc, char** argv)
 {
     ConfigureComputeMemory();
+    // A write past the file size limit ("ulimit -f") fails with EFBIG and is reported with its
+    // file, instead of ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     // Started by SylvaformConsole: standard output goes to the launcher's FIFO.
     OpenOutputFifo();
     RegisterGeneratorKinds();

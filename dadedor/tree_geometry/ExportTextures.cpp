@@ -293,7 +293,9 @@ bool BuildMapImage(const SExportSettings& settings, const SMaterialAsset& materi
     const int source = map.m_nTexSource;
     const bool bRedOnly = settings.m_bTextureUnwrapUVs && !settings.m_bGameExport && source != 0;
     float fSmallest = FLT_MAX, fLargest = -FLT_MAX;
-#pragma omp parallel for schedule(static)
+    // Each thread keeps its own extremes, combined at the end (min and max are exact, so the
+    // result does not depend on the thread count).
+#pragma omp parallel for schedule(static) reduction(min : fSmallest) reduction(max : fLargest)
     for (int y = 0; y < height; ++y)
     {
         std::vector<float> rgba(static_cast<size_t>(width) * 4);
@@ -316,18 +318,8 @@ bool BuildMapImage(const SExportSettings& settings, const SMaterialAsset& materi
                 rowMax = std::max(rowMax, v[c]);
             }
         }
-        if (rowMin < fSmallest)
-        {
-#pragma omp critical(ExportTextureSmallest)
-            if (rowMin < fSmallest)
-                fSmallest = rowMin;
-        }
-        if (rowMax > fLargest)
-        {
-#pragma omp critical(ExportTextureLargest)
-            if (rowMax > fLargest)
-                fLargest = rowMax;
-        }
+        fSmallest = std::min(fSmallest, rowMin);
+        fLargest = std::max(fLargest, rowMax);
     }
     FreeImage_Unload(pSource);
 
@@ -527,6 +519,18 @@ struct SDDSErrorHandler : public nvtt::ErrorHandler
     void error(nvtt::Error) override {}
 };
 
+// The compressor's output goes through the save file, whose writes are all checked.
+struct SDDSOutput : public nvtt::OutputHandler
+{
+    explicit SDDSOutput(LumSaveFile& file) : m_file(file) {}
+    void beginImage(int, int, int, int, int, int) override {}
+    bool writeData(const void* pData, int nBytes) override
+    {
+        return nBytes >= 0 && m_file.Write(pData, static_cast<size_t>(nBytes));
+    }
+    LumSaveFile& m_file;
+};
+
 // Half width and height (integer halving), each 2 x 2 block of bytes averaged per channel.
 std::vector<BYTE> HalveLevel(const std::vector<BYTE>& level, int width, int height, int& halfWidth,
                              int& halfHeight)
@@ -556,7 +560,7 @@ std::vector<BYTE> HalveLevel(const std::vector<BYTE>& level, int width, int heig
     return half;
 }
 
-bool WriteDds(FIBITMAP* pBitmap, const std::string& path, SExportedTexture& record)
+bool WriteDds(FIBITMAP* pBitmap, const std::string& path, LumSaveFile& file, SExportedTexture& record)
 {
     const int width = static_cast<int>(FreeImage_GetWidth(pBitmap));
     const int height = static_cast<int>(FreeImage_GetHeight(pBitmap));
@@ -598,19 +602,21 @@ bool WriteDds(FIBITMAP* pBitmap, const std::string& path, SExportedTexture& reco
     compression.setFormat(nvtt::Format_DXT5);
     compression.setQuality(nvtt::Quality_Normal);
     SDDSErrorHandler errors;
+    SDDSOutput sink(file);
     nvtt::OutputOptions output;
-    output.setFileName(path.c_str());
+    output.setOutputHandler(&sink);
     output.setErrorHandler(&errors);
     nvtt::Compressor compressor;
     compressor.enableCudaAcceleration(false);
     return compressor.process(input, compression, output);
 }
 
-// The bitmap in the format fif, written to path.
-bool WriteTextureData(FIBITMAP* pBitmap, FREE_IMAGE_FORMAT fif, const std::string& path, SExportedTexture& record)
+// The bitmap in the format fif, written to the save file of path.
+bool WriteTextureData(FIBITMAP* pBitmap, FREE_IMAGE_FORMAT fif, const std::string& path, LumSaveFile& file,
+                      SExportedTexture& record)
 {
     if (fif == FIF_DDS)
-        return WriteDds(pBitmap, path, record);
+        return WriteDds(pBitmap, path, file, record);
     int flags = 0;
     switch (fif)
     {
@@ -626,9 +632,41 @@ bool WriteTextureData(FIBITMAP* pBitmap, FREE_IMAGE_FORMAT fif, const std::strin
     record.m_sFormat = std::string(FreeImage_GetFormatFromFIF(fif)) + (bGrey ? " (Grayscale)" : " (RGB)");
     record.m_nWidth = static_cast<int32_t>(FreeImage_GetWidth(pBitmap));
     record.m_nHeight = static_cast<int32_t>(FreeImage_GetHeight(pBitmap));
-    return FreeImage_Save(fif, pBitmap, path.c_str(), flags) != 0;
+    return WriteBitmapTo(file, pBitmap, fif, flags);
 }
 }  // namespace
+
+namespace
+{
+// FreeImage's writers, writing through a save file: every write and seek is checked there.
+unsigned DLL_CALLCONV SaveFileWrite(void* pBuffer, unsigned uiSize, unsigned uiCount, fi_handle handle)
+{
+    return static_cast<LumSaveFile*>(handle)->Write(pBuffer, static_cast<size_t>(uiSize) * uiCount) ? uiCount : 0;
+}
+
+unsigned DLL_CALLCONV SaveFileRead(void*, unsigned, unsigned, fi_handle)
+{
+    return 0;
+}
+
+int DLL_CALLCONV SaveFileSeek(fi_handle handle, long nOffset, int nOrigin)
+{
+    return static_cast<LumSaveFile*>(handle)->Seek(nOffset, nOrigin) ? 0 : -1;
+}
+
+long DLL_CALLCONV SaveFileTell(fi_handle handle)
+{
+    return static_cast<long>(static_cast<LumSaveFile*>(handle)->Tell());
+}
+}  // namespace
+
+bool WriteBitmapTo(LumSaveFile& file, FIBITMAP* pBitmap, int nFormat, int nFlags)
+{
+    // The same bytes FreeImage_Save gives, but no write goes unchecked.
+    FreeImageIO io{SaveFileRead, SaveFileWrite, SaveFileSeek, SaveFileTell};
+    return FreeImage_SaveToHandle(static_cast<FREE_IMAGE_FORMAT>(nFormat), pBitmap, &io, &file, nFlags) != 0 &&
+           file.GetError().empty();
+}
 
 bool WriteTextureFile(FIBITMAP* pBitmap, const std::string& path, SExportedTexture& record,
                       LumSaveFileGroup* pGroup)
@@ -638,17 +676,17 @@ bool WriteTextureFile(FIBITMAP* pBitmap, const std::string& path, SExportedTextu
     const FREE_IMAGE_FORMAT fif = FreeImage_GetFIFFromFilename(path.c_str());
     if (fif == FIF_UNKNOWN)
         return false;
-    // The writers open the temporary file by name; the save file puts it in place.
     LumSaveFile file;
     file.JoinGroup(pGroup);
     if (!file.Open(path))
         return false;
-    if (!WriteTextureData(pBitmap, fif, file.GetTempPath(), record))
+    if (!WriteTextureData(pBitmap, fif, path, file, record))
     {
         record.m_sPath = path;
-        file.Discard();
-        if (pGroup != nullptr)
+        // A failed write has named its file and cause in the group already.
+        if (pGroup != nullptr && file.GetError().empty())
             pGroup->NoteError("cannot write the texture " + path);
+        file.Discard();
         return false;
     }
     record.m_sPath = path;

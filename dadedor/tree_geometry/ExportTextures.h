@@ -13,6 +13,7 @@
 #include "dadedor/tree_geometry/ExportedTexture.h"
 
 struct FIBITMAP;
+class LumSaveFile;
 class LumSaveFileGroup;
 struct SExportSettings;
 struct SMaterialAsset;
@@ -61,3 +62,8 @@ bool SaveTextureImage(const std::string& path, bool bSingleValue, const SMapImag
 // files when given (a failure is then noted in the group).
 bool WriteTextureFile(FIBITMAP* pBitmap, const std::string& path, SExportedTexture& record,
                       LumSaveFileGroup* pGroup = nullptr);
+
+// The bitmap encoded by FreeImage in format nFormat (a FREE_IMAGE_FORMAT) with its save flags,
+// appended to the open file; false when the encoding or a write failed (the file's error
+// then names it).
+bool WriteBitmapTo(LumSaveFile& file, FIBITMAP* pBitmap, int nFormat, int nFlags);

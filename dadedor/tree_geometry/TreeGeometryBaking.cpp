@@ -27,6 +27,7 @@
 #include "dadedor/tree_geometry/TreeGeometry.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumQuestion.h"
+#include "lumcommon_source/LumSaveFile.h"
 
 namespace
 {
@@ -447,8 +448,6 @@ bool CTreeGeometry::SaveBakedImage(const std::string& path, int nWidth, int nHei
         m_sBakeError = "the baked image " + path + " has no pixels";
         return false;
     }
-    // Listed before it is written, so that a part-written file goes too.
-    m_vecTempFiles.push_back(path);
     FIBITMAP* pBitmap = FreeImage_Allocate(nWidth, nHeight, 24, FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK);
     if (pBitmap == nullptr)
     {
@@ -470,10 +469,15 @@ bool CTreeGeometry::SaveBakedImage(const std::string& path, int nWidth, int nHei
     if (eFormat == FIF_UNKNOWN)
         eFormat = FIF_TIFF;
     const int nFlags = eFormat == FIF_JPEG ? JPEG_QUALITYSUPERB : (eFormat == FIF_TIFF ? TIFF_LZW : 0);
-    const bool bSaved = FreeImage_Save(eFormat, pBitmap, path.c_str(), nFlags) != 0;
+    // Written beside its name and put in place when whole: a failed write leaves no part.
+    LumSaveFile file;
+    const bool bSaved = file.Open(path) && WriteBitmapTo(file, pBitmap, eFormat, nFlags) && file.Commit();
     FreeImage_Unload(pBitmap);
     if (!bSaved)
-        m_sBakeError = "the baked image " + path + " could not be saved";
+        m_sBakeError = "the baked image " + path + " could not be saved" +
+                       (file.GetError().empty() ? std::string() : " (" + file.GetError() + ")");
+    else
+        m_vecTempFiles.push_back(path);
     return bSaved;
 }
 

@@ -24,6 +24,8 @@
 #include "platform/fbx/FbxImport.h"
 #include "platform/fbx/FbxScene.h"
 
+#include <zlib.h>
+
 extern char** environ;
 
 namespace fbx
@@ -428,8 +430,10 @@ bool ReadBytes(const std::string& path, std::string& bytes, std::string& error)
 // The record layout of a binary FBX file, checked before any reader sees the bytes, so that a
 // cut or damaged file is refused at once: every record lies within its parent, its properties
 // within their byte count, arrays within their record (a raw array exactly its count, and no
-// array of more than 1 GiB), child lists end with their zero record, nesting is at most 64
-// deep, and the top level ends with its zero record. Text files pass unchecked.
+// array of more than 1 GiB, and a compressed one inflates to exactly its count), child lists
+// end with their zero record, nesting is at most 64 deep, and the top level ends with its zero
+// record. Text files pass unchecked. (assimp drops an object whose array does not inflate and
+// reads on, leaving its inflate state allocated.)
 class CLayoutCheck
 {
 public:
@@ -549,10 +553,11 @@ private:
         case 'd':
         case 'l':
         case 'b':
+        case 'c':
         {
             if (end - at < 12)
                 return Fail("the file is damaged (a property is cut off)");
-            const uint64_t uiElement = cType == 'd' || cType == 'l' ? 8 : (cType == 'b' ? 1 : 4);
+            const uint64_t uiElement = cType == 'd' || cType == 'l' ? 8 : (cType == 'b' || cType == 'c' ? 1 : 4);
             const uint64_t uiValues = U32(at);
             const uint32_t uiEncoding = U32(at + 4);
             const uint64_t uiBytes = U32(at + 8);
@@ -561,6 +566,8 @@ private:
             if (uiEncoding > 1 || (uiEncoding == 0 && uiBytes != uiValues * uiElement))
                 return Fail("the file is damaged (an array's length does not match its count)");
             uiSize = 12 + static_cast<size_t>(uiBytes);
+            if (uiEncoding == 1 && uiSize <= end - at && !InflatesTo(at + 12, static_cast<size_t>(uiBytes), uiValues * uiElement))
+                return Fail("the file is damaged (a compressed array does not inflate to its count)");
             break;
         }
         default: return Fail("the file is damaged (an unknown property type)");
@@ -569,6 +576,28 @@ private:
             return Fail("the file is damaged (a property runs past its record)");
         at += uiSize;
         return true;
+    }
+
+    // True when the zlib stream of nBytes at at inflates, whole, to exactly uiExpected bytes.
+    bool InflatesTo(size_t at, size_t nBytes, uint64_t uiExpected) const
+    {
+        z_stream stream{};
+        if (inflateInit(&stream) != Z_OK)
+            return false;
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(m_s.data() + at));
+        stream.avail_in = static_cast<uInt>(nBytes);
+        unsigned char scratch[1 << 14];
+        uint64_t uiOut = 0;
+        int nResult = Z_OK;
+        while (nResult == Z_OK && uiOut <= uiExpected)
+        {
+            stream.next_out = scratch;
+            stream.avail_out = sizeof scratch;
+            nResult = inflate(&stream, Z_NO_FLUSH);
+            uiOut += sizeof scratch - stream.avail_out;
+        }
+        inflateEnd(&stream);
+        return nResult == Z_STREAM_END && uiOut == uiExpected;
     }
 
     const std::string& m_s;

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -129,4 +130,45 @@ TEST_F(SaveFileGroupTest, SignalCleanupRemovesLiveTemporaries)
     EXPECT_TRUE(Listing().empty());
     open.Discard();
     group.DiscardAll();
+}
+
+// A journal that a killed group left is finished by the next writer in the folder: a complete
+// one renames the temporary files it lists over their targets, an incomplete one only goes
+// (its targets untouched), and one that names anything but a temporary file of its own target
+// renames nothing.
+TEST_F(SaveFileGroupTest, NextWriterFinishesOrDropsALeftJournal)
+{
+    const auto entry = [](const std::string& path) { return std::to_string(path.size()) + " " + path + "\n"; };
+    const std::string mesh = PathOf("tree.obj"), materials = PathOf("tree.mtl");
+    const std::string meshTemp = mesh + ".a1b2c3d4.tmp", materialsTemp = materials + ".e5f6g7h8.tmp";
+    const std::string members = entry(materialsTemp) + entry(materials) + entry(meshTemp) + entry(mesh);
+    const struct
+    {
+        const char* m_pszCase;
+        std::string m_sJournal;
+        bool m_bReplaced;
+    } kCases[] = {
+        {"complete", "sylvaform file set 1\n" + members + "end\n", true},
+        {"cut off", "sylvaform file set 1\n" + members, false},
+        {"foreign file", "sylvaform file set 1\n" + entry(PathOf("notes.txt")) + entry(mesh) + "end\n", false},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.m_pszCase);
+        WriteFileBytes(mesh, "old obj");
+        WriteFileBytes(materials, "old mtl");
+        WriteFileBytes(meshTemp, "new obj");
+        WriteFileBytes(materialsTemp, "new mtl");
+        WriteFileBytes(PathOf("notes.txt"), "notes");
+        WriteFileBytes(mesh + ".k1ll3d00.commit", c.m_sJournal);
+        LumSaveFile next;
+        ASSERT_TRUE(next.Open(PathOf("tree.vxmat")));
+        next.Discard();
+        EXPECT_EQ(ReadFileBytes(mesh), c.m_bReplaced ? "new obj" : "old obj");
+        EXPECT_EQ(ReadFileBytes(materials), c.m_bReplaced ? "new mtl" : "old mtl");
+        EXPECT_EQ(ReadFileBytes(PathOf("notes.txt")), "notes");
+        EXPECT_FALSE(std::filesystem::exists(mesh + ".k1ll3d00.commit"));
+        std::filesystem::remove(meshTemp);
+        std::filesystem::remove(materialsTemp);
+    }
 }

@@ -614,3 +614,109 @@ TEST_F(FbxWriterTest, UnreadableFilesAreReported)
         }
     }
 }
+
+namespace
+{
+void PutU32(std::string& bytes, size_t at, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[at + i] = static_cast<char>((v >> (8 * i)) & 0xff);
+}
+
+uint32_t GetU32(const std::string& bytes, size_t at)
+{
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i)
+        v = (v << 8) | static_cast<unsigned char>(bytes[at + i]);
+    return v;
+}
+
+// One more top-level record, "Thumbnail", after the header, whose one property is an array
+// of type 'c' (raw or zlib-compressed).
+void AddCharArray(std::vector<fbx::Record>& top, bool bCompressed)
+{
+    std::string values;
+    for (int i = 0; i < 300; ++i)
+        values += static_cast<char>(i % 7);
+    std::string data = values;
+    if (bCompressed)
+    {
+        uLongf nOut = compressBound(values.size());
+        data.resize(nOut);
+        EXPECT_EQ(compress(reinterpret_cast<Bytef*>(&data[0]), &nOut, reinterpret_cast<const Bytef*>(values.data()),
+                           values.size()),
+                  Z_OK);
+        data.resize(nOut);
+    }
+    fbx::Record thumbnail("Thumbnail");
+    std::string property(13, '\0');
+    property[0] = 'c';
+    PutU32(property, 1, static_cast<uint32_t>(values.size()));
+    PutU32(property, 5, bCompressed ? 1 : 0);
+    PutU32(property, 9, static_cast<uint32_t>(data.size()));
+    thumbnail.m_sProperties = property + data;
+    thumbnail.m_uiPropertyCount = 1;
+    top.insert(top.begin() + 1, thumbnail);
+}
+
+// The first compressed array of the records (depth first) made undecodable: its first
+// deflate block gets the reserved block type, its lengths unchanged.
+bool DamageCompressedArray(std::vector<fbx::Record>& records)
+{
+    for (fbx::Record& record : records)
+    {
+        std::string& p = record.m_sProperties;
+        if (p.size() > 16 && std::string("dfil").find(p[0]) != std::string::npos && GetU32(p, 5) == 1)
+        {
+            p[13 + 2] = '\x07';
+            return true;
+        }
+        if (DamageCompressedArray(record.m_vecChildren))
+            return true;
+    }
+    return false;
+}
+
+std::string EncodeChanged(const fbx::Scene& scene, void (*change)(std::vector<fbx::Record>&, bool), bool bArgument)
+{
+    std::vector<fbx::Record> top = fbx::BuildRecords(scene, fbx::WriteOptions());
+    change(top, bArgument);
+    return Encode(top);
+}
+}  // namespace
+
+// Arrays of type 'c' are read raw and compressed, as other readers of the format do; a
+// compressed array that does not inflate is reported, not dropped with its object.
+TEST_F(FbxWriterTest, ArraysAreCheckedByTypeAndInflation)
+{
+    SSampleScene sample;
+    const auto damage = [](std::vector<fbx::Record>& top, bool) { EXPECT_TRUE(DamageCompressedArray(top)); };
+    const struct
+    {
+        const char* m_pszName;
+        std::string m_sBytes;
+        const char* m_pszError;  // null: read
+    } kCases[] = {
+        {"raw_char_array.fbx", EncodeChanged(sample.scene, AddCharArray, false), nullptr},
+        {"compressed_char_array.fbx", EncodeChanged(sample.scene, AddCharArray, true), nullptr},
+        {"damaged_geometry.fbx", EncodeChanged(sample.scene, damage, false),
+         "the file is damaged (a compressed array does not inflate to its count)"},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.m_pszName);
+        WriteFileBytes(PathOf(c.m_pszName), c.m_sBytes);
+        fbx::Scene scene;
+        std::string error;
+        EXPECT_EQ(fbx::ReadFile(PathOf(c.m_pszName), scene, error), c.m_pszError == nullptr) << error;
+        if (c.m_pszError != nullptr)
+        {
+            EXPECT_EQ(error, c.m_pszError);
+            continue;
+        }
+        int nMeshes = 0;
+        for (const auto& p : scene.GetObjects())
+            nMeshes += p->GetType() == fbx::ObjectType::Mesh;
+        EXPECT_EQ(nMeshes, 1);
+    }
+}

@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -80,12 +84,30 @@ std::vector<std::string> TemporaryFiles(const std::vector<std::string>& files)
     return temporary;
 }
 
+// What the program is started with beyond its arguments: environment variables and a limit
+// of the size of the files it writes (0: none; SIGXFSZ then has its default action, as in a
+// shell after "ulimit -f").
+struct SChildSetting
+{
+    std::vector<std::pair<std::string, std::string>> m_vEnvironment;
+    rlim_t m_uFileLimit = 0;
+};
+
 // The program started with its output in a file; its process id.
-pid_t StartProgram(const std::vector<std::string>& args, const std::string& outputFile)
+pid_t StartProgram(const std::vector<std::string>& args, const std::string& outputFile,
+                   const SChildSetting& setting = SChildSetting())
 {
     const pid_t child = fork();
     if (child != 0)
         return child;
+    for (const auto& variable : setting.m_vEnvironment)
+        setenv(variable.first.c_str(), variable.second.c_str(), 1);
+    if (setting.m_uFileLimit != 0)
+    {
+        signal(SIGXFSZ, SIG_DFL);
+        const rlimit limit{setting.m_uFileLimit, setting.m_uFileLimit};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
     const int fd = open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     dup2(fd, STDOUT_FILENO);
     dup2(fd, STDERR_FILENO);
@@ -110,6 +132,45 @@ int WaitFor(pid_t child, int nSeconds)
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
     return -1;
+}
+
+// The program's export of model to target, to its end (at most nSeconds); its wait status
+// (-1 when it did not end in time) and its output.
+int RunExport(const std::string& model, const std::string& target, const std::string& options,
+              const SChildSetting& setting, const std::string& outputFile, std::string& out, int nSeconds = 120)
+{
+    std::vector<std::string> args = {Program().string(), model, "-export", target};
+    if (!options.empty())
+    {
+        args.push_back("-export_options");
+        args.push_back(options);
+    }
+    const pid_t child = StartProgram(args, outputFile, setting);
+    const int status = child > 0 ? WaitFor(child, nSeconds) : -1;
+    out = ReadFileBytes(outputFile);
+    return status;
+}
+
+// Names and bytes of the files of a folder, temporary files and journals left out.
+std::map<std::string, std::string> SetContents(const std::string& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+    {
+        const std::string name = entry.path().filename().string();
+        const std::string ext = entry.path().extension().string();
+        if (ext != ".tmp" && ext != ".commit")
+            files[name] = ReadFileBytes(entry.path().string());
+    }
+    return files;
+}
+
+std::vector<std::string> Names(const std::map<std::string, std::string>& files)
+{
+    std::vector<std::string> names;
+    for (const auto& file : files)
+        names.push_back(file.first);
+    return names;
 }
 }  // namespace
 
@@ -339,4 +400,134 @@ TEST_F(ExportRobustnessTest, HiddenValuesNeverCrashTheExport)
         }
     }
     CTreeModel::SetDefaultNodeBudget(saved);
+}
+
+// An export killed (as by kill -9) at any step of putting its files in place leaves, once the
+// next export in the folder has opened its first file, either the whole earlier set or the
+// whole new one; that export's own kill before its journal was complete changes nothing, and
+// an export run to its end leaves no temporary file or journal.
+TEST_F(ExportRobustnessTest, KillAtEveryCommitStepLeavesOneWholeSet)
+{
+    ASSERT_TRUE(std::filesystem::exists(Program())) << "build the SylvaformDadedor target first";
+    // The new set has textures the old one lacks, and every file of both differs.
+    const std::string oldModel = SampleModel("two_level_tree.vpm");
+    const std::string newModel = std::string(SYLVA_TEST_DATA_DIR) + "/../../data/samples/grass_clump.vpm";
+    std::string out;
+    for (const char* pszFolder : {"old", "new"})
+        std::filesystem::create_directories(PathOf(pszFolder));
+    // The program's exports (it finds the model's textures beside the model).
+    const auto exportWhole = [&](const std::string& model, const std::string& target) {
+        const int status = RunExport(model, target, "", SChildSetting(), PathOf("out.txt"), out);
+        return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    };
+    ASSERT_TRUE(exportWhole(oldModel, PathOf("old/tree.obj"))) << out;
+    ASSERT_TRUE(exportWhole(newModel, PathOf("new/tree.obj"))) << out;
+    const std::map<std::string, std::string> oldSet = SetContents(PathOf("old")), newSet = SetContents(PathOf("new"));
+    ASSERT_GE(newSet.size(), 3u);
+    for (const auto& file : oldSet)
+        ASSERT_NE(newSet.count(file.first) != 0 ? newSet.at(file.first) : std::string(), file.second) << file.first;
+    // The steps: the journal's end, one rename per file, the journal's removal.
+    const int nSteps = static_cast<int>(newSet.size()) + 2;
+    for (int nStep = 1; nStep <= nSteps; ++nStep)
+    {
+        SCOPED_TRACE("killed at step " + std::to_string(nStep));
+        const std::string folder = PathOf("at" + std::to_string(nStep));
+        std::filesystem::create_directories(folder);
+        for (const auto& file : oldSet)
+            WriteFileBytes(folder + "/" + file.first, file.second);
+        SChildSetting kill;
+        kill.m_vEnvironment = {{"SYLVAFORM_TEST_KILL_AT_COMMIT_STEP", std::to_string(nStep)}};
+        int status = RunExport(newModel, folder + "/tree.obj", "", kill, PathOf("out.txt"), out);
+        ASSERT_TRUE(status != -1 && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << out;
+        // The next export, killed before its own journal is complete.
+        kill.m_vEnvironment = {{"SYLVAFORM_TEST_KILL_AT_COMMIT_STEP", "1"}};
+        status = RunExport(oldModel, folder + "/tree.obj", "", kill, PathOf("out.txt"), out);
+        ASSERT_TRUE(status != -1 && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << out;
+        const std::map<std::string, std::string> after = SetContents(folder);
+        // Before the journal was complete the old set stays; after it, the new one is finished.
+        if (nStep == 1)
+        {
+            EXPECT_TRUE(after == oldSet) << testing::PrintToString(Names(after));
+        }
+        else
+        {
+            EXPECT_TRUE(after == newSet) << testing::PrintToString(Names(after));
+        }
+        ASSERT_TRUE(exportWhole(newModel, folder + "/tree.obj")) << out;
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, Names(newSet));
+    }
+}
+
+// A texture that cannot be written whole (the file size limit of "ulimit -f", as on a full
+// disk) fails the export with the texture's name and the cause; the earlier files stay.
+TEST_F(ExportRobustnessTest, TextureWriteErrorsNameTheTexture)
+{
+    ASSERT_TRUE(std::filesystem::exists(Program())) << "build the SylvaformDadedor target first";
+    const std::string model = std::string(SYLVA_TEST_DATA_DIR) + "/../../data/samples/broadleaf_tree.vpm";
+    WriteFileBytes(PathOf("png.ini"), "[Options]\nTextureSaveFormat=4\n");
+    WriteFileBytes(PathOf("dds.ini"), "[Options]\nTextureSaveFormat=1\n");
+    const struct
+    {
+        const char* m_pszCase;
+        const char* m_pszTarget;
+        const char* m_pszOptions;
+        const char* m_pszTexture;  // the first texture written
+    } kCases[] = {
+        {"PNG", "tree.obj", "png.ini", ".png"},
+        {"DDS", "tree.obj", "dds.ini", ".dds"},
+        {"FBX", "tree.fbx", "png.ini", ".png"},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.m_pszCase);
+        const std::string folder = PathOf(c.m_pszCase);
+        std::filesystem::create_directories(folder);
+        // Unlimited, the export writes a texture larger than the limit below.
+        std::string out;
+        int status = RunExport(model, folder + "/" + c.m_pszTarget, PathOf(c.m_pszOptions), SChildSetting(),
+                               PathOf("out.txt"), out);
+        ASSERT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+        const std::map<std::string, std::string> earlier = SetContents(folder);
+        std::string texture;
+        for (const auto& file : earlier)
+            if (file.first.size() > 4 && file.first.compare(file.first.size() - 4, 4, c.m_pszTexture) == 0 &&
+                file.second.size() > 64 * 1024)
+                texture = file.first;
+        ASSERT_FALSE(texture.empty()) << testing::PrintToString(Names(earlier));
+
+        SChildSetting limited;
+        limited.m_uFileLimit = 64 * 1024;
+        status = RunExport(model, folder + "/" + c.m_pszTarget, PathOf(c.m_pszOptions), limited, PathOf("out.txt"), out);
+        ASSERT_TRUE(status != -1 && WIFEXITED(status)) << out;
+        EXPECT_EQ(WEXITSTATUS(status), 1) << out;
+        EXPECT_NE(out.find("<sylvaform error>"), std::string::npos) << out;
+        EXPECT_NE(out.find("write error on " + folder + "/"), std::string::npos) << out;
+        EXPECT_NE(out.find(std::string(c.m_pszTexture) + ": File too large"), std::string::npos) << out;
+        EXPECT_TRUE(SetContents(folder) == earlier) << out;
+        EXPECT_TRUE(TemporaryFiles(Listing()).empty());
+    }
+}
+
+// A named pipe given as a model's FBX mesh is refused at once with its reason; the export ends
+// within seconds instead of waiting for a writer.
+TEST_F(ExportRobustnessTest, PipeAsMeshAssetIsRefused)
+{
+    ASSERT_TRUE(std::filesystem::exists(Program())) << "build the SylvaformDadedor target first";
+    std::string model = SampleXml("fbx_mesh_force.vpm");
+    const std::string level = "fbx_fixture.fbx#Cube";
+    ASSERT_NE(model.find(level), std::string::npos);
+    model.replace(model.find(level), level.size(), PathOf("pipe.fbx#Cube"));
+    WriteFileBytes(PathOf("model.vpm"), model);
+    ASSERT_EQ(mkfifo(PathOf("pipe.fbx").c_str(), 0600), 0);
+    std::string out;
+    const auto start = std::chrono::steady_clock::now();
+    const int status = RunExport(PathOf("model.vpm"), PathOf("tree.obj"), "", SChildSetting(), PathOf("out.txt"), out, 30);
+    const double dSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_NE(status, -1) << "the export waited on the pipe\n" << out;
+    EXPECT_LT(dSeconds, 20.0);
+    EXPECT_NE(out.find(PathOf("pipe.fbx") + "]: not a regular file"), std::string::npos) << out;
 }

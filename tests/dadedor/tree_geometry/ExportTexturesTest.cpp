@@ -2,6 +2,7 @@
 
 #include <FreeImage.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include "dadedor/tree_geometry/ExportSettings.h"
 #include "dadedor/tree_geometry/ExportTextures.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/ThreadCount.h"
 
 namespace
 {
@@ -197,4 +199,39 @@ TEST_F(ExportTexturesTest, DdsIsDxt5WithMipChain)
         EXPECT_NE(info.find("Mipmap count: " + std::to_string(c.mips)), std::string::npos) << info;
         EXPECT_NE(info.find("Width: " + std::to_string(c.w)), std::string::npos) << info;
     }
+}
+
+// A normalised slot stretches the image's range to 0..1 with the smallest and largest value
+// over all rows, found by the row loop's threads together: the same bytes at one thread and at
+// many, the darkest row 0 and the brightest 1 (tools/run_tsan.sh runs this for its race).
+TEST_F(ExportTexturesTest, NormalizedRangeDoesNotDependOnTheThreadCount)
+{
+    const std::string source = PathOf("gradient.png");
+    {
+        FIBITMAP* pBitmap = FreeImage_Allocate(16, 256, 24);
+        for (int y = 0; y < 256; ++y)
+        {
+            BYTE* line = FreeImage_GetScanLine(pBitmap, y);
+            const BYTE v = static_cast<BYTE>(20 + (y * 37) % 200);  // extremes in the middle rows
+            for (int x = 0; x < 3 * 16; ++x)
+                line[x] = v;
+        }
+        ASSERT_TRUE(FreeImage_Save(FIF_PNG, pBitmap, source.c_str(), 0));
+        FreeImage_Unload(pBitmap);
+    }
+    SMaterialAsset material = MaterialWithMap(MAP_OPACITY, source, 1);
+    material.m_aMaps[MAP_OPACITY].Set(MAP_NORMALIZE, true);
+    SExportSettings settings;
+    settings.m_nTextureMaxSize = 5;
+    std::vector<SMapImage> images(2);
+    for (int i = 0; i < 2; ++i)
+    {
+        SylvaThreadCount threads(i == 0 ? 1 : 8);
+        ASSERT_TRUE(BuildMapImage(settings, material, MAP_OPACITY, false, images[i]));
+    }
+    ASSERT_EQ(images[0].m_vecPixels.size(), images[1].m_vecPixels.size());
+    EXPECT_TRUE(images[0].m_vecPixels == images[1].m_vecPixels);
+    const auto extremes = std::minmax_element(images[1].m_vecPixels.begin(), images[1].m_vecPixels.end());
+    EXPECT_FLOAT_EQ(*extremes.first, 0.0f);
+    EXPECT_FLOAT_EQ(*extremes.second, 1.0f);
 }
