@@ -25,6 +25,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -180,6 +181,14 @@ public:
     void DetachAndDeleteNodes();
     // Destroys every node object directly (the model is being cleared); empties both lists.
     void DestroyNodes();
+    // Before a regrow (a new generation seed) deletes the nodes: notes the id of every node of
+    // the subtrees that go, in its own generator, by its parent's id and its place in the run
+    // of that generator's children, so that the nodes grown again in the same places take the
+    // same ids (the saved file names nodes by id; a regrow and its undo keep them).
+    void KeepIdsForRegrow();
+    // The id noted for the child grown at uiPlace of this generator's run under the parent,
+    // handed out once; false when none was noted. Inside the children step's section only.
+    bool TakeRegrownId(const LumGuid& parent, uint32_t uiPlace, LumGuid& guidOut);
 
     // ---- placement (compute threads) ----
     // Appends the placements of this generator's children on the parent to vRecords (records
@@ -765,6 +774,8 @@ protected:
     bool m_bNewNodeStepsReady = false;
     // The seed slots the drawn steps use (each below SApplyContext::kSeedSlots).
     size_t m_nNewNodeStepSeeds = 0;
+    // KeepIdsForRegrow's ids by parent id and place; each is taken once.
+    std::map<std::pair<LumGuid, uint32_t>, LumGuid> m_mapRegrownIds;
 };
 
 // The free form of a material drop onto a generator's row property.

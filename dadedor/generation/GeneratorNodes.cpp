@@ -421,6 +421,49 @@ void CGenerator::DetachAndDeleteNodes()
     m_uVisibleNodeCount = 0;
 }
 
+void CGenerator::KeepIdsForRegrow()
+{
+    m_mapRegrownIds.clear();
+    std::vector<CNode*> vGoing(m_vNodes.begin(), m_vNodes.end());
+    for (size_t i = 0; i < vGoing.size(); ++i)
+    {
+        CNode* pNode = vGoing[i];
+        if (pNode == nullptr)
+            continue;
+        CNode* pParent = pNode->GetParentNode();
+        CGenerator* pOwner = pNode->GetGenerator();
+        if (pParent != nullptr && pOwner != nullptr)
+        {
+            // Its place in the run of its generator's children, as the children step counts it.
+            uint32_t uiPlace = 0;
+            for (const LumDisplayObject* pChild : pParent->GetChildList())
+            {
+                if (pChild == pNode)
+                    break;
+                if (pChild != nullptr && pChild->IsNode() && static_cast<const CNode*>(pChild)->GetGenerator() == pOwner)
+                    ++uiPlace;
+            }
+            // The generator's own map is emptied above; the others keep what they noted.
+            pOwner->m_mapRegrownIds[{pParent->GetUniqueId(), uiPlace}] = pNode->GetUniqueId();
+        }
+        for (LumDisplayObject* pChild : pNode->GetChildList())
+            if (pChild != nullptr && pChild->IsNode())
+                vGoing.push_back(static_cast<CNode*>(pChild));
+    }
+}
+
+bool CGenerator::TakeRegrownId(const LumGuid& parent, uint32_t uiPlace, LumGuid& guidOut)
+{
+    if (m_mapRegrownIds.empty())
+        return false;
+    const auto it = m_mapRegrownIds.find({parent, uiPlace});
+    if (it == m_mapRegrownIds.end())
+        return false;
+    guidOut = it->second;
+    m_mapRegrownIds.erase(it);
+    return true;
+}
+
 void CGenerator::DestroyNodes()
 {
     if (m_pModel != nullptr)

@@ -589,6 +589,7 @@ void CGenerator::Update()
         }
         else if (Changed(m_pGenerationSeedProperty) && !activity.m_bUndoing)
         {
+            KeepIdsForRegrow();
             DetachAndDeleteNodes();
         }
         const bool P = Changed(m_pFirstProperty) || Changed(m_pLastProperty) || Changed(m_pActiveProperty) ||

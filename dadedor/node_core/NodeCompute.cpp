@@ -585,6 +585,10 @@ void CNode::ReconcileChildren(const SChildChanges* pChanges)
                 if (pChild == nullptr)
                     break;
                 vChildren.insert(vChildren.begin() + static_cast<std::ptrdiff_t>(nPos), pChild);
+                // Grown again where a regrow took a node: that node's id.
+                LumGuid kept;
+                if (pMaker == pG && pG->TakeRegrownId(GetUniqueId(), static_cast<uint32_t>(nPos - nRun), kept))
+                    pChild->SetUniqueId(kept);
                 pChild->SetGenerator(pMaker);
                 pMaker->AddNode(pChild);
                 // Listed above already: only its parent is set (a linking add would search the

@@ -291,6 +291,9 @@ void MainWindow::BuildWindow(bool bOfferStartDialog)
     StartAutosaveTimer();
 
     CreateActions();
+    // The curve editor is a window of its own: undo and redo reach the model from there too.
+    m_pCurveEditor->addAction(m_ui.Action("actionUndo"));
+    m_pCurveEditor->addAction(m_ui.Action("actionRedo"));
     connect(m_pMdiArea, &QMdiArea::subWindowActivated, this, &MainWindow::WindowActivated);
     m_pMdiArea->setActivationOrder(QMdiArea::StackingOrder);
     OfferBackupRecovery();

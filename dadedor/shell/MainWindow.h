@@ -464,6 +464,11 @@ public slots:
 protected:
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
     bool event(QEvent* pEvent) override;
+    // The undo and redo shortcuts in the window and in the curve editor, whatever widget has the
+    // focus: a number or text box does not keep them for its own text undo, and a press the
+    // action did not take (nothing to undo) runs it or says why not in the console. True when
+    // the event was handled here.
+    bool RouteUndoKey(QObject* pWatched, QKeyEvent* pEvent);
     // Asks about every modified tree, in turn; a refusal keeps the window (and the trees not
     // closed yet) open.
     void closeEvent(QCloseEvent* pEvent) override;

@@ -4,6 +4,7 @@
 #include <QtCore/QThread>
 #include <QtCore/QTimer>
 #include <QtGui/QKeyEvent>
+#include <QtWidgets/QAction>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDockWidget>
 #include <QtWidgets/QMdiSubWindow>
@@ -18,6 +19,7 @@
 #include "dadedor/exporters/ExportManager.h"
 #include "dadedor/shell/MainWindow.h"
 #include "dadedor/property_ui/PropertyBar.h"
+#include "dadedor/property_ui/SplineEditorDialog.h"
 #include "dadedor/property_ui/TimelineDockWidget.h"
 #include "dadedor/shell/MdiAreaWithImage.h"
 #include "dadedor/shell/UsageRecords.h"
@@ -480,12 +482,18 @@ bool MainWindow::eventFilter(QObject* pWatched, QEvent* pEvent)
     case QEvent::MouseButtonRelease:
         RequestIdle(1.0f);
         break;
+    case QEvent::ShortcutOverride:
+        if (RouteUndoKey(pWatched, static_cast<QKeyEvent*>(pEvent)))
+            return true;
+        break;
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
     {
         const int nKey = static_cast<QKeyEvent*>(pEvent)->key();
         if (nKey >= kFirstKeyCode && nKey <= kLastKeyCode)
             m_abKeyDown[nKey] = pEvent->type() == QEvent::KeyPress;
+        if (pEvent->type() == QEvent::KeyPress && RouteUndoKey(pWatched, static_cast<QKeyEvent*>(pEvent)))
+            return true;
         break;
     }
     case QEvent::DragLeave:
@@ -507,6 +515,33 @@ bool MainWindow::eventFilter(QObject* pWatched, QEvent* pEvent)
         break;
     }
     return QMainWindow::eventFilter(pWatched, pEvent);
+}
+
+bool MainWindow::RouteUndoKey(QObject* pWatched, QKeyEvent* pEvent)
+{
+    auto* pWidget = qobject_cast<QWidget*>(pWatched);
+    if (pWidget == nullptr || m_bBatchMode || (pWidget->window() != this && pWidget->window() != static_cast<QWidget*>(m_pCurveEditor)))
+        return false;
+    const QKeySequence keys(static_cast<int>(pEvent->modifiers() & ~Qt::KeypadModifier) | pEvent->key());
+    QAction* pAction = nullptr;
+    for (const char* pszName : {"actionUndo", "actionRedo"})
+        if (QAction* p = m_ui.Action(pszName); p != nullptr && !p->shortcut().isEmpty() && p->shortcut() == keys)
+            pAction = p;
+    if (pAction == nullptr)
+        return false;
+    if (pEvent->type() == QEvent::ShortcutOverride)
+    {
+        // Left to the shortcut: nothing on the way takes it.
+        pEvent->ignore();
+        return true;
+    }
+    // The shortcut did not run the action: it is off, or the focus lies where it does not reach.
+    pEvent->accept();
+    if (pAction->isEnabled())
+        pAction->trigger();
+    else
+        OutputMessage(keys.toString().toStdString() + ": " + pAction->text().toStdString() + ".\n");
+    return true;
 }
 
 bool MainWindow::event(QEvent* pEvent)
