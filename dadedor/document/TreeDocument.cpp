@@ -82,7 +82,12 @@ void CTreeDocument::DeleteSelection()
 void CTreeDocument::UpdateModelFolder()
 {
     if (LumSysApp* pApp = LumSysApp::GetInstance())
+    {
+        // The folder ends in '/': paths are made relative to it and joined to it again.
         m_sSerialisationFolder = pApp->GetApplicationFolder();
+        if (m_sSerialisationFolder.empty() || m_sSerialisationFolder.back() != '/')
+            m_sSerialisationFolder += '/';
+    }
 }
 
 // ---- objects by id ----
