@@ -4,6 +4,7 @@
 #include <QtGui/QImage>
 #include <QtWidgets/QAction>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QToolButton>
@@ -18,7 +19,9 @@
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/Node.h"
 #include "dadedor/node_core/NodeSkin.h"
+#include "dadedor/property_ui/MessagePane.h"
 #include "dadedor/property_ui/NoWheelComboBox.h"
+#include "dadedor/property_ui/PropertyBar.h"
 #include "lumcommon_source/LumProperty.h"
 #include "tests/dadedor/shell/ShellWindowFixture.h"
 
@@ -349,6 +352,61 @@ TEST_F(AssetEditsInWindowTest, AnImportedLeafImageKeepsTheLeaves)
     EXPECT_EQ(after.m_uiNodes, before.m_uiNodes);
     EXPECT_GT(after.m_uiTriangles, 0u);
     EXPECT_EQ(RecordingSysApp::Get().AllText().find("No material passed the season test"), std::string::npos);
+}
+
+// The texts of the labels under the widget, one line each.
+std::string LabelTexts(const QWidget* pWidget)
+{
+    std::string text;
+    for (const QLabel* pLabel : pWidget->findChildren<QLabel*>())
+        text += pLabel->text().toStdString() + "\n";
+    return text;
+}
+
+// A Leaf Mesh generator whose material has an empty season curve (as a model saved with an
+// imported material had) drops its leaves: the warning opens in the property bar of the
+// selected generator, not only in a closed pane.
+TEST_F(AssetEditsInWindowTest, ASeasonWarningOpensInThePropertyBar)
+{
+    MainWindow window(true, false);
+    window.resize(1400, 1000);
+    window.show();
+    ASSERT_TRUE(window.LoadModelFile(CopyOfSample("leaf.vpm", "leaf_tree.vpm"), false));
+    CTreeDocument* pTree = window.FindCurrentTreeWindow();
+    ASSERT_NE(pTree, nullptr);
+    MakeCurrent(pTree);
+    // The model's refresh requests reach the window, as in the program.
+    RecordingSysApp::Get().m_fnOnPropertyBarRefresh = [&window](bool bFull, bool bNow) {
+        window.RequestPropertyBarRefresh(bFull, bNow);
+    };
+    CGenerator* pLeaves = GeneratorNamed(*pTree, "Leaves");
+    ASSERT_NE(pLeaves, nullptr);
+    pTree->GetModel().SetAllSelected(false);
+    pLeaves->SetSelected(true);
+    window.SceneChanged(true);
+    ASSERT_TRUE(RunIdlePass(window));
+    ASSERT_TRUE(RunIdlePass(window));
+    CMessagePane* pMessages = window.GetPropertyBar()->GetMessagePane();
+    ASSERT_NE(pMessages, nullptr);
+    const char* const pszWarning = "No material passed the season test";
+    ASSERT_EQ(LabelTexts(pMessages).find(pszWarning), std::string::npos);
+    ASSERT_GT(DrawnBy(*pLeaves).m_uiNodes, 0u);
+
+    CAssets& assets = pTree->GetModel().GetAssets();
+    const int32_t nOld = assets.GetMaterials()[assets.AddMaterial("Old import", -1)].m_nID;
+    ASSERT_EQ(assets.GetMaterial(nOld)->m_SeasonCurve.Get().GetControlPoints().size(), 0u);
+    assets.RebuildIdMaps();
+    pTree->GetModel().RefreshMaterialChoices(true, true);
+    LumProperty* pMaterial = pLeaves->FindProperty("Leaves:Type:0:Material");
+    ASSERT_NE(pMaterial, nullptr);
+    pMaterial->SetInt(nOld);
+    pTree->GetModel().RequestCompute();
+    ASSERT_TRUE(RunIdlePass(window));
+    ASSERT_TRUE(RunIdlePass(window));
+    EXPECT_EQ(DrawnBy(*pLeaves).m_uiNodes, 0u);
+    EXPECT_TRUE(pMessages->isVisible());
+    EXPECT_GT(pMessages->height(), 0);
+    EXPECT_NE(LabelTexts(pMessages).find(pszWarning), std::string::npos) << LabelTexts(pMessages);
 }
 
 // Manage > Remove of a material in use asks first and names its users; "Remove unused assets"
