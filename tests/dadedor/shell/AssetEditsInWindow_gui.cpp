@@ -147,6 +147,19 @@ SDrawn DrawnBy(CGenerator& generator)
     return drawn;
 }
 
+// Idle passes until the model has computed what was asked (a busy machine may need several).
+bool ComputeDone(MainWindow& window, CTreeDocument& tree)
+{
+    for (int i = 0; i < 50; ++i)
+    {
+        if (!RunIdlePass(window))
+            return false;
+        if (!tree.GetModel().IsComputeRequested())
+            return RunIdlePass(window);
+    }
+    return false;
+}
+
 CGenerator* GeneratorNamed(CTreeDocument& tree, const std::string& name)
 {
     for (CGenerator* pGenerator : tree.GetModel().GetGenerators())
@@ -322,7 +335,7 @@ TEST_F(AssetEditsInWindowTest, AnImportedLeafImageKeepsTheLeaves)
     CTreeDocument* pTree = window.FindCurrentTreeWindow();
     ASSERT_NE(pTree, nullptr);
     MakeCurrent(pTree);
-    ASSERT_TRUE(RunIdlePass(window));
+    ASSERT_TRUE(ComputeDone(window, *pTree));
     CGenerator* pLeaves = GeneratorNamed(*pTree, "Leaves");
     ASSERT_NE(pLeaves, nullptr);
     const SDrawn before = DrawnBy(*pLeaves);
@@ -344,8 +357,7 @@ TEST_F(AssetEditsInWindowTest, AnImportedLeafImageKeepsTheLeaves)
     ASSERT_NE(pMaterial, nullptr);
     pMaterial->SetInt(leaf.m_nID);
     pTree->GetModel().RequestCompute();
-    ASSERT_TRUE(RunIdlePass(window));
-    ASSERT_TRUE(RunIdlePass(window));
+    ASSERT_TRUE(ComputeDone(window, *pTree));
     EXPECT_EQ(pMaterial->GetInt(), leaf.m_nID);
     // Every leaf is drawn, with the card a material without a cutout mesh gets.
     const SDrawn after = DrawnBy(*pLeaves);
@@ -384,8 +396,7 @@ TEST_F(AssetEditsInWindowTest, ASeasonWarningOpensInThePropertyBar)
     pTree->GetModel().SetAllSelected(false);
     pLeaves->SetSelected(true);
     window.SceneChanged(true);
-    ASSERT_TRUE(RunIdlePass(window));
-    ASSERT_TRUE(RunIdlePass(window));
+    ASSERT_TRUE(ComputeDone(window, *pTree));
     CMessagePane* pMessages = window.GetPropertyBar()->GetMessagePane();
     ASSERT_NE(pMessages, nullptr);
     const char* const pszWarning = "No material passed the season test";
@@ -401,8 +412,7 @@ TEST_F(AssetEditsInWindowTest, ASeasonWarningOpensInThePropertyBar)
     ASSERT_NE(pMaterial, nullptr);
     pMaterial->SetInt(nOld);
     pTree->GetModel().RequestCompute();
-    ASSERT_TRUE(RunIdlePass(window));
-    ASSERT_TRUE(RunIdlePass(window));
+    ASSERT_TRUE(ComputeDone(window, *pTree));
     EXPECT_EQ(DrawnBy(*pLeaves).m_uiNodes, 0u);
     EXPECT_TRUE(pMessages->isVisible());
     EXPECT_GT(pMessages->height(), 0);
