@@ -27,6 +27,7 @@
 #include "dadedor/asset_panes/AssetAddRemoveDialog.h"
 #include "dadedor/asset_panes/AssetDragPayload.h"
 #include "dadedor/asset_panes/AssetPaneRefill.h"
+#include "dadedor/asset_panes/MaterialImport.h"
 #include "dadedor/asset_panes/AssetPaneServices.h"
 #include "dadedor/asset_panes/MapDialog.h"
 #include "dadedor/asset_panes/MaterialListEdits.h"
@@ -645,10 +646,8 @@ void CAssetMaterialPane::RefreshPreviews()
 bool CAssetMaterialPane::TrySiblingMap(const std::string& fileName, const char* pszSuffix, SMaterialAsset& material,
                                        int nSlot, bool bStore)
 {
-    std::string candidate = fileName;
-    if (pszSuffix != nullptr && *pszSuffix != '\0')
-        candidate = TextBeforeLast(fileName, '.') + pszSuffix + "." + TextAfterLast(fileName, '.');
-    const bool bExists = QFile::exists(QString::fromStdString(candidate));
+    const std::string candidate = FindSiblingMap(fileName, pszSuffix != nullptr ? pszSuffix : "");
+    const bool bExists = !candidate.empty();
     if (bExists && bStore)
     {
         material.m_aMaps[nSlot].m_sTexFilename = candidate;
@@ -699,7 +698,9 @@ void CAssetMaterialPane::ImportImageFiles(const QStringList& vFiles)
             m_pAssets->AddMaterial(TextAfterLastOfOrAll(TextBeforeLast(fileName, '.'), "/\\"), -1);
         SMaterialAsset& material = m_pAssets->GetMaterials()[uiIndex];
         nLastId = material.m_nID;
+        InitNewMaterial(material);
         StoreSiblings(fileName, material, true);
+        UseAlphaAsOpacity(material);
     }
     if (nLastId == -1)
         return;
@@ -726,6 +727,7 @@ void CAssetMaterialPane::MakeGroup()
     const int32_t nMaterialId = pMaterial->m_nID;
     const uint32_t uiSet = m_pAssets->AddMaterial(pMaterial->m_sName + " Set", -1);
     SMaterialAsset& set = m_pAssets->GetMaterials()[uiSet];
+    InitNewMaterial(set);
     set.m_bIsGroup = true;
     set.m_vMembers.assign(1, SMaterialMember{nMaterialId, 1.0f});
     m_pAssets->RebuildIdMaps();

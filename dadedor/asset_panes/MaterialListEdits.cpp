@@ -3,7 +3,11 @@
 #include <set>
 #include <utility>
 
+#include "dadedor/asset_panes/MaterialImport.h"
 #include "dadedor/assets/Assets.h"
+#include "dadedor/tree_model/TreeModel.h"
+#include "lumcommon_source/LumQuestion.h"
+#include "lumcommon_source/LumSysApp.h"
 
 std::vector<SAssetEditEntry> MaterialEntries(const CAssets& assets, bool bSets)
 {
@@ -60,6 +64,7 @@ void ApplyMaterialEntries(CAssets& assets, std::vector<SAssetEditEntry>& vEntrie
         if (entry.m_nID == -1)
         {
             const uint32_t uiNew = assets.AddMaterial(entry.m_sName, -1);
+            InitNewMaterial(vMaterials[uiNew]);
             vMaterials[uiNew].m_bIsGroup = bSets;
             entry.m_nID = vMaterials[uiNew].m_nID;
             if (entry.m_nCopySourceID != -1)
@@ -100,4 +105,60 @@ void ApplyMaterialEntries(CAssets& assets, std::vector<SAssetEditEntry>& vEntrie
         here.m_sName = vEntries[k].m_sName;
     }
     assets.RebuildIdMaps();
+}
+
+std::vector<std::string> DroppedMaterialsInUse(const CAssets& assets, const CTreeModel* pModel,
+                                               const std::vector<SAssetEditEntry>& vEntries, bool bSets)
+{
+    std::vector<std::string> vInUse;
+    if (pModel == nullptr)
+        return vInUse;
+    std::set<int32_t> kept;
+    for (const SAssetEditEntry& entry : vEntries)
+        kept.insert(entry.m_nID);
+    for (const SMaterialAsset& material : const_cast<CAssets&>(assets).GetMaterials())
+    {
+        if (material.m_bIsGroup != bSets || kept.count(material.m_nID) != 0)
+            continue;
+        const std::vector<std::string> vUsers = pModel->GetMaterialUsers(material.m_nID);
+        if (vUsers.empty())
+            continue;
+        std::string line = material.m_sName + " (used by ";
+        for (size_t i = 0; i < vUsers.size(); ++i)
+            line += (i > 0 ? ", " : "") + vUsers[i];
+        vInUse.push_back(line + ")");
+    }
+    return vInUse;
+}
+
+bool ConfirmDroppingMaterialsInUse(const std::vector<std::string>& vInUse, bool bSets)
+{
+    SLumQuestion question;
+    question.m_sTitle = bSets ? "Material Sets" : "Materials";
+    const char* pszKind = bSets ? "material set" : "material";
+    question.m_sText = vInUse.size() == 1 ? std::string("Remove a ") + pszKind + " that the model uses?"
+                                          : "Remove " + std::to_string(vInUse.size()) + " " + pszKind +
+                                                "s that the model uses?";
+    for (const std::string& line : vInUse)
+        question.m_sInformativeText += line + "\n";
+    question.m_sInformativeText += "What uses them is drawn with the default material until it gets another one.";
+    question.m_vButtons = {"Remove", "Cancel"};
+    question.m_nDefaultAnswer = 1;
+    question.m_nEscapeAnswer = 1;
+    return LumAskQuestion(question) == 0;
+}
+
+void RecordUsersOfDroppedMaterials(const CAssets& assets, const CTreeModel* pModel,
+                                   const std::vector<SAssetEditEntry>& vEntries, bool bSets, const std::string& text)
+{
+    LumSysApp* pApp = LumSysApp::GetInstance();
+    if (pModel == nullptr || pApp == nullptr)
+        return;
+    std::set<int32_t> kept;
+    for (const SAssetEditEntry& entry : vEntries)
+        kept.insert(entry.m_nID);
+    for (const SMaterialAsset& material : const_cast<CAssets&>(assets).GetMaterials())
+        if (material.m_bIsGroup == bSets && kept.count(material.m_nID) == 0)
+            for (LumPropertyContainer* pUser : pModel->GetMaterialUserObjects(material.m_nID))
+                pApp->AddUndoStep(pUser, text, false);
 }

@@ -9,6 +9,7 @@
 #include "dadedor/asset_panes/AssetListEdits.h"
 
 class CAssets;
+class CTreeModel;
 struct SMaterialAsset;
 
 // The records of one kind (sets when bSets) as dialog entries, in library order.
@@ -24,3 +25,15 @@ void CopyMaterialSettings(CAssets& assets, SMaterialAsset& target, const SMateri
 uint32_t DuplicateMaterial(CAssets& assets, uint32_t uiSource);
 // The index of the record with the ID, or -1.
 int32_t MaterialIndexOf(const CAssets& assets, int32_t nId);
+
+// "Name (used by A, B)" for each record of the kind that the accepted list leaves out and that
+// the model's generators or forces use; empty when none is in use or there is no model.
+std::vector<std::string> DroppedMaterialsInUse(const CAssets& assets, const CTreeModel* pModel,
+                                               const std::vector<SAssetEditEntry>& vEntries, bool bSets);
+// Asks (LumAskQuestion) whether the materials in use may go; true for "Remove". The default
+// answer keeps them.
+bool ConfirmDroppingMaterialsInUse(const std::vector<std::string>& vInUse, bool bSets);
+// Records the undo step of text for every generator and force that uses a record the accepted
+// list leaves out: a removal resets their choices, and the undo of the removal gives them back.
+void RecordUsersOfDroppedMaterials(const CAssets& assets, const CTreeModel* pModel,
+                                   const std::vector<SAssetEditEntry>& vEntries, bool bSets, const std::string& text);

@@ -71,7 +71,13 @@ struct TMaterialPaneCommands
         const int32_t nRemembered = pane.m_nCurrentId;
         if (dialog.exec() != QDialog::Accepted || pane.m_pAssets == nullptr)
             return;
-        pane.RecordUndo(bSets ? "material sets change" : "materials change");
+        const std::vector<std::string> vInUse =
+            DroppedMaterialsInUse(*pane.m_pAssets, pane.m_pModel, dialog.m_vEntries, bSets);
+        if (!vInUse.empty() && !ConfirmDroppingMaterialsInUse(vInUse, bSets))
+            return;
+        const std::string text = bSets ? "material sets change" : "materials change";
+        pane.RecordUndo(text);
+        RecordUsersOfDroppedMaterials(*pane.m_pAssets, pane.m_pModel, dialog.m_vEntries, bSets, text);
         ApplyMaterialEntries(*pane.m_pAssets, dialog.m_vEntries, bSets);
         pane.UpdateFromAssets();
         const int nIndex = MaterialIndexOf(*pane.m_pAssets, nRemembered);

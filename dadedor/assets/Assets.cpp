@@ -3,6 +3,7 @@
 
 #include <QtCore/QFileInfo>
 
+#include <algorithm>
 #include <cfloat>
 
 #include "dadedor/assets/AssetText.h"
@@ -544,6 +545,49 @@ void CAssets::GetMissingMeshFiles(std::vector<std::string>& lines) const
                 lines.push_back(mesh.m_sName + ": " + lod.m_sFilename);
         }
     }
+}
+
+void CAssets::GetMissingFiles(std::vector<std::string>& lines) const
+{
+    const auto Missing = [](const std::string& path) {
+        return !path.empty() && !QFileInfo::exists(QString::fromStdString(path));
+    };
+    for (const SMaterialAsset& material : m_vMaterials)
+    {
+        if (material.m_bIsGroup)
+            continue;
+        std::vector<std::string> vListed;
+        for (int i = 0; i < NUM_MATERIAL_MAPS; ++i)
+        {
+            const SMaterialMap& map = material.m_aMaps[i];
+            if (!map.Has(MAP_TEX_ENABLED) || !Missing(map.m_sTexFilename) ||
+                std::find(vListed.begin(), vListed.end(), map.m_sTexFilename) != vListed.end())
+                continue;
+            vListed.push_back(map.m_sTexFilename);
+            lines.push_back(material.m_sName + " (" + GetMaterialMapName(i) + " map): " + map.m_sTexFilename);
+        }
+    }
+    for (const SMeshAsset& mesh : m_vMeshes)
+    {
+        if (mesh.m_bEmbedded)
+            continue;
+        std::vector<std::string> vListed;
+        for (size_t k = 0; k < mesh.m_vLods.size(); ++k)
+        {
+            std::string path, selection;
+            SplitMeshFilename(mesh.m_vLods[k].m_sFilename, path, selection);
+            if (!Missing(path) || std::find(vListed.begin(), vListed.end(), path) != vListed.end())
+                continue;
+            vListed.push_back(path);
+            lines.push_back(mesh.m_sName + " (mesh level " + std::to_string(k) + "): " + path);
+        }
+    }
+    for (const SDisplacementAsset& displacement : m_vDisplacements)
+        if (Missing(displacement.m_sFilename))
+            lines.push_back(displacement.m_sName + " (displacement): " + displacement.m_sFilename);
+    for (const SMaskAsset& mask : m_vMasks)
+        if (Missing(mask.m_sFilename))
+            lines.push_back(mask.m_sName + " (mask): " + mask.m_sFilename);
 }
 
 bool CAssets::LoadMesh(SMeshAsset& mesh, int nLevel) { return LoadMeshAsset(mesh, nLevel); }

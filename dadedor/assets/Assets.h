@@ -135,6 +135,10 @@ public:
     }
     // "name: file" for each level of each file mesh whose file is not confirmed and missing.
     void GetMissingMeshFiles(std::vector<std::string>& lines) const;
+    // "name (what): file" for each file an asset names that does not exist: the enabled map
+    // slots of the materials, the levels of the file meshes, the displacement and mask images.
+    // In library order; a file named twice by one asset is listed once.
+    void GetMissingFiles(std::vector<std::string>& lines) const;
 
     // --- mesh geometry ---
     // Loads level nLevel (or all three for -1) of the mesh; see LoadMeshAsset.

@@ -82,7 +82,13 @@ void CTreeDocument::DeleteSelection()
 void CTreeDocument::UpdateModelFolder()
 {
     if (LumSysApp* pApp = LumSysApp::GetInstance())
+    {
+        // The folder ends in '/': paths are made relative to it and joined to it again. Without
+        // one, the model's own folder is used for both.
         m_sSerialisationFolder = pApp->GetApplicationFolder();
+        if (!m_sSerialisationFolder.empty() && m_sSerialisationFolder.back() != '/')
+            m_sSerialisationFolder += '/';
+    }
 }
 
 // ---- objects by id ----

@@ -588,6 +588,9 @@ void CTreeDocument::UndoRedo(std::vector<SUndoStep>* pFrom, std::vector<SUndoSte
         m_cModel.Activity().m_bWriting = false;
         m_cModel.Activity().m_bReading = true;
         m_mapIdText.clear();
+        // The step's paths were written relative to the application's folder: they are read
+        // against it, also when no opposite step was written.
+        UpdateModelFolder();
 
         std::vector<LumPropertyContainer*> vRecreated;
         if (restore.IsValid() && !RestoreSnapshot(restore, vRecreated))

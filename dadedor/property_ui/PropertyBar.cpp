@@ -422,7 +422,13 @@ void CPropertyBar::RefreshMessagePane()
 {
     if (m_fnPruneSelection)
         m_fnPruneSelection(m_vSelectedPlugins);
-    m_pwMessagePane->Refill(m_vSelectedPlugins);
+    if (m_vSelectedPlugins.empty())
+    {
+        m_pwMessagePane->Refill(m_vSelectedPlugins);
+        return;
+    }
+    // A warning that a compute brings opens the pane, as one found on selecting does.
+    ShowMessagePane(false);
 }
 
 void CPropertyBar::ShowMessagePane(bool bHide)

@@ -36,6 +36,8 @@ public:
     void SetFilterText(const std::string& text);
     void ShowPropertyGroup(const std::string& path);
     void RefreshToolbox();
+    // Refills the node messages of the selection after a compute; a warning or error opens the
+    // message pane when it is closed.
     void RefreshMessagePane();
     void ShowMessagePane(bool bHide);
     bool HasControlPointSelected() const;

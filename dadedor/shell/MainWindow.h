@@ -111,6 +111,9 @@ public:
     // After an interactive load: points the generation editor at the model, refreshes its
     // child marks and warns when the model holds legacy generators.
     void ReportLegacyGenerators(CTreeDocument* pTree);
+    // Names every file the model's assets use that cannot be found: a box in the window, warning
+    // lines in batch mode.
+    void ReportMissingAssetFiles(CTreeDocument* pTree);
     // Wraps a tree window in a group widget (GL context shared with GetSharedGLWidget), points
     // its m_pGLWidget at the group's GL widget and shows it maximised with the focus. The
     // sub-window owns the tree window from then on. Null in batch mode.

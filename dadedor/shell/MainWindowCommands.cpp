@@ -440,20 +440,29 @@ void MainWindow::SlotRemoveUnusedAssets()
     CTreeDocument* pTree = FindCurrentTreeWindow(true);
     if (pTree == nullptr)
         return;
-    CAssets& assets = pTree->GetModel().GetAssets();
-    const auto Count = [&assets] {
-        return assets.GetMaterials().size() + assets.GetMeshes().size() + assets.GetDisplacements().size() +
-               assets.GetMasks().size();
-    };
-    const size_t nBefore = Count();
-    pTree->GetModel().RemoveUnusedAssets();
-    const size_t nRemoved = nBefore - Count();
+    const std::vector<std::string> vRemoved = pTree->GetModel().RemoveUnusedAssets();
     if (auto* pWindow = dynamic_cast<CTreeWindow*>(pTree))
         pWindow->FinishUndoStep();
-    if (nRemoved == 0)
+    std::string list;
+    for (const std::string& line : vRemoved)
+        list += line + "\n";
+    if (vRemoved.empty())
         LumSysApp::PrintMessage("Every asset of the model is in use: nothing was removed.\n");
     else
-        LumSysApp::PrintMessage("Removed %zu unused asset%s.\n", nRemoved, nRemoved == 1 ? "" : "s");
+        LumSysApp::PrintMessage("Removed %zu unused asset%s:\n%s", vRemoved.size(), vRemoved.size() == 1 ? "" : "s",
+                                list.c_str());
+    if (!m_bBatchMode)
+    {
+        SLumQuestion question;
+        question.m_sTitle = "Remove unused assets";
+        question.m_eIcon = SLumQuestion::EIcon::Information;
+        question.m_sText = vRemoved.empty() ? "Every asset of the model is in use: nothing was removed."
+                                            : "Removed " + std::to_string(vRemoved.size()) + " unused asset" +
+                                                  (vRemoved.size() == 1 ? "" : "s") + " (Undo brings them back):";
+        question.m_sInformativeText = list;
+        question.m_vButtons = {"OK"};
+        LumAskQuestion(question);
+    }
     if (!m_bBatchMode)
         AttachAssetPanes();
     RequestPropertyBarRefresh(true, false);

@@ -16,9 +16,11 @@
 #include <QtWidgets/QTabBar>
 
 #include "dadedor/generation_editor/GenerationEditor.h"
+#include "dadedor/assets/Assets.h"
 #include "dadedor/dialogs/NewTreeDialog.h"
 #include "dadedor/dialogs/OpenDialog.h"
 #include "dadedor/shell/MainWindow.h"
+#include "lumcommon_source/LumQuestion.h"
 
 #include "dadedor/generation_editor/SketchPad.h"
 #include "dadedor/shell/MdiAreaWithImage.h"
@@ -92,6 +94,7 @@ bool MainWindow::LoadModelFile(const std::string& path, bool bTemplate)
         }
         if (!m_bBatchMode)
             ReportLegacyGenerators(pShown);
+        ReportMissingAssetFiles(pShown);
         m_bRepaintPending = true;
         if (!bTemplate)
         {
@@ -133,6 +136,31 @@ void MainWindow::ReportLegacyGenerators(CTreeDocument* pTree)
     bool bSpine = false, bLeaf = false;
     if (pEditor->HasLegacyGenerators(bSpine, bLeaf))
         LumSysApp::PrintMessage(kLegacyGeneratorsWarning);
+}
+
+void MainWindow::ReportMissingAssetFiles(CTreeDocument* pTree)
+{
+    if (pTree == nullptr || pTree->GetModel().m_pAssets == nullptr)
+        return;
+    std::vector<std::string> vMissing;
+    pTree->GetModel().m_pAssets->GetMissingFiles(vMissing);
+    if (vMissing.empty())
+        return;
+    std::string list;
+    for (const std::string& line : vMissing)
+        list += line + "\n";
+    LumSysApp::PrintMessage("<warning>These files of the model cannot be found; what uses them is drawn in red:\n%s",
+                            list.c_str());
+    if (m_bBatchMode)
+        return;
+    SLumQuestion question;
+    question.m_sTitle = "Sylvaform Dadedor";
+    question.m_sText = vMissing.size() == 1 ? "A file of the model cannot be found:"
+                                             : std::to_string(vMissing.size()) + " files of the model cannot be found:";
+    question.m_sInformativeText = list + "\nWhat uses them is drawn in red. Point the assets at the files again in "
+                                         "their panes, or put the files back and open the model again.";
+    question.m_vButtons = {"OK"};
+    LumAskQuestion(question);
 }
 
 void MainWindow::SetCurrentFile(const std::string& path)

@@ -371,7 +371,11 @@ void MainWindow::OnIdle()
             if (m_bFullPropertyRefresh)
                 m_pPropertyBar->CollectSharedProperties();
             else
+            {
                 m_pPropertyBar->RefreshToolbox();
+                // A compute asks for this refresh once its node messages are in.
+                m_pPropertyBar->RefreshMessagePane();
+            }
         }
         if (m_pTimeline != nullptr)
             m_pTimeline->UpdateFromModel();

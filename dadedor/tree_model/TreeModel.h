@@ -916,8 +916,14 @@ public:
     // and the meshes of used materials.
     void CollectUsedAssets(SAssetReferences& references) const;
     // Removes from the library every asset nobody refers to, as one undo step
-    // ("remove unused assets", recorded only when something goes).
-    void RemoveUnusedAssets();
+    // ("remove unused assets", recorded only when something goes). Returns what went, one
+    // "Kind: name" line per asset in library order (empty when nothing did).
+    std::vector<std::string> RemoveUnusedAssets();
+    // The names of the generators and forces that use the material, directly, through their
+    // nodes or through a material set that has it as a member; in model order, each once.
+    std::vector<std::string> GetMaterialUsers(int32_t nMaterialId) const;
+    // The generators and forces of GetMaterialUsers (for a node, its generator), each once.
+    std::vector<LumPropertyContainer*> GetMaterialUserObjects(int32_t nMaterialId) const;
     // Hand the library's current choice lists to the generators (when asked), the Tree node
     // and its descendants (when asked; the mask news always reach them) and the forces; the
     // mesh, mask and displacement lists also invalidate the Tree node and request a compute.

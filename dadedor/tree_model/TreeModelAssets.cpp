@@ -1,6 +1,7 @@
 // The model's side of its asset library: the default leaf cards, displacement evaluation,
 // collection meshes, the asset-reference walk with unused-asset removal, and the refresh
 // operations that hand fresh choice lists to everything that offers asset choices.
+#include <algorithm>
 #include <cmath>
 #include <deque>
 
@@ -275,7 +276,73 @@ void CTreeModel::CollectUsedAssets(SAssetReferences& references) const
     }
 }
 
-void CTreeModel::RemoveUnusedAssets()
+std::vector<LumPropertyContainer*> CTreeModel::GetMaterialUserObjects(int32_t nMaterialId) const
+{
+    // The materials one walk refers to, with the members of the sets among them.
+    const auto Uses = [this, nMaterialId](SAssetReferences& references) {
+        std::set<int32_t>& setMaterials = references.m_setMaterials;
+        for (auto it = setMaterials.begin(); it != setMaterials.end(); ++it)
+        {
+            const SMaterialAsset* pMaterial = m_pAssets->GetMaterial(*it);
+            if (pMaterial != nullptr && pMaterial->m_bIsGroup)
+                for (const SMaterialMember& member : pMaterial->m_vMembers)
+                    AddReference(setMaterials, member.m_nID);
+        }
+        return setMaterials.count(nMaterialId) != 0;
+    };
+    std::vector<LumPropertyContainer*> vUsers;
+    const auto Add = [&vUsers](LumPropertyContainer* pUser) {
+        if (pUser != nullptr && std::find(vUsers.begin(), vUsers.end(), pUser) == vUsers.end())
+            vUsers.push_back(pUser);
+    };
+    for (CGenerator* pGenerator : m_vGenerators)
+    {
+        SAssetReferences references;
+        CollectAssetReferences(*pGenerator, references);
+        if (Uses(references))
+            Add(pGenerator);
+    }
+    for (CForceObject* pForce : m_vForces)
+    {
+        SAssetReferences references;
+        if (pForce->GetForceType() == CForceObject::FORCE_MESH)
+            CollectAssetReferences(*pForce, references);
+        if (Uses(references))
+            Add(pForce);
+    }
+    // Nodes with a material of their own count for their generator.
+    if (m_pRootNode != nullptr)
+    {
+        std::deque<LumDisplayObject*> queue{m_pRootNode};
+        while (!queue.empty())
+        {
+            LumDisplayObject* pObject = queue.front();
+            queue.pop_front();
+            SAssetReferences references;
+            CollectAssetReferences(*pObject, references);
+            if (Uses(references))
+            {
+                CNode* pNode = dynamic_cast<CNode*>(pObject);
+                CGenerator* pGenerator = pNode != nullptr ? pNode->GetGenerator() : nullptr;
+                Add(pGenerator != nullptr ? static_cast<LumPropertyContainer*>(pGenerator) : pObject);
+            }
+            for (LumDisplayObject* pChild : pObject->GetChildList())
+                queue.push_back(pChild);
+        }
+    }
+    return vUsers;
+}
+
+std::vector<std::string> CTreeModel::GetMaterialUsers(int32_t nMaterialId) const
+{
+    std::vector<std::string> vNames;
+    for (LumPropertyContainer* pUser : GetMaterialUserObjects(nMaterialId))
+        if (std::find(vNames.begin(), vNames.end(), pUser->GetName()) == vNames.end())
+            vNames.push_back(pUser->GetName());
+    return vNames;
+}
+
+std::vector<std::string> CTreeModel::RemoveUnusedAssets()
 {
     SAssetReferences used;
     CollectUsedAssets(used);
@@ -291,10 +358,23 @@ void CTreeModel::RemoveUnusedAssets()
     CAssets& assets = *m_pAssets;
     if (!AnyUnused(assets.GetMaterials(), used.m_setMaterials) && !AnyUnused(assets.GetMeshes(), used.m_setMeshes) &&
         !AnyUnused(assets.GetDisplacements(), used.m_setDisplacements) && !AnyUnused(assets.GetMasks(), used.m_setMasks))
-        return;
+        return {};
+    std::vector<std::string> vRemoved;
+    const auto List = [&vRemoved](const char* pszKind, const auto& vRecords, const std::set<int32_t>& setUsed) {
+        for (const auto& record : vRecords)
+            if (setUsed.count(record.m_nID) == 0)
+                vRemoved.push_back(std::string(pszKind) + ": " + record.m_sName);
+    };
+    for (const SMaterialAsset& material : assets.GetMaterials())
+        if (used.m_setMaterials.count(material.m_nID) == 0)
+            vRemoved.push_back(std::string(material.m_bIsGroup ? "Material set: " : "Material: ") + material.m_sName);
+    List("Mesh", assets.GetMeshes(), used.m_setMeshes);
+    List("Displacement", assets.GetDisplacements(), used.m_setDisplacements);
+    List("Mask", assets.GetMasks(), used.m_setMasks);
     if (LumSysApp* pApp = LumSysApp::GetInstance())
         pApp->AddUndoStep(m_pAssets, "remove unused assets", false);
     assets.RemoveUnusedAssets(used.m_setMaterials, used.m_setMeshes, used.m_setDisplacements, used.m_setMasks);
+    return vRemoved;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -85,6 +85,8 @@ LumProperty* RecordingSysApp::CreateCurveProperty(LumPropertyContainer* pContain
 
 std::string RecordingSysApp::MakeRelativePath(const std::string& path)
 {
+    if (m_fnMakeRelativePath)
+        return m_fnMakeRelativePath(path);
     const std::string prefix = m_sModelFolder + "/";
     if (!m_sModelFolder.empty() && path.compare(0, prefix.size(), prefix) == 0)
         return path.substr(prefix.size());
@@ -93,6 +95,8 @@ std::string RecordingSysApp::MakeRelativePath(const std::string& path)
 
 std::string RecordingSysApp::MakeAbsolutePath(const std::string& path)
 {
+    if (m_fnMakeAbsolutePath)
+        return m_fnMakeAbsolutePath(path);
     if (!path.empty() && path[0] == '*')
         return path.substr(1);
     const bool bAbsolute = (!path.empty() && path[0] == '/') || (path.size() >= 2 && path[1] == ':');
@@ -168,6 +172,8 @@ void RecordingSysApp::Reset()
     m_fnCreateCurveProperty = nullptr;
     m_fnIsAutosaving = nullptr;
     m_fnRequestUpdate = nullptr;
+    m_fnMakeRelativePath = nullptr;
+    m_fnMakeAbsolutePath = nullptr;
     m_vUndoSteps.clear();
     m_fnOnUndoStep = nullptr;
     m_fnOnPropertyBarRefresh = nullptr;

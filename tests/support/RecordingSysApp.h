@@ -81,6 +81,7 @@ public:
     // Paths relative to m_sModelFolder: absolute paths ("/...", "X:...", "//...") stay as they
     // are, "*" in front is dropped; other paths are joined to the folder. CopyFile never
     // overwrites an existing file.
+    // m_fnMakeRelativePath and m_fnMakeAbsolutePath answer instead when set (a test's window).
     std::string MakeRelativePath(const std::string& path) override;
     std::string MakeAbsolutePath(const std::string& path) override;
     bool CopyFile(const std::string& from, const std::string& to) override;
@@ -132,6 +133,8 @@ public:
     // Answers IsAutosaving; cleared by Reset.
     std::function<bool()> m_fnIsAutosaving;
     std::function<void()> m_fnRequestUpdate;
+    // The path services of a test's window; cleared by Reset.
+    std::function<std::string(const std::string&)> m_fnMakeRelativePath, m_fnMakeAbsolutePath;
     int m_nResampleCalls = 0;
     // The answer of GetCurrentTreeDocument (a test's document); cleared by Reset.
     LumDisplaySystem* m_pCurrentTreeDocument = nullptr;

@@ -1,5 +1,6 @@
 // The model's asset side: the default leaf cards, the asset-reference walk and the removal of
 // unused assets.
+#include <algorithm>
 #include <memory>
 
 #include "dadedor/assets/Assets.h"
@@ -168,8 +169,25 @@ TEST_F(TreeModelAssetsTest, RemovesWhatNothingRefersTo)
     pForceMesh->SetOptions({"None", "x"}, {0, nMeshOnForce});
     pForceMesh->SetInt(nMeshOnForce);
 
+    // Who uses a material: its generator, also through a set.
+    const std::vector<std::string> vGenerator{m_pGenerator->GetName()};
+    EXPECT_EQ(m_pModel->GetMaterialUsers(nUsed), vGenerator);
+    EXPECT_EQ(m_pModel->GetMaterialUsers(nMember), vGenerator);
+    EXPECT_EQ(m_pModel->GetMaterialUsers(nSet), vGenerator);
+    EXPECT_TRUE(m_pModel->GetMaterialUsers(nUnused).empty());
+    EXPECT_TRUE(m_pModel->GetMaterialUsers(nUnusedMember).empty());
+
     m_pModel->ClearComputeRequest();
-    m_pModel->RemoveUnusedAssets();
+    const std::vector<std::string> vRemoved = m_pModel->RemoveUnusedAssets();
+    const auto Removed = [&vRemoved](const std::string& line) {
+        return std::find(vRemoved.begin(), vRemoved.end(), line) != vRemoved.end();
+    };
+    EXPECT_TRUE(Removed("Material: Moss"));
+    EXPECT_TRUE(Removed("Material set: Unused mix"));
+    EXPECT_TRUE(Removed("Material: Leaf B"));
+    EXPECT_TRUE(Removed("Mesh: Loose"));
+    EXPECT_FALSE(Removed("Material: Bark"));
+    EXPECT_FALSE(Removed("Mesh: Cutout"));
 
     EXPECT_TRUE(HasMaterial(nUsed));
     EXPECT_TRUE(HasMaterial(nSet));
@@ -190,7 +208,7 @@ TEST_F(TreeModelAssetsTest, RemovesWhatNothingRefersTo)
     EXPECT_EQ(App().m_vUndoSteps[0].m_pObject, &Assets());
 
     // Nothing left to remove: no further undo step.
-    m_pModel->RemoveUnusedAssets();
+    EXPECT_TRUE(m_pModel->RemoveUnusedAssets().empty());
     EXPECT_EQ(App().m_vUndoSteps.size(), 1u);
 }
 
