@@ -31,6 +31,7 @@
 #include "dadedor/node_core/NodeCapabilities.h"
 #include "dadedor/node_core/NodeSelectionListener.h"
 #include "dadedor/tree_model/SceneStatistics.h"
+#include "dadedor/tree_window/FrameCost.h"
 #include "dadedor/tree_window/PropertyManipulator.h"
 #include "dadedor/tree_window/TransformManipulator.h"
 #include "lumcommon_source/LumMatrix4.h"
@@ -260,6 +261,8 @@ public:
     // Depth passes drawn into the shadow map so far, and frames rendered.
     int ShadowPassCount() const { return m_nShadowPasses; }
     int FrameCount() const { return m_nFrames; }
+    // What the frames cost by stage (the last one, the dearest since a reset).
+    CFrameClock& GetFrameClock() { return m_frameClock; }
     // The next frame recomputes and applies the model's ambient occlusion.
     void RequestAmbientOcclusion() { m_bAmbientOcclusionRequested = true; }
     bool IsAmbientOcclusionRequested() const { return m_bAmbientOcclusionRequested; }
@@ -530,6 +533,8 @@ private:
     void ToggleTreeSetting(CNodeTreeSettings::ESwitch eSwitch, bool bRecompute);
 
     void ReleaseShadowMap();
+    void MarkFrameStage(EFrameStage eStage);
+    CFrameClock m_frameClock;
 
     C3dDisplaySystem m_display;
     CPropertyManipulator m_propertyManipulator;
