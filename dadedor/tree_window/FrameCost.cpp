@@ -3,8 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace
-{
+namespace {
 const char* const kStageNames[FRAME_STAGE_COUNT] = {"update", "shadow", "panes", "overlay"};
 }  // namespace
 

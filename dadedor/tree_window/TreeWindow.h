@@ -254,8 +254,8 @@ public:
     bool IsRefreshRequested() const { return m_bRefreshRequested; }
     void SetAnchorsStale() { m_bAnchorsStale = true; }
     // The next frame rebuilds the shadow map with the light's size. Without a request the map
-    // is redrawn only when the light, the model's bounds, its render caches, its selection or
-    // the wind changed since the last pass.
+    // is redrawn only when the light, the model's bounds, its render caches or its selection
+    // changed since the last pass, and while the wind is on every fourth frame.
     void RequestShadowMapRebuild() { m_bShadowMapRebuild = true; }
     bool IsShadowMapRebuildRequested() const { return m_bShadowMapRebuild; }
     // Depth passes drawn into the shadow map so far, and frames rendered.
@@ -556,6 +556,8 @@ private:
     std::vector<float> m_vShadowInputs;
     LumMatrix4 m_matShadowMapLight;
     int m_nShadowPasses = 0;
+    // Frames drawn with the map of the last pass.
+    int m_nShadowFrameAge = 0;
     int m_nFrames = 0;
     bool m_bRefreshRequested = false;
     bool m_bAnchorsStale = false;

@@ -82,7 +82,9 @@ protected:
     {
         RecordingSysApp& app = RecordingSysApp::Get();
         app.m_fnRequestUpdate = [&window] { window.RequestUpdate(); };
-        app.m_fnOnPropertyBarRefresh = [&window](bool bFull, bool bNow) { window.RequestPropertyBarRefresh(bFull, bNow); };
+        app.m_fnOnPropertyBarRefresh = [&window](bool bFull, bool bNow) {
+            window.RequestPropertyBarRefresh(bFull, bNow);
+        };
         app.m_fnOnUndoStep = [&window](LumPropertyContainer* pObject, const std::string& text, bool bForce) {
             window.AddUndoStep(pObject, text, bForce);
         };
@@ -161,7 +163,13 @@ TEST_F(WindowSessionTest, NoFrameHoldsTheWindowAndTheIdleWindowRests)
     window.SlotWindWizard();
     ASSERT_TRUE(pTree->GetModel().IsWindAnimating());
     // A software rasteriser's slow frames come as the leaves sway: the wind's parts run longer.
+    const int nShadowsBefore = pTree->ShadowPassCount();
     Part("wind", 2 * nPart);
+    // The swaying model's shadow map is drawn again every fourth frame, not with every frame.
+    const int nWindFrames = pTree->GetFrameClock().FrameCount();
+    EXPECT_GE(nWindFrames, 4);
+    EXPECT_LE(pTree->ShadowPassCount() - nShadowsBefore, nWindFrames / 4 + 1)
+        << "shadow passes over " << nWindFrames << " frames of wind";
     window.Form().Action("actionFullscreen_no_bars")->trigger();
     Part("wind, full screen", 2 * nPart);
 
