@@ -162,6 +162,10 @@ TEST_F(WindowSessionTest, NoFrameHoldsTheWindowAndTheIdleWindowRests)
     });
     window.SlotWindWizard();
     ASSERT_TRUE(pTree->GetModel().IsWindAnimating());
+    // The first frames build the programs with the wind's code (the driver compiles them).
+    const int nBuilt = pTree->FrameCount() + 2;
+    while (pTree->FrameCount() < nBuilt && std::chrono::steady_clock::now() - start < std::chrono::minutes(2))
+        RunAndWatch(100, start);
     // A software rasteriser's slow frames come as the leaves sway: the wind's parts run longer.
     const int nShadowsBefore = pTree->ShadowPassCount();
     Part("wind", 2 * nPart);
