@@ -1,5 +1,7 @@
 #include "dadedor/assets/MaterialTextures.h"
 
+#include <string>
+
 #include "lumcommon_source/LumGlHooks.h"
 
 void ReleaseMaterialTextures(SMaterialAsset& material, bool bFinish)
@@ -11,4 +13,15 @@ void ReleaseMaterialTextures(SMaterialAsset& material, bool bFinish)
         LumGlHooks::Get().DeleteTexture(uiName, bFinish);
         uiName = 0;
     }
+}
+
+float MaterialTextureAnisotropy(const char* pszRenderer, float fDriverLargest)
+{
+    if (pszRenderer == nullptr || !(fDriverLargest > 1.0f))
+        return 0.0f;
+    const std::string renderer(pszRenderer);
+    for (const char* pszSoftware : {"llvmpipe", "softpipe", "Software Rasterizer"})
+        if (renderer.find(pszSoftware) != std::string::npos)
+            return 0.0f;
+    return fDriverLargest;
 }

@@ -221,6 +221,7 @@ void CTreeWindow::RenderFrame()
     if (CExportManager::GetInstance()->IsExporting())
         return;
     ++m_nFrames;
+    m_frameClock.Begin();
     CTreeModel& model = GetModel();
     // View properties edited since the last frame.
     Refresh();
@@ -269,13 +270,26 @@ void CTreeWindow::RenderFrame()
     }
     BindNoiseImage();
     SyncSceneObjects();
+    MarkFrameStage(FRAME_UPDATE);
     // With shadows on, the depth seen from the light for this frame's programs.
     RenderShadowMap();
+    MarkFrameStage(FRAME_SHADOW);
     state.m_fBottomOverlayTop = 0.0f;
     m_display.Render();
     EndShadows();
+    MarkFrameStage(FRAME_PANES);
     if (GetShowOverlay())
         DrawStatisticsOverlay();
+    MarkFrameStage(FRAME_OVERLAY);
+    m_frameClock.End();
+}
+
+void CTreeWindow::MarkFrameStage(EFrameStage eStage)
+{
+    // Traced, the driver's queued work is counted in the stage that queued it.
+    if (CFrameClock::IsTracing())
+        glFinish();
+    m_frameClock.Mark(eStage);
 }
 
 void CTreeWindow::UpdateModelForFrame()

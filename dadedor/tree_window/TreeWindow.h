@@ -31,6 +31,7 @@
 #include "dadedor/node_core/NodeCapabilities.h"
 #include "dadedor/node_core/NodeSelectionListener.h"
 #include "dadedor/tree_model/SceneStatistics.h"
+#include "dadedor/tree_window/FrameCost.h"
 #include "dadedor/tree_window/PropertyManipulator.h"
 #include "dadedor/tree_window/TransformManipulator.h"
 #include "lumcommon_source/LumMatrix4.h"
@@ -253,13 +254,15 @@ public:
     bool IsRefreshRequested() const { return m_bRefreshRequested; }
     void SetAnchorsStale() { m_bAnchorsStale = true; }
     // The next frame rebuilds the shadow map with the light's size. Without a request the map
-    // is redrawn only when the light, the model's bounds, its render caches, its selection or
-    // the wind changed since the last pass.
+    // is redrawn only when the light, the model's bounds, its render caches or its selection
+    // changed since the last pass, and while the wind is on every fourth frame.
     void RequestShadowMapRebuild() { m_bShadowMapRebuild = true; }
     bool IsShadowMapRebuildRequested() const { return m_bShadowMapRebuild; }
     // Depth passes drawn into the shadow map so far, and frames rendered.
     int ShadowPassCount() const { return m_nShadowPasses; }
     int FrameCount() const { return m_nFrames; }
+    // What the frames cost by stage (the last one, the dearest since a reset).
+    CFrameClock& GetFrameClock() { return m_frameClock; }
     // The next frame recomputes and applies the model's ambient occlusion.
     void RequestAmbientOcclusion() { m_bAmbientOcclusionRequested = true; }
     bool IsAmbientOcclusionRequested() const { return m_bAmbientOcclusionRequested; }
@@ -530,6 +533,8 @@ private:
     void ToggleTreeSetting(CNodeTreeSettings::ESwitch eSwitch, bool bRecompute);
 
     void ReleaseShadowMap();
+    void MarkFrameStage(EFrameStage eStage);
+    CFrameClock m_frameClock;
 
     C3dDisplaySystem m_display;
     CPropertyManipulator m_propertyManipulator;
@@ -551,6 +556,8 @@ private:
     std::vector<float> m_vShadowInputs;
     LumMatrix4 m_matShadowMapLight;
     int m_nShadowPasses = 0;
+    // Frames drawn with the map of the last pass.
+    int m_nShadowFrameAge = 0;
     int m_nFrames = 0;
     bool m_bRefreshRequested = false;
     bool m_bAnchorsStale = false;

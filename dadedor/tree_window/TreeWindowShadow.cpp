@@ -18,6 +18,9 @@ constexpr int kShadowUnit = 5;
 // Constant block floats: bias, texel size, drawing the map, shadows on; the photo sample.
 constexpr int kShadowBias = 315, kShadowTexel = 316, kDrawingShadowMap = 317, kShadowsOn = 318;
 constexpr int kPhotoFocus = 357, kPhotoSampleX = 360, kPhotoSampleY = 361, kPhotoSpread = 362;
+// While the wind sways the model the map is drawn again every so many frames: the depth pass
+// costs a software rasteriser as much as a pane, and the shadows lag a few frames at most.
+constexpr int kWindShadowFrames = 4;
 
 LumVector3 Row(const LumMatrix4& m, int r) { return LumVector3{m.At(r, 0), m.At(r, 1), m.At(r, 2)}; }
 
@@ -118,12 +121,15 @@ void CTreeWindow::RenderShadowMap()
     vInputs.insert(vInputs.end(), {centre.x, centre.y, centre.z, fRadius, static_cast<float>(nSize),
                                    static_cast<float>(state.m_uiRenderCacheStamp)});
     const bool bWind = model.GetFan() != nullptr && model.GetFan()->IsEnabled();
-    if (!m_bShadowMapRebuild && !bWind && !state.m_bSelectionBuffersStale && vInputs == m_vShadowInputs)
+    const bool bWindDue = bWind && m_nShadowFrameAge + 1 >= kWindShadowFrames;
+    if (!m_bShadowMapRebuild && !bWindDue && !state.m_bSelectionBuffersStale && vInputs == m_vShadowInputs)
     {
+        ++m_nShadowFrameAge;
         BindShadowMap();
         return;
     }
     m_bShadowMapRebuild = false;
+    m_nShadowFrameAge = 0;
     m_vShadowInputs = vInputs;
     ++m_nShadowPasses;
     m_matShadowMapLight = view.m_matModelView * view.m_matProjection;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "dadedor/assets/Assets.h"
+#include "dadedor/assets/MaterialTextures.h"
 #include "dadedor/assets/TextureStreamer.h"
 #include "dadedor/tree_model/ShaderConstants.h"
 #include "lumcommon_source/LumSysApp.h"
@@ -232,8 +233,10 @@ void CAssets::UploadMaterialTexture(SMaterialAsset& material, STextureLoadReques
         }
     }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, std::max(nLevels - 1, 0));
-    GLfloat fAnisotropy = 0.0f;
-    glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &fAnisotropy);
+    GLfloat fLargest = 0.0f;
+    glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &fLargest);
+    const float fAnisotropy =
+        MaterialTextureAnisotropy(reinterpret_cast<const char*>(glGetString(GL_RENDERER)), fLargest);
     if (fAnisotropy > 0.0f)
         glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, fAnisotropy);
     for (int i = 0; i < 4 && glGetError() != GL_NO_ERROR; ++i)
