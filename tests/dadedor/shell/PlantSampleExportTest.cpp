@@ -16,6 +16,7 @@
 #include "dadedor/document/PlantSamples.h"
 #include "dadedor/shell/CommandLineExport.h"
 #include "tests/support/CurveProperties.h"
+#include "tests/support/MtlMaps.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/ThreadCount.h"
 #include "tests/support/TimeScale.h"
@@ -35,28 +36,6 @@ protected:
 std::string DataFolder()
 {
     return std::string(SYLVA_TEST_DATA_DIR) + "/../../data/";
-}
-
-// The file names of the .mtl lines that name a picture ("map_Kd file", "bump file -bm 1"), per
-// material; a line without a name is kept as "".
-std::vector<std::pair<std::string, std::string>> MtlMaps(const std::string& text)
-{
-    std::vector<std::pair<std::string, std::string>> v;
-    std::istringstream lines(text);
-    std::string line, material;
-    while (std::getline(lines, line))
-    {
-        std::istringstream fields(line);
-        std::string key, file;
-        fields >> key >> file;
-        if (!file.empty() && file[0] == '-')
-            file.clear();
-        if (key == "newmtl")
-            material = file;
-        else if (key.compare(0, 4, "map_") == 0 || key == "bump")
-            v.emplace_back(material, file);
-    }
-    return v;
 }
 
 }  // namespace
@@ -88,18 +67,21 @@ TEST_F(PlantSampleExportTest, PlantsExportTheirTexturesWithinTwoSecondsOnOneThre
             EXPECT_EQ(out.find("<warning>"), std::string::npos) << out;
 
             // Every material names its colour and normal pictures; cut-outs their opacity too.
+            // The file names as readers take them: the rest of each map line after its options.
             std::set<std::string> coloured, cutouts;
-            for (const auto& map : MtlMaps(ReadFileBytes(folder + "/" + name + ".mtl")))
+            for (const SMtlMapLine& map : ParseMtlMaps(ReadFileBytes(folder + "/" + name + ".mtl")))
             {
-                if (map.second.empty())
-                    continue;
-                EXPECT_TRUE(std::filesystem::exists(folder + "/" + map.second)) << map.first << ": " << map.second;
-                coloured.insert(map.first);
-                if (map.second.find("_Opacity.") != std::string::npos)
-                    cutouts.insert(map.first);
+                EXPECT_TRUE(std::filesystem::exists(folder + "/" + map.file)) << map.material << ": " << map.file;
+                coloured.insert(map.material);
+                if (map.file.find("_Opacity.") != std::string::npos)
+                    cutouts.insert(map.material);
             }
             EXPECT_GE(coloured.size(), name == "grass_clump" ? 1u : 2u);
             EXPECT_GE(cutouts.size(), 1u);
+            const std::vector<std::string> refs = AssimpTextureRefs(folder + "/" + name + ".obj");
+            EXPECT_GE(refs.size(), 2u);
+            for (const std::string& ref : refs)
+                EXPECT_TRUE(std::filesystem::exists(folder + "/" + ref)) << "assimp: " << ref;
 
             std::filesystem::create_directories(folder + "/fbx");
             testing::internal::CaptureStdout();
@@ -129,3 +111,4 @@ TEST_F(PlantSampleExportTest, TemplatesCarryTheirViewsPicture)
         EXPECT_EQ(jpeg[1], 0xD8);
     }
 }
+
