@@ -112,3 +112,59 @@ TEST_F(PlantSampleExportTest, TemplatesCarryTheirViewsPicture)
     }
 }
 
+// Blender's default importers (when Blender is installed) open every plant's OBJ and FBX with
+// every picture found, and no material comes in as a metal.
+TEST_F(PlantSampleExportTest, BlenderImportsThePlantsMaterials)
+{
+    if (RunTool({"blender", "--version"}) != 0)
+        GTEST_SKIP() << "Blender is not installed";
+    std::vector<std::string> args = {"blender", "-b", "--factory-startup", "--python",
+                                     std::string(SYLVA_SOURCE_DIR) + "/tools/blender/check_materials.py", "--"};
+    for (const std::string& name : PlantSamples::GetPlantSampleNames())
+        for (const char* extension : {".obj", ".fbx"})
+        {
+            const std::string folder = PathOf(name + extension);
+            std::filesystem::create_directories(folder);
+            const std::string target = folder + "/" + name + extension;
+            testing::internal::CaptureStdout();
+            const int nResult = ExportCommandLineTree(DataFolder() + "samples/" + name + ".vpm", target, "");
+            const std::string out = testing::internal::GetCapturedStdout();
+            ASSERT_EQ(nResult, 0) << out;
+            args.push_back(target);
+        }
+    std::string out;
+    ASSERT_EQ(RunTool(args, out), 0) << out;
+
+    std::istringstream lines(out);
+    std::string line, file;
+    size_t nFiles = 0, nImages = 0, nMaterials = 0;
+    while (std::getline(lines, line))
+    {
+        std::istringstream fields(line);
+        std::string key, name;
+        fields >> key >> name;
+        if (key == "file")
+        {
+            file = name;
+            ++nFiles;
+        }
+        else if (key == "image")
+        {
+            std::string state;
+            fields >> state;
+            EXPECT_EQ(state, "found") << file << ": " << line;
+            ++nImages;
+        }
+        else if (key == "material")
+        {
+            std::string word;
+            double fMetallic = -1.0;
+            fields >> word >> fMetallic;
+            EXPECT_EQ(fMetallic, 0.0) << file << ": " << line;
+            ++nMaterials;
+        }
+    }
+    EXPECT_EQ(nFiles, 2 * PlantSamples::GetPlantSampleNames().size()) << out;
+    EXPECT_GE(nImages, 3 * nFiles) << out;
+    EXPECT_GE(nMaterials, 2 * nFiles - 2) << out;
+}
