@@ -440,12 +440,16 @@ bool BuildMapImage(const SExportSettings& settings, const SMaterialAsset& materi
 }
 
 bool SaveTextureImage(const std::string& path, bool bSingleValue, const SMapImage& image, bool bColourMap,
-                      SExportedTexture& record, LumSaveFileGroup* pGroup)
+                      SExportedTexture& record, LumSaveFileGroup* pGroup, bool bValueAsAlpha)
 {
     const FREE_IMAGE_FORMAT fif = FreeImage_GetFIFFromFilename(path.c_str());
     if (fif == FIF_UNKNOWN)
         return false;
     const bool bDds = fif == FIF_DDS;
+    // Grey in the colour channels and again in alpha: readers that take the colour and readers
+    // that take the alpha see the same coverage.
+    const bool bAlpha = bValueAsAlpha && (bDds || fif == FIF_PNG || fif == FIF_TARGA || fif == FIF_TIFF);
+    const bool bGreyAlpha = bAlpha && !bDds;
     if (bDds)
         bSingleValue = false;
     else if (!FreeImage_FIFSupportsWriting(fif))
@@ -460,10 +464,10 @@ bool SaveTextureImage(const std::string& path, bool bSingleValue, const SMapImag
     if (bFloat)
         pBitmap = FreeImage_AllocateT(bSingleValue ? FIT_FLOAT : FIT_RGBF, width, height);
     else
-        pBitmap = FreeImage_Allocate(width, height, bSingleValue ? 8 : (bDds ? 32 : 24));
+        pBitmap = FreeImage_Allocate(width, height, bGreyAlpha ? 32 : (bSingleValue ? 8 : (bDds ? 32 : 24)));
     if (pBitmap == nullptr)
         return false;
-    if (!bFloat && bSingleValue)
+    if (!bFloat && bSingleValue && !bGreyAlpha)
     {
         // A grey palette, so that the writers store a grey image.
         RGBQUAD* palette = FreeImage_GetPalette(pBitmap);
@@ -502,6 +506,13 @@ bool SaveTextureImage(const std::string& path, bool bSingleValue, const SMapImag
             if (bColourMap)
                 for (int j = 0; j < 3; ++j)
                     v[j] = LinearToSrgb(v[j]);
+            if (bGreyAlpha)
+            {
+                BYTE* b = line + x * 4;
+                b[FI_RGBA_BLUE] = b[FI_RGBA_GREEN] = b[FI_RGBA_RED] = b[FI_RGBA_ALPHA] =
+                    ToByte(0.2126f * v[0] + 0.7152f * v[1] + 0.0722f * v[2]);
+                continue;
+            }
             if (bSingleValue)
             {
                 line[x] = ToByte(0.2126f * v[0] + 0.7152f * v[1] + 0.0722f * v[2]);
@@ -512,11 +523,13 @@ bool SaveTextureImage(const std::string& path, bool bSingleValue, const SMapImag
             b[FI_RGBA_GREEN] = ToByte(v[1]);
             b[FI_RGBA_RED] = ToByte(v[0]);
             if (bDds)
-                b[FI_RGBA_ALPHA] = 255;
+                b[FI_RGBA_ALPHA] = bAlpha ? ToByte(0.2126f * v[0] + 0.7152f * v[1] + 0.0722f * v[2]) : 255;
         }
     }
     const bool bWritten = WriteTextureFile(pBitmap, path, record, pGroup);
     FreeImage_Unload(pBitmap);
+    if (bGreyAlpha)
+        record.m_sFormat = std::string(FreeImage_GetFormatFromFIF(fif)) + " (Grayscale with alpha)";
     return bWritten;
 }
 

@@ -114,5 +114,5 @@ bool CTreeGeometry::WriteMaterialTextures(SMaterialAsset& material, int nSlot, c
         return true;
     record.m_nMaterialId = material.m_nID;
     return SaveTextureImage(prefix + name + extension, map.m_nTexSource != 0, image, IsColourMapSlot(nSlot), record,
-                            m_pSaveGroup);
+                            m_pSaveGroup, nSlot == MAP_OPACITY);
 }

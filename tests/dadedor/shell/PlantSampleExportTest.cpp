@@ -113,13 +113,16 @@ TEST_F(PlantSampleExportTest, TemplatesCarryTheirViewsPicture)
 }
 
 // Blender's default importers (when Blender is installed) open every plant's OBJ and FBX with
-// every picture found, and no material comes in as a metal.
+// every picture found, no material as a metal, and every cut-out material (one whose OBJ
+// library has an opacity map) with its shader's alpha fed by a picture that has transparent
+// texels: a card without them would render opaque.
 TEST_F(PlantSampleExportTest, BlenderImportsThePlantsMaterials)
 {
     if (RunTool({"blender", "--version"}) != 0)
         GTEST_SKIP() << "Blender is not installed";
     std::vector<std::string> args = {"blender", "-b", "--factory-startup", "--python",
                                      std::string(SYLVA_SOURCE_DIR) + "/tools/blender/check_materials.py", "--"};
+    std::set<std::string> cutouts;
     for (const std::string& name : PlantSamples::GetPlantSampleNames())
         for (const char* extension : {".obj", ".fbx"})
         {
@@ -131,13 +134,18 @@ TEST_F(PlantSampleExportTest, BlenderImportsThePlantsMaterials)
             const std::string out = testing::internal::GetCapturedStdout();
             ASSERT_EQ(nResult, 0) << out;
             args.push_back(target);
+            if (std::string(extension) == ".obj")
+                for (const SMtlMapLine& map : ParseMtlMaps(ReadFileBytes(folder + "/" + name + ".mtl")))
+                    if (map.key == "map_d")
+                        cutouts.insert(map.material);
         }
+    ASSERT_GE(cutouts.size(), PlantSamples::GetPlantSampleNames().size());
     std::string out;
     ASSERT_EQ(RunTool(args, out), 0) << out;
 
     std::istringstream lines(out);
     std::string line, file;
-    size_t nFiles = 0, nImages = 0, nMaterials = 0;
+    size_t nFiles = 0, nImages = 0, nMaterials = 0, nCutouts = 0;
     while (std::getline(lines, line))
     {
         std::istringstream fields(line);
@@ -157,14 +165,22 @@ TEST_F(PlantSampleExportTest, BlenderImportsThePlantsMaterials)
         }
         else if (key == "material")
         {
-            std::string word;
-            double fMetallic = -1.0;
-            fields >> word >> fMetallic;
+            std::string word, source;
+            double fMetallic = -1.0, fSmallestAlpha = -1.0;
+            fields >> word >> fMetallic >> word >> source >> fSmallestAlpha;
             EXPECT_EQ(fMetallic, 0.0) << file << ": " << line;
             ++nMaterials;
+            if (cutouts.count(name) != 0)
+            {
+                EXPECT_NE(source, "none") << file << ": " << line;
+                EXPECT_GE(fSmallestAlpha, 0.0) << file << ": " << line;
+                EXPECT_LT(fSmallestAlpha, 0.5) << file << ": " << line;
+                ++nCutouts;
+            }
         }
     }
     EXPECT_EQ(nFiles, 2 * PlantSamples::GetPlantSampleNames().size()) << out;
     EXPECT_GE(nImages, 3 * nFiles) << out;
     EXPECT_GE(nMaterials, 2 * nFiles - 2) << out;
+    EXPECT_GE(nCutouts, 2 * cutouts.size()) << out;
 }
