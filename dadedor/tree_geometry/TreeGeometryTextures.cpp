@@ -4,6 +4,7 @@
 
 #include "dadedor/tree_geometry/ExportTextures.h"
 #include "dadedor/tree_geometry/TreeGeometry.h"
+#include "lumcommon_source/LumImageMessages.h"
 #include "lumcommon_source/LumSysApp.h"
 
 namespace
@@ -79,11 +80,14 @@ bool CTreeGeometry::WriteMaterialTextures(SMaterialAsset& material, int nSlot, c
 
     const bool bBaked = m_Settings.m_bTextureUnwrapUVs && IsBakedMaterial(material, map.m_sTexFilename);
     SMapImage image;
+    LumClearImageLibraryMessage();
     if (!m_Settings.m_bTextureSkipWriting && !BuildMapImage(m_Settings, material, nSlot, bBaked, image))
     {
-        LumSysApp::PrintMessage("<warning>The texture [%s] of material [%s] could not be read; the export names "
+        const std::string cause = LumLastImageLibraryMessage();
+        LumSysApp::PrintMessage("<warning>The texture [%s] of material [%s] could not be read%s%s; the export names "
                                 "it but writes no file for it.\n",
-                                map.m_sTexFilename.c_str(), material.m_sName.c_str());
+                                map.m_sTexFilename.c_str(), material.m_sName.c_str(), cause.empty() ? "" : ": ",
+                                cause.c_str());
         return false;
     }
 
