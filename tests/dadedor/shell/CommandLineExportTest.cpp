@@ -267,6 +267,41 @@ TEST_F(CommandLineExportTest, SamplesExportToRawXml)
     }
 }
 
+// An options file that asks OBJ for seam blending is told that OBJ leaves the blends out
+// (it has no vertex opacity for them); other formats keep them, and no one else is warned.
+TEST_F(CommandLineExportTest, ObjWarnsThatItLeavesSeamBlendsOut)
+{
+    const struct
+    {
+        const char* target;
+        const char* options;
+        bool warned;
+    } cases[] = {{"t.obj", "IncludeBranchSeamBlending=true", true},
+                 {"t.obj", "IncludeBranchSeamBlending=false", false},
+                 {"t.obj", "TransformScale=1", false},
+                 {"t.fbx", "IncludeBranchSeamBlending=true", false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.target) + " " + c.options);
+        const std::string options = PathOf("o.ini");
+        WriteFileBytes(options, std::string("[Options]\n") + c.options + "\n");
+        App().ClearMessages();
+        testing::internal::CaptureStdout();
+        const int result = ExportCommandLineTree(SampleModel("two_level_tree.vpm"), PathOf(c.target), options);
+        std::string out = testing::internal::GetCapturedStdout();
+        ASSERT_EQ(result, 0) << out;
+        for (const std::string& message : App().Messages())
+            out += message;
+        const size_t at = out.find("IncludeBranchSeamBlending=true is ignored");
+        EXPECT_EQ(at != std::string::npos, c.warned) << out;
+        if (c.warned)
+        {
+            EXPECT_EQ(out.rfind("<warning>", at), out.rfind('\n', at) + 1) << out;
+            EXPECT_EQ(out.find("IncludeBranchSeamBlending", at + 1), std::string::npos) << "warned once: " << out;
+        }
+    }
+}
+
 // The raw XML bounds of "Objects" and of every object hold the minima and maxima of the points
 // of the object and its descendants (as written, in the export's axes), minimum below maximum.
 TEST_F(CommandLineExportTest, RawXmlBoundsHoldThePoints)
