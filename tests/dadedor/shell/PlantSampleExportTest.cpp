@@ -7,6 +7,7 @@
 
 #include <ctime>
 #include <filesystem>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -16,6 +17,7 @@
 #include "dadedor/document/PlantSamples.h"
 #include "dadedor/shell/CommandLineExport.h"
 #include "tests/support/CurveProperties.h"
+#include "tests/support/CutoutFringe.h"
 #include "tests/support/MtlMaps.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/ThreadCount.h"
@@ -97,6 +99,58 @@ TEST_F(PlantSampleExportTest, PlantsExportTheirTexturesWithinTwoSecondsOnOneThre
             }
             EXPECT_GT(nPictures, 0u);
         }
+}
+
+// Cut-out textures hold, under every transparent texel, the colour of the nearest opaque one
+// (within 1 of 255 per channel for the shipped pictures, 3 for the exported ones, which go
+// through the linear conversion and back), and nothing on their outermost texels, which cards
+// sample at texture coordinates 0 and 1 with the opposite edge blended in. The exports are
+// the OBJ files' colour and opacity maps.
+TEST_F(PlantSampleExportTest, CutoutColoursRunOnUnderTransparentTexels)
+{
+    for (const char* name : {"leaf_broadleaf", "leaf_needles", "leaf_palm_frond", "grass_blades", "flower"})
+    {
+        SCOPED_TRACE(name);
+        SCutoutImage image;
+        ASSERT_TRUE(LoadCutout(DataFolder() + "textures/" + name + "_color.png", "", image));
+        EXPECT_EQ(CheckCutoutFringe(image, 1), "");
+        int nBorder = 0;
+        for (int y = 0; y < image.height; ++y)
+            for (int x = 0; x < image.width; ++x)
+                if (x < 2 || y < 2 || x >= image.width - 2 || y >= image.height - 2)
+                    nBorder += image.coverage[static_cast<size_t>(y) * image.width + x] != 0 ? 1 : 0;
+        EXPECT_EQ(nBorder, 0) << "covered texels on the outermost two rows and columns";
+    }
+
+    size_t nChecked = 0;
+    for (const std::string& name : PlantSamples::GetPlantSampleNames())
+    {
+        SCOPED_TRACE(name);
+        const std::string folder = PathOf(name);
+        std::filesystem::create_directories(folder);
+        testing::internal::CaptureStdout();
+        const int nResult = ExportCommandLineTree(DataFolder() + "samples/" + name + ".vpm", folder + "/" + name + ".obj", "");
+        const std::string out = testing::internal::GetCapturedStdout();
+        ASSERT_EQ(nResult, 0) << out;
+        std::map<std::string, std::string> colours, opacities;
+        for (const SMtlMapLine& map : ParseMtlMaps(ReadFileBytes(folder + "/" + name + ".mtl")))
+        {
+            if (map.key == "map_Kd")
+                colours[map.material] = map.file;
+            else if (map.key == "map_d")
+                opacities[map.material] = map.file;
+        }
+        for (const auto& entry : opacities)
+        {
+            SCOPED_TRACE(entry.first);
+            ASSERT_EQ(colours.count(entry.first), 1u);
+            SCutoutImage image;
+            ASSERT_TRUE(LoadCutout(folder + "/" + colours[entry.first], folder + "/" + entry.second, image));
+            EXPECT_EQ(CheckCutoutFringe(image, 3), "");
+            ++nChecked;
+        }
+    }
+    EXPECT_GE(nChecked, PlantSamples::GetPlantSampleNames().size());
 }
 
 // The start dialog shows a template by the picture it carries: each was saved through the window.
