@@ -91,6 +91,26 @@ bool CTreeGeometry::WriteMaterialTextures(SMaterialAsset& material, int nSlot, c
         return false;
     }
 
+    // A baked colour atlas takes, under the texels its baked opacity leaves uncovered (between
+    // the groups, around the cut-outs), the colour of the nearest covered texel.
+    if (bBaked && nSlot == MAP_COLOR && !m_Settings.m_bTextureSkipWriting)
+    {
+        SExportSettings plain = m_Settings;
+        plain.m_bTextureFlipOpacity = false;
+        SMaterialAsset tile = material;
+        std::string& opacity = tile.m_aMaps[MAP_OPACITY].m_sTexFilename;
+        // A UDIM tile's opacity is the tile of the same number ("name.1001.tif").
+        const size_t udim = opacity.find("<UDIM>");
+        const size_t last = map.m_sTexFilename.rfind('.');
+        const size_t before = last == std::string::npos || last == 0 ? std::string::npos
+                                                                      : map.m_sTexFilename.rfind('.', last - 1);
+        if (udim != std::string::npos && before != std::string::npos)
+            opacity.replace(udim, 6, map.m_sTexFilename.substr(before + 1, last - before - 1));
+        SMapImage coverage;
+        if (IsBakedMaterial(material, opacity) && BuildMapImage(plain, tile, MAP_OPACITY, true, coverage))
+            FillUncoveredColour(image, coverage);
+    }
+
     std::string base = m_Settings.m_bTextureUnwrapUVs ? WithoutFolderAndExtension(map.m_sTexFilename)
                                                       : ExportBaseName(material.m_sName) + slotSuffix;
     std::string prefix = folder;

@@ -3,7 +3,7 @@
 // see it: each transparent texel (coverage below one half) must have the colour of an opaque
 // texel no more than one texel farther away than the nearest one, within a tolerance per
 // channel. Every transparent texel within 8 texels of the cut-out is checked, and one texel in
-// 16 x 16 of those farther away.
+// 16 x 16 of those up to 64 texels away (the reach of six mip levels).
 #include <FreeImage.h>
 
 #include <cmath>
@@ -71,8 +71,9 @@ inline bool LoadCutout(const std::string& colourFile, const std::string& coverag
     return bOk;
 }
 
-// "" when the fringe is right; else the first texel found wrong and what it holds.
-inline std::string CheckCutoutFringe(const SCutoutImage& image, int nTolerance)
+// "" when the fringe is right; else the first texel found wrong and what it holds. With a
+// stride above 1 only every stride-th texel of every stride-th row is looked at (large atlases).
+inline std::string CheckCutoutFringe(const SCutoutImage& image, int nTolerance, int nStride = 1)
 {
     const int w = image.width, h = image.height;
     auto opaque = [&](int x, int y) { return image.coverage[static_cast<size_t>(y) * w + x] >= 128; };
@@ -85,17 +86,18 @@ inline std::string CheckCutoutFringe(const SCutoutImage& image, int nTolerance)
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
         {
-            if (opaque(x, y))
+            if (x % nStride != 0 || y % nStride != 0 || opaque(x, y))
                 continue;
-            const bool bSampled = x % 16 == 0 && y % 16 == 0;
+            const bool bSampled = x % (16 * nStride) == 0 && y % (16 * nStride) == 0;
             // The nearest opaque texel's squared distance, by rings of growing size.
             long nearest = -1;
             for (int r = 1; r < w + h; ++r)
             {
                 if (nearest >= 0 && static_cast<long>(r) * r > nearest)
                     break;
-                if (!bSampled && r > 8 && nearest < 0)
-                    break;
+                if ((!bSampled && r > 8) || r > 64)
+                    if (nearest < 0)
+                        break;
                 for (int dy = -r; dy <= r; ++dy)
                     for (int dx = -r; dx <= r; ++dx)
                     {
