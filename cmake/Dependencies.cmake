@@ -17,6 +17,9 @@ set_target_properties(FreeImage::FreeImage PROPERTIES
   IMPORTED_LOCATION ${FREEIMAGE_LIBRARY}
   INTERFACE_INCLUDE_DIRECTORIES ${FREEIMAGE_INCLUDE_DIR})
 
+# The TIFF library under FreeImage: its messages are routed away from the terminal.
+find_package(TIFF REQUIRED)
+
 # OpenEXR 3 (with Imath): layered half-float images of the render-images dialog.
 find_package(OpenEXR 3 REQUIRED CONFIG)
 

@@ -15,7 +15,7 @@ import argparse
 import os
 
 import numpy as np
-from PIL import Image, ImageFilter
+from PIL import Image
 
 TAU = 2.0 * np.pi
 
@@ -327,23 +327,68 @@ def flower(rng, n):
     return colour, alpha, height
 
 
+def clear_border(alpha, width=3):
+    """Cards map the picture's edges exactly (texture coordinates 0 and 1), where a repeating
+    texture blends in the opposite edge: the outermost texels of a cut-out hold nothing, so that
+    a stem at the bottom edge draws no line along the card's top."""
+    out = alpha.copy()
+    out[:width] = 0.0
+    out[-width:] = 0.0
+    out[:, :width] = 0.0
+    out[:, -width:] = 0.0
+    return out
+
+
+def nearest_fill(rgb, inside):
+    """Every texel outside the mask takes the colour of the nearest texel inside it (jump
+    flooding over the texel grid, with two refining passes), so that filtering and mip levels
+    at a cut-out's edge average its own colours, never a background."""
+    h, w = inside.shape
+    ys, xs = np.mgrid[0:h, 0:w]
+    seed_y = np.where(inside, ys, -1)
+    seed_x = np.where(inside, xs, -1)
+    far = np.iinfo(np.int64).max
+
+    def distance(sy, sx):
+        return np.where(sy >= 0, (sy - ys) ** 2 + (sx - xs) ** 2, far)
+
+    best = distance(seed_y, seed_x)
+    steps = []
+    step = 1 << int(np.ceil(np.log2(max(h, w))))
+    while step >= 1:
+        steps.append(step)
+        step //= 2
+    for step in steps + [2, 1]:
+        for dy in (-step, 0, step):
+            for dx in (-step, 0, step):
+                if dy == 0 and dx == 0:
+                    continue
+                # The seeds of the texel at (y + dy, x + dx), none beyond the picture.
+                cy = np.full_like(seed_y, -1)
+                cx = np.full_like(seed_x, -1)
+                y0, y1 = max(0, -dy), min(h, h - dy)
+                x0, x1 = max(0, -dx), min(w, w - dx)
+                if y0 >= y1 or x0 >= x1:
+                    continue
+                cy[y0:y1, x0:x1] = seed_y[y0 + dy:y1 + dy, x0 + dx:x1 + dx]
+                cx[y0:y1, x0:x1] = seed_x[y0 + dy:y1 + dy, x0 + dx:x1 + dx]
+                d = distance(cy, cx)
+                better = d < best
+                seed_y = np.where(better, cy, seed_y)
+                seed_x = np.where(better, cx, seed_x)
+                best = np.where(better, d, best)
+    out = rgb.copy()
+    outside = ~inside & (seed_y >= 0)
+    out[outside] = rgb[seed_y[outside], seed_x[outside]]
+    return out
+
+
 def write_cutout(folder, name, colour, alpha, height, strength):
-    # Colour under transparent pixels is the nearest leaf colour, so that filtering at the edge
-    # does not bleed in black.
-    rgb = to_bytes(colour)
+    # Colour under transparent texels (alpha below one half) is the nearest covered texel's.
+    alpha = clear_border(alpha)
     a = to_bytes(alpha)
-    image = Image.fromarray(rgb, "RGB")
-    mask = Image.fromarray(a, "L")
-    fill = image.copy()
-    for radius in (3, 7, 15, 31):
-        blurred = fill.filter(ImageFilter.BoxBlur(radius))
-        weight = mask.filter(ImageFilter.BoxBlur(radius))
-        w = np.asarray(weight, dtype=np.float32)[..., None] / 255.0
-        spread = np.asarray(blurred, dtype=np.float32) / np.maximum(w, 1e-3)
-        known = np.asarray(mask, dtype=np.float32)[..., None] / 255.0
-        base = np.asarray(fill, dtype=np.float32)
-        fill = Image.fromarray(np.clip(base * known + spread * (1.0 - known) * (w > 0.01), 0, 255).astype(np.uint8))
-    out = Image.fromarray(np.dstack([np.asarray(fill), a]), "RGBA")
+    rgb = nearest_fill(to_bytes(colour), a >= 128)
+    out = Image.fromarray(np.dstack([rgb, a]), "RGBA")
     save(out, folder, name + "_color.png")
     save(Image.fromarray(normal_map(height * alpha, strength), "RGB"), folder, name + "_normal.png")
 

@@ -1,5 +1,7 @@
-# Blender script of tools/render_samples.sh: imports one OBJ export, stands it on a ground plane
-# under a sun and renders it with Cycles from a camera that frames the plant.
+# Blender script of tools/render_samples.sh: imports one OBJ export with Blender's default OBJ
+# importer (File > Import > Wavefront, which feeds the opacity map's alpha to the shader's alpha),
+# stands it on a ground plane under a sun and renders it with Cycles from a camera that frames
+# the plant.
 #
 #   blender -b --factory-startup -P tools/render_sample_blender.py -- model.obj picture.png [size]
 #
@@ -16,9 +18,10 @@ obj_path, out_path = argv[0], argv[1]
 size = int(argv[2]) if len(argv) > 2 else 480
 
 bpy.ops.wm.read_factory_settings(use_empty=True)
-bpy.ops.import_scene.obj(filepath=obj_path)
+bpy.ops.wm.obj_import(filepath=obj_path)
 meshes = [o for o in bpy.context.scene.objects if o.type == "MESH"]
-print("images: %d" % sum(1 for image in bpy.data.images if image.has_data or image.filepath))
+# Pictures found: a file that is missing loads with no size.
+print("images: %d" % sum(1 for image in bpy.data.images if image.source == "FILE" and image.size[0] > 0))
 
 # Cut-out materials: the imported alpha is used as coverage, both sides shade alike.
 for material in bpy.data.materials:

@@ -8,7 +8,7 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config git
   qtbase5-dev libqt5opengl5-dev libqt5webkit5-dev qtbase5-dev-tools
   libglew-dev libglu1-mesa-dev libgl1-mesa-dri mesa-utils
-  zlib1g-dev libpugixml-dev libfreeimage-dev libopenexr-dev libhdf5-dev
+  zlib1g-dev libpugixml-dev libfreeimage-dev libtiff-dev libopenexr-dev libhdf5-dev
   libosd-dev libnvtt-dev libnvtt-bin libglm-dev libassimp-dev assimp-utils hdf5-tools
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libxml2-utils gzip locales fonts-dejavu-core imagemagick openexr

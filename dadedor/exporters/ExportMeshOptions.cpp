@@ -433,11 +433,18 @@ bool CExportMeshOptions::LoadOptionsFile(const std::string& path, std::string& e
             return false;
         }
         StoreReadValue(i, dValue);
+        if (i == K_SEAMS)
+            m_bFileAskedSeams = dValue != 0.0;
     }
     settings.endGroup();
     UpdateRules();
     AnimationChange();
     return true;
+}
+
+bool CExportMeshOptions::FileSeamBlendingLeftOut() const
+{
+    return m_bFileAskedSeams && m_adRuled[K_SEAMS] == 0.0;
 }
 
 void CExportMeshOptions::UpdateRules()

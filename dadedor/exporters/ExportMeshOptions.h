@@ -49,6 +49,9 @@ public:
     // text cannot be parsed, it has no "Options" section, a key is unknown or a value is not of
     // its key's type or outside its list; the keys read before the fault stay applied.
     bool LoadOptionsFile(const std::string& path, std::string& error);
+    // True when the last options file asked for branch seam blending and the format leaves it
+    // out (OBJ: its vertices carry no opacity for the blend bands).
+    bool FileSeamBlendingLeftOut() const;
 
     // The record: grouping from the three grouping keys, every other key into its field, then
     // the combination rules. Game flag and selection are the caller's to set.
@@ -100,6 +103,7 @@ private:
     double m_adValues[38];  // as set: form defaults, then stored options, a file, the form
     double m_adRuled[38];   // the same with the rules applied: what the form shows and exports
     std::string m_sExtension;
+    bool m_bFileAskedSeams = false;  // the options file set IncludeBranchSeamBlending true
     unsigned int m_uiEndFrame = 300;
     bool m_bTimelineWind = false;
     bool m_bWindDraft = false;  // the model's wind quality is not "Production"

@@ -56,6 +56,25 @@ void AddTexture(fbx::Scene& scene, fbx::SurfacePhong& material, const SMaterialA
     material.ConnectTexture(pszProperty, pTexture);
 }
 
+// The highlight as the window's standard shading draws it: the specular slot's colour with the
+// exponent 4 + 60 x gloss. Reflection is the metallic slot's constant (none for the plant
+// materials); a metallic texture is not connected, so it reflects nothing either. Readers
+// that find a reflection factor import the material as a metal.
+void SetShading(fbx::SurfacePhong& material, const SMaterialAsset& asset)
+{
+    const SMaterialMap& specular = asset.m_aMaps[MAP_SPECULAR];
+    const SMaterialMap& gloss = asset.m_aMaps[MAP_GLOSS];
+    const SMaterialMap& metallic = asset.m_aMaps[MAP_METALLIC];
+    material.m_vSpecular = {specular.m_fColorX, specular.m_fColorY, specular.m_fColorZ};
+    material.m_dSpecularFactor = 1.0;
+    const double fGloss = std::min(std::max(static_cast<double>(gloss.m_fColorX), 0.0), 1.0);
+    material.m_dShininess = 4.0 + 60.0 * fGloss;
+    const bool bTextured = metallic.Has(MAP_TEX_ENABLED) && !metallic.m_sTexFilename.empty();
+    const double fMetal = bTextured ? 0.0 : std::min(std::max(static_cast<double>(metallic.m_fColorX), 0.0), 1.0);
+    material.m_vReflection = {1.0, 1.0, 1.0};
+    material.m_dReflectionFactor = fMetal;
+}
+
 // An enabled slot that the material file step left without a file name names no texture.
 bool HasTexture(const SMaterialAsset& asset, int nSlot)
 {
@@ -219,13 +238,16 @@ void CTreeGeometryFBXExporter::WriteMaterials()
         {
             pMaterial->m_vDiffuse = {colour.m_fColorX, colour.m_fColorY, colour.m_fColorZ};
         }
+        SetShading(*pMaterial, asset);
         if (HasTexture(asset, MAP_OPACITY))
             AddTexture(*m_pScene, *pMaterial, asset, MAP_OPACITY, "TransparentColor");
         if (HasTexture(asset, MAP_NORMAL))
             AddTexture(*m_pScene, *pMaterial, asset, MAP_NORMAL, "NormalMap");
         m_mapMaterials[static_cast<uint32_t>(entry.first)] = pMaterial;
     }
-    m_mapMaterials[kDefaultMaterialKey] = m_pScene->Create<fbx::SurfacePhong>("Default");
+    fbx::SurfacePhong* pDefault = m_pScene->Create<fbx::SurfacePhong>("Default");
+    SetShading(*pDefault, SMaterialAsset());
+    m_mapMaterials[kDefaultMaterialKey] = pDefault;
 }
 
 fbx::SurfacePhong* CTreeGeometryFBXExporter::MaterialOf(int32_t nMaterialId) const

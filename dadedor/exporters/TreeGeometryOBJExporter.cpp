@@ -158,6 +158,7 @@ bool CTreeGeometryOBJExporter::WriteMtlFile()
         const SMaterialMap& colour = material.m_aMaps[MAP_COLOR];
         const SMaterialMap& opacity = material.m_aMaps[MAP_OPACITY];
         const SMaterialMap& normal = material.m_aMaps[MAP_NORMAL];
+        const SMaterialMap& specular = material.m_aMaps[MAP_SPECULAR];
         // Only the maps the material has: a line without a file name makes readers look for
         // a texture called "" (or drop the material). The diffuse colour is white under a
         // colour map, which it multiplies, and the slot's colour without one.
@@ -167,14 +168,18 @@ bool CTreeGeometryOBJExporter::WriteMtlFile()
         else
             buffer += "Kd " + LumPrintG(colour.m_fColorX) + " " + LumPrintG(colour.m_fColorY) + " " +
                       LumPrintG(colour.m_fColorZ) + "\n";
+        // A map line is its key, then its options, then the file name, which runs to the end of
+        // the line (readers take a name with blanks whole, and an option after it as part of it).
         if (hasFile(colour))
             buffer += "map_Kd " + colour.m_sTexFilename + "\n";
+        if (hasFile(specular))
+            buffer += "map_Ks " + specular.m_sTexFilename + "\n";
         if (hasFile(opacity))
             buffer += "map_d " + opacity.m_sTexFilename + "\n";
         if (hasFile(normal))
         {
             buffer += "map_bump " + normal.m_sTexFilename + "\n";
-            buffer += "bump " + normal.m_sTexFilename + " -bm 1\n";
+            buffer += "bump -bm 1 " + normal.m_sTexFilename + "\n";
         }
         buffer += "Ns " + LumPrintG(SpecularExponent(material.m_aMaps[MAP_GLOSS].m_fColorX)) + "\n";
         buffer += "illum 2\n\n\n";

@@ -81,9 +81,19 @@ void WriteTriple(LumXMLStreamWriter& writer, const std::string& prefix, const Lu
 
 void WriteBounds(LumXMLStreamWriter& writer, const LumMatrix3& m, const LumBoundingBox& box)
 {
-    // Each corner is transformed by itself: a flipped axis gives a minimum above the maximum.
-    WriteTriple(writer, "BoundsMin", Transform(m, box.m_vecMin));
-    WriteTriple(writer, "BoundsMax", Transform(m, box.m_vecMax));
+    // The box around the transformed corners: a turned or flipped axis keeps its minimum below
+    // its maximum. The empty box is written as it is.
+    if (!box.IsValid())
+    {
+        WriteTriple(writer, "BoundsMin", Transform(m, box.m_vecMin));
+        WriteTriple(writer, "BoundsMax", Transform(m, box.m_vecMax));
+        return;
+    }
+    LumBoundingBox turned;
+    for (int i = 0; i < 8; ++i)
+        turned.GrowToInclude(Transform(m, box.GetCorner(i)));
+    WriteTriple(writer, "BoundsMin", turned.m_vecMin);
+    WriteTriple(writer, "BoundsMax", turned.m_vecMax);
 }
 
 // A list goes into its element in pieces of about this size, so that the list of a large object

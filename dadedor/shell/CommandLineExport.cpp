@@ -169,6 +169,7 @@ int ExportCommandLineTree(const std::string& modelPath, const std::string& expor
     CTreeModel& model = document.GetModel();
     // As the export dialog prepares itself: the model's wind, then the options last stored for
     // the extension, then the options file on top.
+    bool bSeamWarningGiven = false;
     const auto ReadSettings = [&](SExportSettings& read, std::string& problemText) {
         CExportMeshOptions options;
         options.TakeModelWind(&model);
@@ -181,6 +182,14 @@ int ExportCommandLineTree(const std::string& modelPath, const std::string& expor
         }
         if (!optionsPath.empty() && !options.LoadOptionsFile(optionsPath, problemText))
             return false;
+        if (options.FileSeamBlendingLeftOut() && !bSeamWarningGiven)
+        {
+            bSeamWarningGiven = true;
+            const std::string format = QString::fromStdString(options.GetExtension()).toUpper().toStdString();
+            LumSysApp::PrintMessage("<warning> IncludeBranchSeamBlending=true is ignored for \"%s\": %s files "
+                                    "cannot carry the vertex opacity of the seam blends, which are left out.\n",
+                                    exportPath.c_str(), format.c_str());
+        }
         read = options.GetSettings();
         read.m_bGameExport = false;
         read.m_bSelectedOnly = false;

@@ -22,6 +22,7 @@
 #include "dadedor/shell/CommandLineExport.h"
 #include "dadedor/shell/MainWindow.h"
 #include "dadedor/shell/OutputFifo.h"
+#include "lumcommon_source/LumImageMessages.h"
 #include "lumcommon_source/LumMessageTags.h"
 #include "lumcommon_source/LumSaveFile.h"
 #include "dadedor/tree_model/ComputeMemory.h"
@@ -103,6 +104,7 @@ extern "C" __attribute__((visibility("default"))) int SylvaProgramMain(int argc,
         InstallShaderErrorDialog();
     }
     FreeImage_Initialise(FALSE);
+    LumRouteImageLibraryMessages();
     int nExitCode = 1;
     {
         MainWindow window(bInteractive, line.m_sModelFile.empty());

@@ -431,13 +431,92 @@ bool BuildMapImage(const SExportSettings& settings, const SMaterialAsset& materi
     return true;
 }
 
+bool FillUncoveredColour(SMapImage& colour, const SMapImage& coverage)
+{
+    const int w = colour.m_nWidth, h = colour.m_nHeight;
+    const size_t n = static_cast<size_t>(w) * static_cast<size_t>(h);
+    if (w <= 0 || h <= 0 || coverage.m_nWidth != w || coverage.m_nHeight != h || colour.m_vecPixels.size() < n * 3 ||
+        coverage.m_vecPixels.size() < n * 3)
+        return false;
+    // Each texel's nearest covered texel found so far (its index, -1 for none), passed on from
+    // neighbours at halving steps; every pass reads the previous pass's result only, so the
+    // outcome does not depend on the threads.
+    std::vector<int32_t> seeds(n, -1), next(n, -1);
+    bool bCovered = false;
+    for (size_t i = 0; i < n; ++i)
+        if (coverage.m_vecPixels[3 * i] >= 0.5f)
+        {
+            seeds[i] = static_cast<int32_t>(i);
+            bCovered = true;
+        }
+    if (!bCovered)
+        return false;
+    std::vector<int> steps;
+    int step = 1;
+    while (step < std::max(w, h))
+        step *= 2;
+    for (; step >= 1; step /= 2)
+        steps.push_back(step);
+    steps.push_back(2);
+    steps.push_back(1);
+    auto distance = [w](int32_t seed, int x, int y) {
+        const long long dx = seed % w - x, dy = seed / w - y;
+        return dx * dx + dy * dy;
+    };
+    for (int s : steps)
+    {
+#pragma omp parallel for schedule(static)
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+            {
+                int32_t best = seeds[static_cast<size_t>(y) * w + x];
+                long long bestDistance = best >= 0 ? distance(best, x, y) : -1;
+                for (int dy = -s; dy <= s; dy += s)
+                    for (int dx = -s; dx <= s; dx += s)
+                    {
+                        const int qx = x + dx, qy = y + dy;
+                        if ((dx == 0 && dy == 0) || qx < 0 || qy < 0 || qx >= w || qy >= h)
+                            continue;
+                        const int32_t seed = seeds[static_cast<size_t>(qy) * w + qx];
+                        if (seed < 0)
+                            continue;
+                        const long long d = distance(seed, x, y);
+                        if (bestDistance < 0 || d < bestDistance || (d == bestDistance && seed < best))
+                        {
+                            best = seed;
+                            bestDistance = d;
+                        }
+                    }
+                next[static_cast<size_t>(y) * w + x] = best;
+            }
+        seeds.swap(next);
+    }
+    std::vector<float>& pixels = colour.m_vecPixels;
+#pragma omp parallel for schedule(static)
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            const size_t i = static_cast<size_t>(y) * w + x;
+            const int32_t seed = seeds[i];
+            if (coverage.m_vecPixels[3 * i] >= 0.5f || seed < 0)
+                continue;
+            for (int c = 0; c < 3; ++c)
+                pixels[3 * i + c] = pixels[3 * static_cast<size_t>(seed) + c];
+        }
+    return true;
+}
+
 bool SaveTextureImage(const std::string& path, bool bSingleValue, const SMapImage& image, bool bColourMap,
-                      SExportedTexture& record, LumSaveFileGroup* pGroup)
+                      SExportedTexture& record, LumSaveFileGroup* pGroup, bool bValueAsAlpha)
 {
     const FREE_IMAGE_FORMAT fif = FreeImage_GetFIFFromFilename(path.c_str());
     if (fif == FIF_UNKNOWN)
         return false;
     const bool bDds = fif == FIF_DDS;
+    // Grey in the colour channels and again in alpha: readers that take the colour and readers
+    // that take the alpha see the same coverage.
+    const bool bAlpha = bValueAsAlpha && (bDds || fif == FIF_PNG || fif == FIF_TARGA || fif == FIF_TIFF);
+    const bool bGreyAlpha = bAlpha && !bDds;
     if (bDds)
         bSingleValue = false;
     else if (!FreeImage_FIFSupportsWriting(fif))
@@ -452,10 +531,10 @@ bool SaveTextureImage(const std::string& path, bool bSingleValue, const SMapImag
     if (bFloat)
         pBitmap = FreeImage_AllocateT(bSingleValue ? FIT_FLOAT : FIT_RGBF, width, height);
     else
-        pBitmap = FreeImage_Allocate(width, height, bSingleValue ? 8 : (bDds ? 32 : 24));
+        pBitmap = FreeImage_Allocate(width, height, bGreyAlpha ? 32 : (bSingleValue ? 8 : (bDds ? 32 : 24)));
     if (pBitmap == nullptr)
         return false;
-    if (!bFloat && bSingleValue)
+    if (!bFloat && bSingleValue && !bGreyAlpha)
     {
         // A grey palette, so that the writers store a grey image.
         RGBQUAD* palette = FreeImage_GetPalette(pBitmap);
@@ -494,6 +573,13 @@ bool SaveTextureImage(const std::string& path, bool bSingleValue, const SMapImag
             if (bColourMap)
                 for (int j = 0; j < 3; ++j)
                     v[j] = LinearToSrgb(v[j]);
+            if (bGreyAlpha)
+            {
+                BYTE* b = line + x * 4;
+                b[FI_RGBA_BLUE] = b[FI_RGBA_GREEN] = b[FI_RGBA_RED] = b[FI_RGBA_ALPHA] =
+                    ToByte(0.2126f * v[0] + 0.7152f * v[1] + 0.0722f * v[2]);
+                continue;
+            }
             if (bSingleValue)
             {
                 line[x] = ToByte(0.2126f * v[0] + 0.7152f * v[1] + 0.0722f * v[2]);
@@ -504,11 +590,13 @@ bool SaveTextureImage(const std::string& path, bool bSingleValue, const SMapImag
             b[FI_RGBA_GREEN] = ToByte(v[1]);
             b[FI_RGBA_RED] = ToByte(v[0]);
             if (bDds)
-                b[FI_RGBA_ALPHA] = 255;
+                b[FI_RGBA_ALPHA] = bAlpha ? ToByte(0.2126f * v[0] + 0.7152f * v[1] + 0.0722f * v[2]) : 255;
         }
     }
     const bool bWritten = WriteTextureFile(pBitmap, path, record, pGroup);
     FreeImage_Unload(pBitmap);
+    if (bGreyAlpha)
+        record.m_sFormat = std::string(FreeImage_GetFormatFromFIF(fif)) + " (Grayscale with alpha)";
     return bWritten;
 }
 

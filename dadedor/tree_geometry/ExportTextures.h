@@ -49,11 +49,19 @@ void GetTextureTargetSize(const SExportSettings& settings, bool bBillboard, int 
 bool BuildMapImage(const SExportSettings& settings, const SMaterialAsset& material, int nSlot, bool bBaked,
                    SMapImage& image);
 
+// Gives every texel whose coverage (the coverage image's first channel) is below one half the
+// colour of the nearest covered texel (jump flooding over the texel grid), so that filtering
+// and mip levels at cut-out edges average the cut-out's own colours. False, with the colour
+// unchanged, when the sizes differ or no texel is covered.
+bool FillUncoveredColour(SMapImage& colour, const SMapImage& coverage);
+
 // Converts the image to a bitmap of the path's format and writes it; fills the record.
 // bSingleValue writes one grey channel (not for DDS); bColourMap converts linear to sRGB for
-// 8-bit formats. False for a format FreeImage cannot write or a failed write.
+// 8-bit formats. bValueAsAlpha (opacity maps) also stores the grey value as the alpha of the
+// formats that have one (PNG, TGA, TIFF, DDS), for readers that take coverage from alpha.
+// False for a format FreeImage cannot write or a failed write.
 bool SaveTextureImage(const std::string& path, bool bSingleValue, const SMapImage& image, bool bColourMap,
-                      SExportedTexture& record, LumSaveFileGroup* pGroup = nullptr);
+                      SExportedTexture& record, LumSaveFileGroup* pGroup = nullptr, bool bValueAsAlpha = false);
 
 // Writes the bitmap: DDS (by the file name) as DXT5 from a 32-bit bitmap whose first scan line
 // is the top row, with the program's own box-filtered mip levels; other formats through

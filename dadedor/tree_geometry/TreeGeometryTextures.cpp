@@ -4,6 +4,7 @@
 
 #include "dadedor/tree_geometry/ExportTextures.h"
 #include "dadedor/tree_geometry/TreeGeometry.h"
+#include "lumcommon_source/LumImageMessages.h"
 #include "lumcommon_source/LumSysApp.h"
 
 namespace
@@ -79,12 +80,35 @@ bool CTreeGeometry::WriteMaterialTextures(SMaterialAsset& material, int nSlot, c
 
     const bool bBaked = m_Settings.m_bTextureUnwrapUVs && IsBakedMaterial(material, map.m_sTexFilename);
     SMapImage image;
+    LumClearImageLibraryMessage();
     if (!m_Settings.m_bTextureSkipWriting && !BuildMapImage(m_Settings, material, nSlot, bBaked, image))
     {
-        LumSysApp::PrintMessage("<warning>The texture [%s] of material [%s] could not be read; the export names "
+        const std::string cause = LumLastImageLibraryMessage();
+        LumSysApp::PrintMessage("<warning>The texture [%s] of material [%s] could not be read%s%s; the export names "
                                 "it but writes no file for it.\n",
-                                map.m_sTexFilename.c_str(), material.m_sName.c_str());
+                                map.m_sTexFilename.c_str(), material.m_sName.c_str(), cause.empty() ? "" : ": ",
+                                cause.c_str());
         return false;
+    }
+
+    // A baked colour atlas takes, under the texels its baked opacity leaves uncovered (between
+    // the groups, around the cut-outs), the colour of the nearest covered texel.
+    if (bBaked && nSlot == MAP_COLOR && !m_Settings.m_bTextureSkipWriting)
+    {
+        SExportSettings plain = m_Settings;
+        plain.m_bTextureFlipOpacity = false;
+        SMaterialAsset tile = material;
+        std::string& opacity = tile.m_aMaps[MAP_OPACITY].m_sTexFilename;
+        // A UDIM tile's opacity is the tile of the same number ("name.1001.tif").
+        const size_t udim = opacity.find("<UDIM>");
+        const size_t last = map.m_sTexFilename.rfind('.');
+        const size_t before = last == std::string::npos || last == 0 ? std::string::npos
+                                                                      : map.m_sTexFilename.rfind('.', last - 1);
+        if (udim != std::string::npos && before != std::string::npos)
+            opacity.replace(udim, 6, map.m_sTexFilename.substr(before + 1, last - before - 1));
+        SMapImage coverage;
+        if (IsBakedMaterial(material, opacity) && BuildMapImage(plain, tile, MAP_OPACITY, true, coverage))
+            FillUncoveredColour(image, coverage);
     }
 
     std::string base = m_Settings.m_bTextureUnwrapUVs ? WithoutFolderAndExtension(map.m_sTexFilename)
@@ -114,5 +138,5 @@ bool CTreeGeometry::WriteMaterialTextures(SMaterialAsset& material, int nSlot, c
         return true;
     record.m_nMaterialId = material.m_nID;
     return SaveTextureImage(prefix + name + extension, map.m_nTexSource != 0, image, IsColourMapSlot(nSlot), record,
-                            m_pSaveGroup);
+                            m_pSaveGroup, nSlot == MAP_OPACITY);
 }

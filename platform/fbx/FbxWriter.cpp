@@ -457,6 +457,8 @@ void WriteMaterial(Record& objects, const SurfacePhong& material)
     RowColor(p70, "SpecularColor", material.m_vSpecular);
     RowNumber(p70, "SpecularFactor", material.m_dSpecularFactor);
     RowNumber(p70, "ShininessExponent", material.m_dShininess);
+    // The older name of the exponent, which some readers take instead.
+    RowNumber(p70, "Shininess", material.m_dShininess);
     RowColor(p70, "ReflectionColor", material.m_vReflection);
     RowNumber(p70, "ReflectionFactor", material.m_dReflectionFactor);
 }

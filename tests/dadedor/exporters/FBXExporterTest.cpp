@@ -317,6 +317,58 @@ TEST_F(FBXExporterTest, SmallTreeReadsBackThroughAssimp)
     }
 }
 
+// Material values as readers map them: no reflection (which readers take for metal) unless the
+// material's metallic value says so, the specular colour and the window's highlight exponent
+// 4 + 60 x gloss.
+TEST_F(FBXExporterTest, MaterialsShineAsTheWindowShowsThem)
+{
+    const struct
+    {
+        const char* name;
+        float gloss;
+        float specular[3];
+        float metallic;
+        double shininess;
+        double reflection;
+    } cases[] = {{"Bark_Mat", 0.0f, {0.1f, 0.2f, 0.3f}, 0.0f, 4.0, 0.0},
+                 {"Leaf_Mat", 0.5f, {0.75f, 0.75f, 0.75f}, 0.8f, 34.0, 0.8}};
+    auto pGeometry = MakeFixture();
+    for (const auto& c : cases)
+        for (auto& entry : pGeometry->m_mapMaterials)
+            if (entry.second.m_sName == c.name)
+            {
+                SMaterialAsset& material = entry.second;
+                material.m_aMaps[MAP_GLOSS].m_fColorX = c.gloss;
+                material.m_aMaps[MAP_SPECULAR].m_fColorX = c.specular[0];
+                material.m_aMaps[MAP_SPECULAR].m_fColorY = c.specular[1];
+                material.m_aMaps[MAP_SPECULAR].m_fColorZ = c.specular[2];
+                material.m_aMaps[MAP_METALLIC].m_fColorX = c.metallic;
+            }
+    ASSERT_TRUE(TheFBXExporter().Export(pGeometry.get(), PathOf("tree.fbx")));
+    SFbxView view;
+    ASSERT_TRUE(ViewFile(PathOf("tree.fbx"), view));
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const SFbxRecord* pMaterial = view.objects[view.Id(std::string("Material:") + c.name)];
+        ASSERT_NE(pMaterial, nullptr);
+        const std::vector<double> reflection = Row(pMaterial, "ReflectionFactor");
+        ASSERT_EQ(reflection.size(), 1u);
+        EXPECT_NEAR(reflection[0], c.reflection, 1e-6);
+        for (const char* row : {"ShininessExponent", "Shininess"})
+        {
+            const std::vector<double> shininess = Row(pMaterial, row);
+            ASSERT_EQ(shininess.size(), 1u) << row;
+            EXPECT_NEAR(shininess[0], c.shininess, 1e-5) << row;
+        }
+        const std::vector<double> specular = Row(pMaterial, "SpecularColor");
+        ASSERT_EQ(specular.size(), 3u);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(specular[k], c.specular[k], 1e-6);
+        EXPECT_EQ(Row(pMaterial, "SpecularFactor"), std::vector<double>{1.0});
+    }
+}
+
 // The file's structure for the options: translations, where points live, which parts exist,
 // and the spine's control points and knots.
 TEST_F(FBXExporterTest, OptionsShapeTheScene)

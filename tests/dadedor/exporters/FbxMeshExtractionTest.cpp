@@ -386,8 +386,8 @@ TEST_F(FbxMeshExtractionTest, LoaderPreparesTheSceneOnce)
 TEST_F(FbxMeshExtractionTest, DamagedFilesFailWithAReason)
 {
     std::string damaged = ReadFileBytes(std::string(SYLVA_TEST_DATA_DIR) + "/fbx/small_tree.fbx");
-    ASSERT_GT(damaged.size(), 13089u);
-    damaged[13089] = 2;
+    ASSERT_GT(damaged.size(), 13207u);
+    damaged[13207] = 2;
     WriteFileBytes(PathOf("damaged.fbx"), damaged);
     WriteFileBytes(PathOf("text.fbx"), "; FBX 7.4.0 project file\nnot a scene\n");
     WriteFileBytes(PathOf("empty.fbx"), "");

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <filesystem>
 #include <memory>
 #include <sstream>
@@ -12,6 +14,7 @@
 #include "dadedor/exporters/TreeGeometryOBJExporter.h"
 #include "dadedor/tree_geometry/TreeGeometry.h"
 #include "lumcommon_source/LumNumberText.h"
+#include "tests/support/MtlMaps.h"
 #include "tests/support/RecordingSysApp.h"
 #include "tests/support/TestFiles.h"
 
@@ -167,6 +170,59 @@ TEST_F(OBJExporterTest, ExportMatrixAndSpecularExponents)
     } cases[] = {{0.0f, "1"}, {-1.0f, "1"}, {0.05f, "28.2244"}, {0.1f, "60.1111"}, {0.5f, "128"}, {1.0f, "128"}};
     for (const SCase& c : cases)
         EXPECT_EQ(LumPrintG(CTreeGeometryOBJExporter::SpecularExponent(c.gloss)), c.ns) << c.gloss;
+}
+
+// Every map line names its file after its options, so that readers find the file by its name,
+// blanks included (a texture that cannot be read keeps its own name); assimp lists exactly
+// those names.
+TEST_F(OBJExporterTest, MapLinesNameTheirFilesAfterTheOptions)
+{
+    auto pGeometry = MakeGeometry();
+    SMaterialAsset& leaf = pGeometry->m_mapMaterials[2];
+    const struct
+    {
+        int slot;
+        const char* file;
+    } sources[] = {{MAP_COLOR, "leaf colour.png"},
+                   {MAP_OPACITY, "leaf opacity.png"},
+                   {MAP_NORMAL, "leaf normal.png"},
+                   {MAP_SPECULAR, "leaf specular.png"}};
+    for (const auto& source : sources)
+    {
+        leaf.m_aMaps[source.slot].Set(MAP_TEX_ENABLED, true);
+        leaf.m_aMaps[source.slot].m_sTexFilename = PathOf(std::string("missing/") + source.file);
+    }
+    ASSERT_TRUE(TheOBJExporter().Export(pGeometry.get(), PathOf("tree.obj")));
+
+    const struct
+    {
+        const char* key;
+        const char* options;
+        const char* file;
+    } expected[] = {{"map_Kd", "", "leaf colour.png"},
+                    {"map_Ks", "", "leaf specular.png"},
+                    {"map_d", "", "leaf opacity.png"},
+                    {"map_bump", "", "leaf normal.png"},
+                    {"bump", "-bm 1", "leaf normal.png"}};
+    const std::vector<SMtlMapLine> maps = ParseMtlMaps(ReadFileBytes(PathOf("tree.mtl")));
+    ASSERT_EQ(maps.size(), std::size(expected)) << ReadFileBytes(PathOf("tree.mtl"));
+    for (size_t i = 0; i < maps.size(); ++i)
+    {
+        std::string options;
+        for (const std::string& option : maps[i].options)
+            options += (options.empty() ? "" : " ") + option;
+        EXPECT_EQ(maps[i].material, "Leaf_Mat");
+        EXPECT_EQ(maps[i].key, expected[i].key);
+        EXPECT_EQ(options, expected[i].options) << maps[i].key;
+        EXPECT_EQ(maps[i].file, expected[i].file) << maps[i].key;
+    }
+
+    std::vector<std::string> refs = AssimpTextureRefs(PathOf("tree.obj"));
+    std::sort(refs.begin(), refs.end());
+    refs.erase(std::unique(refs.begin(), refs.end()), refs.end());
+    const std::vector<std::string> files = {"leaf colour.png", "leaf normal.png", "leaf opacity.png",
+                                            "leaf specular.png"};
+    EXPECT_EQ(refs, files);
 }
 
 // A cancel or a failure answers false and leaves no OBJ behind: an earlier file of the same

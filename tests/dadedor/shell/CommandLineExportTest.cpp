@@ -267,6 +267,119 @@ TEST_F(CommandLineExportTest, SamplesExportToRawXml)
     }
 }
 
+// An options file that asks OBJ for seam blending is told that OBJ leaves the blends out
+// (it has no vertex opacity for them); other formats keep them, and no one else is warned.
+TEST_F(CommandLineExportTest, ObjWarnsThatItLeavesSeamBlendsOut)
+{
+    const struct
+    {
+        const char* target;
+        const char* options;
+        bool warned;
+    } cases[] = {{"t.obj", "IncludeBranchSeamBlending=true", true},
+                 {"t.obj", "IncludeBranchSeamBlending=false", false},
+                 {"t.obj", "TransformScale=1", false},
+                 {"t.fbx", "IncludeBranchSeamBlending=true", false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.target) + " " + c.options);
+        const std::string options = PathOf("o.ini");
+        WriteFileBytes(options, std::string("[Options]\n") + c.options + "\n");
+        App().ClearMessages();
+        testing::internal::CaptureStdout();
+        const int result = ExportCommandLineTree(SampleModel("two_level_tree.vpm"), PathOf(c.target), options);
+        std::string out = testing::internal::GetCapturedStdout();
+        ASSERT_EQ(result, 0) << out;
+        for (const std::string& message : App().Messages())
+            out += message;
+        const size_t at = out.find("IncludeBranchSeamBlending=true is ignored");
+        EXPECT_EQ(at != std::string::npos, c.warned) << out;
+        if (c.warned)
+        {
+            EXPECT_EQ(out.rfind("<warning>", at), out.rfind('\n', at) + 1) << out;
+            EXPECT_EQ(out.find("IncludeBranchSeamBlending", at + 1), std::string::npos) << "warned once: " << out;
+        }
+    }
+}
+
+// The raw XML bounds of "Objects" and of every object hold the minima and maxima of the points
+// of the object and its descendants (as written, in the export's axes), minimum below maximum.
+TEST_F(CommandLineExportTest, RawXmlBoundsHoldThePoints)
+{
+    const std::string plants = std::string(SYLVA_TEST_DATA_DIR) + "/../../data/samples/";
+    for (const std::string& model : {SampleModel("two_level_tree.vpm"), SampleModel("leaf_tree.vpm"),
+                                     SampleModel("spine_fronds.vpm"), plants + "broadleaf_tree.vpm",
+                                     plants + "conifer.vpm", plants + "grass_clump.vpm"})
+    {
+        SCOPED_TRACE(model);
+        const std::string xml = PathOf("tree.xml");
+        testing::internal::CaptureStdout();
+        const int result = ExportCommandLineTree(model, xml, "");
+        const std::string out = testing::internal::GetCapturedStdout();
+        ASSERT_EQ(result, 0) << out;
+        pugi::xml_document document;
+        ASSERT_TRUE(document.load_file(xml.c_str()));
+        const pugi::xml_node objects = document.child("SylvaformRaw").child("Objects");
+
+        // Each object's own point box, then grown by its descendants' (parents come first).
+        struct SBox
+        {
+            double lo[3] = {1e300, 1e300, 1e300};
+            double hi[3] = {-1e300, -1e300, -1e300};
+            void Grow(const SBox& b)
+            {
+                for (int k = 0; k < 3; ++k)
+                {
+                    lo[k] = std::min(lo[k], b.lo[k]);
+                    hi[k] = std::max(hi[k], b.hi[k]);
+                }
+            }
+        };
+        std::map<int, SBox> boxes;
+        std::vector<std::pair<int, int>> parents;  // (id, parent id) in file order
+        for (const pugi::xml_node& object : objects.children("Object"))
+        {
+            const int id = object.attribute("ID").as_int();
+            SBox& box = boxes[id];
+            const pugi::xml_node points = object.child("Points");
+            const char* axes[3] = {"X", "Y", "Z"};
+            for (int k = 0; k < 3; ++k)
+            {
+                std::istringstream values(points.child(axes[k]).text().get());
+                for (double v = 0; values >> v;)
+                {
+                    box.lo[k] = std::min(box.lo[k], v);
+                    box.hi[k] = std::max(box.hi[k], v);
+                }
+            }
+            if (object.attribute("ParentID"))
+                parents.emplace_back(id, object.attribute("ParentID").as_int());
+        }
+        for (auto it = parents.rbegin(); it != parents.rend(); ++it)
+            boxes[it->second].Grow(boxes[it->first]);
+
+        auto check = [](const pugi::xml_node& element, const SBox& box) {
+            const char* names[3] = {"X", "Y", "Z"};
+            for (int k = 0; k < 3; ++k)
+            {
+                const double lo = element.attribute((std::string("BoundsMin") + names[k]).c_str()).as_double();
+                const double hi = element.attribute((std::string("BoundsMax") + names[k]).c_str()).as_double();
+                // Bounds are printed with six digits, points with seven.
+                const double tolerance = 1e-5 * (std::fabs(box.lo[k]) + std::fabs(box.hi[k])) + 1e-6;
+                EXPECT_LE(lo, box.lo[k] + tolerance) << element.attribute("Name").as_string() << " axis " << names[k];
+                EXPECT_GE(hi, box.hi[k] - tolerance) << element.attribute("Name").as_string() << " axis " << names[k];
+            }
+        };
+        SBox all;
+        for (const auto& entry : boxes)
+            all.Grow(entry.second);
+        check(objects, all);
+        for (const pugi::xml_node& object : objects.children("Object"))
+            if (object.attribute("BoundsMinX"))
+                check(object, boxes[object.attribute("ID").as_int()]);
+    }
+}
+
 namespace
 {
 // The summary's object blocks by name: "Name", "{", then the three counts.

@@ -162,6 +162,55 @@ TEST_F(ExportTexturesTest, PngAndTgaSizesAndValues)
     EXPECT_EQ(png.rgb[0], 191);  // int(255 * (1 - 64/255))
 }
 
+// An opacity map keeps its grey and carries it again as alpha where the format has alpha, so
+// that readers taking either channel see the cut-out; formats without alpha stay grey.
+TEST_F(ExportTexturesTest, OpacityMapsCarryTheirValueAsAlpha)
+{
+    SMapImage image;
+    image.m_nWidth = 4;
+    image.m_nHeight = 1;
+    const float values[4] = {0.0f, 0.25f, 0.5f, 1.0f};
+    for (float v : values)
+        image.m_vecPixels.insert(image.m_vecPixels.end(), {v, v, v});
+    const struct
+    {
+        const char* file;
+        int bpp;
+        const char* format;
+    } cases[] = {{"o.png", 32, "PNG (Grayscale with alpha)"},
+                 {"o.tga", 32, "TARGA (Grayscale with alpha)"},
+                 {"o.tif", 32, "TIFF (Grayscale with alpha)"},
+                 {"o.jpg", 8, "JPEG (Grayscale)"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        SExportedTexture record;
+        ASSERT_TRUE(SaveTextureImage(PathOf(c.file), true, image, false, record, nullptr, true));
+        EXPECT_EQ(record.m_sFormat, c.format);
+        FIBITMAP* pBitmap = FreeImage_Load(FreeImage_GetFileType(PathOf(c.file).c_str(), 0), PathOf(c.file).c_str(), 0);
+        ASSERT_NE(pBitmap, nullptr);
+        EXPECT_EQ(static_cast<int>(FreeImage_GetBPP(pBitmap)), c.bpp);
+        for (int x = 0; x < 4; ++x)
+        {
+            const int expected = static_cast<int>(255.0f * values[x]);
+            RGBQUAD colour{};
+            BYTE index = 0;
+            int grey = -1;
+            if (c.bpp == 8 && FreeImage_GetPixelIndex(pBitmap, x, 0, &index))
+                grey = index;
+            else if (FreeImage_GetPixelColor(pBitmap, x, 0, &colour))
+                grey = colour.rgbRed;
+            EXPECT_NEAR(grey, expected, c.bpp == 8 ? 8 : 0) << x;
+            if (c.bpp == 32)
+            {
+                EXPECT_EQ(colour.rgbGreen, colour.rgbRed) << x;
+                EXPECT_EQ(static_cast<int>(colour.rgbReserved), expected) << x;
+            }
+        }
+        FreeImage_Unload(pBitmap);
+    }
+}
+
 TEST_F(ExportTexturesTest, UnreadableOrDisabledSlotsBuildNothing)
 {
     WriteFileBytes(PathOf("broken.png"), "not an image");
