@@ -265,7 +265,7 @@ CRenderPhotoDialog::CRenderPhotoDialog(QWidget* pParent)
         connect(pWheel, &CThumbWheelNumber::ValueChanged, this, QOverload<>::of(&CRenderPhotoDialog::NeedsProcess));
     connect(ui.m_pPreview, &CPhotoPreview::Clicked, this, &CRenderPhotoDialog::PreviewClicked);
     connect(ui.m_pOk, &QPushButton::clicked, this, &CRenderPhotoDialog::Accepted);
-    connect(ui.m_pCancel, &QPushButton::clicked, this, &CRenderPhotoDialog::CancelClicked);
+    connect(ui.m_pCancel, &QPushButton::clicked, this, &CRenderPhotoDialog::reject);
     connect(ui.m_pToClipboard, &QPushButton::clicked, this, &CRenderPhotoDialog::ToClipboard);
     connect(ui.m_pDouble, &QPushButton::clicked, this, &CRenderPhotoDialog::DoubleClicked);
     connect(ui.m_pHalf, &QPushButton::clicked, this, &CRenderPhotoDialog::HalfClicked);
@@ -623,12 +623,12 @@ void CRenderPhotoDialog::ToClipboard()
 
 // ---- events ----
 
-void CRenderPhotoDialog::CancelClicked()
+void CRenderPhotoDialog::reject()
 {
     if (m_bRendering)
         m_bStopRequested = true;
     m_nPendingAction = 0;
-    reject();
+    QDialog::reject();
 }
 
 void CRenderPhotoDialog::closeEvent(QCloseEvent* pEvent)

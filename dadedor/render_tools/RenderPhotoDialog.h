@@ -114,8 +114,8 @@ public slots:
     void DoubleClicked();
     void HalfClicked();
     void CurrentClicked();
-    // Cancel: stops a render under way and closes the dialog.
-    void CancelClicked();
+    // Cancel and Escape: stop a render under way and close the dialog.
+    void reject() override;
 
 protected:
     void closeEvent(QCloseEvent* pEvent) override;
