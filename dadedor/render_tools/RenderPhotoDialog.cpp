@@ -265,7 +265,7 @@ CRenderPhotoDialog::CRenderPhotoDialog(QWidget* pParent)
         connect(pWheel, &CThumbWheelNumber::ValueChanged, this, QOverload<>::of(&CRenderPhotoDialog::NeedsProcess));
     connect(ui.m_pPreview, &CPhotoPreview::Clicked, this, &CRenderPhotoDialog::PreviewClicked);
     connect(ui.m_pOk, &QPushButton::clicked, this, &CRenderPhotoDialog::Accepted);
-    connect(ui.m_pCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui.m_pCancel, &QPushButton::clicked, this, &CRenderPhotoDialog::reject);
     connect(ui.m_pToClipboard, &QPushButton::clicked, this, &CRenderPhotoDialog::ToClipboard);
     connect(ui.m_pDouble, &QPushButton::clicked, this, &CRenderPhotoDialog::DoubleClicked);
     connect(ui.m_pHalf, &QPushButton::clicked, this, &CRenderPhotoDialog::HalfClicked);
@@ -328,9 +328,7 @@ void CRenderPhotoDialog::Bind(CTreeWindow* pWindow)
         m_bSizeGuard = false;
     }
     NeedsRender();
-    m_pUi->m_pOk->setEnabled(false);
-    m_pUi->m_pCancel->setEnabled(false);
-    m_pUi->m_pToClipboard->setEnabled(false);
+    m_nPendingAction = 0;
     FreeBuffers();
 }
 
@@ -407,18 +405,25 @@ void CRenderPhotoDialog::OnTimer()
                      nWidth, nHeight);
     if (m_bNeedsRender && nWidth > 0 && nHeight > 0)
         RenderPhoto(static_cast<unsigned>(nWidth), static_cast<unsigned>(nHeight), true);
-    FIBITMAP* pImage = ProcessPhoto(true);
     m_bNeedsRender = false;
-    if (pImage == nullptr)
+    // Ok or To Clipboard pressed during the preview run now that it has stopped; a Cancel or a
+    // close during it left the dialog hidden.
+    if (m_nPendingAction != 0)
     {
-        PreviewClicked(0.5f, 0.5f);
+        const int nAction = m_nPendingAction;
+        m_nPendingAction = 0;
+        QTimer::singleShot(0, this, nAction == 1 ? &CRenderPhotoDialog::Accepted : &CRenderPhotoDialog::ToClipboard);
         return;
     }
+    if (!isVisible())
+        return;
+    // Without a photo (a stopped first render) the preview stays as it is until a change asks
+    // for a render: no render starts by itself.
+    FIBITMAP* pImage = ProcessPhoto(true);
+    if (pImage == nullptr)
+        return;
     m_pUi->m_pPreview->SetImage(pImage);
     m_pUi->m_pPreview->repaint();
-    m_pUi->m_pOk->setEnabled(true);
-    m_pUi->m_pCancel->setEnabled(true);
-    m_pUi->m_pToClipboard->setEnabled(true);
 }
 
 void CRenderPhotoDialog::PreviewClicked(float fX, float fY)
@@ -537,7 +542,15 @@ bool CRenderPhotoDialog::SavePhoto(FIBITMAP* pImage, const QString& path, QStrin
 void CRenderPhotoDialog::Accepted()
 {
     if (m_bRendering)
+    {
+        // A preview under way stops and Ok runs after it; Ok's own render goes on.
+        if (!m_bFinalRender)
+        {
+            m_bStopRequested = true;
+            m_nPendingAction = 1;
+        }
         return;
+    }
     std::string suggestion;
     if (m_pWindow != nullptr)
         suggestion = TextAfterLastOfOrAll(TextBeforeLast(m_pWindow->m_sFileName, '.'), "/\\");
@@ -549,8 +562,13 @@ void CRenderPhotoDialog::Accepted()
         QString::fromStdString(suggestion), QStringLiteral("Portable Network Graphics (*.png)"));
     if (path.isEmpty())
         return;
+    m_bFinalRender = true;
     RenderPhoto(static_cast<unsigned>(m_pUi->m_pWidth->value()), static_cast<unsigned>(m_pUi->m_pHeight->value()),
                 false);
+    m_bFinalRender = false;
+    // Cancelled or closed during the render: nothing is written.
+    if (m_bStopRequested || !isVisible())
+        return;
     FIBITMAP* pImage = ProcessPhoto(false);
     if (pImage == nullptr)
     {
@@ -576,9 +594,20 @@ void CRenderPhotoDialog::Accepted()
 void CRenderPhotoDialog::ToClipboard()
 {
     if (m_bRendering)
+    {
+        if (!m_bFinalRender)
+        {
+            m_bStopRequested = true;
+            m_nPendingAction = 2;
+        }
         return;
+    }
+    m_bFinalRender = true;
     RenderPhoto(static_cast<unsigned>(m_pUi->m_pWidth->value()), static_cast<unsigned>(m_pUi->m_pHeight->value()),
                 false);
+    m_bFinalRender = false;
+    if (m_bStopRequested || !isVisible())
+        return;
     if (FIBITMAP* pImage = ProcessPhoto(false))
     {
         const QImage view(FreeImage_GetBits(pImage), static_cast<int>(FreeImage_GetWidth(pImage)),
@@ -594,10 +623,23 @@ void CRenderPhotoDialog::ToClipboard()
 
 // ---- events ----
 
-void CRenderPhotoDialog::closeEvent(QCloseEvent* pEvent)
+void CRenderPhotoDialog::reject()
 {
     if (m_bRendering)
+        m_bStopRequested = true;
+    m_nPendingAction = 0;
+    QDialog::reject();
+}
+
+void CRenderPhotoDialog::closeEvent(QCloseEvent* pEvent)
+{
+    // The render under way keeps its buffers: it stops at its next sample.
+    if (m_bRendering)
+    {
+        m_bStopRequested = true;
+        m_nPendingAction = 0;
         return;
+    }
     if (m_pTimer != nullptr)
         m_pTimer->stop();
     ClearPreview();

@@ -69,12 +69,15 @@ public:
     // Binds the window and runs the dialog modally (Bind, then exec()).
     void Open(CTreeWindow* pWindow);
     // Open without running the dialog: binds the window, takes its capped view size (into the
-    // boxes on the first use only), requests a render, disables Ok, Cancel and To Clipboard and
-    // frees both buffers.
+    // boxes on the first use only), requests a render and frees both buffers. Ok, Cancel and To
+    // Clipboard stay usable while the preview renders.
     void Bind(CTreeWindow* pWindow);
 
-    // Renders the depth map and, when one existed before, the accumulated photo at the size
-    // (preview: half the aperture grid). RenderPhotoRender.cpp.
+    // Renders the depth map and the accumulated photo at the size (preview: half the aperture
+    // grid). Without a depth map before (the first render of a use) the focus is first taken
+    // from the centre of the new one. Events run between the samples; a stop request (Cancel,
+    // Ok or a close during a preview) ends the render at the next sample and keeps the previous
+    // photo. RenderPhotoRender.cpp.
     void RenderPhoto(unsigned uiWidth, unsigned uiHeight, bool bPreview);
     // The processed photo, a new 24-bit bitmap the caller frees (preview layout: red, green,
     // blue, top row first; else FreeImage's blue, green, red, bottom row first); null without an
@@ -111,6 +114,8 @@ public slots:
     void DoubleClicked();
     void HalfClicked();
     void CurrentClicked();
+    // Cancel and Escape: stop a render under way and close the dialog.
+    void reject() override;
 
 protected:
     void closeEvent(QCloseEvent* pEvent) override;
@@ -138,4 +143,10 @@ private:
     int m_nSizeLimit = 4096;
     bool m_bSizeGuard = false;
     int m_nSaved = 0;
+    // Set to end the render under way at its next sample.
+    bool m_bStopRequested = false;
+    // The render under way is Ok's or To Clipboard's (not stopped by a second press).
+    bool m_bFinalRender = false;
+    // Ok (1) or To Clipboard (2) pressed during a preview: run once the preview has stopped.
+    int m_nPendingAction = 0;
 };

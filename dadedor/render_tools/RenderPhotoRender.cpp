@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <FreeImage.h>
+#include <QtCore/QElapsedTimer>
 #include <QtOpenGL/QGLContext>
 #include <QtOpenGL/QGLFramebufferObject>
 #include <QtOpenGL/QGLWidget>
@@ -23,6 +24,7 @@
 #include "dadedor/render_tools/PhotoEffects.h"
 #include "dadedor/render_tools/RenderModeImageDialog.h"
 #include "dadedor/render_tools/RenderPhotoDialog.h"
+#include "dadedor/render_tools/RenderPhotoSizes.h"
 #include "dadedor/shell/MainWindow.h"
 #include "dadedor/tree_model/ShaderConstants.h"
 #include "dadedor/tree_model/TreeModel.h"
@@ -151,12 +153,13 @@ void CRenderPhotoDialog::RenderPhoto(unsigned uiWidth, unsigned uiHeight, bool b
     if (m_bRendering || m_pWindow == nullptr || uiWidth == 0 || uiHeight == 0)
         return;
     CTreeWindow& window = *m_pWindow;
+    m_bStopRequested = false;
     const CPhotoRenderScope scope(m_bRendering, window.GetModel());
     LumSysApp* pApp = LumSysApp::GetInstance();
     const Ui_CRenderPhotoDialog& ui = *m_pUi;
 
     // Focus, range, blur and shadow softness for the whole render.
-    const float fFocusDistance = static_cast<float>(ui.m_pFocusDistance->value());
+    float fFocusDistance = static_cast<float>(ui.m_pFocusDistance->value());
     CShaderConstants& cb = g_ShaderConstants;
     cb[kFocusRange] = ui.m_pFocusRange->GetValue() * 10.0f + 1.0f;
     cb[kFocusBlur] = ui.m_pFocusMaxBlur->GetValue() * 0.1f;
@@ -171,6 +174,8 @@ void CRenderPhotoDialog::RenderPhoto(unsigned uiWidth, unsigned uiHeight, bool b
     pProgress->setWindowTitle(QStringLiteral("Rendering photo"));
     double dLast = pApp != nullptr ? pApp->GetSecondsSinceStart() : 0.0;
     QApplication::processEvents();
+    if (m_bStopRequested)
+        return;
 
     MainWindow* pMain = FindMainWindow(this);
     QGLWidget* pWidget = pMain != nullptr ? pMain->GetSharedGLWidget() : nullptr;
@@ -243,7 +248,14 @@ void CRenderPhotoDialog::RenderPhoto(unsigned uiWidth, unsigned uiHeight, bool b
     LinearizeDepth(Pixels(m_pDepthMap), static_cast<int>(uiWidth), static_cast<int>(uiHeight), Pitch(m_pDepthMap),
                    fNear, fFar);
     if (!bHadDepthMap)
-        return;
+    {
+        // The first render of a use focuses on what lies at the centre and goes on at once.
+        int nColumn = 0, nRow = 0;
+        PhotoDepthCell(static_cast<int>(uiWidth), static_cast<int>(uiHeight), 0.5f, 0.5f, nColumn, nRow);
+        fFocusDistance = reinterpret_cast<const float*>(FreeImage_GetScanLine(m_pDepthMap, nRow))[nColumn];
+        ui.m_pFocusDistance->setValue(fFocusDistance);
+        fFocusDistance = static_cast<float>(ui.m_pFocusDistance->value());
+    }
 
     // The samples, summed on the card.
     pAccumulation->bind();
@@ -254,8 +266,18 @@ void CRenderPhotoDialog::RenderPhoto(unsigned uiWidth, unsigned uiHeight, bool b
     if (pApp != nullptr)
         pApp->BeginProgress("Rendering Photo", nSamples, true);
     const QRect rect(0, 0, static_cast<int>(uiWidth), static_cast<int>(uiHeight));
+    QElapsedTimer pump;
+    pump.start();
     for (int j = 0; j < nSamples; ++j)
     {
+        // The dialog's buttons answer between any two samples.
+        if (pump.elapsed() >= 50)
+        {
+            QApplication::processEvents();
+            pump.restart();
+        }
+        if (m_bStopRequested)
+            return;
         const double dNow = pApp != nullptr ? pApp->GetSecondsSinceStart() : 0.0;
         if (pProgress->isVisible() && dNow - dLast > 1.0)
         {
@@ -274,7 +296,7 @@ void CRenderPhotoDialog::RenderPhoto(unsigned uiWidth, unsigned uiHeight, bool b
             QApplication::processEvents();
             dLast = dNow;
         }
-        if (pProgress->IsCancelled())
+        if (pProgress->IsCancelled() || m_bStopRequested)
             return;
 
         cb[kFocusDistance] = fFocusDistance;

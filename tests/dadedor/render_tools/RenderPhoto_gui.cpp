@@ -1,5 +1,5 @@
-// "Render Photo" on a sample in the main window: the size rules, the first preview after two
-// refresh ticks, the focus click at the edge, Ok's PNG against a reference and the clipboard's
+// "Render Photo" on a sample in the main window: the size rules, the first preview after one
+// refresh tick, the focus click at the edge, Ok's PNG against a reference and the clipboard's
 // image, Ok pressed again inside a render, a file name that cannot be written, and the wind
 // switch and selection after the render. Each test runs in its own process and settings folder.
 #include <filesystem>
@@ -75,7 +75,7 @@ protected:
         ui.m_pWidth->setValue(nWidth);
         ui.m_pHeight->setValue(nHeight);
     }
-    // Waits until the preview shows an image (two ticks after Bind).
+    // Waits until the preview shows an image (one tick after Bind).
     static bool WaitForPreview(CRenderPhotoDialog& dialog)
     {
         return QTest::qWaitFor([&dialog] { return dialog.Form()->m_pPreview->GetImage() != nullptr; }, 60000);
@@ -98,8 +98,9 @@ TEST_F(RenderPhotoTest, SizesFollowTheViewTheLimitAndTheAspect)
     dialog.Bind(pTree);
     EXPECT_EQ(ui.m_pWidth->value(), 4096);
     EXPECT_EQ(ui.m_pHeight->value(), 2048);
-    EXPECT_FALSE(ui.m_pOk->isEnabled());
-    EXPECT_FALSE(ui.m_pToClipboard->isEnabled());
+    // Ok and To Clipboard are usable before the first preview.
+    EXPECT_TRUE(ui.m_pOk->isEnabled());
+    EXPECT_TRUE(ui.m_pToClipboard->isEnabled());
 
     // A later use keeps the boxes; Current takes the new view size.
     pTree->Display().OnResize(800, 600);
