@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <FreeImage.h>
+#include <omp.h>
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtWidgets/QApplication>
@@ -44,6 +45,16 @@ void OnEndingSignal(int nSignal)
 extern "C" __attribute__((visibility("default"))) int SylvaProgramMain(int argc, char** argv)
 {
     ConfigureComputeMemory();
+    // More threads than the process can start would end it inside the OpenMP runtime.
+    const int nAsked = omp_get_max_threads();
+    const int nThreads = ThreadsTheProcessCanStart(nAsked);
+    if (nThreads < nAsked)
+    {
+        omp_set_num_threads(nThreads);
+        std::printf("%s The compute uses %d %s, not the %d asked for: the memory and process limits allow no "
+                    "more.\n",
+                    kTagCommandLineWarning, nThreads, nThreads == 1 ? "thread" : "threads", nAsked);
+    }
     // Started by SylvaformConsole: standard output goes to the launcher's FIFO.
     OpenOutputFifo();
     RegisterGeneratorKinds();
