@@ -144,7 +144,8 @@ TEST_F(NodeBudgetTest, SkinMemoryLimitStopsTheComputeAndTheModelStaysEditable)
         CTreeModel& model = doc.GetModel();
         CGenerator* pBranches = GrowBranches(model, 4.0f, 400.0f);
         ASSERT_NE(pBranches, nullptr);
-        const size_t uLimit = GetSkinMemoryInUse() + (1u << 20);
+        // Not a whole number of megabytes: the message's figures are rounded.
+        const size_t uLimit = GetSkinMemoryInUse() + (3u << 19);
         SetSkinMemoryLimit(uLimit);
         EXPECT_FALSE(model.Compute());
         EXPECT_EQ(model.GetComputeStop(), CTreeModel::STOP_OUT_OF_MEMORY);
