@@ -270,12 +270,23 @@ void CCageNode::AddSubdivisionSource(CNode* pSource)
 {
     if (pSource == nullptr)
         return;
+    // No exception may leave the section: out of memory is thrown after it.
+    bool bOutOfMemory = false;
 #pragma omp critical(CageNodeSources)
     {
-        if (std::find(m_vInputs.begin(), m_vInputs.end(), pSource) == m_vInputs.end())
-            m_vInputs.push_back(pSource);
+        try
+        {
+            if (std::find(m_vInputs.begin(), m_vInputs.end(), pSource) == m_vInputs.end())
+                m_vInputs.push_back(pSource);
+        }
+        catch (const std::bad_alloc&)
+        {
+            bOutOfMemory = true;
+        }
         m_bRebuildPending = true;
     }
+    if (bOutOfMemory)
+        throw std::bad_alloc();
 }
 
 std::vector<CNode*> CCageNode::CollectLiveSources()
