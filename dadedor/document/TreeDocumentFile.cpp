@@ -626,8 +626,9 @@ bool CTreeDocument::Load(const std::string& path)
         pXml.reset();
         m_cModel.DeleteAllObjects(true, false);
         finish();
-        const std::string text = "Out of memory while reading " + (reading.empty() ? std::string("the model") : reading) +
-                                 " of the file [" + path + "]; the file was not loaded.";
+        const std::string text = "Out of memory while reading " +
+                                 (reading.empty() ? std::string("the model") : reading) + " of the file [" + path +
+                                 "]; the file was not loaded.";
         LumSysApp::PrintMessage("<alert>%s\n", text.c_str());
         return false;
     }
@@ -788,4 +789,3 @@ void CTreeDocument::ReadModelElements(LumMasterXMLInterface& xml, const std::str
     if (LumSysApp* pApp = LumSysApp::GetInstance())
         pApp->SceneChanged();
 }
-
