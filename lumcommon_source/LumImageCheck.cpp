@@ -12,21 +12,14 @@
 #include "lumcommon_source/LumRegularFile.h"
 #include "lumcommon_source/LumSysApp.h"
 
-namespace
-{
+namespace {
 // Bytes the decoded image takes per pixel beyond its own: the 32-bit copy a bitmap is
 // converted to and the copy the caller keeps.
 constexpr uint64_t kCopiesPerPixel = 8;
 
-uint64_t Megabytes(uint64_t uBytes)
-{
-    return (uBytes + (1u << 20) - 1) >> 20;
-}
+uint64_t Megabytes(uint64_t uBytes) { return (uBytes + (1u << 20) - 1) >> 20; }
 
-uint32_t Little16(const unsigned char* p)
-{
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8);
-}
+uint32_t Little16(const unsigned char* p) { return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8); }
 
 // Whether a Targa file holds all the pixels its header claims; false with the reason otherwise.
 bool TargaComplete(const std::string& path, std::string& reason)
@@ -53,9 +46,10 @@ bool TargaComplete(const std::string& path, std::string& reason)
         const uint64_t uNeeded = static_cast<uint64_t>(nData) + uPixels * uPixelBytes;
         if (uSize < uNeeded)
         {
-            reason = FormatString("its pixel data is cut short (%llu of %llu bytes)",
-                                  static_cast<unsigned long long>(uSize > static_cast<uint64_t>(nData) ? uSize - nData : 0),
-                                  static_cast<unsigned long long>(uPixels * uPixelBytes));
+            reason = FormatString(
+                "its pixel data is cut short (%llu of %llu bytes)",
+                static_cast<unsigned long long>(uSize > static_cast<uint64_t>(nData) ? uSize - nData : 0),
+                static_cast<unsigned long long>(uPixels * uPixelBytes));
             bComplete = false;
         }
     }
@@ -105,11 +99,11 @@ std::string LumImageFileProblem(const std::string& path, int nFreeImageFormat)
     const uint64_t uLeft = LumMemoryLeft();
     // Half of what is left: the rest stays for the model and the export.
     if (uLeft != SIZE_MAX && uBytes > uLeft / 2)
-        return FormatString("it claims %llu x %llu pixels, which would take %llu MB, more than the %llu MB this process "
-                            "may use for it",
-                            static_cast<unsigned long long>(uWidth), static_cast<unsigned long long>(uHeight),
-                            static_cast<unsigned long long>(Megabytes(uBytes)),
-                            static_cast<unsigned long long>((uLeft / 2) >> 20));
+        return FormatString(
+            "it claims %llu x %llu pixels, which would take %llu MB, more than the %llu MB this process "
+            "may use for it",
+            static_cast<unsigned long long>(uWidth), static_cast<unsigned long long>(uHeight),
+            static_cast<unsigned long long>(Megabytes(uBytes)), static_cast<unsigned long long>((uLeft / 2) >> 20));
     return std::string();
 }
 

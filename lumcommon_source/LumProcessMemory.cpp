@@ -8,8 +8,7 @@
 #include <fstream>
 #include <string>
 
-namespace
-{
+namespace {
 // The process's mapped bytes now; 0 when unknown.
 uint64_t MappedBytes()
 {
@@ -47,7 +46,7 @@ uint64_t MachineBytesLeft()
 size_t LumMemoryLeft()
 {
     uint64_t uLeft = MachineBytesLeft();
-    struct rlimit limit{};
+    rlimit limit{};
     if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
     {
         const uint64_t uMapped = MappedBytes();
@@ -56,4 +55,3 @@ size_t LumMemoryLeft()
     }
     return uLeft >= SIZE_MAX ? SIZE_MAX : static_cast<size_t>(uLeft);
 }
-

@@ -100,7 +100,7 @@ bool HasGeometry(const SMeshLod& lod)
 // Why a mesh file gave no geometry, as the end of "Mesh [...] failed to load".
 std::string LoadFailureReason(const SMeshLod& lod, const std::string& path)
 {
-    struct stat info{};
+    struct stat info = {};
     if (stat(path.c_str(), &info) != 0)
         return ": " + std::error_code(errno, std::generic_category()).message();
     if (!S_ISREG(info.st_mode))

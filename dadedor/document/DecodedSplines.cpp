@@ -69,8 +69,7 @@ void CDecodedSplines::Decode(LumMasterXMLInterface& xml)
             m_vWorkers.emplace_back([this] { Work(); });
     }
     catch (const std::system_error&)
-    {
-    }
+    {}
     if (m_vWorkers.empty())
     {
         m_vLists.clear();

@@ -516,8 +516,7 @@ void CTreeDocument::RefreshChoicesAfterRead()
     m_cModel.RefreshDisplacementChoices(true, true);
 }
 
-namespace
-{
+namespace {
 // Bytes one generator takes, its properties and their tables (measured: about 165 KB).
 constexpr size_t kGeneratorBytes = 200 << 10;
 }  // namespace

@@ -252,8 +252,7 @@ void CGenerator::AddNode(CNode* pNode)
             }
         }
         catch (const std::bad_alloc&)
-        {
-        }
+        {}
         m_uNodeCount = static_cast<uint32_t>(m_vNodes.size());
         m_uVisibleNodeCount = static_cast<uint32_t>(m_vVisibleNodes.size());
     }

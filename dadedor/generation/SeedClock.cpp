@@ -34,7 +34,4 @@ CSeedClockOverride::CSeedClockOverride(uint32_t uSeconds)
     t_uOverride = uSeconds;
 }
 
-CSeedClockOverride::~CSeedClockOverride()
-{
-    t_bOverridden = false;
-}
+CSeedClockOverride::~CSeedClockOverride() { t_bOverridden = false; }

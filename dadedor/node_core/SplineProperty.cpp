@@ -588,7 +588,7 @@ void CSplineProperty::ApplyXml(const SXmlElement& e)
             }
             else
                 PrintWarning("parent level %d is outside 0..%d; its curve is not read", nParentLevel,
-                           kMaxParentCurves - 1);
+                             kMaxParentCurves - 1);
         }
         else if (e.m_nParentForm == 2)
         {

@@ -36,7 +36,6 @@ namespace {
 // about 830).
 constexpr uint64_t kRefinedFaceBytes = 800;
 
-
 const SPropertyRow kCageRows[] = {
     {0, "Subdivision:Level", 'I', 0, 0, 0, 12, 0, 1, 1, "6-7,24", "", nullptr},
     {1, "Subdivision:Relax", 'R', 0.25f, 0, 0, 1, 0, 1, 4, "0,5-7,24", "", nullptr},
@@ -402,7 +401,8 @@ void CCageNode::BuildSubdivisionSurface(bool bCageOnly)
                     FormatString("<error> The compute stopped: the subdivision surface of generator [%s] at level %d "
                                  "would take about %s MB, more than the %s MB left. The model stays editable: lower "
                                  "the subdivision level.\n",
-                                 generatorName.c_str(), nLevel, LumPrintInt(static_cast<long long>(uBytes >> 20)).c_str(),
+                                 generatorName.c_str(), nLevel,
+                                 LumPrintInt(static_cast<long long>(uBytes >> 20)).c_str(),
                                  LumPrintInt(static_cast<long long>(uLeft >> 20)).c_str()));
             return;
         }
@@ -423,11 +423,12 @@ void CCageNode::BuildSubdivisionSurface(bool bCageOnly)
         // The cage in its place would be a different model: the compute stops.
         m_nLastLevel = 0;
         if (pModel != nullptr)
-            pModel->StopCompute(CTreeModel::STOP_OUT_OF_MEMORY,
-                                FormatString("<error> The compute stopped: the subdivision surface of generator [%s] at "
-                                             "level %d does not fit in memory. The model stays editable: lower the "
-                                             "subdivision level.\n",
-                                             generatorName.c_str(), nLevel));
+            pModel->StopCompute(
+                CTreeModel::STOP_OUT_OF_MEMORY,
+                FormatString("<error> The compute stopped: the subdivision surface of generator [%s] at "
+                             "level %d does not fit in memory. The model stays editable: lower the "
+                             "subdivision level.\n",
+                             generatorName.c_str(), nLevel));
     }
     catch (const std::exception&)
     {

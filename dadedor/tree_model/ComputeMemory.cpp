@@ -68,7 +68,7 @@ int ThreadsTheProcessCanStart(int nWanted)
     const size_t uLeft = LumMemoryLeft();
     if (uLeft != SIZE_MAX)
         nCap = std::min<long long>(nCap, static_cast<long long>(uLeft / 2 / (uStack + kArenaBytes)));
-    struct rlimit processes{};
+    rlimit processes{};
     if (getrlimit(RLIMIT_NPROC, &processes) == 0 && processes.rlim_cur != RLIM_INFINITY)
         nCap = std::min<long long>(nCap, static_cast<long long>(processes.rlim_cur / 2));
     return static_cast<int>(std::max<long long>(nCap, 1));

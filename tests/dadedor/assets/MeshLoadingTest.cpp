@@ -216,7 +216,8 @@ TEST_F(MeshLoadingTest, FailedLevelsWarnAndAreEmptied)
     QDir(m_dir.path()).mkdir("folder.obj");
     const SCase kCases[] = {
         {"missing file", m_dir.filePath("missing.obj").toStdString(), true, false, ": No such file or directory"},
-        {"a scene file that is not one", Write("tree.fbx", "Kaydara FBX Binary"), true, true, ": the file gave no mesh"},
+        {"a scene file that is not one", Write("tree.fbx", "Kaydara FBX Binary"), true, true,
+         ": the file gave no mesh"},
         {"no faces", Write("points.obj", "v 1 2 3\n"), true, false, ": it holds no faces"},
         {"nothing", Write("empty.obj", "# nothing\n"), true, false, ": it holds no faces"},
         {"a folder", m_dir.filePath("folder.obj").toStdString(), true, false, ": it is not a regular file"},
@@ -228,7 +229,8 @@ TEST_F(MeshLoadingTest, FailedLevelsWarnAndAreEmptied)
         SMeshAsset mesh = MeshFrom(c.m_sFile);
         EXPECT_FALSE(LoadMeshAsset(mesh, 0)) << c.m_pszWhat;
         const std::string path = c.m_sFile;
-        const std::string failed = c.m_bWarning ? "<warning>Mesh [" + path + "] failed to load" + c.m_pszWhy + ".\n" : "";
+        const std::string failed = c.m_bWarning ? "<warning>Mesh [" + path + "] failed to load" + c.m_pszWhy + ".\n"
+                                                : "";
         std::string text = App().AllText();
         if (c.m_bReason)
         {

@@ -342,8 +342,7 @@ TEST_F(ExportRobustnessTest, HiddenValuesNeverCrashTheExport)
     CTreeModel::SetDefaultNodeBudget(saved);
 }
 
-namespace
-{
+namespace {
 // A GUID of the files' base64 form, made from a number.
 std::string GuidText(uint32_t n)
 {
@@ -370,16 +369,18 @@ std::string GuidText(uint32_t n)
 // linked to the one before (a chain) or to the Tree (siblings).
 std::string GeneratorsOnly(int nCount, bool bChain)
 {
-    std::string xml = "<?xml version=\"1.0\"?>\n<Sylvaform Version=\"8\" VersionString=\"8.4.0\">\n<Window><Name>M</Name>"
-                      "<GUID>" + GuidText(1) + "</GUID></Window>\n<Generators>\n";
+    std::string xml =
+        "<?xml version=\"1.0\"?>\n<Sylvaform Version=\"8\" VersionString=\"8.4.0\">\n<Window><Name>M</Name>"
+        "<GUID>" +
+        GuidText(1) + "</GUID></Window>\n<Generators>\n";
     for (int i = 0; i < nCount; ++i)
         xml += std::string("<Generator Type=\"") + (i == 0 ? "Tree" : "Branch") + "\"><Level>" +
                std::to_string(bChain ? i : std::min(i, 1)) + "</Level><Name>G" + std::to_string(i) + "</Name><GUID>" +
                GuidText(100 + i) + "</GUID></Generator>\n";
     xml += "</Generators>\n<Links>\n";
     for (int i = 1; i < nCount; ++i)
-        xml += "<Link><SourceGUID>" + GuidText(bChain ? 99 + i : 100) + "</SourceGUID><TargetGUID>" + GuidText(100 + i) +
-               "</TargetGUID><GUID>" + GuidText(100000 + i) + "</GUID></Link>\n";
+        xml += "<Link><SourceGUID>" + GuidText(bChain ? 99 + i : 100) + "</SourceGUID><TargetGUID>" +
+               GuidText(100 + i) + "</TargetGUID><GUID>" + GuidText(100000 + i) + "</GUID></Link>\n";
     return xml + "</Links>\n</Sylvaform>\n";
 }
 
@@ -446,9 +447,15 @@ SRun ExportUnderTheLimit(const std::string& model, const std::string& target, co
 {
     SRun run;
     const auto start = std::chrono::steady_clock::now();
-    std::vector<std::string> args = {"sh", "-c", "ulimit -v 3000000 && exec env \"$@\"", "-",
-                                     environment.empty() ? "SYLVA_TEST_RUN=1" : environment, Program().string(),
-                                     model, "-export", target};
+    std::vector<std::string> args = {"sh",
+                                     "-c",
+                                     "ulimit -v 3000000 && exec env \"$@\"",
+                                     "-",
+                                     environment.empty() ? "SYLVA_TEST_RUN=1" : environment,
+                                     Program().string(),
+                                     model,
+                                     "-export",
+                                     target};
     if (!options.empty())
     {
         args.push_back("-export_options");
@@ -492,17 +499,20 @@ TEST_F(ExportRobustnessTest, DamagedModelsEndWithAMessageUnderTheAddressLimit)
     std::string withoutIds = two;
     for (const char* pszId : {"HQAAAEFTAAAAAAAAAAAAAA==", "IAAAAEFTAAAAAAAAAAAAAA==", "IgAAAEFTAAAAAAAAAAAAAA==",
                               "JAAAAEFTAAAAAAAAAAAAAA=="})
-        withoutIds = Replaced(withoutIds, std::string("\t\t\t<GUID>") + pszId + "</GUID>", "\t\t\t<GUID></GUID>", false);
+        withoutIds = Replaced(withoutIds, std::string("\t\t\t<GUID>") + pszId + "</GUID>", "\t\t\t<GUID></GUID>",
+                              false);
     // A compound curve of 20,000 parent curves (more than a curve may have).
     std::string manyParents = two;
     {
-        const size_t at = manyParents.find("<CompoundParentSpline Count=\"1\">", manyParents.find("<Name>Branches 1</Name>"));
+        const size_t at = manyParents.find("<CompoundParentSpline Count=\"1\">",
+                                           manyParents.find("<Name>Branches 1</Name>"));
         const size_t end = manyParents.find("</CompoundParentSpline>", at);
         const size_t open = at + std::string("<CompoundParentSpline Count=\"1\">").size();
         std::string curves;
         for (int i = 0; i < 20000; ++i)
             curves += manyParents.substr(open, end - open);
-        manyParents = manyParents.substr(0, at) + "<CompoundParentSpline Count=\"20000\">" + curves + manyParents.substr(end);
+        manyParents = manyParents.substr(0, at) + "<CompoundParentSpline Count=\"20000\">" + curves +
+                      manyParents.substr(end);
     }
     // A mask whose image is damaged or too large.
     const auto WithMask = [&](const std::string& image) {
