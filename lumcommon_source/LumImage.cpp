@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 
+#include "lumcommon_source/LumImageCheck.h"
 #include "lumcommon_source/LumSysApp.h"
 #include "lumcommon_source/LumRegularFile.h"
 
@@ -168,6 +169,8 @@ bool LumImage::Load(const std::string& path, bool /*bFlag*/)
     if (format == FIF_UNKNOWN)
         format = FreeImage_GetFIFFromFilename(path.c_str());
     if (format == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(format))
+        return false;
+    if (!LumImageFileFits(path, format))
         return false;
 
     int nFlags = 0;

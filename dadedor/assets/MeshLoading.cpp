@@ -3,6 +3,12 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cerrno>
+#include <string>
+#include <system_error>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "dadedor/assets/AssetText.h"
 #include "dadedor/assets/MeshSearch.h"
@@ -91,6 +97,27 @@ bool HasGeometry(const SMeshLod& lod)
     return !lod.m_vVertices.empty() && (!lod.m_vIndices.empty() || !lod.m_vQuadIndices.empty());
 }
 
+// Why a mesh file gave no geometry, as the end of "Mesh [...] failed to load".
+std::string LoadFailureReason(const SMeshLod& lod, const std::string& path)
+{
+    struct stat info = {};
+    if (stat(path.c_str(), &info) != 0)
+        return ": " + std::error_code(errno, std::generic_category()).message();
+    if (!S_ISREG(info.st_mode))
+        return ": it is not a regular file";
+    if (access(path.c_str(), R_OK) != 0)
+        return ": " + std::error_code(errno, std::generic_category()).message();
+    std::string ext = TextAfterLast(path, '.');
+    for (char& c : ext)
+        c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    if (ext != "VXM" && ext != "OBJ" && ext != "XML")
+        return ": the file gave no mesh";
+    // An OBJ file's vertices come with its faces.
+    if (!lod.m_vVertices.empty() || (lod.m_vIndices.empty() && lod.m_vQuadIndices.empty()))
+        return ": it holds no faces";
+    return ": it holds no vertices";
+}
+
 void PrepareEmbeddedLevel(SMeshAsset& mesh, SMeshLod& lod)
 {
     lod.ComputeNormalizedRadii();
@@ -130,7 +157,8 @@ bool LoadFileLevel(SMeshAsset& mesh, int L)
     if (!HasGeometry(lod))
     {
         if (!path.empty())
-            LumSysApp::PrintMessage("<warning>Mesh [%s] failed to load%s.\n", path.c_str(), "");
+            LumSysApp::PrintMessage("<warning>Mesh [%s] failed to load%s.\n", path.c_str(),
+                                    LoadFailureReason(lod, path).c_str());
         lod.m_vVertices.clear();
         lod.m_vIndices.clear();
         lod.m_vLeafReferences.clear();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "lumcommon_source/LumImage.h"
+#include "lumcommon_source/LumImageCheck.h"
 #include "lumcommon_source/LumSysApp.h"
 #include "lumcommon_source/LumRegularFile.h"
 
@@ -42,7 +43,7 @@ FIBITMAP* LoadImageFile(const std::string& path, bool& bFailed, float& fWidth, f
     FREE_IMAGE_FORMAT format = FreeImage_GetFileType(path.c_str(), 0);
     if (format == FIF_UNKNOWN)
         format = FreeImage_GetFIFFromFilename(path.c_str());
-    if (format == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(format))
+    if (format == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(format) || !LumImageFileFits(path, format))
     {
         bFailed = true;
         return nullptr;

@@ -1,6 +1,9 @@
 #include "dadedor/document/DecodedSplines.h"
 
 #include <algorithm>
+#include <new>
+#include <system_error>
+#include <utility>
 
 #include <omp.h>
 
@@ -58,15 +61,37 @@ void CDecodedSplines::Decode(LumMasterXMLInterface& xml)
     // The reading thread keeps reading objects meanwhile: one worker fewer than threads.
     const size_t nWorkers = std::min(static_cast<size_t>(nThreads - 1), m_vLists.size());
     m_vWorkers.reserve(nWorkers);
-    for (size_t i = 0; i < nWorkers; ++i)
-        m_vWorkers.emplace_back([this] { Work(); });
+    // A thread the process cannot start leaves its lists to the others; without any worker the
+    // elements are read where they stand.
+    try
+    {
+        for (size_t i = 0; i < nWorkers; ++i)
+            m_vWorkers.emplace_back([this] { Work(); });
+    }
+    catch (const std::system_error&)
+    {}
+    if (m_vWorkers.empty())
+    {
+        m_vLists.clear();
+        m_vProperties.clear();
+    }
 }
 
 void CDecodedSplines::Work()
 {
     for (size_t i = m_nTaken++; i < m_vLists.size(); i = m_nTaken++)
     {
-        DecodeList(i);
+        // No exception may end the thread: out of memory, the list's elements are read where
+        // they stand (and the reading thread meets the shortage itself).
+        try
+        {
+            DecodeList(i);
+        }
+        catch (const std::bad_alloc&)
+        {
+            SList none;
+            std::swap(m_vLists[i], none);
+        }
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_pDone[i] = true;

@@ -338,6 +338,9 @@ private:
     // Writes the nodes breadth-first from the root node; regenerable subtrees stay out.
     void WriteNodes(LumMasterXMLInterface& xml);
     void RefreshChoicesAfterRead();
+    void ReportUnseededGenerators(const std::string& path);
+    void ReadModelElements(LumMasterXMLInterface& xml, const std::string& path, const std::string& version,
+                           std::string& reading);
 
     CTreeModel m_cModel;
     bool m_bModified = false;
@@ -347,6 +350,12 @@ private:
     CDecodedSplines* m_pLoadSplines = nullptr;
     // The last ReadObject could not restore its element.
     bool m_bReadFailed = false;
+    // The properties read since it was cleared named a random seed.
+    bool m_bSeedRead = false;
+    // The generators of the model file being loaded that it gives no seeds.
+    std::vector<std::string> m_vUnseededGenerators;
+    // The nodes of the model file being loaded that name no generator or parent it holds.
+    size_t m_nSkippedNodes = 0;
     // Set while an undo snapshot is written: elements then carry their place (WriteUndoPlace).
     bool m_bUndoSnapshot = false;
     // The objects of the deletion being recorded that were written already; they count as

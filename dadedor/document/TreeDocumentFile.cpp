@@ -1,5 +1,6 @@
 // Model files: saving (with the incremental save and the title), loading, and the settings
 // blocks of the file's root.
+#include <algorithm>
 #include <cstdio>
 #include <deque>
 #include <map>
@@ -22,6 +23,7 @@
 #include "lumcommon_source/LumFormat.h"
 #include "lumcommon_source/LumMasterXMLInterface.h"
 #include "lumcommon_source/LumNumberText.h"
+#include "lumcommon_source/LumProcessMemory.h"
 #include "lumcommon_source/LumRegularFile.h"
 #include "lumcommon_source/LumSysApp.h"
 
@@ -516,6 +518,11 @@ void CTreeDocument::RefreshChoicesAfterRead()
     m_cModel.RefreshDisplacementChoices(true, true);
 }
 
+namespace {
+// Bytes one generator takes, its properties and their tables (measured: about 165 KB).
+constexpr size_t kGeneratorBytes = 200 << 10;
+}  // namespace
+
 bool CTreeDocument::Load(const std::string& path)
 {
     const size_t nDot = path.find_last_of('.');
@@ -579,6 +586,82 @@ bool CTreeDocument::Load(const std::string& path)
         return false;
     }
 
+    // The generators must fit in the memory left before any is made (each takes its property
+    // tables whatever the file holds).
+    size_t nGenerators = 0;
+    xml.GoToTop();
+    if (xml.GoToChild("Generators") && xml.GoToFirstChild())
+    {
+        do
+            nGenerators += xml.GetElementName() == "Generator" ? 1 : 0;
+        while (xml.GoToNextSibling());
+    }
+    xml.GoToTop();
+    xml.GoToChild("Window");
+    const size_t uLeft = LumMemoryLeft() / 2;
+    if (nGenerators > uLeft / kGeneratorBytes)
+    {
+        const std::string text = FormatString("The file [%s] holds %zu generators, which would take about %zu MB, more "
+                                              "than the %zu MB this process may use for them; the file was not loaded.",
+                                              path.c_str(), nGenerators, (nGenerators * kGeneratorBytes) >> 20,
+                                              uLeft >> 20);
+        LumSysApp::PrintMessage("<alert>%s\n", text.c_str());
+        finish();
+        return false;
+    }
+
+    // Out of memory, the partly read model goes and the document is left empty; the message
+    // names the object being read.
+    std::string reading;
+    try
+    {
+        ReadModelElements(xml, path, version, reading);
+    }
+    catch (const std::bad_alloc&)
+    {
+        m_pLoadNodeIndex = nullptr;
+        m_pLoadSplines = nullptr;
+        m_mapIdText.clear();
+        m_vUnseededGenerators.clear();
+        m_cModel.Activity().m_bDeferCaptures = false;
+        pXml.reset();
+        m_cModel.DeleteAllObjects(true, false);
+        finish();
+        const std::string text = "Out of memory while reading " +
+                                 (reading.empty() ? std::string("the model") : reading) + " of the file [" + path +
+                                 "]; the file was not loaded.";
+        LumSysApp::PrintMessage("<alert>%s\n", text.c_str());
+        return false;
+    }
+    m_cModel.Activity().m_bReading = false;
+    m_bLoadingModelFile = false;
+    return true;
+}
+
+// Generators the file gives no random seeds: one note, the first few named.
+void CTreeDocument::ReportUnseededGenerators(const std::string& path)
+{
+    const size_t nCount = m_vUnseededGenerators.size();
+    if (nCount == 0)
+        return;
+    constexpr size_t kNamed = 3;
+    std::string names;
+    for (size_t i = 0; i < std::min(nCount, kNamed); ++i)
+        names += (i == 0 ? "[" : ", [") + m_vUnseededGenerators[i] + "]";
+    if (nCount > kNamed)
+        names += FormatString(" and %zu more", nCount - kNamed);
+    LumSysApp::PrintMessage("<warning> The file [%s] gives no random seeds for %s %s; fixed seeds made from %s ids "
+                            "are used.\n",
+                            path.c_str(), nCount == 1 ? "generator" : "generators", names.c_str(),
+                            nCount == 1 ? "its" : "their");
+    m_vUnseededGenerators.clear();
+}
+
+// The objects of a model file, read into the emptied model; reading names the generator being
+// read (empty between generators).
+void CTreeDocument::ReadModelElements(LumMasterXMLInterface& xml, const std::string& path, const std::string& version,
+                                      std::string& reading)
+{
     // The generators' curve elements are decoded on worker threads while the objects before
     // them are read.
     CDecodedSplines decodedSplines;
@@ -588,6 +671,8 @@ bool CTreeDocument::Load(const std::string& path)
 
     std::map<LumGuid, CNode*> nodeIndex;
     m_pLoadNodeIndex = &nodeIndex;
+    m_vUnseededGenerators.clear();
+    m_nSkippedNodes = 0;
     ClearSelectionHistory();
     m_setTouched.clear();
     m_setCreatedInStep.clear();
@@ -654,6 +739,9 @@ bool CTreeDocument::Load(const std::string& path)
         {
             if (xml.GetElementName() == group[1])
             {
+                reading = std::string(group[1]) == "Generator"
+                              ? "generator [" + xml.ReadChildString("Name", std::string()) + "]"
+                              : std::string();
                 ReadObject(xml, false, true);
                 bGenerators = bGenerators || &group == &groups[1];
             }
@@ -668,6 +756,13 @@ bool CTreeDocument::Load(const std::string& path)
         }
     }
     endDeferredCaptures();
+    reading.clear();
+    ReportUnseededGenerators(path);
+    if (m_nSkippedNodes != 0)
+        LumSysApp::PrintMessage("<warning> %zu %s of the file [%s] %s a generator or a parent node that the file "
+                                "does not hold; %s skipped.\n",
+                                m_nSkippedNodes, m_nSkippedNodes == 1 ? "node" : "nodes", path.c_str(),
+                                m_nSkippedNodes == 1 ? "names" : "name", m_nSkippedNodes == 1 ? "it was" : "they were");
     m_mapIdText.clear();
     m_pLoadSplines = nullptr;
     SetFileName(path);
@@ -694,7 +789,4 @@ bool CTreeDocument::Load(const std::string& path)
     m_cModel.RequestCompute();
     if (LumSysApp* pApp = LumSysApp::GetInstance())
         pApp->SceneChanged();
-    m_cModel.Activity().m_bReading = false;
-    m_bLoadingModelFile = false;
-    return true;
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generation/Link.h"
 #include "dadedor/generation/ObjectManager.h"
+#include "dadedor/generation/SeedClock.h"
 #include "dadedor/node_core/Node.h"
 #include "dadedor/node_core/PropertyBounds.h"
 #include "dadedor/node_core/SplineProperty.h"
@@ -227,6 +229,15 @@ public:
 private:
     bool& m_bFlag;
 };
+
+// The seed of a generator whose file gives none: a hash of its id's text (FNV-1a).
+uint32_t FixedSeedOf(const std::string& idText)
+{
+    uint32_t uHash = 2166136261u;
+    for (const char c : idText)
+        uHash = (uHash ^ static_cast<unsigned char>(c)) * 16777619u;
+    return uHash;
+}
 
 bool Contains(std::string_view text, const char* pszPart)
 {
@@ -519,6 +530,8 @@ bool CTreeDocument::ReadPropertyPass(LumMasterXMLInterface& xml, LumPropertyCont
                 continue;
             }
         }
+        if (name.compare(0, 13, "Random Seeds:") == 0)
+            m_bSeedRead = true;
         if (pTarget != nullptr && (Contains(name, "Random Seeds:") || Contains(name, "Generation:")))
         {
             vElements[nThis].m_bApplied = true;
@@ -679,6 +692,11 @@ LumPropertyContainer* CTreeDocument::CreateObjectForElement(LumMasterXMLInterfac
         CNode* pTemplate = m_cModel.FindNodeTemplateByName(xml.ReadAttributeString("Type", kUnknownText));
         if (pTemplate == nullptr)
             return nullptr;
+        // What a generator of a model file does not read from it is fixed by its id, not by the
+        // clock: a file without seeds gives the same tree at every load.
+        std::unique_ptr<CSeedClockOverride> pFixedSeeds;
+        if (m_bLoadingModelFile)
+            pFixedSeeds = std::make_unique<CSeedClockOverride>(FixedSeedOf(xml.ReadChildString("GUID", std::string())));
         // A model file's load, and an undo or redo, refresh every generator's choices at their
         // end: a generator read back lists its properties as the one that was written.
         return m_bLoadingModelFile || m_cModel.Activity().m_bUndoing ? ObjectManager::CreateGeneratorForRead(&m_cModel, pTemplate)
@@ -726,7 +744,10 @@ LumPropertyContainer* CTreeDocument::ReadNodeElement(LumMasterXMLInterface& xml,
     const std::string type = xml.ReadAttributeString("Type", kUnknownText);
     const bool bTree = (type == "Tree");
     if ((pParent == nullptr && !bTree) || pGenerator == nullptr)
+    {
+        ++m_nSkippedNodes;
         return nullptr;
+    }
     CNode* pFactory = bTree ? m_cModel.FindNodeTemplateByName("Tree") : m_cModel.FindNodeTemplateByName(type);
     if (pFactory == nullptr)
         return nullptr;
@@ -879,12 +900,25 @@ LumPropertyContainer* CTreeDocument::ReadObject(LumMasterXMLInterface& xml, bool
         {
             if (bInPlace && bHasGuid)
                 pObject = FindGeneratorById(guid);
+            // In a model file an id that an earlier generator took is not taken again: the
+            // generator keeps the fresh one it was made with.
+            const std::string idText = xml.ReadChildString("GUID", std::string());
+            const bool bRepeated = m_bLoadingModelFile && !idText.empty() && m_mapIdText.count(idText) != 0;
             if (pObject == nullptr)
             {
                 pObject = pResult = CreateObjectForElement(xml, element);
-                if (pObject != nullptr && bKeepIds && bHasGuid)
+                if (pObject != nullptr && bKeepIds && bHasGuid && !bRepeated)
                     pObject->SetUniqueId(guid);
             }
+            const std::string name = xml.ReadChildString("Name", std::string());
+            if (pObject != nullptr && bRepeated)
+                LumSysApp::PrintMessage("<warning> Generator [%s] has the id %s of an earlier generator; it takes a "
+                                        "new id, and the links and nodes that name %s belong to the earlier one.\n",
+                                        name.c_str(), idText.c_str(), idText.c_str());
+            else if (pObject != nullptr && m_bLoadingModelFile && !bHasGuid)
+                LumSysApp::PrintMessage("<warning> Generator [%s] has no valid id in the file; no link or node can "
+                                        "name it.\n",
+                                        name.c_str());
         }
         CGenerator* pGenerator = dynamic_cast<CGenerator*>(pObject);
         if (pGenerator == nullptr)
@@ -895,7 +929,9 @@ LumPropertyContainer* CTreeDocument::ReadObject(LumMasterXMLInterface& xml, bool
         if (pTarget == nullptr)
         {
             const std::string text = xml.ReadChildString("GUID", std::string());
-            if (!text.empty())
+            if (!text.empty() && m_bLoadingModelFile)
+                m_mapIdText.emplace(text, pGenerator);
+            else if (!text.empty())
                 m_mapIdText[text] = pGenerator;
             pGenerator->SetLevel(xml.ReadChildInt("Level", 1));
         }
@@ -988,7 +1024,10 @@ LumPropertyContainer* CTreeDocument::ReadObject(LumMasterXMLInterface& xml, bool
             xml.GoToParent();
         }
     }
+    m_bSeedRead = false;
     ReadProperties(xml, pObject, pTarget);
+    if (m_bLoadingModelFile && pTarget == nullptr && !m_bSeedRead && element == "Generator")
+        m_vUnseededGenerators.push_back(pObject->GetName());
     pObject->Refresh();
     return pResult;
 }

@@ -11,6 +11,7 @@
 #include "dadedor/wind/Fan.h"
 #include "lumcommon_source/LumNumberText.h"
 #include "lumcommon_source/LumProperty.h"
+#include "lumcommon_source/LumSysApp.h"
 
 namespace
 {
@@ -432,6 +433,15 @@ bool CExportMeshOptions::LoadOptionsFile(const std::string& path, std::string& e
                     stored.toString().toStdString() + "\".";
             return false;
         }
+        // A number outside its option's range is held at the nearest end, and said so.
+        double dAsked = 0.0;
+        if (kKeys[i].m_eKind == EKind::Real && LumParseDouble(text.trimmed().toStdString(), dAsked) &&
+            (dAsked < kKeys[i].m_dMin || dAsked > kKeys[i].m_dMax))
+            LumSysApp::PrintMessage("<warning> Export option file \"%s\": option \"%s\" is %s, outside %s to %s; %s "
+                                    "is used.\n",
+                                    path.c_str(), kKeys[i].m_pszKey, LumPrintG(dAsked).c_str(),
+                                    LumPrintG(kKeys[i].m_dMin).c_str(), LumPrintG(kKeys[i].m_dMax).c_str(),
+                                    LumPrintG(dValue).c_str());
         StoreReadValue(i, dValue);
         if (i == K_SEAMS)
             m_bFileAskedSeams = dValue != 0.0;

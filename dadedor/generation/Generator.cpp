@@ -5,6 +5,7 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <new>
 #include <cmath>
 
 #include "dadedor/generation/GenerationAlgorithm.h"
@@ -232,13 +233,31 @@ void CGenerator::AddNode(CNode* pNode)
 {
     if (pNode == nullptr)
         return;
+    // No exception may leave the section: out of memory, the node is not added and the caller
+    // meets the failure outside.
+    bool bAdded = false;
 #pragma omp critical(SylvaGeneratorAddNode)
     {
-        m_vNodes.push_back(pNode);
-        m_vVisibleNodes.push_back(pNode);
+        try
+        {
+            m_vNodes.push_back(pNode);
+            try
+            {
+                m_vVisibleNodes.push_back(pNode);
+                bAdded = true;
+            }
+            catch (const std::bad_alloc&)
+            {
+                m_vNodes.pop_back();
+            }
+        }
+        catch (const std::bad_alloc&)
+        {}
         m_uNodeCount = static_cast<uint32_t>(m_vNodes.size());
         m_uVisibleNodeCount = static_cast<uint32_t>(m_vVisibleNodes.size());
     }
+    if (!bAdded)
+        throw std::bad_alloc();
     if (m_pModel != nullptr)
         m_pModel->NoteNodeChange();
     // The node is not shared yet: its force records are added outside the section.

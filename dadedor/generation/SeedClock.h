@@ -11,3 +11,14 @@ using SeedClockFunction = uint32_t (*)();
 uint32_t SeedClockSeconds();
 // Installs a source; null restores the wall clock.
 void SetSeedClock(SeedClockFunction pfnClock);
+
+// While one lives, new generators made on this thread take uSeconds in place of the installed
+// source: a model file whose generator has no seeds gets fixed ones. Not nested.
+class CSeedClockOverride
+{
+public:
+    explicit CSeedClockOverride(uint32_t uSeconds);
+    ~CSeedClockOverride();
+    CSeedClockOverride(const CSeedClockOverride&) = delete;
+    CSeedClockOverride& operator=(const CSeedClockOverride&) = delete;
+};

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <tuple>
 #include <utility>
 
@@ -16,6 +17,7 @@
 #include "dadedor/node_core/Node.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumBezierSpline.h"
+#include "lumcommon_source/LumFormat.h"
 #include "lumcommon_source/LumMultiProperty.h"
 #include "lumcommon_source/LumProperty.h"
 #include "lumcommon_source/LumSysApp.h"
@@ -552,137 +554,176 @@ void CNode::ReconcileChildren(const SChildChanges* pChanges)
     std::vector<std::pair<CGenerator*, CNode*>> vToSeed;
     std::vector<LumDisplayObject*>& vChildren = GetMutableChildList();
     std::vector<std::vector<CNode*>> vBuilt = BuildNewChildren(vChildren, vLinks, vPlacements);
+    // No exception may leave the section: out of memory, the children made so far stay and the
+    // compute stops, naming the generator.
+    const CGenerator* pOutOfMemory = nullptr;
 #pragma omp critical(SylvaNodeChildrenStep)
-    for (size_t k = 0; k < vLinks.size(); ++k)
     {
-        CGenerator* pG = vLinks[k]->GetTarget();
-        if (pG == nullptr)
-            continue;
-        // The run of children made by G: from its first child up to the next child of another
-        // generator; an empty run lies at the end of the list.
-        const size_t nRun = FirstChildOf(vChildren, pG);
-        size_t nPos = nRun;
-        const auto InRun = [&](size_t i) { return i < vChildren.size() && IsChildOf(vChildren[i], pG); };
-
-        const std::vector<SChildPlacement>& vList = vPlacements[k];
-        for (size_t i = 0; i < vList.size(); ++i)
+        const CGenerator* pMaking = nullptr;
+        try
         {
-            const SChildPlacement& p = vList[i];
-            CNode* pChild = nullptr;
-            bool bChanged = false;
-            if (InRun(nPos))
+            for (size_t k = 0; k < vLinks.size(); ++k)
             {
-                pChild = static_cast<CNode*>(vChildren[nPos]);
-            }
-            else
-            {
-                CGenerator* pMaker = p.m_pGenerator != nullptr ? p.m_pGenerator : pG;
-                pChild = TakeBuiltChild(vBuilt[k], i);
-                if (pChild != nullptr)
-                    pChild->DrawRandomId();
-                else
-                    pChild = pMaker->NewNode();
-                if (pChild == nullptr)
-                    break;
-                vChildren.insert(vChildren.begin() + static_cast<std::ptrdiff_t>(nPos), pChild);
-                // Grown again where a regrow took a node: that node's id.
-                LumGuid kept;
-                if (pMaker == pG && pG->TakeRegrownId(GetUniqueId(), static_cast<uint32_t>(nPos - nRun), kept))
-                    pChild->SetUniqueId(kept);
-                pChild->SetGenerator(pMaker);
-                pMaker->AddNode(pChild);
-                // Listed above already: only its parent is set (a linking add would search the
-                // whole list for it, quadratic in the children of one node).
-                pChild->LinkTo(this, false);
-                bChanged = true;
-            }
-            ++nPos;
+                CGenerator* pG = vLinks[k]->GetTarget();
+                if (pG == nullptr)
+                    continue;
+                pMaking = pG;
+                // The run of children made by G: from its first child up to the next child of another
+                // generator; an empty run lies at the end of the list.
+                const size_t nRun = FirstChildOf(vChildren, pG);
+                size_t nPos = nRun;
+                const auto InRun = [&](size_t i) { return i < vChildren.size() && IsChildOf(vChildren[i], pG); };
 
-            // What the placement record gives the child, as it stood: a child given the same
-            // again may keep its state.
-            const auto Record = [](const CNode& c) {
-                return std::make_tuple(c.m_uiSeedId, c.m_ucPlacementFlags, c.IsSuppressed(), c.m_fRelativeStartPercent,
-                                       c.m_fAbsoluteStartPercent, c.m_fAngleStartPercent, c.m_fLocalSizeScalar,
-                                       c.m_fInheritedSizeScalar, c.m_fSink, c.m_nPlacementTag, c.m_nPlacementKey,
-                                       c.m_nSeedKey, c.m_nAnchorIndex);
-            };
-            const auto recordBefore = Record(*pChild);
-
-            pChild->m_uiSeedId = static_cast<uint32_t>(i);
-            if (p.m_uFlags & SChildPlacement::FLAG_PARENT_GENERATION)
-                pChild->m_ucPlacementFlags |= PLACE_PARENT_GENERATION;
-            else
-                pChild->m_ucPlacementFlags &= ~PLACE_PARENT_GENERATION;
-            pChild->SetSuppressed(p.IsRemoved());
-
-            if (pChild->m_fRelativeStartPercent != p.m_fRelativePercent)
-                bChanged = true;
-            if (!pG->m_bHandDrawn && !pChild->m_pHandDrawn)
-            {
-                pChild->m_fRelativeStartPercent = p.m_fRelativePercent;
-                pChild->m_fAbsoluteStartPercent = p.m_fAbsolutePercent;
-                pChild->m_fAngleStartPercent = p.m_fAnglePercent;
-            }
-            if (bChanged || pChild->m_fLocalSizeScalar != p.m_fSizeScalar)
-            {
-                pChild->SetLocalSizeScalar(p.m_fSizeScalar);
-                pChild->SetInheritedSizeScalar(GetSizeScalar());
-            }
-            pChild->m_fSink = p.m_fSink;
-            pChild->m_nPlacementTag = p.m_nSide;
-            if (p.m_uFlags & SChildPlacement::FLAG_CONFLICT_CANDIDATE)
-                pChild->m_ucPlacementFlags |= PLACE_TIP_CHILD;
-            else
-                pChild->m_ucPlacementFlags &= ~PLACE_TIP_CHILD;
-            pChild->m_nPlacementKey = static_cast<int16_t>(p.m_nAnchorSource & 0xFFFF);
-            if ((m_ucPlacementFlags & (PLACE_BRANCH_MARK | PLACE_INHERITED_BRANCH_MARK)) != 0)
-                pChild->m_ucPlacementFlags |= PLACE_INHERITED_BRANCH_MARK;
-            else
-                pChild->m_ucPlacementFlags &= ~PLACE_INHERITED_BRANCH_MARK;
-            pChild->m_nSeedKey = p.m_nSeed;
-            pChild->m_nAnchorIndex = p.m_nAnchorIndex;
-            if (bChanged)
-                vToSeed.emplace_back(pG, pChild);
-            if (bChanged || bInvalidateAll || Record(*pChild) != recordBefore)
-                pChild->Invalidate();
-            else
-                switch (pChild->KeepsThroughParentChange(*pChanges))
+                const std::vector<SChildPlacement>& vList = vPlacements[k];
+                for (size_t i = 0; i < vList.size(); ++i)
                 {
-                case PARENT_CHANGE_KEEP:
-                    break;
-                case PARENT_CHANGE_REFRESH_WELD:
-                    pChild->RequestSurfaceRefresh();
-                    break;
-                case PARENT_CHANGE_REBUILD:
-                    pChild->InvalidateOwnValues();
-                    break;
-                }
-        }
+                    const SChildPlacement& p = vList[i];
+                    CNode* pChild = nullptr;
+                    bool bChanged = false;
+                    if (InRun(nPos))
+                    {
+                        pChild = static_cast<CNode*>(vChildren[nPos]);
+                    }
+                    else
+                    {
+                        CGenerator* pMaker = p.m_pGenerator != nullptr ? p.m_pGenerator : pG;
+                        pChild = TakeBuiltChild(vBuilt[k], i);
+                        if (pChild != nullptr)
+                            pChild->DrawRandomId();
+                        else
+                            pChild = pMaker->NewNode();
+                        if (pChild == nullptr)
+                            break;
+                        try
+                        {
+                            vChildren.insert(vChildren.begin() + static_cast<std::ptrdiff_t>(nPos), pChild);
+                        }
+                        catch (const std::bad_alloc&)
+                        {
+                            delete pChild;
+                            throw;
+                        }
+                        // Grown again where a regrow took a node: that node's id.
+                        LumGuid kept;
+                        if (pMaker == pG && pG->TakeRegrownId(GetUniqueId(), static_cast<uint32_t>(nPos - nRun), kept))
+                            pChild->SetUniqueId(kept);
+                        pChild->SetGenerator(pMaker);
+                        try
+                        {
+                            pMaker->AddNode(pChild);
+                        }
+                        catch (const std::bad_alloc&)
+                        {
+                            vChildren.erase(vChildren.begin() + static_cast<std::ptrdiff_t>(nPos));
+                            pChild->SetGenerator(nullptr);
+                            delete pChild;
+                            throw;
+                        }
+                        // Listed above already: only its parent is set (a linking add would search the
+                        // whole list for it, quadratic in the children of one node).
+                        pChild->LinkTo(this, false);
+                        bChanged = true;
+                    }
+                    ++nPos;
 
-        // The rest of the run is surplus.
-        size_t nEnd = nPos;
-        while (InRun(nEnd))
-            ++nEnd;
-        if (pG->m_bHandDrawn)
-        {
-            for (size_t i = nPos; i < nEnd; ++i)
-                static_cast<CNode*>(vChildren[i])->Invalidate();
+                    // What the placement record gives the child, as it stood: a child given the same
+                    // again may keep its state.
+                    const auto Record = [](const CNode& c) {
+                        return std::make_tuple(c.m_uiSeedId, c.m_ucPlacementFlags, c.IsSuppressed(),
+                                               c.m_fRelativeStartPercent, c.m_fAbsoluteStartPercent,
+                                               c.m_fAngleStartPercent, c.m_fLocalSizeScalar, c.m_fInheritedSizeScalar,
+                                               c.m_fSink, c.m_nPlacementTag, c.m_nPlacementKey, c.m_nSeedKey,
+                                               c.m_nAnchorIndex);
+                    };
+                    const auto recordBefore = Record(*pChild);
+
+                    pChild->m_uiSeedId = static_cast<uint32_t>(i);
+                    if (p.m_uFlags & SChildPlacement::FLAG_PARENT_GENERATION)
+                        pChild->m_ucPlacementFlags |= PLACE_PARENT_GENERATION;
+                    else
+                        pChild->m_ucPlacementFlags &= ~PLACE_PARENT_GENERATION;
+                    pChild->SetSuppressed(p.IsRemoved());
+
+                    if (pChild->m_fRelativeStartPercent != p.m_fRelativePercent)
+                        bChanged = true;
+                    if (!pG->m_bHandDrawn && !pChild->m_pHandDrawn)
+                    {
+                        pChild->m_fRelativeStartPercent = p.m_fRelativePercent;
+                        pChild->m_fAbsoluteStartPercent = p.m_fAbsolutePercent;
+                        pChild->m_fAngleStartPercent = p.m_fAnglePercent;
+                    }
+                    if (bChanged || pChild->m_fLocalSizeScalar != p.m_fSizeScalar)
+                    {
+                        pChild->SetLocalSizeScalar(p.m_fSizeScalar);
+                        pChild->SetInheritedSizeScalar(GetSizeScalar());
+                    }
+                    pChild->m_fSink = p.m_fSink;
+                    pChild->m_nPlacementTag = p.m_nSide;
+                    if (p.m_uFlags & SChildPlacement::FLAG_CONFLICT_CANDIDATE)
+                        pChild->m_ucPlacementFlags |= PLACE_TIP_CHILD;
+                    else
+                        pChild->m_ucPlacementFlags &= ~PLACE_TIP_CHILD;
+                    pChild->m_nPlacementKey = static_cast<int16_t>(p.m_nAnchorSource & 0xFFFF);
+                    if ((m_ucPlacementFlags & (PLACE_BRANCH_MARK | PLACE_INHERITED_BRANCH_MARK)) != 0)
+                        pChild->m_ucPlacementFlags |= PLACE_INHERITED_BRANCH_MARK;
+                    else
+                        pChild->m_ucPlacementFlags &= ~PLACE_INHERITED_BRANCH_MARK;
+                    pChild->m_nSeedKey = p.m_nSeed;
+                    pChild->m_nAnchorIndex = p.m_nAnchorIndex;
+                    if (bChanged)
+                        vToSeed.emplace_back(pG, pChild);
+                    if (bChanged || bInvalidateAll || Record(*pChild) != recordBefore)
+                        pChild->Invalidate();
+                    else
+                        switch (pChild->KeepsThroughParentChange(*pChanges))
+                        {
+                        case PARENT_CHANGE_KEEP: break;
+                        case PARENT_CHANGE_REFRESH_WELD: pChild->RequestSurfaceRefresh(); break;
+                        case PARENT_CHANGE_REBUILD: pChild->InvalidateOwnValues(); break;
+                        }
+                }
+
+                // The rest of the run is surplus.
+                size_t nEnd = nPos;
+                while (InRun(nEnd))
+                    ++nEnd;
+                if (pG->m_bHandDrawn)
+                {
+                    for (size_t i = nPos; i < nEnd; ++i)
+                        static_cast<CNode*>(vChildren[i])->Invalidate();
+                }
+                else if (nEnd > nPos)
+                {
+                    std::vector<CNode*> vSurplus;
+                    for (size_t i = nPos; i < nEnd; ++i)
+                        vSurplus.push_back(static_cast<CNode*>(vChildren[i]));
+                    vChildren.erase(vChildren.begin() + static_cast<std::ptrdiff_t>(nPos),
+                                    vChildren.begin() + static_cast<std::ptrdiff_t>(nEnd));
+                    for (CNode* pSurplus : vSurplus)
+                        ObjectManager::DeleteNodeDescendants(pSurplus, true, true);
+                    OnChildrenChanged();
+                }
+            }
         }
-        else if (nEnd > nPos)
+        catch (const std::bad_alloc&)
         {
-            std::vector<CNode*> vSurplus;
-            for (size_t i = nPos; i < nEnd; ++i)
-                vSurplus.push_back(static_cast<CNode*>(vChildren[i]));
-            vChildren.erase(vChildren.begin() + static_cast<std::ptrdiff_t>(nPos),
-                            vChildren.begin() + static_cast<std::ptrdiff_t>(nEnd));
-            for (CNode* pSurplus : vSurplus)
-                ObjectManager::DeleteNodeDescendants(pSurplus, true, true);
+            pOutOfMemory = pMaking != nullptr ? pMaking : m_pGenerator;
             OnChildrenChanged();
         }
     }
     for (std::vector<CNode*>& vLeft : vBuilt)
         for (CNode* pLeft : vLeft)
             delete pLeft;
+    if (pOutOfMemory != nullptr)
+    {
+        pModel->StopCompute(
+            CTreeModel::STOP_OUT_OF_MEMORY,
+            FormatString("<error> The compute stopped: out of memory while making the nodes of generator "
+                         "[%s]. The model stays editable: lower the generators' counts.\n",
+                         pOutOfMemory->GetName().c_str()));
+        m_ucStateFlags &= ~STATE_CHILDREN_DIRTY;
+        return;
+    }
     for (const auto& seed : vToSeed)
         seed.first->ApplySeedsAndCurves(seed.second, false, true);
     m_ucStateFlags &= ~STATE_CHILDREN_DIRTY;

@@ -587,15 +587,15 @@ void CSplineProperty::ApplyXml(const SXmlElement& e)
                 ApplyCurveText(e, e.m_vParentCurves.front(), m_vecParentCurves[static_cast<size_t>(nParentLevel)]);
             }
             else
-                PrintError("parent level %d is outside 0..%d; its curve is not read", nParentLevel,
-                           kMaxParentCurves - 1);
+                PrintWarning("parent level %d is outside 0..%d; its curve is not read", nParentLevel,
+                             kMaxParentCurves - 1);
         }
         else if (e.m_nParentForm == 2)
         {
             int nCount = e.m_nCompoundCount;
             if (nCount > kMaxParentCurves)
             {
-                PrintError("%d parent curves is more than %d; the rest are not read", nCount, kMaxParentCurves);
+                PrintWarning("%d parent curves is more than %d; the rest are not read", nCount, kMaxParentCurves);
                 nCount = kMaxParentCurves;
             }
             if (nCount <= 0)

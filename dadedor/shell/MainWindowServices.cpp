@@ -19,6 +19,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDockWidget>
 
+#include "dadedor/tree_model/ComputeMemory.h"
 #include "dadedor/scene_objects/Axis.h"
 #include "dadedor/scene_objects/Light.h"
 #include "dadedor/wind/Fan.h"
@@ -427,7 +428,7 @@ void MainWindow::SetThreadCount(bool bAllow)
 {
     int nThreads = 1;
     if (bAllow && m_Preferences.m_bMultithreading)
-        nThreads = std::max(omp_get_num_procs(), 1);
+        nThreads = ThreadsTheProcessCanStart(std::max(omp_get_num_procs(), 1));
     omp_set_num_threads(nThreads);
 }
 

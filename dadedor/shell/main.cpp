@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <FreeImage.h>
+#include <omp.h>
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtWidgets/QApplication>
@@ -48,6 +49,16 @@ extern "C" __attribute__((visibility("default"))) int SylvaProgramMain(int argc,
     // A write past the file size limit ("ulimit -f") fails with EFBIG and is reported with its
     // file, instead of ending the program.
     std::signal(SIGXFSZ, SIG_IGN);
+    // More threads than the process can start would end it inside the OpenMP runtime.
+    const int nAsked = omp_get_max_threads();
+    const int nThreads = ThreadsTheProcessCanStart(nAsked);
+    if (nThreads < nAsked)
+    {
+        omp_set_num_threads(nThreads);
+        std::printf("%s The compute uses %d %s, not the %d asked for: the memory and process limits allow no "
+                    "more.\n",
+                    kTagCommandLineWarning, nThreads, nThreads == 1 ? "thread" : "threads", nAsked);
+    }
     // Started by SylvaformConsole: standard output goes to the launcher's FIFO.
     OpenOutputFifo();
     RegisterGeneratorKinds();

@@ -5,8 +5,11 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <exception>
+#include <new>
+#include <string>
 #include <unordered_set>
 
 #include "dadedor/branch/BranchNode.h"
@@ -18,6 +21,9 @@
 #include "dadedor/surfaces/SubDivNode.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumBezierSpline.h"
+#include "lumcommon_source/LumFormat.h"
+#include "lumcommon_source/LumProcessMemory.h"
+#include "lumcommon_source/LumNumberText.h"
 #include "lumcommon_source/LumMasterXMLInterface.h"
 #include "lumcommon_source/LumProperty.h"
 #include "lumcommon_source/LumSysApp.h"
@@ -25,6 +31,10 @@
 using DetailKinds::SPropertyRow;
 
 namespace {
+
+// Bytes a refined face takes while the surface is built and written to the skins (measured:
+// about 830).
+constexpr uint64_t kRefinedFaceBytes = 800;
 
 const SPropertyRow kCageRows[] = {
     {0, "Subdivision:Level", 'I', 0, 0, 0, 12, 0, 1, 1, "6-7,24", "", nullptr},
@@ -259,12 +269,23 @@ void CCageNode::AddSubdivisionSource(CNode* pSource)
 {
     if (pSource == nullptr)
         return;
+    // No exception may leave the section: out of memory is thrown after it.
+    bool bOutOfMemory = false;
 #pragma omp critical(CageNodeSources)
     {
-        if (std::find(m_vInputs.begin(), m_vInputs.end(), pSource) == m_vInputs.end())
-            m_vInputs.push_back(pSource);
+        try
+        {
+            if (std::find(m_vInputs.begin(), m_vInputs.end(), pSource) == m_vInputs.end())
+                m_vInputs.push_back(pSource);
+        }
+        catch (const std::bad_alloc&)
+        {
+            bOutOfMemory = true;
+        }
         m_bRebuildPending = true;
     }
+    if (bOutOfMemory)
+        throw std::bad_alloc();
 }
 
 std::vector<CNode*> CCageNode::CollectLiveSources()
@@ -322,8 +343,17 @@ void CCageNode::BuildSubdivisionSurface(bool bCageOnly)
 
     const int nRequested = GetSubdivisionLevel();
     int nLevel = Subdivision::BoundedLevel(nRequested, m_cage.QuadCount());
+    CTreeModel* pModel = GetModel();
+    const std::string generatorName = m_pGenerator != nullptr ? m_pGenerator->GetName() : std::string("Cage");
     if (nLevel != nRequested)
+    {
         QueueMessage(kLevelLoweredMessage);
+        if (pModel != nullptr)
+            pModel->NoteComputeWarning(FormatString(
+                "<warning> Generator [%s]: subdivision level %d would give more than %s faces; level %d is used.\n",
+                generatorName.c_str(), nRequested,
+                LumPrintInt(static_cast<long long>(Subdivision::kMaxRefinedFaces)).c_str(), nLevel));
+    }
     m_nLastLevel = 0;
     // Holding the space bar during an edit previews the cage alone (no refinement).
     LumSysApp* pApp = LumSysApp::GetInstance();
@@ -358,6 +388,24 @@ void CCageNode::BuildSubdivisionSurface(bool bCageOnly)
             m_bErrorMarker = true;
             return;
         }
+        // A level whose surface cannot fit in the memory left stops the compute before it is
+        // built (the build would fail late, after a long time).
+        const uint64_t uFaces = static_cast<uint64_t>(m_cage.QuadCount()) << (2 * nLevel);
+        const uint64_t uBytes = uFaces * kRefinedFaceBytes;
+        const size_t uLeft = LumMemoryLeft();
+        if (uBytes > uLeft)
+        {
+            if (pModel != nullptr)
+                pModel->StopCompute(
+                    CTreeModel::STOP_OUT_OF_MEMORY,
+                    FormatString("<error> The compute stopped: the subdivision surface of generator [%s] at level %d "
+                                 "would take about %s MB, more than the %s MB left. The model stays editable: lower "
+                                 "the subdivision level.\n",
+                                 generatorName.c_str(), nLevel,
+                                 LumPrintInt(static_cast<long long>(uBytes >> 20)).c_str(),
+                                 LumPrintInt(static_cast<long long>(uLeft >> 20)).c_str()));
+            return;
+        }
         // A refinement OpenSubdiv reports as failed counts as the exception.
         Subdivision::SRefinedMesh mesh;
         std::string error;
@@ -369,6 +417,18 @@ void CCageNode::BuildSubdivisionSurface(bool bCageOnly)
         }
         m_nLastLevel = nLevel;
         WriteSurface(mesh, vSources);
+    }
+    catch (const std::bad_alloc&)
+    {
+        // The cage in its place would be a different model: the compute stops.
+        m_nLastLevel = 0;
+        if (pModel != nullptr)
+            pModel->StopCompute(
+                CTreeModel::STOP_OUT_OF_MEMORY,
+                FormatString("<error> The compute stopped: the subdivision surface of generator [%s] at "
+                             "level %d does not fit in memory. The model stays editable: lower the "
+                             "subdivision level.\n",
+                             generatorName.c_str(), nLevel));
     }
     catch (const std::exception&)
     {

@@ -10,6 +10,7 @@
 
 #include "dadedor/assets/MaterialAsset.h"
 #include "dadedor/tree_geometry/ExportSettings.h"
+#include "lumcommon_source/LumImageCheck.h"
 #include "lumcommon_source/LumRegularFile.h"
 #include "lumcommon_source/LumSaveFile.h"
 
@@ -110,7 +111,7 @@ FIBITMAP* LoadSource(const std::string& path)
     FREE_IMAGE_FORMAT fif = FreeImage_GetFileType(path.c_str(), 0);
     if (fif == FIF_UNKNOWN)
         fif = FreeImage_GetFIFFromFilename(path.c_str());
-    if (fif == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(fif))
+    if (fif == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(fif) || !LumImageFileFits(path, fif))
         return nullptr;
     const int flags = fif == FIF_ICO ? 1 : (fif == FIF_JPEG ? 10 : 0);
     return FreeImage_Load(fif, path.c_str(), flags);

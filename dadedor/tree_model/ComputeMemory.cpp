@@ -1,6 +1,7 @@
 #include "dadedor/tree_model/ComputeMemory.h"
 
 #include <malloc.h>
+#include <pthread.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <mutex>
 
 #include "dadedor/node_core/SkinMemory.h"
+#include "lumcommon_source/LumProcessMemory.h"
 
 size_t DefaultSkinMemoryLimit()
 {
@@ -49,4 +51,25 @@ CFreedMemoryReturnScope::CFreedMemoryReturnScope()
 CFreedMemoryReturnScope::~CFreedMemoryReturnScope()
 {
     mallopt(M_TOP_PAD, kComputeTopPad);
+}
+
+int ThreadsTheProcessCanStart(int nWanted)
+{
+    // glibc reserves 64 MiB of address space for each thread's arena.
+    constexpr size_t kArenaBytes = size_t(64) << 20;
+    size_t uStack = size_t(8) << 20;
+    pthread_attr_t attr;
+    if (pthread_getattr_default_np(&attr) == 0)
+    {
+        pthread_attr_getstacksize(&attr, &uStack);
+        pthread_attr_destroy(&attr);
+    }
+    long long nCap = nWanted;
+    const size_t uLeft = LumMemoryLeft();
+    if (uLeft != SIZE_MAX)
+        nCap = std::min<long long>(nCap, static_cast<long long>(uLeft / 2 / (uStack + kArenaBytes)));
+    rlimit processes{};
+    if (getrlimit(RLIMIT_NPROC, &processes) == 0 && processes.rlim_cur != RLIM_INFINITY)
+        nCap = std::min<long long>(nCap, static_cast<long long>(processes.rlim_cur / 2));
+    return static_cast<int>(std::max<long long>(nCap, 1));
 }

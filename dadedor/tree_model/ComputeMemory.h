@@ -31,3 +31,8 @@ inline constexpr size_t kSkinMemoryPercent = 35;
 // The skin memory limit ConfigureComputeMemory sets: kSkinMemoryPercent of what the process may
 // have; SIZE_MAX when neither limit is known.
 size_t DefaultSkinMemoryLimit();
+
+// The most threads of nWanted that the process can start: each takes its stack and a malloc
+// arena of address space, of which the threads may have half of what is left; and no more than
+// half the processes the user may still have. At least 1.
+int ThreadsTheProcessCanStart(int nWanted);

@@ -1008,6 +1008,8 @@ public:
     void StopForSegmentCount(double dAsked, int nLimit, const std::string& generatorName);
     // Stops the running compute (the first reason is kept); any thread.
     void StopCompute(EComputeStop eReason, const std::string& text);
+    // A message line for the end of the running compute (each text once); any thread.
+    void NoteComputeWarning(const std::string& text);
     bool IsComputeStopped() const { return m_nComputeStop.load(std::memory_order_relaxed) != STOP_NONE; }
     // Whether this compute's children steps may keep a child whose inputs came out the same
     // (CNode::ReconcileChildren): only after a node was invalidated for its own values
@@ -1097,6 +1099,7 @@ private:
     std::atomic<uint64_t> m_uBudgetSkinVertices{0};
     std::mutex m_mutexComputeStop;
     std::string m_sComputeStopText;
+    std::vector<std::string> m_vComputeWarnings;
     void UpdateGeneratorStates();
     void ComputeDeferredNodes();
     // The level walk from the Tree node: one pass, or two with collection meshes. False when

@@ -349,12 +349,14 @@ std::string OutOfMemoryText(const std::bad_alloc& failure)
 {
     if (const auto* pLimit = dynamic_cast<const CSkinMemoryExceeded*>(&failure))
     {
-        const auto Megabytes = [](size_t uBytes) {
-            return LumPrintInt(static_cast<long long>((uBytes + (1u << 20) - 1) >> 20));
+        // What was asked for rounded up, the limit down: the first stays above the second.
+        const auto Megabytes = [](size_t uBytes, bool bUp) {
+            const size_t uMegabytes = (uBytes >> 20) + (bUp && (uBytes & ((1u << 20) - 1)) != 0 ? 1 : 0);
+            return LumPrintInt(static_cast<long long>(uMegabytes));
         };
         return FormatString("<error> The compute stopped: the model's geometry would take %s MB, more than the %s MB "
                             "the compute may use. The model stays editable: lower the generators' counts.\n",
-                            Megabytes(pLimit->m_uRequested).c_str(), Megabytes(pLimit->m_uLimit).c_str());
+                            Megabytes(pLimit->m_uRequested, true).c_str(), Megabytes(pLimit->m_uLimit, false).c_str());
     }
     return "<error> Out of memory while computing the model; the compute stopped. The model stays editable: lower "
            "the generators' counts.\n";
@@ -633,13 +635,24 @@ void CTreeModel::StopCompute(EComputeStop eReason, const std::string& text)
     m_sComputeStopText = text;
 }
 
+void CTreeModel::NoteComputeWarning(const std::string& text)
+{
+    std::lock_guard<std::mutex> lock(m_mutexComputeStop);
+    if (std::find(m_vComputeWarnings.begin(), m_vComputeWarnings.end(), text) == m_vComputeWarnings.end())
+        m_vComputeWarnings.push_back(text);
+}
+
 void CTreeModel::ReportComputeStop()
 {
     std::string text;
+    std::vector<std::string> vWarnings;
     {
         std::lock_guard<std::mutex> lock(m_mutexComputeStop);
         text.swap(m_sComputeStopText);
+        vWarnings.swap(m_vComputeWarnings);
     }
+    for (const std::string& warning : vWarnings)
+        LumSysApp::PrintMessage("%s", warning.c_str());
     if (!text.empty())
         LumSysApp::PrintMessage("%s", text.c_str());
 }
@@ -657,6 +670,7 @@ bool CTreeModel::RunCompute(bool& bCollisionChanged)
         // A stop belongs to one compute: placements asked outside of one leave nothing behind.
         std::lock_guard<std::mutex> lock(m_mutexComputeStop);
         m_sComputeStopText.clear();
+        m_vComputeWarnings.clear();
         m_nComputeStop.store(STOP_NONE);
     }
     if (m_bComputingSuspended)

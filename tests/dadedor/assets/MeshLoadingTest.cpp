@@ -1,3 +1,4 @@
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 
@@ -210,12 +211,17 @@ TEST_F(MeshLoadingTest, FailedLevelsWarnAndAreEmptied)
         std::string m_sFile;
         bool m_bWarning;
         bool m_bReason;  // the scene reader says first why it could not read the file
+        const char* m_pszWhy;  // the end of the warning
     };
+    QDir(m_dir.path()).mkdir("folder.obj");
     const SCase kCases[] = {
-        {"missing file", m_dir.filePath("missing.obj").toStdString(), true, false},
-        {"a scene file that is not one", Write("tree.fbx", "Kaydara FBX Binary"), true, true},
-        {"no faces", Write("points.obj", "v 1 2 3\n"), true, false},
-        {"empty name", "", false, false},
+        {"missing file", m_dir.filePath("missing.obj").toStdString(), true, false, ": No such file or directory"},
+        {"a scene file that is not one", Write("tree.fbx", "Kaydara FBX Binary"), true, true,
+         ": the file gave no mesh"},
+        {"no faces", Write("points.obj", "v 1 2 3\n"), true, false, ": it holds no faces"},
+        {"nothing", Write("empty.obj", "# nothing\n"), true, false, ": it holds no faces"},
+        {"a folder", m_dir.filePath("folder.obj").toStdString(), true, false, ": it is not a regular file"},
+        {"empty name", "", false, false, ""},
     };
     for (const SCase& c : kCases)
     {
@@ -223,7 +229,8 @@ TEST_F(MeshLoadingTest, FailedLevelsWarnAndAreEmptied)
         SMeshAsset mesh = MeshFrom(c.m_sFile);
         EXPECT_FALSE(LoadMeshAsset(mesh, 0)) << c.m_pszWhat;
         const std::string path = c.m_sFile;
-        const std::string failed = c.m_bWarning ? "<warning>Mesh [" + path + "] failed to load.\n" : "";
+        const std::string failed = c.m_bWarning ? "<warning>Mesh [" + path + "] failed to load" + c.m_pszWhy + ".\n"
+                                                : "";
         std::string text = App().AllText();
         if (c.m_bReason)
         {

@@ -144,14 +144,20 @@ TEST_F(NodeBudgetTest, SkinMemoryLimitStopsTheComputeAndTheModelStaysEditable)
         CTreeModel& model = doc.GetModel();
         CGenerator* pBranches = GrowBranches(model, 4.0f, 400.0f);
         ASSERT_NE(pBranches, nullptr);
-        const size_t uLimit = GetSkinMemoryInUse() + (1u << 20);
+        // Not a whole number of megabytes: the message's figures are rounded.
+        const size_t uLimit = GetSkinMemoryInUse() + (3u << 19);
         SetSkinMemoryLimit(uLimit);
         EXPECT_FALSE(model.Compute());
         EXPECT_EQ(model.GetComputeStop(), CTreeModel::STOP_OUT_OF_MEMORY);
         EXPECT_NE(App().AllText().find("<error> The compute stopped: the model's geometry would take "), std::string::npos)
             << App().AllText();
-        const std::string limit = "more than the " + std::to_string((uLimit + (1u << 20) - 1) >> 20) + " MB the compute may use";
+        const std::string limit = "more than the " + std::to_string(uLimit >> 20) + " MB the compute may use";
         EXPECT_NE(App().AllText().find(limit), std::string::npos) << App().AllText();
+        // What was asked for is more than the limit in the message's own figures too.
+        const std::string text = App().AllText();
+        const size_t at = text.find("would take ");
+        ASSERT_NE(at, std::string::npos) << text;
+        EXPECT_GT(std::stoull(text.substr(at + 11)), uLimit >> 20) << text;
 
         SetSkinMemoryLimit(uSaved);
         model.GetRootNode()->Invalidate();

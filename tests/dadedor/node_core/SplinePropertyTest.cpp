@@ -677,7 +677,9 @@ TEST_F(SplinePropertyTest, XmlHostileCountsAreBounded)
         ReadText(p, c.m_body);
         EXPECT_EQ(p.m_vecParentCurves.size(), c.m_nList) << c.m_pszCase;
         const bool bReported = std::string(c.m_pszCase).find("negative count") == std::string::npos;
-        EXPECT_EQ(App().AllText().find("<error>") != std::string::npos, bReported) << c.m_pszCase << App().AllText();
+        // What is read past the bounds is dropped and said so: a warning, not an error.
+        EXPECT_EQ(App().AllText().find("<warning>") != std::string::npos, bReported) << c.m_pszCase << App().AllText();
+        EXPECT_EQ(App().AllText().find("<error>"), std::string::npos) << c.m_pszCase << App().AllText();
     }
 }
 

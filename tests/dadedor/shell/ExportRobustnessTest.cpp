@@ -9,6 +9,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -530,4 +531,270 @@ TEST_F(ExportRobustnessTest, PipeAsMeshAssetIsRefused)
     ASSERT_NE(status, -1) << "the export waited on the pipe\n" << out;
     EXPECT_LT(dSeconds, 20.0);
     EXPECT_NE(out.find(PathOf("pipe.fbx") + "]: not a regular file"), std::string::npos) << out;
+}
+
+}
+
+namespace {
+// A GUID of the files' base64 form, made from a number.
+std::string GuidText(uint32_t n)
+{
+    unsigned char bytes[16] = {};
+    for (int i = 0; i < 4; ++i)
+        bytes[i] = static_cast<unsigned char>(n >> (8 * i));
+    bytes[4] = 0x41;
+    bytes[5] = 0x53;
+    static const char* const kDigits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string text;
+    for (int i = 0; i < 16; i += 3)
+    {
+        const uint32_t v = (uint32_t(bytes[i]) << 16) | (i + 1 < 16 ? uint32_t(bytes[i + 1]) << 8 : 0) |
+                           (i + 2 < 16 ? uint32_t(bytes[i + 2]) : 0);
+        text += kDigits[(v >> 18) & 63];
+        text += kDigits[(v >> 12) & 63];
+        text += i + 1 < 16 ? kDigits[(v >> 6) & 63] : '=';
+        text += i + 2 < 16 ? kDigits[v & 63] : '=';
+    }
+    return text;
+}
+
+// A model file of a Tree generator and nCount - 1 branch generators without properties, each
+// linked to the one before (a chain) or to the Tree (siblings).
+std::string GeneratorsOnly(int nCount, bool bChain)
+{
+    std::string xml =
+        "<?xml version=\"1.0\"?>\n<Sylvaform Version=\"8\" VersionString=\"8.4.0\">\n<Window><Name>M</Name>"
+        "<GUID>" +
+        GuidText(1) + "</GUID></Window>\n<Generators>\n";
+    for (int i = 0; i < nCount; ++i)
+        xml += std::string("<Generator Type=\"") + (i == 0 ? "Tree" : "Branch") + "\"><Level>" +
+               std::to_string(bChain ? i : std::min(i, 1)) + "</Level><Name>G" + std::to_string(i) + "</Name><GUID>" +
+               GuidText(100 + i) + "</GUID></Generator>\n";
+    xml += "</Generators>\n<Links>\n";
+    for (int i = 1; i < nCount; ++i)
+        xml += "<Link><SourceGUID>" + GuidText(bChain ? 99 + i : 100) + "</SourceGUID><TargetGUID>" +
+               GuidText(100 + i) + "</TargetGUID><GUID>" + GuidText(100000 + i) + "</GUID></Link>\n";
+    return xml + "</Links>\n</Sylvaform>\n";
+}
+
+// A Targa file of nWidth x nHeight 32-bit pixels of which nRows rows are there.
+std::string TargaBytes(int nWidth, int nHeight, int nRows)
+{
+    std::string bytes(18, '\0');
+    bytes[2] = 2;
+    bytes[12] = static_cast<char>(nWidth & 0xFF);
+    bytes[13] = static_cast<char>(nWidth >> 8);
+    bytes[14] = static_cast<char>(nHeight & 0xFF);
+    bytes[15] = static_cast<char>(nHeight >> 8);
+    bytes[16] = 32;
+    bytes[17] = 8;
+    return bytes + std::string(static_cast<size_t>(nWidth) * 4 * static_cast<size_t>(nRows), '\x7f');
+}
+
+// A black one-bit PNG of nSide x nSide pixels (a few hundred kilobytes for 30000).
+std::string PngBytes(uint32_t nSide)
+{
+    const auto Big = [](uint32_t n) {
+        return std::string{static_cast<char>(n >> 24), static_cast<char>(n >> 16), static_cast<char>(n >> 8),
+                           static_cast<char>(n)};
+    };
+    const auto Chunk = [&](const char* pszType, const std::string& data) {
+        const std::string body = pszType + data;
+        const uLong uCrc = crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()));
+        return Big(static_cast<uint32_t>(data.size())) + body + Big(static_cast<uint32_t>(uCrc));
+    };
+    const std::string header = Big(nSide) + Big(nSide) + std::string{1, 0, 0, 0, 0};
+    const std::vector<unsigned char> row(1 + (nSide + 7) / 8, 0);
+    z_stream stream{};
+    deflateInit(&stream, 9);
+    std::string compressed;
+    std::vector<unsigned char> out(1 << 16);
+    for (uint32_t y = 0; y <= nSide; ++y)
+    {
+        stream.next_in = const_cast<Bytef*>(row.data());
+        stream.avail_in = y < nSide ? static_cast<uInt>(row.size()) : 0;
+        do
+        {
+            stream.next_out = out.data();
+            stream.avail_out = static_cast<uInt>(out.size());
+            deflate(&stream, y < nSide ? Z_NO_FLUSH : Z_FINISH);
+            compressed.append(reinterpret_cast<const char*>(out.data()), out.size() - stream.avail_out);
+        } while (stream.avail_out == 0);
+    }
+    deflateEnd(&stream);
+    return std::string("\x89PNG\r\n\x1a\n", 8) + Chunk("IHDR", header) + Chunk("IDAT", compressed) +
+           Chunk("IEND", std::string());
+}
+
+struct SRun
+{
+    int m_nResult = -1;
+    double m_dSeconds = 0.0;
+    std::string m_sOutput;
+};
+
+// The program's command-line export under a 3 GB address-space limit, with the environment
+// given first ("NAME=value" words, or none).
+SRun ExportUnderTheLimit(const std::string& model, const std::string& target, const std::string& environment,
+                         const std::string& options)
+{
+    SRun run;
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<std::string> args = {"sh",
+                                     "-c",
+                                     "ulimit -v 3000000 && exec env \"$@\"",
+                                     "-",
+                                     environment.empty() ? "SYLVA_TEST_RUN=1" : environment,
+                                     Program().string(),
+                                     model,
+                                     "-export",
+                                     target};
+    if (!options.empty())
+    {
+        args.push_back("-export_options");
+        args.push_back(options);
+    }
+    run.m_nResult = RunTool(args, run.m_sOutput);
+    run.m_dSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return run;
+}
+}  // namespace
+
+// Damaged and oversized models, exported from the command line under a 3 GB address-space
+// limit: each ends in a few seconds with exit code 0 or 1, an error line exactly when the code
+// is 1, and the message that names what was wrong or what was repaired.
+TEST_F(ExportRobustnessTest, DamagedModelsEndWithAMessageUnderTheAddressLimit)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
+#endif
+    ASSERT_TRUE(std::filesystem::exists(Program())) << "build the SylvaformDadedor target first";
+    const auto Changed = [](const char* pszSample, const char* pszGenerator, const char* pszProperty,
+                            const char* pszValue) {
+        std::string xml = SampleXml(pszSample);
+        EXPECT_TRUE(SetGeneratorValue(xml, pszGenerator, pszProperty, pszValue)) << pszSample << " " << pszProperty;
+        return xml;
+    };
+    const auto Replaced = [](std::string xml, const std::string& from, const std::string& to, bool bAll) {
+        for (size_t at = xml.find(from); at != std::string::npos; at = bAll ? xml.find(from, at + to.size()) : at)
+        {
+            xml.replace(at, from.size(), to);
+            if (!bAll)
+                break;
+        }
+        return xml;
+    };
+    const std::string two = SampleXml("two_level_tree.vpm");
+    // The second branch generator takes the id of the first; the Trunk node names a generator
+    // that is not there; no generator has an id.
+    const std::string branches1 = "<GUID>IgAAAEFTAAAAAAAAAAAAAA==</GUID>";
+    const std::string branches2 = "<GUID>JAAAAEFTAAAAAAAAAAAAAA==</GUID>";
+    std::string withoutIds = two;
+    for (const char* pszId : {"HQAAAEFTAAAAAAAAAAAAAA==", "IAAAAEFTAAAAAAAAAAAAAA==", "IgAAAEFTAAAAAAAAAAAAAA==",
+                              "JAAAAEFTAAAAAAAAAAAAAA=="})
+        withoutIds = Replaced(withoutIds, std::string("\t\t\t<GUID>") + pszId + "</GUID>", "\t\t\t<GUID></GUID>",
+                              false);
+    // A compound curve of 20,000 parent curves (more than a curve may have).
+    std::string manyParents = two;
+    {
+        const size_t at = manyParents.find("<CompoundParentSpline Count=\"1\">",
+                                           manyParents.find("<Name>Branches 1</Name>"));
+        const size_t end = manyParents.find("</CompoundParentSpline>", at);
+        const size_t open = at + std::string("<CompoundParentSpline Count=\"1\">").size();
+        std::string curves;
+        for (int i = 0; i < 20000; ++i)
+            curves += manyParents.substr(open, end - open);
+        manyParents = manyParents.substr(0, at) + "<CompoundParentSpline Count=\"20000\">" + curves +
+                      manyParents.substr(end);
+    }
+    // A mask whose image is damaged or too large.
+    const auto WithMask = [&](const std::string& image) {
+        return Replaced(two, "<Filename />", "<Filename>" + PathOf(image) + "</Filename>", false);
+    };
+    WriteFileBytes(PathOf("cut.tga"), TargaBytes(64, 64, 20));
+    WriteFileBytes(PathOf("claims.tga"), TargaBytes(65535, 65535, 0) + std::string(4096, '\0'));
+    WriteFileBytes(PathOf("large.png"), PngBytes(30000));
+    WriteFileBytes(PathOf("huge_scale.ini"), "[Options]\nTransformScale=1e30\n");
+    const struct
+    {
+        const char* m_pszCase;
+        std::string m_sModel;
+        const char* m_pszEnvironment;
+        const char* m_pszOptions;
+        int m_nResult;
+        std::string m_sMessage;
+    } kCases[] = {
+        {"many children at 8 threads", Changed("large_tree.vpm", "Branches 2", "Generation:Frequency", "99999"),
+         "OMP_NUM_THREADS=8", "", 1, "<sylvaform error> The compute stopped"},
+        {"a cage level past the memory", Changed("subdiv.vpm", "Cage", "Subdivision:Level", "6"), "", "", 1,
+         "the subdivision surface of generator [Cage] at level 6 would take about"},
+        {"a cage level past the face limit", Changed("subdiv.vpm", "Cage", "Subdivision:Level", "8"), "", "", 1,
+         "Generator [Cage]: subdivision level 8 would give more than 4194304 faces; level 6 is used."},
+        {"10,000 generators", GeneratorsOnly(10000, false), "", "", 1, "holds 10000 generators, which would take"},
+        {"a repeated generator id", Replaced(two, branches2, branches1, false), "", "", 0,
+         "Generator [Branches 2] has the id IgAAAEFTAAAAAAAAAAAAAA== of an earlier generator; it takes a new id"},
+        {"generators without ids", withoutIds, "", "", 0, "Generator [Trunk] has no valid id in the file"},
+        {"nodes of a missing generator", Replaced(two, "GeneratorGUID>IAAAAEFT", "GeneratorGUID>zzzzzEFT", true), "",
+         "", 0, "1 node of the file [" + PathOf("model.vpm") + "] names a generator or a parent node"},
+        {"20,000 parent curves", manyParents, "", "", 0, "20000 parent curves is more than 256"},
+        {"a cut Targa mask", WithMask("cut.tga"), "", "", 0,
+         "Image [" + PathOf("cut.tga") + "] was not read: its pixel data is cut short (5120 of 16384 bytes)"},
+        {"a Targa mask claiming 65535 x 65535", WithMask("claims.tga"), "", "", 0,
+         "Image [" + PathOf("claims.tga") + "] was not read: its pixel data is cut short"},
+        {"a PNG mask of 30000 x 30000", WithMask("large.png"), "", "", 0,
+         "Image [" + PathOf("large.png") + "] was not read: it claims 30000 x 30000 pixels"},
+        {"256 threads", two, "OMP_NUM_THREADS=256", "", 0, "threads, not the 256 asked for"},
+        {"1000 threads", two, "OMP_NUM_THREADS=1000", "", 0, "threads, not the 1000 asked for"},
+        {"a scale of 1e30", two, "", "huge_scale.ini", 0,
+         "option \"TransformScale\" is 1e+30, outside 0 to 1e+09; 1e+09 is used."},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.m_pszCase);
+        WriteFileBytes(PathOf("model.vpm"), c.m_sModel);
+        std::filesystem::remove(PathOf("tree.obj"));
+        const SRun run = ExportUnderTheLimit(PathOf("model.vpm"), PathOf("tree.obj"), c.m_pszEnvironment,
+                                             *c.m_pszOptions != '\0' ? PathOf(c.m_pszOptions) : std::string());
+        EXPECT_EQ(run.m_nResult, c.m_nResult) << run.m_sOutput;
+        EXPECT_EQ(run.m_sOutput.find("<sylvaform error>") != std::string::npos, run.m_nResult != 0) << run.m_sOutput;
+        EXPECT_NE(run.m_sOutput.find(c.m_sMessage), std::string::npos) << run.m_sOutput;
+        EXPECT_LT(run.m_dSeconds, 20.0) << run.m_sOutput;
+        EXPECT_EQ(std::filesystem::exists(PathOf("tree.obj")), run.m_nResult == 0);
+    }
+}
+
+// A model file without random seeds exports the same files every time (not seeds from the
+// clock), and the load says which generators take fixed seeds.
+TEST_F(ExportRobustnessTest, ModelWithoutSeedsExportsTheSameTwice)
+{
+    ASSERT_TRUE(std::filesystem::exists(Program())) << "build the SylvaformDadedor target first";
+    std::string xml = SampleXml("two_level_tree.vpm");
+    size_t nRemoved = 0;
+    for (size_t at = xml.find("<Name>Random Seeds:"); at != std::string::npos; at = xml.find("<Name>Random Seeds:", at))
+    {
+        const size_t open = xml.rfind("<Property>", at);
+        const size_t close = xml.find("</Property>", at) + std::string("</Property>").size();
+        xml.erase(open, close - open);
+        at = open;
+        ++nRemoved;
+    }
+    ASSERT_GT(nRemoved, 4u);
+    WriteFileBytes(PathOf("model.vpm"), xml);
+    std::string objects[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        // The clock's seconds change between the two.
+        if (i == 1)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+        std::string out;
+        ASSERT_EQ(RunTool({Program().string(), PathOf("model.vpm"), "-export", PathOf("tree.obj")}, out), 0) << out;
+        EXPECT_NE(out.find("<sylvaform warning> The file [" + PathOf("model.vpm") +
+                           "] gives no random seeds for generators [Tree], [Trunk], [Branches 1] and 1 more; fixed "
+                           "seeds made from their ids are used."),
+                  std::string::npos)
+            << out;
+        objects[i] = ReadFileBytes(PathOf("tree.obj"));
+    }
+    EXPECT_FALSE(objects[0].empty());
+    EXPECT_TRUE(objects[0] == objects[1]) << "the two exports differ";
 }
