@@ -385,7 +385,8 @@ void CFrondNode::FillManipulators(std::vector<SPropertyHandle>& vHandles)
     }
     const LumVector3 Z = F.GetRow(2), Y = F.GetRow(1);
     const float w = 0.3f * m_fFrondWidth;
-    const float S1 = 0.75f * 0.75f, S2 = 0.75f * 0.45f;
+    const SHandleSizes& sizes = ManipulatorHandleSizes();
+    const float S1 = 0.75f * sizes.m_fLarge, S2 = 0.75f * sizes.m_fSmall;
     // A ring of the frond's look at p; null, with the warning, outside the list.
     const auto Ring = [&](int i, const char* pszLabel, int nRecord, const LumVector3& p) {
         SPropertyHandle* pHandle = DetailKinds::ResetRingHandle(vHandles, *this, i, false, pszLabel, nRecord, p);

@@ -65,3 +65,16 @@ struct SPropertyHandle
 };
 
 using PropertyHandleList = std::vector<SPropertyHandle>;
+
+// The manipulator's two handle sizes, the large and the small one, shared by every view (GUI
+// thread only). Node kinds that size their handles by them read them when they fill their list.
+struct SHandleSizes
+{
+    float m_fLarge = 0.75f;
+    float m_fSmall = 0.45f;
+};
+inline SHandleSizes& ManipulatorHandleSizes()
+{
+    static SHandleSizes sizes;
+    return sizes;
+}

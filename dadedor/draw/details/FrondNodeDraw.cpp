@@ -1,6 +1,6 @@
 // The frond node's GL drawing: its points, the normal lines of a selected frond, the puffiness
-// anchor's cross and rays. Needs a current context on the GUI thread;
-// the compute files include no GL header.
+// anchor's cross and rays (for a selected frond or the model's focus node). Needs a current
+// context on the GUI thread; the compute files include no GL header.
 #include <GL/glew.h>
 
 #include <algorithm>
@@ -10,6 +10,7 @@
 #include "dadedor/details/SkinNormalLines.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/leaves/LeafDrawCross.h"
+#include "dadedor/tree_model/TreeModel.h"
 
 using namespace FrondValue;
 
@@ -40,8 +41,10 @@ void CFrondNode::DrawFrondOverlays(int nLod, bool bNormals, bool bHelpers)
         }
         DrawSkinNormalLines(pRecord->m_cFirst, fLength);
     }
+    const CTreeModel* pModel = GetModel();
+    const bool bCurrent = IsSelected() || (pModel != nullptr && pModel->GetFocusNode() == this);
     LumVector3 anchor;
-    if (bHelpers && IsSelected() && GetFloatValue(PUFFINESS_AMOUNT) > 0.0f &&
+    if (bHelpers && bCurrent && GetFloatValue(PUFFINESS_AMOUNT) > 0.0f &&
         GetAnchorByKind(GetEnumValue(PUFFINESS_ANCHOR), anchor))
     {
         glDepthRange(0.0, 0.0);

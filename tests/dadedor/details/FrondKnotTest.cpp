@@ -506,19 +506,35 @@ TEST(FrondTest, SeasonValueIsClamped)
     }
 }
 
-// The four handles and the warning when the list is short.
+// The four handles; the rings are as wide as 0.75 times the manipulator's current handle sizes
+// (the starting ones and changed ones), the curl ring outside the fold ring.
 TEST(FrondTest, HandlesFillFourRecords)
 {
-    SFrondFixture f(3);
-    ASSERT_TRUE(f.Place());
-    std::vector<SPropertyHandle> v(2);
-    f.frond.AddManipulators(v);
-    ASSERT_EQ(v.size(), 6u);
-    EXPECT_EQ(v[2].m_sLabel, "Roll");
-    EXPECT_EQ(v[3].m_sLabel, "Width scale");
-    EXPECT_EQ(v[4].m_sLabel, "Fold");
-    EXPECT_EQ(v[5].m_sLabel, "Curl");
-    EXPECT_GT(v[5].m_fInnerRadius, v[4].m_fInnerRadius);
+    const SHandleSizes kStart = ManipulatorHandleSizes();
+    EXPECT_EQ(kStart.m_fLarge, 0.75f);
+    EXPECT_EQ(kStart.m_fSmall, 0.45f);
+    const SHandleSizes kCases[] = {kStart, {1.0f, 0.2f}, {0.3f, 0.9f}};
+    for (const SHandleSizes& c : kCases)
+    {
+        SCOPED_TRACE(c.m_fLarge);
+        ManipulatorHandleSizes() = c;
+        SFrondFixture f(3);
+        ASSERT_TRUE(f.Place());
+        std::vector<SPropertyHandle> v(2);
+        f.frond.AddManipulators(v);
+        ManipulatorHandleSizes() = kStart;
+        ASSERT_EQ(v.size(), 6u);
+        EXPECT_EQ(v[2].m_sLabel, "Roll");
+        EXPECT_EQ(v[3].m_sLabel, "Width scale");
+        EXPECT_EQ(v[4].m_sLabel, "Fold");
+        EXPECT_EQ(v[5].m_sLabel, "Curl");
+        const float S1 = 0.75f * c.m_fLarge, S2 = 0.75f * c.m_fSmall;
+        EXPECT_NEAR(v[2].m_fOuterRadius - v[2].m_fInnerRadius, S1, 1e-6f);
+        EXPECT_NEAR(v[4].m_fInnerRadius, v[2].m_fInnerRadius, 1e-6f);
+        EXPECT_NEAR(v[4].m_fOuterRadius - v[4].m_fInnerRadius, S1, 1e-6f);
+        EXPECT_NEAR(v[5].m_fInnerRadius - v[4].m_fInnerRadius, S1 + S2, 1e-6f);
+        EXPECT_NEAR(v[5].m_fOuterRadius - v[5].m_fInnerRadius, S1, 1e-6f);
+    }
 }
 
 // ---- Knots ----

@@ -1,7 +1,8 @@
 // The overlays of knots, fronds, proxies, targets and branch meshes in one perspective pane
 // (tests/support/ModelDrawHost.h): each shows only for a selected generator and while the
 // model's draw flag of that overlay is on, in the overlay's own colour (the other generators
-// hidden, so that nothing stands in front of them).
+// hidden, so that nothing stands in front of them); the frond's puffiness helper for the model's
+// focus node.
 #include <gtest/gtest.h>
 
 #include <QtGui/QImage>
@@ -42,6 +43,7 @@ bool IsFrameLine(QRgb c)
 }
 bool IsRed(QRgb c) { return qRed(c) > 200 && qGreen(c) < 40 && qBlue(c) < 40; }
 bool IsCyan(QRgb c) { return qGreen(c) > 200 && qBlue(c) > 200 && qRed(c) < 40; }
+bool IsOrange(QRgb c) { return qRed(c) > 200 && qGreen(c) > 100 && qGreen(c) < 160 && qBlue(c) < 40; }
 
 int Count(const QImage& image, const PixelTest& test)
 {
@@ -135,6 +137,54 @@ TEST(KindOverlaysTest, ASelectedGeneratorShowsItsOverlaysWhileTheModelDrawsThem)
         EXPECT_GT(nShown, nFlagOff + 20) << nShown << " " << nFlagOff;
         model.SetDrawFlags(uiFlags);
     }
+}
+
+// The puffiness helper (orange cross and rays) shows for a frond that is selected or is the
+// model's focus node: with only its generator selected, the generator's first node is the focus
+// and shows it; nothing without the helpers flag.
+TEST(KindOverlaysTest, TheFocusFrondShowsItsPuffinessHelper)
+{
+    InstallCurvePropertyFactory(RecordingSysApp::Get());
+    ModelDrawHost host;
+    ASSERT_TRUE(host.IsReady());
+    host.Gl().MakeCurrent();
+    CTreeDocument document;
+    ASSERT_TRUE(SampleModels::BuildSample(document, SampleModels::GetFrondSampleShapes().front()));
+    CTreeModel& model = document.GetModel();
+    CGenerator* pFronds = nullptr;
+    for (CGenerator* g : model.GetGenerators())
+        if (pFronds == nullptr && g->m_pTemplate != nullptr && &g->m_pTemplate->GetKind() == &FrondKind() &&
+            !g->m_vNodes.empty())
+            pFronds = g;
+    ASSERT_NE(pFronds, nullptr);
+    // Puffiness about the anchor on the frond's own level, which every frond has.
+    ASSERT_TRUE(SampleModels::SetGeneratorValues(
+        *pFronds, {{"Lighting:Parent Puffiness:Amount", 0.5f}, {"Lighting:Parent Puffiness:Anchor", 3.0f}}));
+    ASSERT_TRUE(model.Compute());
+    for (CGenerator* g : model.GetGenerators())
+        g->SetHidden(g != pFronds);
+    model.UpdateRenderCaches(0, false);
+    pFronds->SetSelected(true);
+    CNode* pFocus = model.GetFocusNode();
+    ASSERT_EQ(pFocus, pFronds->m_vNodes.front());
+    ASSERT_FALSE(pFocus->IsSelected());
+    const LumBoundingBox box = pFocus->GetBoundingBox();
+    ASSERT_TRUE(box.IsValid());
+    const LumVector3 centre = (box.m_vecMin + box.m_vecMax) * 0.5f;
+    const LumVector3 half = box.GetExtent() * 1.5f;
+    host.FrameBounds(LumBoundingBox(centre - half, centre + half));
+    const uint32_t uiFlags = model.GetDrawFlags() & ~kDrawHints;
+    const auto Draw = [&](bool bHelpers) {
+        model.SetDrawFlags(bHelpers ? (uiFlags | kDrawHints) : uiFlags);
+        const QImage image = host.Draw(model);
+        if (std::getenv("SYLVA_KEEP_PICTURES") != nullptr)
+            image.save(QString("overlay_puffiness_%1.png").arg(bHelpers));
+        return Count(image, IsOrange);
+    };
+    const int nShown = Draw(true);
+    const int nNoHelpers = Draw(false);
+    model.SetDrawFlags(uiFlags);
+    EXPECT_GT(nShown, nNoHelpers + 20) << nShown << " " << nNoHelpers;
 }
 
 }  // namespace

@@ -1,14 +1,23 @@
 // Cutout card building: the triangulation of an edited cutout and the card a save writes
 // (default cutout, two-sided, tessellation counts, a cleared mask, anchors inside and outside,
-// the fold turn), the save and load round trip, and hostile records read for editing.
+// the fold turn), the save and load round trip, hostile records read for editing, and leaf-mesh
+// children on a saved card's anchors after a model file round trip.
 #include <cmath>
 #include <limits>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "dadedor/assets/Assets.h"
 #include "dadedor/assets/MeshAsset.h"
+#include "dadedor/document/SampleModels.h"
+#include "dadedor/document/TreeDocument.h"
+#include "dadedor/generation/Generator.h"
+#include "dadedor/leaves/LeafMeshNode.h"
 #include "dadedor/render_tools/CutoutCard.h"
+#include "dadedor/tree_model/TreeModel.h"
+#include "tests/support/CurveProperties.h"
+#include "tests/support/TestFiles.h"
 
 namespace
 {
@@ -274,5 +283,178 @@ TEST(CutoutCard, HostileRecordsReadSafely)
         edit.m_fTessellation = 0.0f;
         WriteCutoutCard(edit, SCutoutBackdrop(), out, meshes);
         EXPECT_TRUE(out.IndicesInRange());
+    }
+}
+
+namespace
+{
+class CutoutCardModelTest : public SylvaFileTest
+{
+protected:
+    void SetUp() override
+    {
+        SylvaFileTest::SetUp();
+        InstallCurvePropertyFactory(App());
+    }
+};
+
+float Cross2d(const LumVector3& a, const LumVector3& b, const LumVector3& c)
+{
+    return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+}
+
+// The triangle of the card's triangulation that holds p and p's weights in it (image space).
+bool LocateInCard(const SCutoutMesh& mesh, const LumVector3& p, uint32_t auiCorners[3], float afWeights[3])
+{
+    const std::vector<LumVector3>& P = mesh.m_vPoints;
+    for (size_t i = 0; i + 2 < mesh.m_vIndices.size(); i += 3)
+    {
+        const LumVector3& A = P[mesh.m_vIndices[i]];
+        const LumVector3& B = P[mesh.m_vIndices[i + 1]];
+        const LumVector3& C = P[mesh.m_vIndices[i + 2]];
+        const float fArea = Cross2d(A, B, C);
+        if (fArea == 0.0f)
+            continue;
+        const float a = Cross2d(p, B, C) / fArea, b = Cross2d(A, p, C) / fArea, c = Cross2d(A, B, p) / fArea;
+        if (a < 0.0f || b < 0.0f || c < 0.0f)
+            continue;
+        for (int k = 0; k < 3; ++k)
+            auiCorners[k] = static_cast<uint32_t>(mesh.m_vIndices[i + k]);
+        afWeights[0] = a;
+        afWeights[1] = b;
+        afWeights[2] = c;
+        return true;
+    }
+    return false;
+}
+}  // namespace
+
+// The cutout editor's card saved into a model file: after loading and a compute, each leaf-mesh
+// child grows on its leaf at the point the editor put its anchor (the leaf's own corners blended
+// in image space), and the loaded records still rebuild the editor's points, handles and pivot
+// distances. Anchors near the pivot, near the tip and off the middle, with a fold and without.
+TEST_F(CutoutCardModelTest, LeafletsGrowOnTheEditorsAnchorsAfterAModelFileRoundTrip)
+{
+    for (float fAngle : {0.0f, 0.6f})
+    {
+        SCOPED_TRACE(fAngle);
+        SCutoutEdit edit = DefaultEdit();
+        edit.m_fAngle = fAngle;
+        edit.m_vAnchorPoints = {{0.5f, 0.3f, 0}, {0.5f, 0.4f, 0}, {0.52f, 0.8f, 0}, {0.55f, 0.9f, 0},
+                                {0.35f, 0.55f, 0}, {0.3f, 0.6f, 0}};
+        edit.m_vAnchorIds = {1, 1, 1};
+        edit.m_vAnchorSides = {0, 1, 2};
+        SCutoutMeshes meshes;
+        float R = 0.0f;
+        for (const LumVector3& p : edit.m_vPoints)
+            R = std::max(R, std::hypot(p.x - edit.m_fPivotX, p.y - edit.m_fPivotY));
+        const std::string path = PathOf(fAngle == 0.0f ? "flat.vpm" : "folded.vpm");
+        {
+            CTreeDocument document;
+            CTreeModel& model = document.GetModel();
+            CGenerator* pTrunk = SampleModels::StartTree(model, 1.0f, 0.5f, 10.0f);
+            ASSERT_NE(pTrunk, nullptr);
+            const int32_t nMesh = SampleModels::AddSampleLeafMesh(model);
+            const int32_t nMaterial = SampleModels::AddSampleLeafMaterial(model, nMesh);
+            CGenerator* pLeaves = SampleModels::AddLeafMeshGenerator(model, pTrunk, nMaterial, 4.0f, 1.0f);
+            ASSERT_NE(pLeaves, nullptr);
+            pLeaves->SetName("Leaves");
+            CGenerator* pLeaflets = SampleModels::AddLeafMeshGenerator(model, pLeaves, nMaterial, 1.0f, 0.25f);
+            ASSERT_NE(pLeaflets, nullptr);
+            pLeaflets->SetName("Leaflets");
+            SampleModels::RandomizeSeeds(model, 5);
+            // What the editor's save does with the chosen level.
+            SMeshAsset* pMesh = model.GetAssets().GetMesh(nMesh);
+            ASSERT_NE(pMesh, nullptr);
+            pMesh->m_bEmbedded = true;
+            for (SMeshLod& lod : pMesh->m_vLods)
+                lod.m_sFilename.clear();
+            WriteCutoutCard(edit, SCutoutBackdrop(), pMesh->m_vLods[0], meshes);
+            ASSERT_EQ(pMesh->m_vLods[0].m_vAnchors.size(), 3u);
+            ASSERT_TRUE(CAssets::LoadMesh(*pMesh, -1));
+            model.GetAssets().RebuildIdMaps();
+            ASSERT_TRUE(model.Compute());
+            ASSERT_TRUE(document.Save(path, false, false)) << App().AllText();
+        }
+
+        CTreeDocument loaded;
+        ASSERT_TRUE(loaded.Load(path)) << App().AllText();
+        CTreeModel& model = loaded.GetModel();
+        ASSERT_TRUE(model.Compute());
+        CGenerator* pLeaves = nullptr;
+        CGenerator* pLeaflets = nullptr;
+        for (CGenerator* pGenerator : model.GetGenerators())
+        {
+            if (pGenerator->GetName() == "Leaves")
+                pLeaves = pGenerator;
+            if (pGenerator->GetName() == "Leaflets")
+                pLeaflets = pGenerator;
+        }
+        ASSERT_NE(pLeaves, nullptr);
+        ASSERT_NE(pLeaflets, nullptr);
+
+        // The loaded level's records.
+        const SMeshAsset* pMesh = nullptr;
+        for (CNode* pNode : pLeaves->m_vNodes)
+            if (auto* pLeaf = dynamic_cast<CLeafMeshNode*>(pNode))
+                pMesh = model.GetAssets().GetMesh(pLeaf->GetMeshAssetValue());
+        ASSERT_NE(pMesh, nullptr);
+        const SMeshLod& lod = pMesh->m_vLods[0];
+        ASSERT_EQ(lod.m_vAnchors.size(), 3u);
+        for (size_t k = 0; k < 3; ++k)
+        {
+            SCOPED_TRACE(k);
+            const SMeshAnchor& anchor = lod.m_vAnchors[k];
+            ASSERT_GE(anchor.m_nId, 0);
+            ASSERT_LT(static_cast<size_t>(anchor.m_nId) + 2, lod.m_vIndices.size());
+            const LumVector3 p = edit.m_vAnchorPoints[2 * k], h = edit.m_vAnchorPoints[2 * k + 1];
+            float afPoint[2] = {0, 0}, afHandle[2] = {0, 0};
+            for (int c = 0; c < 3; ++c)
+            {
+                const SMeshVertex& v = lod.m_vVertices[lod.m_vIndices[static_cast<size_t>(anchor.m_nId) + c]];
+                for (int e = 0; e < 2; ++e)
+                {
+                    afPoint[e] += anchor.m_afValues[c] * v.m_afTexcoord[e];
+                    afHandle[e] += anchor.m_afValues[3 + c] * v.m_afTexcoord[e];
+                }
+            }
+            EXPECT_NEAR(afPoint[0], p.x, 1e-5f);
+            EXPECT_NEAR(afPoint[1], p.y, 1e-5f);
+            EXPECT_NEAR(afHandle[0], h.x, 1e-5f);
+            EXPECT_NEAR(afHandle[1], h.y, 1e-5f);
+            EXPECT_NEAR(anchor.m_afValues[6], std::hypot(p.x - edit.m_fPivotX, p.y - edit.m_fPivotY) / R, 1e-5f);
+            EXPECT_EQ(anchor.m_nCount, 1);
+        }
+
+        // The children on the leaves.
+        size_t nLeaflets = 0;
+        for (CNode* pNode : pLeaflets->m_vNodes)
+        {
+            auto* pLeaflet = dynamic_cast<CLeafMeshNode*>(pNode);
+            ASSERT_NE(pLeaflet, nullptr);
+            auto* pLeaf = dynamic_cast<CLeafMeshNode*>(pLeaflet->GetParentNode());
+            ASSERT_NE(pLeaf, nullptr);
+            ASSERT_TRUE(pLeaflet->HasValidPosition());
+            const int nAnchor = pLeaflet->m_nAnchorIndex;
+            ASSERT_GE(nAnchor, 0);
+            ASSERT_LT(nAnchor, 3);
+            uint32_t auiCorners[3];
+            float afWeights[3];
+            ASSERT_TRUE(LocateInCard(meshes.Result(), edit.m_vAnchorPoints[2 * static_cast<size_t>(nAnchor)],
+                                     auiCorners, afWeights));
+            const CNodeSkin& skin = pLeaf->m_sLod0.m_cFirst;
+            // Skin positions are kept relative to the leaf's wind anchor.
+            ASSERT_GT(skin.m_uiNumVertices, 0u);
+            LumVector3 expected = skin.m_pVertices[0].m_vAnchor;
+            for (int c = 0; c < 3; ++c)
+            {
+                ASSERT_LT(auiCorners[c], skin.m_uiNumVertices);
+                expected += skin.m_pVertices[auiCorners[c]].m_vPosition * afWeights[c];
+            }
+            EXPECT_LT((pLeaflet->GetPosition() - expected).Length(), 1e-4f) << "anchor " << nAnchor;
+            ++nLeaflets;
+        }
+        EXPECT_EQ(nLeaflets, 3 * pLeaves->m_vNodes.size());
+        EXPECT_GT(pLeaves->m_vNodes.size(), 0u);
     }
 }
