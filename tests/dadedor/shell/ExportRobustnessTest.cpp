@@ -533,8 +533,6 @@ TEST_F(ExportRobustnessTest, PipeAsMeshAssetIsRefused)
     EXPECT_NE(out.find(PathOf("pipe.fbx") + "]: not a regular file"), std::string::npos) << out;
 }
 
-}
-
 namespace {
 // A GUID of the files' base64 form, made from a number.
 std::string GuidText(uint32_t n)
