@@ -160,8 +160,9 @@ public:
 
     // ---- autosave ----
     // Offers every autosave copy left by an earlier run that still exists and is not older
-    // than its model's file ("Backup File Detected"): Yes opens it, No and Escape keep it for the next start, "No (and delete the
-    // file)" deletes it. Called once by the constructor (interactive).
+    // than its model's file ("Backup File Detected"): Yes opens it, No and Escape keep it for
+    // the next start, "No (and delete the file)" deletes it. Called once by the constructor
+    // (interactive).
     void OfferBackupRecovery();
     // The autosave copies that may be offered at the next start (setting "LastBackupFile").
     QStringList LiveBackupFiles() const;

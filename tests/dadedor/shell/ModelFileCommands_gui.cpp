@@ -91,7 +91,7 @@ TEST_F(ModelFileCommandsTest, SaveAsNames)
     EXPECT_EQ(RecentFiles(), full);
 
     // A model opened from an autosave copy is never saved over it: it is saved to the model
-    // the copy was written for.
+    // the copy was written for, and the copy goes once its work is in that file.
     const std::string copy = CopyOfSample("~x.vbk");
     ASSERT_TRUE(window.LoadModelFile(copy, false));
     SFileDialogSeen seen;
@@ -100,7 +100,7 @@ TEST_F(ModelFileCommandsTest, SaveAsNames)
     EXPECT_FALSE(seen.m_bShown);
     CancelPendingAnswers();
     EXPECT_EQ(RunTool({"gzip", "-t", PathOf("x.vpm")}), 0);
-    EXPECT_EQ(ReadFileBytes(copy), ReadFileBytes(SampleModel("two_level_tree.vpm")));
+    EXPECT_FALSE(std::filesystem::exists(copy));
     EXPECT_EQ(window.FindCurrentTreeWindow()->m_sFileName, PathOf("x.vpm"));
 }
 
