@@ -199,6 +199,10 @@ void CSeasonLabelDialog::ApplyLabels()
                 pApp->AddUndoStep(pTree, "season labels", false);
             record.m_vSeasonLabels = std::move(vLabels);
             pTree->GetModel().SetTimelineData(record);
+            // Closed at once: the tab's mark and the undo menu show the change.
+            pTree->FinishUndoStep();
+            if (LumSysApp* pApp = LumSysApp::GetInstance())
+                pApp->RebuildUndoMenu();
         }
     }
     if (QWidget* pParent = parentWidget())

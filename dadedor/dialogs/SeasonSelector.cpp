@@ -14,11 +14,28 @@
 #include "dadedor/property_ui/ClickSlider.h"
 #include "dadedor/tree_model/TimelineSettings.h"
 #include "dadedor/tree_model/TreeModel.h"
+#include "lumcommon_source/LumSysApp.h"
 
 namespace {
 
 // The label band: 16 pixels high, ending at the slider's top edge.
 constexpr int kBandHeight = 16;
+
+// The season and its switch are saved with the model: a change is recorded as an undo step of
+// the document first (the step marks it changed when it closes).
+void RecordSeasonStep(CTreeDocument& tree)
+{
+    if (LumSysApp* pApp = LumSysApp::GetInstance())
+        pApp->AddUndoStep(&tree, "season", false);
+}
+
+// Closes the step, so that the tab's mark and the undo menu show it at once.
+void CloseSeasonStep(CTreeDocument& tree)
+{
+    tree.FinishUndoStep();
+    if (LumSysApp* pApp = LumSysApp::GetInstance())
+        pApp->RebuildUndoMenu();
+}
 
 }  // namespace
 
@@ -62,6 +79,7 @@ CSeasonSelector::CSeasonSelector(QWidget* pParent) : CClickAwayDialog(pParent)
     pLayout->addItem(new QSpacerItem(10, 0, QSizePolicy::Minimum, QSizePolicy::Expanding));
 
     connect(m_pwSeasonSlider, &QSlider::valueChanged, this, &CSeasonSelector::SlotSliderMoved);
+    m_pwSeasonSlider->installEventFilter(this);
     connect(m_pwShowDroppedLeaves, &QCheckBox::clicked, this, &CSeasonSelector::SlotShowDroppedLeaves);
     connect(m_pEdit, &QPushButton::clicked, this, &CSeasonSelector::EditLabels);
     connect(m_pPrevious, &QToolButton::clicked, this, &CSeasonSelector::Previous);
@@ -104,7 +122,39 @@ void CSeasonSelector::SlotSliderMoved(int nValue)
         return;
     STimelineSettings record = pTree->GetModel().GetTimelineData();
     record.m_fSeason = SliderValueToSeason(nValue);
+    if (record.m_fSeason == pTree->GetModel().GetTimelineData().m_fSeason)
+        return;
+    if (!m_bSliderHeld)
+        RecordSeasonStep(*pTree);
     pTree->GetModel().SetTimelineData(record);
+    if (!m_bSliderHeld)
+        CloseSeasonStep(*pTree);
+}
+
+bool CSeasonSelector::eventFilter(QObject* pWatched, QEvent* pEvent)
+{
+    if (pWatched == m_pwSeasonSlider && !m_bUpdating)
+    {
+        const auto* pMouse = pEvent->type() == QEvent::MouseButtonPress || pEvent->type() == QEvent::MouseButtonRelease
+                                 ? static_cast<QMouseEvent*>(pEvent)
+                                 : nullptr;
+        if (pMouse != nullptr && pMouse->button() == Qt::LeftButton)
+            if (CTreeDocument* pTree = CSeasonLabelDialog::CurrentTree())
+            {
+                // Recorded before the press moves the slider; closed when it lets go.
+                if (pEvent->type() == QEvent::MouseButtonPress && !m_bSliderHeld)
+                {
+                    RecordSeasonStep(*pTree);
+                    m_bSliderHeld = true;
+                }
+                else if (pEvent->type() == QEvent::MouseButtonRelease && m_bSliderHeld)
+                {
+                    m_bSliderHeld = false;
+                    CloseSeasonStep(*pTree);
+                }
+            }
+    }
+    return CClickAwayDialog::eventFilter(pWatched, pEvent);
 }
 
 void CSeasonSelector::SlotShowDroppedLeaves(bool bShow)
@@ -113,8 +163,12 @@ void CSeasonSelector::SlotShowDroppedLeaves(bool bShow)
     if (pTree == nullptr)
         return;
     STimelineSettings record = pTree->GetModel().GetTimelineData();
+    if (record.m_bSeasonShowDroppedLeaves == bShow)
+        return;
     record.m_bSeasonShowDroppedLeaves = bShow;
+    RecordSeasonStep(*pTree);
     pTree->GetModel().SetTimelineData(record);
+    CloseSeasonStep(*pTree);
 }
 
 void CSeasonSelector::Previous()

@@ -2,8 +2,10 @@
 // The season popup of a tree window: a slider over the season cycle (0..1 in 10000 steps) with
 // the model's season labels drawn above it, "<" and ">" to step between labels (wrapping), a
 // label click to jump to it, "Show dropped leaves", and "Edit..." for the label editor. Every
-// change is written at once into the current model's timeline record. Made by its tree window
-// on first use, hidden, reused. GUI thread only.
+// change is written at once into the current model's timeline record, which is saved with the
+// model: each change is one undo step of the document ("season"), a drag of the slider from
+// press to release one step. Made by its tree window on first use, hidden, reused. GUI thread
+// only.
 #include <QtCore/QPoint>
 #include <QtCore/QRect>
 #include <QtCore/QString>
@@ -45,6 +47,8 @@ public slots:
     void EditClosed();
 
 protected:
+    // The slider's press and release bound a drag's one undo step.
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
     void mousePressEvent(QMouseEvent* pEvent) override;
     void paintEvent(QPaintEvent* pEvent) override;
 
@@ -56,4 +60,6 @@ private:
     QPushButton* m_pEdit = nullptr;
     CSeasonLabelDialog* m_pLabels = nullptr;
     bool m_bUpdating = false;
+    // The slider is held: its moves belong to the step recorded at the press.
+    bool m_bSliderHeld = false;
 };

@@ -50,6 +50,17 @@ CGenerationEditor::~CGenerationEditor()
     delete m_pSimplifyDialog;
 }
 
+bool CGenerationEditor::ReleaseModel(const CTreeModel* pModel)
+{
+    if (pModel == nullptr || pModel != m_pModel)
+        return false;
+    // The summary reports on generators of this model.
+    delete m_pSimplifyDialog;
+    m_pSimplifyDialog = nullptr;
+    SetTreeModel(nullptr);
+    return true;
+}
+
 void CGenerationEditor::RequestRedraw()
 {
     if (LumSysApp* pApp = LumSysApp::GetInstance())

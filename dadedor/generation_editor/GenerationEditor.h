@@ -115,6 +115,9 @@ public:
     // fits the view to it.
     void SetTreeModel(CTreeModel* pModel);
     CTreeModel* GetTreeModel() const { return m_pModel; }
+    // The model is going (its tree closes): when it is the one shown, shows none and drops
+    // the simplification tool's pending summary. True when it was shown.
+    bool ReleaseModel(const CTreeModel* pModel);
     // Every icon's target, the graph bounds, the order values (CTreeModel::UpdateOrderValues)
     // and the leaf-only flags.
     void LayoutGraph();

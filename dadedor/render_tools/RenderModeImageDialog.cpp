@@ -300,11 +300,13 @@ void CRenderModeImageDialog::CaptureSize(int32_t& nWidth, int32_t& nHeight) cons
 
 void CRenderModeImageDialog::Prepare(CTreeWindow* pWindow, int nTask)
 {
-    CTreeWindow* pPrevious = m_pTreeWindow;
     m_pTreeWindow = pWindow;
     ScanRenderModes(QString());
-    if (pPrevious != nullptr)
+    // The size and the task's switches are set the first time only; later runs keep the
+    // user's choices.
+    if (m_bPrepared)
         return;
+    m_bPrepared = true;
     int32_t nWidth = 0, nHeight = 0;
     CaptureSize(nWidth, nHeight);
     if (nWidth > kMaxSide)

@@ -124,6 +124,12 @@ public:
     // The rows in layout order.
     std::vector<CRenderModeImage*> Rows() const;
     CTreeWindow* GetTreeWindow() const { return m_pTreeWindow; }
+    // Lets go of the tree window when it is the one the dialog works on (it is closing).
+    void ReleaseTreeWindow(const CTreeWindow* pWindow)
+    {
+        if (m_pTreeWindow == pWindow)
+            m_pTreeWindow = nullptr;
+    }
 
 public slots:
     void AddImage();
@@ -147,6 +153,7 @@ private:
 
     Ui_RenderModeImageDialog* m_pUi;
     CTreeWindow* m_pTreeWindow = nullptr;
+    bool m_bPrepared = false;
     CMiniColorDialog* m_pColorDialog = nullptr;
     QPointer<CRenderModeImage> m_pColorRow;
     bool m_bColorRgb = true;

@@ -379,6 +379,7 @@ void MainWindow::CreateActions()
         {"actionImport_material_asset", &MainWindow::ImportMaterialAsset},
         {"actionImport_mesh_asset", &MainWindow::ImportMeshAsset},
         {"actionImport_camera_from_FBX", &MainWindow::SlotImportCamera},
+        {"actionImport_cameras_from_FBX", &MainWindow::SlotImportCamera},
         {"actionExportSelected", &MainWindow::SlotExportSelected},
         {"actionExport_world_building_data", &MainWindow::SlotExportViz},
         {"actionRender_photo", &MainWindow::SlotRenderPhoto},

@@ -126,7 +126,7 @@ public:
     void ClearCurrentFileName();
     // Saves the current model under its name (a model without one, named as an autosave copy or
     // opened from the installed samples goes through SaveAs); true when a file was written.
-    // Restarts the autosave countdown after a write.
+    // After a write, removes the model's autosave copies and restarts the autosave countdown.
     bool Save();
     // True when the path names a file of the installed samples folder (beside the program):
     // a save there would write into the installation.
@@ -162,9 +162,10 @@ public:
                             const QString& suggested, int* pOptions = nullptr, QString* pSelectedFilter = nullptr);
 
     // ---- autosave ----
-    // Offers every autosave copy left by an earlier run that still exists ("Backup File
-    // Detected"): Yes opens it, No and Escape keep it for the next start, "No (and delete the
-    // file)" deletes it. Called once by the constructor (interactive).
+    // Offers every autosave copy left by an earlier run that still exists and is not older
+    // than its model's file ("Backup File Detected"): Yes opens it, No and Escape keep it for
+    // the next start, "No (and delete the file)" deletes it. Called once by the constructor
+    // (interactive).
     void OfferBackupRecovery();
     // The autosave copies that may be offered at the next start (setting "LastBackupFile").
     QStringList LiveBackupFiles() const;
@@ -528,7 +529,12 @@ private:
     // A model read from an autosave copy takes its original's name, counts as modified and
     // keeps the copy as its own until it is saved under a new name or closed.
     void AdoptRecoveredCopy(CTreeDocument* pDocument, const std::string& copy);
-    // Deletes a sub-window that shows a model and its tree window.
+    // Every holder of the document, its model or their objects (the generation editor, the
+    // asset panes, the image dialogs, the cutout editor, the property bar, the window's own
+    // pointers) lets go of them: called before the document goes.
+    void ReleaseDocument(CTreeDocument* pDocument);
+    // Deletes a sub-window that shows a model and its tree window; the generation editor and
+    // the panes then follow the sub-window that is current.
     void CloseTreeSubWindow(QMdiSubWindow* pSubWindow);
     // With the shared GL context current, deletes every cached texture (the last tree closed).
     void ReleaseSharedTextures();

@@ -3,11 +3,13 @@
 // Every copy that may hold work not saved elsewhere is listed under "LastBackupFile" (a string
 // list; an older single path reads as a list of one): a second tree's copy does not hide the
 // first one's, and a failed autosave keeps the earlier copy on offer. A copy leaves the list
-// when its tree is closed through the program, saved under a new name or deleted at the prompt.
+// when its tree is closed through the program or saved, or deleted at the prompt; a copy older
+// than its model's file is not offered.
 // Only modified models are copied: an unmodified one is all in its file already.
 //
 // A model read back from a copy takes the name of the model the copy was written for (kept
 // under "BackupOriginals", copy -> model file), so that a save goes to that file.
+#include <QtCore/QDateTime>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -207,6 +209,14 @@ void MainWindow::OfferBackupRecovery()
         if (!file.open(QIODevice::ReadOnly))
             continue;
         file.close();
+        // A copy older than its model's file holds older work than the file: the file was saved
+        // after it (here or elsewhere). It stays on disk, off the offer list.
+        const QFileInfo original(QString::fromStdString(OriginalOfBackup(path.toStdString())));
+        if (original.isFile() && QFileInfo(path).lastModified() < original.lastModified())
+        {
+            RememberBackupFile(path, false);
+            continue;
+        }
         SLumQuestion question;
         question.m_sTitle = "Backup File Detected";
         question.m_sText =

@@ -6,8 +6,16 @@
 #include <QtWidgets/QMdiSubWindow>
 #include <QtCore/QTimer>
 
+#include "dadedor/asset_panes/AssetDisplacementPane.h"
+#include "dadedor/asset_panes/AssetMaskPane.h"
+#include "dadedor/asset_panes/AssetMaterialPane.h"
+#include "dadedor/asset_panes/AssetMaterialSetPane.h"
+#include "dadedor/asset_panes/AssetMeshPane.h"
 #include "dadedor/assets/Assets.h"
 #include "dadedor/document/TreeDocument.h"
+#include "dadedor/generation_editor/GenerationEditor.h"
+#include "dadedor/render_tools/RenderModeImageDialog.h"
+#include "dadedor/tree_window/TreeWindow.h"
 #include "dadedor/property_ui/PropertyBar.h"
 #include "dadedor/shell/MainWindow.h"
 #include "dadedor/shell/MdiAreaWithImage.h"
@@ -68,16 +76,55 @@ bool MainWindow::ConfirmCloseDocument(CTreeDocument* pDocument)
     return true;
 }
 
+void MainWindow::ReleaseDocument(CTreeDocument* pDocument)
+{
+    if (pDocument == nullptr)
+        return;
+    CTreeModel* pModel = &pDocument->GetModel();
+    if (m_pLastActiveTreeWindow == pDocument)
+        m_pLastActiveTreeWindow = nullptr;
+    if (m_pLoadingTreeWindow == pDocument)
+        m_pLoadingTreeWindow = nullptr;
+    if (CGenerationEditor* pEditor = GetGenerationEditor())
+        if (pEditor->ReleaseModel(pModel))
+            RequestEditorRedraw(0);
+    // The panes show the current model, which may be this one until the sub-window goes; the
+    // close attaches them to the next one.
+    if (m_pMeshPane != nullptr)
+        m_pMeshPane->SetModel(nullptr);
+    if (m_pMaterialPane != nullptr)
+        m_pMaterialPane->SetModel(nullptr);
+    if (m_pMaterialSetPane != nullptr)
+        m_pMaterialSetPane->SetModel(nullptr);
+    if (m_pMaskPane != nullptr)
+        m_pMaskPane->SetModel(nullptr);
+    if (m_pDisplacementPane != nullptr)
+        m_pDisplacementPane->SetModel(nullptr);
+    if (auto* pWindow = dynamic_cast<CTreeWindow*>(pDocument))
+        for (CRenderModeImageDialog* pDialog : m_apRenderDialogs)
+            if (pDialog != nullptr)
+                pDialog->ReleaseTreeWindow(pWindow);
+    // The cutout editor lets go of the library.
+    DetachCutoutEditor(&pModel->GetAssets());
+    // The property rows watch their properties; the selection they were built from goes now.
+    if (m_pPropertyBar != nullptr)
+        m_pPropertyBar->BuildFilterTabs({}, false);
+    RequestPropertyBarRefresh(true, false);
+}
+
 void MainWindow::CloseTreeSubWindow(QMdiSubWindow* pSubWindow)
 {
     if (pSubWindow == nullptr)
         return;
-    // The cutout editor lets go of a library before it goes.
-    if (CTreeDocument* pDocument = DocumentOf(pSubWindow))
-        DetachCutoutEditor(&pDocument->GetModel().GetAssets());
+    ReleaseDocument(DocumentOf(pSubWindow));
     // The sub-window owns the group widget, which owns the tree window; its bookkeeping goes
     // with it (AddTreeSubWindow).
     delete pSubWindow;
+    // Closing keeps the activation quiet: the editor and the panes follow the model shown now.
+    const bool bClosing = m_bClosing;
+    m_bClosing = false;
+    WindowActivated(m_pMdiArea != nullptr ? m_pMdiArea->currentSubWindow() : nullptr);
+    m_bClosing = bClosing;
 }
 
 void MainWindow::closeEvent(QCloseEvent* pEvent)

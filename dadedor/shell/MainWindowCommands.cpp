@@ -390,6 +390,7 @@ void MainWindow::SlotWindWizard()
     pWindow->FinishUndoStep();
     pFan->RunWindWizard();
     pWindow->FinishUndoStep();
+    RebuildUndoMenu();
     RequestPropertyBarRefresh(true, false);
     RequestUpdate();
 }

@@ -466,7 +466,11 @@ bool MainWindow::SaveDocument(CTreeDocument* pDocument)
             SetCurrentFileOf(SubWindowOf(pDocument), pDocument->m_sFileName);
     }
     if (bWritten)
+    {
+        // The file holds everything now: a copy would only offer older work after a crash.
+        DeleteAutosaveCopies(pDocument, pDocument->m_sFileName);
         StartAutosaveTimer();
+    }
     RebuildUndoMenu();
     return bWritten;
 }

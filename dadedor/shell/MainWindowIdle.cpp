@@ -336,9 +336,12 @@ void MainWindow::OnIdle()
     m_bViewAnimating = bAnimating;
     if (pTree != nullptr)
     {
-        if (pTree->IsUndoStepOpen())
-            RebuildUndoMenu();
+        // The step closes first: closing it is what marks the document changed, and the tab's
+        // "*" and the undo entries follow the document, whatever changed it.
+        const bool bStepOpen = pTree->IsUndoStepOpen();
         pTree->FinishUndoStep();
+        if (bStepOpen || (pSub != nullptr && pSub->isWindowModified() != pTree->IsModified()))
+            RebuildUndoMenu();
         if (!IsMouseButtonDown(0) && !IsMouseButtonDown(1))
         {
             MakeGLContextCurrent();

@@ -171,6 +171,7 @@ void RecordingSysApp::Reset()
     m_abMouseButtons[0] = m_abMouseButtons[1] = m_abMouseButtons[2] = false;
     m_fnCreateCurveProperty = nullptr;
     m_fnIsAutosaving = nullptr;
+    m_fnIsUndoRedo = nullptr;
     m_fnRequestUpdate = nullptr;
     m_fnMakeRelativePath = nullptr;
     m_fnMakeAbsolutePath = nullptr;

@@ -25,7 +25,8 @@ public:
     bool IsBatchMode() override { return m_bBatchMode; }
     bool IsLoading() override { return m_bLoading; }
     bool IsSaving() override { return m_bSaving; }
-    bool IsUndoRedo() override { return m_bUndoRedo; }
+    // m_fnIsUndoRedo's answer (a test's main window), else m_bUndoRedo.
+    bool IsUndoRedo() override { return m_fnIsUndoRedo ? m_fnIsUndoRedo() : m_bUndoRedo; }
     bool IsReadingObject() override { return m_bReadingObject; }
     // m_fnIsAutosaving's answer (a test's main window), else false.
     bool IsAutosaving() override { return m_fnIsAutosaving ? m_fnIsAutosaving() : false; }
@@ -132,6 +133,7 @@ public:
     std::function<LumProperty*(LumPropertyContainer*, const std::string&, bool)> m_fnCreateCurveProperty;
     // Answers IsAutosaving; cleared by Reset.
     std::function<bool()> m_fnIsAutosaving;
+    std::function<bool()> m_fnIsUndoRedo;
     std::function<void()> m_fnRequestUpdate;
     // The path services of a test's window; cleared by Reset.
     std::function<std::string(const std::string&)> m_fnMakeRelativePath, m_fnMakeAbsolutePath;

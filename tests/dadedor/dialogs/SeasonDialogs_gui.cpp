@@ -114,6 +114,16 @@ TEST_F(SeasonDialogsTest, SelectorSliderSteppingAndLabelClicks)
     EXPECT_TRUE(Record().m_bSeasonShowDroppedLeaves);
     EXPECT_EQ(Record().m_fSeason, 0.333f);
 
+    // Each change made above is one "season" step of the document; a click that changes
+    // nothing records none.
+    const size_t nChanges = 9;  // the slider, six label steps, the label click, the switch
+    ASSERT_EQ(App().m_vUndoSteps.size(), nChanges);
+    for (const auto& step : App().m_vUndoSteps)
+    {
+        EXPECT_EQ(step.m_sText, "season");
+        EXPECT_EQ(step.m_pObject, static_cast<LumPropertyContainer*>(m_pDocument.get()));
+    }
+
     // Without labels stepping does nothing; a season from a file outside 0..1 or NaN is clamped.
     SetSeason(0.25f, {});
     selector.UpdateFromModel();
@@ -126,7 +136,8 @@ TEST_F(SeasonDialogsTest, SelectorSliderSteppingAndLabelClicks)
     SetSeason(7.0f);
     selector.UpdateFromModel();
     EXPECT_EQ(selector.GetSlider()->value(), 10000);
-    EXPECT_TRUE(App().m_vUndoSteps.empty());
+    // Reading the model back into the controls records nothing.
+    EXPECT_EQ(App().m_vUndoSteps.size(), nChanges);
 }
 
 TEST_F(SeasonDialogsTest, LabelRowsAreAppliedSortedAndOnlyWhenChanged)

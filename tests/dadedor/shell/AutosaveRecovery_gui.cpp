@@ -315,6 +315,75 @@ TEST_F(AutosaveRecoveryTest, RecoveredCopiesTakeTheirModelsName)
     }
 }
 
+// Ctrl+S puts everything into the model's file: its autosave copy goes (beside the model, or in
+// the data folder where the model's folder was missing at the autosave) and is no longer on
+// offer. A copy older than its model's file is not offered at the next start; a newer one is.
+TEST_F(AutosaveRecoveryTest, SavingRemovesTheCopyAndOlderCopiesAreNotOffered)
+{
+    struct SCase
+    {
+        const char* m_pszName;
+        bool m_bFolderGone;  // the model's folder is missing while the copy is written
+    };
+    const SCase cases[] = {{"copy beside the model", false}, {"copy in the data folder", true}};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.m_pszName);
+        MainWindow window(true, false);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        Follow(window);
+        const std::string name = c.m_bFolderGone ? "gone" : "here";
+        const std::string tree = CopyOfSample(name + "/tree.vpm");
+        ASSERT_TRUE(window.LoadModelFile(tree, false));
+        if (c.m_bFolderGone)
+            std::filesystem::remove_all(PathOf(name));
+        window.FindCurrentTreeWindow()->SetModified(true);
+        window.SlotAutoSave();
+        ASSERT_EQ(window.LiveBackupFiles().size(), 1);
+        const QString copy = window.LiveBackupFiles().front();
+        ASSERT_TRUE(QFileInfo::exists(copy));
+        EXPECT_EQ(copy.startsWith(QString::fromStdString(DataFolder())), c.m_bFolderGone);
+        if (c.m_bFolderGone)
+            CopyOfSample(name + "/tree.vpm");
+
+        const std::string bytes = ReadFileBytes(tree);
+        if (!TypeShortcut(window, QKeySequence(QStringLiteral("Ctrl+S")),
+                          [&] { return ReadFileBytes(tree) != bytes; }))
+            window.Form().Action("actionSave")->trigger();
+        ASSERT_NE(ReadFileBytes(tree), bytes);
+        EXPECT_FALSE(window.FindCurrentTreeWindow()->IsModified());
+        EXPECT_FALSE(QFileInfo::exists(copy));
+        EXPECT_TRUE(window.LiveBackupFiles().isEmpty());
+        EXPECT_TRUE(QSettings().value(QStringLiteral("LastBackupFile")).toStringList().isEmpty());
+    }
+
+    // Left by a run that ended without closing: one copy older than its model's file (saved
+    // later), one newer.
+    InstallMessageBoxAnswers();
+    const std::string older = CopyOfSample("~old.vbk");
+    const std::string oldModel = CopyOfSample("old.vpm");
+    const std::string newModel = CopyOfSample("new.vpm");
+    const std::string newer = CopyOfSample("~new.vbk");
+    const auto now = std::filesystem::last_write_time(oldModel);
+    std::filesystem::last_write_time(older, now - std::chrono::minutes(5));
+    std::filesystem::last_write_time(newModel, now - std::chrono::minutes(5));
+    std::filesystem::last_write_time(newer, now);
+    QSettings().setValue(QStringLiteral("LastBackupFile"),
+                         QStringList{QString::fromStdString(older), QString::fromStdString(newer)});
+    std::vector<SMessageBoxSeen> seen;
+    AnswerMessageBoxes({QString(), QString()}, &seen);
+    {
+        MainWindow window(true, false);
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_TRUE(seen[0].m_sText.contains(QString::fromStdString(newer)));
+        EXPECT_EQ(window.LiveBackupFiles(), QStringList{QString::fromStdString(newer)});
+    }
+    CancelPendingAnswers();
+    // Not offered, but not deleted either: it is the user's file.
+    EXPECT_TRUE(std::filesystem::exists(older));
+}
+
 // The program itself, with a 3-second interval, started on an autosave copy (a model with
 // changes that are not in its file, as only those are copied): every copy read while it runs is
 // a whole model file, the model stays as it was, and after the program is killed the next start

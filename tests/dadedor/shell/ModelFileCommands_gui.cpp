@@ -91,7 +91,7 @@ TEST_F(ModelFileCommandsTest, SaveAsNames)
     EXPECT_EQ(RecentFiles(), full);
 
     // A model opened from an autosave copy is never saved over it: it is saved to the model
-    // the copy was written for.
+    // the copy was written for, and the copy goes once its work is in that file.
     const std::string copy = CopyOfSample("~x.vbk");
     ASSERT_TRUE(window.LoadModelFile(copy, false));
     SFileDialogSeen seen;
@@ -100,7 +100,7 @@ TEST_F(ModelFileCommandsTest, SaveAsNames)
     EXPECT_FALSE(seen.m_bShown);
     CancelPendingAnswers();
     EXPECT_EQ(RunTool({"gzip", "-t", PathOf("x.vpm")}), 0);
-    EXPECT_EQ(ReadFileBytes(copy), ReadFileBytes(SampleModel("two_level_tree.vpm")));
+    EXPECT_FALSE(std::filesystem::exists(copy));
     EXPECT_EQ(window.FindCurrentTreeWindow()->m_sFileName, PathOf("x.vpm"));
 }
 
@@ -244,10 +244,10 @@ TEST_F(ModelFileCommandsTest, CloseTreesAndTabs)
     RecordingSysApp::Get().m_fnIsAutosaving = [&window] { return window.IsAutosaving(); };
     ASSERT_TRUE(window.LoadModelFile(CopyOfSample("a.vpm"), false));
     ASSERT_TRUE(window.LoadModelFile(CopyOfSample("b.vpm"), false));
-    // Copied while modified, then saved: unchanged again, with its copy still there.
+    // Copied while modified, then unchanged again (as after an undo), with its copy still there.
     window.FindCurrentTreeWindow()->SetModified(true);
     window.SlotAutoSave();
-    ASSERT_TRUE(window.Save());
+    window.FindCurrentTreeWindow()->SetModified(false);
     ASSERT_TRUE(std::filesystem::exists(PathOf("~b.vbk")));
     window.SlotCloseTab(2);
     window.SlotCloseTab(-1);
@@ -531,6 +531,55 @@ TEST_F(ModelFileCommandsTest, ImportCameraSetsTheViewsCameraFile)
     const CProjection* pProjection = pTree->Display().GetProjection(pTree->Display().GetCurrentPane());
     EXPECT_EQ(pProjection->GetProjectionType(), 5);
     EXPECT_EQ(dynamic_cast<const CFbxCamera&>(*pProjection).GetCameraName(), "Shot");
+}
+
+// File > "Import cameras from FBX" reads the file's cameras into the current tree's views, as
+// the single-camera entry does: all of them, in file order, and the pane looks through the
+// first. Without a tree nothing is asked; a cancelled dialog changes nothing.
+TEST_F(ModelFileCommandsTest, ImportCamerasReadsEveryCameraOfTheFile)
+{
+    MainWindow window(true, false);
+    window.show();
+    QAction* pImport = window.Form().Action("actionImport_cameras_from_FBX");
+    ASSERT_NE(pImport, nullptr);
+    SFileDialogSeen seen;
+    AnswerOpenDialog(QString(), &seen);
+    pImport->trigger();  // no tree
+    EXPECT_FALSE(seen.m_bShown);
+    CancelPendingAnswers();
+    ASSERT_TRUE(window.LoadModelFile(CopyOfSample("tree.vpm"), false));
+    auto* pTree = dynamic_cast<CTreeWindow*>(window.FindCurrentTreeWindow());
+    ASSERT_NE(pTree, nullptr);
+    const std::string fbx = PathOf("shots.fbx");
+    {
+        fbx::Scene scene;
+        for (const char* name : {"Wide", "Close"})
+        {
+            fbx::Node* pNode = scene.Create<fbx::Node>(name);
+            pNode->SetNodeAttribute(scene.Create<fbx::Camera>(name));
+            scene.GetRootNode()->AddChild(pNode);
+        }
+        std::string bytes;
+        ASSERT_TRUE(fbx::WriteBinary(scene, fbx::WriteOptions(), bytes));
+        WriteFileBytes(fbx, bytes);
+    }
+
+    AnswerOpenDialog(QString(), &seen);
+    pImport->trigger();
+    EXPECT_TRUE(seen.m_bShown);
+    EXPECT_TRUE(pTree->FbxCameraNames().empty());
+    EXPECT_EQ(pTree->GetFbxCameraScene(), nullptr);
+
+    seen = SFileDialogSeen();
+    AnswerOpenDialog(QString::fromStdString(fbx), &seen);
+    pImport->trigger();
+    EXPECT_EQ(seen.m_sCaption.toStdString(), "Import Camera from fbx");
+    EXPECT_EQ(seen.m_sSelectedFilter.toStdString(), "FBX Files (*.fbx)");
+    EXPECT_EQ(pTree->ViewProperty(VP_CAMERA_FBX_FILE)->GetString(), fbx);
+    EXPECT_EQ(pTree->FbxCameraNames(), (std::vector<std::string>{"Wide", "Close"}));
+    const CProjection* pProjection = pTree->Display().GetProjection(pTree->Display().GetCurrentPane());
+    EXPECT_EQ(pProjection->GetProjectionType(), 5);
+    EXPECT_EQ(dynamic_cast<const CFbxCamera&>(*pProjection).GetCameraName(), "Wide");
 }
 
 // An exporter that declines the options window: the export runs at once with the options stored
