@@ -192,8 +192,9 @@ TEST_F(CutoutEditorOpenedTest, AClickOnTheMainWindowKeepsTheEditorAndItsEdits)
     const bool bDoubleSided = ui.m_pwDoubleSided->isChecked();
 
     // The user clicks the main window: the editor stays, with the edits.
-    window.activateWindow();
+    // The click and the activation it brings from the window system.
     QTest::mouseClick(window.MdiArea()->viewport(), Qt::LeftButton);
+    QApplication::setActiveWindow(&window);
     QTest::qWait(300);
     EXPECT_TRUE(m_pEditor->isVisible()) << "a click outside closed the editor";
     EXPECT_EQ(ui.m_pTessellation->value(), nTessellation);

@@ -73,8 +73,10 @@ TEST_F(HelpInWindowTest, HelpOpensTheShippedManualAtThePageOfWhatIsAsked)
         {"the tree window's group", [&window, pTree] { window.ShowContextHelp(pTree, "Viewport"); }, "window.html",
          "tree_window"},
     };
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    // The key reaches the window's shortcuts when it is the active window (other test programs
+    // may share the display, so the activation is not left to the window system).
+    QApplication::setActiveWindow(&window);
+    ASSERT_EQ(QApplication::activeWindow(), &window);
     for (const SCase& c : cases)
     {
         m_vOpened.clear();
