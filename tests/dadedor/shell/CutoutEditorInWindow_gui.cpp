@@ -147,7 +147,8 @@ protected:
     }
     void ClickEdit()
     {
-        Answer({0, 0});  // "Yes" to embedding
+        m_dAnswers.clear();
+        Answer({0});  // "Yes" to embedding
         m_pPane->Form()->m_pMakeCutout->click();
         QTest::qWait(100);
     }
@@ -209,27 +210,34 @@ TEST_F(CutoutEditorOpenedTest, AClickOnTheMainWindowKeepsTheEditorAndItsEdits)
 
 TEST_F(CutoutEditorOpenedTest, OpensAtAUsableSizeAndKeepsTheSizeTheUserChose)
 {
-    {
-        MainWindow window(true, false);
-        ASSERT_NO_FATAL_FAILURE(Open(window));
-        EXPECT_GE(m_pEditor->width(), 900);
-        EXPECT_GE(m_pEditor->height(), 650);
-        // Shrunk to a strip (as a window system may leave it): it comes back usable.
-        m_pEditor->resize(638, 300);
-        QTest::qWait(100);
-        m_pEditor->hide();
-        ClickEdit();
-        EXPECT_GE(m_pEditor->width(), 760);
-        EXPECT_GE(m_pEditor->height(), 520);
-        m_pEditor->resize(1000, 700);
-        QTest::qWait(100);
-        m_pEditor->hide();
-        ClickEdit();
-        EXPECT_EQ(m_pEditor->size(), QSize(1000, 700)) << "reopened in the same program";
-        m_pEditor->hide();
-    }
-    // And in the next session.
     MainWindow window(true, false);
     ASSERT_NO_FATAL_FAILURE(Open(window));
-    EXPECT_EQ(m_pEditor->size(), QSize(1000, 700)) << "reopened after a restart";
+    EXPECT_GE(m_pEditor->width(), 900);
+    EXPECT_GE(m_pEditor->height(), 650);
+    // Shrunk to a strip (as a window system may leave it): it comes back usable.
+    m_pEditor->resize(638, 300);
+    QTest::qWait(100);
+    m_pEditor->hide();
+    ClickEdit();
+    EXPECT_GE(m_pEditor->width(), 760);
+    EXPECT_GE(m_pEditor->height(), 520);
+    m_pEditor->resize(1000, 700);
+    QTest::qWait(100);
+    m_pEditor->hide();
+    ClickEdit();
+    EXPECT_EQ(m_pEditor->size(), QSize(1000, 700)) << "reopened on the same mesh";
+    m_pEditor->hide();
+
+    // The model closed and opened again (the editor loads the mesh afresh), and the setting
+    // the next start reads.
+    Answer({1});  // closed without saving
+    window.SlotClose();
+    EXPECT_EQ(window.FindCurrentTreeWindow(), nullptr);
+    ASSERT_TRUE(window.LoadModelFile(PathOf("mesh_tree.vpm"), false));
+    RecordingSysApp::Get().m_pCurrentTreeDocument = window.FindCurrentTreeWindow();
+    ClickEdit();
+    EXPECT_TRUE(m_pEditor->isVisible());
+    EXPECT_EQ(m_pEditor->size(), QSize(1000, 700)) << "reopened on a newly loaded model";
+    m_pEditor->hide();
+    EXPECT_EQ(QSettings().value(QStringLiteral("CutoutEditor/Size")).toSize(), QSize(1000, 700));
 }
