@@ -5,3 +5,7 @@ foreach(dir app_data render_modes standard_shaders templates tree_templates samp
     file(CREATE_LINK ${PROJECT_SOURCE_DIR}/data/${dir} ${CMAKE_BINARY_DIR}/${dir} SYMBOLIC)
   endif()
 endforeach()
+# The user manual, which Help opens: "<exe folder>/../manual/".
+if(EXISTS ${PROJECT_SOURCE_DIR}/docs/manual)
+  file(CREATE_LINK ${PROJECT_SOURCE_DIR}/docs/manual ${CMAKE_BINARY_DIR}/manual SYMBOLIC)
+endif()

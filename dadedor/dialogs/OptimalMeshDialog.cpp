@@ -10,9 +10,13 @@
 #include <memory>
 
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QSettings>
 #include <QtCore/QTimer>
 #include <QtGui/QHideEvent>
+#include <QtGui/QIcon>
+#include <QtGui/QKeyEvent>
 #include <QtGui/QImage>
+#include <QtGui/QScreen>
 #include <QtOpenGL/QGLPixelBuffer>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -102,8 +106,7 @@ void Ui_OptimalMeshDialog::setupUi(QDialog* pDialog)
 {
     pDialog->setObjectName(QStringLiteral("OptimalMeshDialog"));
     pDialog->setWindowTitle(QStringLiteral("Edit Mesh"));
-    pDialog->resize(1029, 780);
-    pDialog->setMinimumHeight(300);
+    pDialog->resize(COptimalMeshDialog::kDefaultWidth, COptimalMeshDialog::kDefaultHeight);
     auto* pTop = new QVBoxLayout(pDialog);
     pTop->setSpacing(5);
     pTop->setContentsMargins(5, 5, 5, 5);
@@ -251,6 +254,32 @@ COptimalMeshDialog::COptimalMeshDialog(QWidget* pParent) : CClickAwayDialog(pPar
         connect(p, &QToolButton::clicked, this, &COptimalMeshDialog::SaveButton);
     ui.m_pPaintColor->SetColor(QColor(255, 0, 0));
     ui.m_pwThumbWheel->SetStepPixels(2);
+    // The editor is a work window: a click on the main window leaves it open with its edits.
+    m_bHideOnDeactivate = false;
+    LumSysApp* pApp = LumSysApp::GetInstance();
+    const QString folder = QString::fromStdString((pApp != nullptr ? pApp->GetApplicationFolder() : std::string(".")) +
+                                                  "/../app_data/Cutout Editor/");
+    const struct
+    {
+        QToolButton* m_pButton;
+        const char* m_pszIcon;
+        const char* m_pszTip;
+    } tools[] = {
+        {ui.m_pAddPoints, "add_points.png", nullptr},       {ui.m_pRemovePoints, "remove_points.png", nullptr},
+        {ui.m_pResetPoints, "reset_points.png", nullptr},   {ui.m_pAddMask, "add_mask.png", nullptr},
+        {ui.m_pRemoveMask, "remove_mask.png", nullptr},     {ui.m_pResetMask, "reset_mask.png", nullptr},
+        {ui.m_pAddAnchors, "add_anchors.png", "Add/Move anchors"},
+        {ui.m_pRemoveAnchors, "remove_anchors.png", "Remove anchors"},
+        {ui.m_pResetAnchors, "reset_anchors.png", "Reset anchors"},
+        {ui.m_pPaint, "paint.png", "Paint vertex color"},   {ui.m_pResetColor, "reset_color.png", "Reset color"},
+    };
+    for (const auto& tool : tools)
+    {
+        tool.m_pButton->setIcon(QIcon(folder + QLatin1String(tool.m_pszIcon)));
+        tool.m_pButton->setIconSize(QSize(22, 22));
+        if (tool.m_pszTip != nullptr)
+            tool.m_pButton->setToolTip(QString::fromLatin1(tool.m_pszTip));
+    }
     ModeAddPoints();
 }
 
@@ -296,9 +325,22 @@ void COptimalMeshDialog::EditCutout(CAssets* pAssets, SMeshAsset* pMesh)
         for (COpenGLPreview* p : {m_pUi->m_pwMeshPreviewHigh, m_pUi->m_pwMeshPreviewMed, m_pUi->m_pwMeshPreviewLow})
             p->SetMesh(nullptr, false);
         m_pUi->m_pwPreview->SetMaterial(nullptr, false, -1);
+        m_pShownAssets = nullptr;
+        m_nShownMeshId = -1;
         hide();
         return;
     }
+    if (pAssets == m_pShownAssets && pEdited->m_nID == m_nShownMeshId)
+    {
+        // The same mesh again: its unsaved edits are still on the canvas.
+        RestoreSize();
+        show();
+        raise();
+        activateWindow();
+        return;
+    }
+    m_pShownAssets = pAssets;
+    m_nShownMeshId = pEdited->m_nID;
     pEdited->InitDefaultCutouts();
     setWindowTitle(QStringLiteral("Edit Cutout - ") + QString::fromStdString(pEdited->m_sName));
     UpdatePreviews();
@@ -322,6 +364,7 @@ void COptimalMeshDialog::EditCutout(CAssets* pAssets, SMeshAsset* pMesh)
     m_bLoading = false;
     m_pUi->m_pLoadHigh->click();
 
+    RestoreSize();
     show();
     raise();
     activateWindow();
@@ -454,9 +497,7 @@ void COptimalMeshDialog::Rebuild()
                 question.m_sText = "This cutout information has been updated from an older version. It may not match this LOD.";
                 question.m_vButtons = {"OK"};
                 question.m_eIcon = SLumQuestion::EIcon::Information;
-                m_bHideOnDeactivate = false;
                 LumAskQuestion(question);
-                m_bHideOnDeactivate = true;
             }
         }
     }
@@ -549,9 +590,7 @@ bool COptimalMeshDialog::AskReset(const char* pszTitle, const char* pszText)
     question.m_sText = pszText;
     question.m_vButtons = {"Yes", "No"};
     question.m_nDefaultAnswer = 1;
-    m_bHideOnDeactivate = false;
     const int nAnswer = LumAskQuestion(question);
-    m_bHideOnDeactivate = true;
     return nAnswer == 0;
 }
 
@@ -593,11 +632,9 @@ void COptimalMeshDialog::ColorClicked()
 {
     if (m_pColorPicker == nullptr)
         m_pColorPicker = new CMiniColorDialog(this);
-    m_bHideOnDeactivate = false;
     CColorButton* pButton = m_pUi->m_pPaintColor;
     m_pColorPicker->OpenFor(QString(), pButton->GetColor(), this, SLOT(ColorChanged(QColor)),
                             pButton->mapToGlobal(pButton->rect().bottomLeft()));
-    m_bHideOnDeactivate = true;
 }
 
 void COptimalMeshDialog::ColorChanged(QColor color)
@@ -745,4 +782,34 @@ void COptimalMeshDialog::BuildCoverage(SMaterialAsset& material)
     }
 }
 
-void COptimalMeshDialog::hideEvent(QHideEvent* pEvent) { CClickAwayDialog::hideEvent(pEvent); }
+void COptimalMeshDialog::hideEvent(QHideEvent* pEvent)
+{
+    if (width() > 0 && height() > 0)
+        QSettings().setValue(QLatin1String(kSizeKey), size());
+    CClickAwayDialog::hideEvent(pEvent);
+}
+
+void COptimalMeshDialog::keyPressEvent(QKeyEvent* pEvent)
+{
+    const int nKey = pEvent->key();
+    const bool bClosing =
+        nKey == Qt::Key_Escape || nKey == Qt::Key_Space || nKey == Qt::Key_Return || nKey == Qt::Key_Enter;
+    if (bClosing && m_nKeysToIgnore == 0)
+        hide();  // the main window's activation no longer hides the editor
+    else
+        CClickAwayDialog::keyPressEvent(pEvent);
+}
+
+void COptimalMeshDialog::RestoreSize()
+{
+    QSize wanted = QSettings().value(QLatin1String(kSizeKey), QSize(kDefaultWidth, kDefaultHeight)).toSize();
+    QSize smallest(kMinimumWidth, kMinimumHeight);
+    if (const QScreen* pScreen = parentWidget() != nullptr ? parentWidget()->screen() : screen())
+    {
+        const QSize room = pScreen->availableGeometry().size() - QSize(40, 40);
+        wanted = wanted.boundedTo(room);
+        smallest = smallest.boundedTo(room);
+    }
+    setMinimumSize(smallest);
+    resize(wanted.expandedTo(smallest));
+}

@@ -6,8 +6,9 @@
 // flat card of the mesh's "High", "Med" or "Low" level of detail, shown in three previews.
 //
 // The mesh pane builds it once (object name "CutoutEditor", parent the main window) and calls
-// EditCutout for every mesh it edits; the dialog shows itself without blocking. Edits stay in
-// the dialog until a save, which records the asset library's undo step "edit mesh", makes the
+// EditCutout for every mesh it edits; the dialog shows itself without blocking and stays open
+// when the user works in the main window. Edits stay in the dialog until a save (opening it
+// again on the same mesh keeps them), which records the asset library's undo step "edit mesh", makes the
 // mesh embedded and rewrites the chosen level (cutout record and geometry). Only the cutout
 // material ID is written at once, by a material change. The dialog keeps the library pointer
 // and the mesh's ID (the record is looked up for every use, so an undo that rebuilds the
@@ -80,9 +81,14 @@ public slots:
     void IdleRebuild();
 
 protected:
+    // Keeps the size the user gave the editor (setting "CutoutEditor/Size").
     void hideEvent(QHideEvent* pEvent) override;
+    // The closing keys hide the editor.
+    void keyPressEvent(QKeyEvent* pEvent) override;
 
 private:
+    // The kept size (else the default), at least the minimum, both within the screen.
+    void RestoreSize();
     int LodOfSender() const;
     void SetMode(int nMode);
     bool AskReset(const char* pszTitle, const char* pszText);
@@ -96,6 +102,9 @@ private:
     CMiniColorDialog* m_pColorPicker = nullptr;
     CAssets* m_pAssets = nullptr;
     int32_t m_nMeshId = -1;
+    // The mesh on the canvas: opening the editor on it again keeps the canvas.
+    const CAssets* m_pShownAssets = nullptr;
+    int32_t m_nShownMeshId = -1;
     bool m_bLoading = false;
     bool m_bCheckLod = false;
     int m_nLod = 0;
@@ -109,6 +118,11 @@ private:
 
 public:
     static constexpr double kSlowRebuildMs = 50.0;
+    static constexpr int kDefaultWidth = 1029;
+    static constexpr int kDefaultHeight = 780;
+    static constexpr int kMinimumWidth = 760;
+    static constexpr int kMinimumHeight = 520;
+    static constexpr const char* kSizeKey = "CutoutEditor/Size";
     double LastRebuildMs() const { return m_dLastRebuildMs; }
     bool IsRebuildQueued() const { return m_bRebuildQueued; }
 };

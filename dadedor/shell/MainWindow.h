@@ -19,6 +19,7 @@
 // something animates. GUI thread only, except OutputMessage (any thread) and the requests,
 // which do nothing when called from an OpenMP worker.
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -66,6 +67,7 @@ class QMdiSubWindow;
 class QTabBar;
 class QShortcut;
 class QTimer;
+class QUrl;
 
 class MainWindow : public QMainWindow, public LumSysApp
 {
@@ -333,10 +335,18 @@ public:
     bool IsRenderInProgress() const { return m_bRenderInProgress; }
     // The image dialog of a task (0 tree image, 1 material, 2 image sequence), made on first use.
     CRenderModeImageDialog* RenderImagesDialog(int nTask);
-    // Opens an address in the web browser (nothing in batch mode).
+    // Opens an address (a web site, or a file of the manual) in the desktop's program for it;
+    // when none opens it, the user is told which address failed (nothing in batch mode).
     void OpenUrl(const QString& address);
-    // The documentation page of a page id: the documentation server's address (setting
-    // "Help/DocumentationServer"), "/dadedor/doku.php?id=" and the id.
+    // What opens addresses: true when a program took it. Null restores the desktop's opener;
+    // tests record the addresses asked for.
+    using FnOpenUrl = std::function<bool(const QUrl&)>;
+    static void SetUrlOpener(FnOpenUrl fnOpen);
+    // The folder of the manual shipped beside the program ("<program folder>/../manual").
+    QString ManualFolder() const;
+    // The page of a page id: a file address of the shipped manual (ManualPageOfHelpId); without
+    // the manual, the documentation server's address (setting "Help/DocumentationServer"),
+    // "/dadedor/doku.php?id=" and the id.
     QString HelpPageAddress(const QString& pageId) const;
     void OpenHelpPage(const QString& pageId);
     // The help page of an object's kind and property group.

@@ -7,6 +7,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QSettings>
 #include <QtCore/QThread>
 #include <QtCore/QUrl>
@@ -52,6 +53,12 @@ namespace {
 
 const char* const kDefaultDocumentationServer = "https://docs.sylvaform.example";
 const char* const kHelpPagePath = "/dadedor/doku.php?id=";
+
+MainWindow::FnOpenUrl& UrlOpener()
+{
+    static MainWindow::FnOpenUrl fnOpen;
+    return fnOpen;
+}
 
 SMouseInput LiveMouseInput(int nScheme)
 {
@@ -670,16 +677,51 @@ QString MainWindow::SettingText(const char* pszKey, const char* pszDefault) cons
     return QSettings().value(QString::fromUtf8(pszKey), QString::fromUtf8(pszDefault)).toString();
 }
 
+void MainWindow::SetUrlOpener(FnOpenUrl fnOpen)
+{
+    UrlOpener() = std::move(fnOpen);
+}
+
 void MainWindow::OpenUrl(const QString& address)
 {
     if (m_bBatchMode)
         return;
-    if (!QDesktopServices::openUrl(QUrl(address)))
-        LumSysApp::PrintMessage("<warning>No web browser could open %s\n", address.toUtf8().constData());
+    const QUrl url(address);
+    const bool bOpened = UrlOpener() ? UrlOpener()(url) : QDesktopServices::openUrl(url);
+    if (bOpened)
+        return;
+    const bool bLocal = url.isLocalFile();
+    const std::string shown = (bLocal ? url.toLocalFile() : address).toStdString();
+    LumSysApp::PrintMessage("<warning>%s %s\n", bLocal ? "No program could show the manual page" : "No web browser could open",
+                            shown.c_str());
+    SLumQuestion question;
+    question.m_sTitle = bLocal ? "Help" : "Open web address";
+    question.m_sText = bLocal ? "No program could show the manual page " + shown + "."
+                              : "No web browser could open " + shown + ".";
+    question.m_sInformativeText = bLocal ? "Open the file in a web browser by hand."
+                                         : "Install or set up a web browser, or open the address by hand.";
+    question.m_vButtons = {"OK"};
+    question.m_eIcon = SLumQuestion::EIcon::Warning;
+    LumAskQuestion(question);
+}
+
+QString MainWindow::ManualFolder() const
+{
+    return QDir::cleanPath(QString::fromStdString(m_strAppFolder) + QStringLiteral("/../manual"));
 }
 
 QString MainWindow::HelpPageAddress(const QString& pageId) const
 {
+    const QString folder = ManualFolder();
+    if (QFileInfo::exists(folder + QStringLiteral("/index.html")))
+    {
+        const QString page = QString::fromStdString(ManualPageOfHelpId(pageId.toStdString()));
+        const int nHash = page.indexOf(QLatin1Char('#'));
+        QUrl url = QUrl::fromLocalFile(folder + QLatin1Char('/') + page.left(nHash < 0 ? page.size() : nHash));
+        if (nHash >= 0)
+            url.setFragment(page.mid(nHash + 1));
+        return url.toString();
+    }
     return SettingText("Help/DocumentationServer", kDefaultDocumentationServer) + QLatin1String(kHelpPagePath) +
            pageId;
 }

@@ -83,6 +83,16 @@ std::string ContextHelpPageId(EHelpObjectKind eKind, const std::string& typeName
     return id;
 }
 
+std::string ManualPageOfHelpId(const std::string& pageId)
+{
+    const std::string page = pageId.substr(0, pageId.find('#'));
+    if (page.empty() || page == "start")
+        return "index.html";
+    if (page == "tree_window")
+        return "window.html#tree_window";
+    return "generators.html#" + page;
+}
+
 std::string ReplaceCharacter(const std::string& text, char cFrom, char cTo)
 {
     std::string out = text;

@@ -24,6 +24,12 @@ enum class EHelpObjectKind
 // A non-empty group adds "#" and the group in lower case with blanks as '_'.
 std::string ContextHelpPageId(EHelpObjectKind eKind, const std::string& typeName, const std::string& group);
 
+// The page of the shipped manual (a file name of docs/manual, with an anchor) that answers a
+// help page id: "" and "start" the contents page, "tree_window" the window's page, every other
+// id (generators and scene objects, a group after '#' left out) its section of the generator
+// reference, whose anchors are the ids.
+std::string ManualPageOfHelpId(const std::string& pageId);
+
 // The text with every occurrence of cFrom replaced by cTo.
 std::string ReplaceCharacter(const std::string& text, char cFrom, char cTo);
 

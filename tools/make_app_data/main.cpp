@@ -1,8 +1,8 @@
 // Writes the window's images into a data folder (data/app_data): the sub-window and dock
 // button icons of AppStyle/, the Help menu's link icons, the MDI background, the two
 // manipulator cursors (1-bit image and mask), the asset panes' button icons and their drag
-// cursor, and the wind wizard's seven plant pictures. Only shapes are drawn, with no font, so the
-// files are the same on every run:
+// cursor, the cutout editor's tool buttons and the wind wizard's seven plant pictures. Only
+// shapes are drawn, with no font, so the files are the same on every run:
 //     SylvaformMakeAppData data/app_data
 #include <cmath>
 #include <cstdio>
@@ -526,6 +526,77 @@ QImage FileToolIcon(int nKind)
     return image;
 }
 
+// The cutout editor's tool buttons, 22 x 22: a sign of what is edited (0 points, 1 mask,
+// 2 anchors, 3 colour) with a badge of the action (0 add, 1 remove, 2 reset) at the lower right.
+QImage CutoutToolIcon(int nSubject, int nAction)
+{
+    QImage image = Canvas(22);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor ink(215, 215, 215);
+    p.setPen(QPen(ink, 1.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    switch (nSubject)
+    {
+    case 0:  // points: an outline with its points
+    {
+        const QPointF apt[] = {{3, 12}, {8, 3}, {15, 5}, {14, 13}};
+        p.drawPolygon(apt, 4);
+        p.setBrush(ink);
+        for (const QPointF& pt : apt)
+            p.drawEllipse(pt, 1.8, 1.8);
+        break;
+    }
+    case 1:  // mask: a brush stroke
+        p.setPen(QPen(ink, 4.0, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(4, 12), QPointF(13, 4));
+        p.setPen(QPen(ink, 1.2));
+        p.drawLine(QPointF(2, 15), QPointF(5, 12));
+        break;
+    case 2:  // anchors: a ring with a cross
+        p.drawEllipse(QPointF(9, 8.5), 5, 5);
+        p.drawLine(QPointF(9, 1.5), QPointF(9, 15.5));
+        p.drawLine(QPointF(2, 8.5), QPointF(16, 8.5));
+        break;
+    default:  // colour: a drop
+    {
+        QPainterPath drop;
+        drop.moveTo(9, 2);
+        drop.cubicTo(13, 8, 14, 10, 14, 11.5);
+        drop.arcTo(QRectF(4, 7, 10, 9), 0, -180);
+        drop.cubicTo(4, 10, 5, 8, 9, 2);
+        p.setBrush(QColor(200, 60, 50));
+        p.drawPath(drop);
+        break;
+    }
+    }
+    // The badge: a dark disc with a light sign.
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(40, 40, 40));
+    p.drawEllipse(QPointF(16.5, 16.5), 5, 5);
+    p.setPen(QPen(QColor(120, 220, 120), 1.6, Qt::SolidLine, Qt::RoundCap));
+    if (nAction == 1)
+        p.setPen(QPen(QColor(235, 110, 100), 1.6, Qt::SolidLine, Qt::RoundCap));
+    else if (nAction == 2)
+        p.setPen(QPen(QColor(120, 180, 240), 1.4, Qt::SolidLine, Qt::RoundCap));
+    p.setBrush(Qt::NoBrush);
+    switch (nAction)
+    {
+    case 0:
+        p.drawLine(QPointF(16.5, 13.5), QPointF(16.5, 19.5));
+        p.drawLine(QPointF(13.5, 16.5), QPointF(19.5, 16.5));
+        break;
+    case 1:
+        p.drawLine(QPointF(13.5, 16.5), QPointF(19.5, 16.5));
+        break;
+    default:  // a turning arrow
+        p.drawArc(QRectF(13.5, 13.5, 6, 6), 90 * 16, 270 * 16);
+        p.drawLine(QPointF(16.5, 13.5), QPointF(18.2, 12.3));
+        p.drawLine(QPointF(16.5, 13.5), QPointF(18.2, 14.9));
+        break;
+    }
+    return image;
+}
+
 // The wind wizard's plant pictures, 64 x 64 on a pale sky over a strip of ground: 0 shade
 // tree, 1 tall pine, 2 ornamental tree, 3 palm, 4 bush, 5 grass, 6 fern.
 QImage WindWizardPicture(int nKind)
@@ -678,6 +749,19 @@ int main(int argc, char** argv)
                                  "sort_down.png", "sort_up.png", "small.png",     "large.png"};
     for (int i = 0; i < 12; ++i)
         bOk &= Save(FileToolIcon(i), (std::string("FileDialog/") + tools[i]).c_str());
+    struct SCutoutTool
+    {
+        int m_nSubject, m_nAction;
+        const char* m_pszName;
+    };
+    const SCutoutTool cutoutTools[] = {
+        {0, 0, "add_points.png"},  {0, 1, "remove_points.png"},  {0, 2, "reset_points.png"},
+        {1, 0, "add_mask.png"},    {1, 1, "remove_mask.png"},    {1, 2, "reset_mask.png"},
+        {2, 0, "add_anchors.png"}, {2, 1, "remove_anchors.png"}, {2, 2, "reset_anchors.png"},
+        {3, 0, "paint.png"},       {3, 2, "reset_color.png"},
+    };
+    for (const SCutoutTool& tool : cutoutTools)
+        bOk &= Save(CutoutToolIcon(tool.m_nSubject, tool.m_nAction), (std::string("Cutout Editor/") + tool.m_pszName).c_str());
     SaveCursor(SizeAllShape(), "Cursors/size_all.bmp", "Cursors/size_all_mask.bmp");
     SaveCursor(RotateShape(), "Cursors/rotate.bmp", "Cursors/rotate_mask.bmp");
     const char* const plants[] = {"shade_tree.png", "tall_pine.png", "ornamental.png", "palm.png",

@@ -8,6 +8,7 @@
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFileInfo>
+#include <QtCore/QUrl>
 #include <QtCore/QSettings>
 #include <QtCore/QTimer>
 #include <QtGui/QBitmap>
@@ -537,8 +538,12 @@ TEST_F(MainWindowInteractiveTest, CursorsDoubleClickHelpAndExportEntries)
     EXPECT_EQ(seen.m_sSelectedFilter.toStdString(), "Sylvaform Model Files (*.vpm)");
     EXPECT_TRUE(window.MdiArea()->subWindowList().isEmpty());
 
-    EXPECT_EQ(window.HelpPageAddress(QStringLiteral("branch_generator#spine")).toStdString(),
-              "https://docs.sylvaform.example/dadedor/doku.php?id=branch_generator#spine");
+    // A help page is a page of the manual shipped beside the program.
+    const QUrl help(window.HelpPageAddress(QStringLiteral("branch_generator#spine")));
+    EXPECT_TRUE(help.isLocalFile()) << help.toString().toStdString();
+    EXPECT_EQ(QFileInfo(help.toLocalFile()).canonicalFilePath().toStdString(),
+              QFileInfo(QStringLiteral(SYLVA_SOURCE_DIR "/docs/manual/generators.html")).canonicalFilePath().toStdString());
+    EXPECT_EQ(help.fragment().toStdString(), "branch_generator");
 
     // No game exporter: no game entries, and "&Export mesh..." keeps Ctrl+E.
     QAction* pExport = window.Form().Action("actionExport");

@@ -1,8 +1,11 @@
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <limits>
 
 #include <QtCore/QSettings>
 
+#include "dadedor/node_core/NodeKind.h"
 #include "dadedor/shell/AppPreferences.h"
 #include "dadedor/shell/MouseGestures.h"
 #include "dadedor/shell/ShellText.h"
@@ -260,6 +263,33 @@ TEST(ContextHelpTest, PageIdsByKindAndGroup)
     };
     for (const SCase& c : cases)
         EXPECT_EQ(ContextHelpPageId(c.kind, c.type, c.group), c.expected) << c.type;
+}
+
+// Every help id the program asks for lands on a page of the shipped manual that has the anchor:
+// each registered generator kind (as its generator names itself) and each scene object kind.
+TEST(ContextHelpTest, ManualHasThePageOfEveryHelpId)
+{
+    std::vector<std::string> ids = {"start", ContextHelpPageId(EHelpObjectKind::TreeWindow, "", "Viewport")};
+    for (EHelpObjectKind kind : {EHelpObjectKind::CollisionObject, EHelpObjectKind::ForceObject,
+                                 EHelpObjectKind::WindFan, EHelpObjectKind::Light})
+        ids.push_back(ContextHelpPageId(kind, "", "Group"));
+    for (const SNodeKind* pKind : GetNodeKinds())
+        ids.push_back(ContextHelpPageId(EHelpObjectKind::Other, std::string(pKind->m_szTypeName) + " Generator", "Shape"));
+    ASSERT_GT(ids.size(), 10u);
+    for (const std::string& id : ids)
+    {
+        const std::string page = ManualPageOfHelpId(id);
+        const size_t nHash = page.find('#');
+        const std::string file = SYLVA_SOURCE_DIR "/docs/manual/" + page.substr(0, nHash);
+        std::ifstream in(file);
+        ASSERT_TRUE(in.good()) << id << ": " << file;
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (nHash != std::string::npos)
+            EXPECT_NE(text.find("id=\"" + page.substr(nHash + 1) + "\""), std::string::npos) << id << ": " << page;
+    }
+    EXPECT_EQ(ManualPageOfHelpId("start"), "index.html");
+    EXPECT_EQ(ManualPageOfHelpId("tree_window#viewport"), "window.html#tree_window");
+    EXPECT_EQ(ManualPageOfHelpId("branch_generator#spine_shape"), "generators.html#branch_generator");
 }
 
 // Buttons and keys to mouse kinds and gestures, per control scheme.
