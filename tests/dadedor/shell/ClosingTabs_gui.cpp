@@ -75,7 +75,8 @@ TEST_F(ClosingTabsTest, ClosingAChangedTreeWithNoKeepsTheOthersWorking)
         ASSERT_TRUE(pClosed->IsModified());
         RepaintViews(window);
 
-        // Ctrl+W, "No".
+        // Ctrl+W, "No". (The copy of the sample has no textures beside it: its load named them.)
+        m_vAsked.clear();
         ForgetCurrent();
         QAction* pClose = window.Form().Action("actionClose");
         ASSERT_EQ(pClose->shortcut(), QKeySequence(QStringLiteral("Ctrl+W")));
