@@ -147,6 +147,26 @@ protected:
     }
 };
 
+// Generator names as typed or pasted (markup characters, letters outside ASCII, a tab, a
+// control byte, a byte that is no UTF-8) load back from the file exactly as they were.
+TEST_F(ModelFileTest, NamesLoadBackAsTheyWereTyped)
+{
+    const std::vector<std::string> names = {"Bark & <moss> \"old\" 'oak'", "Zweige \xc3\xa4\xc3\xb6\xc3\xbc \xe6\x9c\xa8",
+                                            "tab\there", "bell\x07byte\xe9"};
+    auto pDoc = MakeSample();
+    std::vector<CGenerator*> generators = pDoc->GetModel().GetGenerators();
+    ASSERT_GE(generators.size(), names.size());
+    for (size_t i = 0; i < names.size(); ++i)
+        generators[i]->SetName(names[i]);
+    const std::string path = PathOf("names.vpm");
+    ASSERT_TRUE(pDoc->Save(path, false, false));
+    auto pReader = MakeReader();
+    ASSERT_TRUE(pReader->Load(path)) << App().AllText();
+    ASSERT_GE(pReader->GetModel().GetGenerators().size(), names.size());
+    for (size_t i = 0; i < names.size(); ++i)
+        EXPECT_EQ(pReader->GetModel().GetGenerators()[i]->GetName(), names[i]) << i;
+}
+
 TEST_F(ModelFileTest, SavedModelPassesTheCheckersAndReadsBackEqual)
 {
     auto pDoc = MakeSample();
