@@ -2,6 +2,7 @@
 // An X server of its own (Xvfb) for a program a test starts: its windows never take the
 // activation from the window tests beside it, nor do theirs send it events.
 #include <QtCore/QByteArray>
+#include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QProcess>
 #include <QtCore/QProcessEnvironment>
@@ -53,3 +54,30 @@ private:
     QProcess m_server;
     QString m_sDisplay;
 };
+
+// Runs the test pszTest of this program again, in a copy on an X server of its own, and answers
+// the copy's exit code (-1: no server, not started or not finished within nMilliseconds). Inside
+// the copy (SYLVA_PRIVATE_DISPLAY set) it answers -2 at once: the caller then runs the test itself.
+inline int RunOnPrivateDisplay(const char* pszTest, int nMilliseconds)
+{
+    if (!qEnvironmentVariableIsEmpty("SYLVA_PRIVATE_DISPLAY"))
+        return -2;
+    const CPrivateDisplay display;
+    if (display.Name().isEmpty())
+        return -1;
+    QProcessEnvironment environment = display.Environment();
+    environment.insert(QStringLiteral("SYLVA_PRIVATE_DISPLAY"), QStringLiteral("1"));
+    QProcess copy;
+    copy.setProcessChannelMode(QProcess::ForwardedChannels);
+    copy.setProcessEnvironment(environment);
+    copy.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + QLatin1String(pszTest)});
+    if (!copy.waitForStarted(10000))
+        return -1;
+    if (!copy.waitForFinished(nMilliseconds))
+    {
+        copy.kill();
+        copy.waitForFinished(10000);
+        return -1;
+    }
+    return copy.exitStatus() == QProcess::NormalExit ? copy.exitCode() : -1;
+}

@@ -1,6 +1,7 @@
 // Asset edits as a user makes them in the window: an undo of an asset edit gives back the model
 // as it was (its file paths included), a model whose asset files are missing names them, an
 // image imported as a material is usable at once, and removing assets says what goes.
+#include <QtCore/QElapsedTimer>
 #include <QtGui/QImage>
 #include <QtWidgets/QAction>
 #include <QtWidgets/QComboBox>
@@ -147,10 +148,13 @@ SDrawn DrawnBy(CGenerator& generator)
     return drawn;
 }
 
-// Idle passes until the model has computed what was asked (a busy machine may need several).
+// Idle passes until the model has computed what was asked (a minute at most: a busy machine may
+// need many).
 bool ComputeDone(MainWindow& window, CTreeDocument& tree)
 {
-    for (int i = 0; i < 50; ++i)
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 60000)
     {
         if (!RunIdlePass(window))
             return false;

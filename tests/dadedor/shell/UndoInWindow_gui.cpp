@@ -28,6 +28,7 @@
 #include "dadedor/tree_model/TreeModel.h"
 #include "dadedor/tree_window/DisplaySystemGroupWidget.h"
 #include "tests/dadedor/shell/ShellWindowFixture.h"
+#include "tests/support/PrivateDisplay.h"
 
 namespace {
 
@@ -289,6 +290,13 @@ const SEdit kEdits[] = {
 
 TEST_F(UndoInWindowTest, TwentyEditsAndTwentyControlZGiveBackTheSavedFileAndControlYTheEditedOne)
 {
+    // Key presses go to the focused widget: on an X server of its own no window of the tests
+    // beside it takes the focus.
+    if (const int nCopy = RunOnPrivateDisplay("UndoInWindowTest.TwentyEditsAndTwentyControlZGiveBackTheSavedFileAndControlYTheEditedOne", 240000); nCopy != -2)
+    {
+        EXPECT_EQ(nCopy, 0) << "the test failed in its copy (its output is above)";
+        return;
+    }
     MainWindow window(true, false);
     ASSERT_NO_FATAL_FAILURE(Open(window));
     const std::string original = Saved("a.vpm");
@@ -332,6 +340,13 @@ TEST_F(UndoInWindowTest, TwentyEditsAndTwentyControlZGiveBackTheSavedFileAndCont
 // generation editor. With nothing left to undo the press says so in the console.
 TEST_F(UndoInWindowTest, ControlZReachesTheUndoStackFromWhereTheFocusIs)
 {
+    // Key presses go to the focused widget: on an X server of its own no window of the tests
+    // beside it takes the focus.
+    if (const int nCopy = RunOnPrivateDisplay("UndoInWindowTest.ControlZReachesTheUndoStackFromWhereTheFocusIs", 240000); nCopy != -2)
+    {
+        EXPECT_EQ(nCopy, 0) << "the test failed in its copy (its output is above)";
+        return;
+    }
     MainWindow window(true, false);
     ASSERT_NO_FATAL_FAILURE(Open(window));
     const struct
