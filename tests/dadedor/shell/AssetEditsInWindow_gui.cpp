@@ -25,6 +25,7 @@
 #include "dadedor/property_ui/PropertyBar.h"
 #include "lumcommon_source/LumProperty.h"
 #include "tests/dadedor/shell/ShellWindowFixture.h"
+#include "tests/support/PrivateDisplay.h"
 
 namespace {
 
@@ -384,6 +385,13 @@ std::string LabelTexts(const QWidget* pWidget)
 // selected generator, not only in a closed pane.
 TEST_F(AssetEditsInWindowTest, ASeasonWarningOpensInThePropertyBar)
 {
+    // The window computes while it is the active one: on an X server of its own no window of
+    // the tests beside it takes the activation.
+    if (const int nCopy = RunOnPrivateDisplay("AssetEditsInWindowTest.ASeasonWarningOpensInThePropertyBar", 240000); nCopy != -2)
+    {
+        EXPECT_EQ(nCopy, 0) << "the test failed in its copy (its output is above)";
+        return;
+    }
     MainWindow window(true, false);
     window.resize(1400, 1000);
     window.show();
