@@ -17,7 +17,6 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QEventLoop>
-#include <QtCore/QProcess>
 #include <QtCore/QTimer>
 #include <QtWidgets/QAction>
 #include <QtWidgets/QComboBox>
@@ -104,25 +103,12 @@ TEST_F(WindowSessionTest, NoFrameHoldsTheWindowAndTheIdleWindowRests)
 {
     // The measures run in a copy of this program on an X server of its own, a screen of
     // 1280 x 1024: the windows of the tests beside it send no events there.
-    if (qEnvironmentVariableIsEmpty("SYLVA_WINDOW_SESSION_ALONE"))
+    // A frame that holds the window for minutes is the fault looked for: the copy is then ended.
+    if (const int nCopy = RunOnPrivateDisplay("WindowSessionTest.NoFrameHoldsTheWindowAndTheIdleWindowRests",
+                                              60000 + 8 * SessionMilliseconds());
+        nCopy != -2)
     {
-        const CPrivateDisplay display;
-        ASSERT_FALSE(display.Name().isEmpty()) << "no private X server";
-        QProcessEnvironment environment = display.Environment();
-        environment.insert(QStringLiteral("SYLVA_WINDOW_SESSION_ALONE"), QStringLiteral("1"));
-        QProcess copy;
-        copy.setProcessChannelMode(QProcess::ForwardedChannels);
-        copy.setProcessEnvironment(environment);
-        copy.start(QCoreApplication::applicationFilePath(),
-                   {QStringLiteral("--gtest_filter=WindowSessionTest.NoFrameHoldsTheWindowAndTheIdleWindowRests")});
-        ASSERT_TRUE(copy.waitForStarted(10000));
-        // A frame that holds the window for minutes is the fault looked for: the copy is ended.
-        const bool bFinished = copy.waitForFinished(60000 + 8 * SessionMilliseconds());
-        if (!bFinished)
-            copy.kill();
-        ASSERT_TRUE(bFinished) << "the session did not finish: a frame held the window";
-        EXPECT_EQ(copy.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(copy.exitCode(), 0) << "the session failed in the copy (its output is above)";
+        EXPECT_EQ(nCopy, 0) << "the session failed or did not finish in its copy (its output is above)";
         return;
     }
     const auto start = std::chrono::steady_clock::now();
