@@ -500,7 +500,17 @@ void CTreeModel::Update(const SModelView* pView)
     // than full detail; the view then shows the dynamic level's caches.
     if (!m_bFullDetailOverride && m_bLodPreview && m_nLodCount > 1)
     {
-        RebuildLodRenderCaches(false);
+        try
+        {
+            RebuildLodRenderCaches(false);
+        }
+        catch (const std::bad_alloc& failure)
+        {
+            // Said once: the view keeps the full level until the next compute.
+            m_bLodPreview = false;
+            StopCompute(STOP_OUT_OF_MEMORY, OutOfMemoryText(failure));
+            ReportComputeStop();
+        }
         if (!m_bLodCachesStale)
             m_pDrawState->m_nShownLod = std::clamp(m_sDynamicLod.m_nIndex, 0, m_nLodCount - 1);
     }
