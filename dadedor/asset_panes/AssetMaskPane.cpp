@@ -568,6 +568,9 @@ void CAssetMaskPane::SpinDone()
 
 void CAssetMaskPane::EndScroll() { m_bScrolling = false; }
 
-void CAssetMaskPane::CopyPaste(int nAction) { TImagePaneCommands<CAssetMaskPane, SMaskPaneKind>::CopyPaste(*this, nAction); }
+void CAssetMaskPane::CopyPaste(int nAction)
+{
+    TImagePaneCommands<CAssetMaskPane, SMaskPaneKind>::CopyPaste(*this, nAction);
+}
 
 void CAssetMaskPane::AddRemove() { TImagePaneCommands<CAssetMaskPane, SMaskPaneKind>::AddRemove(*this); }

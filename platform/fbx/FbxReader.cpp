@@ -447,7 +447,8 @@ public:
         if (m_s.size() < 18 || std::memcmp(m_s.data(), kMagic, 18) != 0)
             return true;
         if (m_s.size() < 23 || std::memcmp(m_s.data(), kMagic, 23) != 0)
-            return Fail(m_s.size() < 23 ? "the file is cut off in its header" : "the file is damaged (its binary header)");
+            return Fail(m_s.size() < 23 ? "the file is cut off in its header"
+                                        : "the file is damaged (its binary header)");
         if (m_s.size() < 27)
             return Fail("the file is cut off in its header");
         const uint32_t uiVersion = U32(23);
