@@ -352,8 +352,6 @@ public:
     void EnableCollectionEntries(int32_t nId);
     void AssignAssetToSlots(int32_t nPairedId, int32_t nOldId, int32_t nNewId, int nRecord, bool bAll, bool bAppend);
     void DropMask(int32_t nMaskIndex);
-    // A mesh dropped on a batched-leaf generator goes to its batch node.
-    void DropBatchedMesh(int32_t nMeshId);
     // After a drop: refresh, clear the buckets, set the changed flag, invalidate visible nodes.
     void FinishAssetDrop();
     // Clears the buckets; every visible node recomputes its children (a batched template sets
@@ -375,7 +373,6 @@ public:
     void AddBatchToExportGeometry(CTreeGeometry& geometry);
     void EnsureBatchNode();
     void RebuildBatch();
-    void ForwardMeshDropToBatch(int32_t nMeshId);
 
     // ---- Render cache (GeneratorRenderCache.cpp; GL half in GeneratorDraw.cpp) ----
     // A node's part for one level and column: the buffer of (kind, material) in that column,

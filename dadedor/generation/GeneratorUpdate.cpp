@@ -627,14 +627,8 @@ void CGenerator::Update()
         }
     }
 
-    // 6. The row trigger.
-    bool T = false;
-    if (m_pTemplate != nullptr)
-    {
-        const int nTrigger = m_pTemplate->GetRowTriggerIndex();
-        if (nTrigger >= 0 && static_cast<size_t>(nTrigger) < m_vProperties.size())
-            T = Changed(m_vProperties[static_cast<size_t>(nTrigger)]);
-    }
+    // 6. The row trigger: no kind has one.
+    const bool T = false;
 
     // 7. The table.
     for (size_t r = 0; r < m_vPropertyRecords.size() && r < m_vProperties.size(); ++r)

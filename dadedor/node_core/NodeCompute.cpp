@@ -395,21 +395,6 @@ bool CNode::ComputeFromParent(CNode* pParent, const SChildPlacement* pPlacement,
 bool CNode::PlaceOnParent(CNode* pParent, const SChildPlacement* pPlacement, const LumMatrix3* pExtraRotation,
                           float t, float r, bool bTipChild)
 {
-    if (!IsSubdivided() && pParent->IsSubdivided() && pParent->AcceptsSubdivisionChildren())
-    {
-        if (!pParent->AttachOnSubdivisionSurface(t, r, m_vecPosition, m_matFrame, m_fAttachParameter, m_uiSeedId,
-                                                 m_pGenerator))
-            return false;
-        m_fParentRadius = pParent->GetRadiusAt(m_fClampedStartPercent, m_uiSeedId, m_fParentRadius2);
-        if (pExtraRotation != nullptr)
-        {
-            m_matFrame = *pExtraRotation * m_matFrame;
-            m_matAttachFrame = *pExtraRotation * m_matAttachFrame;
-        }
-        AddFrameOffset(GetCommonOffset(COMMON_X), GetCommonOffset(COMMON_Y), GetCommonOffset(COMMON_Z));
-        return true;
-    }
-
     bool bAnswer = bTipChild;
     if (bTipChild)
     {
@@ -887,33 +872,6 @@ void CNode::RebuildSubtree()
         child.RebuildSubtree();
     });
     m_ucStateFlags &= ~STATE_CHILDREN_DIRTY;
-}
-
-void CNode::InvalidateChangedRecursive(bool bCheck)
-{
-    if (bCheck && HasChanged())
-        Invalidate();
-    ForEachChildNode(*this, [&](CNode& child) { child.InvalidateChangedRecursive(bCheck); });
-}
-
-void CNode::FindChangedInSubtree(bool bBelow, bool& bFound)
-{
-    if (bFound)
-        return;
-    const bool bDirty = (m_ucStateFlags & (STATE_PLACEMENT_DIRTY | STATE_GEOMETRY_DIRTY)) != 0;
-    const bool bCandidate = bBelow || (bDirty && IsSelectableForEdit(true));
-    if (bCandidate && HasChanged())
-    {
-        bFound = true;
-        return;
-    }
-    for (LumDisplayObject* pChild : GetChildList())
-    {
-        if (bFound)
-            return;
-        if (pChild != nullptr && pChild->IsNode())
-            static_cast<CNode*>(pChild)->FindChangedInSubtree(bCandidate, bFound);
-    }
 }
 
 // ---------------------------------------------------------------------------------------------

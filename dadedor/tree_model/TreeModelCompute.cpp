@@ -535,13 +535,6 @@ bool CTreeModel::Compute()
     ++m_nComputes;
     if (!m_bFirstComputeDone)
         m_bLodDataReady = false;
-    if (m_pRootNode != nullptr && m_eCollisionQuality != 0)
-    {
-        bool bFound = false;
-        m_pRootNode->FindChangedInSubtree(false, bFound);
-        if (bFound)
-            m_pRootNode->InvalidateChangedRecursive(true);
-    }
     bool bCollisionChanged = false;
     bool bResult = false;
     try
@@ -1130,7 +1123,6 @@ bool CTreeModel::ComputeLevels(size_t uiReserve, bool bWithCollections, bool& bC
     std::vector<CNode*> vNext;
     vCurrent.reserve(uiReserve);
     vNext.reserve(uiReserve);
-    const bool bLoading = m_bLoading || m_activity.m_bReading;
 
     const std::string& text = ComputingText();
     // The skeleton build after the walk reads what the steps built, unless a partial compute
@@ -1437,11 +1429,7 @@ bool CTreeModel::ComputeLevels(size_t uiReserve, bool bWithCollections, bool& bC
                         }
                         if (!bSequential && pChild->NeedsSequentialCollection(bEarly, setIds))
                             bSequential = true;
-                        if (bLoading && pChild->IsLoadSequential())
-                            bSequential = true;
                         pChild->CollectMaterialIds(setIds);
-                        if (bCollectionQuery)
-                            bCollectionQuery = !pChild->HasPendingCollection();
                         if (pChild->AcceptsPass(nPass))
                             vNext.push_back(pChild);
                     });
