@@ -723,6 +723,9 @@ protected:
     // The chain walks with a budget of levels, so that a graph with a cycle ends.
     int ChainDepth(bool bFirst, bool bFlag, size_t nBudget) const;
     void PropagateChain(bool bFlag, size_t nBudget);
+    // The stages of Update.
+    void UpdateGenerationProperties(bool D, bool bUndoing, bool& R, bool& L);
+    void ReseedVisibleNodes(bool F, bool A);
     void ApplySeedsAndCurves(CNode* pNode, bool bForcesChanged, bool bAll, SApplyContext& context);
     void ApplyRecordToNode(CNode* pNode, int nRecord, SApplyContext& context);
     // Every record applied to pNode, a node never computed whose values the context's frame
@@ -755,6 +758,8 @@ protected:
     bool IsSeedProperty(const LumProperty* pProperty) const;
     bool IsForceGroupProperty(const LumProperty* pProperty) const;
     int FindSlotSeed(const LumProperty* pProperty) const;
+    // PlaceChildren's stage for the extensions at the parent's ends.
+    void AddExtensionRecords(CNode* pParent, std::vector<SChildPlacement>& vRecords, SRandomPosition& stream) const;
     // The single-child and extension record template.
     SChildPlacement MakeTemplateRecord(CNode* pParent, float fPosition, int32_t nAnchorSource, uint8_t uFlags,
                                        SRandomPosition& stream) const;

@@ -1044,6 +1044,9 @@ private:
     void ApplyAnchorRotation();
     bool PlaceOnParent(CNode* pParent, const SChildPlacement* pPlacement, const LumMatrix3* pExtraRotation, float t,
                        float r, bool bTipChild);
+    // ReconcileChildren's stage that gives a child its placement record.
+    bool ApplyPlacementRecord(CNode& child, const SChildPlacement& p, size_t i, const CGenerator& generator,
+                              bool& bChanged);
     bool FitControlPoints(float fSmoothness, int nStyle);
 
     // Value array allocated by BuildNodeProperties when the kind had none.
