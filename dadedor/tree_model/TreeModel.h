@@ -1090,6 +1090,13 @@ private:
     void CreateNodeTemplates();
     void InstallTemplate(uint32_t uiIndex, CNode* pTemplate);
     bool RunCompute(bool& bCollisionChanged);
+    // The stages of RunCompute.
+    void DecideChildChecks(bool bWithCollections);
+    void TakeCollectionIds(bool bWithCollections, std::set<int32_t>& setIds);
+    void SelectInteractionLimits();
+    bool RunNodePasses(size_t uiReserve, bool bWithCollections, bool& bCollectionsGrew, std::set<int32_t>& setIds,
+                       bool& bCollisionChanged);
+    void MergeGeneratorMessages(bool bNodeWork);
     // Prints the reason of a stopped compute as an "<error>".
     void ReportComputeStop();
     std::atomic<int> m_nComputeStop{STOP_NONE};
@@ -1106,6 +1113,8 @@ private:
     // cancelled (the edit is reverted).
     bool ComputeLevels(size_t uiReserve, bool bWithCollections, bool& bCollectionsGrew, std::set<int32_t>& setIds,
                        bool& bCollisionChanged);
+    // One pass of the level walk, in stages (TreeModelCompute.cpp).
+    struct SLevelWalk;
     bool ComputeGrowthPass();
     void UpdateBatchedLeaves();
     // The skeleton after every compute that is not partial: a fresh root bone (id 0, breakable), the Tree node's
@@ -1302,4 +1311,14 @@ private:
     std::unique_ptr<SModelDrawState> m_pDrawState;
     bool ReadCollisionStop() const;
     bool TestCollisionPair(const SLeafCollisionEntry& a, const SLeafCollisionEntry& b) const;
+    // The stages of DeleteObjects.
+    bool DeleteNodeSubtrees(const std::vector<CNode*>& vNodes,
+                            const std::function<void(LumPropertyContainer*)>& RecordUndo);
+    void DeleteSceneObjects(const std::vector<CForceObject*>& vForces,
+                            const std::vector<LumDisplayObject*>& vCollisionObjects,
+                            const std::function<void(LumPropertyContainer*)>& RecordUndo);
+    // The stages of SolveCollisionMap after the groups' own tests.
+    bool CollideAcrossGroups(const std::vector<SLeafCollisionGroup*>& vGroups) const;
+    bool CollideClusterPlanes(const std::vector<SLeafCollisionGroup*>& vGroups) const;
+    bool ApplyCollisionCulls(const std::vector<SLeafCollisionGroup*>& vGroups);
 };
