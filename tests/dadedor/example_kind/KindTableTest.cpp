@@ -7,10 +7,12 @@
 #include "dadedor/generators/GeneratorKinds.h"
 #include "dadedor/node_core/NodeKind.h"
 #include "tests/dadedor/example_kind/MarkerNode.h"
+#include "tests/dadedor/example_kind/QuadNode.h"
 
 TEST(KindTableTest, IdsAreUniqueAndTheNextFreeIdIsFree)
 {
     ASSERT_TRUE(RegisterNodeKind(MarkerKind()));
+    ASSERT_TRUE(RegisterNodeKind(QuadKind()));
     const std::vector<SGeneratorKind>& table = GeneratorKindTable();
     ASSERT_FALSE(table.empty());
     EXPECT_EQ(&table.front().m_pfnKind(), &TreeKind());
@@ -31,7 +33,7 @@ TEST(KindTableTest, IdsAreUniqueAndTheNextFreeIdIsFree)
 
     // The tests' kinds have ids of their own range, and the next kind of the program takes an
     // id that none of them holds.
-    for (const SNodeKind* pKind : {&MarkerKind()})
+    for (const SNodeKind* pKind : {&MarkerKind(), &QuadKind()})
     {
         SCOPED_TRACE(pKind->m_szTypeName);
         EXPECT_GE(pKind->m_uiFileId, kFirstTestKindId);
