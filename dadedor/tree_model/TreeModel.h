@@ -58,10 +58,9 @@ class LumProperty;
 class LumMasterXMLInterface;
 struct SModelDrawState;
 struct SModelDrawView;
+struct SOcclusionContext;
 struct SOcclusionTarget;
 class CMeshRenderBuffer;
-class QGLFormat;
-class QGLWidget;
 
 // What the model's per-frame update needs of the view it is drawn in: the matrices and
 // viewport of the dynamic level of detail and the view's keep-control-points switch.
@@ -741,10 +740,11 @@ public:
 
     // ---- Ambient occlusion (TreeModelOcclusion.cpp; the depth renders in AmbientOcclusionGl.cpp) ----
     // Draws the model's depth from the views of the mode (0 the command, 1 on load) into an
-    // off-screen buffer (a pixel buffer with the format, sharing with pShare, else a framebuffer
-    // object in pShare's context), builds the occlusion grid and writes the vertices. False when
-    // nothing was computed: no Tree node, an empty box, no buffer. Needs GL; GUI thread.
-    bool ComputeAmbientOcclusion(int nMode, const QGLFormat* pFormat, QGLWidget* pShare);
+    // off-screen buffer (a pixel buffer with the context's format, sharing with its widget, else a
+    // framebuffer object in the widget's context; draw/tree_model/AmbientOcclusionGl.h), builds
+    // the occlusion grid and writes the vertices. False when nothing was computed: no Tree node,
+    // an empty box, no buffer. Needs GL; GUI thread.
+    bool ComputeAmbientOcclusion(int nMode, const SOcclusionContext& context);
     // Writes every vertex's occlusion from the grid and re-uploads it; nothing without a grid.
     void UpdateAmbientOcclusion();
     // Every vertex back to open (1), re-uploaded; the grid goes too, so that a later rebuild of

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "dadedor/3d_camera/3dCamera.h"
+#include "dadedor/draw/tree_model/AmbientOcclusionGl.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generation/StartNode.h"
 #include "dadedor/node_core/HandDrawn.h"
@@ -592,7 +593,7 @@ TEST_F(TreeWindowFrameTest, TheOcclusionRequestRecomputesOnlyAModelThatHoldsOccl
     EXPECT_FALSE(m_window.IsAmbientOcclusionRequested());
     EXPECT_TRUE(model.GetOcclusionGrid().empty());
 
-    ASSERT_TRUE(model.ComputeAmbientOcclusion(1, nullptr, &m_gl.Widget()));
+    ASSERT_TRUE(model.ComputeAmbientOcclusion(1, SOcclusionContext{nullptr, &m_gl.Widget()}));
     const std::vector<LumVector4> vBefore = model.GetOcclusionGrid();
     model.HideLastLevel();
     Frame();
