@@ -765,14 +765,17 @@ TEST_F(TreeWindowFrameTest, TheWindSwaysTheViewAsTimePassesAndAStillViewStaysSti
     EXPECT_FALSE(m_window.Animate());
     EXPECT_FALSE(model.GetDrawState().m_bWindInPrograms);
 
+    // At full strength, eased in for ten seconds: the sample's own breeze moves the small view
+    // by a few pixels only, as the export's wind moves it.
     pEnabled->SetBool(true);
+    pFan->m_pStrength->SetFloat(1.0);
     Frame();
     ASSERT_TRUE(model.IsWindAnimating());
     EXPECT_TRUE(model.GetDrawState().m_bWindInPrograms);
     EXPECT_TRUE(m_window.Animate());
-    app.m_dSeconds = 42.2;
+    app.m_dSeconds = 52.2;
     const QImage first = Frame();
-    app.m_dSeconds = 43.1;
+    app.m_dSeconds = 53.1;
     const QImage second = Frame();
     // Stated tolerance: the two swayed pictures differ in at least 0.5 % of the pixels and in
     // more than the still ones.
