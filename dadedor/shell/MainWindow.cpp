@@ -398,6 +398,7 @@ void MainWindow::CreateActions()
         {"actionScene_unit_conversion", &MainWindow::SlotSceneUnitConversion},
         {"actionWind_wizard", &MainWindow::SlotWindWizard},
         {"actionGrowth_wizard", &MainWindow::SlotGrowthWizard},
+        {"actionSimplify", &MainWindow::SlotSimplify},
         {"actionRemove_unused_assets", &MainWindow::SlotRemoveUnusedAssets},
         {"actionReset_lightmap_scalars", &MainWindow::SlotResetLightmapScalars},
         {"actionEdit_Tree_Window_properties", &MainWindow::SlotShowWindowProperties},
@@ -448,6 +449,14 @@ void MainWindow::CreateActions()
     };
     for (const auto& link : aLinkIcons)
         m_ui.Action(link.first)->setIcon(QIcon(QString::fromStdString(m_strAppFolder + link.second)));
+    // The simplification tool has no visible button in the generation editor's dock: the Tools
+    // menu is its way in, with the dock button's icon and tip.
+    QAction* pSimplify = m_ui.Action("actionSimplify");
+    pSimplify->setIcon(QIcon(QString::fromStdString(m_strAppFolder + "/../app_data/Generation ToolBar/simplify.png")));
+    pSimplify->setToolTip(QStringLiteral("Replace the selected generator and its descendants with images mapped to "
+                                         "simple geometry.\nUse this tool to aggressively reduce polygon counts in "
+                                         "the model."));
+    pSimplify->setStatusTip(pSimplify->toolTip());
     for (const char* pszHidden : {"actionShop_for_tree_models_2", "actionSupport_for_UE4_integration_issues",
                                   "actionSupport_for_modeling_issues"})
         m_ui.Action(pszHidden)->setVisible(false);

@@ -443,6 +443,8 @@ public slots:
     void SlotSceneUnitConversion();
     void SlotWindWizard();
     void SlotGrowthWizard();
+    // The generation editor's simplification tool on the selected generator (Tools menu).
+    void SlotSimplify();
     // The accepted wizard's work on a tree: batched leaves become leaf meshes, growth is
     // switched on and the style applied, as one "growth wizard" undo step.
     void ApplyGrowthWizard(CTreeWindow& window, bool bReveal);
