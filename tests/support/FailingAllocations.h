@@ -1,7 +1,8 @@
 #pragma once
 // Allocations that fail inside OpenMP regions while a CFailAllocationsInParallel is alive, for
 // the tests that show such a failure is thrown after the region instead of ending the program.
-// Defines the program's operator new and delete: include it in one source file of a test
+// Defines the program's operator new and delete (weak: a sanitizer runtime linked into the
+// program keeps its own, and Available() says so): include it in one source file of a test
 // program only.
 #include <omp.h>
 
@@ -11,6 +12,7 @@
 
 namespace failing_allocations {
 inline std::atomic<bool> g_bArmed{false};
+inline std::atomic<bool> g_bProbed{false};
 }  // namespace failing_allocations
 
 class CFailAllocationsInParallel
@@ -20,10 +22,19 @@ public:
     ~CFailAllocationsInParallel() { failing_allocations::g_bArmed.store(false); }
     CFailAllocationsInParallel(const CFailAllocationsInParallel&) = delete;
     CFailAllocationsInParallel& operator=(const CFailAllocationsInParallel&) = delete;
+
+    // Whether the program allocates through the operator new below.
+    static bool Available()
+    {
+        failing_allocations::g_bProbed.store(false);
+        ::operator delete(::operator new(1));
+        return failing_allocations::g_bProbed.load();
+    }
 };
 
-void* operator new(std::size_t nBytes)
+__attribute__((weak)) void* operator new(std::size_t nBytes)
 {
+    failing_allocations::g_bProbed.store(true, std::memory_order_relaxed);
     if (failing_allocations::g_bArmed.load(std::memory_order_relaxed) && omp_get_level() > 0)
         throw std::bad_alloc();
     if (void* p = std::malloc(nBytes != 0 ? nBytes : 1))
@@ -31,5 +42,5 @@ void* operator new(std::size_t nBytes)
     throw std::bad_alloc();
 }
 
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+__attribute__((weak)) void operator delete(void* p) noexcept { std::free(p); }
+__attribute__((weak)) void operator delete(void* p, std::size_t) noexcept { std::free(p); }

@@ -169,6 +169,8 @@ TEST_F(FaceListsTest, PairingOfAGridWithTiesIsTheSameForAnyThreadCount)
 // any other allocation failure) instead of ending the program; the level pairs as before later.
 TEST_F(FaceListsTest, OutOfMemoryWhilePairingIsThrownAfterTheParallelLoop)
 {
+    if (!CFailAllocationsInParallel::Available())
+        GTEST_SKIP() << "the sanitizer runtime linked into the program keeps its own operator new";
     SMeshLod expected = Grid(20);
     expected.BuildQuadsFromTriangles();
     for (int t : {1, 4})

@@ -150,6 +150,8 @@ TEST_F(NodeSkinRefineTest, UnitSquareBecomesOneQuad)
 // once memory is there again.
 TEST_F(NodeSkinRefineTest, OutOfMemoryWhilePairingIsThrownAfterTheParallelLoops)
 {
+    if (!CFailAllocationsInParallel::Available())
+        GTEST_SKIP() << "the sanitizer runtime linked into the program keeps its own operator new";
     CNodeSkin expected;
     skintest::MakeIcosphere(expected, 2, 1.0f);
     CNodeSkin skin(expected);

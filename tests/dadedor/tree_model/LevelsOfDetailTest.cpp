@@ -279,6 +279,8 @@ TEST_F(LevelsOfDetailTest, KindsBuildTheirHigherLevels)
 // asked again.
 TEST_F(LevelsOfDetailTest, OutOfMemoryWhileBuildingLevelsIsThrownAfterTheParallelLoop)
 {
+    if (!CFailAllocationsInParallel::Available())
+        GTEST_SKIP() << "the sanitizer runtime linked into the program keeps its own operator new";
     const SLodCase& c = Cases().front();
     for (int nThreads : {1, 4})
     {
