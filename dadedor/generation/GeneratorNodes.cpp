@@ -150,20 +150,7 @@ void CGenerator::CopyNodesTo(size_t& nCursor, std::vector<CNode*>& vOut) const
 
 bool CGenerator::HasDeferredNodes() const
 {
-    if (m_pTemplate == nullptr)
-        return false;
-    if (m_pTemplate->ComputesInDeferredPass())
-        return true;
-    if (!m_pTemplate->MayBeSubdivided())
-        return false;
-    if (m_vNodes.empty())
-        return true;
-    for (const CNode* pNode : m_vNodes)
-    {
-        if (pNode->IsSubdivided())
-            return true;
-    }
-    return false;
+    return m_pTemplate != nullptr && m_pTemplate->ComputesInDeferredPass();
 }
 
 void CGenerator::StoreSelectionAsCollection()

@@ -142,8 +142,6 @@ void CGenerator::AddExtensionRecords(CNode* pParent, std::vector<SChildPlacement
             }
             if (!bSelected || info.m_uPointCount == 0 || !(info.m_fLastRadius > 0.0f))
                 continue;
-            if (info.m_bBreak && m_pTemplate->SkipsBreaks())
-                continue;
             vRecords.push_back(MakeTemplateRecord(pParent, 1.0f, i, SChildPlacement::FLAG_EXTENSION, stream));
         }
     }
@@ -272,7 +270,7 @@ bool CGenerator::PlaceChildren(uint32_t uiSeedIndex, std::vector<SChildPlacement
     // 9. The template's rules: one child per parent, or extensions at the parent's ends.
     if (bOnePerParent && !m_pTemplate->IsEndOnly())
     {
-        vRecords.push_back(MakeTemplateRecord(pParent, m_pTemplate->GetSingleChildPosition(), -1, 0, stream));
+        vRecords.push_back(MakeTemplateRecord(pParent, 1.0f, -1, 0, stream));
     }
     else if (!bParentAnchors && m_sSettings.m_nExtendParent != EXTEND_NONE)
     {

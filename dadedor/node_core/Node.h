@@ -241,13 +241,6 @@ public:
     // Skips hidden, suppressed, deleted and culled nodes and generators at or beyond the
     // model's shown-level limit; otherwise passes the call to every child.
     virtual void BuildRenderData();
-    // Appends the in-view handles of the value brush along the node: the child generator's
-    // first and last boundary a and b at this node, the brush position c between them, the
-    // brush radius r, the falloff f and the owner of the handles. The base adds none.
-    virtual void AddBrushHandles(std::vector<SPropertyHandle>& vHandles, float a, float b, float c, float r, float f,
-                                 const void* pOwner)
-    {
-    }
 
     // ---- Identity ----
     virtual void SetGenerator(CGenerator* pGenerator) { m_pGenerator = pGenerator; }
@@ -313,7 +306,6 @@ public:
     // every anchor, n > 0 only the n-th.
     virtual void PlaceOnMeshAnchors(std::vector<SChildPlacement>& vPlacements, CGenerator* pGenerator,
                                     uint32_t uiSeedKey, float fFirst, float fLast, int nAnchorChoice) {}
-    virtual bool SkipsTipAttachment() const { return false; }
 
     // ---- Skin pairs (a parent that joins its children: SNodeKind::m_pJoining) ----
     virtual bool HasSkinPair() const { return false; }
@@ -428,17 +420,20 @@ public:
     virtual int GetBoneIdAt(float fPosition, uint32_t uiSeedId) const;
     // For every child: AttachToParent, BuildGeometry, RebuildSubtree; then clears children dirty.
     void RebuildSubtree();
-    virtual void PostCompute() {}
     virtual void GetBendSamples(std::vector<std::pair<float, float>>& vSamples) const {}
     // The attachment of a child at position t along this node and angle r: position, frame,
     // the attach frame before the child's own anchor rotation, a parameter and the radius
     // there. False when the child cannot be attached. Runs for many children of one parent at
     // once on compute threads: implementations only read the parent (and its lazily built,
-    // internally locked caches); they never write to it.
+    // internally locked caches); they never write to it. A kind whose nodes take no children
+    // keeps the default: no attach point.
     virtual bool FindAttachPoint(float fPosition, float fAngle, int nAnchorIndex, LumVector3& vecPosition,
                                  LumMatrix3& matFrame, LumMatrix3& matAttachFrame, float& fParameter,
                                  float& fRadius, const SChildPlacement* pPlacement, uint32_t uiSeedId,
-                                 CGenerator* pGenerator, bool bFlag) = 0;
+                                 CGenerator* pGenerator, bool bFlag)
+    {
+        return false;
+    }
     virtual bool IntersectRay(const LumVector3& vecOrigin, const LumVector3& vecDirection, float& fDistance)
     {
         return false;
@@ -642,7 +637,6 @@ public:
     virtual bool ClearHandDrawn();
     // m_vecPosition and (0, 0, 1) transformed by m_matFrame.
     void GetPositionAndUp(LumVector3& vecPosition, LumVector3& vecUp) const;
-    virtual void FitToMesh() {}
     // m_fAbsoluteStartPercent plus the "position" edit, clamped to [0, 1].
     float GetClampedStartPercent() const;
     // m_fAngleStartPercent plus the "rotation" edit.
@@ -661,19 +655,12 @@ public:
 
     // ---- Subdivision ----
     virtual bool IsSubdivided() const { return false; }
-    virtual bool MayBeSubdivided() const { return false; }
     virtual bool ComputesInDeferredPass() const { return false; }
     // The first node ancestor computed in the deferred pass answers its cage node; null none.
     CNode* FindOwningCage() const;
     virtual CNode* GetCageNode() const { return nullptr; }
-    // The subdivision level of a cage node (0 or more); 0 for other kinds.
-    virtual int GetSubdivisionLevel() const { return 0; }
-    virtual bool HasSubdivisionInput() const { return false; }
     // A cage node takes a SubD node whose cage it evaluates (under its own lock); others ignore it.
     virtual void AddSubdivisionSource(CNode* pSource) {}
-    virtual int GetCageInputCount() const { return 0; }
-    virtual void MarkCageDirty() {}
-    virtual bool IsCageDirty() const { return false; }
     // Four pairs of (0.0001, 50.5099).
     void GetSubdivisionWindDefaults(std::array<float, 8>& afOut) const;
     virtual int BuildSubdivisionCage() { return 2; }
@@ -795,8 +782,6 @@ public:
     // Kinds placed one per parent without an algorithm (fronds, caps), only at ends (caps).
     virtual bool IsOnePerParent() const { return false; }
     virtual bool IsEndOnly() const { return false; }
-    virtual float GetSingleChildPosition() const { return 1.0f; }
-    virtual bool SkipsBreaks() const { return false; }
     virtual void GetBifurcationPoints(float fThreshold, float fSmoothing, float fHalfSpacing,
                                       std::vector<std::pair<float, float>>& vPoints) const
     {

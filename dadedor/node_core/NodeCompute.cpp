@@ -430,8 +430,6 @@ bool CNode::PlaceOnParent(CNode* pParent, const SChildPlacement* pPlacement, con
     {
         m_fAbsoluteStartPercent = 1.0f;
         m_fRelativeStartPercent = 1.0f;
-        if (SkipsTipAttachment())
-            return true;
     }
     if (HasKindFlag(NODE_KIND_ON_PARENT_BOX))
     {

@@ -12,6 +12,7 @@
 
 class CNode;
 class CNodeBatches;
+class CNodeCage;
 class CNodeCollision;
 class CNodeJoining;
 class CNodeMeshDrop;
@@ -73,6 +74,7 @@ struct SNodeKind
     const CNodeTreeSettings* m_pTreeSettings = nullptr;
     const CNodeCollision* m_pCollision = nullptr;
     const CNodeMeshDrop* m_pMeshDrop = nullptr;
+    const CNodeCage* m_pCage = nullptr;
 
     bool Has(uint32_t uiFlags) const { return (m_uiFlags & uiFlags) != 0; }
 };

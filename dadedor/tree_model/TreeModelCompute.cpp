@@ -116,7 +116,7 @@ bool GeometryChangesOutsideSteps(bool bGrowth, const CAssets* pAssets, const CNo
     const CGenerator* pTree = pRootNode != nullptr ? pRootNode->GetGenerator() : nullptr;
     const CNode* pRootCage = pRootNode != nullptr ? pRootNode->GetCageNode() : nullptr;
     return bGrowth || pAssets == nullptr || pAssets->HasCollectionMeshes() ||
-           (pRootCage != nullptr && (pRootCage->HasSubdivisionInput() || pRootCage->GetCageInputCount() > 0)) ||
+           (CageOf(pRootCage) != nullptr && CageOf(pRootCage)->HasSources(*pRootCage)) ||
            std::any_of(vGenerators.begin(), vGenerators.end(), [pTree](const CGenerator* g) {
                const CNode* pTemplate = g->m_pTemplate;
                return g != pTree && (g->HasDeferredNodes() || ComputesOutsideLevels(g) ||
@@ -141,10 +141,12 @@ void BuildCageSurfaces(const std::vector<CGenerator*>& vWalkOrder, CNode* pRootN
     for (int g = 0; g < nCages; ++g)
         for (CNode* pNode : vCages[g]->m_vNodes)
             if (!pNode->IsHidden() && !pNode->IsDeleted())
-                pNode->PostCompute();
+                if (const CNodeCage* pKind = CageOf(pNode))
+                    pKind->BuildSurfaces(*pNode);
     if (pRootNode != nullptr)
         if (CNode* pCage = pRootNode->GetCageNode())
-            pCage->PostCompute();
+            if (const CNodeCage* pKind = CageOf(pCage))
+                pKind->BuildSurfaces(*pCage);
 }
 
 // A node of a deferred generator still waits for its placement, geometry or children.
@@ -1142,16 +1144,6 @@ void CTreeModel::ComputeDeferredNodes()
             if (pNode->ComputesInDeferredPass())
                 pNode->FinishLevel();
     }
-
-    std::vector<CGenerator*> vOutside;
-    for (CGenerator* pGenerator : vOrder)
-        if (ComputesOutsideLevels(pGenerator) && !IsAllHidden(pGenerator))
-            vOutside.push_back(pGenerator);
-    const int nGenerators = static_cast<int>(vOutside.size());
-#pragma omp parallel for schedule(static) if (nGenerators > 1)
-    for (int g = 0; g < nGenerators; ++g)
-        for (CNode* pNode : vOutside[g]->m_vNodes)
-            pNode->PostCompute();
 }
 
 
