@@ -70,9 +70,9 @@ sylva_sublayers(ui
 # Exceptions to the levels. CNode's own files that call into its generator, its model and the
 # scene objects (the node headers include none of them):
 sylva_level_exception(dadedor/node_core/Node.cpp
-  dadedor/generation/Generator.h dadedor/generation/NodeMessageBuckets.h dadedor/scene_objects/ForceObject.h dadedor/tree_model/TreeModel.h)
+  dadedor/generation/Generator.h dadedor/scene_objects/ForceObject.h dadedor/tree_model/TreeModel.h)
 sylva_level_exception(dadedor/node_core/NodeCompute.cpp
-  dadedor/generation/ChildPlacement.h dadedor/generation/Generator.h dadedor/generation/Link.h dadedor/generation/NodeMessageBuckets.h dadedor/generation/ObjectManager.h dadedor/tree_model/TreeModel.h)
+  dadedor/generation/Generator.h dadedor/generation/Link.h dadedor/generation/ObjectManager.h dadedor/tree_model/TreeModel.h)
 sylva_level_exception(dadedor/node_core/NodeEdits.cpp
   dadedor/generation/Generator.h dadedor/tree_model/TreeModel.h)
 sylva_level_exception(dadedor/node_core/NodeForces.cpp dadedor/scene_objects/ForceObject.h)
