@@ -51,7 +51,7 @@ sylva_layer(gl TARGET sylva_gl FOLDERS dadedor/draw dadedor/3d_camera dadedor/3d
   USES platform runtime_core lumcommon lumcommon_gl core export generators document)
 sylva_layer(ui TARGET sylva_ui
   FOLDERS dadedor/shell dadedor/tree_window dadedor/property_ui dadedor/generation_editor
-    dadedor/asset_panes dadedor/dialogs dadedor/render_tools dadedor/UiPrecompiled.h
+    dadedor/asset_panes dadedor/dialogs dadedor/render_tools dadedor/shell_interface dadedor/UiPrecompiled.h
   USES platform runtime_core lumcommon lumcommon_gl core export generators document gl)
 
 # The core: the node base below the model it grows in.
@@ -64,15 +64,15 @@ sylva_sublayers(export LEVEL dadedor/tree_geometry LEVEL dadedor/exporters)
 # The window's parts below the shell that puts them together.
 sylva_sublayers(ui
   LEVEL dadedor/tree_window dadedor/property_ui dadedor/generation_editor dadedor/asset_panes
-    dadedor/dialogs dadedor/render_tools
+    dadedor/dialogs dadedor/render_tools dadedor/shell_interface
   LEVEL dadedor/shell dadedor/UiPrecompiled.h)
 
 # Exceptions to the levels. CNode's own files that call into its generator, its model and the
 # scene objects (the node headers include none of them):
 sylva_level_exception(dadedor/node_core/Node.cpp
-  dadedor/generation/Generator.h dadedor/generation/NodeMessageBuckets.h dadedor/scene_objects/ForceObject.h dadedor/tree_model/TreeModel.h)
+  dadedor/generation/Generator.h dadedor/scene_objects/ForceObject.h dadedor/tree_model/TreeModel.h)
 sylva_level_exception(dadedor/node_core/NodeCompute.cpp
-  dadedor/generation/ChildPlacement.h dadedor/generation/Generator.h dadedor/generation/Link.h dadedor/generation/NodeMessageBuckets.h dadedor/generation/ObjectManager.h dadedor/tree_model/TreeModel.h)
+  dadedor/generation/Generator.h dadedor/generation/Link.h dadedor/generation/ObjectManager.h dadedor/tree_model/TreeModel.h)
 sylva_level_exception(dadedor/node_core/NodeEdits.cpp
   dadedor/generation/Generator.h dadedor/tree_model/TreeModel.h)
 sylva_level_exception(dadedor/node_core/NodeForces.cpp dadedor/scene_objects/ForceObject.h)
@@ -92,28 +92,7 @@ sylva_level_exception(dadedor/node_core/ValueTable.cpp dadedor/generation/Genera
 # The export geometry reports its progress to the export manager and polls its cancel:
 sylva_level_exception(dadedor/tree_geometry/TreeGeometryBaking.cpp dadedor/exporters/ExportManager.h)
 sylva_level_exception(dadedor/tree_geometry/TreeGeometryMaterials.cpp dadedor/exporters/ExportManager.h)
-# The window's parts that still ask the main window (or the shell's usage records and constants)
-# for what it holds:
+# The window's parts ask the main window through CShellWindow (shell_interface/ShellWindow.h);
+# these still write the shell's usage records:
 sylva_level_exception(dadedor/asset_panes/MeshWizardDialog.cpp dadedor/shell/UsageRecords.h)
-sylva_level_exception(dadedor/dialogs/ExportMeshDialog.cpp dadedor/shell/MainWindow.h)
-sylva_level_exception(dadedor/dialogs/NewTreeDialog.cpp dadedor/shell/MainWindow.h)
-sylva_level_exception(dadedor/dialogs/OptimalMeshDialog.cpp dadedor/shell/MainWindow.h)
 sylva_level_exception(dadedor/dialogs/WindWizardDialog.cpp dadedor/shell/UsageRecords.h)
-sylva_level_exception(dadedor/generation_editor/SketchCanvas.cpp dadedor/shell/MainWindow.h)
-sylva_level_exception(dadedor/generation_editor/SketchGenerators.cpp dadedor/shell/ProgramConstants.h)
-sylva_level_exception(dadedor/generation_editor/SketchPad.cpp dadedor/shell/MainWindow.h)
-sylva_level_exception(dadedor/property_ui/BezierSplineEditor.cpp dadedor/shell/MainWindow.h)
-sylva_level_exception(dadedor/property_ui/PropertyBar.cpp dadedor/shell/MainWindow.h)
-sylva_level_exception(dadedor/property_ui/ScrollableToolbox.cpp dadedor/shell/MainWindow.h)
-sylva_level_exception(dadedor/property_ui/StiNumber.cpp dadedor/shell/MainWindow.h)
-sylva_level_exception(dadedor/property_ui/StiSpline.cpp dadedor/shell/MainWindow.h)
-sylva_level_exception(dadedor/property_ui/TimelineDockWidget.cpp dadedor/shell/MainWindow.h)
-sylva_level_exception(dadedor/render_tools/ImageFileDialog.cpp dadedor/shell/MainWindow.h)
-sylva_level_exception(dadedor/render_tools/OpenGLPreview.cpp dadedor/shell/MainWindow.h)
-sylva_level_exception(dadedor/render_tools/OpenGLShotMaker.cpp dadedor/shell/MainWindow.h)
-sylva_level_exception(dadedor/render_tools/OptimalMeshWidget.cpp dadedor/shell/MainWindow.h)
-sylva_level_exception(dadedor/render_tools/RenderImages.cpp dadedor/shell/MainWindow.h)
-sylva_level_exception(dadedor/render_tools/RenderModeImageDialog.cpp dadedor/shell/MainWindow.h)
-sylva_level_exception(dadedor/render_tools/RenderPhotoDialog.cpp dadedor/shell/MainWindow.h)
-sylva_level_exception(dadedor/render_tools/RenderPhotoRender.cpp dadedor/shell/MainWindow.h)
-sylva_level_exception(dadedor/tree_window/TreeWindowToolbar.cpp dadedor/shell/MainWindow.h)

@@ -31,9 +31,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "dadedor/generation/ChildPlacement.h"
+#include "dadedor/node_core/ChildPlacement.h"
 #include "dadedor/generation/ForceGroup.h"
-#include "dadedor/generation/NodeMessageBuckets.h"
+#include "dadedor/node_core/NodeMessageBuckets.h"
 #include "dadedor/generation/PropertyValueTable.h"
 #include "dadedor/node_core/GradientNoise.h"
 #include "dadedor/node_core/NodeAssetOptions.h"

@@ -5,7 +5,7 @@
 #include <QtGui/QMouseEvent>
 #include <QtGui/QWheelEvent>
 
-#include "dadedor/shell/MainWindow.h"
+#include "dadedor/shell_interface/ShellWindow.h"
 #include "dadedor/tree_window/TreeWindow.h"
 #include "lumcommon_source/LumNavigationFlags.h"
 #include "lumcommon_source/LumSysApp.h"
@@ -14,13 +14,13 @@ namespace {
 
 QGLFormat CanvasFormat()
 {
-    auto* pWindow = dynamic_cast<MainWindow*>(LumSysApp::GetInstance());
+    auto* pWindow = dynamic_cast<CShellWindow*>(LumSysApp::GetInstance());
     return pWindow != nullptr ? pWindow->GetGLFormat() : QGLFormat::defaultFormat();
 }
 
 QGLWidget* ShareWidget()
 {
-    auto* pWindow = dynamic_cast<MainWindow*>(LumSysApp::GetInstance());
+    auto* pWindow = dynamic_cast<CShellWindow*>(LumSysApp::GetInstance());
     return pWindow != nullptr ? pWindow->GetSharedGLWidget() : nullptr;
 }
 

@@ -11,7 +11,7 @@
 #include "dadedor/generation_editor/SketchStrokes.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/scene_objects/ForceObject.h"
-#include "dadedor/shell/ProgramConstants.h"
+#include "dadedor/shell_interface/ProgramConstants.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumAxisAngle.h"
 #include "lumcommon_source/LumSysApp.h"

@@ -18,7 +18,7 @@
 #include "dadedor/generation_editor/GenerationEditor.h"
 #include "dadedor/generation_editor/SketchCanvas.h"
 #include "dadedor/property_ui/ThumbWheel.h"
-#include "dadedor/shell/MainWindow.h"
+#include "dadedor/shell_interface/ShellWindow.h"
 #include "dadedor/tree_window/TreeWindow.h"
 #include "lumcommon_source/LumImage.h"
 #include "lumcommon_source/LumSysApp.h"
@@ -186,7 +186,7 @@ void CSketchPad::MakeGenerators()
 
 void CSketchPad::ChooseImage()
 {
-    auto* pWindow = dynamic_cast<MainWindow*>(LumSysApp::GetInstance());
+    auto* pWindow = dynamic_cast<CShellWindow*>(LumSysApp::GetInstance());
     if (pWindow == nullptr)
         return;
     const QStringList files = pWindow->GetOpenFileNames(this, QStringLiteral("Open Image"),
@@ -223,7 +223,7 @@ void RunSketchPad(CTreeWindow* pWindow)
     pPad->SetTreeModel(&pWindow->GetModel());
     pPad->SetTreeWindow(pWindow);
     pPad->exec();
-    if (auto* pMain = dynamic_cast<MainWindow*>(LumSysApp::GetInstance()))
+    if (auto* pMain = dynamic_cast<CShellWindow*>(LumSysApp::GetInstance()))
         if (CGenerationEditor* pEditor = pMain->GetGenerationEditor())
             pEditor->Arrange();
     delete pPad;

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "dadedor/generation/Generator.h"
-#include "dadedor/generation/NodeMessageBuckets.h"
+#include "dadedor/node_core/NodeMessageBuckets.h"
 #include "dadedor/node_core/PropertyHandle.h"
 #include "dadedor/scene_objects/ForceObject.h"
 #include "dadedor/tree_model/TreeModel.h"

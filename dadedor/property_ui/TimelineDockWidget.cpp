@@ -25,7 +25,7 @@
 #include "dadedor/property_ui/DoubleSpinBox.h"
 #include "dadedor/property_ui/PropertyWatch.h"
 #include "dadedor/property_ui/SplineButton.h"
-#include "dadedor/shell/MainWindow.h"
+#include "dadedor/shell_interface/ShellWindow.h"
 #include "dadedor/tree_model/TimelineSettings.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumSysApp.h"
@@ -575,7 +575,7 @@ void CTimelineDockWidget::EndScroll()
 void CTimelineDockWidget::OpenCurve(bool bGrowth)
 {
     CTreeDocument* pDocument = m_bUpdating ? nullptr : CurrentDocument();
-    auto* pWindow = dynamic_cast<MainWindow*>(LumSysApp::GetInstance());
+    auto* pWindow = dynamic_cast<CShellWindow*>(LumSysApp::GetInstance());
     if (pDocument == nullptr || pWindow == nullptr)
         return;
     const STimelineSettings& record = pDocument->GetModel().GetTimelineData();
@@ -628,7 +628,7 @@ void CTimelineDockWidget::PlaybackFPSChanged(int)
 
 void CTimelineDockWidget::SlotWizard()
 {
-    if (auto* pWindow = dynamic_cast<MainWindow*>(LumSysApp::GetInstance()))
+    if (auto* pWindow = dynamic_cast<CShellWindow*>(LumSysApp::GetInstance()))
         pWindow->SlotGrowthWizard();
 }
 

@@ -28,8 +28,9 @@
 #include <QtCore/QPointer>
 #include <QtWidgets/QMainWindow>
 
-#include "dadedor/shell/AppPreferences.h"
+#include "dadedor/shell_interface/AppPreferences.h"
 #include "dadedor/shell/MainWindowForm.h"
+#include "dadedor/shell_interface/ShellWindow.h"
 #include "lumcommon_source/LumSysApp.h"
 #include "lumcommon_source/LumTimer.h"
 
@@ -69,7 +70,7 @@ class QShortcut;
 class QTimer;
 class QUrl;
 
-class MainWindow : public QMainWindow, public LumSysApp
+class MainWindow : public QMainWindow, public LumSysApp, public CShellWindow
 {
     Q_OBJECT
 

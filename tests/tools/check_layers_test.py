@@ -45,6 +45,7 @@ CASES = [
     ("dadedor/property_ui/Row.cpp", '#include "dadedor/shell/MainWindow.h"', True),
     ("dadedor/render_tools/Shot.cpp", '#include "dadedor/shell/MainWindow.h"', True),
     ("dadedor/shell/MainWindow.cpp", '#include "dadedor/property_ui/Row.h"', False),
+    ("dadedor/render_tools/Shot.cpp", '#include "dadedor/shell_interface/ShellWindow.h"', False),
     # GL types in headers: none in a compute layer's, even declared ahead.
     ("dadedor/tree_model/Model.h", "class QGLWidget;", True),
     ("dadedor/document/Layer.h", "    GLuint m_uiTexture = 0;", True),
@@ -64,6 +65,7 @@ CASES = [
 # Headers the includes name, so that they resolve as project files.
 HEADERS = ["dadedor/branch/BranchNode.h", "dadedor/property_ui/Row.h", "dadedor/document/Doc.h",
            "dadedor/exporters/Writer.h", "dadedor/shell/MainWindow.h", "dadedor/node_core/Node.h",
+           "dadedor/shell_interface/ShellWindow.h",
            "lumcommon_source/gl/LumTexture.h", "dadedor/tree_model/TreeModel.h", "dadedor/tree_geometry/Geo.h",
            "lumcommon_source/LumVector.h", "lumcommon_source/LumBase.h", "platform/Pipe.h"]
 

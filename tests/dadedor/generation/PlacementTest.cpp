@@ -1,6 +1,6 @@
 // Placing children on a parent: the sources (anchors, algorithm, one per parent), knock-out,
 // containers, extensions at the parent's ends, the clip range and the guards.
-#include "dadedor/generation/NodeMessageBuckets.h"
+#include "dadedor/node_core/NodeMessageBuckets.h"
 #include "tests/dadedor/generation/GenerationTestKinds.h"
 
 namespace {
