@@ -254,13 +254,16 @@ public:
     void SetRefreshFlag(bool bRefresh) { m_bRefreshRequested = bRefresh; }
     bool IsRefreshRequested() const { return m_bRefreshRequested; }
     void SetAnchorsStale() { m_bAnchorsStale = true; }
-    // The next frame rebuilds the shadow map with the light's size. Without a request the map
+    // The next frame rebuilds the shadow map with the light's size (half of it on a software
+    // rasteriser while the wind sways the model). Without a request the map
     // is redrawn only when the light, the model's bounds, its render caches or its selection
     // changed since the last pass, and while the wind is on every fourth frame.
     void RequestShadowMapRebuild() { m_bShadowMapRebuild = true; }
     bool IsShadowMapRebuildRequested() const { return m_bShadowMapRebuild; }
     // Depth passes drawn into the shadow map so far, and frames rendered.
     int ShadowPassCount() const { return m_nShadowPasses; }
+    // The side of the shadow map last drawn (0 without one).
+    int ShadowMapSize() const { return m_nShadowSize; }
     int FrameCount() const { return m_nFrames; }
     // What the frames cost by stage (the last one, the dearest since a reset).
     CFrameClock& GetFrameClock() { return m_frameClock; }

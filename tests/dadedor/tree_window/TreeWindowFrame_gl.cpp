@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "dadedor/3d_camera/3dCamera.h"
+#include "dadedor/assets/MaterialTextures.h"
 #include "dadedor/draw/tree_model/AmbientOcclusionGl.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generation/StartNode.h"
@@ -21,6 +22,7 @@
 #include "dadedor/node_core/Node.h"
 #include "dadedor/node_core/ViewParameters.h"
 #include "dadedor/scene_objects/ControlPoint.h"
+#include "dadedor/scene_objects/Light.h"
 #include "dadedor/tree_geometry/TreeGeometry.h"
 #include "dadedor/tree_model/ModelDrawState.h"
 #include "dadedor/tree_model/TreeModel.h"
@@ -788,6 +790,10 @@ TEST_F(TreeWindowFrameTest, TheWindSwaysTheViewAsTimePassesAndAStillViewStaysSti
     }
     EXPECT_TRUE(bSwayed) << nDifferent << " swayed, " << nStillDifferent << " still";
     EXPECT_GT(DifferentPixels(still, first), nStillDifferent);
+    // The swaying model's shadow map: half the light's size on a software rasteriser.
+    const int nLightSize = model.GetLight()->GetShadowMapSize();
+    const bool bSoftware = IsSoftwareRasteriser(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    EXPECT_EQ(m_window.ShadowMapSize(), bSoftware ? nLightSize / 2 : nLightSize);
 
     // Off again: the programs lose the wind code and the view is the still one (same tolerance).
     pEnabled->SetBool(false);
@@ -796,4 +802,5 @@ TEST_F(TreeWindowFrameTest, TheWindSwaysTheViewAsTimePassesAndAStillViewStaysSti
     EXPECT_FALSE(model.GetDrawState().m_bWindInPrograms);
     const int nBack = DifferentPixels(still, Frame());
     EXPECT_LE(nBack * 100, kSide * kSide) << nBack;
+    EXPECT_EQ(m_window.ShadowMapSize(), nLightSize);
 }
