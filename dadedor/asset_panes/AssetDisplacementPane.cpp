@@ -170,28 +170,18 @@ void Ui_AssetDisplacementPane::retranslateUi(QDockWidget* pPane)
 }
 
 CAssetDisplacementPane::CAssetDisplacementPane(QWidget* pParent)
-    : QDockWidget(pParent), m_pUi(new Ui_AssetDisplacementPane)
+    : CImageAssetPane(pParent, {"displacement", "Open Displacement", "VX_Roughness", 3}),
+      m_pUi(new Ui_AssetDisplacementPane)
 {
     m_pUi->setupUi(this);
-    setAcceptDrops(true);
     m_pUi->m_pwPreview->show();
-    m_vActions = BuildCopyPasteMenu(this, m_pUi->m_pwCopyPaste);
-    for (QAction* pAction : m_vActions)
-        connect(pAction, &QAction::triggered, this, &CAssetDisplacementPane::slotCopyPaste);
+    BindForm(*m_pUi, m_pUi->m_pwFilename, m_pUi->m_pwBrowse, m_pUi->m_pwReload);
     const auto intSignal = QOverload<int>::of(&QComboBox::currentIndexChanged);
-    connect(m_pUi->m_pwNameCombo, intSignal, this, &CAssetDisplacementPane::NameComboChange);
-    connect(m_pUi->m_pwAddSpecial, &QPushButton::clicked, this, &CAssetDisplacementPane::AddSpecial);
-    connect(m_pUi->m_pwAddRemove, &QPushButton::clicked, this, &CAssetDisplacementPane::AddRemove);
-    connect(m_pUi->m_pwBrowse, &QPushButton::clicked, this, &CAssetDisplacementPane::Browse);
-    connect(m_pUi->m_pwReload, &QPushButton::clicked, this, &CAssetDisplacementPane::Reload);
-    connect(m_pUi->m_pwFilename, &QLineEdit::editingFinished, this, &CAssetDisplacementPane::Filename);
     connect(m_pUi->m_pwChannel, intSignal, this, &CAssetDisplacementPane::Channel);
     connect(m_pUi->m_pSmoothing, &QSlider::valueChanged, this, &CAssetDisplacementPane::SmoothChange);
     connect(m_pUi->m_pBrightness, &QSlider::valueChanged, this, &CAssetDisplacementPane::BrightnessChange);
     connect(m_pUi->m_pContrast, &QSlider::valueChanged, this, &CAssetDisplacementPane::ContrastChange);
     connect(m_pUi->m_pNormalize, &QCheckBox::clicked, this, &CAssetDisplacementPane::NormalizeChange);
-    connect(m_pUi->m_pwDrag, &QPushButton::pressed, this, &CAssetDisplacementPane::Drag);
-    SetHeaderIcons(*m_pUi);
     UpdateFromAssets();
 }
 
@@ -209,26 +199,33 @@ SDisplacementAsset* CAssetDisplacementPane::Current() const
     return nIndex >= 0 ? &m_pAssets->GetDisplacements()[static_cast<size_t>(nIndex)] : nullptr;
 }
 
-void CAssetDisplacementPane::RecordUndo(const std::string& text) { PaneUndoStep(m_pAssets, text); }
+std::string* CAssetDisplacementPane::CurrentFilename() const
+{
+    SDisplacementAsset* pRecord = Current();
+    return pRecord != nullptr ? &pRecord->m_sFilename : nullptr;
+}
+
+int32_t CAssetDisplacementPane::IndexOfId(int32_t nId) const { return DisplacementIndexOf(*m_pAssets, nId); }
+
+void CAssetDisplacementPane::LoadCurrentImage()
+{
+    if (SDisplacementAsset* pRecord = Current())
+        CAssets::LoadDisplacementImage(*pRecord);
+}
+
+int32_t CAssetDisplacementPane::AddFromFile(const std::string& fileName)
+{
+    const uint32_t uiIndex = m_pAssets->AddDisplacement(AssetNameFromFile(fileName), -1);
+    SDisplacementAsset& record = m_pAssets->GetDisplacements()[uiIndex];
+    record.m_sFilename = fileName;
+    CAssets::LoadDisplacementImage(record);
+    return record.m_nID;
+}
 
 void CAssetDisplacementPane::RefreshModel()
 {
     if (m_pModel != nullptr)
         m_pModel->RefreshDisplacementChoices(true, true);
-}
-
-void CAssetDisplacementPane::SelectId(int32_t nId)
-{
-    const int nIndex = m_pAssets != nullptr ? DisplacementIndexOf(*m_pAssets, nId) : -1;
-    if (nIndex >= 0 && nIndex < m_pUi->m_pwNameCombo->count())
-        m_pUi->m_pwNameCombo->setCurrentIndex(nIndex);
-}
-
-void CAssetDisplacementPane::SetModel(CTreeModel* pModel)
-{
-    m_pModel = pModel;
-    m_pAssets = pModel != nullptr ? &pModel->GetAssets() : nullptr;
-    UpdateFromAssets();
 }
 
 void CAssetDisplacementPane::UpdateFromAssets()
@@ -263,13 +260,6 @@ void CAssetDisplacementPane::UpdateFromAssets()
         m_pUi->m_pwPreview->SetDisplacement(nullptr);
     }
     m_bUpdating = false;
-}
-
-void CAssetDisplacementPane::NameComboChange(int iCurrentIndex)
-{
-    if (m_bUpdating || iCurrentIndex < 0 || iCurrentIndex == m_nCurrent || m_pAssets == nullptr)
-        return;
-    UpdateFromAssets();
 }
 
 void CAssetDisplacementPane::Rebuild()
@@ -338,128 +328,12 @@ void CAssetDisplacementPane::Channel(int nIndex)
     PaneRequestUpdate();
 }
 
-void CAssetDisplacementPane::Filename()
+void CAssetDisplacementPane::CopyPaste(int nAction)
 {
-    SDisplacementAsset* pRecord = Current();
-    if (m_bUpdating || pRecord == nullptr)
-        return;
-    const std::string fileName = PaneText(m_pUi->m_pwFilename->text());
-    if (fileName != pRecord->m_sFilename)
-    {
-        if (CAssets::IsValidFilename(fileName))
-        {
-            RecordUndo("load displacement");
-            if ((pRecord = Current()) != nullptr)
-            {
-                pRecord->m_sFilename = fileName;
-                CAssets::LoadDisplacementImage(*pRecord);
-                RefreshModel();
-            }
-        }
-        UpdateFromAssets();
-        return;
-    }
-    CAssets::LoadDisplacementImage(*pRecord);
-    UpdateFromAssets();
-    RefreshModel();
-}
-
-void CAssetDisplacementPane::Browse()
-{
-    const SDisplacementAsset* pRecord = Current();
-    if (m_bUpdating || pRecord == nullptr)
-        return;
-    const QString path =
-        PaneGetOpenFileName(this, QStringLiteral("Open Displacement"), QString::fromStdString(LumImage::FileFilter()),
-                            QString::fromStdString(TextThroughLastOf(pRecord->m_sFilename, "/\\")));
-    if (path.isEmpty())
-        return;
-    m_pUi->m_pwFilename->setText(path);
-    Filename();
-}
-
-void CAssetDisplacementPane::Reload()
-{
-    SDisplacementAsset* pRecord = Current();
-    if (m_bUpdating || pRecord == nullptr)
-        return;
-    CAssets::LoadDisplacementImage(*pRecord);
-    UpdateFromAssets();
-    RefreshModel();
-}
-
-int CAssetDisplacementPane::AddFiles(const std::vector<std::string>& vFiles, bool bStepPerFile)
-{
-    if (m_pAssets == nullptr)
-        return 0;
-    int nAdded = 0;
-    int32_t nLastId = -1;
-    for (const std::string& fileName : vFiles)
-    {
-        if (fileName.empty() || !CAssets::IsValidFilename(fileName))
-            continue;
-        if (bStepPerFile || nAdded == 0)
-            RecordUndo("add displacement");
-        const uint32_t uiIndex = m_pAssets->AddDisplacement(AssetNameFromFile(fileName), -1);
-        SDisplacementAsset& record = m_pAssets->GetDisplacements()[uiIndex];
-        record.m_sFilename = fileName;
-        CAssets::LoadDisplacementImage(record);
-        nLastId = record.m_nID;
-        ++nAdded;
-    }
-    if (nAdded == 0)
-        return 0;
-    m_pAssets->RebuildIdMaps();
-    UpdateFromAssets();
-    SelectId(nLastId);
-    UpdateFromAssets();
-    RefreshModel();
-    PaneAttachAssetPanes();
-    return nAdded;
-}
-
-int CAssetDisplacementPane::AddImageFiles(const QStringList& vFiles)
-{
-    std::vector<std::string> vNames;
-    for (const QString& file : vFiles)
-        vNames.push_back(PaneText(file));
-    return AddFiles(vNames, true);
-}
-
-void CAssetDisplacementPane::AddSpecial()
-{
-    m_pUi->m_pwAddSpecial->setDown(false);
-    if (m_pAssets == nullptr)
-        return;
-    AddImageFiles(PaneGetOpenFileNames(this, QStringLiteral("Open Displacement"),
-                                       QString::fromStdString(LumImage::FileFilter())));
-}
-
-void CAssetDisplacementPane::dragEnterEvent(QDragEnterEvent* pEvent)
-{
-    TImagePaneCommands<CAssetDisplacementPane, SDisplacementPaneKind>::DragEnter(*this, pEvent);
-}
-
-void CAssetDisplacementPane::dropEvent(QDropEvent* pEvent)
-{
-    TImagePaneCommands<CAssetDisplacementPane, SDisplacementPaneKind>::Drop(*this, pEvent);
-}
-
-void CAssetDisplacementPane::slotCopyPaste(bool)
-{
-    if (auto* pAction = qobject_cast<QAction*>(sender()))
-        TImagePaneCommands<CAssetDisplacementPane, SDisplacementPaneKind>::CopyPaste(*this, pAction->data().toInt());
+    TImagePaneCommands<CAssetDisplacementPane, SDisplacementPaneKind>::CopyPaste(*this, nAction);
 }
 
 void CAssetDisplacementPane::AddRemove()
 {
     TImagePaneCommands<CAssetDisplacementPane, SDisplacementPaneKind>::AddRemove(*this);
-}
-
-void CAssetDisplacementPane::Drag()
-{
-    if (m_bUpdating || Current() == nullptr)
-        return;
-    m_pUi->m_pwDrag->setDown(false);
-    RunAssetDrag(this, "VX_Roughness", DragPayload());
 }

@@ -8,12 +8,8 @@
 #include <cstdint>
 #include <string>
 
-#include <QtCore/QList>
-#include <QtCore/QStringList>
-#include <QtWidgets/QDockWidget>
-
-#include "dadedor/asset_panes/AssetDragPayload.h"
 #include "dadedor/asset_panes/AssetPaneHeader.h"
+#include "dadedor/asset_panes/ImageAssetPane.h"
 #include "dadedor/assets/DisplacementAsset.h"
 #include "dadedor/render_tools/OpenGLPreview.h"
 
@@ -55,7 +51,7 @@ struct Ui_AssetDisplacementPane : SAssetPaneHeader
     void retranslateUi(QDockWidget* pPane);
 };
 
-class CAssetDisplacementPane : public QDockWidget
+class CAssetDisplacementPane : public CImageAssetPane
 {
     Q_OBJECT
 
@@ -63,57 +59,33 @@ public:
     explicit CAssetDisplacementPane(QWidget* pParent = nullptr);
     ~CAssetDisplacementPane() override;
 
-    void SetModel(CTreeModel* pModel);
-    void UpdateFromAssets();
-    // One displacement per image file ("add displacement" each), then the last one current.
-    // Returns the number added. AddSpecial asks for the files.
-    int AddImageFiles(const QStringList& vFiles);
+    void UpdateFromAssets() override;
 
     // ---- state, for tests ----
     Ui_AssetDisplacementPane* Form() const { return m_pUi; }
-    int GetCurrent() const { return m_nCurrent; }
-    const QList<QAction*>& CopyPasteActions() const { return m_vActions; }
-    SAssetDragPayload DragPayload() const { return SAssetDragPayload{3, m_nCurrent, m_nCurrentId}; }
 
 public slots:
-    void NameComboChange(int iCurrentIndex);
-    void AddSpecial();
-    void AddRemove();
-    void slotCopyPaste(bool);
-    void Browse();
-    void Reload();
-    void Filename();
+    void AddRemove() override;
     void Channel(int nIndex);
     void SmoothChange(int nValue);
     void BrightnessChange(int nValue);
     void ContrastChange(int nValue);
     void NormalizeChange();
-    void Drag();
-
-protected:
-    void dragEnterEvent(QDragEnterEvent* pEvent) override;
-    void dropEvent(QDropEvent* pEvent) override;
 
 private:
     template <typename, typename>
     friend struct TImagePaneCommands;
 
     SDisplacementAsset* Current() const;
-    void RecordUndo(const std::string& text);
-    void RefreshModel();
+    std::string* CurrentFilename() const override;
+    int32_t IndexOfId(int32_t nId) const override;
+    void LoadCurrentImage() override;
+    int32_t AddFromFile(const std::string& fileName) override;
+    void CopyPaste(int nAction) override;
+    void RefreshModel() override;
     // Rebuilds the current record's grid and shows it again (after a slider edit).
     void Rebuild();
-    void SelectId(int32_t nId);
-    // Adds the files under one undo step per file (bStepPerFile) or one for all.
-    int AddFiles(const std::vector<std::string>& vFiles, bool bStepPerFile);
 
     Ui_AssetDisplacementPane* m_pUi;
-    CAssets* m_pAssets = nullptr;
-    CTreeModel* m_pModel = nullptr;
-    int m_nCurrent = -1;
-    int32_t m_nCurrentId = -1;
-    bool m_bUpdating = false;
     SDisplacementAsset m_Clipboard;
-    bool m_bClipboardFull = false;
-    QList<QAction*> m_vActions;
 };

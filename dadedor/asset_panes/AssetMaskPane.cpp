@@ -299,19 +299,13 @@ void Ui_AssetMaskPane::retranslateUi(QDockWidget* pPane)
     m_pwUVLayerCombo->setToolTip(QStringLiteral("Selects the texture layer for this mask."));
 }
 
-CAssetMaskPane::CAssetMaskPane(QWidget* pParent) : QDockWidget(pParent), m_pUi(new Ui_AssetMaskPane)
+CAssetMaskPane::CAssetMaskPane(QWidget* pParent)
+    : CImageAssetPane(pParent, {"mask", "Open Mask", "VX_Mask", 4}), m_pUi(new Ui_AssetMaskPane)
 {
     m_Clipboard.m_nID = -1;
     m_pUi->setupUi(this);
-    setAcceptDrops(true);
-    m_vActions = BuildCopyPasteMenu(this, m_pUi->m_pwCopyPaste);
-    for (QAction* pAction : m_vActions)
-        connect(pAction, &QAction::triggered, this, &CAssetMaskPane::slotCopyPaste);
+    BindForm(*m_pUi, m_pUi->m_pwFilename, m_pUi->m_pwBrowse, m_pUi->m_pwReload);
     const auto intSignal = QOverload<int>::of(&QComboBox::currentIndexChanged);
-    connect(m_pUi->m_pwNameCombo, intSignal, this, &CAssetMaskPane::NameComboChange);
-    connect(m_pUi->m_pwAddSpecial, &QPushButton::clicked, this, &CAssetMaskPane::AddSpecial);
-    connect(m_pUi->m_pwAddRemove, &QPushButton::clicked, this, &CAssetMaskPane::AddRemove);
-    connect(m_pUi->m_pwDrag, &QPushButton::pressed, this, &CAssetMaskPane::Drag);
     connect(m_pUi->m_pwType, intSignal, this, &CAssetMaskPane::TypeChanged);
     connect(m_pUi->m_pwBehavior, intSignal, this, &CAssetMaskPane::Behavior);
     connect(m_pUi->m_pwChannel, intSignal, this, &CAssetMaskPane::Channel);
@@ -319,9 +313,6 @@ CAssetMaskPane::CAssetMaskPane(QWidget* pParent) : QDockWidget(pParent), m_pUi(n
     connect(m_pUi->m_pwUVLayerCombo, intSignal, this, &CAssetMaskPane::Layer);
     connect(m_pUi->m_pwRelative, &QRadioButton::clicked, this, &CAssetMaskPane::TerrainRelative);
     connect(m_pUi->m_pwAbsolute, &QRadioButton::clicked, this, &CAssetMaskPane::TerrainAbsolute);
-    connect(m_pUi->m_pwReload, &QPushButton::clicked, this, QOverload<>::of(&CAssetMaskPane::Reload));
-    connect(m_pUi->m_pwFilename, &QLineEdit::editingFinished, this, &CAssetMaskPane::Filename);
-    connect(m_pUi->m_pwBrowse, &QPushButton::clicked, this, &CAssetMaskPane::Browse);
     m_vSpins = {
         {m_pUi->m_pwFuzziness, &SMaskAsset::m_fFuzziness, "fuzziness change"},
         {m_pUi->m_pwMin1, &SMaskAsset::m_fMinSlope, "min slope change"},
@@ -342,7 +333,6 @@ CAssetMaskPane::CAssetMaskPane(QWidget* pParent) : QDockWidget(pParent), m_pUi(n
         connect(spin.m_pBox, &CDoubleSpinBox::StartSpin, this, &CAssetMaskPane::SpinStartScroll);
         connect(spin.m_pBox, &CDoubleSpinBox::EndSpin, this, &CAssetMaskPane::EndScroll);
     }
-    SetHeaderIcons(*m_pUi);
     UpdateFromAssets();
 }
 
@@ -360,28 +350,34 @@ SMaskAsset* CAssetMaskPane::Current() const
     return nIndex >= 0 ? &m_pAssets->GetMasks()[static_cast<size_t>(nIndex)] : nullptr;
 }
 
-void CAssetMaskPane::RecordUndo(const std::string& text) { PaneUndoStep(m_pAssets, text); }
+std::string* CAssetMaskPane::CurrentFilename() const
+{
+    SMaskAsset* pMask = Current();
+    return pMask != nullptr ? &pMask->m_sFilename : nullptr;
+}
+
+int32_t CAssetMaskPane::IndexOfId(int32_t nId) const { return MaskIndexOf(*m_pAssets, nId); }
+
+void CAssetMaskPane::LoadCurrentImage()
+{
+    if (SMaskAsset* pMask = Current())
+        CAssets::LoadMaskImage(*pMask);
+}
+
+int32_t CAssetMaskPane::AddFromFile(const std::string& fileName)
+{
+    const uint32_t uiIndex = m_pAssets->AddMask(AssetNameFromFile(fileName), -1);
+    SMaskAsset& mask = m_pAssets->GetMasks()[uiIndex];
+    mask.m_sFilename = fileName;
+    mask.m_nType = 2;
+    CAssets::LoadMaskImage(mask);
+    return mask.m_nID;
+}
 
 void CAssetMaskPane::RefreshModel()
 {
     if (m_pModel != nullptr)
         m_pModel->RefreshMaskChoices(true, true);
-}
-
-void CAssetMaskPane::Reload(SMaskAsset& mask) { CAssets::LoadMaskImage(mask); }
-
-void CAssetMaskPane::SelectId(int32_t nId)
-{
-    const int nIndex = m_pAssets != nullptr ? MaskIndexOf(*m_pAssets, nId) : -1;
-    if (nIndex >= 0 && nIndex < m_pUi->m_pwNameCombo->count())
-        m_pUi->m_pwNameCombo->setCurrentIndex(nIndex);
-}
-
-void CAssetMaskPane::SetModel(CTreeModel* pModel)
-{
-    m_pModel = pModel;
-    m_pAssets = pModel != nullptr ? &pModel->GetAssets() : nullptr;
-    UpdateFromAssets();
 }
 
 void CAssetMaskPane::UpdateFromAssets()
@@ -460,13 +456,6 @@ void CAssetMaskPane::UpdateFromAssets()
     m_bUpdating = false;
 }
 
-void CAssetMaskPane::NameComboChange(int iCurrentIndex)
-{
-    if (m_bUpdating || iCurrentIndex < 0 || iCurrentIndex == m_nCurrent || m_pAssets == nullptr)
-        return;
-    UpdateFromAssets();
-}
-
 void CAssetMaskPane::TypeChanged(int nIndex)
 {
     SMaskAsset* pMask = Current();
@@ -484,7 +473,7 @@ void CAssetMaskPane::Behavior(int nIndex)
     if (SMaskAsset* pMask = Current())
     {
         pMask->m_bExclusive = nIndex == 1;
-        Reload(*pMask);
+        CAssets::LoadMaskImage(*pMask);
     }
     UpdateFromAssets();
     RefreshModel();
@@ -498,7 +487,7 @@ void CAssetMaskPane::Channel(int nIndex)
     if (SMaskAsset* pMask = Current())
     {
         pMask->m_nChannel = nIndex;
-        Reload(*pMask);
+        CAssets::LoadMaskImage(*pMask);
     }
     UpdateFromAssets();
     RefreshModel();
@@ -513,7 +502,7 @@ void CAssetMaskPane::Layer(int nIndex)
     {
         pMask->m_nLayer = nIndex;
         if (pMask->m_nType == 2)
-            Reload(*pMask);
+            CAssets::LoadMaskImage(*pMask);
     }
     UpdateFromAssets();
     RefreshModel();
@@ -537,56 +526,6 @@ void CAssetMaskPane::TerrainAbsolute(bool bChecked)
     pMask->m_bUseRelative = !bChecked;
     RefreshModel();
     UpdateFromAssets();
-}
-
-void CAssetMaskPane::Reload()
-{
-    SMaskAsset* pMask = Current();
-    if (m_bUpdating || pMask == nullptr)
-        return;
-    Reload(*pMask);
-    UpdateFromAssets();
-    RefreshModel();
-}
-
-void CAssetMaskPane::Filename()
-{
-    SMaskAsset* pMask = Current();
-    if (m_bUpdating || pMask == nullptr)
-        return;
-    const std::string fileName = PaneText(m_pUi->m_pwFilename->text());
-    if (fileName != pMask->m_sFilename)
-    {
-        if (CAssets::IsValidFilename(fileName))
-        {
-            RecordUndo("load mask");
-            if ((pMask = Current()) != nullptr)
-            {
-                pMask->m_sFilename = fileName;
-                Reload(*pMask);
-                RefreshModel();
-            }
-        }
-        UpdateFromAssets();
-        return;
-    }
-    Reload(*pMask);
-    UpdateFromAssets();
-    RefreshModel();
-}
-
-void CAssetMaskPane::Browse()
-{
-    const SMaskAsset* pMask = Current();
-    if (m_bUpdating || pMask == nullptr)
-        return;
-    const QString path =
-        PaneGetOpenFileName(this, QStringLiteral("Open Mask"), QString::fromStdString(LumImage::FileFilter()),
-                            QString::fromStdString(TextThroughLastOf(pMask->m_sFilename, "/\\")));
-    if (path.isEmpty())
-        return;
-    m_pUi->m_pwFilename->setText(path);
-    Filename();
 }
 
 const CAssetMaskPane::SSpinField* CAssetMaskPane::SpinOf(QObject* pSender) const
@@ -629,76 +568,9 @@ void CAssetMaskPane::SpinDone()
 
 void CAssetMaskPane::EndScroll() { m_bScrolling = false; }
 
-int CAssetMaskPane::AddFiles(const std::vector<std::string>& vFiles, bool bStepPerFile)
+void CAssetMaskPane::CopyPaste(int nAction)
 {
-    if (m_pAssets == nullptr)
-        return 0;
-    int nAdded = 0;
-    int32_t nLastId = -1;
-    for (const std::string& fileName : vFiles)
-    {
-        if (fileName.empty() || !CAssets::IsValidFilename(fileName))
-            continue;
-        if (bStepPerFile || nAdded == 0)
-            RecordUndo("add mask");
-        const uint32_t uiIndex = m_pAssets->AddMask(AssetNameFromFile(fileName), -1);
-        SMaskAsset& mask = m_pAssets->GetMasks()[uiIndex];
-        mask.m_sFilename = fileName;
-        mask.m_nType = 2;
-        Reload(mask);
-        nLastId = mask.m_nID;
-        ++nAdded;
-    }
-    if (nAdded == 0)
-        return 0;
-    m_pAssets->RebuildIdMaps();
-    UpdateFromAssets();
-    SelectId(nLastId);
-    UpdateFromAssets();
-    RefreshModel();
-    PaneAttachAssetPanes();
-    return nAdded;
-}
-
-int CAssetMaskPane::AddImageFiles(const QStringList& vFiles)
-{
-    std::vector<std::string> vNames;
-    for (const QString& file : vFiles)
-        vNames.push_back(PaneText(file));
-    return AddFiles(vNames, true);
-}
-
-void CAssetMaskPane::AddSpecial()
-{
-    m_pUi->m_pwAddSpecial->setDown(false);
-    if (m_pAssets == nullptr)
-        return;
-    AddImageFiles(
-        PaneGetOpenFileNames(this, QStringLiteral("Open Mask"), QString::fromStdString(LumImage::FileFilter())));
-}
-
-void CAssetMaskPane::dragEnterEvent(QDragEnterEvent* pEvent)
-{
-    TImagePaneCommands<CAssetMaskPane, SMaskPaneKind>::DragEnter(*this, pEvent);
-}
-
-void CAssetMaskPane::dropEvent(QDropEvent* pEvent)
-{
-    TImagePaneCommands<CAssetMaskPane, SMaskPaneKind>::Drop(*this, pEvent);
-}
-
-void CAssetMaskPane::slotCopyPaste(bool)
-{
-    if (auto* pAction = qobject_cast<QAction*>(sender()))
-        TImagePaneCommands<CAssetMaskPane, SMaskPaneKind>::CopyPaste(*this, pAction->data().toInt());
+    TImagePaneCommands<CAssetMaskPane, SMaskPaneKind>::CopyPaste(*this, nAction);
 }
 
 void CAssetMaskPane::AddRemove() { TImagePaneCommands<CAssetMaskPane, SMaskPaneKind>::AddRemove(*this); }
-
-void CAssetMaskPane::Drag()
-{
-    if (m_bUpdating || Current() == nullptr)
-        return;
-    m_pUi->m_pwDrag->setDown(false);
-    RunAssetDrag(this, "VX_Mask", DragPayload());
-}

@@ -9,12 +9,8 @@
 #include <string>
 #include <vector>
 
-#include <QtCore/QList>
-#include <QtCore/QStringList>
-#include <QtWidgets/QDockWidget>
-
-#include "dadedor/asset_panes/AssetDragPayload.h"
 #include "dadedor/asset_panes/AssetPaneHeader.h"
+#include "dadedor/asset_panes/ImageAssetPane.h"
 #include "dadedor/assets/MaskAsset.h"
 #include "dadedor/render_tools/OpenGLPreview.h"
 
@@ -86,7 +82,8 @@ struct Ui_AssetMaskPane : SAssetPaneHeader
     void retranslateUi(QDockWidget* pPane);
 };
 
-class CAssetMaskPane : public QDockWidget
+// Files added from image files make Image masks.
+class CAssetMaskPane : public CImageAssetPane
 {
     Q_OBJECT
 
@@ -94,24 +91,13 @@ public:
     explicit CAssetMaskPane(QWidget* pParent = nullptr);
     ~CAssetMaskPane() override;
 
-    void SetModel(CTreeModel* pModel);
-    void UpdateFromAssets();
-    // One Image mask per image file ("add mask" each), then the last one current. Returns
-    // the number added. AddSpecial asks for the files.
-    int AddImageFiles(const QStringList& vFiles);
+    void UpdateFromAssets() override;
 
     // ---- state, for tests ----
     Ui_AssetMaskPane* Form() const { return m_pUi; }
-    int GetCurrent() const { return m_nCurrent; }
-    const QList<QAction*>& CopyPasteActions() const { return m_vActions; }
-    SAssetDragPayload DragPayload() const { return SAssetDragPayload{4, m_nCurrent, m_nCurrentId}; }
 
 public slots:
-    void NameComboChange(int iCurrentIndex);
-    void AddSpecial();
-    void AddRemove();
-    void slotCopyPaste(bool);
-    void Drag();
+    void AddRemove() override;
     void EndScroll();
     void TypeChanged(int nIndex);
     void Behavior(int nIndex);
@@ -119,16 +105,9 @@ public slots:
     void Layer(int nIndex);
     void TerrainRelative(bool bChecked);
     void TerrainAbsolute(bool bChecked);
-    void Reload();
-    void Filename();
-    void Browse();
     void SpinStartScroll();
     void SpinChanged(double dValue);
     void SpinDone();
-
-protected:
-    void dragEnterEvent(QDragEnterEvent* pEvent) override;
-    void dropEvent(QDropEvent* pEvent) override;
 
 private:
     template <typename, typename>
@@ -142,22 +121,16 @@ private:
         const char* m_pszUndo;
     };
     SMaskAsset* Current() const;
-    void RecordUndo(const std::string& text);
-    void RefreshModel();
-    void Reload(SMaskAsset& mask);
+    std::string* CurrentFilename() const override;
+    int32_t IndexOfId(int32_t nId) const override;
+    void LoadCurrentImage() override;
+    int32_t AddFromFile(const std::string& fileName) override;
+    void CopyPaste(int nAction) override;
+    void RefreshModel() override;
     const SSpinField* SpinOf(QObject* pSender) const;
-    void SelectId(int32_t nId);
-    int AddFiles(const std::vector<std::string>& vFiles, bool bStepPerFile);
 
     Ui_AssetMaskPane* m_pUi;
-    CAssets* m_pAssets = nullptr;
-    CTreeModel* m_pModel = nullptr;
-    int m_nCurrent = -1;
-    int32_t m_nCurrentId = -1;
-    bool m_bUpdating = false;
     SMaskAsset m_Clipboard;
-    bool m_bClipboardFull = false;
     bool m_bScrolling = false;
-    QList<QAction*> m_vActions;
     std::vector<SSpinField> m_vSpins;
 };

@@ -31,7 +31,6 @@
 #include "dadedor/asset_panes/AssetPaneServices.h"
 #include "dadedor/asset_panes/MapDialog.h"
 #include "dadedor/asset_panes/MaterialListEdits.h"
-#include "dadedor/asset_panes/MaterialPaneCommands.h"
 #include "dadedor/assets/AssetText.h"
 #include "dadedor/assets/Assets.h"
 #include "dadedor/node_core/SplineProperty.h"
@@ -292,20 +291,15 @@ void Ui_AssetMaterialPane::retranslateUi(QDockWidget* pPane)
     m_pAtlasLabel->setText(QStringLiteral("Atlas"));
 }
 
-CAssetMaterialPane::CAssetMaterialPane(QWidget* pParent) : QDockWidget(pParent), m_pUi(new Ui_AssetMaterialPane)
+CAssetMaterialPane::CAssetMaterialPane(QWidget* pParent)
+    : CMaterialAssetPane(pParent, false), m_pUi(new Ui_AssetMaterialPane)
 {
     m_pUi->setupUi(this);
     for (int i = 0; i < NUM_MATERIAL_MAPS; ++i)
         CreateMapBox(kMapSlots[i].m_pszTitle, i, kMapSlots[i].m_bColor);
-    m_vActions = BuildCopyPasteMenu(this, m_pUi->m_pwCopyPaste);
-    for (QAction* pAction : m_vActions)
-        connect(pAction, &QAction::triggered, this, &CAssetMaterialPane::slotCopyPaste);
+    BindHeader(*m_pUi);
     connect(m_pUi->m_pwAddSpecial, &QPushButton::clicked, this, &CAssetMaterialPane::AddSpecial);
-    connect(m_pUi->m_pwAddRemove, &QPushButton::clicked, this, &CAssetMaterialPane::AddRemove);
-    connect(m_pUi->m_pwNameCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
-            &CAssetMaterialPane::NameComboChange);
     connect(m_pUi->m_pwUserData, &QLineEdit::editingFinished, this, &CAssetMaterialPane::UserData);
-    connect(m_pUi->m_pwDrag, &QPushButton::pressed, this, &CAssetMaterialPane::Drag);
     connect(m_pUi->m_pwTwoSided, &QCheckBox::toggled, this, &CAssetMaterialPane::TwoSidedToggled);
     connect(m_pUi->m_pwUnwrapScale, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this,
             &CAssetMaterialPane::UnwrapScaleChanged);
@@ -323,7 +317,6 @@ CAssetMaterialPane::CAssetMaterialPane(QWidget* pParent) : QDockWidget(pParent),
             &CAssetMaterialPane::UnwrapActionChanged);
     connect(m_pUi->m_pAtlas, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &CAssetMaterialPane::AtlasChanged);
-    SetHeaderIcons(*m_pUi);
     m_pUi->m_pwSeason->setObjectName(QStringLiteral("CurveButton"));
     connect(m_pUi->m_pwSeason, &QPushButton::clicked, this, &CAssetMaterialPane::SlotSeasonCurve);
 
@@ -461,16 +454,6 @@ void CAssetMaterialPane::showEvent(QShowEvent* pEvent)
     LayoutMapBoxes();
 }
 
-SMaterialAsset* CAssetMaterialPane::Current() const
-{
-    if (m_pAssets == nullptr || m_nCurrentId < 0)
-        return nullptr;
-    SMaterialAsset* pMaterial = m_pAssets->GetMaterial(m_nCurrentId);
-    return pMaterial != nullptr && !pMaterial->m_bIsGroup ? pMaterial : nullptr;
-}
-
-void CAssetMaterialPane::RecordUndo(const std::string& text) { PaneUndoStep(m_pAssets, text); }
-
 void CAssetMaterialPane::RecordSlotUndo(int nSlot)
 {
     std::string text = GetMaterialMapName(nSlot);
@@ -593,16 +576,6 @@ void CAssetMaterialPane::UpdateFromAssets()
     m_pSeasonCurve->SetChanged(false);
     ClearStale();
     m_bUpdating = false;
-}
-
-void CAssetMaterialPane::NameComboChange(int iCurrentIndex)
-{
-    if (m_bUpdating || iCurrentIndex < 0)
-        return;
-    const QVariant data = m_pUi->m_pwNameCombo->itemData(iCurrentIndex);
-    if (!data.isValid() || data.toInt() == m_nCurrent)
-        return;
-    UpdateFromAssets();
 }
 
 void CAssetMaterialPane::RenderPreviewImage()
@@ -737,21 +710,3 @@ void CAssetMaterialPane::MakeGroup()
     if (m_pModel != nullptr)
         m_pModel->RefreshMaterialChoices(true, true);
 }
-
-void CAssetMaterialPane::slotCopyPaste(bool)
-{
-    if (auto* pAction = qobject_cast<QAction*>(sender()))
-        TMaterialPaneCommands<CAssetMaterialPane>::CopyPaste(*this, pAction->data().toInt(), false);
-}
-
-void CAssetMaterialPane::AddRemove() { TMaterialPaneCommands<CAssetMaterialPane>::AddRemove(*this, false); }
-
-void CAssetMaterialPane::Drag()
-{
-    if (m_bUpdating || m_pAssets == nullptr || Current() == nullptr)
-        return;
-    m_pUi->m_pwDrag->setDown(false);
-    RunAssetDrag(this, "VX_Material", DragPayload());
-}
-
-void CAssetMaterialPane::EndScroll() { m_bScrolling = false; }

@@ -10,16 +10,12 @@
 #include <string>
 #include <vector>
 
-#include <QtCore/QList>
 #include <QtCore/QStringList>
-#include <QtWidgets/QDockWidget>
 
-#include "dadedor/asset_panes/AssetDragPayload.h"
 #include "dadedor/asset_panes/AssetPaneHeader.h"
+#include "dadedor/asset_panes/MaterialAssetPane.h"
 #include "dadedor/render_tools/OpenGLPreview.h"
 #include "dadedor/render_tools/OpenGLPushButton.h"
-#include "dadedor/assets/MaterialAsset.h"
-#include "lumcommon_source/LumPropertyContainer.h"
 
 class CAssets;
 class CColorButton;
@@ -81,7 +77,7 @@ struct Ui_AssetMaterialPane : SAssetPaneHeader
     void retranslateUi(QDockWidget* pPane);
 };
 
-class CAssetMaterialPane : public QDockWidget, public LumPropertyContainer
+class CAssetMaterialPane : public CMaterialAssetPane
 {
     Q_OBJECT
 
@@ -96,7 +92,7 @@ public:
 
     // Binds the pane to the model's library (null: unbound) and refills it.
     void SetModel(CTreeModel* pModel);
-    void UpdateFromAssets();
+    void UpdateFromAssets() override;
     // Adds one material per image file, named after it, with the sibling maps found beside
     // it, one "add material" undo step each; names with bytes outside 32..126 are skipped with
     // an error. Then selects the last one. AddSpecial asks for the files.
@@ -117,26 +113,16 @@ public:
 
     // ---- state, for tests ----
     Ui_AssetMaterialPane* Form() const { return m_pUi; }
-    int GetCurrent() const { return m_nCurrent; }
     CAssets* GetAssets() const { return m_pAssets; }
     QGroupBox* MapBox(int nSlot) const { return m_pMapBoxes[nSlot]; }
     QWidget* MapValue(int nSlot) const { return m_pMapValues[nSlot]; }
     QToolButton* MapEnabled(int nSlot) const { return m_pMapEnabled[nSlot]; }
     COpenGLPushButton* MapTexture(int nSlot) const { return m_pMapTextures[nSlot]; }
     CMapDialog* MapDialog() const { return m_pMapDialog; }
-    const QList<QAction*>& CopyPasteActions() const { return m_vActions; }
-    int RefillCount() const { return m_nRefills; }
-    // What a drag of the current asset carries (kind 1, index, ID; -1 and -1 without one).
-    SAssetDragPayload DragPayload() const { return SAssetDragPayload{1, m_nCurrent, m_nCurrentId}; }
 
 public slots:
-    void NameComboChange(int iCurrentIndex);
     void AddSpecial();
-    void AddRemove();
-    void slotCopyPaste(bool);
     void UserData();
-    void EndScroll();
-    void Drag();
     void TwoSidedToggled(bool bState);
     void UnwrapScaleChanged(double dValue);
     void UnwrapScaleDone();
@@ -170,16 +156,10 @@ protected:
     void showEvent(QShowEvent* pEvent) override;
 
 private:
-    template <typename>
-    friend struct TMaterialPaneCommands;
-
     void CreateMapBox(const char* pszTitle, int nSlot, bool bColor);
     void LayoutMapBoxes();
-    // The current material, looked up by its ID (null when none).
-    SMaterialAsset* Current() const;
     // The slot of a map widget among the ten of a kind, or -1.
     int SlotOf(QObject* pSender, int nKind) const;
-    void RecordUndo(const std::string& text);
     void RecordSlotUndo(int nSlot);
     // Repaints m_pwPreview at once and renders the thumbnail.
     void RefreshPreviews();
@@ -191,14 +171,6 @@ private:
     void StoreSiblings(const std::string& fileName, SMaterialAsset& material, bool bImport);
 
     Ui_AssetMaterialPane* m_pUi;
-    CAssets* m_pAssets = nullptr;
-    CTreeModel* m_pModel = nullptr;
-    int m_nCurrent = -1;
-    int32_t m_nCurrentId = -1;  // the ID of the record at m_nCurrent
-    bool m_bUpdating = false;
-    SMaterialAsset m_Clipboard;
-    bool m_bClipboardFull = false;
-    bool m_bScrolling = false;
     int m_nCurrentMap = 0;
     QGroupBox* m_pMapBoxes[NUM_MATERIAL_MAPS] = {};
     QWidget* m_pMapValues[NUM_MATERIAL_MAPS] = {};
@@ -209,8 +181,6 @@ private:
     bool m_bPendingUndo = false;
     CSplineProperty* m_pSeasonCurve = nullptr;
     std::string m_strColorMapFile;
-    QList<QAction*> m_vActions;
     std::vector<QWidget*> m_vMeshRows;
     SMaterialAsset* m_pShownMaterial = nullptr;  // what the previews were given last
-    int m_nRefills = 0;
 };

@@ -24,7 +24,6 @@
 #include "dadedor/asset_panes/AssetPaneServices.h"
 #include "dadedor/asset_panes/MaterialGroupChildWidget.h"
 #include "dadedor/asset_panes/MaterialListEdits.h"
-#include "dadedor/asset_panes/MaterialPaneCommands.h"
 #include "dadedor/assets/Assets.h"
 #include "dadedor/node_core/Node.h"
 #include "dadedor/node_core/SplineProperty.h"
@@ -126,19 +125,13 @@ void Ui_AssetMaterialSetPane::retranslateUi(QDockWidget* pPane)
     m_pAddChild->setText(QStringLiteral("Add"));
 }
 
-CAssetMaterialSetPane::CAssetMaterialSetPane(QWidget* pParent) : QDockWidget(pParent), m_pUi(new Ui_AssetMaterialSetPane)
+CAssetMaterialSetPane::CAssetMaterialSetPane(QWidget* pParent)
+    : CMaterialAssetPane(pParent, true), m_pUi(new Ui_AssetMaterialSetPane)
 {
     m_pUi->setupUi(this);
-    m_vActions = BuildCopyPasteMenu(this, m_pUi->m_pwCopyPaste);
-    for (QAction* pAction : m_vActions)
-        connect(pAction, &QAction::triggered, this, &CAssetMaterialSetPane::slotCopyPaste);
-    connect(m_pUi->m_pwNameCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
-            &CAssetMaterialSetPane::NameComboChange);
-    connect(m_pUi->m_pwAddRemove, &QPushButton::clicked, this, &CAssetMaterialSetPane::AddRemove);
-    connect(m_pUi->m_pwDrag, &QPushButton::pressed, this, &CAssetMaterialSetPane::Drag);
+    BindHeader(*m_pUi);
     connect(m_pUi->m_pOverrideSeason, &QCheckBox::toggled, this, &CAssetMaterialSetPane::OverrideChanged);
     connect(m_pUi->m_pAddChild, &QPushButton::clicked, this, &CAssetMaterialSetPane::AddChild);
-    SetHeaderIcons(*m_pUi);
     LumPropertyContainer::SetName("MaterialSet");
     m_pSeasonCurve = MakeSeasonCurveProperty(this);
     m_pUi->m_pwSeason_2->setObjectName(QStringLiteral("CurveButton"));
@@ -160,16 +153,6 @@ LumTypeId CAssetMaterialSetPane::GetTypeId() const
 {
     return LumTypeId{{0x2B87D4F1u, 0x4C3E61A9u, 0x9F05B2E7u, 0x73D8C41Au}};
 }
-
-SMaterialAsset* CAssetMaterialSetPane::Current() const
-{
-    if (m_pAssets == nullptr || m_nCurrentId < 0)
-        return nullptr;
-    SMaterialAsset* pSet = m_pAssets->GetMaterial(m_nCurrentId);
-    return pSet != nullptr && pSet->m_bIsGroup ? pSet : nullptr;
-}
-
-void CAssetMaterialSetPane::RecordUndo(const std::string& text) { PaneUndoStep(m_pAssets, text); }
 
 void CAssetMaterialSetPane::Invalidate()
 {
@@ -390,16 +373,6 @@ void CAssetMaterialSetPane::UpdateFromAssets()
     m_bUpdating = false;
 }
 
-void CAssetMaterialSetPane::NameComboChange(int iCurrentIndex)
-{
-    if (m_bUpdating || iCurrentIndex < 0)
-        return;
-    const QVariant data = m_pUi->m_pwNameCombo->itemData(iCurrentIndex);
-    if (!data.isValid() || data.toInt() == m_nCurrent)
-        return;
-    UpdateFromAssets();
-}
-
 void CAssetMaterialSetPane::Update()
 {
     SMaterialAsset* pSet = Current();
@@ -556,22 +529,4 @@ void CAssetMaterialSetPane::ChildMaterialPreviewClicked()
     if (m_bUpdating || pSet == nullptr || nRow < 0 || nRow >= static_cast<int>(pSet->m_vMembers.size()))
         return;
     PaneShowAssetInPane(1, pSet->m_vMembers[static_cast<size_t>(nRow)].m_nID, false);
-}
-
-void CAssetMaterialSetPane::EndScroll() { m_bScrolling = false; }
-
-void CAssetMaterialSetPane::slotCopyPaste(bool)
-{
-    if (auto* pAction = qobject_cast<QAction*>(sender()))
-        TMaterialPaneCommands<CAssetMaterialSetPane>::CopyPaste(*this, pAction->data().toInt(), true);
-}
-
-void CAssetMaterialSetPane::AddRemove() { TMaterialPaneCommands<CAssetMaterialSetPane>::AddRemove(*this, true); }
-
-void CAssetMaterialSetPane::Drag()
-{
-    if (m_bUpdating || m_pAssets == nullptr || Current() == nullptr)
-        return;
-    m_pUi->m_pwDrag->setDown(false);
-    RunAssetDrag(this, "VX_Material", DragPayload());
 }

@@ -9,13 +9,8 @@
 #include <string>
 #include <vector>
 
-#include <QtCore/QList>
-#include <QtWidgets/QDockWidget>
-
-#include "dadedor/asset_panes/AssetDragPayload.h"
 #include "dadedor/asset_panes/AssetPaneHeader.h"
-#include "dadedor/assets/MaterialAsset.h"
-#include "lumcommon_source/LumPropertyContainer.h"
+#include "dadedor/asset_panes/MaterialAssetPane.h"
 
 class CAssets;
 class CMaterialGroupChildWidget;
@@ -50,7 +45,7 @@ struct Ui_AssetMaterialSetPane : SAssetPaneHeader
     void retranslateUi(QDockWidget* pPane);
 };
 
-class CAssetMaterialSetPane : public QDockWidget, public LumPropertyContainer
+class CAssetMaterialSetPane : public CMaterialAssetPane
 {
     Q_OBJECT
 
@@ -64,26 +59,16 @@ public:
     void Update() override;
 
     void SetModel(CTreeModel* pModel);
-    void UpdateFromAssets();
+    void UpdateFromAssets() override;
 
     // ---- state, for tests ----
     Ui_AssetMaterialSetPane* Form() const { return m_pUi; }
-    int GetCurrent() const { return m_nCurrent; }
     const std::vector<CMaterialGroupChildWidget*>& Rows() const { return m_vChildren; }
-    const QList<QAction*>& CopyPasteActions() const { return m_vActions; }
-    int RefillCount() const { return m_nRefills; }
-    // What a drag of the current asset carries (kind 1, index, ID; -1 and -1 without one).
-    SAssetDragPayload DragPayload() const { return SAssetDragPayload{1, m_nCurrent, m_nCurrentId}; }
     // The image a member row shows for PNG bytes: decoded only when the declared size is at
     // most 1024 x 1024, scaled to nWidth; null otherwise.
     static QPixmap PreviewPixmap(const std::vector<unsigned char>& vPng, int nWidth);
 
 public slots:
-    void NameComboChange(int iCurrentIndex);
-    void AddRemove();
-    void slotCopyPaste(bool);
-    void EndScroll();
-    void Drag();
     void AddChild();
     void OverrideChanged(bool bState);
     void SlotSeasonCurve();
@@ -96,28 +81,13 @@ public slots:
     void ChildMaterialPreviewClicked();
 
 private:
-    template <typename>
-    friend struct TMaterialPaneCommands;
-
-    SMaterialAsset* Current() const;
     void AddMemberRow(int32_t nId);
     int RowOfSender(QObject* pSender) const;
     void SetRowPreview(CMaterialGroupChildWidget& row, const SMaterialAsset* pMaterial);
     void DeleteRow(size_t uiRow);
     void Invalidate();
-    void RecordUndo(const std::string& text);
 
     Ui_AssetMaterialSetPane* m_pUi;
-    CAssets* m_pAssets = nullptr;
-    CTreeModel* m_pModel = nullptr;
-    int m_nCurrent = -1;
-    int32_t m_nCurrentId = -1;
-    bool m_bUpdating = false;
-    SMaterialAsset m_Clipboard;
-    bool m_bClipboardFull = false;
-    bool m_bScrolling = false;
     std::vector<CMaterialGroupChildWidget*> m_vChildren;
     CSplineProperty* m_pSeasonCurve = nullptr;
-    QList<QAction*> m_vActions;
-    int m_nRefills = 0;
 };

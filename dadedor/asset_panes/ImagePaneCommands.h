@@ -1,22 +1,17 @@
 #pragma once
-// The commands the displacement and mask panes run alike: the copy, paste and duplicate menu
-// (actions 0, 1 and 2), the add/remove dialog and the drop of image files. TPane befriends
-// TImagePaneCommands and has Current, RecordUndo, UpdateFromAssets, RefreshModel, SelectId,
-// AddFiles and the members these use; TKind names the kind's record edits and texts.
-#include <QtCore/QMimeData>
-#include <QtGui/QDragEnterEvent>
-#include <QtGui/QDropEvent>
+// The commands the displacement and mask panes run alike on their own record types: the
+// copy, paste and duplicate menu (actions 0, 1 and 2) and the add/remove dialog. TPane
+// befriends TImagePaneCommands and has Current, m_Clipboard and m_pUi beside what its base
+// (ImageAssetPane.h) gives; TKind names the kind's record edits and texts.
 #include <QtWidgets/QAction>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QPushButton>
 
 #include "dadedor/asset_panes/AssetAddRemoveDialog.h"
-#include "dadedor/asset_panes/AssetFileDrops.h"
 #include "dadedor/asset_panes/AssetPaneServices.h"
 #include "dadedor/asset_panes/RecordListEdits.h"
 #include "dadedor/property_ui/NoWheelComboBox.h"
-#include "lumcommon_source/LumImage.h"
 
 template <typename TPane, typename TKind>
 struct TImagePaneCommands
@@ -78,18 +73,5 @@ struct TImagePaneCommands
         pane.UpdateFromAssets();
         PaneAttachAssetPanes();
         pane.RefreshModel();
-    }
-
-    static void DragEnter(TPane& pane, QDragEnterEvent* pEvent)
-    {
-        if (pane.m_pAssets != nullptr && DropPassesFilter(pEvent->mimeData(), LumImage::FileFilter()))
-            pEvent->acceptProposedAction();
-    }
-
-    static void Drop(TPane& pane, QDropEvent* pEvent)
-    {
-        pane.AddFiles(DroppedFiles(pEvent->mimeData()), false);
-        pEvent->acceptProposedAction();
-        PaneRequestUpdate();
     }
 };

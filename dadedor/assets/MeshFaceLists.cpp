@@ -5,6 +5,7 @@
 // the result is the same for any thread count.
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <utility>
 
 #include "dadedor/assets/MeshLod.h"
@@ -185,43 +186,69 @@ void SMeshLod::BuildQuadsFromTriangles()
     }
 
     // Candidates: every pair of triangles listed under one edge, the earlier one first. Gathered
-    // per thread and put into one fixed order by the sort below.
+    // per thread and put into one fixed order by the sort below. No exception may leave the
+    // region: out of memory is thrown after it.
     std::vector<SQuadCandidate> vCandidates;
     vCandidates.reserve(nTriangles * 3 / 2);
     const long long nGroups = static_cast<long long>(vGroups.size()) - 1;
+    bool bOutOfMemory = false;
 #pragma omp parallel
     {
         std::vector<SQuadCandidate> vLocal;
+        bool bLocalFailed = false;
 #pragma omp for schedule(static) nowait
         for (long long g = 0; g < nGroups; ++g)
         {
-            for (size_t a = vGroups[g]; a < vGroups[g + 1]; ++a)
+            if (bLocalFailed)
+                continue;
+            try
             {
-                const uint32_t t = static_cast<uint32_t>(vEdges[a].m_uiTriangleEdge >> 2);
-                const uint32_t j = static_cast<uint32_t>(vEdges[a].m_uiTriangleEdge & 3);
-                const STriangleRecord& r = vTriangles[t];
-                if (r.m_auiCorners[0] >= nVertices || r.m_auiCorners[1] >= nVertices || r.m_auiCorners[2] >= nVertices)
-                    continue;
-                const uint64_t key = vEdges[a].m_key;
-                const uint32_t e0 = static_cast<uint32_t>(key >> 32), e1 = static_cast<uint32_t>(key);
-                for (size_t b = vGroups[g]; b < vGroups[g + 1]; ++b)
+                for (size_t a = vGroups[g]; a < vGroups[g + 1]; ++a)
                 {
-                    const uint32_t u = static_cast<uint32_t>(vEdges[b].m_uiTriangleEdge >> 2);
-                    if (u <= t)
+                    const uint32_t t = static_cast<uint32_t>(vEdges[a].m_uiTriangleEdge >> 2);
+                    const uint32_t j = static_cast<uint32_t>(vEdges[a].m_uiTriangleEdge & 3);
+                    const STriangleRecord& r = vTriangles[t];
+                    if (r.m_auiCorners[0] >= nVertices || r.m_auiCorners[1] >= nVertices ||
+                        r.m_auiCorners[2] >= nVertices)
                         continue;
-                    const STriangleRecord& s = vTriangles[u];
-                    const int nOther = FarCorner(s, e0, e1);
-                    if (nOther < 0 || s.m_auiCorners[nOther] >= nVertices)
-                        continue;
-                    uint32_t quad[4];
-                    CandidateQuad(r, s, j, quad);
-                    vLocal.push_back({QuadScore(m_vVertices, quad), t, u, j});
+                    const uint64_t key = vEdges[a].m_key;
+                    const uint32_t e0 = static_cast<uint32_t>(key >> 32), e1 = static_cast<uint32_t>(key);
+                    for (size_t b = vGroups[g]; b < vGroups[g + 1]; ++b)
+                    {
+                        const uint32_t u = static_cast<uint32_t>(vEdges[b].m_uiTriangleEdge >> 2);
+                        if (u <= t)
+                            continue;
+                        const STriangleRecord& s = vTriangles[u];
+                        const int nOther = FarCorner(s, e0, e1);
+                        if (nOther < 0 || s.m_auiCorners[nOther] >= nVertices)
+                            continue;
+                        uint32_t quad[4];
+                        CandidateQuad(r, s, j, quad);
+                        vLocal.push_back({QuadScore(m_vVertices, quad), t, u, j});
+                    }
                 }
+            }
+            catch (const std::bad_alloc&)
+            {
+                bLocalFailed = true;
             }
         }
 #pragma omp critical(sylva_quad_candidates)
-        vCandidates.insert(vCandidates.end(), vLocal.begin(), vLocal.end());
+        {
+            try
+            {
+                if (!bLocalFailed)
+                    vCandidates.insert(vCandidates.end(), vLocal.begin(), vLocal.end());
+            }
+            catch (const std::bad_alloc&)
+            {
+                bLocalFailed = true;
+            }
+            bOutOfMemory = bOutOfMemory || bLocalFailed;
+        }
     }
+    if (bOutOfMemory)
+        throw std::bad_alloc();
     std::sort(vCandidates.begin(), vCandidates.end(), CandidateBefore);
 
     // Greedy pass.

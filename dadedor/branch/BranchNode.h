@@ -598,8 +598,11 @@ public:
     void PrepareRayRange(uint32_t uiFirst, uint32_t uiEnd, SPreparedRayRange& range) const;
     // CastRayOnSkinInRange with the prepared range: the same answer, bit for bit. pPlace (may
     // be null) gets where a hit in the range lay, and stays unknown for a hit found outside it.
+    // With bPointOnly a hit in the range writes only the position and texture coordinates of
+    // hitVertex (their bits as above) and leaves hit as it was.
     bool CastRayOnSkinPrepared(const SLumRay& ray, CSkinVertex& hitVertex, SSkinHitRecord& hit,
-                               const SPreparedRayRange& range, SWeldHitPlace* pPlace = nullptr) const;
+                               const SPreparedRayRange& range, SWeldHitPlace* pPlace = nullptr,
+                               bool bPointOnly = false) const;
     // The weld ring point a plain branch child's ray found at place, from the current level-0
     // skin: what CastRayOnSkinPrepared gives when the ray hits there again. False for a place
     // outside the skin.

@@ -241,14 +241,18 @@ bool BuildBroadleaf(CTreeModel& model)
                                          {"Spine:Shape:Gravity", 0.1f},
                                          {"Spine:Noise:Early:Amount", 0.4f},
                                          {"Skin:Radius:+ % of parent", 0.5f},
+                                         {"Skin:Radius:Absolute", 0.012f},
                                          {"Segments:Radial:Absolute", 5.0f},
                                          {"Generation:First", 0.2f},
                                          {"Generation:Last", 0.95f}});
-    CGenerator* pTwigs = AddBranches(model, pBranches, "Twigs", 5.0f,
+    // Branches and twigs keep a least radius: near their parents' tips they would otherwise be
+    // too thin for their length and be removed (the length kill ratio).
+    CGenerator* pTwigs = AddBranches(model, pBranches, "Twigs", 2.0f,
                                      {{"Spine:Length:+ % of parent", 0.45f},
                                       {"Spine:Orientation:Start angle", 0.25f},
                                       {"Spine:Noise:Early:Amount", 0.4f},
                                       {"Skin:Radius:+ % of parent", 0.5f},
+                                      {"Skin:Radius:Absolute", 0.006f},
                                       {"Segments:Radial:Absolute", 3.0f},
                                       {"Generation:First", 0.15f},
                                       {"Generation:Last", 1.0f}});
@@ -261,8 +265,8 @@ bool BuildBroadleaf(CTreeModel& model)
                                                       {"Local Orientation:Sky influence", 0.5f},
                                                       {"Deformation:Fold", 0.25f},
                                                       {"Deformation:Curl", 0.15f}};
-    if (AddLeaves(model, pTwigs, "Leaves", nLeaf, 16.0f, 1.3f, leafValues) == nullptr ||
-        AddLeaves(model, pBranches, "Inner leaves", nLeaf, 8.0f, 1.3f, leafValues) == nullptr)
+    if (AddLeaves(model, pTwigs, "Leaves", nLeaf, 13.0f, 1.3f, leafValues) == nullptr ||
+        AddLeaves(model, pBranches, "Inner leaves", nLeaf, 6.0f, 1.3f, leafValues) == nullptr)
         return false;
     SetWind(model, CFan::STYLE_BEST);
     SetLevelsOfDetail(model, 60.0f, 200.0f);
@@ -298,6 +302,7 @@ bool BuildConifer(CTreeModel& model)
                                       {{"Spine:Length:+ % of parent", 0.35f},
                                        {"Spine:Orientation:Start angle", 0.3f},
                                        {"Skin:Radius:+ % of parent", 0.5f},
+                                       {"Skin:Radius:Absolute", 0.004f},  // none too thin to keep
                                        {"Segments:Radial:Absolute", 3.0f},
                                        {"Generation:First", 0.15f},
                                        {"Generation:Last", 0.9f}});
@@ -401,6 +406,7 @@ bool BuildShrub(CTreeModel& model)
                                          {"Spine:Orientation:Start angle", 0.25f},
                                          {"Spine:Noise:Early:Amount", 0.5f},
                                          {"Skin:Radius:+ % of parent", 0.6f},
+                                         {"Skin:Radius:Absolute", 0.002f},  // none too thin to keep
                                          {"Segments:Radial:Absolute", 4.0f},
                                          {"Generation:First", 0.25f},
                                          {"Generation:Last", 0.95f}});

@@ -19,6 +19,11 @@ class CNodeTreeSettings;
 
 using PfnCreateNode = CNode* (*)();
 
+// Ids from here up belong to the kinds of the tests (tests/dadedor/example_kind/): the program's
+// kinds (generators/GeneratorKinds.cpp, one table) stay below, so the next free id there never
+// meets a test kind's.
+constexpr uint32_t kFirstTestKindId = 1000;
+
 // What a kind is and does, as the core and the window ask it.
 enum ENodeKindFlag : uint32_t
 {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <iterator>
 #include <map>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -376,10 +377,10 @@ void CNodeSkin::BuildQuadsFromTriangles()
         float m_fScore;
         int m_nEdge;
     };
-    auto position = [this](uint32_t i) {
-        return i < m_uiNumVertices ? m_pVertices[i].m_vPosition : LumVector3{};
-    };
+    auto position = [this](uint32_t i) { return i < m_uiNumVertices ? m_pVertices[i].m_vPosition : LumVector3{}; };
     std::vector<SQuadCandidate> candidates;
+    // No exception may leave the loop: out of memory is thrown after it.
+    bool bOutOfMemory = false;
 #pragma omp parallel for schedule(static)
     for (int64_t i = 0; i < nTriangles; ++i)
     {
@@ -415,10 +416,21 @@ void CNodeSkin::BuildQuadsFromTriangles()
                 cand.m_fScore = std::fabs(e[0].Dot(e[1])) + std::fabs(e[1].Dot(e[2])) + std::fabs(e[2].Dot(e[3])) +
                                 std::fabs(e[3].Dot(e[0]));
 #pragma omp critical(sylva_quad_candidates)
-                candidates.push_back(cand);
+                {
+                    try
+                    {
+                        candidates.push_back(cand);
+                    }
+                    catch (const std::bad_alloc&)
+                    {
+                        bOutOfMemory = true;
+                    }
+                }
             }
         }
     }
+    if (bOutOfMemory)
+        throw std::bad_alloc();
     // Full key, so that the result never depends on the order the threads appended in.
     std::sort(candidates.begin(), candidates.end(), [](const SQuadCandidate& x, const SQuadCandidate& y) {
         const int n = CompareTotal(x.m_fScore, y.m_fScore);

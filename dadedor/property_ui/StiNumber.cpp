@@ -1,10 +1,8 @@
 #include "dadedor/property_ui/StiNumber.h"
 #include "lumcommon_source/LumSaturate.h"
 
-#include <cfloat>
 #include <cmath>
 
-#include <QtCore/QEvent>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSlider>
 
@@ -38,43 +36,14 @@ bool BelongsToNode(LumProperty* pProperty)
 
 void CStiNumber::Reset()
 {
-    m_bUpdating = true;
-    // A row reset mid-gesture must not carry the gesture into its next binding.
-    m_bSpinning = false;
     m_dShownValue = std::nan("");
-    m_pwRandomizeButton = nullptr;
-    m_pwNameButton = nullptr;
-    m_pwThumbWheel = nullptr;
-    m_pwSlider = nullptr;
-    CStiProperty::Reset();
-}
-
-void CStiNumber::HideWidgets()
-{
-    for (QWidget* pWidget : {m_pwWidget, static_cast<QWidget*>(m_pwRandomizeButton),
-                             static_cast<QWidget*>(m_pwNameButton), static_cast<QWidget*>(m_pwSlider),
-                             static_cast<QWidget*>(m_pwThumbWheel)})
-        if (pWidget != nullptr)
-            pWidget->hide();
+    CStiValueRow::Reset();
 }
 
 void CStiNumber::BuildWidgets(int nDepth, bool bForce)
 {
-    if (OutsideVisibleBand())
-    {
-        HideWidgets();
-        m_bDirty = m_bDirty || bForce;
+    if (!BeginBuild(nDepth, bForce))
         return;
-    }
-    bForce = bForce || m_bDirty;
-    m_bDirty = false;
-    m_bUpdating = true;
-    if (nDepth < 1 || !m_vChildren.isEmpty() || m_vProperties.empty())
-    {
-        CStiProperty::BuildWidgets(nDepth, bForce);
-        m_bUpdating = false;
-        return;
-    }
     LumProperty* pFirst = m_vProperties.front();
     const bool bInteger = pFirst->GetType() == LUM_PROPERTY_INTEGER;
     const std::string name = pFirst->GetName();
@@ -87,58 +56,17 @@ void CStiNumber::BuildWidgets(int nDepth, bool bForce)
             m_pToolbox->Connect(pCombo, SIGNAL(currentIndexChanged(int)), this, SLOT(ComboChange(int)));
             m_pwWidget = pCombo;
             if (name.find("Masks:") != std::string::npos)
-            {
-                m_pwNameButton = m_pToolbox->AcquireButton(QStringLiteral("MaskLabel"));
-                m_pwNameButton->setToolTip(m_strLabel);
-                m_pwNameButton->setCursor(Qt::PointingHandCursor);
-                m_pwNameButton->setFlat(true);
-                m_pToolbox->Connect(m_pwNameButton, SIGNAL(clicked()), this, SLOT(NameClick()));
-            }
+                AcquireNameButton(QStringLiteral("MaskLabel"));
         }
         else
         {
-            auto* pSpin = m_pToolbox->Acquire<CDoubleSpinBox>(QString());
-            if (bInteger)
-            {
-                pSpin->setDecimals(0);
-                pSpin->setSingleStep(1.0);
-                pSpin->setRange(-2147483647.0, 2147483647.0);
-            }
-            else
-            {
-                pSpin->setDecimals(3);
-                pSpin->setSingleStep(0.001);
-                pSpin->setRange(-FLT_MAX, FLT_MAX);
-            }
-            m_pToolbox->Connect(pSpin, SIGNAL(editingFinished()), this, SLOT(EditingFinished()));
-            m_pToolbox->Connect(pSpin, SIGNAL(valueChanged(double)), this, SLOT(ValueChanged(double)));
-            m_pToolbox->Connect(pSpin, SIGNAL(StartSpin()), this, SLOT(StartSpin()));
-            m_pToolbox->Connect(pSpin, SIGNAL(EndSpin()), this, SLOT(EndSpin()));
-            m_pwWidget = pSpin;
+            m_pwWidget = AcquireSpinBox(bInteger);
             if (IsSeed(pFirst))
-            {
-                m_pwRandomizeButton = m_pToolbox->AcquireButton(QStringLiteral("RandomizeButton"));
-                m_pwRandomizeButton->setIcon(QIcon(IconPath("RandomizeButton.png")));
-                m_pToolbox->Connect(m_pwRandomizeButton, SIGNAL(clicked()), this, SLOT(Randomize()));
-            }
+                AcquireRandomizeButton();
             else if (HasSliderRange(pFirst))
-            {
-                m_pwSlider = m_pToolbox->Acquire<QSlider>(QString());
-                m_pwSlider->installEventFilter(this);
-                m_pwSlider->setRange(0, 1000);
-                m_pwSlider->setOrientation(Qt::Horizontal);
-                m_pwSlider->setTracking(true);
-                m_pToolbox->Connect(m_pwSlider, SIGNAL(valueChanged(int)), this, SLOT(SlotSliderMoved(int)));
-                m_pToolbox->Connect(m_pwSlider, SIGNAL(sliderPressed()), this, SLOT(StartSpin()));
-                m_pToolbox->Connect(m_pwSlider, SIGNAL(sliderReleased()), this, SLOT(EndSpin()));
-            }
+                AcquireSlider();
             else
-            {
-                m_pwThumbWheel = m_pToolbox->Acquire<CThumbWheel>(QString());
-                m_pToolbox->Connect(m_pwThumbWheel, SIGNAL(SignalValueChanged(int)), this, SLOT(SlotThumbWheelMoved(int)));
-                m_pToolbox->Connect(m_pwThumbWheel, SIGNAL(SignalStartSpin()), this, SLOT(StartSpin()));
-                m_pToolbox->Connect(m_pwThumbWheel, SIGNAL(SignalEndSpin()), this, SLOT(EndSpin()));
-            }
+                AcquireThumbWheel();
         }
     }
 
@@ -163,13 +91,7 @@ void CStiNumber::BuildWidgets(int nDepth, bool bForce)
     m_pwWidget->setGeometry(rcEditor);
     m_pwWidget->show();
     if (m_pwNameButton != nullptr)
-    {
-        QRect rc;
-        rc.setCoords(m_rcItem.left() - 2, m_rcItem.top(), CScrollableToolbox::s_nLabelWidth + 2, m_rcItem.bottom());
-        m_pwNameButton->setGeometry(rc);
-        m_pwNameButton->setText(ElideLabel(m_pwNameButton->fontMetrics(), rc.width()));
-        m_pwNameButton->show();
-    }
+        PlaceNameButton();
     if (m_pwRandomizeButton != nullptr)
     {
         QRect rc;
@@ -246,33 +168,6 @@ void CStiNumber::Activate()
             pCombo->setCurrentIndex((pCombo->currentIndex() + 1) % pCombo->count());
 }
 
-bool CStiNumber::eventFilter(QObject* pWatched, QEvent* pEvent)
-{
-    if (pWatched == m_pwSlider && pEvent->type() == QEvent::Wheel)
-    {
-        pEvent->ignore();
-        return true;
-    }
-    return CStiProperty::eventFilter(pWatched, pEvent);
-}
-
-void CStiNumber::StartSpin()
-{
-    if (m_bUpdating)
-        return;
-    const std::vector<LumProperty*> vProperties = m_vProperties;
-    for (LumProperty* pProperty : vProperties)
-        AddUndo(pProperty, "property change");
-    m_bSpinning = true;
-}
-
-void CStiNumber::EndSpin()
-{
-    if (m_bUpdating)
-        return;
-    m_bSpinning = false;
-}
-
 void CStiNumber::EditingFinished()
 {
     auto* pSpin = qobject_cast<CDoubleSpinBox*>(m_pwWidget);
@@ -308,14 +203,6 @@ void CStiNumber::EditingFinished()
     }
     RequestUpdate();
     RequestRefresh(false, false);
-}
-
-void CStiNumber::ValueChanged(double)
-{
-    if (m_bUpdating)
-        return;
-    if (m_bSpinning)
-        EditingFinished();
 }
 
 void CStiNumber::SlotSliderMoved(int)

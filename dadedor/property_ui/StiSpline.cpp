@@ -1,10 +1,8 @@
 #include "dadedor/property_ui/StiSpline.h"
 #include "lumcommon_source/LumSaturate.h"
 
-#include <cfloat>
 #include <cmath>
 
-#include <QtCore/QEvent>
 #include <QtGui/QCursor>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -56,20 +54,13 @@ QString VarianceSummary(float fVariance)
 
 void CStiSpline::Reset()
 {
-    m_bUpdating = true;
-    // A row reset mid-gesture must not carry the gesture into its next binding.
-    m_bSpinning = false;
     m_pwVarianceButton = nullptr;
     m_pwParentCurveButton = nullptr;
     m_pwProfileCurveButton = nullptr;
     m_pwEnableCheckBox = nullptr;
-    m_pwNameButton = nullptr;
-    m_pwSlider = nullptr;
-    m_pwThumbWheel = nullptr;
     m_pwEnabledCombo = nullptr;
     m_bWidgetsBuilt = false;
-    m_pwRandomizeButton = nullptr;
-    CStiProperty::Reset();
+    CStiValueRow::Reset();
 }
 
 void CStiSpline::PaintLabel(QPainter& painter)
@@ -80,92 +71,32 @@ void CStiSpline::PaintLabel(QPainter& painter)
     CStiProperty::PaintLabel(painter);
 }
 
-std::vector<QWidget*> CStiSpline::Widgets() const
+std::vector<QWidget*> CStiSpline::RowWidgets() const
 {
     return {m_pwWidget,     m_pwVarianceButton, m_pwParentCurveButton, m_pwProfileCurveButton,
             m_pwEnableCheckBox, m_pwNameButton, m_pwSlider, m_pwThumbWheel, m_pwEnabledCombo, m_pwRandomizeButton};
 }
 
-bool CStiSpline::eventFilter(QObject* pWatched, QEvent* pEvent)
-{
-    if (pWatched == m_pwSlider && pEvent->type() == QEvent::Wheel)
-    {
-        pEvent->ignore();
-        return true;
-    }
-    return CStiProperty::eventFilter(pWatched, pEvent);
-}
-
 void CStiSpline::BuildWidgets(int nDepth, bool bForce)
 {
     CSplineProperty* A = m_vProperties.empty() ? nullptr : AsCurve(m_vProperties.front());
-    if (A == nullptr)
+    if (A == nullptr || !BeginBuild(nDepth, bForce))
         return;
-    if (OutsideVisibleBand())
-    {
-        for (QWidget* pWidget : Widgets())
-            if (pWidget != nullptr)
-                pWidget->hide();
-        m_bDirty = m_bDirty || bForce;
-        return;
-    }
-    bForce = bForce || m_bDirty;
-    m_bDirty = false;
-    m_bUpdating = true;
-    if (nDepth < 1 || !m_vChildren.isEmpty())
-    {
-        CStiProperty::BuildWidgets(nDepth, bForce);
-        m_bUpdating = false;
-        return;
-    }
     if (!m_bWidgetsBuilt)
     {
         if (A->m_bHasValue || A->m_bHasVariance)
         {
             if (HasSliderRange(A))
             {
-                m_pwSlider = m_pToolbox->Acquire<QSlider>(QString());
-                m_pwSlider->installEventFilter(this);
-                m_pwSlider->setRange(0, 1000);
-                m_pwSlider->setOrientation(Qt::Horizontal);
-                m_pwSlider->setTracking(true);
+                AcquireSlider();
                 m_pwSlider->setPageStep(250);
-                m_pToolbox->Connect(m_pwSlider, SIGNAL(valueChanged(int)), this, SLOT(SlotSliderMoved(int)));
-                m_pToolbox->Connect(m_pwSlider, SIGNAL(sliderPressed()), this, SLOT(StartSpin()));
-                m_pToolbox->Connect(m_pwSlider, SIGNAL(sliderReleased()), this, SLOT(EndSpin()));
             }
             else
-            {
-                m_pwThumbWheel = m_pToolbox->Acquire<CThumbWheel>(QString());
-                m_pToolbox->Connect(m_pwThumbWheel, SIGNAL(SignalValueChanged(int)), this, SLOT(SlotThumbWheelMoved(int)));
-                m_pToolbox->Connect(m_pwThumbWheel, SIGNAL(SignalStartSpin()), this, SLOT(StartSpin()));
-                m_pToolbox->Connect(m_pwThumbWheel, SIGNAL(SignalEndSpin()), this, SLOT(EndSpin()));
-            }
-            auto* pSpin = m_pToolbox->Acquire<CDoubleSpinBox>(QString());
-            if (A->m_bInteger)
-            {
-                pSpin->setDecimals(0);
-                pSpin->setSingleStep(1.0);
-                pSpin->setRange(-2147483647.0, 2147483647.0);
-            }
-            else
-            {
-                pSpin->setDecimals(3);
-                pSpin->setSingleStep(0.001);
-                pSpin->setRange(-FLT_MAX, FLT_MAX);
-            }
+                AcquireThumbWheel();
+            m_pwWidget = AcquireSpinBox(A->m_bInteger);
             auto* pScene = dynamic_cast<CSylvaformBaseObject*>(A->GetContainer());
             if (pScene != nullptr && pScene->HasRandomizeButton(A))
-            {
-                m_pwRandomizeButton = m_pToolbox->AcquireButton(QStringLiteral("RandomizeButton"));
-                m_pwRandomizeButton->setIcon(QIcon(IconPath("RandomizeButton.png")));
-                m_pToolbox->Connect(m_pwRandomizeButton, SIGNAL(clicked()), this, SLOT(Randomize()));
-            }
-            m_pToolbox->Connect(pSpin, SIGNAL(editingFinished()), this, SLOT(EditingFinished()));
-            m_pToolbox->Connect(pSpin, SIGNAL(valueChanged(double)), this, SLOT(ValueChanged(double)));
-            m_pToolbox->Connect(pSpin, SIGNAL(StartSpin()), this, SLOT(StartSpin()));
-            m_pToolbox->Connect(pSpin, SIGNAL(EndSpin()), this, SLOT(EndSpin()));
-            m_pwWidget = pSpin;
+                AcquireRandomizeButton();
         }
         if (A->m_bHasValue && A->m_bHasVariance)
         {
@@ -201,13 +132,7 @@ void CStiSpline::BuildWidgets(int nDepth, bool bForce)
                 m_pToolbox->Connect(m_pwEnableCheckBox, SIGNAL(toggled(bool)), this, SLOT(Enable(bool)));
             }
             if (A->m_bNameButton)
-            {
-                m_pwNameButton = m_pToolbox->AcquireButton(QStringLiteral("ForceNameButton"));
-                m_pwNameButton->setToolTip(m_strLabel);
-                m_pwNameButton->setCursor(Qt::PointingHandCursor);
-                m_pwNameButton->setFlat(true);
-                m_pToolbox->Connect(m_pwNameButton, SIGNAL(clicked()), this, SLOT(NameClick()));
-            }
+                AcquireNameButton(QStringLiteral("ForceNameButton"));
         }
         m_bWidgetsBuilt = true;
         bForce = true;
@@ -231,13 +156,7 @@ void CStiSpline::BuildWidgets(int nDepth, bool bForce)
     }
     const bool bOff = m_pwEnableCheckBox != nullptr && !m_pwEnableCheckBox->isChecked();
     if (m_pwNameButton != nullptr)
-    {
-        QRect rc;
-        rc.setCoords(m_rcItem.left() - 2, m_rcItem.top(), CScrollableToolbox::s_nLabelWidth + 2, m_rcItem.bottom());
-        m_pwNameButton->setGeometry(rc);
-        m_pwNameButton->setText(ElideLabel(m_pwNameButton->fontMetrics(), rc.width()));
-        m_pwNameButton->show();
-    }
+        PlaceNameButton();
     const int W = area.width();
     const int E = std::min(W, std::max(scaled(100), std::min(scaled(140), W / 3)));
     QWidget* pSide = m_pwSlider != nullptr ? static_cast<QWidget*>(m_pwSlider) : m_pwThumbWheel;
@@ -300,7 +219,7 @@ void CStiSpline::BuildWidgets(int nDepth, bool bForce)
         m_pwProfileCurveButton->setEnabled(bCurvesEnabled);
         m_pwProfileCurveButton->setVisible(!s_bVarianceMode && m_pwRandomizeButton == nullptr);
     }
-    for (QWidget* pWidget : Widgets())
+    for (QWidget* pWidget : RowWidgets())
         if (pWidget != nullptr)
             pWidget->lower();
 
@@ -401,23 +320,6 @@ void CStiSpline::Fill()
     }
 }
 
-void CStiSpline::StartSpin()
-{
-    if (m_bUpdating)
-        return;
-    const std::vector<LumProperty*> vProperties = m_vProperties;
-    for (LumProperty* pProperty : vProperties)
-        AddUndo(pProperty, "property change");
-    m_bSpinning = true;
-}
-
-void CStiSpline::EndSpin()
-{
-    if (m_bUpdating)
-        return;
-    m_bSpinning = false;
-}
-
 void CStiSpline::EditingFinished()
 {
     auto* pSpin = qobject_cast<CDoubleSpinBox*>(m_pwWidget);
@@ -459,14 +361,6 @@ void CStiSpline::EditingFinished()
     }
     RequestUpdate();
     RequestRefresh(false, false);
-}
-
-void CStiSpline::ValueChanged(double)
-{
-    if (m_bUpdating)
-        return;
-    if (m_bSpinning)
-        EditingFinished();
 }
 
 void CStiSpline::SlotSliderMoved(int)

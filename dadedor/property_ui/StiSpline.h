@@ -5,15 +5,12 @@
 // randomize button for seeds and a name button for force curves.
 #include <QtCore/QString>
 
-#include "dadedor/property_ui/StiProperty.h"
+#include "dadedor/property_ui/StiValueRow.h"
 
 class CSplineButton;
-class CThumbWheel;
 class CVarianceSettingsDialog;
 class QCheckBox;
 class QComboBox;
-class QPushButton;
-class QSlider;
 
 // The one variance popup of the curve rows, created on first use.
 extern CVarianceSettingsDialog* g_pVarianceSettingsPopup;
@@ -21,7 +18,7 @@ extern CVarianceSettingsDialog* g_pVarianceSettingsPopup;
 // The variance button's summary of |variance|: "+/-", ".26", "3.1", "123".
 QString VarianceSummary(float fVariance);
 
-class CStiSpline : public CStiProperty
+class CStiSpline : public CStiValueRow
 {
     Q_OBJECT
 
@@ -29,25 +26,16 @@ public:
     void Reset() override;
     void PaintLabel(QPainter& painter) override;
     void BuildWidgets(int nDepth, bool bForce) override;
-    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
 
-    bool m_bSpinning = false;
     QPushButton* m_pwVarianceButton = nullptr;
     CSplineButton* m_pwParentCurveButton = nullptr;
     CSplineButton* m_pwProfileCurveButton = nullptr;
     QCheckBox* m_pwEnableCheckBox = nullptr;
-    QPushButton* m_pwNameButton = nullptr;
-    QSlider* m_pwSlider = nullptr;
-    CThumbWheel* m_pwThumbWheel = nullptr;
     QComboBox* m_pwEnabledCombo = nullptr;
     bool m_bWidgetsBuilt = false;
-    QPushButton* m_pwRandomizeButton = nullptr;
 
 public slots:
-    void ValueChanged(double dValue);
-    void EditingFinished();
-    void StartSpin();
-    void EndSpin();
+    void EditingFinished() override;
     void ValueVariance();
     void ParentCurve();
     void ProfileCurve();
@@ -59,7 +47,7 @@ public slots:
     void SlotEnabledComboChanged(int nIndex);
 
 private:
-    std::vector<QWidget*> Widgets() const;
+    std::vector<QWidget*> RowWidgets() const override;
     void OpenCurveEditor(int nMode, QWidget* pButton);
     void Fill();
 };

@@ -2,7 +2,9 @@
 // refreshes, when the collision solve may start, and the dynamic level of detail from the
 // model's size on screen.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <new>
 
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generation/GeneratorRenderCache.h"
@@ -239,17 +241,31 @@ void CTreeModel::BuildLodLevels()
         // Each node writes its own records only, so the result does not follow the thread
         // count; kinds that also cut their parent's levels go one node at a time.
         const bool bParallel = pGenerator->m_pTemplate == nullptr || !pGenerator->m_pTemplate->HasKindFlag(NODE_KIND_LOD_INTO_PARENT);
+        // No exception may leave the loop: out of memory is thrown after it, the levels stale.
+        std::atomic<bool> bOutOfMemory{false};
 #pragma omp parallel for schedule(dynamic, 8) if (bParallel)
         for (int k = 0; k < nNodes; ++k)
         {
             CNode* pNode = vNodes[static_cast<size_t>(k)];
-            if (pNode == nullptr || pNode->IsDeleted())
+            if (pNode == nullptr || pNode->IsDeleted() || bOutOfMemory.load(std::memory_order_relaxed))
                 continue;
-            pNode->SetLodCount(nLevels);
-            for (int nLevel = 1; nLevel < nLevels; ++nLevel)
-                pNode->BuildLod(nLevel, LodFraction(nLevel, nLevels));
+            try
+            {
+                pNode->SetLodCount(nLevels);
+                for (int nLevel = 1; nLevel < nLevels; ++nLevel)
+                    pNode->BuildLod(nLevel, LodFraction(nLevel, nLevels));
+            }
+            catch (const std::bad_alloc&)
+            {
+                bOutOfMemory.store(true, std::memory_order_relaxed);
+            }
         }
         pGenerator->m_bChanged = true;
+        if (bOutOfMemory.load())
+        {
+            m_bLodLevelsStale = true;
+            throw std::bad_alloc();
+        }
     }
 }
 

@@ -43,6 +43,7 @@ class CSeasonSelector;
 class QAction;
 class QGLContext;
 class QGLFramebufferObject;
+class QGLWidget;
 class QMenu;
 class QPoint;
 class QToolButton;
@@ -366,6 +367,10 @@ public:
     void RebuildToolbar();
     // Asks the application for a view update (used when the main window is activated).
     void RequestViewUpdate();
+
+    // The widget that shows this window: null until the main window puts it into a sub-window
+    // (AddTreeWindow); not owned.
+    QGLWidget* m_pGLWidget = nullptr;
 
     // --- C3dDisplayOwner ---
     void SetViewCursor(EViewCursor eCursor) override;

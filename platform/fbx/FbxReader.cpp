@@ -432,8 +432,9 @@ bool ReadBytes(const std::string& path, std::string& bytes, std::string& error)
 // within their byte count, arrays within their record (a raw array exactly its count, and no
 // array of more than 1 GiB, and a compressed one inflates to exactly its count), child lists
 // end with their zero record, nesting is at most 64 deep, and the top level ends with its zero
-// record. Text files pass unchecked. (assimp drops an object whose array does not inflate and
-// reads on, leaving its inflate state allocated.)
+// record. Text files (not starting with the binary header's name) pass unchecked. (assimp
+// drops an object whose array does not inflate and reads on, leaving its inflate state
+// allocated.)
 class CLayoutCheck
 {
 public:
@@ -441,9 +442,13 @@ public:
 
     bool Check()
     {
+        // assimp reads a file as binary by the name alone, so the name decides here too.
         static const char kMagic[] = "Kaydara FBX Binary  \0\x1a\0";
-        if (m_s.size() < 23 || std::memcmp(m_s.data(), kMagic, 23) != 0)
+        if (m_s.size() < 18 || std::memcmp(m_s.data(), kMagic, 18) != 0)
             return true;
+        if (m_s.size() < 23 || std::memcmp(m_s.data(), kMagic, 23) != 0)
+            return Fail(m_s.size() < 23 ? "the file is cut off in its header"
+                                        : "the file is damaged (its binary header)");
         if (m_s.size() < 27)
             return Fail("the file is cut off in its header");
         const uint32_t uiVersion = U32(23);

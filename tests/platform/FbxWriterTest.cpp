@@ -686,11 +686,14 @@ std::string EncodeChanged(const fbx::Scene& scene, void (*change)(std::vector<fb
 }  // namespace
 
 // Arrays of type 'c' are read raw and compressed, as other readers of the format do; a
-// compressed array that does not inflate is reported, not dropped with its object.
+// compressed array that does not inflate is reported, not dropped with its object, also when
+// the bytes after the header's name are damaged (assimp reads such a file as binary).
 TEST_F(FbxWriterTest, ArraysAreCheckedByTypeAndInflation)
 {
     SSampleScene sample;
     const auto damage = [](std::vector<fbx::Record>& top, bool) { EXPECT_TRUE(DamageCompressedArray(top)); };
+    std::string damagedHeader = EncodeChanged(sample.scene, damage, false);
+    damagedHeader[21] = '[';
     const struct
     {
         const char* m_pszName;
@@ -701,6 +704,7 @@ TEST_F(FbxWriterTest, ArraysAreCheckedByTypeAndInflation)
         {"compressed_char_array.fbx", EncodeChanged(sample.scene, AddCharArray, true), nullptr},
         {"damaged_geometry.fbx", EncodeChanged(sample.scene, damage, false),
          "the file is damaged (a compressed array does not inflate to its count)"},
+        {"damaged_header.fbx", damagedHeader, "the file is damaged (its binary header)"},
     };
     for (const auto& c : kCases)
     {

@@ -1,6 +1,7 @@
 #include <vector>
 
 #include "dadedor/assets/MeshLod.h"
+#include "tests/support/FailingAllocations.h"
 #include "tests/support/TestFixtures.h"
 #include "tests/support/ThreadCount.h"
 
@@ -131,12 +132,11 @@ TEST_F(FaceListsTest, OnlyTheFirstFiveTrianglesOfAnEdgePairAcrossIt)
               (std::vector<uint32_t>{0, 1, 6, 6, 0, 1, 7, 7, 0, 1, 8, 8}));
 }
 
-TEST_F(FaceListsTest, PairingOfAGridWithTiesIsTheSameForAnyThreadCount)
+// A regular grid of n x n squares, each as two triangles: every candidate ties with many others.
+SMeshLod Grid(uint32_t n)
 {
-    // A regular grid: every candidate ties with many others.
     std::vector<std::array<float, 3>> vPositions;
     std::vector<uint32_t> vTriangles;
-    const uint32_t n = 40;
     for (uint32_t y = 0; y <= n; ++y)
         for (uint32_t x = 0; x <= n; ++x)
             vPositions.push_back({float(x), float(y), 0.0f});
@@ -146,17 +146,42 @@ TEST_F(FaceListsTest, PairingOfAGridWithTiesIsTheSameForAnyThreadCount)
             const uint32_t a = y * (n + 1) + x, b = a + 1, c = a + n + 2, d = a + n + 1;
             vTriangles.insert(vTriangles.end(), {a, b, c, a, c, d});
         }
+    return LevelWith(vPositions, vTriangles);
+}
+
+TEST_F(FaceListsTest, PairingOfAGridWithTiesIsTheSameForAnyThreadCount)
+{
+    const uint32_t n = 40;
     std::vector<std::vector<uint32_t>> results;
     for (int t : {1, 3, 8})
     {
         const SylvaThreadCount threads(t);
-        SMeshLod level = LevelWith(vPositions, vTriangles);
+        SMeshLod level = Grid(n);
         level.BuildQuadsFromTriangles();
         results.push_back(level.m_vQuadIndices);
     }
     EXPECT_EQ(results[0].size(), size_t(n) * n * 4);
     EXPECT_EQ(results[0], results[1]);
     EXPECT_EQ(results[0], results[2]);
+}
+
+// Out of memory inside the pairing's parallel loop is thrown after it (a mesh load meets it as
+// any other allocation failure) instead of ending the program; the level pairs as before later.
+TEST_F(FaceListsTest, OutOfMemoryWhilePairingIsThrownAfterTheParallelLoop)
+{
+    SMeshLod expected = Grid(20);
+    expected.BuildQuadsFromTriangles();
+    for (int t : {1, 4})
+    {
+        const SylvaThreadCount threads(t);
+        SMeshLod level = Grid(20);
+        {
+            const CFailAllocationsInParallel failing;
+            EXPECT_THROW(level.BuildQuadsFromTriangles(), std::bad_alloc) << t << " threads";
+        }
+        level.BuildQuadsFromTriangles();
+        EXPECT_EQ(level.m_vQuadIndices, expected.m_vQuadIndices) << t << " threads";
+    }
 }
 
 TEST_F(FaceListsTest, LargestCornerAngle)

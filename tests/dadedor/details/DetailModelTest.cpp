@@ -25,6 +25,7 @@
 #include "dadedor/tree_model/TimelineSettings.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "tests/support/CurveProperties.h"
+#include "tests/support/ModelNodes.h"
 #include "tests/support/TestFiles.h"
 #include "dadedor/node_core/LeafCollision.h"
 
@@ -46,17 +47,6 @@ protected:
 };
 
 const SampleModels::SSampleShape& DetailShape() { return SampleModels::GetDetailSampleShapes().front(); }
-
-template <typename TNode>
-std::vector<TNode*> NodesOf(CTreeModel& model)
-{
-    std::vector<TNode*> v;
-    for (CGenerator* pGenerator : model.GetGenerators())
-        for (CNode* pNode : pGenerator->m_vNodes)
-            if (auto* p = dynamic_cast<TNode*>(pNode))
-                v.push_back(p);
-    return v;
-}
 
 bool FiniteSkin(const CNodeSkin& skin)
 {

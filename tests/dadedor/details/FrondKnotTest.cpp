@@ -30,6 +30,7 @@
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumRay.h"
 #include "tests/support/CurveProperties.h"
+#include "tests/support/ModelNodes.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestNodeKind.h"
 
@@ -660,17 +661,6 @@ protected:
         SylvaFileTest::TearDown();
     }
 };
-
-template <typename TNode>
-std::vector<TNode*> NodesOf(CTreeModel& model)
-{
-    std::vector<TNode*> v;
-    for (CGenerator* pGenerator : model.GetGenerators())
-        for (CNode* pNode : pGenerator->m_vNodes)
-            if (auto* p = dynamic_cast<TNode*>(pNode))
-                v.push_back(p);
-    return v;
-}
 
 std::string SkinBytes(const CNodeSkin& skin)
 {

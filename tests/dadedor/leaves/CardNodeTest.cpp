@@ -26,6 +26,7 @@
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumMasterXMLInterface.h"
 #include "tests/support/CurveProperties.h"
+#include "tests/support/ModelNodes.h"
 #include "tests/support/TestFiles.h"
 
 namespace {
@@ -45,15 +46,7 @@ protected:
     }
 };
 
-std::vector<CCardNode*> Cards(CTreeModel& model)
-{
-    std::vector<CCardNode*> v;
-    for (CGenerator* pGenerator : model.GetGenerators())
-        for (CNode* pNode : pGenerator->m_vNodes)
-            if (auto* pCard = dynamic_cast<CCardNode*>(pNode))
-                v.push_back(pCard);
-    return v;
-}
+std::vector<CCardNode*> Cards(CTreeModel& model) { return NodesOf<CCardNode>(model); }
 
 bool FiniteSkin(const CNodeSkin& skin)
 {

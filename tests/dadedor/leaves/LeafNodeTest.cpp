@@ -32,6 +32,7 @@
 #include "lumcommon_source/LumMasterXMLInterface.h"
 #include "lumcommon_source/LumRandomTable.h"
 #include "tests/support/CurveProperties.h"
+#include "tests/support/ModelNodes.h"
 #include "tests/support/TestFiles.h"
 
 namespace {
@@ -71,15 +72,7 @@ struct CEditableLeaf : CLeafNode
 
 const SampleModels::SSampleShape& LegacyShape() { return SampleModels::GetLegacySampleShapes().front(); }
 
-std::vector<CLeafNode*> Leaves(CTreeModel& model)
-{
-    std::vector<CLeafNode*> v;
-    for (CGenerator* pGenerator : model.GetGenerators())
-        for (CNode* pNode : pGenerator->m_vNodes)
-            if (auto* pLeaf = dynamic_cast<CLeafNode*>(pNode))
-                v.push_back(pLeaf);
-    return v;
-}
+std::vector<CLeafNode*> Leaves(CTreeModel& model) { return NodesOf<CLeafNode>(model); }
 
 CGenerator* Named(CTreeModel& model, const std::string& name)
 {

@@ -7,7 +7,9 @@
 
 #include "dadedor/node_core/NodeSkin.h"
 #include "tests/dadedor/node_core/SkinTestMeshes.h"
+#include "tests/support/FailingAllocations.h"
 #include "tests/support/TestFixtures.h"
+#include "tests/support/ThreadCount.h"
 
 namespace {
 
@@ -141,6 +143,27 @@ TEST_F(NodeSkinRefineTest, UnitSquareBecomesOneQuad)
     skintest::MakeSkin(seam, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {0, 1, 2, 3, 4, 5});
     seam.BuildQuadsFromTriangles();
     EXPECT_EQ((std::vector<uint32_t>{0, 1, 2, 2, 3, 4, 5, 5}), Quads(seam));
+}
+
+// Out of memory inside the pairing's parallel loops is thrown after them (the compute step
+// catches it and stops with a message) instead of ending the program; the skin pairs as before
+// once memory is there again.
+TEST_F(NodeSkinRefineTest, OutOfMemoryWhilePairingIsThrownAfterTheParallelLoops)
+{
+    CNodeSkin expected;
+    skintest::MakeIcosphere(expected, 2, 1.0f);
+    CNodeSkin skin(expected);
+    expected.BuildQuadsFromTriangles();
+    for (int t : {1, 4})
+    {
+        const SylvaThreadCount threads(t);
+        {
+            const CFailAllocationsInParallel failing;
+            EXPECT_THROW(skin.BuildQuadsFromTriangles(), std::bad_alloc) << t << " threads";
+        }
+        skin.BuildQuadsFromTriangles();
+        EXPECT_EQ(Quads(skin), Quads(expected)) << t << " threads";
+    }
 }
 
 TEST_F(NodeSkinRefineTest, DiagonalAvoidsTheLargestAngle)

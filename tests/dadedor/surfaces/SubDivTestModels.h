@@ -17,6 +17,7 @@
 #include "dadedor/surfaces/SubDivNode.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "tests/support/CurveProperties.h"
+#include "tests/support/ModelNodes.h"
 #include "tests/support/TestFiles.h"
 
 class SubDivFileTest : public SylvaFileTest
@@ -36,13 +37,7 @@ protected:
 
 inline std::vector<CSubDivNode*> SubDivNodes(CTreeModel& model, const std::string& generator = "")
 {
-    std::vector<CSubDivNode*> v;
-    for (CGenerator* pGenerator : model.GetGenerators())
-        if (generator.empty() || pGenerator->GetName() == generator)
-            for (CNode* pNode : pGenerator->m_vNodes)
-                if (auto* p = dynamic_cast<CSubDivNode*>(pNode))
-                    v.push_back(p);
-    return v;
+    return NodesOf<CSubDivNode>(model, generator);
 }
 
 inline CGenerator* FindGenerator(CTreeModel& model, const std::string& name)

@@ -29,6 +29,7 @@
 #include "dadedor/tree_geometry/TreeGeometry.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "tests/support/CurveProperties.h"
+#include "tests/support/FailingAllocations.h"
 #include "tests/support/TestFixtures.h"
 
 namespace {
@@ -164,7 +165,8 @@ std::function<bool(CTreeDocument&)> WithFallingCurve(std::function<bool(CTreeDoc
 }
 
 // The Tree's dynamic level of detail on with nCount levels, computed again, levels built.
-bool ComputeLevels(CTreeModel& model, int nCount)
+// Computes the model with nCount levels of detail; the levels are built by BuildLodLevels.
+bool ComputeWithLevels(CTreeModel& model, int nCount)
 {
     CGenerator* pTree = model.GetRootNode() != nullptr ? model.GetRootNode()->GetGenerator() : nullptr;
     if (pTree == nullptr ||
@@ -172,7 +174,12 @@ bool ComputeLevels(CTreeModel& model, int nCount)
                                                   {"Dynamic LOD:Number", static_cast<float>(nCount)}}))
         return false;
     model.RequestCompute();
-    if (!model.Compute())
+    return model.Compute();
+}
+
+bool ComputeLevels(CTreeModel& model, int nCount)
+{
+    if (!ComputeWithLevels(model, nCount))
         return false;
     model.BuildLodLevels();
     return true;
@@ -267,6 +274,28 @@ TEST_F(LevelsOfDetailTest, KindsBuildTheirHigherLevels)
 
 // A change of a dynamic level-of-detail setting drops the model to one level until the next
 // compute reads the settings again; the count is held to the model's limit.
+// Out of memory while the levels are built in parallel is thrown after the loop (the export
+// and the window's update report it) instead of ending the program; the levels are built when
+// asked again.
+TEST_F(LevelsOfDetailTest, OutOfMemoryWhileBuildingLevelsIsThrownAfterTheParallelLoop)
+{
+    const SLodCase& c = Cases().front();
+    for (int nThreads : {1, 4})
+    {
+        omp_set_num_threads(nThreads);
+        CTreeDocument document;
+        ASSERT_TRUE(c.build(document));
+        CTreeModel& model = document.GetModel();
+        ASSERT_TRUE(ComputeWithLevels(model, 3));
+        {
+            const CFailAllocationsInParallel failing;
+            EXPECT_THROW(model.BuildLodLevels(), std::bad_alloc) << nThreads << " threads";
+        }
+        model.BuildLodLevels();
+        EXPECT_GT(LevelVertices(NodesOfKind(model, c.isKind), 1), 0u) << nThreads << " threads";
+    }
+}
+
 TEST_F(LevelsOfDetailTest, TreeSettingsGiveTheLevelCount)
 {
     CTreeDocument document;

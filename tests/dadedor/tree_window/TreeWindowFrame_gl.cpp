@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "dadedor/3d_camera/3dCamera.h"
+#include "dadedor/draw/tree_model/AmbientOcclusionGl.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generation/StartNode.h"
 #include "dadedor/node_core/HandDrawn.h"
@@ -592,7 +593,7 @@ TEST_F(TreeWindowFrameTest, TheOcclusionRequestRecomputesOnlyAModelThatHoldsOccl
     EXPECT_FALSE(m_window.IsAmbientOcclusionRequested());
     EXPECT_TRUE(model.GetOcclusionGrid().empty());
 
-    ASSERT_TRUE(model.ComputeAmbientOcclusion(1, nullptr, &m_gl.Widget()));
+    ASSERT_TRUE(model.ComputeAmbientOcclusion(1, SOcclusionContext{nullptr, &m_gl.Widget()}));
     const std::vector<LumVector4> vBefore = model.GetOcclusionGrid();
     model.HideLastLevel();
     Frame();
@@ -764,14 +765,17 @@ TEST_F(TreeWindowFrameTest, TheWindSwaysTheViewAsTimePassesAndAStillViewStaysSti
     EXPECT_FALSE(m_window.Animate());
     EXPECT_FALSE(model.GetDrawState().m_bWindInPrograms);
 
+    // At full strength, eased in for ten seconds: the sample's own breeze moves the small view
+    // by a few pixels only, as the export's wind moves it.
     pEnabled->SetBool(true);
+    pFan->m_pStrength->SetFloat(1.0);
     Frame();
     ASSERT_TRUE(model.IsWindAnimating());
     EXPECT_TRUE(model.GetDrawState().m_bWindInPrograms);
     EXPECT_TRUE(m_window.Animate());
-    app.m_dSeconds = 42.2;
+    app.m_dSeconds = 52.2;
     const QImage first = Frame();
-    app.m_dSeconds = 43.1;
+    app.m_dSeconds = 53.1;
     const QImage second = Frame();
     // Stated tolerance: the two swayed pictures differ in at least 0.5 % of the pixels and in
     // more than the still ones.

@@ -33,6 +33,7 @@
 #include "platform/fbx/FbxScene.h"
 #include "platform/fbx/FbxWriter.h"
 #include "tests/support/GlTestWidget.h"
+#include "tests/support/ModelNodes.h"
 #include "tests/support/RecordingSysApp.h"
 #include "tests/support/TestFiles.h"
 
@@ -92,16 +93,6 @@ protected:
         data.setData(QLatin1String(pszFormat), bytes);
         QDropEvent event(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         window.OnDrop(&event);
-    }
-    template <typename T>
-    static std::vector<T*> NodesOf(CTreeModel& model)
-    {
-        std::vector<T*> v;
-        for (CGenerator* pGenerator : model.GetGenerators())
-            for (CNode* pNode : pGenerator->m_vNodes)
-                if (T* p = dynamic_cast<T*>(pNode))
-                    v.push_back(p);
-        return v;
     }
 };
 
