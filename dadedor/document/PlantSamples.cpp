@@ -471,6 +471,64 @@ const SPlant kPlants[] = {
 
 }  // namespace
 
+std::vector<CGenerator*> DressPlant(CTreeModel& model, const std::vector<CGenerator*>& vBranches,
+                                    const SPlantLook& look)
+{
+    std::vector<CGenerator*> vMade;
+    if (vBranches.empty())
+        return vMade;
+    // The materials name their pictures in the look's folder instead of the samples' one.
+    const auto rename = [&model, &look](int32_t nId) {
+        SMaterialAsset* pMaterial = model.GetAssets().GetMaterial(nId);
+        if (pMaterial == nullptr)
+            return;
+        const std::string relative = kTextureFolder;
+        for (SMaterialMap& map : pMaterial->m_aMaps)
+            if (map.m_sTexFilename.compare(0, relative.size(), relative) == 0)
+                map.m_sTexFilename = look.m_sTextureFolder + map.m_sTexFilename.substr(relative.size());
+    };
+    const int32_t nBark = AddTexturedMaterial(model, "Bark", "bark_furrowed", false);
+    rename(nBark);
+    int32_t nLeaf = 0;
+    if (look.m_nFoliage == SPlantLook::FOLIAGE_BROADLEAF)
+        nLeaf = AddCutoutMaterial(model, "Broadleaf", "leaf_broadleaf",
+                                  AddOutlineMesh(model, "Broadleaf", BroadleafHalfWidth, 2));
+    else if (look.m_nFoliage == SPlantLook::FOLIAGE_NEEDLES)
+        nLeaf = AddCutoutMaterial(model, "Needles", "leaf_needles",
+                                  AddOutlineMesh(model, "Needle sprig", [](float) { return 0.5f; }, 1));
+    rename(nLeaf);
+    model.RefreshMaterialChoices(true, false);
+    for (CGenerator* pBranch : vBranches)
+    {
+        SetFirstRow(*pBranch, "Materials:Branch", nBark);
+        if (look.m_nTarget == SPlantLook::TARGET_SUBDIVISION)
+            if (LumProperty* pSkin = pBranch->FindProperty("Skin:Type"))
+                pSkin->SetInt(1);
+    }
+    if (look.m_nTarget == SPlantLook::TARGET_REAL_TIME)
+        SetLevelsOfDetail(model, 4.0f * look.m_fHeight, 14.0f * look.m_fHeight);
+    // Leaves about a tenth of a sample's height on it, as on the broadleaf and the conifer.
+    const float fSize = 0.09f * look.m_fHeight;
+    CGenerator* pLeaves = nullptr;
+    if (look.m_nFoliage == SPlantLook::FOLIAGE_BROADLEAF)
+        pLeaves = AddLeaves(model, vBranches.back(), "Leaves", nLeaf, 16.0f, fSize,
+                            {{"Generation:First", 0.1f},
+                             {"Generation:Last", 1.0f},
+                             {"Local Orientation:Sky influence", 0.5f},
+                             {"Deformation:Fold", 0.25f},
+                             {"Deformation:Curl", 0.15f}});
+    else if (look.m_nFoliage == SPlantLook::FOLIAGE_NEEDLES)
+        pLeaves = AddLeaves(model, vBranches.back(), "Needle cards", nLeaf, 12.0f, fSize,
+                            {{"Generation:First", 0.05f},
+                             {"Generation:Last", 1.0f},
+                             {"Local Orientation:Align", 0.8f},
+                             {"Leaves:Cross", 1.0f},
+                             {"Deformation:Fold", 0.2f}});
+    if (pLeaves != nullptr)
+        vMade.push_back(pLeaves);
+    return vMade;
+}
+
 const std::vector<std::string>& GetPlantSampleNames()
 {
     static const std::vector<std::string> s_vNames = [] {

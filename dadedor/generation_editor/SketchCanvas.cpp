@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include <QtCore/QDir>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QWheelEvent>
 
@@ -43,13 +44,18 @@ CSketch::~CSketch()
     m_texBackground.Unload();
 }
 
-void CSketch::MakeGenerators()
+void CSketch::MakeGenerators(const SSketchAttributes& attributes)
 {
     if (m_pTreeWindow == nullptr)
         return;
     LumSysApp* pApp = LumSysApp::GetInstance();
-    const std::string folder = (pApp != nullptr ? pApp->GetApplicationFolder() : std::string()) + "/../app_data/sketch";
-    MakeGeneratorsIn(*m_pTreeWindow, folder);
+    const std::string app = pApp != nullptr ? pApp->GetApplicationFolder() : std::string();
+    SSketchAttributes dressed = attributes;
+    // The new model has no file yet: its pictures are named by their full path.
+    if (dressed.m_sTextureFolder.empty())
+        dressed.m_sTextureFolder =
+            QDir::cleanPath(QString::fromStdString(app + "/../textures")).toStdString() + "/";
+    MakeGeneratorsIn(*m_pTreeWindow, app + "/../app_data/sketch", dressed);
 }
 
 void CSketch::UpdateMouse(const QPoint& pixel)

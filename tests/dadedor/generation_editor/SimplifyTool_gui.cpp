@@ -128,6 +128,8 @@ TEST_F(SimplifyToolTest, TheToolsMenuOpensTheToolAndItsRunRemovesTriangles)
     CGenerationEditor* pEditor = window.GetGenerationEditor();
     ASSERT_NE(pEditor, nullptr);
     MakeMaterials(pEditor, pTree->GetModel());
+    // The editor's update requests reach the window, as in the program.
+    RecordingSysApp::Get().m_fnRequestUpdate = [&window] { window.RequestUpdate(); };
     const int64_t nBefore = Triangles(window, pTree);
     ASSERT_GT(nBefore, 0);
 
@@ -140,11 +142,12 @@ TEST_F(SimplifyToolTest, TheToolsMenuOpensTheToolAndItsRunRemovesTriangles)
     ASSERT_TRUE(bOpened);
     ASSERT_TRUE(QTest::qWaitFor([&] { return pEditor->m_pSimplifyDialog == nullptr; }, 5000)) << "summary shown";
     ASSERT_FALSE(m_vAsked.empty());
-    EXPECT_NE(m_vAsked.back().m_sText.find("<b>RESULTS:</b>"), std::string::npos) << m_vAsked.back().m_sText;
+    EXPECT_NE(m_vAsked.back().m_sText.find("3 generators replaced."), std::string::npos) << m_vAsked.back().m_sText;
     EXPECT_EQ(pTree->GetUndoStack().back().m_sDescription, "Simplify");
     const int64_t nAfter = Triangles(window, pTree);
     std::printf("triangles before %lld, after %lld\n", static_cast<long long>(nBefore), static_cast<long long>(nAfter));
     EXPECT_LT(nAfter * 4, nBefore) << "the trunk and its branches became a few textured cards";
+    std::printf("%s\n", m_vAsked.back().m_sText.c_str());
 
     // A wrong selection is refused with the tool's note, as from the dock.
     pTree->DeselectAll();
