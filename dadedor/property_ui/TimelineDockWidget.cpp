@@ -47,6 +47,8 @@ QPushButton* IconButton(QWidget* pParent, const char* pszName, const char* pszTi
     pButton->setToolTip(Paragraph(pszTip));
     if (bIconSize)
         pButton->setIconSize(QSize(16, 16));
+    // An icon needs no text button's width: the slider beside them keeps the room.
+    pButton->setMaximumWidth(pButton->iconSize().width() + 14);
     return pButton;
 }
 
