@@ -18,7 +18,7 @@
 #include "dadedor/assets/Assets.h"
 #include "dadedor/document/TreeDocument.h"
 #include "dadedor/exporters/GameMaterials.h"
-#include "dadedor/exporters/UnwrapControls.h"
+#include "dadedor/tree_geometry/UnwrapControls.h"
 #include "dadedor/tree_geometry/TextureBaker.h"
 #include "dadedor/tree_geometry/TreeGeometry.h"
 #include "dadedor/tree_model/TreeModel.h"

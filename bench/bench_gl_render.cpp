@@ -13,6 +13,7 @@
 
 #include <cstdio>
 
+#include "dadedor/draw/tree_model/AmbientOcclusionGl.h"
 #include "dadedor/property_ui/DoubleSpinBox.h"
 #include "dadedor/render_tools/RenderModeImageDialog.h"
 #include "dadedor/shell/Application.h"
@@ -86,8 +87,8 @@ void BM_AmbientOcclusion(benchmark::State& state)
     const QGLFormat format = g_pWindow->GetGLFormat();
     bool bDone = true;
     for (auto _ : state)
-        bDone = g_pTree->GetModel().ComputeAmbientOcclusion(static_cast<int>(state.range(0)), &format,
-                                                              g_pWindow->GetSharedGLWidget()) &&
+        bDone = g_pTree->GetModel().ComputeAmbientOcclusion(static_cast<int>(state.range(0)),
+                                                              SOcclusionContext{&format, g_pWindow->GetSharedGLWidget()}) &&
                 bDone;
     if (!bDone)
         state.SkipWithError("the occlusion was not computed");

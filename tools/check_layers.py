@@ -1,12 +1,18 @@
 #!/usr/bin/env python3
 """Checks the project against its layer map (cmake/LayerMap.cmake, the map the build uses).
 
-- Every source file lies in a folder of the map; its layer is the longest map folder holding it.
+- Every source file lies in a folder of the map; its layer is the longest map folder holding it
+  (a folder "<path>/*" stands for each folder directly in <path> that no layer names).
+- Inside a layer with levels (sylva_sublayers), a file includes headers of its own level and of
+  the levels below, never of a level above, but for the listed exceptions
+  (sylva_level_exception: one file and the headers it still includes upward; an exception no
+  include needs any more is a problem too, so the list only shrinks).
 - A file includes headers of its own layer, of the layers it uses and the single headers the map
   lists for it, nothing else of the project (an include is resolved as the compiler does: beside
   the including file first, then from the project folder).
-- A compute layer includes no OpenGL, Qt Widgets or Qt OpenGL header and holds no drawing file
-  (*Draw.cpp, *Gl.cpp: those live in a GL layer's folder, dadedor/draw/<folder>/).
+- A compute layer includes no OpenGL, Qt Widgets or Qt OpenGL header, its headers name no GL
+  type (not even declared ahead), and it holds no drawing file (*Draw.cpp, *Gl.cpp: those live in
+  a GL layer's folder, dadedor/draw/<folder>/).
 - With --links FILE (written by the build, build/layer_links.txt): a compute layer's library
   links, directly or through the project's libraries, no GL or Qt Widgets library and no library
   of a layer it may not use.
@@ -35,6 +41,8 @@ FORBIDDEN_SYMBOL = re.compile(
     r"^(gl[A-Z]\w*|glu[A-Z]\w*|glew\w*|__glew\w*|glX\w*)$"
     r"|^(vtable for |typeinfo for )?(QWidget|QDialog|QMainWindow|QApplication|QAbstractButton|QLayout"
     r"|QGLWidget|QGLContext|QGLFormat|QGLFramebufferObject|QGLPixelBuffer|QOpenGL\w*)\b")
+# GL types a compute header must not name (Qt's GL classes, the GL scalar types).
+GL_TYPE = re.compile(r"\b(QGL[A-Z]\w*|QOpenGL\w*|GL(u?int|enum|float|double|boolean|sizei|bitfield|u?byte|u?short|char|void))\b")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 # Top folders outside the map (and build-*/, hidden folders).
 SKIPPED_TOP = {"tests", "bench", "tools", "build", "data", "cmake"}
@@ -49,10 +57,16 @@ class Layer:
         self.folders = []
         self.uses = set()
         self.headers = set()
+        self.levels = []  # folder lists, bottom first (sylva_sublayers); empty: one level
+
+
+def is_pattern(folder):
+    return folder.endswith("/*")
 
 
 def read_map(root):
-    """The layers of the map file: the sylva_layer(...) calls, comments aside."""
+    """The layers of the map file (the sylva_layer(...) calls, comments aside), with their levels
+    (sylva_sublayers) and the exceptions to the levels (sylva_level_exception)."""
     with open(os.path.join(root, MAP_FILE), encoding="utf-8") as f:
         text = "\n".join(line.split("#", 1)[0] for line in f)
     layers = {}
@@ -81,17 +95,60 @@ def read_map(root):
         for used in layer.uses:
             if used not in layers:
                 raise SystemExit(f"{MAP_FILE}: {layer.name} uses {used}, which is not a layer")
-    return layers
+    for call in re.finditer(r"\bsylva_sublayers\s*\(([^)]*)\)", text):
+        words = call.group(1).split()
+        layer = layers.get(words[0])
+        if layer is None:
+            raise SystemExit(f"{MAP_FILE}: sylva_sublayers({words[0]} ...): not a layer")
+        for word in words[1:]:
+            if word == "LEVEL":
+                layer.levels.append([])
+            elif not layer.levels or word not in layer.folders:
+                raise SystemExit(f"{MAP_FILE}: sylva_sublayers({layer.name} ...): '{word}' is not a folder of the layer")
+            else:
+                layer.levels[-1].append(word)
+        placed = [f for level in layer.levels for f in level]
+        for folder in layer.folders:
+            if placed.count(folder) != 1:
+                raise SystemExit(f"{MAP_FILE}: sylva_sublayers({layer.name} ...) must place {folder} in one level")
+    exceptions = {}
+    for call in re.finditer(r"\bsylva_level_exception\s*\(([^)]*)\)", text):
+        words = call.group(1).split()
+        exceptions.setdefault(words[0], set()).update(words[1:])
+    return layers, exceptions
+
+
+def map_folder_of(layers, path):
+    """The layer and the map folder of a project-relative path (the longest map folder holding
+    it; a pattern "<path>/*" holds what lies in a folder directly below <path> and counts as
+    shorter than any folder it stands for), or (None, None)."""
+    best, best_folder, best_len = None, None, -1
+    for layer in layers.values():
+        for folder in layer.folders:
+            if is_pattern(folder):
+                parent = folder[:-2]
+                rest = path[len(parent) + 1:] if path.startswith(parent + "/") else ""
+                length = len(parent)
+                holds = "/" in rest
+            else:
+                length = len(folder)
+                holds = path == folder or path.startswith(folder + "/")
+            if holds and length > best_len:
+                best, best_folder, best_len = layer, folder, length
+    return best, best_folder
 
 
 def layer_of(layers, path):
-    """The layer of a project-relative path (the longest map folder holding it), or None."""
-    best, best_len = None, -1
-    for layer in layers.values():
-        for folder in layer.folders:
-            if (path == folder or path.startswith(folder + "/")) and len(folder) > best_len:
-                best, best_len = layer, len(folder)
-    return best
+    """The layer of a project-relative path, or None."""
+    return map_folder_of(layers, path)[0]
+
+
+def level_of(layer, folder):
+    """The level index of a map folder in its layer (0 for a layer without levels)."""
+    for index, level in enumerate(layer.levels):
+        if folder in level:
+            return index
+    return 0
 
 
 def resolve(root, rel, header):
@@ -103,8 +160,9 @@ def resolve(root, rel, header):
     return None
 
 
-def check_sources(root, layers):
+def check_sources(root, layers, exceptions):
     problems = []
+    used_exceptions = set()
     for top, dirs, files in os.walk(root):
         rel_top = os.path.relpath(top, root)
         if rel_top == ".":
@@ -115,7 +173,7 @@ def check_sources(root, layers):
             if not name.endswith(SOURCE_SUFFIXES):
                 continue
             rel = os.path.normpath(os.path.join(rel_top, name)).replace(os.sep, "/")
-            layer = layer_of(layers, rel)
+            layer, folder = map_folder_of(layers, rel)
             if layer is None:
                 problems.append(f"{rel}: in no folder of the layer map ({MAP_FILE})")
                 continue
@@ -124,6 +182,11 @@ def check_sources(root, layers):
                                 f"(drawing files live in dadedor/draw/<folder>/)")
             with open(os.path.join(root, rel), encoding="utf-8", errors="replace") as f:
                 for number, line in enumerate(f, 1):
+                    if layer.compute and rel.endswith(".h"):
+                        gl_type = GL_TYPE.search(line.split("//", 1)[0])
+                        if gl_type:
+                            problems.append(f"{rel}:{number}: a header of the compute layer {layer.name} "
+                                            f"names the GL type {gl_type.group(1)}")
                     m = INCLUDE.match(line)
                     if not m:
                         continue
@@ -133,13 +196,26 @@ def check_sources(root, layers):
                         if layer.compute and FORBIDDEN_SYSTEM.match(header):
                             problems.append(f"{rel}:{number}: {layer.name} is a compute layer and includes <{header}>")
                         continue
-                    target = layer_of(layers, target_path)
-                    if target is layer or target_path in layer.headers:
+                    target, target_folder = map_folder_of(layers, target_path)
+                    if target is layer:
+                        if level_of(layer, target_folder) > level_of(layer, folder):
+                            if target_path in exceptions.get(rel, ()):
+                                used_exceptions.add((rel, target_path))
+                            else:
+                                problems.append(f"{rel}:{number}: {folder} may not include {target_path} "
+                                                f"({target_folder} is a level above it in {layer.name})")
+                        continue
+                    if target_path in layer.headers:
                         continue
                     if target is None:
                         problems.append(f"{rel}:{number}: {layer.name} includes {target_path}, in no layer")
                     elif target.name not in layer.uses:
                         problems.append(f"{rel}:{number}: {layer.name} may not include {target_path} ({target.name})")
+    for rel in sorted(exceptions):
+        for header in sorted(exceptions[rel]):
+            if (rel, header) not in used_exceptions:
+                problems.append(f"{rel}: the level exception for {header} is not needed any more "
+                                f"(remove it from {MAP_FILE})")
     return problems
 
 
@@ -201,8 +277,8 @@ def main():
     parser.add_argument("--symbols", nargs="+", default=[], help="compute static libraries to check with nm")
     args = parser.parse_args()
     root = os.path.abspath(args.root)
-    layers = read_map(root)
-    problems = check_sources(root, layers)
+    layers, exceptions = read_map(root)
+    problems = check_sources(root, layers, exceptions)
     if args.links:
         problems += check_links(layers, args.links)
     problems += check_symbols(args.symbols)

@@ -124,8 +124,9 @@ int LinkRenderModeProgram(SRenderModeProgram& program, const std::string& modeFi
 {
     program = SRenderModeProgram();
     const std::string standard = StandardShaderFolder();
-    const QDateTime aTimes[4] = {ModificationTime(RenderModeFolder() + modeFile), ModificationTime(standard + "fs.fx"),
-                                 ModificationTime(standard + "vs.fx"), ModificationTime(standard + "math.h")};
+    const QDateTime aTimes[5] = {ModificationTime(RenderModeFolder() + modeFile), ModificationTime(standard + "fs.fx"),
+                                 ModificationTime(standard + "vs.fx"), ModificationTime(standard + "math.h"),
+                                 ModificationTime(standard + "wind.h")};
     QDateTime newest;
     for (const QDateTime& time : aTimes)
         if (time.isValid() && (!newest.isValid() || time > newest))

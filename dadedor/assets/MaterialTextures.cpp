@@ -15,13 +15,20 @@ void ReleaseMaterialTextures(SMaterialAsset& material, bool bFinish)
     }
 }
 
-float MaterialTextureAnisotropy(const char* pszRenderer, float fDriverLargest)
+bool IsSoftwareRasteriser(const char* pszRenderer)
 {
-    if (pszRenderer == nullptr || !(fDriverLargest > 1.0f))
-        return 0.0f;
+    if (pszRenderer == nullptr)
+        return false;
     const std::string renderer(pszRenderer);
     for (const char* pszSoftware : {"llvmpipe", "softpipe", "Software Rasterizer"})
         if (renderer.find(pszSoftware) != std::string::npos)
-            return 0.0f;
+            return true;
+    return false;
+}
+
+float MaterialTextureAnisotropy(const char* pszRenderer, float fDriverLargest)
+{
+    if (pszRenderer == nullptr || !(fDriverLargest > 1.0f) || IsSoftwareRasteriser(pszRenderer))
+        return 0.0f;
     return fDriverLargest;
 }

@@ -7,6 +7,10 @@
 // Nothing happens for a material without textures, so this needs no GL context then.
 void ReleaseMaterialTextures(SMaterialAsset& material, bool bFinish);
 
+// True when the GL renderer string names a software rasteriser (llvmpipe, softpipe or the
+// software rasteriser); false for null.
+bool IsSoftwareRasteriser(const char* pszRenderer);
+
 // The anisotropy material textures are sampled with: the driver's largest for a graphics
 // driver, 0 (anisotropic filtering left off) for a software rasteriser (its GL_RENDERER names
 // llvmpipe, softpipe or the software rasteriser), whose anisotropic filter walks every texel

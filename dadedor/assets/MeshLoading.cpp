@@ -137,6 +137,114 @@ void PrepareEmbeddedLevel(SMeshAsset& mesh, SMeshLod& lod)
     lod.SyncFaceLists(true);
 }
 
+// LoadFileLevel's triangle pass: the winding reversed (bReverse) or repaired toward the
+// normals (bFixWinding), degenerate triangles dropped, tangents and binormals summed.
+void CleanTriangles(SMeshLod& lod, bool bReverse, bool bFixWinding)
+{
+    std::vector<uint32_t>& I = lod.m_vIndices;
+    size_t nOut = 0;
+    for (size_t t = 0; t + 2 < I.size(); t += 3)
+    {
+        uint32_t i0 = I[t], i1 = I[t + 1], i2 = I[t + 2];
+        if (bReverse)
+            std::swap(i1, i2);
+        SMeshVertex& va = lod.m_vVertices[i0];
+        SMeshVertex& vb = lod.m_vVertices[i1];
+        SMeshVertex& vc = lod.m_vVertices[i2];
+        const float* A = va.m_afPosition;
+        const float* B = vb.m_afPosition;
+        const float* C = vc.m_afPosition;
+        float ab[3], ac[3], n[3];
+        Sub(A, B, ab);
+        Sub(A, C, ac);
+        Cross(ab, ac, n);
+        if (Dot(n, n) < 1e-12f)
+            continue;
+        float E1[3], E2[3];
+        Sub(B, A, E1);
+        Sub(C, A, E2);
+        const float du1 = vb.m_afTexcoord[0] - va.m_afTexcoord[0], dv1 = vb.m_afTexcoord[1] - va.m_afTexcoord[1];
+        const float du2 = vc.m_afTexcoord[0] - va.m_afTexcoord[0], dv2 = vc.m_afTexcoord[1] - va.m_afTexcoord[1];
+        if (bFixWinding)
+        {
+            float s[3];
+            for (int k = 0; k < 3; ++k)
+                s[k] = va.m_afNormal[k] + vb.m_afNormal[k] + vc.m_afNormal[k];
+            if (FacesAgainst(n, s))
+                std::swap(i1, i2);
+        }
+        const float d = du1 * dv2 - du2 * dv1;
+        float T[3], W[3];
+        for (int k = 0; k < 3; ++k)
+        {
+            T[k] = dv2 * E1[k] - dv1 * E2[k];
+            W[k] = du1 * E2[k] - du2 * E1[k];
+            if (d != 0.0f)
+            {
+                T[k] /= d;
+                W[k] /= d;
+            }
+        }
+        for (SMeshVertex* pv : {&va, &vb, &vc})
+            for (int k = 0; k < 3; ++k)
+            {
+                pv->m_afTangent[k] += T[k];
+                pv->m_afBinormal[k] += W[k];
+            }
+        I[nOut++] = i0;
+        I[nOut++] = i1;
+        I[nOut++] = i2;
+    }
+    I.resize(nOut);
+}
+
+// LoadFileLevel's quad pass: the same for the quads, without the tangent sums.
+void CleanQuads(SMeshLod& lod, bool bReverse, bool bFixWinding)
+{
+    std::vector<uint32_t>& Q = lod.m_vQuadIndices;
+    size_t nOut = 0;
+    for (size_t q = 0; q + 3 < Q.size(); q += 4)
+    {
+        uint32_t c[4] = {Q[q], Q[q + 1], Q[q + 2], Q[q + 3]};
+        if (bReverse)
+            std::swap(c[1], c[3]);
+        const float* P[4];
+        for (int k = 0; k < 4; ++k)
+            P[k] = lod.m_vVertices[c[k]].m_afPosition;
+        float e1[3], e2[3], e3[3], F1[3], F2[3], N[3] = {0.0f, 0.0f, 0.0f};
+        Sub(P[1], P[0], e1);
+        Sub(P[2], P[0], e2);
+        Sub(P[3], P[0], e3);
+        Cross(e1, e2, F1);
+        Cross(e2, e3, F2);
+        bool bAny = false;
+        for (float* F : {F1, F2})
+        {
+            if (Dot(F, F) > 1e-12f)
+            {
+                NormalizeIfNonZero(F);
+                for (int k = 0; k < 3; ++k)
+                    N[k] += F[k];
+                bAny = true;
+            }
+        }
+        if (!bAny || Dot(N, N) < 1e-12f)
+            continue;
+        if (bFixWinding)
+        {
+            float s[3] = {0.0f, 0.0f, 0.0f};
+            for (int k = 0; k < 4; ++k)
+                for (int j = 0; j < 3; ++j)
+                    s[j] += lod.m_vVertices[c[k]].m_afNormal[j];
+            if (FacesAgainst(N, s))
+                std::swap(c[1], c[3]);
+        }
+        for (int k = 0; k < 4; ++k)
+            Q[nOut++] = c[k];
+    }
+    Q.resize(nOut);
+}
+
 bool LoadFileLevel(SMeshAsset& mesh, int L)
 {
     SMeshLod& lod = mesh.m_vLods[L];
@@ -191,109 +299,9 @@ bool LoadFileLevel(SMeshAsset& mesh, int L)
     const bool bReverse = M.ReversesWinding();
 
     // Triangle pass: winding, degenerate removal, winding repair, tangent sums.
-    {
-        std::vector<uint32_t>& I = lod.m_vIndices;
-        size_t nOut = 0;
-        for (size_t t = 0; t + 2 < I.size(); t += 3)
-        {
-            uint32_t i0 = I[t], i1 = I[t + 1], i2 = I[t + 2];
-            if (bReverse)
-                std::swap(i1, i2);
-            SMeshVertex& va = lod.m_vVertices[i0];
-            SMeshVertex& vb = lod.m_vVertices[i1];
-            SMeshVertex& vc = lod.m_vVertices[i2];
-            const float* A = va.m_afPosition;
-            const float* B = vb.m_afPosition;
-            const float* C = vc.m_afPosition;
-            float ab[3], ac[3], n[3];
-            Sub(A, B, ab);
-            Sub(A, C, ac);
-            Cross(ab, ac, n);
-            if (Dot(n, n) < 1e-12f)
-                continue;
-            float E1[3], E2[3];
-            Sub(B, A, E1);
-            Sub(C, A, E2);
-            const float du1 = vb.m_afTexcoord[0] - va.m_afTexcoord[0], dv1 = vb.m_afTexcoord[1] - va.m_afTexcoord[1];
-            const float du2 = vc.m_afTexcoord[0] - va.m_afTexcoord[0], dv2 = vc.m_afTexcoord[1] - va.m_afTexcoord[1];
-            if (mesh.m_bFixWinding)
-            {
-                float s[3];
-                for (int k = 0; k < 3; ++k)
-                    s[k] = va.m_afNormal[k] + vb.m_afNormal[k] + vc.m_afNormal[k];
-                if (FacesAgainst(n, s))
-                    std::swap(i1, i2);
-            }
-            const float d = du1 * dv2 - du2 * dv1;
-            float T[3], W[3];
-            for (int k = 0; k < 3; ++k)
-            {
-                T[k] = dv2 * E1[k] - dv1 * E2[k];
-                W[k] = du1 * E2[k] - du2 * E1[k];
-                if (d != 0.0f)
-                {
-                    T[k] /= d;
-                    W[k] /= d;
-                }
-            }
-            for (SMeshVertex* pv : {&va, &vb, &vc})
-                for (int k = 0; k < 3; ++k)
-                {
-                    pv->m_afTangent[k] += T[k];
-                    pv->m_afBinormal[k] += W[k];
-                }
-            I[nOut++] = i0;
-            I[nOut++] = i1;
-            I[nOut++] = i2;
-        }
-        I.resize(nOut);
-    }
-
+    CleanTriangles(lod, bReverse, mesh.m_bFixWinding);
     // Quad pass.
-    {
-        std::vector<uint32_t>& Q = lod.m_vQuadIndices;
-        size_t nOut = 0;
-        for (size_t q = 0; q + 3 < Q.size(); q += 4)
-        {
-            uint32_t c[4] = {Q[q], Q[q + 1], Q[q + 2], Q[q + 3]};
-            if (bReverse)
-                std::swap(c[1], c[3]);
-            const float* P[4];
-            for (int k = 0; k < 4; ++k)
-                P[k] = lod.m_vVertices[c[k]].m_afPosition;
-            float e1[3], e2[3], e3[3], F1[3], F2[3], N[3] = {0.0f, 0.0f, 0.0f};
-            Sub(P[1], P[0], e1);
-            Sub(P[2], P[0], e2);
-            Sub(P[3], P[0], e3);
-            Cross(e1, e2, F1);
-            Cross(e2, e3, F2);
-            bool bAny = false;
-            for (float* F : {F1, F2})
-            {
-                if (Dot(F, F) > 1e-12f)
-                {
-                    NormalizeIfNonZero(F);
-                    for (int k = 0; k < 3; ++k)
-                        N[k] += F[k];
-                    bAny = true;
-                }
-            }
-            if (!bAny || Dot(N, N) < 1e-12f)
-                continue;
-            if (mesh.m_bFixWinding)
-            {
-                float s[3] = {0.0f, 0.0f, 0.0f};
-                for (int k = 0; k < 4; ++k)
-                    for (int j = 0; j < 3; ++j)
-                        s[j] += lod.m_vVertices[c[k]].m_afNormal[j];
-                if (FacesAgainst(N, s))
-                    std::swap(c[1], c[3]);
-            }
-            for (int k = 0; k < 4; ++k)
-                Q[nOut++] = c[k];
-        }
-        Q.resize(nOut);
-    }
+    CleanQuads(lod, bReverse, mesh.m_bFixWinding);
 
     // File-unit box holding the origin (and level 0's box for the other levels).
     SMeshLod::ResetBox(lod.m_afOrigExtents);

@@ -598,8 +598,11 @@ public:
     void PrepareRayRange(uint32_t uiFirst, uint32_t uiEnd, SPreparedRayRange& range) const;
     // CastRayOnSkinInRange with the prepared range: the same answer, bit for bit. pPlace (may
     // be null) gets where a hit in the range lay, and stays unknown for a hit found outside it.
+    // With bPointOnly a hit in the range writes only the position and texture coordinates of
+    // hitVertex (their bits as above) and leaves hit as it was.
     bool CastRayOnSkinPrepared(const SLumRay& ray, CSkinVertex& hitVertex, SSkinHitRecord& hit,
-                               const SPreparedRayRange& range, SWeldHitPlace* pPlace = nullptr) const;
+                               const SPreparedRayRange& range, SWeldHitPlace* pPlace = nullptr,
+                               bool bPointOnly = false) const;
     // The weld ring point a plain branch child's ray found at place, from the current level-0
     // skin: what CastRayOnSkinPrepared gives when the ray hits there again. False for a place
     // outside the skin.
@@ -780,7 +783,7 @@ public:
     // 13, drag scale 250, no property); the first of each pass starts a run. Nothing for a node
     // whose generator is hidden.
     void AddBrushHandles(std::vector<SPropertyHandle>& vHandles, float a, float b, float c, float r, float f,
-                         const void* pOwner) override;
+                         const void* pOwner);
     // Without a level-0 spine the first-handle index is -1 and nothing is added; otherwise the
     // list grows by the node's force records plus 8 (plus 2 with hand-drawn control points) fresh
     // records for FillManipulators.
@@ -997,7 +1000,7 @@ public:
     static bool CenterInParentCrossSection(CNode* pNode, LumVector3& vecPoint, const LumMatrix3& matFrame,
                                            float fRadius);
     // "Fit to mesh": centres the hand-drawn control points after the first in the parent.
-    void FitToMesh() override;
+    void FitToMesh();
     // The three buttons: "Wind:Edit global wind", "Hand Drawn:Convert to hand drawn", "Hand
     // Drawn:Fit to mesh". Presses while a document loads or restores are dropped.
     bool IsGeneratorActionProperty(LumProperty* pProperty, NodePropertyTable& vTable) override;

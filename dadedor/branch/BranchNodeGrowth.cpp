@@ -160,7 +160,7 @@ float CBranchNode::GrowSpine(SOrientedStart* pKept)
     const CTreeModel* pModel = GetModel();
     const int nIterations = pModel != nullptr ? pModel->m_sTimelineData.m_nForceIterations : 1;
     float fAncestorLength = 0.0f;
-    if (bExtension && pParent != nullptr && !pParent->IsStitchPullBlocker())
+    if (bExtension && pParent != nullptr)
         for (const CNode* p = pParent; p != nullptr && !p->IsTreeRoot(); p = p->GetParentNode())
             fAncestorLength += p->GetLength();
     const LumVector3 startAxis = m_matFrame.GetRow(2);

@@ -138,6 +138,594 @@ struct SJoiningShape
     }
 };
 
+// ---- The stages of the radial profile (BuildRadialProfile runs them in this order) ----
+
+using SCurveSampler = CBranchNode::SCurveSampler;
+
+// 1. Ring counts.
+
+// The ring count the profile starts from (v) and, on a skin split into two arms, the count its
+// rings grow to along the branch so that the split divides them into the U tiles (g, -1
+// without a split); a subdivision skin takes an odd count, or its cage ring's.
+struct SBaseCounts
+{
+    int v = 4;
+    int g = -1;
+};
+
+SBaseCounts BaseCounts(int v, bool bSplit, float fUTileCount, bool bExtension, bool bSubd, int R)
+{
+    int g = -1;
+    if (bSplit)
+    {
+        const int w = std::max(1, LumSaturateInt(fUTileCount + 0.5f));
+        g = std::max(v, 3 * w);
+        while ((g - 1) % w != 0)
+            ++g;
+        g = std::min(g, kMaxRing);
+        if (!bExtension && v < g)
+            v = g;
+    }
+    if (bSubd)
+    {
+        if (v % 2 == 0)
+            ++v;
+        if (!bExtension && R > 0)
+            v = R + 1;
+    }
+    return {v, g};
+}
+
+// What the count of each ring depends on besides its spine vertex.
+struct SRingCountInputs
+{
+    SBaseCounts base;
+    bool bSubd = false;
+    bool bQuads = false;
+    bool bExtension = false;
+    bool bSplitNone = true;
+    int R = 0;  // the cage ring's record count (subdivision skins with cage records)
+    bool bWeld = false;
+    int N = 0;           // the weld's ring segments
+    int nWeldCount = 0;  // the weld ring's point count
+    float fWeldLodSegments = 1.0f;
+};
+
+// Writes each ring's vertex count and first vertex (the radial segment profile along the
+// spine, the split's growth, the weld ring's count, even counts for quads); answers the
+// total. bFirstNotOne: the profile of an extension does not start at 1.
+uint64_t AssignRingCounts(SSpineVertex* pSpine, size_t nSpine, const SRingCountInputs& in,
+                          const SCurveSampler& segmentCurve, bool& bFirstNotOne)
+{
+    const int v = in.base.v, g = in.base.g;
+    uint64_t uiTotal = 0;
+    bFirstNotOne = false;
+    for (size_t j = 0; j < nSpine; ++j)
+    {
+        SSpineVertex& sv = pSpine[j];
+        const float t = sv.m_fParameter;
+        float F = segmentCurve.Sample(t);
+        if (in.bWeld)
+            F *= in.fWeldLodSegments;
+        int c = v;
+        const bool bWeldRing = in.bWeld && in.nWeldCount >= 4 && static_cast<int>(j) <= in.N + 1;
+        if (!in.bSubd)
+        {
+            // HoldCount(x) is HoldCount(trunc(x)): the bounds 4 and the limit are whole.
+            if (in.bSplitNone)
+                c = HoldCount((v - 4) * static_cast<double>(F) + 4.0, kMaxRing);
+            if (g != -1)
+                c = LumSaturateInt((g - c) * t + c);
+            c = std::max(c, 4);
+            if (in.bExtension && F != 1.0f && j == 0)
+                bFirstNotOne = true;
+            if (bWeldRing)
+                c = in.nWeldCount;
+        }
+        if (in.bSubd || in.bQuads)
+        {
+            if (in.bSubd)
+            {
+                c = v;
+                if (j < 2 && in.R > 0)
+                    c = in.R + 1;
+                c = std::max(c, 4);
+                if (in.R > 0 && (c % 2) != ((in.R - 1) % 2 + 2) % 2)
+                    ++c;
+            }
+            else if ((c % 2) != (v % 2))
+            {
+                if (!(in.bWeld && static_cast<int>(j) <= in.N))
+                    ++c;
+                if (bWeldRing)
+                    c = in.nWeldCount;
+            }
+        }
+        c = std::min(std::max(c, 4), kMaxRing);
+        sv.m_nRingCount = c;
+        sv.m_nRingStart = static_cast<int32_t>(std::min<uint64_t>(uiTotal, INT32_MAX));
+        uiTotal += static_cast<uint64_t>(c);
+    }
+    return uiTotal;
+}
+
+// 2. Roll.
+
+// The roll of the rings about the spine; a subdivision skin with cage records searches the
+// roll that fits the cage best (by halving, from the first ring) and takes no other.
+struct SProfileRoll
+{
+    float fRingRoll = 0.0f;  // degrees
+    float fCageRoll = 0.0f;  // degrees, with bCageRoll
+    bool bCageRoll = false;
+    bool bZeroRoll = true;  // the ring roll's radians are 0
+};
+
+SProfileRoll ProfileRoll(const CBranchNode& node, float fRoll, bool bCageRoll, const SpineVertexList& spine, int R)
+{
+    SProfileRoll roll;
+    roll.bCageRoll = bCageRoll;
+    if (bCageRoll)
+    {
+        float lo = -179.5f, hi = 179.5f;
+        float eLo = node.MeasureCageRollError(lo, 0.0f, spine.front(), R + 1);
+        float eHi = node.MeasureCageRollError(hi, 0.0f, spine.front(), R + 1);
+        for (int i = 0; i < 8; ++i)
+        {
+            const float mid = 0.5f * (lo + hi);
+            if (eLo > eHi)
+            {
+                lo = mid;
+                eLo = node.MeasureCageRollError(lo, 0.0f, spine.front(), R + 1);
+            }
+            else
+            {
+                hi = mid;
+                eHi = node.MeasureCageRollError(hi, 0.0f, spine.front(), R + 1);
+            }
+        }
+        roll.fCageRoll = eHi > eLo ? lo : hi;
+    }
+    roll.fRingRoll = bCageRoll ? 0.0f : fRoll;
+    roll.bZeroRoll = roll.fRingRoll * kLumDegToRad == 0.0f;
+    return roll;
+}
+
+// A ring's frame: its spine vertex's turned by the roll.
+LumMatrix3 RingFrame(const LumMatrix3& spineFrame, const SProfileRoll& roll)
+{
+    LumMatrix3 frame = spineFrame;
+    if (roll.bZeroRoll)
+        RollByZero(frame, roll.fRingRoll);
+    else
+        frame.RotateZ(roll.fRingRoll);
+    if (roll.bCageRoll)
+        frame.RotateZ(roll.fCageRoll);
+    return frame;
+}
+
+// The first ring of a welded skin turned about the axis across its Z (flattened on the first
+// branch level: bFlat) and the node's Z (z), by the angle between them.
+void TiltWeldRing(LumMatrix3& frame, const LumVector3& z, bool bFlat)
+{
+    LumVector3 d = frame.GetRow(2);
+    if (bFlat)
+        d = LumVector3{d.x, d.y, 0.0f}.Normalized();
+    const LumVector3 p = (z - d * z.Dot(d)).Normalized();
+    const float fAngle = AngleBetween(z, p);
+    const LumVector3 axis = p.Cross(z).Normalized();
+    if (fAngle != 0.0f && axis != LumVector3{})
+        frame = frame * AxisRotation(axis, fAngle);
+}
+
+// 3. Radius.
+
+// The radius of each ring: the radius profile, eased toward the base radius on branches
+// shorter than their length compensation, scaled, and shaped by a joining parent; never
+// below a ten-thousandth of the length at the node's own start point, nor below a hundredth of
+// the base radius on a subdivision skin (a SubD ring of radius 0, a profile ending in a point,
+// would weld into one cage point and the whole cage fall back to its cage, so SubD rings keep a
+// hundredth, as the SubDiv kind's rings do).
+struct SRingRadius
+{
+    SCurveSampler curve;
+    float fBranchRadius = 0.0f;
+    float fLength = 0.0f;
+    float fRadiusScale = 1.0f;
+    float fLengthEase = 0.0f;
+    bool bConstant = false;
+    bool bSubd = false;
+    LumVector3 start;
+    SJoiningShape joining{nullptr};
+
+    float Profile(float fParameter) const
+    {
+        float R = fBranchRadius;
+        if (!bConstant)
+        {
+            const float k = curve.SampleInLine(fParameter);
+            R = ((1.0f - k) * fLengthEase + k) * fBranchRadius;
+            if (!(R > 0.0f))
+                R = 0.0f;
+        }
+        return joining.Apply(fParameter * fLength, R * fRadiusScale);
+    }
+    float AtRing(const SSpineVertex& sv) const
+    {
+        float fRadius = Profile(sv.m_fParameter);
+        if (sv.m_vecPosition == start)
+            fRadius = std::max(fRadius, fLength * 0.0001f);
+        if (bSubd)
+            fRadius = std::max(fRadius, 0.01f * fBranchRadius);
+        return fRadius;
+    }
+};
+
+// 4. Shaping: flares, shape noise, squash.
+
+// A ring's factors of the shaping.
+struct SRingFactors
+{
+    float fFlare = 0.0f;   // the flare's height at the ring
+    float fFlareP = 0.0f;  // the pinch's floor of the flare noise
+    float fShape = 0.0f;   // the shape noise's height
+    float fSquash = 0.0f;  // how far the ring is pulled toward its squash line
+    LumVector3 squashPoint;  // the far end of the squash line (from the ring's centre)
+};
+
+// The flares, the shape noise and the squash, read once per build.
+struct SRingShaping
+{
+    float fFlareRadius = 0.0f;
+    float fFlareHeight = 0.0f;
+    bool bFlares = false;
+    // Above the flare height the flare is sample * radius * 0: +-0 for a finite product, which
+    // a finite sample times a radius of at most 1 is, so those rings need no flare samples.
+    bool bFlareEnds = false;
+    float fPinch = 0.0f;
+    float fFlareNoiseScale = 0.0f;
+    float fFlareAngle = 0.0f;
+    float fShapeAmount = 0.0f;
+    float fShapeScale = 0.0f;
+    float fShapeTwist = 0.0f;
+    float fSquash = 0.0f;
+    float fSquashAngle = 0.0f;
+    CGradientNoise flareNoise{1, 0.8f, 1.0f};
+    CGradientNoise shapeNoise{1, 0.8f, 1.0f};
+    SCurveSampler pinchCurve, flareCurve, shapeCurve, squashCurve, squashRotateCurve;
+
+    SRingShaping(const CBranchNode& node, bool bWeldPinch)
+    {
+        using namespace BranchValue;
+        fFlareRadius = node.GetFloatValue(FLARES_RADIUS);
+        fFlareHeight = node.GetFloatValue(FLARES_HEIGHT);
+        bFlares = fFlareRadius != 0.0f && fFlareHeight != 0.0f;
+        bFlareEnds = std::fabs(fFlareRadius) <= 1.0f;
+        if (bFlares)
+        {
+            SRandomPosition pos = 0;
+            FoldSeed(pos, static_cast<uint32_t>(std::max(node.GetIntValue(FLARES_SEED), 0)));
+            flareNoise.Init(pos);
+        }
+        fPinch = bWeldPinch ? 1.0f : node.GetFloatValue(FLARES_PINCH);
+        fFlareNoiseScale = node.GetFloatValue(FLARES_NOISE_SCALE);
+        fFlareAngle = node.GetFloatValue(FLARES_ANGLE);
+        fShapeAmount = node.GetFloatValue(SHAPE_AMOUNT);
+        if (fShapeAmount != 0.0f)
+        {
+            SRandomPosition pos = 0;
+            FoldSeed(pos, static_cast<uint32_t>(std::max(node.GetIntValue(SHAPE_SEED), 0)));
+            shapeNoise.Init(pos);
+        }
+        fShapeScale = node.GetFloatValue(SHAPE_SCALE);
+        fShapeTwist = node.GetFloatValue(SHAPE_TWIST);
+        fSquash = std::min(node.GetFloatValue(SQUASH_AMOUNT), 0.999f);
+        fSquashAngle = node.GetFloatValue(SQUASH_ROTATE) * 180.0f;
+        // The curves where they are read.
+        if (bFlares)
+        {
+            pinchCurve = node.CurveSampler(FLARES_PINCH);
+            flareCurve = node.CurveSampler(FLARES_HEIGHT);
+        }
+        if (fShapeAmount != 0.0f)
+            shapeCurve = node.CurveSampler(SHAPE_AMOUNT);
+        if (fSquash > 0.0f)
+        {
+            squashCurve = node.CurveSampler(SQUASH_AMOUNT);
+            squashRotateCurve = node.CurveSampler(SQUASH_ROTATE);
+        }
+    }
+
+    // The factors of ring j at parameter t, of the radius, frame and centre given; fWeldEase
+    // scales the squash of the welded rings (1 elsewhere).
+    SRingFactors Factors(float t, float fRadius, const LumMatrix3& frame, const LumVector3& centre,
+                         bool bWeldEase, float fWeldEase) const
+    {
+        SRingFactors f;
+        if (bFlares)
+        {
+            const float h = std::min(t / fFlareHeight, 1.0f);
+            if (!(bFlareEnds && h == 1.0f))
+            {
+                f.fFlareP = 0.5f - 0.5f * fPinch * pinchCurve.SampleInLine(h);
+                f.fFlare = flareCurve.SampleInLine(h) * fFlareRadius * (1.0f - h);
+            }
+        }
+        f.fShape = fShapeAmount != 0.0f ? shapeCurve.SampleInLine(t) * fShapeAmount * fRadius : 0.0f;
+        if (fSquash > 0.0f)
+        {
+            f.fSquash = squashCurve.SampleInLine(t) * fSquash;
+            if (bWeldEase)
+                f.fSquash *= fWeldEase;
+            const LumVector3 first = centre + frame.GetRow(0) * fRadius;
+            f.squashPoint = centre + AxisRotation(frame.GetRow(2), fSquashAngle * squashRotateCurve.Sample(t))
+                                         .Transform(first - centre);
+        }
+        return f;
+    }
+};
+
+// 5. Ring tables.
+
+// Of the rings of one build: the place, cos and sin of each ring slot and its flare noise,
+// kept while consecutive rings have the same count; U of each slot, kept while the count and
+// the ring's twist term (its bits) stay.
+class CRingTables
+{
+public:
+    explicit CRingTables(CRadialScratch& scratch)
+        : m_rScratch(scratch), m_pFlareNoise(scratch.FlareNoise()), m_pU(scratch.RingU())
+    {
+    }
+    void ForCount(int n, const SRingShaping& shaping)
+    {
+        if (n == m_nCount)
+            return;
+        m_angles = m_rScratch.Angles(n);
+        // Four places at a time (Fractal2D4 gives Fractal2D's bits); the last group repeats
+        // the last place in the lanes past the ring, which the buffer has room for.
+        if (shaping.bFlares)
+            for (int c = 0; c < n; c += 4)
+            {
+                float afX[4], afY[4];
+                for (int i = 0; i < 4; ++i)
+                {
+                    if (c + i >= n)
+                    {
+                        afX[i] = afX[i - 1];
+                        afY[i] = afY[i - 1];
+                        continue;
+                    }
+                    const float b = (m_angles.m_pFraction[c + i] + shaping.fFlareAngle) * kTwoPi;
+                    afX[i] = std::cos(b) * shaping.fFlareNoiseScale;
+                    afY[i] = std::sin(b) * shaping.fFlareNoiseScale;
+                }
+                shaping.flareNoise.Fractal2D4(afX, afY, m_pFlareNoise + c);
+            }
+        m_nCount = n;
+    }
+    // U of each slot as the texture pass gives it.
+    void ForTwist(int n, float fUTwist, float fUCount, float fUOffset)
+    {
+        uint32_t uiTwistBits;
+        std::memcpy(&uiTwistBits, &fUTwist, sizeof(uiTwistBits));
+        if (n == m_nUCount && uiTwistBits == m_uiUTwistBits)
+            return;
+        for (int l = 0; l < n; ++l)
+            m_pU[l] = Finite(m_angles.m_pFraction[l] * fUCount + fUOffset + fUTwist);
+        m_nUCount = n;
+        m_uiUTwistBits = uiTwistBits;
+    }
+    const CRadialScratch::SAngles& Angles() const { return m_angles; }
+    const float* FlareNoise() const { return m_pFlareNoise; }
+    const float* U() const { return m_pU; }
+
+private:
+    CRadialScratch& m_rScratch;
+    CRadialScratch::SAngles m_angles{};
+    float* const m_pFlareNoise;
+    float* const m_pU;
+    int m_nCount = -1;
+    int m_nUCount = -1;
+    uint32_t m_uiUTwistBits = 0;
+};
+
+// 6. Ring vertices.
+
+// Every vertex and side record of a ring starts as these; per ring the colour, V, the wind
+// data and the side record's detail and surface coordinates change (SetRingTemplates), per
+// vertex the two positions and U.
+void InitRingTemplates(float fBinormalW, CSkinVertex& vertex, CSkinSideRecord& side)
+{
+    vertex.m_fOcclusion = 1.0f;
+    vertex.m_fRefineWeight = 1.0f;
+    vertex.m_fBinormalW = fBinormalW;
+    vertex.m_fWindExtra1 = 0.0f;
+    vertex.m_fWindExtra2 = 0.0f;
+    vertex.m_fWindExtra3 = 0.0f;
+    side.m_vGrowthReference = LumVector3{};
+    side.m_fOcclusion = 1.0f;
+}
+
+void SetRingTemplates(const SSpineVertex& sv, const float* pU, int n, CSkinVertex& vertex, CSkinSideRecord& side)
+{
+    vertex.m_uiColor = sv.m_uiColor;
+    vertex.m_afTexCoords[1] = sv.m_fBaseV;
+    static_assert(sizeof(sv.m_afWind) == sizeof(vertex.m_afWindData), "twelve wind words");
+    std::memcpy(vertex.m_afWindData, sv.m_afWind, sizeof(vertex.m_afWindData));
+    side.m_afTexCoords[1] = sv.m_fBaseV;
+    side.m_afSurfaceCoords[0] = pU[0];
+    side.m_afSurfaceCoords[1] = pU[n - 1];
+    side.m_afDetail[0] = sv.m_vecSecond.x;
+    side.m_afDetail[1] = sv.m_vecSecond.y;
+    side.m_afDetail[2] = sv.m_vecSecond.z;
+}
+
+// One ring's vertices and side records, written in slot order, or from the last slot down on
+// a reversed ring. A vertex is the ring's circle point of its slot at the ring's radius;
+// shaped (kShaped) by the flare noise, the shape noise, the weld ring's own points and the
+// squash where the ring has them; a plain ring (kShaped false) is a circle without their tests
+// at every vertex.
+struct SRingWrite
+{
+    CSkinVertex* pFirstVertex = nullptr;
+    CSkinSideRecord* pFirstSide = nullptr;
+    const float* pFirstU = nullptr;  // U of the slot each vertex is written to, walked with it
+    ptrdiff_t nStep = 1;
+    int n = 0;
+    bool bReverse = false;
+    LumVector3 centre, X, Y;
+    float fRadius = 0.0f;
+    float t = 0.0f;
+    const float* pFraction = nullptr;
+    const float* pCos = nullptr;
+    const float* pSin = nullptr;
+    const float* pFlareNoise = nullptr;
+    SRingFactors factors;
+    bool bFlare = false;
+    bool bShape = false;
+    bool bSquash = false;
+    const std::vector<CSkinVertex>* pWeldPoints = nullptr;  // ring 0 of a weld
+    const CGradientNoise* pShapeNoise = nullptr;
+    float fShapeScale = 0.0f;
+    float fShapeTwist = 0.0f;
+};
+
+template <bool kShaped>
+inline __attribute__((always_inline)) void WriteRing(const SRingWrite& w, const CSkinVertex& ringVertex,
+                                                     const CSkinSideRecord& ringSide, CPointBox& box)
+{
+    // The ring's values in locals: the stores to the skin may alias them for the compiler.
+    const int n = w.n;
+    const ptrdiff_t nStep = w.nStep;
+    const LumVector3 centre = w.centre, X = w.X, Y = w.Y;
+    const float fRadius = w.fRadius;
+    const float* const vRingCos = w.pCos;
+    const float* const vRingSin = w.pSin;
+    const SRingFactors f = w.factors;
+    CSkinVertex* pVertex = w.pFirstVertex;
+    CSkinSideRecord* pSide = w.pFirstSide;
+    const float* pU = w.pFirstU;
+    for (int c = 0; c < n; ++c, pVertex += nStep, pSide += nStep, pU += nStep)
+    {
+        float H = fRadius;
+        if (kShaped && w.bFlare)
+        {
+            const float m = w.pFlareNoise[c] * 0.5f * (1.0f - f.fFlareP) + f.fFlareP;
+            H += m * f.fFlare * H;
+        }
+        if (kShaped && w.bShape)
+        {
+            const float b2 = w.pFraction[c] * kTwoPi + w.fShapeTwist * w.t;
+            H += (w.pShapeNoise->Fractal2D(std::cos(b2) * w.fShapeScale, std::sin(b2) * w.fShapeScale) + 0.39f) *
+                 f.fShape;
+        }
+        LumVector3 p = centre + (X * vRingCos[c] + Y * vRingSin[c]) * H;
+        if (kShaped && w.pWeldPoints != nullptr)
+        {
+            const int nSlot = w.bReverse ? n - 1 - c : c;
+            if (nSlot < static_cast<int>(w.pWeldPoints->size()))
+                p = (*w.pWeldPoints)[nSlot].m_vPosition;
+        }
+        if (kShaped && w.bSquash)
+        {
+            // The copy goes to the call, so that p itself stays in registers.
+            const LumVector3 q = p;
+            p = q + (ProjectOnLine(q, centre, f.squashPoint) - q) * f.fSquash;
+        }
+        const float fU = *pU;
+        CSkinVertex& vertex = *pVertex;
+        vertex = ringVertex;
+        vertex.m_vPosition = p;
+        vertex.m_afTexCoords[0] = fU;
+        vertex.m_vLodPosition = p;
+        CSkinSideRecord& side = *pSide;
+        side = ringSide;
+        side.m_afTexCoords[0] = fU;
+        box.Include(p);
+    }
+}
+
+// 7. Weld spread.
+
+// The welded rings between ring 0 (the weld's points) and ring N, the first free ring: each
+// point on the line from ring 0's point (bent toward ring 1 of the weld, the guide) to ring N's
+// at k / N of the way, eased by the spread curve and pulled by the spread strength toward the
+// line through rings N and N + 1. Rings of another count than those are left.
+void SpreadWeldRings(CNodeSkin& skin, const SpineVertexList& spine, const SBranchWeld& weld, int N,
+                     const SCurveSampler& spreadCurve)
+{
+    const SSpineVertex& ringN = spine[N];
+    const SSpineVertex& ringN1 = spine[N + 1];
+    for (int k = 1; k < N; ++k)
+    {
+        const float D = static_cast<float>(k) / N;
+        const float E = 1.0f - spreadCurve.Sample(D);
+        const float S = Sigmoid(E);
+        const SSpineVertex& ring = spine[k];
+        const int n = ring.m_nRingCount;
+        if (n != spine[0].m_nRingCount || n != ringN.m_nRingCount || n != ringN1.m_nRingCount)
+            continue;
+        const int nGuide = static_cast<int>(weld.m_vRing1.size());
+        for (int i = 0; i < n; ++i)
+        {
+            const LumVector3 a = skin.m_pVertices[spine[0].m_nRingStart + i].m_vPosition;
+            const LumVector3 b = skin.m_pVertices[ringN.m_nRingStart + i].m_vPosition;
+            LumVector3 guide = a;
+            if (nGuide > 0)
+            {
+                const int gi = nGuide == n ? i : static_cast<int>(std::trunc((nGuide - 1) * static_cast<float>(i) / (n - 1)));
+                guide = weld.m_vRing1[std::min(std::max(gi, 0), nGuide - 1)].m_vPosition;
+            }
+            const LumVector3 l1 = a + (b - a) * D;
+            const LumVector3 l2 = guide + (b - guide) * D;
+            LumVector3 P = l1 + (l2 - l1) * E;
+            const LumVector3 c = skin.m_pVertices[ringN1.m_nRingStart + i].m_vPosition;
+            P = P + (ProjectOnLine(P, b, c) - P) * (S * weld.m_fSpreadStrength);
+            CSkinVertex& vertex = skin.m_pVertices[ring.m_nRingStart + i];
+            vertex.m_vPosition = P;
+            vertex.m_vLodPosition = P;
+        }
+    }
+}
+
+// 8. Smoothing at bends.
+
+// Each inner ring's vertices moved toward the middle of their neighbour rings' points at the
+// same place around, by the bend's sharpness times the smoothing amount m, more on the outer
+// side of the bend.
+void SmoothBends(const CBranchNode& node, SBranchLodRecord& record, float m)
+{
+    const SpineVertexList& spine = record.m_vSpine;
+    CNodeSkin& skin = record.m_cSkin;
+    for (size_t j = 1; j + 1 < spine.size(); ++j)
+    {
+        const LumVector3 d1 = (spine[j].m_vecPosition - spine[j - 1].m_vecPosition).Normalized();
+        const LumVector3 d2 = (spine[j + 1].m_vecPosition - spine[j].m_vecPosition).Normalized();
+        const float b = 1.0f - (d1.Dot(d2) + 1.0f) * 0.5f;
+        const float fWeight = std::sqrt(std::min(std::max(b, 0.0f), 1.0f)) * m;
+        const LumVector3 bend = d2 - d1;
+        if (bend == LumVector3{})
+            continue;
+        const LumVector3 bendDir = bend.Normalized();
+        const int n = spine[j].m_nRingCount;
+        for (int i = 0; i < n; ++i)
+        {
+            const float x = static_cast<float>(i) / static_cast<float>(n - 1);
+            CSkinVertex prev, next;
+            CSkinSideRecord sidePrev, sideNext;
+            node.SampleRing(record, x, static_cast<int>(j - 1), prev, sidePrev);
+            node.SampleRing(record, x, static_cast<int>(j + 1), next, sideNext);
+            CSkinVertex& vertex = skin.m_pVertices[spine[j].m_nRingStart + i];
+            const LumVector3 u = (vertex.m_vPosition - spine[j].m_vecPosition).Normalized();
+            const LumVector3 target = (prev.m_vPosition + next.m_vPosition) * 0.5f;
+            const float w = fWeight * (0.5f + 0.25f * (u.Dot(bendDir) + 1.0f));
+            vertex.m_vPosition = vertex.m_vPosition + (target - vertex.m_vPosition) * w;
+            vertex.m_vLodPosition = vertex.m_vPosition;
+        }
+    }
+}
+
 }  // namespace
 
 int CBranchNode::GetRadialSegmentCount(float fLodFraction, int nLodIndex) const
@@ -173,88 +761,30 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
     if (m_fBranchRadius == 0.0f)
         m_ucStateFlags &= ~STATE_HAS_SKIN;
 
-    const SModelSettings model = GetModelSettings();
     const bool bSubd = IsSubdSkin();
     const bool bExtension = IsExtension();
     SBranchWeld* pWeld = IsWelded() ? ActiveWeld() : nullptr;
     const int N = pWeld != nullptr ? pWeld->m_nWeldSegments : 0;
-    const int nWeldCount = pWeld != nullptr ? static_cast<int>(pWeld->m_vRing0.size()) : 0;
     const int R = (bSubd && m_pSubdivision) ? static_cast<int>(m_pSubdivision->m_vCageRing.size()) : 0;
 
-    int v = GetRadialSegmentCount(fLodFraction, nLodIndex);
-    int g = -1;
-    if (m_usSplitState == SPLIT_TWO_ARMS)
-    {
-        const int w = std::max(1, LumSaturateInt(settings.m_fUTileCount + 0.5f));
-        g = std::max(v, 3 * w);
-        while ((g - 1) % w != 0)
-            ++g;
-        g = std::min(g, kMaxRingVertices);
-        if (!bExtension && v < g)
-            v = g;
-    }
-    if (bSubd)
-    {
-        if (v % 2 == 0)
-            ++v;
-        if (!bExtension && R > 0)
-            v = R + 1;
-    }
-
-    // Ring counts and first vertex indices.
-    uint64_t uiTotal = 0;
-    const SCurveSampler segmentCurve = CurveSampler(RADIAL_SEGMENTS_ABSOLUTE);
-    const float fWeldLodSegments = pWeld != nullptr ? SampleCurve(DYNAMIC_LOD_RADIAL_SEGMENTS, fLodFraction) : 1.0f;
-    // The ring loops write the spine's records and the skin, so the list's size and place are
-    // read once here, not again at every ring.
-    SSpineVertex* const pSpine = spine.data();
-    const size_t nSpine = spine.size();
-    for (size_t j = 0; j < nSpine; ++j)
-    {
-        SSpineVertex& sv = pSpine[j];
-        const float t = sv.m_fParameter;
-        float F = segmentCurve.Sample(t);
-        if (pWeld != nullptr)
-            F *= fWeldLodSegments;
-        int c = v;
-        const bool bWeldRing = pWeld != nullptr && nWeldCount >= 4 && static_cast<int>(j) <= N + 1;
-        if (!bSubd)
-        {
-            // HoldCount(x) is HoldCount(trunc(x)): the bounds 4 and the limit are whole.
-            if (m_usSplitState == SPLIT_NONE)
-                c = HoldCount((v - 4) * static_cast<double>(F) + 4.0, kMaxRingVertices);
-            if (g != -1)
-                c = LumSaturateInt((g - c) * t + c);
-            c = std::max(c, 4);
-            if (bExtension && F != 1.0f && j == 0)
-                QueueMessage("1Left side of radial segment profile not equal to 1.0 for extension.");
-            if (bWeldRing)
-                c = nWeldCount;
-        }
-        if (bSubd || model.m_bQuads)
-        {
-            if (bSubd)
-            {
-                c = v;
-                if (j < 2 && R > 0)
-                    c = R + 1;
-                c = std::max(c, 4);
-                if (R > 0 && (c % 2) != ((R - 1) % 2 + 2) % 2)
-                    ++c;
-            }
-            else if ((c % 2) != (v % 2))
-            {
-                if (!(pWeld != nullptr && static_cast<int>(j) <= N))
-                    ++c;
-                if (bWeldRing)
-                    c = nWeldCount;
-            }
-        }
-        c = std::min(std::max(c, 4), kMaxRingVertices);
-        sv.m_nRingCount = c;
-        sv.m_nRingStart = static_cast<int32_t>(std::min<uint64_t>(uiTotal, INT32_MAX));
-        uiTotal += static_cast<uint64_t>(c);
-    }
+    // 1. Ring counts and first vertex indices.
+    SRingCountInputs counts;
+    counts.base = BaseCounts(GetRadialSegmentCount(fLodFraction, nLodIndex), m_usSplitState == SPLIT_TWO_ARMS,
+                             settings.m_fUTileCount, bExtension, bSubd, R);
+    counts.bSubd = bSubd;
+    counts.bQuads = GetModelSettings().m_bQuads;
+    counts.bExtension = bExtension;
+    counts.bSplitNone = m_usSplitState == SPLIT_NONE;
+    counts.R = R;
+    counts.bWeld = pWeld != nullptr;
+    counts.N = N;
+    counts.nWeldCount = pWeld != nullptr ? static_cast<int>(pWeld->m_vRing0.size()) : 0;
+    counts.fWeldLodSegments = pWeld != nullptr ? SampleCurve(DYNAMIC_LOD_RADIAL_SEGMENTS, fLodFraction) : 1.0f;
+    bool bFirstNotOne = false;
+    const uint64_t uiTotal =
+        AssignRingCounts(spine.data(), spine.size(), counts, CurveSampler(RADIAL_SEGMENTS_ABSOLUTE), bFirstNotOne);
+    if (bFirstNotOne)
+        QueueMessage("1Left side of radial segment profile not equal to 1.0 for extension.");
     const bool bTooLarge = uiTotal > kMaxSkinVertices;
     if (bTooLarge || (m_pGenerator != nullptr && !m_pGenerator->ReserveSkinVertices(uiTotal, this)))
     {
@@ -271,119 +801,38 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
     // Every vertex and side record of every ring is written in full below.
     skin.ReserveVerticesForOverwrite(static_cast<uint32_t>(uiTotal));
     const float fTwistBase = ComputeBaseV(record, settings);
-    const float fUCount = settings.m_fUTileCount;
 
-    // Roll; a subdivision skin with cage records searches the roll that fits the cage best.
-    const float fRoll = GetFloatValue(SKIN_ROLL) * 180.0f;
-    float fCageRoll = 0.0f;
-    const bool bCageRoll = bSubd && R > 0 && !spine.empty();
-    if (bCageRoll)
-    {
-        float lo = -179.5f, hi = 179.5f;
-        float eLo = MeasureCageRollError(lo, 0.0f, spine.front(), R + 1);
-        float eHi = MeasureCageRollError(hi, 0.0f, spine.front(), R + 1);
-        for (int i = 0; i < 8; ++i)
-        {
-            const float mid = 0.5f * (lo + hi);
-            if (eLo > eHi)
-            {
-                lo = mid;
-                eLo = MeasureCageRollError(lo, 0.0f, spine.front(), R + 1);
-            }
-            else
-            {
-                hi = mid;
-                eHi = MeasureCageRollError(hi, 0.0f, spine.front(), R + 1);
-            }
-        }
-        fCageRoll = eHi > eLo ? lo : hi;
-    }
-    const float fRingRoll = bCageRoll ? 0.0f : fRoll;
-    const bool bZeroRoll = fRingRoll * kLumDegToRad == 0.0f;
+    // 2. Roll.
+    const SProfileRoll roll = ProfileRoll(*this, GetFloatValue(SKIN_ROLL) * 180.0f, bSubd && R > 0 && !spine.empty(), spine, R);
+    const LumVector3 nodeZ = m_matFrame.GetRow(2);
+    const bool bFlatWeldTilt = pWeld != nullptr && m_pGenerator != nullptr && m_pGenerator->GetLevel() == 1;
 
-    // Noise sources.
-    const float fFlareRadius = GetFloatValue(FLARES_RADIUS);
-    const float fFlareHeight = GetFloatValue(FLARES_HEIGHT);
-    const bool bFlares = fFlareRadius != 0.0f && fFlareHeight != 0.0f;
-    // Above the flare height the flare is sample * radius * 0: +-0 for a finite product, which a
-    // finite sample times a radius of at most 1 is, so those rings need no flare samples.
-    const bool bFlareEnds = std::fabs(fFlareRadius) <= 1.0f;
-    CGradientNoise flareNoise(1, 0.8f, 1.0f);
-    if (bFlares)
-    {
-        SRandomPosition pos = 0;
-        FoldSeed(pos, static_cast<uint32_t>(std::max(GetIntValue(FLARES_SEED), 0)));
-        flareNoise.Init(pos);
-    }
-    const float fPinch = (pWeld != nullptr && pWeld->m_bPinch) ? 1.0f : GetFloatValue(FLARES_PINCH);
-    const float fFlareNoiseScale = GetFloatValue(FLARES_NOISE_SCALE);
-    const float fFlareAngle = GetFloatValue(FLARES_ANGLE);
-    const float fShapeAmount = GetFloatValue(SHAPE_AMOUNT);
-    CGradientNoise shapeNoise(1, 0.8f, 1.0f);
-    if (fShapeAmount != 0.0f)
-    {
-        SRandomPosition pos = 0;
-        FoldSeed(pos, static_cast<uint32_t>(std::max(GetIntValue(SHAPE_SEED), 0)));
-        shapeNoise.Init(pos);
-    }
-    const float fShapeScale = GetFloatValue(SHAPE_SCALE);
-    const float fShapeTwist = GetFloatValue(SHAPE_TWIST);
-    const float fSquash = std::min(GetFloatValue(SQUASH_AMOUNT), 0.999f);
-    const float fSquashAngle = GetFloatValue(SQUASH_ROTATE) * 180.0f;
-    const bool bReverseRing = bExtension && m_bFlipped;
-    const float fBinormalW = static_cast<float>(static_cast<uint32_t>(m_nSeedKey)) * (1.0f / 2147483648.0f);
-
-    // The curves of the flares, the shape noise and the squash, where they are read.
-    const SCurveSampler radiusCurve = CurveSampler(RADIUS_ABSOLUTE);
-    const SCurveSampler pinchCurve = bFlares ? CurveSampler(FLARES_PINCH) : SCurveSampler();
-    const SCurveSampler flareCurve = bFlares ? CurveSampler(FLARES_HEIGHT) : SCurveSampler();
-    const SCurveSampler shapeCurve = fShapeAmount != 0.0f ? CurveSampler(SHAPE_AMOUNT) : SCurveSampler();
-    const SCurveSampler squashCurve = fSquash > 0.0f ? CurveSampler(SQUASH_AMOUNT) : SCurveSampler();
-    const SCurveSampler squashRotateCurve = fSquash > 0.0f ? CurveSampler(SQUASH_ROTATE) : SCurveSampler();
-    // Every vertex and side record of a ring starts as these; per ring the colour, V, the wind
-    // data and the side record's detail and surface coordinates change, per vertex the two
-    // positions and U.
-    CSkinVertex ringVertex;
-    ringVertex.m_fOcclusion = 1.0f;
-    ringVertex.m_fRefineWeight = 1.0f;
-    ringVertex.m_fBinormalW = fBinormalW;
-    ringVertex.m_fWindExtra1 = 0.0f;
-    ringVertex.m_fWindExtra2 = 0.0f;
-    ringVertex.m_fWindExtra3 = 0.0f;
-    CSkinSideRecord ringSide;
-    ringSide.m_vGrowthReference = LumVector3{};
-    ringSide.m_fOcclusion = 1.0f;
-    // The place of each ring vertex (c / (n - 1)), the cos and sin of its angle and its flare
-    // noise (which depends on that place only), kept while consecutive rings have the same count.
-    CRadialScratch& scratch = RadialScratch();
-    CRadialScratch::SAngles angles{};
-    float* const pFlareNoise = scratch.FlareNoise();
-    int nTableCount = -1;
-    // U of each ring slot, kept while the count and the ring's twist term stay (its bits).
-    float* const pRingU = scratch.RingU();
-    int nUCount = -1;
-    uint32_t uiUTwistBits = 0;
-
-    // The radius of each ring: the radius profile, eased toward the base radius on branches
-    // shorter than their length compensation, scaled, and shaped by a joining parent.
-    float fLengthEase = 0.0f;
+    // 3. Radius.
+    SRingRadius radius;
+    radius.curve = CurveSampler(RADIUS_ABSOLUTE);
+    radius.fBranchRadius = m_fBranchRadius;
+    radius.fLength = m_fLength;
+    radius.fRadiusScale = m_fRadiusScale;
     {
         const float c = 2.0f * m_fBranchRadius * GetFloatValue(RADIUS_LENGTH_COMPENSATION);
         if (c > 0.0f)
-            fLengthEase = 1.0f - std::min(std::max((m_fLength - c) / (5.0f * c), 0.0f), 1.0f);
+            radius.fLengthEase = 1.0f - std::min(std::max((m_fLength - c) / (5.0f * c), 0.0f), 1.0f);
     }
-    const SJoiningShape joining(bExtension ? nullptr : GetParentNode());
-    auto ringRadius = [&](float fParameter) {
-        float R = m_fBranchRadius;
-        if (!m_bConstantRadius)
-        {
-            const float k = radiusCurve.SampleInLine(fParameter);
-            R = ((1.0f - k) * fLengthEase + k) * m_fBranchRadius;
-            if (!(R > 0.0f))
-                R = 0.0f;
-        }
-        return joining.Apply(fParameter * m_fLength, R * m_fRadiusScale);
-    };
+    radius.bConstant = m_bConstantRadius;
+    radius.bSubd = bSubd;
+    radius.start = m_vecPosition;
+    radius.joining = SJoiningShape(bExtension ? nullptr : GetParentNode());
+
+    // 4. Shaping.
+    const SRingShaping shaping(*this, pWeld != nullptr && pWeld->m_bPinch);
+
+    // 5. Ring tables; 6. the ring vertices' templates.
+    CRingTables tables(RadialScratch());
+    CSkinVertex ringVertex;
+    CSkinSideRecord ringSide;
+    InitRingTemplates(static_cast<float>(static_cast<uint32_t>(m_nSeedKey)) * (1.0f / 2147483648.0f), ringVertex,
+                      ringSide);
+    const bool bReverseRing = bExtension && m_bFlipped;
 
     CPointBox box(GetBoundingBox());
     SSpineVertex* const pRings = spine.data();
@@ -403,247 +852,65 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
         if (j + kPrefetchRings < nRings)
             prefetchRing(j + kPrefetchRings);
         const float t = sv.m_fParameter;
-        float fRadius = ringRadius(t);
-        if (sv.m_vecPosition == m_vecPosition)
-            fRadius = std::max(fRadius, m_fLength * 0.0001f);
-        // A SubD ring of radius 0 (a profile ending in a point) would weld into one cage point,
-        // and the whole cage would fall back to its cage: SubD rings keep a hundredth of the
-        // base radius, as the SubDiv kind's rings do.
-        if (bSubd)
-            fRadius = std::max(fRadius, 0.01f * m_fBranchRadius);
+        const float fRadius = radius.AtRing(sv);
         sv.m_fRadius = fRadius;
         sv.m_fSecondRadius = fRadius;
 
-        LumMatrix3 frame = sv.m_matFrame;
-        if (bZeroRoll)
-            RollByZero(frame, fRingRoll);
-        else
-            frame.RotateZ(fRingRoll);
-        if (bCageRoll)
-            frame.RotateZ(fCageRoll);
-        if (j == 0 && pWeld != nullptr)
+        LumMatrix3 frame = RingFrame(sv.m_matFrame, roll);
+        const bool bWeldRing0 = j == 0 && pWeld != nullptr;
+        if (bWeldRing0)
         {
-            LumVector3 d = frame.GetRow(2);
-            if (m_pGenerator != nullptr && m_pGenerator->GetLevel() == 1)
-                d = LumVector3{d.x, d.y, 0.0f}.Normalized();
-            const LumVector3 z = m_matFrame.GetRow(2);
-            const LumVector3 p = (z - d * z.Dot(d)).Normalized();
-            const float fAngle = AngleBetween(z, p);
-            const LumVector3 axis = p.Cross(z).Normalized();
-            if (fAngle != 0.0f && axis != LumVector3{})
-                frame = frame * AxisRotation(axis, fAngle);
+            TiltWeldRing(frame, nodeZ, bFlatWeldTilt);
             sv.m_matFrame = frame;
         }
-        const LumVector3 X = frame.GetRow(0);
-        const LumVector3 Y = frame.GetRow(1);
         const int n = sv.m_nRingCount;
         const uint32_t uiFirst = static_cast<uint32_t>(sv.m_nRingStart);
+        const bool bWeldEase = pWeld != nullptr && static_cast<int>(j) < N && N > 0;
+        const SRingFactors factors = shaping.Factors(t, fRadius, frame, sv.m_vecPosition, bWeldEase,
+                                                     bWeldEase ? static_cast<float>(j) / N : 1.0f);
+        tables.ForCount(n, shaping);
+        tables.ForTwist(n, settings.m_fUTwist * (sv.m_fBaseV - fTwistBase), settings.m_fUTileCount,
+                        settings.m_fUOffset);
+        SetRingTemplates(sv, tables.U(), n, ringVertex, ringSide);
 
-        // Per-ring factors of the flares, the shape noise and the squash.
-        float fFlare = 0.0f, fFlareP = 0.0f;
-        if (bFlares)
-        {
-            const float f = std::min(t / fFlareHeight, 1.0f);
-            if (!(bFlareEnds && f == 1.0f))
-            {
-                fFlareP = 0.5f - 0.5f * fPinch * pinchCurve.SampleInLine(f);
-                fFlare = flareCurve.SampleInLine(f) * fFlareRadius * (1.0f - f);
-            }
-        }
-        const float fShape = fShapeAmount != 0.0f ? shapeCurve.SampleInLine(t) * fShapeAmount * fRadius : 0.0f;
-        float fSquashHere = 0.0f;
-        LumVector3 squashPoint;
-        if (fSquash > 0.0f)
-        {
-            fSquashHere = squashCurve.SampleInLine(t) * fSquash;
-            if (pWeld != nullptr && static_cast<int>(j) < N && N > 0)
-                fSquashHere *= static_cast<float>(j) / N;
-            const LumVector3 first = sv.m_vecPosition + X * fRadius;
-            squashPoint = sv.m_vecPosition +
-                          AxisRotation(frame.GetRow(2), fSquashAngle * squashRotateCurve.Sample(t)).Transform(first - sv.m_vecPosition);
-        }
-
-        if (n != nTableCount)
-        {
-            angles = scratch.Angles(n);
-            // Four places at a time (Fractal2D4 gives Fractal2D's bits); the last group repeats
-            // the last place in the lanes past the ring, which the buffer has room for.
-            if (bFlares)
-                for (int c = 0; c < n; c += 4)
-                {
-                    float afX[4], afY[4];
-                    for (int i = 0; i < 4; ++i)
-                    {
-                        if (c + i >= n)
-                        {
-                            afX[i] = afX[i - 1];
-                            afY[i] = afY[i - 1];
-                            continue;
-                        }
-                        const float b = (angles.m_pFraction[c + i] + fFlareAngle) * kTwoPi;
-                        afX[i] = std::cos(b) * fFlareNoiseScale;
-                        afY[i] = std::sin(b) * fFlareNoiseScale;
-                    }
-                    flareNoise.Fractal2D4(afX, afY, pFlareNoise + c);
-                }
-            nTableCount = n;
-        }
-        const float* const vRingFraction = angles.m_pFraction;
-        const float* const vRingCos = angles.m_pCos;
-        const float* const vRingSin = angles.m_pSin;
-        const float* const vFlareNoise = pFlareNoise;
-        // U of ring slot l as the texture pass gives it.
-        const float fUTwist = settings.m_fUTwist * (sv.m_fBaseV - fTwistBase);
-        uint32_t uiTwistBits;
-        std::memcpy(&uiTwistBits, &fUTwist, sizeof(uiTwistBits));
-        if (n != nUCount || uiTwistBits != uiUTwistBits)
-        {
-            for (int l = 0; l < n; ++l)
-                pRingU[l] = Finite(vRingFraction[l] * fUCount + settings.m_fUOffset + fUTwist);
-            nUCount = n;
-            uiUTwistBits = uiTwistBits;
-        }
-        const auto ringU = [&](int l) { return pRingU[l]; };
-        ringVertex.m_uiColor = sv.m_uiColor;
-        ringVertex.m_afTexCoords[1] = sv.m_fBaseV;
-        static_assert(sizeof(sv.m_afWind) == sizeof(ringVertex.m_afWindData), "twelve wind words");
-        std::memcpy(ringVertex.m_afWindData, sv.m_afWind, sizeof(ringVertex.m_afWindData));
-        ringSide.m_afTexCoords[1] = sv.m_fBaseV;
-        ringSide.m_afSurfaceCoords[0] = ringU(0);
-        ringSide.m_afSurfaceCoords[1] = ringU(n - 1);
-        ringSide.m_afDetail[0] = sv.m_vecSecond.x;
-        ringSide.m_afDetail[1] = sv.m_vecSecond.y;
-        ringSide.m_afDetail[2] = sv.m_vecSecond.z;
-        const bool bWeldPositions = j == 0 && pWeld != nullptr;
-        const bool bFlareHere = bFlares && fFlare != 0.0f;
-        const bool bShapeHere = fShape != 0.0f;
-        const bool bSquashRing = fSquashHere > 0.0f;
-        // kShaped false: a plain circle (no flare, shape noise, weld positions or squash on this
-        // ring), without their tests at every vertex.
-        // The ring's vertices and side records are written in slot order, or from the last
-        // slot down on a reversed ring.
-        const ptrdiff_t nStep = bReverseRing ? -1 : 1;
-        CSkinVertex* const pFirstVertex = skin.m_pVertices + uiFirst + (bReverseRing ? n - 1 : 0);
-        CSkinSideRecord* const pFirstSide = skin.m_pSideRecords + uiFirst + (bReverseRing ? n - 1 : 0);
-        // U of the slot each vertex is written to, walked with the vertex.
-        const float* const pFirstU = pRingU + (bReverseRing ? n - 1 : 0);
-        const auto writeRing = [&](auto kShaped) {
-            CSkinVertex* pVertex = pFirstVertex;
-            CSkinSideRecord* pSide = pFirstSide;
-            const float* pU = pFirstU;
-            for (int c = 0; c < n; ++c, pVertex += nStep, pSide += nStep, pU += nStep)
-            {
-                float H = fRadius;
-                if (kShaped && bFlareHere)
-                {
-                    const float m = vFlareNoise[c] * 0.5f * (1.0f - fFlareP) + fFlareP;
-                    H += m * fFlare * H;
-                }
-                if (kShaped && bShapeHere)
-                {
-                    const float b2 = vRingFraction[c] * kTwoPi + fShapeTwist * t;
-                    H += (shapeNoise.Fractal2D(std::cos(b2) * fShapeScale, std::sin(b2) * fShapeScale) + 0.39f) * fShape;
-                }
-                LumVector3 p = sv.m_vecPosition + (X * vRingCos[c] + Y * vRingSin[c]) * H;
-                if (kShaped && bWeldPositions)
-                {
-                    const int nSlot = bReverseRing ? n - 1 - c : c;
-                    if (nSlot < static_cast<int>(pWeld->m_vRing0.size()))
-                        p = pWeld->m_vRing0[nSlot].m_vPosition;
-                }
-                if (kShaped && bSquashRing)
-                {
-                    // The copy goes to the call, so that p itself stays in registers.
-                    const LumVector3 q = p;
-                    p = q + (ProjectOnLine(q, sv.m_vecPosition, squashPoint) - q) * fSquashHere;
-                }
-                const float fU = *pU;
-                CSkinVertex& vertex = *pVertex;
-                vertex = ringVertex;
-                vertex.m_vPosition = p;
-                vertex.m_afTexCoords[0] = fU;
-                vertex.m_vLodPosition = p;
-                CSkinSideRecord& side = *pSide;
-                side = ringSide;
-                side.m_afTexCoords[0] = fU;
-                box.Include(p);
-            }
-        };
-        if (bFlareHere || bShapeHere || bWeldPositions || bSquashRing)
-            writeRing(std::true_type{});
+        SRingWrite w;
+        w.n = n;
+        w.bReverse = bReverseRing;
+        w.nStep = bReverseRing ? -1 : 1;
+        w.pFirstVertex = skin.m_pVertices + uiFirst + (bReverseRing ? n - 1 : 0);
+        w.pFirstSide = skin.m_pSideRecords + uiFirst + (bReverseRing ? n - 1 : 0);
+        w.pFirstU = tables.U() + (bReverseRing ? n - 1 : 0);
+        w.centre = sv.m_vecPosition;
+        w.X = frame.GetRow(0);
+        w.Y = frame.GetRow(1);
+        w.fRadius = fRadius;
+        w.t = t;
+        w.pFraction = tables.Angles().m_pFraction;
+        w.pCos = tables.Angles().m_pCos;
+        w.pSin = tables.Angles().m_pSin;
+        w.pFlareNoise = tables.FlareNoise();
+        w.factors = factors;
+        w.bFlare = shaping.bFlares && factors.fFlare != 0.0f;
+        w.bShape = factors.fShape != 0.0f;
+        w.bSquash = factors.fSquash > 0.0f;
+        w.pWeldPoints = bWeldRing0 ? &pWeld->m_vRing0 : nullptr;
+        w.pShapeNoise = &shaping.shapeNoise;
+        w.fShapeScale = shaping.fShapeScale;
+        w.fShapeTwist = shaping.fShapeTwist;
+        if (w.bFlare || w.bShape || bWeldRing0 || w.bSquash)
+            WriteRing<true>(w, ringVertex, ringSide, box);
         else
-            writeRing(std::false_type{});
+            WriteRing<false>(w, ringVertex, ringSide, box);
     }
 
-    // Weld spread between ring 0 and the first free ring.
+    // 7. Weld spread between ring 0 and the first free ring.
     if (pWeld != nullptr && N > 1 && static_cast<size_t>(N) + 1 < spine.size())
-    {
-        const SSpineVertex& ringN = spine[N];
-        const SSpineVertex& ringN1 = spine[N + 1];
-        const SCurveSampler spreadCurve = CurveSampler(WELD_SPREAD_AMOUNT);
-        for (int k = 1; k < N; ++k)
-        {
-            const float D = static_cast<float>(k) / N;
-            const float E = 1.0f - spreadCurve.Sample(D);
-            const float S = Sigmoid(E);
-            const SSpineVertex& ring = spine[k];
-            const int n = ring.m_nRingCount;
-            if (n != spine[0].m_nRingCount || n != ringN.m_nRingCount || n != ringN1.m_nRingCount)
-                continue;
-            const int nGuide = static_cast<int>(pWeld->m_vRing1.size());
-            for (int i = 0; i < n; ++i)
-            {
-                const LumVector3 a = skin.m_pVertices[spine[0].m_nRingStart + i].m_vPosition;
-                const LumVector3 b = skin.m_pVertices[ringN.m_nRingStart + i].m_vPosition;
-                LumVector3 guide = a;
-                if (nGuide > 0)
-                {
-                    const int gi = nGuide == n ? i : static_cast<int>(std::trunc((nGuide - 1) * static_cast<float>(i) / (n - 1)));
-                    guide = pWeld->m_vRing1[std::min(std::max(gi, 0), nGuide - 1)].m_vPosition;
-                }
-                const LumVector3 l1 = a + (b - a) * D;
-                const LumVector3 l2 = guide + (b - guide) * D;
-                LumVector3 P = l1 + (l2 - l1) * E;
-                const LumVector3 c = skin.m_pVertices[ringN1.m_nRingStart + i].m_vPosition;
-                P = P + (ProjectOnLine(P, b, c) - P) * (S * pWeld->m_fSpreadStrength);
-                CSkinVertex& vertex = skin.m_pVertices[ring.m_nRingStart + i];
-                vertex.m_vPosition = P;
-                vertex.m_vLodPosition = P;
-            }
-        }
-    }
+        SpreadWeldRings(skin, spine, *pWeld, N, CurveSampler(WELD_SPREAD_AMOUNT));
 
-    // Smoothing at bends.
+    // 8. Smoothing at bends.
     const float m = GetFloatValue(SKIN_SMOOTH);
     if (m > 0.0f && spine.size() >= 3)
-    {
-        for (size_t j = 1; j + 1 < spine.size(); ++j)
-        {
-            const LumVector3 d1 = (spine[j].m_vecPosition - spine[j - 1].m_vecPosition).Normalized();
-            const LumVector3 d2 = (spine[j + 1].m_vecPosition - spine[j].m_vecPosition).Normalized();
-            const float b = 1.0f - (d1.Dot(d2) + 1.0f) * 0.5f;
-            const float fWeight = std::sqrt(std::min(std::max(b, 0.0f), 1.0f)) * m;
-            const LumVector3 bend = d2 - d1;
-            if (bend == LumVector3{})
-                continue;
-            const LumVector3 bendDir = bend.Normalized();
-            const int n = spine[j].m_nRingCount;
-            for (int i = 0; i < n; ++i)
-            {
-                const float x = static_cast<float>(i) / static_cast<float>(n - 1);
-                CSkinVertex prev, next;
-                CSkinSideRecord sidePrev, sideNext;
-                SampleRing(record, x, static_cast<int>(j - 1), prev, sidePrev);
-                SampleRing(record, x, static_cast<int>(j + 1), next, sideNext);
-                CSkinVertex& vertex = skin.m_pVertices[spine[j].m_nRingStart + i];
-                const LumVector3 u = (vertex.m_vPosition - spine[j].m_vecPosition).Normalized();
-                const LumVector3 target = (prev.m_vPosition + next.m_vPosition) * 0.5f;
-                const float w = fWeight * (0.5f + 0.25f * (u.Dot(bendDir) + 1.0f));
-                vertex.m_vPosition = vertex.m_vPosition + (target - vertex.m_vPosition) * w;
-                vertex.m_vLodPosition = vertex.m_vPosition;
-            }
-        }
-    }
+        SmoothBends(*this, record, m);
     if (&record == &m_sLod0)
         SetBoundingBox(box.Box());
     return true;

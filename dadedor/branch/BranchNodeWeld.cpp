@@ -1,7 +1,7 @@
 // The weld of a branch into its parent: the weld centre on the parent's surface, the start
 // point moved there (with the weld offset) and three rings of parent-surface points around it,
-// each a full skin vertex of the parent at a ray hit, so that the skin build can blend the
-// branch into the parent. Variants: rays from outside the parent toward its spine (the
+// each the parent's skin vertex at a ray hit (of rings 1 and 2 the words read), so that the
+// skin build can blend the branch into the parent. Variants: rays from outside the parent toward its spine (the
 // parent-frame weld), rays along the branch axis (mesh-branch parents or forced), flat rings on
 // the ground for trunks on the root.
 #include <algorithm>
@@ -340,16 +340,19 @@ void CBranchNode::WeldByParentFrame(SOrientedStart* pKeep)
         pBranchParent->FindRayRange(1.5f * R, m_pWeldRayHint.get(), uiFirst, uiEnd);
         pBranchParent->PrepareRayRange(uiFirst, uiEnd, range);
     }
-    auto castOnParent = [&](const SLumRay& cast, CSkinVertex& out, SSkinHitRecord& outHit, SWeldHitPlace* pPlace) {
+    // bPointOnly: the point's position and texture coordinates are all that is read of it (the
+    // points of rings 1 and 2), where the parent is a plain branch.
+    auto castOnParent = [&](const SLumRay& cast, CSkinVertex& out, SSkinHitRecord& outHit, SWeldHitPlace* pPlace,
+                            bool bPointOnly) {
         return CastAcrossCracks(cast, kCrackNudge * R, [&](const SLumRay& nudged) {
             return pBranchParent != nullptr
-                       ? pBranchParent->CastRayOnSkinPrepared(nudged, out, outHit, range, pPlace)
+                       ? pBranchParent->CastRayOnSkinPrepared(nudged, out, outHit, range, pPlace, bPointOnly)
                        : pParent->CastRayOnSkin(nudged, out, outHit, 1.5f * R, m_pWeldRayHint.get());
         });
     };
     CSkinVertex hitVertex;
     SSkinHitRecord hit;
-    if (!castOnParent(ray, hitVertex, hit, nullptr))
+    if (!castOnParent(ray, hitVertex, hit, nullptr, false))
     {
         m_bWeldActive = false;
         QueueMessage(HintByPosition(t0));
@@ -418,8 +421,10 @@ void CBranchNode::WeldByParentFrame(SOrientedStart* pKeep)
 
     // The parent spine's vertices the outward rows read, noted once after the ring points.
     size_t nReadFirst = SIZE_MAX, nReadLast = 0;
-    // One ring point: the parent's surface at point k seen from outside. The hit record of a
-    // point of ring 1 or 2 is written and never read: one for all of them.
+    // One ring point: the parent's surface at point k seen from outside. Of a point of ring 1
+    // or 2 only the position (the spread's guides, the blend's distances) and the texture
+    // coordinates (the blend's) are read: on a plain branch parent only they are blended, the
+    // rest stays the default point's. Its hit record is never read: one for all of them.
     const char* pszFailure = nullptr;
     SSkinHitRecord unreadHit;
     auto castRing = [&](size_t k, CSkinVertex& out, SSkinHitRecord* pHit, size_t uiPlace) {
@@ -466,7 +471,7 @@ void CBranchNode::WeldByParentFrame(SOrientedStart* pKeep)
         ringRay.m_vecOrigin = point + outward * (5.0f * R);
         ringRay.m_vecDirection = outward * -1.0f;
         if (!castOnParent(ringRay, out, pHit != nullptr ? *pHit : unreadHit,
-                          uiPlace < vPlaces.size() ? &vPlaces[uiPlace] : nullptr))
+                          uiPlace < vPlaces.size() ? &vPlaces[uiPlace] : nullptr, pHit == nullptr))
         {
             pszFailure = HintByPosition(fPosition);
             return false;

@@ -11,17 +11,27 @@
 
 namespace BranchPrefetch {
 
+inline void Line(uintptr_t u)
+{
+#if defined(__GNUC__) && defined(__x86_64__)
+    asm volatile("prefetcht0 %0" : : "m"(*reinterpret_cast<const char*>(u)));
+#else
+    __builtin_prefetch(reinterpret_cast<const void*>(u), 0, 3);
+#endif
+}
+
+// Two lines a step (a skin's rings span several).
 inline void Lines(const void* p, size_t uBytes)
 {
     const uintptr_t uEnd = reinterpret_cast<uintptr_t>(p) + uBytes;
-    for (uintptr_t u = reinterpret_cast<uintptr_t>(p) & ~uintptr_t(63); u < uEnd; u += 64)
+    uintptr_t u = reinterpret_cast<uintptr_t>(p) & ~uintptr_t(63);
+    for (; u + 64 < uEnd; u += 128)
     {
-#if defined(__GNUC__) && defined(__x86_64__)
-        asm volatile("prefetcht0 %0" : : "m"(*reinterpret_cast<const char*>(u)));
-#else
-        __builtin_prefetch(reinterpret_cast<const void*>(u), 0, 3);
-#endif
+        Line(u);
+        Line(u + 64);
     }
+    if (u < uEnd)
+        Line(u);
 }
 
 // The lines of nCount elements from p.

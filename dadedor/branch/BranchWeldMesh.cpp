@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "dadedor/branch/BranchNode.h"
+#include "dadedor/node_core/NodeCapabilities.h"
 
 namespace {
 
@@ -154,7 +155,8 @@ void CBranchNode::ResampleSpineForCage()
     if (spine.empty())
         return;
     const CNode* pCage = GetCageNode();
-    const int h = pCage != nullptr ? std::max(pCage->GetSubdivisionLevel(), 0) + 2 : 5;
+    const CNodeCage* pCageKind = CageOf(pCage);
+    const int h = pCage != nullptr ? std::max(pCageKind != nullptr ? pCageKind->GetSubdivisionLevel(*pCage) : 0, 0) + 2 : 5;
     const int nLast = static_cast<int>(spine.size()) - 1;
     auto at = [&](int i) -> const SSpineVertex& { return spine[static_cast<size_t>(std::min(std::max(i, 0), nLast))]; };
     const size_t nSegments = spine.size() > 1 ? spine.size() - 1 : 1;

@@ -35,12 +35,6 @@ public:
     }
 
     // ---- Kind answers ----
-    // Children attach to their parent's spine, not to a detail (a kind with anchors answers).
-    bool FindAttachPoint(float, float, int, LumVector3&, LumMatrix3&, LumMatrix3&, float&, float&,
-                         const SChildPlacement*, uint32_t, CGenerator*, bool) override
-    {
-        return false;
-    }
 
     // ---- Collections ----
     // The generator's collection ids (a kind that reads a mesh adds it).

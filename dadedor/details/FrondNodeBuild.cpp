@@ -143,6 +143,70 @@ void CFrondNode::AttachToParent()
         ClearFrond();
 }
 
+namespace {
+
+// PrepareFrond's frond points: the parent's spine between the boundaries fStart and fEnd, the
+// ends interpolated.
+void CollectFrondPoints(std::vector<SFrondPoint>& vPoints, const std::vector<SSpineVertex>& spine, float fStart,
+                        float fEnd, int nWind)
+{
+    vPoints.clear();
+    vPoints.reserve(spine.size() + 2);
+    const auto Push = [&vPoints](const SSpineVertex& v) {
+        SFrondPoint point;
+        point.m_vertex = v;
+        vPoints.push_back(std::move(point));
+    };
+    const size_t m = spine.size() - 1;
+    size_t i = 0;
+    {
+        bool bFound = false;
+        for (size_t k = 0; k < m; ++k)
+        {
+            const float p0 = spine[k].m_fParameter, p1 = spine[k + 1].m_fParameter;
+            if (p0 <= fStart && fStart <= p1)
+            {
+                bFound = true;
+                if (p0 < p1)
+                {
+                    const float t = (fStart - p0) / (p1 - p0);
+                    SSpineVertex v;
+                    LerpFrondSpineVertex(v, spine[k], spine[k + 1], t, nWind);
+                    Push(v);
+                    i = t == 1.0f ? k + 2 : k + 1;
+                }
+                else
+                    i = k;
+                break;
+            }
+        }
+        if (!bFound)
+            i = m;
+    }
+    for (; i <= m; ++i)
+    {
+        if (i == m || fEnd == 1.0f)
+        {
+            Push(spine[i]);
+            continue;
+        }
+        const float p0 = spine[i].m_fParameter, p1 = spine[i + 1].m_fParameter;
+        if (p0 <= fEnd && fEnd <= p1)
+        {
+            const float t = p1 > p0 ? (fEnd - p0) / (p1 - p0) : 0.0f;
+            if (t > 0.0f)
+                Push(spine[i]);
+            SSpineVertex v;
+            LerpFrondSpineVertex(v, spine[i], spine[i + 1], t, nWind);
+            Push(v);
+            break;
+        }
+        Push(spine[i]);
+    }
+}
+
+}  // namespace
+
 bool CFrondNode::PrepareFrond(CNode* pParent, int nLod)
 {
     // Every failure leaves no frond points behind, so that no builder reads unbuilt ribs.
@@ -203,59 +267,7 @@ bool CFrondNode::PrepareFrond(CNode* pParent, int nLod)
         return Fail(nullptr, false);
 
     // 5. Frond points.
-    m_vFrondPoints.clear();
-    m_vFrondPoints.reserve(spine.size() + 2);
-    const auto Push = [this](const SSpineVertex& v) {
-        SFrondPoint point;
-        point.m_vertex = v;
-        m_vFrondPoints.push_back(std::move(point));
-    };
-    const size_t m = spine.size() - 1;
-    size_t i = 0;
-    {
-        bool bFound = false;
-        for (size_t k = 0; k < m; ++k)
-        {
-            const float p0 = spine[k].m_fParameter, p1 = spine[k + 1].m_fParameter;
-            if (p0 <= fStart && fStart <= p1)
-            {
-                bFound = true;
-                if (p0 < p1)
-                {
-                    const float t = (fStart - p0) / (p1 - p0);
-                    SSpineVertex v;
-                    LerpFrondSpineVertex(v, spine[k], spine[k + 1], t, nWind);
-                    Push(v);
-                    i = t == 1.0f ? k + 2 : k + 1;
-                }
-                else
-                    i = k;
-                break;
-            }
-        }
-        if (!bFound)
-            i = m;
-    }
-    for (; i <= m; ++i)
-    {
-        if (i == m || fEnd == 1.0f)
-        {
-            Push(spine[i]);
-            continue;
-        }
-        const float p0 = spine[i].m_fParameter, p1 = spine[i + 1].m_fParameter;
-        if (p0 <= fEnd && fEnd <= p1)
-        {
-            const float t = p1 > p0 ? (fEnd - p0) / (p1 - p0) : 0.0f;
-            if (t > 0.0f)
-                Push(spine[i]);
-            SSpineVertex v;
-            LerpFrondSpineVertex(v, spine[i], spine[i + 1], t, nWind);
-            Push(v);
-            break;
-        }
-        Push(spine[i]);
-    }
+    CollectFrondPoints(m_vFrondPoints, spine, fStart, fEnd, nWind);
 
     // 6.
     if (m_vFrondPoints.size() < 2)

@@ -14,7 +14,7 @@
 #include "dadedor/assets/MeshAsset.h"
 #include "dadedor/details/DetailCommon.h"
 #include "dadedor/details/FrondNode.h"
-#include "dadedor/generation/ChildPlacement.h"
+#include "dadedor/node_core/ChildPlacement.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generation/ForceGroup.h"
 #include "dadedor/leaves/MeshAnchors.h"

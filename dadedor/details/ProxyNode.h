@@ -68,11 +68,6 @@ public:
     float GetLength() const override { return m_fSpikeHeight; }
     bool IsSelectableForEdit(bool bIncludeAncestors) const override;
     bool UsesMeshCollections() const override { return false; }
-    bool FindAttachPoint(float, float, int, LumVector3&, LumMatrix3&, LumMatrix3&, float&, float&,
-                         const SChildPlacement*, uint32_t, CGenerator*, bool) override
-    {
-        return false;
-    }
     int GetMaterialValueIndex() const override { return ProxyValue::MESH; }
     // No mesh row is no fault: a disc zone, a spike proxy.
     bool AllowsNoMaterial() const override { return true; }

@@ -141,6 +141,7 @@ QRect CDirectoryView::EntryRect(int i) const { return m_vEntries[static_cast<siz
 QString CDirectoryView::EntryPath(int i) const { return m_vEntries[static_cast<size_t>(i)]->m_strPath; }
 CDirectoryView::EEntryKind CDirectoryView::EntryKind(int i) const { return m_vEntries[static_cast<size_t>(i)]->m_eKind; }
 bool CDirectoryView::EntrySelected(int i) const { return m_vEntries[static_cast<size_t>(i)]->m_bSelected; }
+QImage CDirectoryView::EntryThumbnail(int i) const { return m_vEntries[static_cast<size_t>(i)]->m_thumbnail; }
 
 QString CDirectoryView::EntryCaption(int i) const
 {
@@ -400,6 +401,8 @@ QImage CDirectoryView::RenderMesh(const SMeshLod& mesh)
             format.setStencil(false);
             format.setStencilBufferSize(8);
             format.setAccum(false);
+            if (nSamples > 0 && m_bSingleSample)
+                continue;
             format.setSampleBuffers(nSamples > 0);
             if (nSamples > 0)
                 format.setSamples(nSamples);
@@ -492,20 +495,21 @@ QImage CDirectoryView::RenderMesh(const SMeshLod& mesh)
     Triangles(false);
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     glFinish();
-
-    QImage image(512, 512, QImage::Format_RGB32);
-    glPixelStorei(GL_PACK_ROW_LENGTH, 512);
-    glPixelStorei(GL_PACK_SKIP_ROWS, 0);
-    glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glPixelStorei(GL_UNPACK_LSB_FIRST, GL_FALSE);
-    glReadPixels(0, 0, 512, 512, GL_BGRA, GL_UNSIGNED_BYTE, image.bits());
-    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-    glFinish();
+    // The buffer may be multisampled: a plain read of it reads nothing, so the buffer resolves
+    // it into the picture (top row first). Shown bottom row first, as the framebuffer reads:
+    // with the up vector -Z, the mesh's +Z is up.
+    const QImage image = m_pPixelBuffer->toImage().convertToFormat(QImage::Format_RGB32).mirrored(false, true);
     m_pPixelBuffer->doneCurrent();
-    // The rows come bottom first and are shown as read, so the picture is the framebuffer
-    // upside down: with the up vector -Z, the mesh's +Z is up.
+    // Some drivers draw nothing into a multisampled buffer (Mesa's software rasteriser): a
+    // corner without the backdrop's colour makes the view draw with a single sample from then on.
+    const QRgb corner = image.isNull() ? 0u : image.pixel(0, 0);
+    const bool bBackdrop = qAbs(qRed(corner) - 51) <= 2 && qAbs(qGreen(corner) - 76) <= 2 && qAbs(qBlue(corner) - 102) <= 2;
+    if (!bBackdrop && !m_bSingleSample)
+    {
+        m_bSingleSample = true;
+        m_pPixelBuffer.reset();
+        return RenderMesh(mesh);
+    }
     return image;
 }
 

@@ -58,6 +58,8 @@ public:
     QString EntryCaption(int i) const;
     EEntryKind EntryKind(int i) const;
     bool EntrySelected(int i) const;
+    // The entry's thumbnail as loaded (512 on the longer side); null while it has none.
+    QImage EntryThumbnail(int i) const;
     CDriveScanner* Scanner() const { return m_pDriveScanner.get(); }
     CIconLoader* Loader() const { return m_pIconLoader.get(); }
 
@@ -102,6 +104,7 @@ private:
     std::unique_ptr<CIconLoader> m_pIconLoader;
     std::unique_ptr<QGLPixelBuffer> m_pPixelBuffer;
     bool m_bPixelBufferFailed = false;
+    bool m_bSingleSample = false;  // the multisampled buffer drew nothing
     std::unique_ptr<CDriveScanner> m_pDriveScanner;
     QImage m_aKindIcons[6];
     QImage m_aScaledKindIcons[6];

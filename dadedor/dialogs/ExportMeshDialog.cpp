@@ -17,7 +17,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "dadedor/property_ui/DoubleSpinBox.h"
-#include "dadedor/shell/MainWindow.h"
+#include "dadedor/shell_interface/ShellWindow.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumQuestion.h"
 #include "lumcommon_source/LumSysApp.h"
@@ -446,7 +446,7 @@ void CExportMeshDialog::WasAccepted()
 
 void CExportMeshDialog::Save()
 {
-    auto* pWindow = dynamic_cast<MainWindow*>(LumSysApp::GetInstance());
+    auto* pWindow = dynamic_cast<CShellWindow*>(LumSysApp::GetInstance());
     if (pWindow == nullptr)
         return;
     const QString path = pWindow->GetSaveFileName(this, tr("Save Options"), QLatin1String(kOptionsFilter), QString());
@@ -464,7 +464,7 @@ void CExportMeshDialog::Save()
 
 void CExportMeshDialog::Load()
 {
-    auto* pWindow = dynamic_cast<MainWindow*>(LumSysApp::GetInstance());
+    auto* pWindow = dynamic_cast<CShellWindow*>(LumSysApp::GetInstance());
     if (pWindow == nullptr)
         return;
     const QString path = pWindow->GetOpenFileName(this, tr("Load Options"), QLatin1String(kOptionsFilter), QString());

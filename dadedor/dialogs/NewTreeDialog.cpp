@@ -19,7 +19,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "dadedor/document/EmbeddedThumbnail.h"
-#include "dadedor/shell/MainWindow.h"
+#include "dadedor/shell_interface/ShellWindow.h"
 #include "lumcommon_source/LumSysApp.h"
 
 namespace {
@@ -33,13 +33,13 @@ QString AppFolder()
     return pApp != nullptr ? QString::fromStdString(pApp->GetApplicationFolder()) : QString();
 }
 
-MainWindow* Shell() { return dynamic_cast<MainWindow*>(LumSysApp::GetInstance()); }
+CShellWindow* Shell() { return dynamic_cast<CShellWindow*>(LumSysApp::GetInstance()); }
 
 // The main window the dialog was opened over, else the application's.
-MainWindow* ShellOf(QWidget* pDialog)
+CShellWindow* ShellOf(QWidget* pDialog)
 {
     for (QWidget* p = pDialog->parentWidget(); p != nullptr; p = p->parentWidget())
-        if (auto* pShell = qobject_cast<MainWindow*>(p))
+        if (auto* pShell = dynamic_cast<CShellWindow*>(p))
             return pShell;
     return Shell();
 }
@@ -220,7 +220,7 @@ void COpenTreeButton::IconLoadFinished()
         QStringList files = settings.value(QStringLiteral("recentFileList")).toStringList();
         files.removeAll(m_pThread->m_strFile);
         settings.setValue(QStringLiteral("recentFileList"), files);
-        if (MainWindow* pShell = Shell())
+        if (CShellWindow* pShell = Shell())
             pShell->UpdateRecentFileMenu();
     }
     else if (!m_pThread->m_vecPngBytes.empty())
@@ -304,6 +304,9 @@ CNewTreeDialog::CNewTreeDialog(QWidget* pParent) : QDialog(pParent, Qt::WindowTi
         found.sort();
         recent = found;
         settings.setValue(QStringLiteral("recentFileList"), recent);
+        // The File menu lists what this row offers.
+        if (MainWindow* pShell = Shell())
+            pShell->UpdateRecentFileMenu();
     }
     for (int i = 0; i < std::min(static_cast<int>(recent.size()), kMaxRecentButtons); ++i)
     {
@@ -348,7 +351,7 @@ void CNewTreeDialog::TreeClicked()
             bTemplate = true;
     const QString path = pButton->property("filename").toString();
     close();
-    if (MainWindow* pShell = ShellOf(this))
+    if (CShellWindow* pShell = ShellOf(this))
         if (pShell->LoadModelFile(path.toStdString(), bTemplate) && bTemplate)
             pShell->ClearCurrentFileName();
 }
@@ -356,6 +359,6 @@ void CNewTreeDialog::TreeClicked()
 void CNewTreeDialog::BrowseClicked()
 {
     close();
-    if (MainWindow* pShell = ShellOf(this))
+    if (CShellWindow* pShell = ShellOf(this))
         pShell->fileOpen();
 }

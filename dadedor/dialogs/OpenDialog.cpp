@@ -383,7 +383,10 @@ void COpenDialog::ChangeDir(const QString& path)
         m_pCurrent->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         m_pCurrent->scrollTo(index, QAbstractItemView::PositionAtTop);
     }
-    m_pCustomPath->setText(path);
+    // A reload of the folder shown (the folder tree's loads restart it) keeps what the user is
+    // typing into the path field; entering another folder shows that folder's path.
+    if (path != m_pDirectoryView->GetFolder() || !m_pCustomPath->isModified())
+        m_pCustomPath->setText(path);
     m_pDirectoryView->SetFolder(path, ContentFilter());
     QScrollBar* pBar = m_pViewScroll->verticalScrollBar();
     const int H = m_pDirectoryView->height();

@@ -42,7 +42,7 @@
 #include "dadedor/render_tools/OpenGLPreview.h"
 #include "dadedor/render_tools/OptimalMeshWidget.h"
 #include "dadedor/render_tools/RenderModeImageDialog.h"
-#include "dadedor/shell/MainWindow.h"
+#include "dadedor/shell_interface/ShellWindow.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "dadedor/tree_window/TreeWindow.h"
 #include "lumcommon_source/LumQuestion.h"
@@ -558,7 +558,7 @@ void COptimalMeshDialog::SaveButton()
     m_pAssets->RebuildIdMaps();
     if (CAssetsOwner* pOwner = m_pAssets->GetOwner())
         pOwner->RefreshMeshChoices(true, true, true);
-    if (MainWindow* pMain = FindMainWindow(this))
+    if (CShellWindow* pMain = FindMainWindow(this))
         pMain->AttachAssetPanes();
     UpdatePreviews();
 }
@@ -682,7 +682,7 @@ void COptimalMeshDialog::MaterialChanged(int)
     if (pMesh != nullptr)
         pMesh->m_nCutoutMaterialID = pMaterial->m_nID;
     m_pUi->m_pwPreview->SetMaterial(pMaterial, bOpacity, nShown);
-    MainWindow* pMain = FindMainWindow(this);
+    CShellWindow* pMain = FindMainWindow(this);
     if (pMain == nullptr || pMain->FindCurrentTreeWindow(true) == nullptr)
         return;
     BuildCoverage(*pMaterial);
@@ -691,7 +691,7 @@ void COptimalMeshDialog::MaterialChanged(int)
 
 void COptimalMeshDialog::BuildCoverage(SMaterialAsset& material)
 {
-    MainWindow* pMain = FindMainWindow(this);
+    CShellWindow* pMain = FindMainWindow(this);
     CTreeDocument* pDocument = pMain != nullptr ? pMain->FindCurrentTreeWindow(true) : nullptr;
     if (pDocument == nullptr || m_pAssets == nullptr)
         return;

@@ -17,7 +17,7 @@
 #include <QtWidgets/QSlider>
 #include <QtWidgets/QVBoxLayout>
 
-#include "dadedor/exporters/UnwrapControls.h"
+#include "dadedor/tree_geometry/UnwrapControls.h"
 #include "lumcommon_source/LumSysApp.h"
 
 namespace

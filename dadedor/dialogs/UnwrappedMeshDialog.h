@@ -9,7 +9,7 @@
 
 #include <QtWidgets/QDialog>
 
-#include "dadedor/exporters/UnwrapControls.h"
+#include "dadedor/tree_geometry/UnwrapControls.h"
 
 class CGenerator;
 class CTreeModel;

@@ -241,14 +241,18 @@ bool BuildBroadleaf(CTreeModel& model)
                                          {"Spine:Shape:Gravity", 0.1f},
                                          {"Spine:Noise:Early:Amount", 0.4f},
                                          {"Skin:Radius:+ % of parent", 0.5f},
+                                         {"Skin:Radius:Absolute", 0.012f},
                                          {"Segments:Radial:Absolute", 5.0f},
                                          {"Generation:First", 0.2f},
                                          {"Generation:Last", 0.95f}});
-    CGenerator* pTwigs = AddBranches(model, pBranches, "Twigs", 5.0f,
+    // Branches and twigs keep a least radius: near their parents' tips they would otherwise be
+    // too thin for their length and be removed (the length kill ratio).
+    CGenerator* pTwigs = AddBranches(model, pBranches, "Twigs", 2.0f,
                                      {{"Spine:Length:+ % of parent", 0.45f},
                                       {"Spine:Orientation:Start angle", 0.25f},
                                       {"Spine:Noise:Early:Amount", 0.4f},
                                       {"Skin:Radius:+ % of parent", 0.5f},
+                                      {"Skin:Radius:Absolute", 0.006f},
                                       {"Segments:Radial:Absolute", 3.0f},
                                       {"Generation:First", 0.15f},
                                       {"Generation:Last", 1.0f}});
@@ -261,8 +265,8 @@ bool BuildBroadleaf(CTreeModel& model)
                                                       {"Local Orientation:Sky influence", 0.5f},
                                                       {"Deformation:Fold", 0.25f},
                                                       {"Deformation:Curl", 0.15f}};
-    if (AddLeaves(model, pTwigs, "Leaves", nLeaf, 16.0f, 1.3f, leafValues) == nullptr ||
-        AddLeaves(model, pBranches, "Inner leaves", nLeaf, 8.0f, 1.3f, leafValues) == nullptr)
+    if (AddLeaves(model, pTwigs, "Leaves", nLeaf, 13.0f, 1.3f, leafValues) == nullptr ||
+        AddLeaves(model, pBranches, "Inner leaves", nLeaf, 6.0f, 1.3f, leafValues) == nullptr)
         return false;
     SetWind(model, CFan::STYLE_BEST);
     SetLevelsOfDetail(model, 60.0f, 200.0f);
@@ -298,6 +302,7 @@ bool BuildConifer(CTreeModel& model)
                                       {{"Spine:Length:+ % of parent", 0.35f},
                                        {"Spine:Orientation:Start angle", 0.3f},
                                        {"Skin:Radius:+ % of parent", 0.5f},
+                                       {"Skin:Radius:Absolute", 0.004f},  // none too thin to keep
                                        {"Segments:Radial:Absolute", 3.0f},
                                        {"Generation:First", 0.15f},
                                        {"Generation:Last", 0.9f}});
@@ -401,6 +406,7 @@ bool BuildShrub(CTreeModel& model)
                                          {"Spine:Orientation:Start angle", 0.25f},
                                          {"Spine:Noise:Early:Amount", 0.5f},
                                          {"Skin:Radius:+ % of parent", 0.6f},
+                                         {"Skin:Radius:Absolute", 0.002f},  // none too thin to keep
                                          {"Segments:Radial:Absolute", 4.0f},
                                          {"Generation:First", 0.25f},
                                          {"Generation:Last", 0.95f}});
@@ -464,6 +470,64 @@ const SPlant kPlants[] = {
 };
 
 }  // namespace
+
+std::vector<CGenerator*> DressPlant(CTreeModel& model, const std::vector<CGenerator*>& vBranches,
+                                    const SPlantLook& look)
+{
+    std::vector<CGenerator*> vMade;
+    if (vBranches.empty())
+        return vMade;
+    // The materials name their pictures in the look's folder instead of the samples' one.
+    const auto rename = [&model, &look](int32_t nId) {
+        SMaterialAsset* pMaterial = model.GetAssets().GetMaterial(nId);
+        if (pMaterial == nullptr)
+            return;
+        const std::string relative = kTextureFolder;
+        for (SMaterialMap& map : pMaterial->m_aMaps)
+            if (map.m_sTexFilename.compare(0, relative.size(), relative) == 0)
+                map.m_sTexFilename = look.m_sTextureFolder + map.m_sTexFilename.substr(relative.size());
+    };
+    const int32_t nBark = AddTexturedMaterial(model, "Bark", "bark_furrowed", false);
+    rename(nBark);
+    int32_t nLeaf = 0;
+    if (look.m_nFoliage == SPlantLook::FOLIAGE_BROADLEAF)
+        nLeaf = AddCutoutMaterial(model, "Broadleaf", "leaf_broadleaf",
+                                  AddOutlineMesh(model, "Broadleaf", BroadleafHalfWidth, 2));
+    else if (look.m_nFoliage == SPlantLook::FOLIAGE_NEEDLES)
+        nLeaf = AddCutoutMaterial(model, "Needles", "leaf_needles",
+                                  AddOutlineMesh(model, "Needle sprig", [](float) { return 0.5f; }, 1));
+    rename(nLeaf);
+    model.RefreshMaterialChoices(true, false);
+    for (CGenerator* pBranch : vBranches)
+    {
+        SetFirstRow(*pBranch, "Materials:Branch", nBark);
+        if (look.m_nTarget == SPlantLook::TARGET_SUBDIVISION)
+            if (LumProperty* pSkin = pBranch->FindProperty("Skin:Type"))
+                pSkin->SetInt(1);
+    }
+    if (look.m_nTarget == SPlantLook::TARGET_REAL_TIME)
+        SetLevelsOfDetail(model, 4.0f * look.m_fHeight, 14.0f * look.m_fHeight);
+    // Leaves about a tenth of a sample's height on it, as on the broadleaf and the conifer.
+    const float fSize = 0.09f * look.m_fHeight;
+    CGenerator* pLeaves = nullptr;
+    if (look.m_nFoliage == SPlantLook::FOLIAGE_BROADLEAF)
+        pLeaves = AddLeaves(model, vBranches.back(), "Leaves", nLeaf, 16.0f, fSize,
+                            {{"Generation:First", 0.1f},
+                             {"Generation:Last", 1.0f},
+                             {"Local Orientation:Sky influence", 0.5f},
+                             {"Deformation:Fold", 0.25f},
+                             {"Deformation:Curl", 0.15f}});
+    else if (look.m_nFoliage == SPlantLook::FOLIAGE_NEEDLES)
+        pLeaves = AddLeaves(model, vBranches.back(), "Needle cards", nLeaf, 12.0f, fSize,
+                            {{"Generation:First", 0.05f},
+                             {"Generation:Last", 1.0f},
+                             {"Local Orientation:Align", 0.8f},
+                             {"Leaves:Cross", 1.0f},
+                             {"Deformation:Fold", 0.2f}});
+    if (pLeaves != nullptr)
+        vMade.push_back(pLeaves);
+    return vMade;
+}
 
 const std::vector<std::string>& GetPlantSampleNames()
 {

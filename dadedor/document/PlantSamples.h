@@ -14,7 +14,9 @@
 #include <string>
 #include <vector>
 
+class CGenerator;
 class CTreeDocument;
+class CTreeModel;
 
 namespace PlantSamples {
 
@@ -27,5 +29,36 @@ const std::vector<std::string>& GetPlantSampleNames();
 // Replaces the document's graph by the named plant and computes it. False for an unknown name
 // or when the model cannot grow it.
 bool BuildPlantSample(CTreeDocument& document, const std::string& name);
+
+// How a plant whose branch generators were made elsewhere (the sketch pad) is dressed like the
+// samples.
+struct SPlantLook
+{
+    enum EFoliage
+    {
+        FOLIAGE_NONE = -1,
+        FOLIAGE_BROADLEAF = 0,  // leaf meshes of the broadleaf picture
+        FOLIAGE_NEEDLES = 1,    // crossed cards of the needle sprig picture
+    };
+    enum ETarget
+    {
+        TARGET_POLYGONAL = 0,
+        TARGET_SUBDIVISION = 1,  // subdivision-surface skins
+        TARGET_REAL_TIME = 2,    // three levels of detail on the Tree generator
+    };
+    int m_nFoliage = FOLIAGE_BROADLEAF;
+    int m_nTarget = TARGET_POLYGONAL;
+    // The plant's height, which sets the leaf size and the level-of-detail distances.
+    float m_fHeight = 14.0f;
+    // The folder the pictures are named in, ending with '/' (absolute for a model that has no
+    // file yet); the samples' relative folder by default.
+    std::string m_sTextureFolder = kTextureFolder;
+};
+
+// A bark material on every generator of vBranches (trunk first), the look's foliage on the last
+// one and its target's settings. Answers the generators it added (the leaves; empty without
+// foliage or when they could not be made). GUI thread only.
+std::vector<CGenerator*> DressPlant(CTreeModel& model, const std::vector<CGenerator*>& vBranches,
+                                    const SPlantLook& look);
 
 } // namespace PlantSamples

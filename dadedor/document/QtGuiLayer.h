@@ -3,17 +3,12 @@
 // system forwards the six Qt input events below to it when it is a CQtGuiLayer (a run-time
 // type check per event); the tree document (and through it the tree window) and the
 // generation editor derive from it and override the hooks they need. GUI thread only.
-//
-// m_pGLWidget is the widget that shows this display system: null until the main window puts
-// the display system into a sub-window (AddTreeWindow); not owned. The tree window's tool-bar
-// builder does nothing while it is null.
 #include "lumcommon_source/LumDisplaySystem.h"
 
 class QDragMoveEvent;
 class QDropEvent;
 class QEvent;
 class QFocusEvent;
-class QGLWidget;
 class QKeyEvent;
 
 class CQtGuiLayer : public LumDisplaySystem
@@ -29,6 +24,4 @@ public:
     virtual void OnDragMove(QDragMoveEvent*) {}
     virtual void OnLeave(QEvent*) {}
     virtual void OnFocusOut(QFocusEvent*) {}
-
-    QGLWidget* m_pGLWidget = nullptr;
 };

@@ -244,6 +244,36 @@ bool Contains(std::string_view text, const char* pszPart)
     return text.find(pszPart) != std::string::npos;
 }
 
+// The row count of a multi-property element, bounded: rows are removed or appended to match.
+// Answers whether properties were deleted or renamed (a removed row, or a row that could not be
+// made).
+bool ReadMultiRowCount(LumMasterXMLInterface& xml, LumMultiProperty& multi, const char* pszName)
+{
+    int nRows = xml.ReadChildInt("MultiPropertyChildren", 0);
+    if (nRows < 0)
+        nRows = 0;
+    if (nRows > kMaxMultiPropertyRows)
+    {
+        LumSysApp::PrintMessage("<warning> Property [%s] asks for %d rows; only %d are made.\n", pszName, nRows,
+                                kMaxMultiPropertyRows);
+        nRows = kMaxMultiPropertyRows;
+    }
+    // Removed rows delete properties and rename the rest; added ones are appended.
+    bool bRemoved = false;
+    while (multi.GetRowCount() > nRows)
+    {
+        multi.RemoveRow(multi.GetRowCount() - 1);
+        bRemoved = true;
+    }
+    while (multi.GetRowCount() < nRows)
+        if (multi.AddRow() == nullptr)
+        {
+            bRemoved = true;
+            break;
+        }
+    return bRemoved;
+}
+
 } // namespace
 
 void CTreeDocument::WriteHeader(LumMasterXMLInterface& xml)
@@ -540,34 +570,8 @@ bool CTreeDocument::ReadPropertyPass(LumMasterXMLInterface& xml, LumPropertyCont
         if (pProperty == nullptr || pObject->IsActionProperty(pProperty))
             continue;
 
-        if (pProperty->IsMulti())
-        {
-            auto* pMulti = static_cast<LumMultiProperty*>(pProperty);
-            int nRows = xml.ReadChildInt("MultiPropertyChildren", 0);
-            if (nRows < 0)
-                nRows = 0;
-            if (nRows > kMaxMultiPropertyRows)
-            {
-                LumSysApp::PrintMessage("<warning> Property [%s] asks for %d rows; only %d are made.\n", pszKnownName,
-                                        nRows, kMaxMultiPropertyRows);
-                nRows = kMaxMultiPropertyRows;
-            }
-            // Removed rows delete properties and rename the rest; added ones are appended.
-            bool bRemoved = false;
-            while (pMulti->GetRowCount() > nRows)
-            {
-                pMulti->RemoveRow(pMulti->GetRowCount() - 1);
-                bRemoved = true;
-            }
-            while (pMulti->GetRowCount() < nRows)
-                if (pMulti->AddRow() == nullptr)
-                {
-                    bRemoved = true;
-                    break;
-                }
-            if (bRemoved)
-                index.Invalidate();
-        }
+        if (pProperty->IsMulti() && ReadMultiRowCount(xml, *static_cast<LumMultiProperty*>(pProperty), pszKnownName))
+            index.Invalidate();
         if (pSpline != nullptr)
         {
             // A file from before the property became a curve: the value alone.

@@ -22,7 +22,7 @@
 #include <QtCore/QString>
 #include <QtCore/QThread>
 
-#include "dadedor/exporters/UnwrapControls.h"
+#include "dadedor/tree_geometry/UnwrapControls.h"
 #include "dadedor/tree_geometry/ExportSettings.h"
 #include "dadedor/tree_geometry/ExportedTexture.h"
 #include "lumcommon_source/LumTimer.h"

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "dadedor/generation/ChildPlacement.h"
+#include "dadedor/node_core/ChildPlacement.h"
 #include "lumcommon_source/LumBase.h"
 #include "lumcommon_source/LumRandomTable.h"
 

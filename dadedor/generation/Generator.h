@@ -31,9 +31,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "dadedor/generation/ChildPlacement.h"
+#include "dadedor/node_core/ChildPlacement.h"
 #include "dadedor/generation/ForceGroup.h"
-#include "dadedor/generation/NodeMessageBuckets.h"
+#include "dadedor/node_core/NodeMessageBuckets.h"
 #include "dadedor/generation/PropertyValueTable.h"
 #include "dadedor/node_core/GradientNoise.h"
 #include "dadedor/node_core/NodeAssetOptions.h"
@@ -352,8 +352,6 @@ public:
     void EnableCollectionEntries(int32_t nId);
     void AssignAssetToSlots(int32_t nPairedId, int32_t nOldId, int32_t nNewId, int nRecord, bool bAll, bool bAppend);
     void DropMask(int32_t nMaskIndex);
-    // A mesh dropped on a batched-leaf generator goes to its batch node.
-    void DropBatchedMesh(int32_t nMeshId);
     // After a drop: refresh, clear the buckets, set the changed flag, invalidate visible nodes.
     void FinishAssetDrop();
     // Clears the buckets; every visible node recomputes its children (a batched template sets
@@ -375,7 +373,6 @@ public:
     void AddBatchToExportGeometry(CTreeGeometry& geometry);
     void EnsureBatchNode();
     void RebuildBatch();
-    void ForwardMeshDropToBatch(int32_t nMeshId);
 
     // ---- Render cache (GeneratorRenderCache.cpp; GL half in GeneratorDraw.cpp) ----
     // A node's part for one level and column: the buffer of (kind, material) in that column,
@@ -726,6 +723,9 @@ protected:
     // The chain walks with a budget of levels, so that a graph with a cycle ends.
     int ChainDepth(bool bFirst, bool bFlag, size_t nBudget) const;
     void PropagateChain(bool bFlag, size_t nBudget);
+    // The stages of Update.
+    void UpdateGenerationProperties(bool D, bool bUndoing, bool& R, bool& L);
+    void ReseedVisibleNodes(bool F, bool A);
     void ApplySeedsAndCurves(CNode* pNode, bool bForcesChanged, bool bAll, SApplyContext& context);
     void ApplyRecordToNode(CNode* pNode, int nRecord, SApplyContext& context);
     // Every record applied to pNode, a node never computed whose values the context's frame
@@ -758,6 +758,8 @@ protected:
     bool IsSeedProperty(const LumProperty* pProperty) const;
     bool IsForceGroupProperty(const LumProperty* pProperty) const;
     int FindSlotSeed(const LumProperty* pProperty) const;
+    // PlaceChildren's stage for the extensions at the parent's ends.
+    void AddExtensionRecords(CNode* pParent, std::vector<SChildPlacement>& vRecords, SRandomPosition& stream) const;
     // The single-child and extension record template.
     SChildPlacement MakeTemplateRecord(CNode* pParent, float fPosition, int32_t nAnchorSource, uint8_t uFlags,
                                        SRandomPosition& stream) const;

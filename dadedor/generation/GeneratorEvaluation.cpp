@@ -450,19 +450,10 @@ int CGenerator::ChainDepth(bool bFirst, bool bFlag, size_t nBudget) const
     if (m_pTemplate == nullptr)
         return 1;
     bool bPass = bFlag;
-    bool bStopOne = false, bStopZero = false, bThird = false;
     if (bFirst)
-    {
         bPass = m_pTemplate->IsChainStart(m_vProperties, bFlag);
-    }
-    else
-    {
-        m_pTemplate->QueryChain(bStopOne, bStopZero, bThird, m_vProperties, bFlag);
-        if (bStopZero)
-            return 0;
-        if (bStopOne)
-            return 1;
-    }
+    else if (!bFlag)
+        return 0;
     int nDeepest = 0;
     // A graph with a cycle ends the walk after as many levels as there are generators.
     if (m_pModel != nullptr && nBudget > 0)
@@ -485,13 +476,7 @@ void CGenerator::PropagateChain(bool bFlag, size_t nBudget)
     m_bChainFlag = bFlag;
     if (m_pTemplate != nullptr)
     {
-        bool bStopOne = false, bStopZero = false, bThird = false;
-        m_pTemplate->QueryChain(bStopOne, bStopZero, bThird, m_vProperties, true);
-        if (bStopZero)
-            m_bChainFlag = false;
-        m_bChainFlag2 = bThird;
-        if (bThird)
-            m_bChainFlag = true;
+        m_bChainFlag2 = false;
         m_bChainFlag = m_bChainFlag && m_pTemplate->ContinuesChain();
     }
     if (m_pModel == nullptr || nBudget == 0)

@@ -150,20 +150,7 @@ void CGenerator::CopyNodesTo(size_t& nCursor, std::vector<CNode*>& vOut) const
 
 bool CGenerator::HasDeferredNodes() const
 {
-    if (m_pTemplate == nullptr)
-        return false;
-    if (m_pTemplate->ComputesInDeferredPass())
-        return true;
-    if (!m_pTemplate->MayBeSubdivided())
-        return false;
-    if (m_vNodes.empty())
-        return true;
-    for (const CNode* pNode : m_vNodes)
-    {
-        if (pNode->IsSubdivided())
-            return true;
-    }
-    return false;
+    return m_pTemplate != nullptr && m_pTemplate->ComputesInDeferredPass();
 }
 
 void CGenerator::StoreSelectionAsCollection()
@@ -289,8 +276,6 @@ void CGenerator::AssignAssetToSlots(int32_t nPairedId, int32_t nOldId, int32_t n
     {
         AddAssetRow(pMulti, 0, nNewId);
     }
-    if (m_pTemplate != nullptr)
-        m_pTemplate->OnGeneratorMeshTableChanged(m_vProperties);
     Refresh();
     MarkAllNodesDirty();
 }
@@ -495,12 +480,6 @@ void CGenerator::AddBatchToExportGeometry(CTreeGeometry& geometry)
         m_pBatchNode->AddToExportGeometry(geometry);
 }
 
-void CGenerator::DropBatchedMesh(int32_t nMeshId)
-{
-    if (m_pBatchNode != nullptr)
-        m_pBatchNode->DropMeshOverride(nMeshId, m_pBatchNode->GetMeshPropertyIndex());
-}
-
 void CGenerator::EnsureBatchNode()
 {
     if (m_pTemplate == nullptr || !m_pTemplate->HasKindFlag(NODE_KIND_BATCHED) || IsHidden())
@@ -524,13 +503,6 @@ void CGenerator::RebuildBatch()
     m_bChanged = true;
     if (const CNodeBatches* pBatches = m_pBatchNode->GetKind().m_pBatches)
         pBatches->BuildGeometry(*m_pBatchNode);
-}
-
-void CGenerator::ForwardMeshDropToBatch(int32_t nMeshId)
-{
-    if (UsesBatchedRendering() && m_pBatchNode != nullptr)
-        m_pBatchNode->UpdateBatchMeshes();
-    (void)nMeshId;
 }
 
 void CGenerator::ApplyToNodes(void* pPassData, bool bFlag)
@@ -589,5 +561,5 @@ bool CGenerator::ShouldWriteProperty(LumProperty* pProperty)
         }
         break;
     }
-    return m_pTemplate->ShouldWriteProperty(pProperty, m_vProperties);
+    return true;
 }

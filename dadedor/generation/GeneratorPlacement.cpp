@@ -96,6 +96,57 @@ void CGenerator::RefuseSegmentCount(double dAsked, int nLimit, CNode* pNode)
     m_cMessages.Post(kSegmentCountMessage, pNode);
 }
 
+// PlaceChildren's extension records at the parent's ends that the "Extend parent" setting
+// selects.
+void CGenerator::AddExtensionRecords(CNode* pParent, std::vector<SChildPlacement>& vRecords,
+                                     SRandomPosition& stream) const
+{
+    const int e = m_sSettings.m_nExtendParent;
+    if (e == EXTEND_BOTTOM)
+    {
+        SNodeEndInfo info;
+        pParent->GetEndInfo(0, info);
+        if (info.m_uPointCount > 0 && info.m_fFirstRadius > 0.0f)
+            vRecords.push_back(MakeTemplateRecord(pParent, 0.0f, -5, SChildPlacement::FLAG_EXTENSION, stream));
+    }
+    else
+    {
+        const int nEnds = pParent->GetEndCount();
+        for (int i = 0; i < nEnds; ++i)
+        {
+            SNodeEndInfo info;
+            pParent->GetEndInfo(i, info);
+            bool bSelected = false;
+            switch (e)
+            {
+            case EXTEND_ANY:
+                bSelected = true;
+                break;
+            case EXTEND_SPLIT_1:
+                bSelected = i == 0 || nEnds == 1;
+                break;
+            case EXTEND_SPLIT_2:
+                bSelected = i == 1;
+                break;
+            case EXTEND_SKINNY:
+                bSelected = info.m_bSkinny;
+                break;
+            case EXTEND_FAT:
+                bSelected = !info.m_bSkinny;
+                break;
+            case EXTEND_BREAKS_ONLY:
+                bSelected = info.m_bBreak;
+                break;
+            default:
+                break;
+            }
+            if (!bSelected || info.m_uPointCount == 0 || !(info.m_fLastRadius > 0.0f))
+                continue;
+            vRecords.push_back(MakeTemplateRecord(pParent, 1.0f, i, SChildPlacement::FLAG_EXTENSION, stream));
+        }
+    }
+}
+
 bool CGenerator::PlaceChildren(uint32_t uiSeedIndex, std::vector<SChildPlacement>& vRecords, float fLength,
                                CNode* pParent, bool bForce)
 {
@@ -219,56 +270,11 @@ bool CGenerator::PlaceChildren(uint32_t uiSeedIndex, std::vector<SChildPlacement
     // 9. The template's rules: one child per parent, or extensions at the parent's ends.
     if (bOnePerParent && !m_pTemplate->IsEndOnly())
     {
-        vRecords.push_back(MakeTemplateRecord(pParent, m_pTemplate->GetSingleChildPosition(), -1, 0, stream));
+        vRecords.push_back(MakeTemplateRecord(pParent, 1.0f, -1, 0, stream));
     }
     else if (!bParentAnchors && m_sSettings.m_nExtendParent != EXTEND_NONE)
     {
-        const int e = m_sSettings.m_nExtendParent;
-        if (e == EXTEND_BOTTOM)
-        {
-            SNodeEndInfo info;
-            pParent->GetEndInfo(0, info);
-            if (info.m_uPointCount > 0 && info.m_fFirstRadius > 0.0f)
-                vRecords.push_back(MakeTemplateRecord(pParent, 0.0f, -5, SChildPlacement::FLAG_EXTENSION, stream));
-        }
-        else
-        {
-            const int nEnds = pParent->GetEndCount();
-            for (int i = 0; i < nEnds; ++i)
-            {
-                SNodeEndInfo info;
-                pParent->GetEndInfo(i, info);
-                bool bSelected = false;
-                switch (e)
-                {
-                case EXTEND_ANY:
-                    bSelected = true;
-                    break;
-                case EXTEND_SPLIT_1:
-                    bSelected = i == 0 || nEnds == 1;
-                    break;
-                case EXTEND_SPLIT_2:
-                    bSelected = i == 1;
-                    break;
-                case EXTEND_SKINNY:
-                    bSelected = info.m_bSkinny;
-                    break;
-                case EXTEND_FAT:
-                    bSelected = !info.m_bSkinny;
-                    break;
-                case EXTEND_BREAKS_ONLY:
-                    bSelected = info.m_bBreak;
-                    break;
-                default:
-                    break;
-                }
-                if (!bSelected || info.m_uPointCount == 0 || !(info.m_fLastRadius > 0.0f))
-                    continue;
-                if (info.m_bBreak && m_pTemplate->SkipsBreaks())
-                    continue;
-                vRecords.push_back(MakeTemplateRecord(pParent, 1.0f, i, SChildPlacement::FLAG_EXTENSION, stream));
-            }
-        }
+        AddExtensionRecords(pParent, vRecords, stream);
     }
 
     // 10. The clip range.

@@ -552,6 +552,89 @@ void CGenerator::ApplyRecordToNode(CNode* pNode, int nRecord, SApplyContext& con
 // ---------------------------------------------------------------------------------------------
 // The property-change reaction
 
+// Update's generation-property stage: the size of the tree, a new seed (kept while undoing),
+// the placement properties and the algorithm's answers; R and L as in Update.
+void CGenerator::UpdateGenerationProperties(bool D, bool bUndoing, bool& R, bool& L)
+{
+    if (m_bIsTreeGenerator)
+    {
+        if (Changed(m_pSizeScalarProperty) && !m_vNodes.empty())
+            m_vNodes.front()->SetLocalSizeScalar(
+                EvaluateNodeValue(m_vNodes.front(), m_pSizeScalarProperty, nullptr, 0.0f));
+    }
+    else if (Changed(m_pGenerationSeedProperty) && !bUndoing)
+    {
+        KeepIdsForRegrow();
+        DetachAndDeleteNodes();
+    }
+    const bool P = Changed(m_pFirstProperty) || Changed(m_pLastProperty) || Changed(m_pActiveProperty) ||
+                   Changed(m_pRotationProperty) || Changed(m_pPositionProperty) || Changed(m_pClipProperty) ||
+                   Changed(m_pSizeScalarProperty) || Changed(m_pSinkProperty) ||
+                   Changed(m_pIncludeContainersProperty) || Changed(m_pExcludeContainersProperty) ||
+                   Changed(m_pExtendParentProperty) || Changed(m_pPruningProperty) ||
+                   Changed(m_pKnockoutProperty) || Changed(m_pProximityRangeProperty) ||
+                   Changed(m_pProximityWeightProperty) || Changed(m_pResolutionProperty);
+    if (P && m_bHandDrawn)
+    {
+        if (Changed(m_pSizeScalarProperty))
+            ApplySizeScalar();
+        if (Changed(m_pSinkProperty))
+            ApplySink();
+    }
+    const bool G = Changed(m_pGenerationSeedProperty);
+    bool N = false, M = false;
+    if (CGenerationAlgorithm* pAlgorithm = GetSelectedAlgorithm())
+    {
+        pAlgorithm->OnPropertiesChanged();
+        N = pAlgorithm->NodesChanged();
+        M = pAlgorithm->PlacementChanged();
+        L = L || pAlgorithm->LayoutChanged();
+    }
+    if (P || M)
+    {
+        MarkParentGeneratorsChanged();
+        R = R || D;
+    }
+    if (G || N)
+    {
+        MarkNodesChanged();
+        R = R || D;
+    }
+}
+
+// Update's re-seed of the visible nodes (forces F, property states A), in parallel: each
+// iteration writes only its own node.
+void CGenerator::ReseedVisibleNodes(bool F, bool A)
+{
+    CorrectNegativeWeights();
+    for (ForceGroup& group : m_vForceGroups)
+    {
+        if (group.m_pProperty != nullptr)
+            group.m_pProperty->EnsureCurve();
+    }
+    CaptureComputeSettings();
+    // The computed nodes' unchanged records are tested through the steps.
+    if (!m_bCaptureDeferred)
+        PrepareNewNodeSteps();
+    const int nCount = static_cast<int>(m_vVisibleNodes.size());
+    std::vector<uint8_t> vRemoveControlPoints(static_cast<size_t>(nCount), 0);
+#pragma omp parallel for schedule(static) if (nCount >= kParallelSeedNodes)
+    for (int i = 0; i < nCount; ++i)
+    {
+        SApplyContext context;
+        context.m_bDeferSideEffects = true;
+        ApplySeedsAndCurves(m_vVisibleNodes[static_cast<size_t>(i)], F, A, context);
+        vRemoveControlPoints[static_cast<size_t>(i)] = context.m_bRemoveControlPoints ? 1 : 0;
+    }
+    for (int i = 0; i < nCount; ++i)
+    {
+        if (vRemoveControlPoints[static_cast<size_t>(i)] != 0 && m_pModel != nullptr)
+            m_pModel->RemoveControlPoints(m_vVisibleNodes[static_cast<size_t>(i)], false);
+    }
+    for (SSlotSeed& seed : m_vSlotSeeds)
+        seed.m_bChanged = false;
+}
+
 void CGenerator::Update()
 {
     const bool D = HasDeferredNodes();
@@ -580,61 +663,10 @@ void CGenerator::Update()
 
     // 5. Generation properties.
     if (HasGenerationProperties())
-    {
-        if (m_bIsTreeGenerator)
-        {
-            if (Changed(m_pSizeScalarProperty) && !m_vNodes.empty())
-                m_vNodes.front()->SetLocalSizeScalar(
-                    EvaluateNodeValue(m_vNodes.front(), m_pSizeScalarProperty, nullptr, 0.0f));
-        }
-        else if (Changed(m_pGenerationSeedProperty) && !activity.m_bUndoing)
-        {
-            KeepIdsForRegrow();
-            DetachAndDeleteNodes();
-        }
-        const bool P = Changed(m_pFirstProperty) || Changed(m_pLastProperty) || Changed(m_pActiveProperty) ||
-                       Changed(m_pRotationProperty) || Changed(m_pPositionProperty) || Changed(m_pClipProperty) ||
-                       Changed(m_pSizeScalarProperty) || Changed(m_pSinkProperty) ||
-                       Changed(m_pIncludeContainersProperty) || Changed(m_pExcludeContainersProperty) ||
-                       Changed(m_pExtendParentProperty) || Changed(m_pPruningProperty) ||
-                       Changed(m_pKnockoutProperty) || Changed(m_pProximityRangeProperty) ||
-                       Changed(m_pProximityWeightProperty) || Changed(m_pResolutionProperty);
-        if (P && m_bHandDrawn)
-        {
-            if (Changed(m_pSizeScalarProperty))
-                ApplySizeScalar();
-            if (Changed(m_pSinkProperty))
-                ApplySink();
-        }
-        const bool G = Changed(m_pGenerationSeedProperty);
-        bool N = false, M = false;
-        if (CGenerationAlgorithm* pAlgorithm = GetSelectedAlgorithm())
-        {
-            pAlgorithm->OnPropertiesChanged();
-            N = pAlgorithm->NodesChanged();
-            M = pAlgorithm->PlacementChanged();
-            L = L || pAlgorithm->LayoutChanged();
-        }
-        if (P || M)
-        {
-            MarkParentGeneratorsChanged();
-            R = R || D;
-        }
-        if (G || N)
-        {
-            MarkNodesChanged();
-            R = R || D;
-        }
-    }
+        UpdateGenerationProperties(D, activity.m_bUndoing, R, L);
 
-    // 6. The row trigger.
-    bool T = false;
-    if (m_pTemplate != nullptr)
-    {
-        const int nTrigger = m_pTemplate->GetRowTriggerIndex();
-        if (nTrigger >= 0 && static_cast<size_t>(nTrigger) < m_vProperties.size())
-            T = Changed(m_vProperties[static_cast<size_t>(nTrigger)]);
-    }
+    // 6. The row trigger: no kind has one.
+    const bool T = false;
 
     // 7. The table.
     for (size_t r = 0; r < m_vPropertyRecords.size() && r < m_vProperties.size(); ++r)
@@ -754,37 +786,11 @@ void CGenerator::Update()
             pApp->RequestPropertyBarRefresh(false, false);
     }
 
-    // 13. Re-seed the visible nodes, in parallel: each iteration writes only its own node.
+    // 13. Re-seed the visible nodes.
     if (S || F || A)
     {
         R = R || D;
-        CorrectNegativeWeights();
-        for (ForceGroup& group : m_vForceGroups)
-        {
-            if (group.m_pProperty != nullptr)
-                group.m_pProperty->EnsureCurve();
-        }
-        CaptureComputeSettings();
-        // The computed nodes' unchanged records are tested through the steps.
-        if (!m_bCaptureDeferred)
-            PrepareNewNodeSteps();
-        const int nCount = static_cast<int>(m_vVisibleNodes.size());
-        std::vector<uint8_t> vRemoveControlPoints(static_cast<size_t>(nCount), 0);
-#pragma omp parallel for schedule(static) if (nCount >= kParallelSeedNodes)
-        for (int i = 0; i < nCount; ++i)
-        {
-            SApplyContext context;
-            context.m_bDeferSideEffects = true;
-            ApplySeedsAndCurves(m_vVisibleNodes[static_cast<size_t>(i)], F, A, context);
-            vRemoveControlPoints[static_cast<size_t>(i)] = context.m_bRemoveControlPoints ? 1 : 0;
-        }
-        for (int i = 0; i < nCount; ++i)
-        {
-            if (vRemoveControlPoints[static_cast<size_t>(i)] != 0 && m_pModel != nullptr)
-                m_pModel->RemoveControlPoints(m_vVisibleNodes[static_cast<size_t>(i)], false);
-        }
-        for (SSlotSeed& seed : m_vSlotSeeds)
-            seed.m_bChanged = false;
+        ReseedVisibleNodes(F, A);
     }
 
     // 14, 15. Parents.

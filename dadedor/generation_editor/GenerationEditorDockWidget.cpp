@@ -28,7 +28,6 @@ void CGenerationEditorDockWidget::CreateEditor(const QGLFormat& format, const QG
     m_pDisplayWidget->setAcceptDrops(true);
     m_pDisplayWidget->GlWidget()->setObjectName(QStringLiteral("GenerationEditorView"));
     m_pEditor->m_pwGLWidget = m_pDisplayWidget->GlWidget();
-    m_pEditor->m_pGLWidget = m_pDisplayWidget->GlWidget();
     BuildToolbar(m_pDisplayWidget->Ribbon());
     m_pDisplayWidget->ToolBar()->hide();
     UpdateToolbar();

@@ -2,10 +2,11 @@
 
 #include <cmath>
 
+#include <QtCore/QDir>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QWheelEvent>
 
-#include "dadedor/shell/MainWindow.h"
+#include "dadedor/shell_interface/ShellWindow.h"
 #include "dadedor/tree_window/TreeWindow.h"
 #include "lumcommon_source/LumNavigationFlags.h"
 #include "lumcommon_source/LumSysApp.h"
@@ -14,13 +15,13 @@ namespace {
 
 QGLFormat CanvasFormat()
 {
-    auto* pWindow = dynamic_cast<MainWindow*>(LumSysApp::GetInstance());
+    auto* pWindow = dynamic_cast<CShellWindow*>(LumSysApp::GetInstance());
     return pWindow != nullptr ? pWindow->GetGLFormat() : QGLFormat::defaultFormat();
 }
 
 QGLWidget* ShareWidget()
 {
-    auto* pWindow = dynamic_cast<MainWindow*>(LumSysApp::GetInstance());
+    auto* pWindow = dynamic_cast<CShellWindow*>(LumSysApp::GetInstance());
     return pWindow != nullptr ? pWindow->GetSharedGLWidget() : nullptr;
 }
 
@@ -43,13 +44,18 @@ CSketch::~CSketch()
     m_texBackground.Unload();
 }
 
-void CSketch::MakeGenerators()
+void CSketch::MakeGenerators(const SSketchAttributes& attributes)
 {
     if (m_pTreeWindow == nullptr)
         return;
     LumSysApp* pApp = LumSysApp::GetInstance();
-    const std::string folder = (pApp != nullptr ? pApp->GetApplicationFolder() : std::string()) + "/../app_data/sketch";
-    MakeGeneratorsIn(*m_pTreeWindow, folder);
+    const std::string app = pApp != nullptr ? pApp->GetApplicationFolder() : std::string();
+    SSketchAttributes dressed = attributes;
+    // The new model has no file yet: its pictures are named by their full path.
+    if (dressed.m_sTextureFolder.empty())
+        dressed.m_sTextureFolder =
+            QDir::cleanPath(QString::fromStdString(app + "/../textures")).toStdString() + "/";
+    MakeGeneratorsIn(*m_pTreeWindow, app + "/../app_data/sketch", dressed);
 }
 
 void CSketch::UpdateMouse(const QPoint& pixel)

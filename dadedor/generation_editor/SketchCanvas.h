@@ -29,8 +29,9 @@ public:
     // placement stay. The caller redraws.
     void LoadBackgroundImage(const std::string& fileName);
     // The drawing as generators of m_pTreeModel through m_pTreeWindow's document (both set),
-    // from the templates of the application's "sketch" folder.
-    void MakeGenerators();
+    // from the templates of the application's "sketch" folder, dressed and sized by the
+    // attributes (pictures from the application's "textures" folder).
+    void MakeGenerators(const SSketchAttributes& attributes = SSketchAttributes());
 
     // The 2-D view (rectangle in view units, map size in pixels).
     const LumGrid& GetGrid() const { return m_grid; }

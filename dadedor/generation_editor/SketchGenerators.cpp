@@ -2,8 +2,10 @@
 // (Trunk/Trunks, then Branches), whose generation settings, values and curves come from the
 // measured strokes. No GL.
 #include <algorithm>
+#include <cmath>
 #include <set>
 
+#include "dadedor/document/PlantSamples.h"
 #include "dadedor/document/TreeDocument.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generation/Link.h"
@@ -11,7 +13,7 @@
 #include "dadedor/generation_editor/SketchStrokes.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/scene_objects/ForceObject.h"
-#include "dadedor/shell/ProgramConstants.h"
+#include "dadedor/shell_interface/ProgramConstants.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumAxisAngle.h"
 #include "lumcommon_source/LumSysApp.h"
@@ -71,7 +73,8 @@ void FillCurve(LumBezierSpline& curve, const std::vector<LumVector2>& vPoints, f
 
 } // namespace
 
-std::vector<CGenerator*> CSketchStrokes::MakeGeneratorsIn(CTreeDocument& document, const std::string& sketchFolder)
+std::vector<CGenerator*> CSketchStrokes::MakeGeneratorsIn(CTreeDocument& document, const std::string& sketchFolder,
+                                                          const SSketchAttributes& attributes)
 {
     CTreeModel& model = document.GetModel();
     std::vector<CGenerator*> vMade;
@@ -120,8 +123,74 @@ std::vector<CGenerator*> CSketchStrokes::MakeGeneratorsIn(CTreeDocument& documen
         vMade.push_back(pGenerator);
         pParent = pGenerator;
     }
+    if (!vMade.empty())
+        ApplyAttributes(document, vMade, attributes);
     document.FinishUndoStep();
     return vMade;
+}
+
+void CSketchStrokes::ApplyAttributes(CTreeDocument& document, std::vector<CGenerator*>& vMade,
+                                     const SSketchAttributes& attributes)
+{
+    CTreeModel& model = document.GetModel();
+    // The drawing's height: the top of the strokes above the ground line.
+    float fDrawnHeight = 0.0f;
+    std::vector<const SSketchStroke*> vStack{&m_root};
+    while (!vStack.empty())
+    {
+        const SSketchStroke* pStroke = vStack.back();
+        vStack.pop_back();
+        for (const SSketchPoint& point : pStroke->m_vPoints)
+            fDrawnHeight = std::max(fDrawnHeight, point.y);
+        for (const auto& pChild : pStroke->m_vChildren)
+            vStack.push_back(pChild.get());
+    }
+    if (!attributes.m_sTextureFolder.empty() || attributes.m_nLeafStyle >= 0)
+    {
+        PlantSamples::SPlantLook look;
+        look.m_nFoliage = attributes.m_nLeafStyle;
+        look.m_nTarget = attributes.m_nTarget;
+        look.m_fHeight = std::max(fDrawnHeight, 1.0f);
+        if (!attributes.m_sTextureFolder.empty())
+            look.m_sTextureFolder = attributes.m_sTextureFolder;
+        const size_t uiGenerators = model.GetGenerators().size();
+        const std::set<CLink*> setLinksBefore(model.GetLinks().begin(), model.GetLinks().end());
+        // The levels are in the step as made already; the Tree generator may take levels of
+        // detail.
+        if (CGenerator* pTree = model.FindTreeGenerator())
+            document.AddUndoStep(pTree, kUndoText, false);
+        for (CGenerator* pLeaves : PlantSamples::DressPlant(model, vMade, look))
+            vMade.push_back(pLeaves);
+        const std::vector<CGenerator*>& vGenerators = model.GetGenerators();
+        for (size_t i = uiGenerators; i < vGenerators.size(); ++i)
+            document.AddUndoStep(vGenerators[i], kUndoText, true);
+        for (CLink* pLink : model.GetLinks())
+            if (setLinksBefore.count(pLink) == 0)
+                document.AddUndoStep(pLink, kUndoText, true);
+    }
+    if (!(attributes.m_fHeight > 0.0f))
+        return;
+    // The whole plant is scaled to the height asked for, measured on the computed model (the
+    // trunk's droop and the branches above its tip make it differ from the drawing).
+    CGenerator* pTree = model.FindTreeGenerator();
+    auto* pScale = pTree != nullptr ? dynamic_cast<CSplineProperty*>(pTree->FindProperty("Generation:Size scalar"))
+                                    : nullptr;
+    if (pScale == nullptr)
+        return;
+    for (int nPass = 0; nPass < 2; ++nPass)
+    {
+        model.Compute();
+        const LumBoundingBox& bounds = model.GetModelBounds();
+        if (!bounds.IsValid() || !(bounds.m_vecMax.z > 0.0f))
+            return;
+        const float fFactor = attributes.m_fHeight / bounds.m_vecMax.z;
+        if (std::fabs(fFactor - 1.0f) < 0.001f)
+            return;
+        document.AddUndoStep(pTree, kUndoText, false);
+        pScale->m_fValue *= fFactor;
+        pScale->OnEdited();
+        model.MarkTreeDirty();
+    }
 }
 
 CGenerator* CSketchStrokes::LoadSketchTemplates(CTreeDocument& document, CGenerator* pParent,

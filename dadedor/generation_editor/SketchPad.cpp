@@ -18,7 +18,7 @@
 #include "dadedor/generation_editor/GenerationEditor.h"
 #include "dadedor/generation_editor/SketchCanvas.h"
 #include "dadedor/property_ui/ThumbWheel.h"
-#include "dadedor/shell/MainWindow.h"
+#include "dadedor/shell_interface/ShellWindow.h"
 #include "dadedor/tree_window/TreeWindow.h"
 #include "lumcommon_source/LumImage.h"
 #include "lumcommon_source/LumSysApp.h"
@@ -30,6 +30,9 @@ void Ui_CSketchPad::setupUi(QDialog* pDialog)
     pDialog->resize(801, 910);
     verticalLayout = new QVBoxLayout(pDialog);
     verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
+    m_pwHint = new QLabel(pDialog);
+    m_pwHint->setObjectName(QStringLiteral("m_pwHint"));
+    verticalLayout->addWidget(m_pwHint);
     m_pwSketch = new CSketch(pDialog);
     m_pwSketch->setObjectName(QStringLiteral("m_pwSketch"));
     verticalLayout->addWidget(m_pwSketch);
@@ -81,6 +84,8 @@ void Ui_CSketchPad::setupUi(QDialog* pDialog)
     formLayout_2->setWidget(0, QFormLayout::LabelRole, label_5);
     doubleSpinBox = new QDoubleSpinBox(groupBox);
     doubleSpinBox->setObjectName(QStringLiteral("doubleSpinBox"));
+    doubleSpinBox->setRange(0.0, 10000.0);
+    doubleSpinBox->setDecimals(2);
     formLayout_2->setWidget(0, QFormLayout::FieldRole, doubleSpinBox);
     label_7 = new QLabel(groupBox);
     label_7->setObjectName(QStringLiteral("label_7"));
@@ -105,7 +110,7 @@ void Ui_CSketchPad::setupUi(QDialog* pDialog)
     m_pwButtonBox->setOrientation(Qt::Horizontal);
     m_pwButtonBox->setStandardButtons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     verticalLayout->addWidget(m_pwButtonBox);
-    verticalLayout->setStretch(0, 1);
+    verticalLayout->setStretch(1, 1);
 
     retranslateUi(pDialog);
     QObject::connect(m_pwButtonBox, &QDialogButtonBox::accepted, pDialog, &QDialog::accept);
@@ -116,7 +121,11 @@ void Ui_CSketchPad::setupUi(QDialog* pDialog)
 void Ui_CSketchPad::retranslateUi(QDialog* pDialog)
 {
     auto tr = [](const char* pszText) { return QCoreApplication::translate("CSketchPad", pszText); };
-    pDialog->setWindowTitle(tr("Dialog"));
+    pDialog->setWindowTitle(tr("New from Sketch"));
+    m_pwHint->setText(tr("Drag with the left button to draw: a stroke starts on the ground line or on an earlier "
+                         "stroke. Middle button pans, the wheel zooms."));
+    doubleSpinBox->setSpecialValueText(tr("As drawn"));
+    doubleSpinBox->setToolTip(tr("The height of the plant; \"As drawn\" keeps one unit per unit of the drawing."));
     groupBox_2->setTitle(tr("Background image"));
     label->setText(tr("Image"));
     m_pwChooseImage->setText(tr("Choose..."));
@@ -179,14 +188,23 @@ CSketch* CSketchPad::GetSketch() const
     return m_pForm->m_pwSketch;
 }
 
+SSketchAttributes CSketchPad::GetAttributes() const
+{
+    SSketchAttributes attributes;
+    attributes.m_fHeight = static_cast<float>(m_pForm->doubleSpinBox->value());
+    attributes.m_nTarget = m_pForm->comboBox_2->currentIndex();
+    attributes.m_nLeafStyle = m_pForm->comboBox->currentIndex();
+    return attributes;
+}
+
 void CSketchPad::MakeGenerators()
 {
-    m_pForm->m_pwSketch->MakeGenerators();
+    m_pForm->m_pwSketch->MakeGenerators(GetAttributes());
 }
 
 void CSketchPad::ChooseImage()
 {
-    auto* pWindow = dynamic_cast<MainWindow*>(LumSysApp::GetInstance());
+    auto* pWindow = dynamic_cast<CShellWindow*>(LumSysApp::GetInstance());
     if (pWindow == nullptr)
         return;
     const QStringList files = pWindow->GetOpenFileNames(this, QStringLiteral("Open Image"),
@@ -223,7 +241,7 @@ void RunSketchPad(CTreeWindow* pWindow)
     pPad->SetTreeModel(&pWindow->GetModel());
     pPad->SetTreeWindow(pWindow);
     pPad->exec();
-    if (auto* pMain = dynamic_cast<MainWindow*>(LumSysApp::GetInstance()))
+    if (auto* pMain = dynamic_cast<CShellWindow*>(LumSysApp::GetInstance()))
         if (CGenerationEditor* pEditor = pMain->GetGenerationEditor())
             pEditor->Arrange();
     delete pPad;

@@ -1,14 +1,17 @@
 #pragma once
 // CSketchPad: the modal dialog in which the user sketches a new plant. The canvas (CSketch)
 // fills most of it; under it the "Background image" group places an optional tracing image
-// (Choose..., X and Y position and scale thumb wheels) and the "Attributes" group shows
-// Height, Target and Leaf style (shown only; the generators do not depend on them). OK closes
-// the dialog and then builds the generators from the drawing (CSketch::MakeGenerators).
+// (Choose..., X and Y position and scale thumb wheels) and the "Attributes" group sets the
+// plant's Height (0: as drawn), Target and Leaf style. A line above the canvas says how to
+// draw. OK closes the dialog and then builds the generators from the drawing
+// (CSketch::MakeGenerators) with the attributes.
 //
 // The tracing image and its placement are remembered in the settings "SketchImage",
 // "SketchX", "SketchY" and "SketchScale": read when the dialog is made, written when it goes
 // (also after Cancel). GUI thread only.
 #include <QtWidgets/QDialog>
+
+#include "dadedor/generation_editor/SketchStrokes.h"
 
 class CSketch;
 class CThumbWheel;
@@ -29,6 +32,7 @@ class Ui_CSketchPad
 {
 public:
     QVBoxLayout* verticalLayout = nullptr;
+    QLabel* m_pwHint = nullptr;
     CSketch* m_pwSketch = nullptr;
     QHBoxLayout* horizontalLayout = nullptr;
     QGroupBox* groupBox_2 = nullptr;
@@ -68,6 +72,8 @@ public:
     void SetTreeModel(CTreeModel* pModel);
     void SetTreeWindow(CTreeWindow* pWindow);
     CSketch* GetSketch() const;
+    // The attribute fields as they stand.
+    SSketchAttributes GetAttributes() const;
     Ui_CSketchPad* GetForm() const { return m_pForm; }
 
 public slots:

@@ -93,6 +93,21 @@ struct SSketchLevel
     SWeightedProfile m_noiseProfile;
 };
 
+// The sketch pad's attribute fields, applied to what the drawing makes.
+struct SSketchAttributes
+{
+    // The plant's height after the build (the top of the computed model); 0 keeps the drawing's
+    // size, one unit per view unit.
+    float m_fHeight = 0.0f;
+    // 0 VFX (polygonal), 1 VFX (subdivision surface), 2 real-time (levels of detail).
+    int m_nTarget = 0;
+    // -1 none, 0 broadleaf leaves, 1 needles, hung on the last level.
+    int m_nLeafStyle = -1;
+    // The folder of the bark and leaf pictures, ending with '/'; empty: the bark and leaves are
+    // not dressed with materials.
+    std::string m_sTextureFolder;
+};
+
 class CSketchStrokes
 {
 public:
@@ -156,8 +171,14 @@ public:
     // "branch.vxt" in sketchFolder, each linked under the previous one from the Tree generator.
     // Everything made is recorded as created in one undo step ("sketch"), closed at the end. A
     // template that does not load ends the build at that level with one "<error>" line. Runs
-    // the measurement, so it runs once per drawing. Returns the generators made, in level order.
-    std::vector<CGenerator*> MakeGeneratorsIn(CTreeDocument& document, const std::string& sketchFolder);
+    // the measurement, so it runs once per drawing. The attributes then dress the levels (bark,
+    // leaves under the last level, the target's settings) and scale the plant to their height,
+    // in the same undo step. Returns the generators made, in level order, the leaves last.
+    std::vector<CGenerator*> MakeGeneratorsIn(CTreeDocument& document, const std::string& sketchFolder,
+                                              const SSketchAttributes& attributes = SSketchAttributes());
+    // Dresses the levels made (vMade, trunk first; the leaves are appended) and scales the plant
+    // to the attributes' height.
+    void ApplyAttributes(CTreeDocument& document, std::vector<CGenerator*>& vMade, const SSketchAttributes& attributes);
     // The template's last generator linked under pParent and named; null when it does not load.
     static CGenerator* LoadSketchTemplates(CTreeDocument& document, CGenerator* pParent, const SSketchLevel& level,
                                            int nLevel, const std::string& sketchFolder);

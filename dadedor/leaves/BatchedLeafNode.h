@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "dadedor/generation/ChildPlacement.h"
+#include "dadedor/node_core/ChildPlacement.h"
 #include "dadedor/leaves/LeafDeform.h"
 #include "dadedor/node_core/LeafCollision.h"
 #include "dadedor/node_core/Node.h"

@@ -10,7 +10,7 @@
 
 #include "dadedor/assets/Assets.h"
 #include "dadedor/assets/MeshAsset.h"
-#include "dadedor/generation/ChildPlacement.h"
+#include "dadedor/node_core/ChildPlacement.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/leaves/CardNode.h"
 #include "dadedor/leaves/LeafMeshNode.h"

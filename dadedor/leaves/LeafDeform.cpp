@@ -37,6 +37,97 @@ uint32_t PackColor(const LumVector3& c)
     return Byte(c.x) | (Byte(c.y) << 8) | (Byte(c.z) << 16) | (255u << 24);
 }
 
+// Steps 4 to 6 of BuildDeformedLeafMesh on one scaled point (x, y, z) whose unscaled x and y
+// were x0 and y0: the fold, the curl and the twist, with the turn of the frame vectors in N.
+void BendLeafPoint(const SLeafDeformParams& p, float x0, float y0, float& x, float& y, float& z, LumMatrix3& N)
+{
+    // 4. Fold.
+    if (p.m_fFold != 0.0f)
+    {
+        const float f = p.m_fFold;
+        const float s = std::fabs(x);
+        const float c = p.m_foldCurve.Exists() ? p.m_foldCurve.Sample(s) : 1.0f;
+        const float theta = kTwoPi * f * s;
+        const float r = 1.0f / (kTwoPi * f);
+        const float sigma = x0 > 0.0f ? 1.0f : -1.0f;
+        const float h = x0 > 0.0f ? 0.95f * z : z;
+        const float alpha = (p.m_bFlipped ? 1.0f : -1.0f) * sigma * 360.0f * f * s * c;
+        N.RotateY(alpha);
+        const float fAlpha = alpha * kRadiansPerDegree;
+        x = x + (sigma * r * std::sin(theta) - x) * c + h * std::sin(fAlpha);
+        z = z + (r * (1.0f - std::cos(theta)) - z) * c + h * std::cos(fAlpha);
+    }
+    // 5. Curl.
+    if (p.m_fCurl != 0.0f)
+    {
+        const float k = p.m_fCurl;
+        const float s = std::fabs(y);
+        const float theta = kTwoPi * k * s;
+        const float r = 1.0f / (kTwoPi * k);
+        const float sigma = y0 > 0.0f ? 1.0f : -1.0f;
+        const float phi = -45.0f * k;
+        const float psi = phi + sigma * 360.0f * k * s;
+        LumMatrix3 tilt;
+        tilt.RotateX(phi);
+        const LumVector3 circle =
+            tilt.Transform(LumVector3{0.0f, sigma * r * std::sin(theta), r * (1.0f - std::cos(theta))});
+        const float fPsi = psi * kRadiansPerDegree;
+        y = circle.y - z * std::sin(fPsi);
+        z = circle.z + z * std::cos(fPsi);
+        N.RotateX(psi);
+    }
+    // 6. Twist.
+    if (p.m_fTwist != 0.0f)
+    {
+        const float u = p.m_twistCurve.Exists() ? p.m_twistCurve.Sample(y0) : 1.0f;
+        const float fAngle = 90.0f * p.m_fTwist * u;
+        LumMatrix3 R;
+        R.RotateAxisAngle(0.0f, 1.0f, 0.0f, fAngle);
+        const LumVector3 q = R.Transform(LumVector3{x, y, z});
+        x = q.x;
+        y = q.y;
+        z = q.z;
+        N.RotateY(p.m_bFlipped ? -fAngle : fAngle);
+    }
+}
+
+// Step 12 of BuildDeformedLeafMesh: the packed colour of a vertex at fParameter.
+uint32_t LeafVertexColor(const SLeafDeformParams& p, const SMeshVertex& mv, float fParameter, bool bVertexColors,
+                         int nWindType)
+{
+    if (bVertexColors)
+    {
+        LumVector3 c;
+        for (int k = 0; k < 3; ++k)
+        {
+            const float fCurve = p.m_aColorCurves[k].Exists() ? p.m_aColorCurves[k].Sample(fParameter) : 1.0f;
+            c[k] = p.m_vecBaseColor[k] + p.m_vecColorValues[k] * fCurve;
+        }
+        const float m = p.m_fMeshContribution;
+        if (m > 0.0f)
+        {
+            const float fCurve = p.m_aColorCurves[3].Exists() ? p.m_aColorCurves[3].Sample(fParameter) : 1.0f;
+            for (int k = 0; k < 3; ++k)
+            {
+                const float fMesh = mv.m_afColor[k] * fCurve;
+                c[k] = p.m_bAddMeshColor ? c[k] + fMesh * m : c[k] + (fMesh - c[k]) * m;
+            }
+        }
+        return PackColor(c);
+    }
+    else if (nWindType == 8)
+    {
+        float r = p.m_fWindScalar;
+        if (p.m_windScalarCurve.Exists())
+            r *= p.m_windScalarCurve.Sample(fParameter);
+        return PackColor(LumVector3{r, p.m_vecBaseColor.y, p.m_vecBaseColor.z});
+    }
+    else
+    {
+        return 0xFFFFFFFFu;
+    }
+}
+
 }  // namespace
 
 void BuildDeformedLeafMesh(const SMeshAsset& mesh, uint32_t uiFirst, CNodeSkin& skin, float /*fLodValue*/,
@@ -96,54 +187,8 @@ void BuildDeformedLeafMesh(const SMeshAsset& mesh, uint32_t uiFirst, CNodeSkin& 
         // 3. Scale.
         float x = pos.x * p.m_vecScale.x, y = pos.y * p.m_vecScale.y, z = pos.z * p.m_vecScale.z;
         LumMatrix3 N;
-        // 4. Fold.
-        if (p.m_fFold != 0.0f)
-        {
-            const float f = p.m_fFold;
-            const float s = std::fabs(x);
-            const float c = p.m_foldCurve.Exists() ? p.m_foldCurve.Sample(s) : 1.0f;
-            const float theta = kTwoPi * f * s;
-            const float r = 1.0f / (kTwoPi * f);
-            const float sigma = x0 > 0.0f ? 1.0f : -1.0f;
-            const float h = x0 > 0.0f ? 0.95f * z : z;
-            const float alpha = (p.m_bFlipped ? 1.0f : -1.0f) * sigma * 360.0f * f * s * c;
-            N.RotateY(alpha);
-            const float fAlpha = alpha * kRadiansPerDegree;
-            x = x + (sigma * r * std::sin(theta) - x) * c + h * std::sin(fAlpha);
-            z = z + (r * (1.0f - std::cos(theta)) - z) * c + h * std::cos(fAlpha);
-        }
-        // 5. Curl.
-        if (p.m_fCurl != 0.0f)
-        {
-            const float k = p.m_fCurl;
-            const float s = std::fabs(y);
-            const float theta = kTwoPi * k * s;
-            const float r = 1.0f / (kTwoPi * k);
-            const float sigma = y0 > 0.0f ? 1.0f : -1.0f;
-            const float phi = -45.0f * k;
-            const float psi = phi + sigma * 360.0f * k * s;
-            LumMatrix3 tilt;
-            tilt.RotateX(phi);
-            const LumVector3 circle =
-                tilt.Transform(LumVector3{0.0f, sigma * r * std::sin(theta), r * (1.0f - std::cos(theta))});
-            const float fPsi = psi * kRadiansPerDegree;
-            y = circle.y - z * std::sin(fPsi);
-            z = circle.z + z * std::cos(fPsi);
-            N.RotateX(psi);
-        }
-        // 6. Twist.
-        if (p.m_fTwist != 0.0f)
-        {
-            const float u = p.m_twistCurve.Exists() ? p.m_twistCurve.Sample(y0) : 1.0f;
-            const float fAngle = 90.0f * p.m_fTwist * u;
-            LumMatrix3 R;
-            R.RotateAxisAngle(0.0f, 1.0f, 0.0f, fAngle);
-            const LumVector3 q = R.Transform(LumVector3{x, y, z});
-            x = q.x;
-            y = q.y;
-            z = q.z;
-            N.RotateY(p.m_bFlipped ? -fAngle : fAngle);
-        }
+        // 4-6. Fold, curl and twist.
+        BendLeafPoint(p, x0, y0, x, y, z, N);
         // 7. Size and mirror.
         x *= fSize;
         y *= fSize;
@@ -194,37 +239,7 @@ void BuildDeformedLeafMesh(const SMeshAsset& mesh, uint32_t uiFirst, CNodeSkin& 
             v.m_afWindData[k] = p.m_afWind[k];
         v.m_fWindExtra3 = mesh.m_bRippleDirectionIsNormal ? LeafFrame::PackDirection(v.m_vNormal) : fPackedRipple;
         // 12. Colour.
-        if (bVertexColors)
-        {
-            LumVector3 c;
-            for (int k = 0; k < 3; ++k)
-            {
-                const float fCurve = p.m_aColorCurves[k].Exists() ? p.m_aColorCurves[k].Sample(fParameter) : 1.0f;
-                c[k] = p.m_vecBaseColor[k] + p.m_vecColorValues[k] * fCurve;
-            }
-            const float m = p.m_fMeshContribution;
-            if (m > 0.0f)
-            {
-                const float fCurve = p.m_aColorCurves[3].Exists() ? p.m_aColorCurves[3].Sample(fParameter) : 1.0f;
-                for (int k = 0; k < 3; ++k)
-                {
-                    const float fMesh = mv.m_afColor[k] * fCurve;
-                    c[k] = p.m_bAddMeshColor ? c[k] + fMesh * m : c[k] + (fMesh - c[k]) * m;
-                }
-            }
-            v.m_uiColor = PackColor(c);
-        }
-        else if (nWindType == 8)
-        {
-            float r = p.m_fWindScalar;
-            if (p.m_windScalarCurve.Exists())
-                r *= p.m_windScalarCurve.Sample(fParameter);
-            v.m_uiColor = PackColor(LumVector3{r, p.m_vecBaseColor.y, p.m_vecBaseColor.z});
-        }
-        else
-        {
-            v.m_uiColor = 0xFFFFFFFFu;
-        }
+        v.m_uiColor = LeafVertexColor(p, mv, fParameter, bVertexColors, nWindType);
         // 13. Side record.
         CSkinSideRecord& side = skin.m_pSideRecords[uiFirst + i];
         side = CSkinSideRecord();

@@ -181,12 +181,6 @@ public:
     bool IsCardFacing() const override { return (m_ucLeafFlags & LEAF_FACING) != 0; }
     float GetLength() const override { return 0.0f; }
     float GetDistanceSpan() const;
-    // A leaf offers its children no attach point.
-    bool FindAttachPoint(float, float, int, LumVector3&, LumMatrix3&, LumMatrix3&, float&, float&,
-                         const SChildPlacement*, uint32_t, CGenerator*, bool) override
-    {
-        return false;
-    }
 
     // ---- Level of detail ----
     // Stores (v x cmax + |w|, v x cmin - |w|) of the generator's "Leaves:Size" under the generator.

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "dadedor/assets/MeshAsset.h"
-#include "dadedor/generation/ChildPlacement.h"
+#include "dadedor/node_core/ChildPlacement.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/Node.h"
 #include "dadedor/node_core/NodeSkin.h"

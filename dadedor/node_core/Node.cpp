@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "dadedor/generation/Generator.h"
-#include "dadedor/generation/NodeMessageBuckets.h"
+#include "dadedor/node_core/NodeMessageBuckets.h"
 #include "dadedor/node_core/PropertyHandle.h"
 #include "dadedor/scene_objects/ForceObject.h"
 #include "dadedor/tree_model/TreeModel.h"
@@ -474,15 +474,7 @@ bool CNode::IsHighlighted() const
 {
     if (IsHidden() || (m_pGenerator != nullptr && m_pGenerator->IsHidden()))
         return false;
-    if (IsSelfOrGeneratorSelected())
-        return true;
-    const CNode* pParent = GetParentNode();
-    if (pParent == nullptr)
-        return false;
-    if (pParent->HighlightsChildren())
-        return true;
-    const CNode* pSource = GetHighlightSource();
-    return pSource != nullptr && pSource->IsSelected();
+    return IsSelfOrGeneratorSelected();
 }
 
 void CNode::ComputeSlice(int, int, int, int) {}
@@ -594,11 +586,6 @@ int CNode::GetBoneIdAt(float, uint32_t) const
 {
     const CNode* pParent = GetParentNode();
     return pParent != nullptr ? pParent->GetBoneIdAt(m_fAbsoluteStartPercent, m_uiSeedId) : 0;
-}
-
-bool CNode::AttachOnSubdivisionSurface(float, float, LumVector3&, LumMatrix3&, float&, uint32_t, CGenerator*)
-{
-    return false;
 }
 
 float CNode::GetRadiusAt(float, uint32_t, float& fSecondRadius) const
@@ -854,12 +841,12 @@ void CNode::GetDecoratorFlags(bool& bFirst, bool& bSecond, bool bFlag) const
 
 bool CNode::NotifiesTreeWindow() const
 {
-    if (ReportsSelectionWithChildren() || HasKindFlag(NODE_KIND_MESH_SURFACE))
+    if (HasKindFlag(NODE_KIND_MESH_SURFACE))
         return true;
     if (HasKindFlag(NODE_KIND_GROUND))
         return false;
     const CNode* pParent = GetParentNode();
-    return pParent != nullptr && (pParent->IsTreeRoot() || pParent->ReportsSelectionWithChildren());
+    return pParent != nullptr && pParent->IsTreeRoot();
 }
 
 void CNode::GetWindParameters(std::array<float, 12>& afOut, float, int, bool& bFlag) const

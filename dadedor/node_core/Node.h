@@ -229,13 +229,11 @@ public:
     std::string GetTypeName() const override;
     // The root "Tree" kind: its generator sets its size and does not seed its forces.
     virtual bool IsTreeRoot() const { return false; }
-    bool ReportsSelectionWithChildren() const { return false; }
     // Drawn highlighted: not hidden (nor its generator) and selected itself or through its
-    // generator, its parent's highlighted children or its highlight source.
+    // generator.
     bool IsHighlighted() const;
     // Whether the node's in-view overlays (indicators, previews) are drawn: the same rule.
     bool ShowsOverlays() const { return IsHighlighted(); }
-    bool HighlightsChildren() const { return false; }
 
     // ---- Render caches and drawing ----
     virtual void ComputeSlice(int nLod, int nRow, int nSlice, int nSliceCount);
@@ -243,14 +241,6 @@ public:
     // Skips hidden, suppressed, deleted and culled nodes and generators at or beyond the
     // model's shown-level limit; otherwise passes the call to every child.
     virtual void BuildRenderData();
-    void DrawPoints(int nLod) {}
-    // Appends the in-view handles of the value brush along the node: the child generator's
-    // first and last boundary a and b at this node, the brush position c between them, the
-    // brush radius r, the falloff f and the owner of the handles. The base adds none.
-    virtual void AddBrushHandles(std::vector<SPropertyHandle>& vHandles, float a, float b, float c, float r, float f,
-                                 const void* pOwner)
-    {
-    }
 
     // ---- Identity ----
     virtual void SetGenerator(CGenerator* pGenerator) { m_pGenerator = pGenerator; }
@@ -316,7 +306,6 @@ public:
     // every anchor, n > 0 only the n-th.
     virtual void PlaceOnMeshAnchors(std::vector<SChildPlacement>& vPlacements, CGenerator* pGenerator,
                                     uint32_t uiSeedKey, float fFirst, float fLast, int nAnchorChoice) {}
-    virtual bool SkipsTipAttachment() const { return false; }
 
     // ---- Skin pairs (a parent that joins its children: SNodeKind::m_pJoining) ----
     virtual bool HasSkinPair() const { return false; }
@@ -409,8 +398,6 @@ public:
     }
     // The growth time at which the node's growth reaches the length along it; -1 never.
     virtual float GetGrowthTimeAt(float fLength) const { return -1.0f; }
-    // A stitch node in the mode that keeps extensions from pulling toward their ancestors.
-    bool IsStitchPullBlocker() const { return false; }
     // Places the node on its parent (usually through ComputeFromParent).
     virtual void AttachToParent() {}
     // Builds the level-0 geometry and sets the has-skin flag.
@@ -433,20 +420,20 @@ public:
     virtual int GetBoneIdAt(float fPosition, uint32_t uiSeedId) const;
     // For every child: AttachToParent, BuildGeometry, RebuildSubtree; then clears children dirty.
     void RebuildSubtree();
-    virtual void PostCompute() {}
     virtual void GetBendSamples(std::vector<std::pair<float, float>>& vSamples) const {}
     // The attachment of a child at position t along this node and angle r: position, frame,
     // the attach frame before the child's own anchor rotation, a parameter and the radius
     // there. False when the child cannot be attached. Runs for many children of one parent at
     // once on compute threads: implementations only read the parent (and its lazily built,
-    // internally locked caches); they never write to it.
+    // internally locked caches); they never write to it. A kind whose nodes take no children
+    // keeps the default: no attach point.
     virtual bool FindAttachPoint(float fPosition, float fAngle, int nAnchorIndex, LumVector3& vecPosition,
                                  LumMatrix3& matFrame, LumMatrix3& matAttachFrame, float& fParameter,
                                  float& fRadius, const SChildPlacement* pPlacement, uint32_t uiSeedId,
-                                 CGenerator* pGenerator, bool bFlag) = 0;
-    bool AttachOnSubdivisionSurface(float fPosition, float fAngle, LumVector3& vecPosition,
-                                            LumMatrix3& matFrame, float& fParameter, uint32_t uiSeedId,
-                                            CGenerator* pGenerator);
+                                 CGenerator* pGenerator, bool bFlag)
+    {
+        return false;
+    }
     virtual bool IntersectRay(const LumVector3& vecOrigin, const LumVector3& vecDirection, float& fDistance)
     {
         return false;
@@ -474,7 +461,6 @@ public:
     // ---- Wind, levels of detail, skins ----
     LumVector3 GetWindAnchor() const;
     virtual bool IsCardFacing() const { return false; }
-    CNode* GetHighlightSource() const { return nullptr; }
     virtual void CollectSkins(std::vector<CNodeSkin*>& vSkins) {}
     // Packs the skins a finished node keeps (CNodeSkin::Pack) or gives them back; kinds without
     // a packed form do nothing. When the model asks (CTreeModel::SetPackFinishedSkins) the
@@ -496,7 +482,6 @@ public:
     // 1 the coarsest level); CTreeModel::BuildLodLevels calls both.
     virtual void SetLodCount(int nCount) {}
     virtual void BuildLod(int nLevel, float fFactor) {}
-    int GetLodStyle() const { return 4; }
     virtual bool IsLodHidden(int nLevel) const { return false; }
     // Grows the box by the node's own valid box, then every child does the same.
     virtual void GetBounds(LumBoundingBox& box) const;
@@ -532,13 +517,10 @@ public:
     void ClearCachesRecursive();
     // Adds the node's geometry to the compiled export geometry.
     virtual void AddToExportGeometry(CTreeGeometry& geometry) {}
-    void RestoreStoredPositions() {}
     void CollectCollisionSegments(std::vector<std::array<LumVector3, 2>>& vSegments);
     virtual void ClearGeometryRecursive();
     // Sets placement flag 0x10; called by the collision pass.
     virtual void MarkCollisionChanged() { m_ucPlacementFlags |= PLACE_COLLISION_CHANGED; }
-    bool HasChanged() const { return false; }
-    int ComputeLods(CTreeModel* pModel) { return 0; }
     // Twelve floats: a node with a parent node answers the parent's parameters for a child at
     // its own clamped start and anchor; the root answers four triples (0.0001, 50.5099, 0),
     // or (1, 0, 0, 1) and zeros when the run-time wind state's type is 6.
@@ -579,18 +561,6 @@ public:
     {
         return HasValidPosition() && (m_ucModelFlags & (MODEL_DELETED | MODEL_SUPPRESSED)) == 0;
     }
-    // The frame of an in-view handle at the relative position t (kinds 3 and 4); false here.
-    bool GetHandleFrameAt(float t, LumVector3& vecPosition, LumMatrix3& frame, int nSelector, int& nKind,
-                                  float& fRadius) const
-    {
-        return false;
-    }
-    // The painting brush over the node while the property manipulator's brush hovers it;
-    // nothing here.
-    void DrawBrushFootprint(int nFirst, bool bDraw, float fInner, float fOuter, float fCentre, float fWidth,
-                                    float fHardness, float fIgnored1, float fIgnored2, bool bSuppress)
-    {
-    }
     // The node's current mesh asset id, its override resolved; -1 for kinds without a mesh.
     virtual int32_t GetMeshAssetValue() const { return -1; }
     virtual bool CanBeHandDrawn() const { return false; }
@@ -627,7 +597,6 @@ public:
     // Stores the stroke and fits its control points. A stroke of fewer than two points or of
     // zero length gives one degenerate segment at its first point (none for an empty stroke).
     void SetHandDrawnPoints(const std::vector<LumVector3>& vPoints, float fCurveFit, int nStyle);
-    LumVector4 GetUpVector() const { return {0.0f, 0.0f, 1.0f, 0.0f}; }
     void GetHandDrawnPoints(std::vector<LumVector3>& vOut) const;
     void GetReattachedHandDrawnPoints(std::vector<LumVector3>& vOut);
     virtual void GetHandDrawnSpine(std::vector<LumVector3>& vOut) const {}
@@ -668,7 +637,6 @@ public:
     virtual bool ClearHandDrawn();
     // m_vecPosition and (0, 0, 1) transformed by m_matFrame.
     void GetPositionAndUp(LumVector3& vecPosition, LumVector3& vecUp) const;
-    virtual void FitToMesh() {}
     // m_fAbsoluteStartPercent plus the "position" edit, clamped to [0, 1].
     float GetClampedStartPercent() const;
     // m_fAngleStartPercent plus the "rotation" edit.
@@ -687,20 +655,12 @@ public:
 
     // ---- Subdivision ----
     virtual bool IsSubdivided() const { return false; }
-    virtual bool MayBeSubdivided() const { return false; }
     virtual bool ComputesInDeferredPass() const { return false; }
     // The first node ancestor computed in the deferred pass answers its cage node; null none.
     CNode* FindOwningCage() const;
     virtual CNode* GetCageNode() const { return nullptr; }
-    // The subdivision level of a cage node (0 or more); 0 for other kinds.
-    virtual int GetSubdivisionLevel() const { return 0; }
-    virtual bool HasSubdivisionInput() const { return false; }
-    bool AcceptsSubdivisionChildren() const { return false; }
     // A cage node takes a SubD node whose cage it evaluates (under its own lock); others ignore it.
     virtual void AddSubdivisionSource(CNode* pSource) {}
-    virtual int GetCageInputCount() const { return 0; }
-    virtual void MarkCageDirty() {}
-    virtual bool IsCageDirty() const { return false; }
     // Four pairs of (0.0001, 50.5099).
     void GetSubdivisionWindDefaults(std::array<float, 8>& afOut) const;
     virtual int BuildSubdivisionCage() { return 2; }
@@ -751,12 +711,7 @@ public:
     virtual void ForEachChildResetValues2();
     void ReleaseCachesRecursive();
 
-    // ---- Leaf batches (what a batch node does: SNodeKind::m_pBatches) ----
-    void UpdateBatchMeshes() {}
-
     // ---- Texture styles, branch queries ----
-    int GetSortPriority() const { return 3; }
-    float GetShapeLength(float fPosition) const { return 0.0f; }
     // Writes false to the second and, when the flag is clear, true to the first.
     void GetDecoratorFlags(bool& bFirst, bool& bSecond, bool bFlag) const;
     // Whether selection changes of this node are told to the tree window.
@@ -791,22 +746,8 @@ public:
     virtual void ResetWindCurves(NodePropertyTable& vTable) {}
     // The growth wizard's Reveal (bReveal) or Grow settings on a generator of the level.
     virtual void ApplyGrowthWizard(NodePropertyTable& vTable, bool bReveal, int nLevel) {}
-    // Asset drops on one node (kinds that keep per-node asset overrides answer them; the
-    // base refuses and changes nothing). The record indexes the kind's property template.
-    bool DropMaterialOverride(int32_t nOldId, int32_t nNewId, int nRecord) { return false; }
-    bool DropMeshOverride(int32_t nMeshId, int nRecord) { return false; }
-    bool DropDisplacementOverride(int32_t nDisplacementId, int nRecord) { return false; }
-    // True when the node's own value of the asset record may give way to a generator drop.
-    bool AcceptsAssetDrop(int nRecord) const { return false; }
-    // The kind's mesh record, -1 for kinds without one.
-    int GetMeshPropertyIndex() const { return -1; }
-    // The displacement record that goes with an asset record, -1 when none.
-    int GetDisplacementPropertyIndex(int nAssetRecord) const { return -1; }
-    // The row key the node's row selector of the record picks, -1 when none.
-    int32_t GetRowSelection(int nRecord) const { return -1; }
     virtual void OnGeneratorPropertiesChanged(NodePropertyTable& vTable) {}
     virtual void PrepareGeneratorProperties(CGenerator* pGenerator, NodePropertyTable& vTable) {}
-    void OnGeneratorMeshTableChanged(NodePropertyTable& vTable) {}
     virtual void GetGeneratorPropertyGroups(std::vector<SPropertyGroup>& vGroups, NodePropertyTable& vTable) {}
     // Whether a generator property is shown, asked of the generator's first node (or the
     // template) after the generator's own rules.
@@ -816,9 +757,6 @@ public:
         return true;
     }
     virtual bool UsesMeshCollections() const { return true; }
-    // A table index whose change counts as a change of every row property; negative: none.
-    int GetRowTriggerIndex() const { return -1; }
-    bool ShouldWriteProperty(LumProperty* pProperty, NodePropertyTable& vTable) { return true; }
     virtual bool AllowsNoMaterial() const { return false; }
     // Whether linked row records take the primary row's choice. May refresh properties: asked
     // on the generator's thread when it captures its compute settings, never by a worker.
@@ -828,14 +766,6 @@ public:
     {
         fSeason = 0.0f;
         bDropped = false;
-    }
-    // Branch chains: stop at depth 1, stop at depth 0, and a third answer.
-    void QueryChain(bool& bStopOne, bool& bStopZero, bool& bThird, const NodePropertyTable& vTable,
-                            bool bFlag) const
-    {
-        bStopOne = false;
-        bStopZero = !bFlag;
-        bThird = false;
     }
     virtual bool IsChainStart(const NodePropertyTable& vTable, bool bFlag) const { return false; }
     virtual bool ContinuesChain() const { return false; }
@@ -852,8 +782,6 @@ public:
     // Kinds placed one per parent without an algorithm (fronds, caps), only at ends (caps).
     virtual bool IsOnePerParent() const { return false; }
     virtual bool IsEndOnly() const { return false; }
-    virtual float GetSingleChildPosition() const { return 1.0f; }
-    virtual bool SkipsBreaks() const { return false; }
     virtual void GetBifurcationPoints(float fThreshold, float fSmoothing, float fHalfSpacing,
                                       std::vector<std::pair<float, float>>& vPoints) const
     {
@@ -866,9 +794,6 @@ public:
     // ids (bEarly: the compute right after the first one), whether the node still waits for
     // collection meshes, and whether it takes part in a pass of the level walk (0 or 1).
     virtual bool NeedsSequentialCollection(bool bEarly, const std::set<int32_t>& setIds) const { return false; }
-    // Whether the node asks for one-at-a-time computing while a model file is being read.
-    bool IsLoadSequential() const { return false; }
-    bool HasPendingCollection() const { return false; }
     virtual bool AcceptsPass(int nPass) const { return true; }
     // Invalidates the nodes of the subtree that read one of the collection ids.
     void CollectCollectionIds(const std::set<int32_t>& setIds);
@@ -960,8 +885,6 @@ public:
     void UpdateVisibleFlagBelowParent(const CNode* pListingParent);
     void MarkSubtreeGeometryDirty();
     void DeleteAllChildren();
-    void FindChangedInSubtree(bool bBelow, bool& bFound);
-    void InvalidateChangedRecursive(bool bCheck);
 
     // Per-node values and node-level properties.
     void BuildNodeProperties(PropertyRecordTable& vRecords);
@@ -1106,6 +1029,9 @@ private:
     void ApplyAnchorRotation();
     bool PlaceOnParent(CNode* pParent, const SChildPlacement* pPlacement, const LumMatrix3* pExtraRotation, float t,
                        float r, bool bTipChild);
+    // ReconcileChildren's stage that gives a child its placement record.
+    bool ApplyPlacementRecord(CNode& child, const SChildPlacement& p, size_t i, const CGenerator& generator,
+                              bool& bChanged);
     bool FitControlPoints(float fSmoothness, int nStyle);
 
     // Value array allocated by BuildNodeProperties when the kind had none.

@@ -1,6 +1,6 @@
 #pragma once
 // What only some kinds answer, as optional parts of a kind's descriptor (SNodeKind::m_pJoining,
-// m_pBatches, m_pTreeSettings, m_pCollision, m_pMeshDrop; null for a kind without them) instead of virtuals of CNode. A kind defines one
+// m_pBatches, m_pTreeSettings, m_pCollision, m_pMeshDrop, m_pCage; null for a kind without them) instead of virtuals of CNode. A kind defines one
 // object of each capability it has in its own folder and points its descriptor at it; the
 // object's functions take the node they answer for, which is always a node of that kind.
 //
@@ -113,6 +113,23 @@ public:
     virtual void AssignMesh(std::vector<LumProperty*>& vTable, int32_t nMeshId) const = 0;
 };
 
+// A kind whose nodes are subdivision cages: sources register with a cage during the level
+// walk, and the cage builds their surfaces after it (CTreeModel's cage pass).
+class CNodeCage
+{
+public:
+    virtual ~CNodeCage() = default;
+
+    // Whether sources are registered with the cage.
+    virtual bool HasSources(const CNode& cage) const = 0;
+    // Drops the sources deleted since they registered and, when the cage is due for a
+    // rebuild, builds the cage and the sources' surfaces.
+    virtual void BuildSurfaces(CNode& cage) const = 0;
+    // The subdivision level the cage refines to (0 or more).
+    virtual int GetSubdivisionLevel(const CNode& cage) const = 0;
+};
+
 // The capabilities of a node's kind; null for a null node or a kind without it.
 const CNodeTreeSettings* TreeSettingsOf(const CNode* pNode);
 const CNodeCollision* CollisionOf(const CNode* pNode);
+const CNodeCage* CageOf(const CNode* pNode);

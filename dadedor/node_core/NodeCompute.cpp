@@ -9,10 +9,10 @@
 #include <tuple>
 #include <utility>
 
-#include "dadedor/generation/ChildPlacement.h"
+#include "dadedor/node_core/ChildPlacement.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generation/Link.h"
-#include "dadedor/generation/NodeMessageBuckets.h"
+#include "dadedor/node_core/NodeMessageBuckets.h"
 #include "dadedor/generation/ObjectManager.h"
 #include "dadedor/node_core/Node.h"
 #include "dadedor/tree_model/TreeModel.h"
@@ -112,6 +112,36 @@ CNode* TakeBuiltChild(std::vector<CNode*>& vSlots, size_t i)
     CNode* pNode = vSlots[i];
     vSlots[i] = nullptr;
     return pNode;
+}
+
+// Conflicts between the placements of different links: the lower priority loses, and of
+// equal priorities the placement of the later link survives.
+void RemovePlacementConflicts(std::vector<std::vector<SChildPlacement>>& vPlacements)
+{
+    for (size_t a = 0; a < vPlacements.size(); ++a)
+    {
+        for (SChildPlacement& p : vPlacements[a])
+        {
+            if (p.IsRemoved() || !p.IsConflictCandidate())
+                continue;
+            for (size_t b = 0; b < vPlacements.size() && !p.IsRemoved(); ++b)
+            {
+                if (b == a)
+                    continue;
+                for (SChildPlacement& q : vPlacements[b])
+                {
+                    if (!q.IsConflictCandidate() || q.IsRemoved() || q.m_nAnchorSource != p.m_nAnchorSource)
+                        continue;
+                    if (p.m_nOrdinal <= q.m_nOrdinal)
+                    {
+                        p.m_uFlags |= SChildPlacement::FLAG_REMOVED;
+                        break;
+                    }
+                    q.m_uFlags |= SChildPlacement::FLAG_REMOVED;
+                }
+            }
+        }
+    }
 }
 
 // The generator test shared by the compute step and the deferred preparation: a hidden
@@ -395,28 +425,11 @@ bool CNode::ComputeFromParent(CNode* pParent, const SChildPlacement* pPlacement,
 bool CNode::PlaceOnParent(CNode* pParent, const SChildPlacement* pPlacement, const LumMatrix3* pExtraRotation,
                           float t, float r, bool bTipChild)
 {
-    if (!IsSubdivided() && pParent->IsSubdivided() && pParent->AcceptsSubdivisionChildren())
-    {
-        if (!pParent->AttachOnSubdivisionSurface(t, r, m_vecPosition, m_matFrame, m_fAttachParameter, m_uiSeedId,
-                                                 m_pGenerator))
-            return false;
-        m_fParentRadius = pParent->GetRadiusAt(m_fClampedStartPercent, m_uiSeedId, m_fParentRadius2);
-        if (pExtraRotation != nullptr)
-        {
-            m_matFrame = *pExtraRotation * m_matFrame;
-            m_matAttachFrame = *pExtraRotation * m_matAttachFrame;
-        }
-        AddFrameOffset(GetCommonOffset(COMMON_X), GetCommonOffset(COMMON_Y), GetCommonOffset(COMMON_Z));
-        return true;
-    }
-
     bool bAnswer = bTipChild;
     if (bTipChild)
     {
         m_fAbsoluteStartPercent = 1.0f;
         m_fRelativeStartPercent = 1.0f;
-        if (SkipsTipAttachment())
-            return true;
     }
     if (HasKindFlag(NODE_KIND_ON_PARENT_BOX))
     {
@@ -453,6 +466,59 @@ bool CNode::PlaceOnParent(CNode* pParent, const SChildPlacement* pPlacement, con
 
 // ---------------------------------------------------------------------------------------------
 // Children
+
+// Gives the child what its placement record holds (seed id i among the generator's
+// placements); bChanged: the child is new or moved along this node. Answers whether the
+// record changed what the child had.
+bool CNode::ApplyPlacementRecord(CNode& child, const SChildPlacement& p, size_t i, const CGenerator& generator,
+                                 bool& bChanged)
+{
+    // What the placement record gives the child, as it stood: a child given the same
+    // again may keep its state.
+    const auto Record = [](const CNode& c) {
+        return std::make_tuple(c.m_uiSeedId, c.m_ucPlacementFlags, c.IsSuppressed(),
+                               c.m_fRelativeStartPercent, c.m_fAbsoluteStartPercent,
+                               c.m_fAngleStartPercent, c.m_fLocalSizeScalar, c.m_fInheritedSizeScalar,
+                               c.m_fSink, c.m_nPlacementTag, c.m_nPlacementKey, c.m_nSeedKey,
+                               c.m_nAnchorIndex);
+    };
+    const auto recordBefore = Record(child);
+
+    child.m_uiSeedId = static_cast<uint32_t>(i);
+    if (p.m_uFlags & SChildPlacement::FLAG_PARENT_GENERATION)
+        child.m_ucPlacementFlags |= PLACE_PARENT_GENERATION;
+    else
+        child.m_ucPlacementFlags &= ~PLACE_PARENT_GENERATION;
+    child.SetSuppressed(p.IsRemoved());
+
+    if (child.m_fRelativeStartPercent != p.m_fRelativePercent)
+        bChanged = true;
+    if (!generator.m_bHandDrawn && !child.m_pHandDrawn)
+    {
+        child.m_fRelativeStartPercent = p.m_fRelativePercent;
+        child.m_fAbsoluteStartPercent = p.m_fAbsolutePercent;
+        child.m_fAngleStartPercent = p.m_fAnglePercent;
+    }
+    if (bChanged || child.m_fLocalSizeScalar != p.m_fSizeScalar)
+    {
+        child.SetLocalSizeScalar(p.m_fSizeScalar);
+        child.SetInheritedSizeScalar(GetSizeScalar());
+    }
+    child.m_fSink = p.m_fSink;
+    child.m_nPlacementTag = p.m_nSide;
+    if (p.m_uFlags & SChildPlacement::FLAG_CONFLICT_CANDIDATE)
+        child.m_ucPlacementFlags |= PLACE_TIP_CHILD;
+    else
+        child.m_ucPlacementFlags &= ~PLACE_TIP_CHILD;
+    child.m_nPlacementKey = static_cast<int16_t>(p.m_nAnchorSource & 0xFFFF);
+    if ((m_ucPlacementFlags & (PLACE_BRANCH_MARK | PLACE_INHERITED_BRANCH_MARK)) != 0)
+        child.m_ucPlacementFlags |= PLACE_INHERITED_BRANCH_MARK;
+    else
+        child.m_ucPlacementFlags &= ~PLACE_INHERITED_BRANCH_MARK;
+    child.m_nSeedKey = p.m_nSeed;
+    child.m_nAnchorIndex = p.m_nAnchorIndex;
+    return Record(child) != recordBefore;
+}
 
 void CNode::ReconcileChildren(const SChildChanges* pChanges)
 {
@@ -494,35 +560,8 @@ void CNode::ReconcileChildren(const SChildChanges* pChanges)
         return;
     }
 
-    // Conflicts between the placements of different links: the lower priority loses, and of
-    // equal priorities the placement of the later link survives.
     if (vLinks.size() >= 2)
-    {
-        for (size_t a = 0; a < vPlacements.size(); ++a)
-        {
-            for (SChildPlacement& p : vPlacements[a])
-            {
-                if (p.IsRemoved() || !p.IsConflictCandidate())
-                    continue;
-                for (size_t b = 0; b < vPlacements.size() && !p.IsRemoved(); ++b)
-                {
-                    if (b == a)
-                        continue;
-                    for (SChildPlacement& q : vPlacements[b])
-                    {
-                        if (!q.IsConflictCandidate() || q.IsRemoved() || q.m_nAnchorSource != p.m_nAnchorSource)
-                            continue;
-                        if (p.m_nOrdinal <= q.m_nOrdinal)
-                        {
-                            p.m_uFlags |= SChildPlacement::FLAG_REMOVED;
-                            break;
-                        }
-                        q.m_uFlags |= SChildPlacement::FLAG_REMOVED;
-                    }
-                }
-            }
-        }
-    }
+        RemovePlacementConflicts(vPlacements);
 
     if ((m_ucModelFlags & MODEL_NOT_GROWN) != 0)
         return;
@@ -626,53 +665,10 @@ void CNode::ReconcileChildren(const SChildChanges* pChanges)
                     }
                     ++nPos;
 
-                    // What the placement record gives the child, as it stood: a child given the same
-                    // again may keep its state.
-                    const auto Record = [](const CNode& c) {
-                        return std::make_tuple(c.m_uiSeedId, c.m_ucPlacementFlags, c.IsSuppressed(),
-                                               c.m_fRelativeStartPercent, c.m_fAbsoluteStartPercent,
-                                               c.m_fAngleStartPercent, c.m_fLocalSizeScalar, c.m_fInheritedSizeScalar,
-                                               c.m_fSink, c.m_nPlacementTag, c.m_nPlacementKey, c.m_nSeedKey,
-                                               c.m_nAnchorIndex);
-                    };
-                    const auto recordBefore = Record(*pChild);
-
-                    pChild->m_uiSeedId = static_cast<uint32_t>(i);
-                    if (p.m_uFlags & SChildPlacement::FLAG_PARENT_GENERATION)
-                        pChild->m_ucPlacementFlags |= PLACE_PARENT_GENERATION;
-                    else
-                        pChild->m_ucPlacementFlags &= ~PLACE_PARENT_GENERATION;
-                    pChild->SetSuppressed(p.IsRemoved());
-
-                    if (pChild->m_fRelativeStartPercent != p.m_fRelativePercent)
-                        bChanged = true;
-                    if (!pG->m_bHandDrawn && !pChild->m_pHandDrawn)
-                    {
-                        pChild->m_fRelativeStartPercent = p.m_fRelativePercent;
-                        pChild->m_fAbsoluteStartPercent = p.m_fAbsolutePercent;
-                        pChild->m_fAngleStartPercent = p.m_fAnglePercent;
-                    }
-                    if (bChanged || pChild->m_fLocalSizeScalar != p.m_fSizeScalar)
-                    {
-                        pChild->SetLocalSizeScalar(p.m_fSizeScalar);
-                        pChild->SetInheritedSizeScalar(GetSizeScalar());
-                    }
-                    pChild->m_fSink = p.m_fSink;
-                    pChild->m_nPlacementTag = p.m_nSide;
-                    if (p.m_uFlags & SChildPlacement::FLAG_CONFLICT_CANDIDATE)
-                        pChild->m_ucPlacementFlags |= PLACE_TIP_CHILD;
-                    else
-                        pChild->m_ucPlacementFlags &= ~PLACE_TIP_CHILD;
-                    pChild->m_nPlacementKey = static_cast<int16_t>(p.m_nAnchorSource & 0xFFFF);
-                    if ((m_ucPlacementFlags & (PLACE_BRANCH_MARK | PLACE_INHERITED_BRANCH_MARK)) != 0)
-                        pChild->m_ucPlacementFlags |= PLACE_INHERITED_BRANCH_MARK;
-                    else
-                        pChild->m_ucPlacementFlags &= ~PLACE_INHERITED_BRANCH_MARK;
-                    pChild->m_nSeedKey = p.m_nSeed;
-                    pChild->m_nAnchorIndex = p.m_nAnchorIndex;
+                    const bool bRecordChanged = ApplyPlacementRecord(*pChild, p, i, *pG, bChanged);
                     if (bChanged)
                         vToSeed.emplace_back(pG, pChild);
-                    if (bChanged || bInvalidateAll || Record(*pChild) != recordBefore)
+                    if (bChanged || bInvalidateAll || bRecordChanged)
                         pChild->Invalidate();
                     else
                         switch (pChild->KeepsThroughParentChange(*pChanges))
@@ -887,33 +883,6 @@ void CNode::RebuildSubtree()
         child.RebuildSubtree();
     });
     m_ucStateFlags &= ~STATE_CHILDREN_DIRTY;
-}
-
-void CNode::InvalidateChangedRecursive(bool bCheck)
-{
-    if (bCheck && HasChanged())
-        Invalidate();
-    ForEachChildNode(*this, [&](CNode& child) { child.InvalidateChangedRecursive(bCheck); });
-}
-
-void CNode::FindChangedInSubtree(bool bBelow, bool& bFound)
-{
-    if (bFound)
-        return;
-    const bool bDirty = (m_ucStateFlags & (STATE_PLACEMENT_DIRTY | STATE_GEOMETRY_DIRTY)) != 0;
-    const bool bCandidate = bBelow || (bDirty && IsSelectableForEdit(true));
-    if (bCandidate && HasChanged())
-    {
-        bFound = true;
-        return;
-    }
-    for (LumDisplayObject* pChild : GetChildList())
-    {
-        if (bFound)
-            return;
-        if (pChild != nullptr && pChild->IsNode())
-            static_cast<CNode*>(pChild)->FindChangedInSubtree(bCandidate, bFound);
-    }
 }
 
 // ---------------------------------------------------------------------------------------------

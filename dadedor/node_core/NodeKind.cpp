@@ -92,3 +92,8 @@ const CNodeCollision* CollisionOf(const CNode* pNode)
 {
     return pNode != nullptr ? pNode->GetKind().m_pCollision : nullptr;
 }
+
+const CNodeCage* CageOf(const CNode* pNode)
+{
+    return pNode != nullptr ? pNode->GetKind().m_pCage : nullptr;
+}

@@ -12,12 +12,18 @@
 
 class CNode;
 class CNodeBatches;
+class CNodeCage;
 class CNodeCollision;
 class CNodeJoining;
 class CNodeMeshDrop;
 class CNodeTreeSettings;
 
 using PfnCreateNode = CNode* (*)();
+
+// Ids from here up belong to the kinds of the tests (tests/dadedor/example_kind/): the program's
+// kinds (generators/GeneratorKinds.cpp, one table) stay below, so the next free id there never
+// meets a test kind's.
+constexpr uint32_t kFirstTestKindId = 1000;
 
 // What a kind is and does, as the core and the window ask it.
 enum ENodeKindFlag : uint32_t
@@ -68,6 +74,7 @@ struct SNodeKind
     const CNodeTreeSettings* m_pTreeSettings = nullptr;
     const CNodeCollision* m_pCollision = nullptr;
     const CNodeMeshDrop* m_pMeshDrop = nullptr;
+    const CNodeCage* m_pCage = nullptr;
 
     bool Has(uint32_t uiFlags) const { return (m_uiFlags & uiFlags) != 0; }
 };

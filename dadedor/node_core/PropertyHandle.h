@@ -57,9 +57,6 @@ struct SPropertyHandle
     float m_fTilt = 0.0f;
     uint8_t m_aucShow[2] = {0, 0};
     uint8_t m_aucOptions[2] = {0, 0};
-    // Kinds 3 and 4: the manipulator places the handle on its node's frame at this relative
-    // position along the node (CNode::GetHandleFrameAt); negative keeps the filled position.
-    float m_fRelativePosition = -1.0f;
     // A force handle: the count of enabled force records before it (-1 for a disabled one).
     int32_t m_nForceIndex = -1;
 };

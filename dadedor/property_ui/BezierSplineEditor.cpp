@@ -5,7 +5,7 @@
 #include <QtGui/QWheelEvent>
 #include <QtWidgets/QMenu>
 
-#include "dadedor/shell/MainWindow.h"
+#include "dadedor/shell_interface/ShellWindow.h"
 #include "lumcommon_source/LumSysApp.h"
 #include "lumcommon_source/gl/LumTextureText.h"
 
@@ -13,13 +13,13 @@ namespace {
 
 QGLFormat EditorFormat()
 {
-    auto* pWindow = dynamic_cast<MainWindow*>(LumSysApp::GetInstance());
+    auto* pWindow = dynamic_cast<CShellWindow*>(LumSysApp::GetInstance());
     return pWindow != nullptr ? pWindow->GetGLFormat() : QGLFormat::defaultFormat();
 }
 
 QGLWidget* ShareWidget()
 {
-    auto* pWindow = dynamic_cast<MainWindow*>(LumSysApp::GetInstance());
+    auto* pWindow = dynamic_cast<CShellWindow*>(LumSysApp::GetInstance());
     return pWindow != nullptr ? pWindow->GetSharedGLWidget() : nullptr;
 }
 

@@ -22,22 +22,23 @@
 #include "dadedor/property_ui/StiRows.h"
 #include "dadedor/property_ui/StiSpline.h"
 #include "dadedor/property_ui/VarianceSettingsDialog.h"
-#include "dadedor/shell/MainWindow.h"
+#include "dadedor/shell_interface/ShellWindow.h"
 #include "dadedor/scene_objects/Light.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "dadedor/wind/Fan.h"
 #include "lumcommon_source/LumPropertyContainer.h"
+#include "lumcommon_source/LumSysApp.h"
 
 namespace {
 
-MainWindow* Window()
+CShellWindow* Window()
 {
-    return dynamic_cast<MainWindow*>(LumSysApp::GetInstance());
+    return dynamic_cast<CShellWindow*>(LumSysApp::GetInstance());
 }
 
 CTreeDocument* CurrentDocument()
 {
-    MainWindow* pWindow = Window();
+    CShellWindow* pWindow = Window();
     return pWindow != nullptr ? pWindow->FindCurrentTreeWindow() : nullptr;
 }
 
@@ -74,7 +75,7 @@ const SBigButton kBigButtons[] = {
 // shows its properties.
 void SelectOnly(LumSandboxIcon* (*fnPick)(CTreeModel&))
 {
-    MainWindow* pWindow = Window();
+    CShellWindow* pWindow = Window();
     if (pWindow == nullptr)
         return;
     pWindow->SelectAll(false);
@@ -476,7 +477,7 @@ bool CPropertyBar::eventFilter(QObject* pWatched, QEvent* pEvent)
 
 void CPropertyBar::Prefs()
 {
-    if (MainWindow* pWindow = Window())
+    if (CShellWindow* pWindow = Window())
         pWindow->slotPreferences(2);
 }
 
@@ -484,7 +485,7 @@ void CPropertyBar::SlotModeChanged(int nMode)
 {
     QSettings settings;
     settings.setValue(QStringLiteral("preferences/m_bBasicMode"), nMode == 0);
-    if (MainWindow* pWindow = Window())
+    if (CShellWindow* pWindow = Window())
     {
         pWindow->SceneChanged();
         pWindow->RequestPropertyBarRefresh(true, false);
@@ -494,7 +495,7 @@ void CPropertyBar::SlotModeChanged(int nMode)
 
 void CPropertyBar::SlotEditWindowProperties()
 {
-    if (MainWindow* pWindow = Window())
+    if (CShellWindow* pWindow = Window())
         pWindow->ShowPropertyBar();
 }
 
@@ -522,7 +523,7 @@ void CPropertyBar::SlotWindWizard()
 
 void CPropertyBar::SlotAO()
 {
-    if (MainWindow* pWindow = Window())
+    if (CShellWindow* pWindow = Window())
         pWindow->SlotComputeAmbientOcclusion();
 }
 
@@ -540,49 +541,49 @@ void CPropertyBar::SlotExport()
 {
     // The main window's export-to-game action: "&Export mesh..." while no game exporter is
     // registered.
-    if (MainWindow* pWindow = Window())
+    if (CShellWindow* pWindow = Window())
         if (QAction* pAction = pWindow->GameExportAction())
             pAction->trigger();
 }
 
 void CPropertyBar::SlotNew()
 {
-    if (MainWindow* pWindow = Window())
+    if (CShellWindow* pWindow = Window())
         pWindow->fileNew();
 }
 
 void CPropertyBar::SlotOpen()
 {
-    if (MainWindow* pWindow = Window())
+    if (CShellWindow* pWindow = Window())
         pWindow->fileOpen();
 }
 
 void CPropertyBar::SlotBrowseSamples()
 {
-    if (MainWindow* pWindow = Window())
+    if (CShellWindow* pWindow = Window())
         pWindow->BrowseSamples();
 }
 
 void CPropertyBar::SlotDocumentation()
 {
-    if (MainWindow* pWindow = Window())
+    if (CShellWindow* pWindow = Window())
         pWindow->Help();
 }
 
 void CPropertyBar::SlotSimpleVideoTutorials()
 {
-    if (MainWindow* pWindow = Window())
+    if (CShellWindow* pWindow = Window())
         pWindow->SlotVideoTutorials();
 }
 
 void CPropertyBar::SlotForum()
 {
-    if (MainWindow* pWindow = Window())
+    if (CShellWindow* pWindow = Window())
         pWindow->SlotWebSite();
 }
 
 void CPropertyBar::SlotShop()
 {
-    if (MainWindow* pWindow = Window())
+    if (CShellWindow* pWindow = Window())
         pWindow->SlotShopForTrees();
 }

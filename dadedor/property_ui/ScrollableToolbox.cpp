@@ -21,11 +21,13 @@
 #include "dadedor/property_ui/ScrollableToolboxItem.h"
 #include "dadedor/property_ui/SplineButton.h"
 #include "dadedor/property_ui/StiProperty.h"
-#include "dadedor/shell/MainWindow.h"
+#include "dadedor/shell_interface/AppPreferences.h"
+#include "dadedor/shell_interface/ShellWindow.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumAssert.h"
 #include "lumcommon_source/LumProperty.h"
 #include "lumcommon_source/LumPropertyContainer.h"
+#include "lumcommon_source/LumSysApp.h"
 
 int CScrollableToolbox::s_nRowHeight = 20;
 int CScrollableToolbox::s_nIndent = 10;
@@ -35,17 +37,17 @@ int CScrollableToolbox::s_nValueWidth = 75;
 
 namespace {
 
-MainWindow* Window()
+CShellWindow* Window()
 {
-    return dynamic_cast<MainWindow*>(LumSysApp::GetInstance());
+    return dynamic_cast<CShellWindow*>(LumSysApp::GetInstance());
 }
 
 // The main window the widget sits in (a floating dock keeps it as its parent), else the
 // application's.
-MainWindow* OwningWindow(const QWidget* pWidget)
+CShellWindow* OwningWindow(const QWidget* pWidget)
 {
     for (const QWidget* p = pWidget; p != nullptr; p = p->parentWidget())
-        if (auto* pWindow = qobject_cast<MainWindow*>(const_cast<QWidget*>(p)))
+        if (auto* pWindow = dynamic_cast<CShellWindow*>(const_cast<QWidget*>(p)))
             return pWindow;
     return Window();
 }
@@ -357,7 +359,11 @@ void CScrollableToolbox::Layout(QPainter* pPainter, bool bBuild)
         s_nMaxIndent = 0;
         for (CScrollableToolboxItem* pItem : m_vItems)
             pItem->MeasureLabel(pPainter->fontMetrics(), 0);
-        s_nLabelWidth = std::min(s_nLabelWidth, VW / 4);
+        // A quarter of the width, or more in a narrow bar as far as the values keep the room
+        // of the minimum size below (so that the bar never asks for more than it has): labels
+        // such as "Frequency" are then not cut in a bar a third of a small window wide.
+        const int nRoom = VW - s_nMaxIndent - 154;
+        s_nLabelWidth = std::min(s_nLabelWidth, std::max(VW / 4, std::min(VW / 2, nRoom)));
     }
     else
     {
@@ -485,7 +491,9 @@ void CScrollableToolbox::Layout(QPainter* pPainter, bool bBuild)
     }
     for (CScrollableToolboxItem* pItem : m_vItems)
         BuildItem(pItem, 0, bBuild);
-    setMinimumSize(s_nLabelWidth + s_nMaxIndent + 150, static_cast<int>(m_vItems.size()) * h + 50);
+    // At most eight groups' headers tall: the stacked headers scroll with the rows when there
+    // are more, and a taller minimum made a small window's left column outgrow the window.
+    setMinimumSize(s_nLabelWidth + s_nMaxIndent + 150, static_cast<int>(std::min<size_t>(m_vItems.size(), 8)) * h + 50);
     m_nSavedLabelWidth = s_nLabelWidth;
     m_nSavedIndent = s_nIndent;
     m_nSavedMaxIndent = s_nMaxIndent;
@@ -576,7 +584,7 @@ void CScrollableToolbox::ScrollTimer()
     m_nScrollTarget = std::max(pBar->minimum(), std::min(m_nScrollTarget, pBar->maximum()));
     const int P = pBar->value();
     int nStep = std::abs(m_nScrollTarget - P);
-    MainWindow* pWindow = Window();
+    CShellWindow* pWindow = Window();
     if (pWindow == nullptr || pWindow->Preferences().m_bSmoothScrolling)
         nStep = nStep * 7 / 12;
     nStep = std::max(nStep, 5);
@@ -681,7 +689,7 @@ void CScrollableToolbox::ShowContextMenu(CScrollableToolboxItem* pItem)
     QAction* pCopy = menu.addAction(QStringLiteral("Copy '") + pItem->GetLabel() + QStringLiteral("'"));
     QAction* pCopyAll = menu.addAction(QStringLiteral("Copy all visible"));
     // Pasting goes to the selection of the current model, when anything there would take it.
-    MainWindow* pMainWindow = OwningWindow(this);
+    CShellWindow* pMainWindow = OwningWindow(this);
     CTreeDocument* pTree = pMainWindow != nullptr ? pMainWindow->FindCurrentTreeWindow() : nullptr;
     QAction* pPaste = menu.addAction(QStringLiteral("Paste"));
     pPaste->setEnabled(pTree != nullptr &&
@@ -729,7 +737,7 @@ void CScrollableToolbox::ShowContextMenu(CScrollableToolboxItem* pItem)
         while (!pLeaf->m_vChildren.isEmpty())
             pLeaf = pLeaf->m_vChildren.front();
         LumProperty* pProperty = pLeaf->GetProperty();
-        MainWindow* pWindow = pMainWindow;
+        CShellWindow* pWindow = pMainWindow;
         if (pProperty != nullptr && pWindow != nullptr)
             pWindow->ShowContextHelp(pProperty->GetContainer(), pItem->GetLabel());
     }

@@ -14,10 +14,11 @@
 #include "dadedor/property_ui/NoWheelComboBox.h"
 #include "dadedor/property_ui/ScrollableToolbox.h"
 #include "dadedor/property_ui/ThumbWheel.h"
-#include "dadedor/shell/MainWindow.h"
+#include "dadedor/shell_interface/ShellWindow.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumPropertyContainer.h"
 #include "lumcommon_source/LumRandomTable.h"
+#include "lumcommon_source/LumSysApp.h"
 
 namespace {
 
@@ -323,18 +324,18 @@ void CStiNumber::NameClick()
         return;
     // The main window the bar sits in (a floating dock keeps it as its parent), else the
     // application's.
-    MainWindow* pWindow = nullptr;
+    CShellWindow* pWindow = nullptr;
     for (QWidget* p = m_pToolbox; p != nullptr && pWindow == nullptr; p = p->parentWidget())
-        pWindow = qobject_cast<MainWindow*>(p);
+        pWindow = dynamic_cast<CShellWindow*>(p);
     if (pWindow == nullptr)
-        pWindow = dynamic_cast<MainWindow*>(LumSysApp::GetInstance());
+        pWindow = dynamic_cast<CShellWindow*>(LumSysApp::GetInstance());
     if (pWindow != nullptr)
         pWindow->ShowAssetInPane(4, nId, false);
 }
 
 int CStiNumber::ImportAsset(bool bMaterial)
 {
-    auto* pWindow = dynamic_cast<MainWindow*>(LumSysApp::GetInstance());
+    auto* pWindow = dynamic_cast<CShellWindow*>(LumSysApp::GetInstance());
     CTreeDocument* pTree = pWindow != nullptr ? pWindow->FindCurrentTreeWindow() : nullptr;
     if (pTree == nullptr)
         return -1;

@@ -18,9 +18,10 @@
 #include "dadedor/property_ui/SplineButton.h"
 #include "dadedor/property_ui/ThumbWheel.h"
 #include "dadedor/property_ui/VarianceSettingsDialog.h"
-#include "dadedor/shell/MainWindow.h"
+#include "dadedor/shell_interface/ShellWindow.h"
 #include "lumcommon_source/LumPropertyContainer.h"
 #include "lumcommon_source/LumRandomTable.h"
+#include "lumcommon_source/LumSysApp.h"
 
 CVarianceSettingsDialog* g_pVarianceSettingsPopup = nullptr;
 
@@ -443,7 +444,7 @@ void CStiSpline::ProfileCurve()
 
 void CStiSpline::OpenCurveEditor(int nMode, QWidget* pButton)
 {
-    auto* pWindow = dynamic_cast<MainWindow*>(LumSysApp::GetInstance());
+    auto* pWindow = dynamic_cast<CShellWindow*>(LumSysApp::GetInstance());
     if (m_bUpdating || pWindow == nullptr || pButton == nullptr)
         return;
     pWindow->ShowCurveEditor(m_vProperties, nMode, pButton->mapToGlobal(pButton->rect().topRight()), 0.0f, 1.0f, -1);

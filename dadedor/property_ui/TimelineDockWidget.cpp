@@ -25,7 +25,7 @@
 #include "dadedor/property_ui/DoubleSpinBox.h"
 #include "dadedor/property_ui/PropertyWatch.h"
 #include "dadedor/property_ui/SplineButton.h"
-#include "dadedor/shell/MainWindow.h"
+#include "dadedor/shell_interface/ShellWindow.h"
 #include "dadedor/tree_model/TimelineSettings.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumSysApp.h"
@@ -47,6 +47,8 @@ QPushButton* IconButton(QWidget* pParent, const char* pszName, const char* pszTi
     pButton->setToolTip(Paragraph(pszTip));
     if (bIconSize)
         pButton->setIconSize(QSize(16, 16));
+    // An icon needs no text button's width: the slider beside them keeps the room.
+    pButton->setMaximumWidth(pButton->iconSize().width() + 14);
     return pButton;
 }
 
@@ -575,7 +577,7 @@ void CTimelineDockWidget::EndScroll()
 void CTimelineDockWidget::OpenCurve(bool bGrowth)
 {
     CTreeDocument* pDocument = m_bUpdating ? nullptr : CurrentDocument();
-    auto* pWindow = dynamic_cast<MainWindow*>(LumSysApp::GetInstance());
+    auto* pWindow = dynamic_cast<CShellWindow*>(LumSysApp::GetInstance());
     if (pDocument == nullptr || pWindow == nullptr)
         return;
     const STimelineSettings& record = pDocument->GetModel().GetTimelineData();
@@ -628,7 +630,7 @@ void CTimelineDockWidget::PlaybackFPSChanged(int)
 
 void CTimelineDockWidget::SlotWizard()
 {
-    if (auto* pWindow = dynamic_cast<MainWindow*>(LumSysApp::GetInstance()))
+    if (auto* pWindow = dynamic_cast<CShellWindow*>(LumSysApp::GetInstance()))
         pWindow->SlotGrowthWizard();
 }
 

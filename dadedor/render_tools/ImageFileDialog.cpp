@@ -1,7 +1,7 @@
 #include "dadedor/render_tools/ImageFileDialog.h"
 
 #include "dadedor/render_tools/RenderModeImageDialog.h"
-#include "dadedor/shell/MainWindow.h"
+#include "dadedor/shell_interface/ShellWindow.h"
 
 namespace
 {
@@ -17,7 +17,7 @@ void SetSaveFileNameHook(SaveFileNameHook hook) { Hook() = std::move(hook); }
 QString AskSaveFileName(QWidget* pParent, const QString& caption, const QString& filter, const QString& suggestion,
                         const QString& selectedFilter)
 {
-    MainWindow* pMain = FindMainWindow(pParent);
+    CShellWindow* pMain = FindMainWindow(pParent);
     QString chosen;
     if (Hook())
     {

@@ -30,7 +30,7 @@
 #include "dadedor/node_core/NodeSkin.h"
 #include "dadedor/render_tools/AssetPreviewFit.h"
 #include "dadedor/render_tools/RenderModeImageDialog.h"
-#include "dadedor/shell/MainWindow.h"
+#include "dadedor/shell_interface/ShellWindow.h"
 #include "dadedor/tree_model/ModelDrawState.h"
 #include "dadedor/tree_model/ShaderConstants.h"
 #include "dadedor/tree_model/TreeModel.h"
@@ -71,27 +71,27 @@ constexpr SMapTexture kMapTextures[NUM_MATERIAL_MAPS] = {{0, false}, {0, true}, 
                                                          {2, false}, {2, true},  {3, false}, {3, true},
                                                          {4, true},  {4, false}};
 
-MainWindow* Main(const QWidget* pNear = nullptr)
+CShellWindow* Main(const QWidget* pNear = nullptr)
 {
     return FindMainWindow(pNear);
 }
 
 QGLFormat PreviewFormat(const QWidget* pParent)
 {
-    MainWindow* pMain = Main(pParent);
+    CShellWindow* pMain = Main(pParent);
     return pMain != nullptr && !pMain->IsBatchMode() ? pMain->GetGLFormat() : QGLFormat::defaultFormat();
 }
 
 QGLWidget* PreviewShareWidget(const QWidget* pParent)
 {
-    MainWindow* pMain = Main(pParent);
+    CShellWindow* pMain = Main(pParent);
     return pMain != nullptr && !pMain->IsBatchMode() ? pMain->GetSharedGLWidget() : nullptr;
 }
 
 // The current tree window's model (not preferring a model being loaded), or null.
 CTreeModel* CurrentModel()
 {
-    MainWindow* pMain = Main();
+    CShellWindow* pMain = Main();
     if (pMain == nullptr)
         return nullptr;
     CTreeDocument* pDocument = pMain->FindCurrentTreeWindow(false);
@@ -1054,7 +1054,7 @@ void COpenGLPreview::mouseMoveEvent(QMouseEvent* pEvent)
     const int dy = pEvent->pos().y() - m_ptPrevMouse.y();
     m_ptPrevMouse = pEvent->pos();
     const Qt::MouseButtons buttons = pEvent->buttons();
-    MainWindow* pMain = Main(this);
+    CShellWindow* pMain = Main(this);
     bool bReversePanning = false, bReverseRotating = false, bReverseZooming = false;
     GetGlobalDisplayFlags(bReversePanning, bReverseRotating, bReverseZooming);
     if (buttons == Qt::NoButton)

@@ -17,7 +17,7 @@
 
 #include "dadedor/node_core/ViewParameters.h"
 #include "dadedor/render_tools/RenderModeImageDialog.h"
-#include "dadedor/shell/MainWindow.h"
+#include "dadedor/shell_interface/ShellWindow.h"
 #include "dadedor/tree_model/ShaderConstants.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "dadedor/tree_window/DisplaySystemWidget.h"
@@ -29,13 +29,13 @@ namespace
 {
 QGLFormat ShotFormat(const QWidget* pParent)
 {
-    MainWindow* pMain = FindMainWindow(pParent);
+    CShellWindow* pMain = FindMainWindow(pParent);
     return pMain != nullptr && !pMain->IsBatchMode() ? pMain->GetGLFormat() : QGLFormat::defaultFormat();
 }
 
 QGLWidget* ShotShareWidget(const QWidget* pParent)
 {
-    MainWindow* pMain = FindMainWindow(pParent);
+    CShellWindow* pMain = FindMainWindow(pParent);
     return pMain != nullptr && !pMain->IsBatchMode() ? pMain->GetSharedGLWidget() : nullptr;
 }
 
@@ -317,7 +317,7 @@ bool COpenGLShotMaker::SaveShot(const std::string& path, int nMapKind)
 {
     if (nMapKind != 1 || m_nResolution <= 0 || path.empty())
         return false;
-    MainWindow* pMain = FindMainWindow(this);
+    CShellWindow* pMain = FindMainWindow(this);
     QGLFormat format = pMain != nullptr ? pMain->GetGLFormat() : QGLFormat::defaultFormat();
     format.setAlpha(true);
     format.setSampleBuffers(false);

@@ -14,7 +14,7 @@
 #include "dadedor/assets/MeshAsset.h"
 #include "dadedor/render_tools/CutoutDrawing.h"
 #include "dadedor/render_tools/RenderModeImageDialog.h"
-#include "dadedor/shell/MainWindow.h"
+#include "dadedor/shell_interface/ShellWindow.h"
 #include "dadedor/tree_model/ShaderConstants.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "dadedor/tree_window/DisplaySystemWidget.h"
@@ -29,19 +29,19 @@ constexpr float kPi = 3.14159265f;
 
 QGLFormat CanvasFormat(const QWidget* pParent)
 {
-    MainWindow* pMain = FindMainWindow(pParent);
+    CShellWindow* pMain = FindMainWindow(pParent);
     return pMain != nullptr && !pMain->IsBatchMode() ? pMain->GetGLFormat() : QGLFormat::defaultFormat();
 }
 
 QGLWidget* CanvasShareWidget(const QWidget* pParent)
 {
-    MainWindow* pMain = FindMainWindow(pParent);
+    CShellWindow* pMain = FindMainWindow(pParent);
     return pMain != nullptr && !pMain->IsBatchMode() ? pMain->GetSharedGLWidget() : nullptr;
 }
 
 CTreeModel* CurrentModel()
 {
-    MainWindow* pMain = FindMainWindow(nullptr);
+    CShellWindow* pMain = FindMainWindow(nullptr);
     CTreeDocument* pDocument = pMain != nullptr ? pMain->FindCurrentTreeWindow(false) : nullptr;
     return pDocument != nullptr ? &pDocument->GetModel() : nullptr;
 }
@@ -322,7 +322,7 @@ void COptimalMeshWidget::UpdateGridTextures()
 
 void COptimalMeshWidget::paintGL()
 {
-    MainWindow* pMain = FindMainWindow(this);
+    CShellWindow* pMain = FindMainWindow(this);
     if (pMain == nullptr || pMain->FindCurrentTreeWindow(false) == nullptr)
         return;
     EnsureGlew();
@@ -559,7 +559,7 @@ void COptimalMeshWidget::mouseMoveEvent(QMouseEvent* pEvent)
     case CCutoutCanvas::CURSOR_SIZE_VERTICAL: setCursor(Qt::SizeVerCursor); break;
     case CCutoutCanvas::CURSOR_SIZE_ALL:
     {
-        MainWindow* pMain = FindMainWindow(this);
+        CShellWindow* pMain = FindMainWindow(this);
         QCursor* pCursor = pMain != nullptr ? pMain->GetSizeAllCursor() : nullptr;
         setCursor(pCursor != nullptr ? *pCursor : QCursor(Qt::SizeAllCursor));
         break;

@@ -32,7 +32,7 @@
 #include "dadedor/render_tools/RenderModeList.h"
 #include "dadedor/render_tools/StreakColors.h"
 #include "dadedor/node_core/SplineProperty.h"
-#include "dadedor/shell/MainWindow.h"
+#include "dadedor/shell_interface/ShellWindow.h"
 #include "dadedor/tree_model/ShaderConstants.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "dadedor/tree_window/TreeWindow.h"
@@ -59,7 +59,7 @@ using BitmapPtr = std::unique_ptr<FIBITMAP, SBitmapDeleter>;
 // The GL context every off-screen render uses: the program's shared one, else the window's.
 QGLWidget* RenderWidget(CTreeWindow& window)
 {
-    if (MainWindow* pMain = FindMainWindow(window.m_pGLWidget))
+    if (CShellWindow* pMain = FindMainWindow(window.m_pGLWidget))
         if (QGLWidget* pShared = pMain->GetSharedGLWidget())
             if (pShared->isValid())
                 return pShared;
@@ -209,7 +209,7 @@ bool CRenderModeImageDialog::RenderImages(QString fileName, QImage* pOutput)
     CTreeModel& model = window.GetModel();
     const Ui_RenderModeImageDialog& ui = *m_pUi;
     LumSysApp* pApp = LumSysApp::GetInstance();
-    MainWindow* pMain = FindMainWindow(window.m_pGLWidget);
+    CShellWindow* pMain = FindMainWindow(window.m_pGLWidget);
 
     // 2. Settings.
     const int nWidth = static_cast<int>(ui.m_pWidth->value());

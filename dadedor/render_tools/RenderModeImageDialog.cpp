@@ -27,8 +27,9 @@
 #include "dadedor/property_ui/NoWheelComboBox.h"
 #include "dadedor/render_tools/ImageFileDialog.h"
 #include "dadedor/render_tools/RenderModeList.h"
-#include "dadedor/shell/MainWindow.h"
+#include "dadedor/shell_interface/ShellWindow.h"
 #include "dadedor/tree_window/TreeWindow.h"
+#include "lumcommon_source/LumSysApp.h"
 
 namespace
 {
@@ -213,15 +214,15 @@ void Ui_RenderModeImageDialog::setupUi(QDialog* pDialog)
     pLayout->addWidget(buttonBox);
 }
 
-MainWindow* FindMainWindow(const QWidget* pNear)
+CShellWindow* FindMainWindow(const QWidget* pNear)
 {
     for (const QWidget* p = pNear; p != nullptr; p = p->parentWidget())
-        if (auto* pMain = qobject_cast<MainWindow*>(const_cast<QWidget*>(p)))
+        if (auto* pMain = dynamic_cast<CShellWindow*>(const_cast<QWidget*>(p)))
             return pMain;
-    if (auto* pMain = dynamic_cast<MainWindow*>(LumSysApp::GetInstance()))
+    if (auto* pMain = dynamic_cast<CShellWindow*>(LumSysApp::GetInstance()))
         return pMain;
     for (QWidget* pTop : QApplication::topLevelWidgets())
-        if (auto* pMain = qobject_cast<MainWindow*>(pTop))
+        if (auto* pMain = dynamic_cast<CShellWindow*>(pTop))
             return pMain;
     return nullptr;
 }
@@ -520,7 +521,7 @@ void CRenderModeImageDialog::ComputeFrames(double)
     if (ui.m_pUseTimeline->isChecked())
     {
         int nFirst = 0, nLast = 0;
-        if (MainWindow* pWindow = FindMainWindow(this))
+        if (CShellWindow* pWindow = FindMainWindow(this))
             pWindow->GetTimelineRange(nFirst, nLast);
         const double dFrames = static_cast<double>(nLast - nFirst);
         ui.m_pFrames->setValue(dFrames);
@@ -553,7 +554,7 @@ void CRenderModeImageDialog::Accepted()
     const size_t nSlash = name.find_last_of("/\\");
     if (nSlash != std::string::npos)
         name = name.substr(nSlash + 1);
-    MainWindow* pMain = FindMainWindow(this);
+    CShellWindow* pMain = FindMainWindow(this);
     const QString fileName = AskSaveFileName(
         this, tr("Save Image"),
         QStringLiteral("Bitmap (*.bmp);;OpenEXR (*.exr);;JPEG (*.jpg *.jpeg);;Portable Network Graphics (*.png);;"

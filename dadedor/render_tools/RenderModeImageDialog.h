@@ -21,7 +21,7 @@ class CDoubleSpinBox;
 class CMiniColorDialog;
 class CNoWheelComboBox;
 class CTreeWindow;
-class MainWindow;
+class CShellWindow;
 class QCheckBox;
 class QComboBox;
 class QDialogButtonBox;
@@ -167,4 +167,4 @@ QByteArray RenderModelThumbnailJpeg(CTreeWindow* pWindow);
 
 // The main window a widget lives in: the nearest one among its parents, else the application object, else
 // the first main window among the top-level widgets; null when there is none.
-MainWindow* FindMainWindow(const QWidget* pNear);
+CShellWindow* FindMainWindow(const QWidget* pNear);

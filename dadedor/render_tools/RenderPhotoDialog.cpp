@@ -34,7 +34,7 @@
 #include "dadedor/render_tools/PhotoPreview.h"
 #include "dadedor/render_tools/RenderModeImageDialog.h"
 #include "dadedor/render_tools/RenderPhotoSizes.h"
-#include "dadedor/shell/MainWindow.h"
+#include "dadedor/shell_interface/ShellWindow.h"
 #include "dadedor/tree_window/TreeWindow.h"
 #include "lumcommon_source/LumSysApp.h"
 
@@ -236,7 +236,7 @@ CRenderPhotoDialog::CRenderPhotoDialog(QWidget* pParent)
     ui.m_pSepiaColor->SetColor(QColor::fromRgbF(0.75, 0.625, 0.3, 1.0));
 
     // The driver's largest renderbuffer side limits the photo.
-    if (MainWindow* pMain = FindMainWindow(this))
+    if (CShellWindow* pMain = FindMainWindow(this))
         if (QGLWidget* pShared = pMain->GetSharedGLWidget())
         {
             pShared->makeCurrent();

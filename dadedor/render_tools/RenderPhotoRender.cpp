@@ -25,7 +25,7 @@
 #include "dadedor/render_tools/RenderModeImageDialog.h"
 #include "dadedor/render_tools/RenderPhotoDialog.h"
 #include "dadedor/render_tools/RenderPhotoSizes.h"
-#include "dadedor/shell/MainWindow.h"
+#include "dadedor/shell_interface/ShellWindow.h"
 #include "dadedor/tree_model/ShaderConstants.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "dadedor/tree_window/TreeWindow.h"
@@ -177,7 +177,7 @@ void CRenderPhotoDialog::RenderPhoto(unsigned uiWidth, unsigned uiHeight, bool b
     if (m_bStopRequested)
         return;
 
-    MainWindow* pMain = FindMainWindow(this);
+    CShellWindow* pMain = FindMainWindow(this);
     QGLWidget* pWidget = pMain != nullptr ? pMain->GetSharedGLWidget() : nullptr;
     if (pWidget == nullptr || !pWidget->isValid())
         pWidget = window.m_pGLWidget;

@@ -6,7 +6,7 @@
 // table. OK and Cancel; the dialog changes no record itself. GUI thread.
 #include <QtWidgets/QDialog>
 
-#include "dadedor/shell/AppPreferences.h"
+#include "dadedor/shell_interface/AppPreferences.h"
 
 class QTabWidget;
 

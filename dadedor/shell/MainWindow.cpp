@@ -55,7 +55,6 @@ namespace {
 // Docks the window makes itself, by object name (the saved layout finds each dock by it).
 constexpr const char* kPropertyBarName = "dockPropertyBar";
 constexpr const char* kTimelineName = "dockTimeline";
-constexpr int kFirstLeftDockWidth = 360;  // the generation editor and the property bar
 
 // New models take the node budget of the user's settings.
 void ApplyNodeBudget(const SAppPreferences& prefs)
@@ -159,8 +158,11 @@ void MainWindow::BuildWindow(bool bOfferStartDialog)
     }
     connect(m_pMdiArea, &CMdiAreaWithImage::OpenRequested, this, &MainWindow::fileOpen);
     setCentralWidget(m_pMdiArea);
+    // The bottom-right corner belongs to the bottom area: the timeline, its only dock, runs to
+    // the window's right edge when it shows (between the side columns its slider was a stub);
+    // the left column keeps its height for the property bar.
     setCorner(Qt::BottomLeftCorner, Qt::LeftDockWidgetArea);
-    setCorner(Qt::BottomRightCorner, Qt::RightDockWidgetArea);
+    setCorner(Qt::BottomRightCorner, Qt::BottomDockWidgetArea);
     setWindowIcon(QIcon(QString::fromStdString(m_strAppFolder + "/../app_data/sylvaform.png")));
 
     QSettings settings;
@@ -243,9 +245,14 @@ void MainWindow::BuildWindow(bool bOfferStartDialog)
     // Bottom: the timeline, hidden.
     m_pTimeline = new CTimelineDockWidget(this);
     m_pTimeline->setObjectName(QString::fromUtf8(kTimelineName));
+    // Below the view and the right column (in the right column it had a third of the width
+    // and a slider too short to scrub).
     addDockWidget(Qt::BottomDockWidgetArea, m_pTimeline);
-    splitDockWidget(m_ui.dockOutput, m_pTimeline, Qt::Vertical);
     m_pTimeline->hide();
+    connect(m_pTimeline, &QDockWidget::visibilityChanged, this, [this](bool bVisible) {
+        if (bVisible)
+            RequestDockFit();
+    });
 
     connect(m_ui.Action("actionOutput"), &QAction::triggered, m_ui.dockOutput, &QDockWidget::setVisible);
     connect(m_ui.dockOutput, &QDockWidget::visibilityChanged, this, &MainWindow::DockingBarsChanged);
@@ -273,10 +280,12 @@ void MainWindow::BuildWindow(bool bOfferStartDialog)
     else
         show();
     QCoreApplication::processEvents();
-    // On a first start the left docks get a width of their own: their contents' size hints
-    // (small with the program's font) would leave the property bar a strip.
-    if (savedState.isEmpty())
-        resizeDocks({m_ui.dockGenerationEditor}, {kFirstLeftDockWidth}, Qt::Horizontal);
+    // The side columns take the widths of the stored layout, or on a first start widths of
+    // their own (their contents' size hints, small with the program's font, would leave the
+    // property bar a strip), as far as the window has room for them.
+    if (!savedState.isEmpty())
+        RememberDockWidths();
+    FitDocksToWindow();
     // The console keeps its 250 until the first layout; then it takes any height.
     m_ui.dockOutput->setMinimumHeight(0);
     m_ui.dockOutput->setMaximumHeight(QWIDGETSIZE_MAX);
@@ -398,6 +407,7 @@ void MainWindow::CreateActions()
         {"actionScene_unit_conversion", &MainWindow::SlotSceneUnitConversion},
         {"actionWind_wizard", &MainWindow::SlotWindWizard},
         {"actionGrowth_wizard", &MainWindow::SlotGrowthWizard},
+        {"actionSimplify", &MainWindow::SlotSimplify},
         {"actionRemove_unused_assets", &MainWindow::SlotRemoveUnusedAssets},
         {"actionReset_lightmap_scalars", &MainWindow::SlotResetLightmapScalars},
         {"actionEdit_Tree_Window_properties", &MainWindow::SlotShowWindowProperties},
@@ -448,6 +458,14 @@ void MainWindow::CreateActions()
     };
     for (const auto& link : aLinkIcons)
         m_ui.Action(link.first)->setIcon(QIcon(QString::fromStdString(m_strAppFolder + link.second)));
+    // The simplification tool has no visible button in the generation editor's dock: the Tools
+    // menu is its way in, with the dock button's icon and tip.
+    QAction* pSimplify = m_ui.Action("actionSimplify");
+    pSimplify->setIcon(QIcon(QString::fromStdString(m_strAppFolder + "/../app_data/Generation ToolBar/simplify.png")));
+    pSimplify->setToolTip(QStringLiteral("Replace the selected generator and its descendants with images mapped to "
+                                         "simple geometry.\nUse this tool to aggressively reduce polygon counts in "
+                                         "the model."));
+    pSimplify->setStatusTip(pSimplify->toolTip());
     for (const char* pszHidden : {"actionShop_for_tree_models_2", "actionSupport_for_UE4_integration_issues",
                                   "actionSupport_for_modeling_issues"})
         m_ui.Action(pszHidden)->setVisible(false);

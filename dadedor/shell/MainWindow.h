@@ -28,8 +28,9 @@
 #include <QtCore/QPointer>
 #include <QtWidgets/QMainWindow>
 
-#include "dadedor/shell/AppPreferences.h"
+#include "dadedor/shell_interface/AppPreferences.h"
 #include "dadedor/shell/MainWindowForm.h"
+#include "dadedor/shell_interface/ShellWindow.h"
 #include "lumcommon_source/LumSysApp.h"
 #include "lumcommon_source/LumTimer.h"
 
@@ -69,7 +70,7 @@ class QShortcut;
 class QTimer;
 class QUrl;
 
-class MainWindow : public QMainWindow, public LumSysApp
+class MainWindow : public QMainWindow, public LumSysApp, public CShellWindow
 {
     Q_OBJECT
 
@@ -443,6 +444,8 @@ public slots:
     void SlotSceneUnitConversion();
     void SlotWindWizard();
     void SlotGrowthWizard();
+    // The generation editor's simplification tool on the selected generator (Tools menu).
+    void SlotSimplify();
     // The accepted wizard's work on a tree: batched leaves become leaf meshes, growth is
     // switched on and the style applied, as one "growth wizard" undo step.
     void ApplyGrowthWizard(CTreeWindow& window, bool bReveal);
@@ -478,6 +481,8 @@ public slots:
 protected:
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
     bool event(QEvent* pEvent) override;
+    // A change of the window's size fits the docks to it (after the layout has run).
+    void resizeEvent(QResizeEvent* pEvent) override;
     // The undo and redo shortcuts in the window and in the curve editor, whatever widget has the
     // focus: a number or text box does not keep them for its own text undo, and a press the
     // action did not take (nothing to undo) runs it or says why not in the console. True when
@@ -598,6 +603,17 @@ private:
     CAssetDisplacementPane* m_pDisplacementPane = nullptr;
     bool m_bAttachPanesPending = false;
     CTimelineDockWidget* m_pTimeline = nullptr;
+    // Dock layout: the widths the side columns take when the window has room for them (the
+    // user's own, once a separator was dragged); a narrower window shares its width out so that
+    // the view keeps the larger part, and the columns come back when it grows again.
+    void FitDocksToWindow();
+    void RememberDockWidths();
+    void RequestDockFit();
+    int m_nLeftDockWidth = 360;
+    int m_nRightDockWidth = 340;
+    int m_nLeftDockFitted = -1;  // the widths the last fit gave, -1 before it
+    int m_nRightDockFitted = -1;
+    bool m_bDockFitPending = false;
     CSplineEditorDialog* m_pCurveEditor = nullptr;
     CPropertyBar* m_pPropertyBar = nullptr;
     std::string m_strPendingFilter;

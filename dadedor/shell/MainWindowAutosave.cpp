@@ -220,7 +220,7 @@ void MainWindow::OfferBackupRecovery()
         SLumQuestion question;
         question.m_sTitle = "Backup File Detected";
         question.m_sText =
-            "The Sylvaform Dadedor has detected the presence of the following recovery file: '" + path.toStdString() + "'";
+            "Sylvaform Dadedor has detected the presence of the following recovery file: '" + path.toStdString() + "'";
         question.m_sInformativeText = "Would you like to load this file now?";
         question.m_vButtons = {"Yes", "No", "No (and delete the file)"};
         question.m_nDefaultAnswer = 0;

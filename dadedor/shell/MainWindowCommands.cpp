@@ -394,6 +394,16 @@ void MainWindow::SlotWindWizard()
     RequestPropertyBarRefresh(true, false);
     RequestUpdate();
 }
+void MainWindow::SlotSimplify()
+{
+    CGenerationEditor* pEditor = GetGenerationEditor();
+    if (m_bBatchMode || pEditor == nullptr || FindCurrentTreeWindow() == nullptr)
+        return;
+    m_bInModalDialog = true;
+    pEditor->SlotSimplify();
+    m_bInModalDialog = false;
+    RebuildUndoMenu();
+}
 void MainWindow::SlotGrowthWizard()
 {
     // Without a tree there is nothing to convert or animate.

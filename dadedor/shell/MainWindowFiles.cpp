@@ -368,6 +368,8 @@ void MainWindow::fileNew()
     dialog.exec();
     m_bInModalDialog = false;
     QSettings().setValue(QStringLiteral("ShowNewOnStart"), dialog.IsShowOnStartupChecked());
+    // The dialog fills an empty recent list with the samples on the first run.
+    UpdateRecentFileMenu();
 }
 
 void MainWindow::OpenModelFiles(const QString& startHint)

@@ -75,6 +75,7 @@ const SFormAction kActions[] = {
     {"actionWind_wizard", "Wind wizard...", "", EMenu::Tools, true, false},
     {"actionGrowth_wizard", "Growth wizard...", "", EMenu::Tools, false, false},
     {"actionCompile_tree", "Compile for real-time...", "", EMenu::Tools, true, false},
+    {"actionSimplify", "Simplify", "", EMenu::Tools, true, false},
 
     {"actionEdit_Tree_Window_properties", "Edit Tree Window properties...", "", EMenu::Window, false, false},
     {"actionGeneration_editor", "&Generation editor", "", EMenu::Window, true, true},

@@ -488,6 +488,9 @@ bool MainWindow::eventFilter(QObject* pWatched, QEvent* pEvent)
     {
     case QEvent::MouseButtonRelease:
         RequestIdle(1.0f);
+        // A drag of a dock separator (the window's own mouse events) sets the columns' widths.
+        if (pWatched == this)
+            RememberDockWidths();
         break;
     case QEvent::ShortcutOverride:
         if (RouteUndoKey(pWatched, static_cast<QKeyEvent*>(pEvent)))

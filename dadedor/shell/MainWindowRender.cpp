@@ -4,6 +4,7 @@
 #include <QtOpenGL/QGLFormat>
 #include <QtWidgets/QApplication>
 
+#include "dadedor/draw/tree_model/AmbientOcclusionGl.h"
 #include "dadedor/render_tools/RenderModeImageDialog.h"
 #include "dadedor/render_tools/RenderPhotoDialog.h"
 #include "dadedor/shell/MainWindow.h"
@@ -57,7 +58,7 @@ void MainWindow::SlotComputeAmbientOcclusion()
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const QGLFormat format = GetGLFormat();
-    pWindow->GetModel().ComputeAmbientOcclusion(0, &format, GetSharedGLWidget());
+    pWindow->GetModel().ComputeAmbientOcclusion(0, SOcclusionContext{&format, GetSharedGLWidget()});
     QApplication::restoreOverrideCursor();
     RequestUpdate();
 }

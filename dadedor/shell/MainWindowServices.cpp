@@ -15,6 +15,7 @@
 #include <QtGui/QBitmap>
 #include <QtGui/QDesktopServices>
 #include <QtGui/QImage>
+#include <QtGui/QOpenGLContext>
 #include <QtWidgets/QAbstractSlider>
 #include <QtWidgets/QAbstractSpinBox>
 #include <QtWidgets/QApplication>
@@ -613,8 +614,16 @@ void MainWindow::RefreshAssetPanes()
 
 void MainWindow::RepaintMaterialPreviews()
 {
-    if (!m_bBatchMode && m_pMaterialPane != nullptr)
-        m_pMaterialPane->RepaintPreviews();
+    if (m_bBatchMode || m_pMaterialPane == nullptr)
+        return;
+    // Asked for inside GL work (a view's frame applying a material, an off-screen render): the
+    // thumbnails paint in their own contexts, and the work goes on in its own afterwards, so
+    // neither draws into the other's picture.
+    QOpenGLContext* pContext = QOpenGLContext::currentContext();
+    QSurface* pSurface = pContext != nullptr ? pContext->surface() : nullptr;
+    m_pMaterialPane->RepaintPreviews();
+    if (pSurface != nullptr && QOpenGLContext::currentContext() != pContext)
+        pContext->makeCurrent(pSurface);
 }
 
 void MainWindow::ShowColorDialog(const QString& title, const QColor& color, const QPoint& position, QObject* pReceiver,

@@ -17,7 +17,7 @@
 #include "dadedor/tree_geometry/TextureBaker.h"
 #include "dadedor/exporters/FbxMeshReader.h"
 #include "dadedor/generators/GeneratorKinds.h"
-#include "dadedor/scene_objects/SceneObjectsDraw.h"
+#include "dadedor/draw/scene_objects/SceneObjectsDraw.h"
 #include "dadedor/shell/Application.h"
 #include "dadedor/shell/CommandLine.h"
 #include "dadedor/shell/CommandLineExport.h"

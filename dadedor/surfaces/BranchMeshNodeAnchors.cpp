@@ -9,7 +9,7 @@
 #include "dadedor/assets/MaskAsset.h"
 #include "dadedor/assets/MeshAsset.h"
 #include "dadedor/branch/BranchNode.h"
-#include "dadedor/generation/ChildPlacement.h"
+#include "dadedor/node_core/ChildPlacement.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/leaves/MeshAnchors.h"
 #include "dadedor/surfaces/BranchMeshNode.h"

@@ -17,6 +17,7 @@
 #include "dadedor/details/DetailCommon.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generators/ReadyToCompute.h"
+#include "dadedor/node_core/NodeCapabilities.h"
 #include "dadedor/node_core/NodeSkin.h"
 #include "dadedor/surfaces/SubDivNode.h"
 #include "dadedor/tree_model/TreeModel.h"
@@ -524,7 +525,18 @@ void CCageNode::WriteSurface(const Subdivision::SRefinedMesh& mesh, const std::v
 // The kind
 
 namespace {
-constexpr SNodeKind kCageKind{5, "Cage", "CCageNode", "Cage", &CreateNodeOfKind<CCageNode>, "generator_cage.tga", NODE_KIND_TAKES_CHILDREN | NODE_KIND_LEGACY | NODE_KIND_TREE_CAGE};
+class CCageCapability final : public CNodeCage
+{
+public:
+    bool HasSources(const CNode& cage) const override { return Cage(cage).GetCageInputCount() > 0; }
+    void BuildSurfaces(CNode& cage) const override { static_cast<CCageNode&>(cage).PostCompute(); }
+    int GetSubdivisionLevel(const CNode& cage) const override { return Cage(cage).GetSubdivisionLevel(); }
+
+private:
+    static const CCageNode& Cage(const CNode& cage) { return static_cast<const CCageNode&>(cage); }
+};
+const CCageCapability kCage{};
+constexpr SNodeKind kCageKind{5, "Cage", "CCageNode", "Cage", &CreateNodeOfKind<CCageNode>, "generator_cage.tga", NODE_KIND_TAKES_CHILDREN | NODE_KIND_LEGACY | NODE_KIND_TREE_CAGE, nullptr, nullptr, nullptr, nullptr, nullptr, &kCage};
 } // namespace
 
 const SNodeKind& CageKind()

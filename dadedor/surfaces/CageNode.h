@@ -67,7 +67,8 @@ public:
     float GetLength() const override { return 1.0f; }
     void AttachToParent() override;
     void BuildGeometry() override;
-    void PostCompute() override;
+    // The cage pass after the level walk (CNodeCage::BuildSurfaces).
+    void PostCompute();
     bool FindAttachPoint(float fPosition, float fAngle, int nAnchorIndex, LumVector3& vecPosition,
                          LumMatrix3& matFrame, LumMatrix3& matAttachFrame, float& fParameter, float& fRadius,
                          const SChildPlacement* pPlacement, uint32_t uiSeedId, CGenerator* pGenerator,
@@ -77,14 +78,13 @@ public:
 
     // ---- The cage ----
     CNode* GetCageNode() const override { return const_cast<CCageNode*>(this); }
-    int GetSubdivisionLevel() const override;
-    bool HasSubdivisionInput() const override { return !m_vInputs.empty(); }
+    int GetSubdivisionLevel() const;
     // Registers the source (again: its earlier input is replaced) and marks the cage for a
     // rebuild. Any thread.
     void AddSubdivisionSource(CNode* pSource) override;
-    int GetCageInputCount() const override { return static_cast<int>(m_vInputs.size()); }
-    void MarkCageDirty() override { m_bRebuildPending = true; }
-    bool IsCageDirty() const override { return m_bRebuildPending; }
+    int GetCageInputCount() const { return static_cast<int>(m_vInputs.size()); }
+    void MarkCageDirty() { m_bRebuildPending = true; }
+    bool IsCageDirty() const { return m_bRebuildPending; }
     // The cage of the last build as a wireframe (red where the refinement left quads out) and
     // the error marker, for a selected cage or cage generator (CageNodeDraw.cpp, GUI thread,
     // current context).

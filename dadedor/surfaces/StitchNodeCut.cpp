@@ -10,7 +10,7 @@
 
 #include "dadedor/branch/BranchNode.h"
 #include "dadedor/generation/Generator.h"
-#include "dadedor/generation/NodeMessageBuckets.h"
+#include "dadedor/node_core/NodeMessageBuckets.h"
 #include "dadedor/surfaces/BranchMeshNode.h"
 #include "dadedor/surfaces/SplitTriangleByPlane.h"
 #include "dadedor/surfaces/StitchNode.h"

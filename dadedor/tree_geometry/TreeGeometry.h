@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "dadedor/assets/MaterialAsset.h"
-#include "dadedor/exporters/UnwrapControls.h"
+#include "dadedor/tree_geometry/UnwrapControls.h"
 #include "dadedor/tree_geometry/BakeGroup.h"
 #include "dadedor/tree_geometry/ExportObject.h"
 #include "dadedor/tree_geometry/ExportSettings.h"

@@ -372,6 +372,46 @@ private:
     const std::vector<SExportFace>& m_faces;
     std::vector<uint32_t> m_vecSlots;
 };
+// Triangles before quads, unblended before blended; equal faces keep their order. The
+// four classes are placed by counting (a stable sort by class), and the faces moved to
+// their places in the list itself, along the cycles of the permutation: room for a place
+// per face, not for a second face list. A list already in order stays where it is.
+void OrderFacesByClass(SExportObject& object, const CVertexKeys& vertices, size_t uVertexCount)
+{
+    std::vector<uint8_t> vecClass;
+    std::vector<uint32_t> vecPlace;
+    for (auto& entry : object.m_mapFaces)
+    {
+        std::vector<SExportFace>& faces = entry.second;
+        vecClass.resize(faces.size());
+        size_t auCount[4] = {0, 0, 0, 0};
+        bool bOrdered = true;
+        for (size_t i = 0; i < faces.size(); ++i)
+        {
+            const uint8_t c = static_cast<uint8_t>((faces[i].IsQuad() ? 2 : 0) +
+                                                   (IsFaceBlended(faces[i], vertices, uVertexCount) ? 1 : 0));
+            vecClass[i] = c;
+            ++auCount[c];
+            bOrdered = bOrdered && (i == 0 || vecClass[i - 1] <= c);
+        }
+        if (bOrdered)
+            continue;
+        size_t auNext[4] = {0, auCount[0], auCount[0] + auCount[1], auCount[0] + auCount[1] + auCount[2]};
+        vecPlace.resize(faces.size());
+        for (size_t i = 0; i < faces.size(); ++i)
+            vecPlace[i] = static_cast<uint32_t>(auNext[vecClass[i]]++);
+        for (size_t i = 0; i < faces.size(); ++i)
+            while (vecPlace[i] != i)
+            {
+                const uint32_t j = vecPlace[i];
+                std::swap(faces[i], faces[j]);
+                std::swap(vecPlace[i], vecPlace[j]);
+            }
+    }
+    std::vector<uint8_t>().swap(vecClass);
+    std::vector<uint32_t>().swap(vecPlace);
+}
+
 }  // namespace
 
 int CTreeGeometry::GetKindRow() const
@@ -1173,42 +1213,7 @@ void CTreeGeometry::FinalizeObject(SExportObject& object, const LumVector3& pare
         }
     }
 
-    // Triangles before quads, unblended before blended; equal faces keep their order. The
-    // four classes are placed by counting (a stable sort by class), and the faces moved to
-    // their places in the list itself, along the cycles of the permutation: room for a place
-    // per face, not for a second face list. A list already in order stays where it is.
-    std::vector<uint8_t> vecClass;
-    std::vector<uint32_t> vecPlace;
-    for (auto& entry : object.m_mapFaces)
-    {
-        std::vector<SExportFace>& faces = entry.second;
-        vecClass.resize(faces.size());
-        size_t auCount[4] = {0, 0, 0, 0};
-        bool bOrdered = true;
-        for (size_t i = 0; i < faces.size(); ++i)
-        {
-            const uint8_t c = static_cast<uint8_t>((faces[i].IsQuad() ? 2 : 0) +
-                                                   (IsFaceBlended(faces[i], vertices, uVertexCount) ? 1 : 0));
-            vecClass[i] = c;
-            ++auCount[c];
-            bOrdered = bOrdered && (i == 0 || vecClass[i - 1] <= c);
-        }
-        if (bOrdered)
-            continue;
-        size_t auNext[4] = {0, auCount[0], auCount[0] + auCount[1], auCount[0] + auCount[1] + auCount[2]};
-        vecPlace.resize(faces.size());
-        for (size_t i = 0; i < faces.size(); ++i)
-            vecPlace[i] = static_cast<uint32_t>(auNext[vecClass[i]]++);
-        for (size_t i = 0; i < faces.size(); ++i)
-            while (vecPlace[i] != i)
-            {
-                const uint32_t j = vecPlace[i];
-                std::swap(faces[i], faces[j]);
-                std::swap(vecPlace[i], vecPlace[j]);
-            }
-    }
-    std::vector<uint8_t>().swap(vecClass);
-    std::vector<uint32_t>().swap(vecPlace);
+    OrderFacesByClass(object, vertices, uVertexCount);
 
     object.m_vecRelPosition = object.m_vecAbsPosition - parentPosition;
     object.m_boxTotalBounds = object.m_boxBounds;

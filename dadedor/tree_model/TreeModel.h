@@ -58,10 +58,9 @@ class LumProperty;
 class LumMasterXMLInterface;
 struct SModelDrawState;
 struct SModelDrawView;
+struct SOcclusionContext;
 struct SOcclusionTarget;
 class CMeshRenderBuffer;
-class QGLFormat;
-class QGLWidget;
 
 // What the model's per-frame update needs of the view it is drawn in: the matrices and
 // viewport of the dynamic level of detail and the view's keep-control-points switch.
@@ -741,10 +740,11 @@ public:
 
     // ---- Ambient occlusion (TreeModelOcclusion.cpp; the depth renders in AmbientOcclusionGl.cpp) ----
     // Draws the model's depth from the views of the mode (0 the command, 1 on load) into an
-    // off-screen buffer (a pixel buffer with the format, sharing with pShare, else a framebuffer
-    // object in pShare's context), builds the occlusion grid and writes the vertices. False when
-    // nothing was computed: no Tree node, an empty box, no buffer. Needs GL; GUI thread.
-    bool ComputeAmbientOcclusion(int nMode, const QGLFormat* pFormat, QGLWidget* pShare);
+    // off-screen buffer (a pixel buffer with the context's format, sharing with its widget, else a
+    // framebuffer object in the widget's context; draw/tree_model/AmbientOcclusionGl.h), builds
+    // the occlusion grid and writes the vertices. False when nothing was computed: no Tree node,
+    // an empty box, no buffer. Needs GL; GUI thread.
+    bool ComputeAmbientOcclusion(int nMode, const SOcclusionContext& context);
     // Writes every vertex's occlusion from the grid and re-uploads it; nothing without a grid.
     void UpdateAmbientOcclusion();
     // Every vertex back to open (1), re-uploaded; the grid goes too, so that a later rebuild of
@@ -1090,6 +1090,13 @@ private:
     void CreateNodeTemplates();
     void InstallTemplate(uint32_t uiIndex, CNode* pTemplate);
     bool RunCompute(bool& bCollisionChanged);
+    // The stages of RunCompute.
+    void DecideChildChecks(bool bWithCollections);
+    void TakeCollectionIds(bool bWithCollections, std::set<int32_t>& setIds);
+    void SelectInteractionLimits();
+    bool RunNodePasses(size_t uiReserve, bool bWithCollections, bool& bCollectionsGrew, std::set<int32_t>& setIds,
+                       bool& bCollisionChanged);
+    void MergeGeneratorMessages(bool bNodeWork);
     // Prints the reason of a stopped compute as an "<error>".
     void ReportComputeStop();
     std::atomic<int> m_nComputeStop{STOP_NONE};
@@ -1106,6 +1113,8 @@ private:
     // cancelled (the edit is reverted).
     bool ComputeLevels(size_t uiReserve, bool bWithCollections, bool& bCollectionsGrew, std::set<int32_t>& setIds,
                        bool& bCollisionChanged);
+    // One pass of the level walk, in stages (TreeModelCompute.cpp).
+    struct SLevelWalk;
     bool ComputeGrowthPass();
     void UpdateBatchedLeaves();
     // The skeleton after every compute that is not partial: a fresh root bone (id 0, breakable), the Tree node's
@@ -1302,4 +1311,14 @@ private:
     std::unique_ptr<SModelDrawState> m_pDrawState;
     bool ReadCollisionStop() const;
     bool TestCollisionPair(const SLeafCollisionEntry& a, const SLeafCollisionEntry& b) const;
+    // The stages of DeleteObjects.
+    bool DeleteNodeSubtrees(const std::vector<CNode*>& vNodes,
+                            const std::function<void(LumPropertyContainer*)>& RecordUndo);
+    void DeleteSceneObjects(const std::vector<CForceObject*>& vForces,
+                            const std::vector<LumDisplayObject*>& vCollisionObjects,
+                            const std::function<void(LumPropertyContainer*)>& RecordUndo);
+    // The stages of SolveCollisionMap after the groups' own tests.
+    bool CollideAcrossGroups(const std::vector<SLeafCollisionGroup*>& vGroups) const;
+    bool CollideClusterPlanes(const std::vector<SLeafCollisionGroup*>& vGroups) const;
+    bool ApplyCollisionCulls(const std::vector<SLeafCollisionGroup*>& vGroups);
 };

@@ -39,6 +39,13 @@ bool BoxesOverlap(const float* a, const float* b)
     return true;
 }
 
+// One entry is the leaf the other grows on and ignores.
+bool ParentRelation(const Entry& f, const Entry& g)
+{
+    return (f.m_ucIgnoreParent != 0 && g.m_pLeaf != nullptr && g.m_pLeaf == f.m_pParent) ||
+           (g.m_ucIgnoreParent != 0 && f.m_pLeaf != nullptr && f.m_pLeaf == g.m_pParent);
+}
+
 bool Culled(const Entry& e)
 {
     return e.m_ucExcluded != 0 || e.m_ucHit != 0;
@@ -334,12 +341,25 @@ bool CTreeModel::SolveCollisionMap(LeafCollisionPassMap& map, const std::vector<
     };
     ModelThreads::ShareOut(nGroups, omp_get_max_threads(), SolveGroup);
     bStopped = bSharedStop.load();
-    auto parentRelation = [](const Entry& f, const Entry& g) {
-        return (f.m_ucIgnoreParent != 0 && g.m_pLeaf != nullptr && g.m_pLeaf == f.m_pParent) ||
-               (g.m_ucIgnoreParent != 0 && f.m_pLeaf != nullptr && f.m_pLeaf == g.m_pParent);
-    };
     // 7. Across groups.
-    if (!bStopped && (m_eCollisionQuality == 1 || m_eCollisionQuality == 2))
+    if (!bStopped)
+        bStopped = CollideAcrossGroups(vGroups);
+    // 8. The cluster-plane pass.
+    if (!bStopped && m_fClusterPlaneScale > 0.0f)
+        bStopped = CollideClusterPlanes(vGroups);
+    // 9. Apply.
+    if (!bStopped)
+        bStopped = ApplyCollisionCulls(vGroups);
+    return !bStopped;
+}
+
+// SolveCollisionMap's tests of the entries of overlapping groups against each other (qualities
+// 1 to 3); answers whether the solve was stopped.
+bool CTreeModel::CollideAcrossGroups(const std::vector<SLeafCollisionGroup*>& vGroups) const
+{
+    const int nGroups = static_cast<int>(vGroups.size());
+    bool bStopped = false;
+    if (m_eCollisionQuality == 1 || m_eCollisionQuality == 2)
     {
         for (int a = 0; a < nGroups && !bStopped; ++a)
             for (int b = 0; b < nGroups && !bStopped; ++b)
@@ -357,7 +377,7 @@ bool CTreeModel::SolveCollisionMap(LeafCollisionPassMap& map, const std::vector<
                         if (f.m_ucHit != 0)
                             break;
                         if (Culled(g) || (f.m_ucKnockOutOthersOnly != 0 && g.m_ucKnockOutOthersOnly != 0) ||
-                            parentRelation(f, g) || (f.m_fWeight == 0.0f && g.m_fWeight == 0.0f) ||
+                            ParentRelation(f, g) || (f.m_fWeight == 0.0f && g.m_fWeight == 0.0f) ||
                             !BoxesOverlap(f.m_afBox, g.m_afBox))
                             continue;
                         if (TestCollisionPair(f, g))
@@ -372,7 +392,7 @@ bool CTreeModel::SolveCollisionMap(LeafCollisionPassMap& map, const std::vector<
                 }
             }
     }
-    else if (!bStopped && m_eCollisionQuality == 3)
+    else if (m_eCollisionQuality == 3)
     {
         for (int a = 0; a < nGroups && !bStopped; ++a)
             for (int b = 0; b < nGroups && !bStopped; ++b)
@@ -390,7 +410,7 @@ bool CTreeModel::SolveCollisionMap(LeafCollisionPassMap& map, const std::vector<
                         if (Culled(g) || bStopped)
                             break;
                         if (Culled(o) || (g.m_ucKnockOutOthersOnly != 0 && o.m_ucKnockOutOthersOnly != 0) ||
-                            parentRelation(g, o) || (g.m_fWeight == 0.0f && o.m_fWeight == 0.0f))
+                            ParentRelation(g, o) || (g.m_fWeight == 0.0f && o.m_fWeight == 0.0f))
                             continue;
                         if (BoxesOverlap(g.m_afBox, o.m_afBox) && TestCollisionPair(g, o))
                         {
@@ -408,57 +428,70 @@ bool CTreeModel::SolveCollisionMap(LeafCollisionPassMap& map, const std::vector<
                 }
             }
     }
-    // 8. The cluster-plane pass.
-    if (!bStopped && m_fClusterPlaneScale > 0.0f)
-    {
-        auto plane = [](const Entry& e, float& x, float& y, float& r) {
-            x = y = r = 0.0f;
-            if (!BoxValid(e.m_afBox))
-                return;
-            x = (e.m_afBox[0] + e.m_afBox[3]) * 0.5f;
-            y = (e.m_afBox[1] + e.m_afBox[4]) * 0.5f;
-            r = std::hypot(e.m_afBox[3] - x, e.m_afBox[4] - y);
-        };
-        auto centreZ = [](const Entry& e) { return (e.m_afBox[2] + e.m_afBox[5]) * 0.5f; };
-        for (int x = 0; x < nGroups && !bStopped; ++x)
-            for (Entry& e : vGroups[x]->m_vEntries)
-            {
-                if (bStopped)
-                    break;
-                if (Culled(e))
-                    continue;
-                float ex, ey, er;
-                plane(e, ex, ey, er);
-                for (int y = 0; y < nGroups && !bStopped && e.m_ucHit == 0; ++y)
-                    for (Entry& p : vGroups[y]->m_vEntries)
+    return bStopped;
+}
+
+// SolveCollisionMap's cluster-plane pass: entries whose footprints lie too close in the plane;
+// answers whether the solve was stopped.
+bool CTreeModel::CollideClusterPlanes(const std::vector<SLeafCollisionGroup*>& vGroups) const
+{
+    const int nGroups = static_cast<int>(vGroups.size());
+    bool bStopped = false;
+    auto plane = [](const Entry& e, float& x, float& y, float& r) {
+        x = y = r = 0.0f;
+        if (!BoxValid(e.m_afBox))
+            return;
+        x = (e.m_afBox[0] + e.m_afBox[3]) * 0.5f;
+        y = (e.m_afBox[1] + e.m_afBox[4]) * 0.5f;
+        r = std::hypot(e.m_afBox[3] - x, e.m_afBox[4] - y);
+    };
+    auto centreZ = [](const Entry& e) { return (e.m_afBox[2] + e.m_afBox[5]) * 0.5f; };
+    for (int x = 0; x < nGroups && !bStopped; ++x)
+        for (Entry& e : vGroups[x]->m_vEntries)
+        {
+            if (bStopped)
+                break;
+            if (Culled(e))
+                continue;
+            float ex, ey, er;
+            plane(e, ex, ey, er);
+            for (int y = 0; y < nGroups && !bStopped && e.m_ucHit == 0; ++y)
+                for (Entry& p : vGroups[y]->m_vEntries)
+                {
+                    if (&p == &e)
+                        continue;
+                    if (e.m_ucHit != 0 || bStopped)
+                        break;
+                    if (Culled(p) || (e.m_ucKnockOutOthersOnly != 0 && p.m_ucKnockOutOthersOnly != 0) ||
+                        ParentRelation(e, p) || (e.m_fWeight == 0.0f && p.m_fWeight == 0.0f))
+                        continue;
+                    float px, py, pr;
+                    plane(p, px, py, pr);
+                    if (std::hypot(ex - px, ey - py) < m_fClusterPlaneScale * pr + er)
                     {
-                        if (&p == &e)
-                            continue;
-                        if (e.m_ucHit != 0 || bStopped)
-                            break;
-                        if (Culled(p) || (e.m_ucKnockOutOthersOnly != 0 && p.m_ucKnockOutOthersOnly != 0) ||
-                            parentRelation(e, p) || (e.m_fWeight == 0.0f && p.m_fWeight == 0.0f))
-                            continue;
-                        float px, py, pr;
-                        plane(p, px, py, pr);
-                        if (std::hypot(ex - px, ey - py) < m_fClusterPlaneScale * pr + er)
-                        {
-                            if (e.m_ucKnockOutOthersOnly != 0)
-                                p.m_ucHit = 1;
-                            else if (p.m_ucKnockOutOthersOnly != 0)
-                                e.m_ucHit = 1;
-                            else if (e.m_fWeight != p.m_fWeight)
-                                (e.m_fWeight < p.m_fWeight ? e : p).m_ucHit = 1;
-                            else if (centreZ(e) != centreZ(p))
-                                (centreZ(e) < centreZ(p) ? e : p).m_ucHit = 1;
-                            else
-                                e.m_ucHit = 1;
-                        }
-                        bStopped = ReadCollisionStop();
+                        if (e.m_ucKnockOutOthersOnly != 0)
+                            p.m_ucHit = 1;
+                        else if (p.m_ucKnockOutOthersOnly != 0)
+                            e.m_ucHit = 1;
+                        else if (e.m_fWeight != p.m_fWeight)
+                            (e.m_fWeight < p.m_fWeight ? e : p).m_ucHit = 1;
+                        else if (centreZ(e) != centreZ(p))
+                            (centreZ(e) < centreZ(p) ? e : p).m_ucHit = 1;
+                        else
+                            e.m_ucHit = 1;
                     }
-            }
-    }
-    // 9. Apply.
+                    bStopped = ReadCollisionStop();
+                }
+        }
+    return bStopped;
+}
+
+// SolveCollisionMap's last stage: the culled entries' leaves lose their geometry (a batched
+// leaf shrinks to a point); answers whether the solve was stopped.
+bool CTreeModel::ApplyCollisionCulls(const std::vector<SLeafCollisionGroup*>& vGroups)
+{
+    const int nGroups = static_cast<int>(vGroups.size());
+    bool bStopped = false;
     for (int g = 0; g < nGroups && !bStopped; ++g)
         for (Entry& e : vGroups[g]->m_vEntries)
         {
@@ -493,7 +526,7 @@ bool CTreeModel::SolveCollisionMap(LeafCollisionPassMap& map, const std::vector<
             }
             bStopped = ReadCollisionStop();
         }
-    return !bStopped;
+    return bStopped;
 }
 
 void CTreeModel::OnCollisionSolved(bool bStopped)

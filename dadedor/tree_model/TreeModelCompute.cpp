@@ -116,7 +116,7 @@ bool GeometryChangesOutsideSteps(bool bGrowth, const CAssets* pAssets, const CNo
     const CGenerator* pTree = pRootNode != nullptr ? pRootNode->GetGenerator() : nullptr;
     const CNode* pRootCage = pRootNode != nullptr ? pRootNode->GetCageNode() : nullptr;
     return bGrowth || pAssets == nullptr || pAssets->HasCollectionMeshes() ||
-           (pRootCage != nullptr && (pRootCage->HasSubdivisionInput() || pRootCage->GetCageInputCount() > 0)) ||
+           (CageOf(pRootCage) != nullptr && CageOf(pRootCage)->HasSources(*pRootCage)) ||
            std::any_of(vGenerators.begin(), vGenerators.end(), [pTree](const CGenerator* g) {
                const CNode* pTemplate = g->m_pTemplate;
                return g != pTree && (g->HasDeferredNodes() || ComputesOutsideLevels(g) ||
@@ -141,10 +141,12 @@ void BuildCageSurfaces(const std::vector<CGenerator*>& vWalkOrder, CNode* pRootN
     for (int g = 0; g < nCages; ++g)
         for (CNode* pNode : vCages[g]->m_vNodes)
             if (!pNode->IsHidden() && !pNode->IsDeleted())
-                pNode->PostCompute();
+                if (const CNodeCage* pKind = CageOf(pNode))
+                    pKind->BuildSurfaces(*pNode);
     if (pRootNode != nullptr)
         if (CNode* pCage = pRootNode->GetCageNode())
-            pCage->PostCompute();
+            if (const CNodeCage* pKind = CageOf(pCage))
+                pKind->BuildSurfaces(*pCage);
 }
 
 // A node of a deferred generator still waits for its placement, geometry or children.
@@ -545,13 +547,6 @@ bool CTreeModel::Compute()
     ++m_nComputes;
     if (!m_bFirstComputeDone)
         m_bLodDataReady = false;
-    if (m_pRootNode != nullptr && m_eCollisionQuality != 0)
-    {
-        bool bFound = false;
-        m_pRootNode->FindChangedInSubtree(false, bFound);
-        if (bFound)
-            m_pRootNode->InvalidateChangedRecursive(true);
-    }
     bool bCollisionChanged = false;
     bool bResult = false;
     try
@@ -667,40 +662,9 @@ void CTreeModel::ReportComputeStop()
         LumSysApp::PrintMessage("%s", text.c_str());
 }
 
-bool CTreeModel::RunCompute(bool& bCollisionChanged)
+// Whether the children steps test children (m_bChildChecks).
+void CTreeModel::DecideChildChecks(bool bWithCollections)
 {
-    LumSysApp* pApp = App();
-    m_timerCompute.Start();
-    // The node tree of an earlier compute may hold nodes deleted since.
-    m_sNodeTree.m_bValid = false;
-    m_bLodCachesStale = true;
-    m_bLodLevelsStale = true;
-    StopCollisionThread();
-    {
-        // A stop belongs to one compute: placements asked outside of one leave nothing behind.
-        std::lock_guard<std::mutex> lock(m_mutexComputeStop);
-        m_sComputeStopText.clear();
-        m_vComputeWarnings.clear();
-        m_nComputeStop.store(STOP_NONE);
-    }
-    if (m_bComputingSuspended)
-        return true;
-
-    BreakLinkLoops();
-    // The forces are prepared before any node computes; their changes reach the nodes now.
-    if (m_bRebindForces)
-        RebindForces();
-    PrepareForces();
-    if (!m_setChangedForces.empty())
-        ApplyPendingForceChanges();
-    BuildGeneratorOrder();
-    UpdateGeneratorStates();
-    UpdateInteractionLevel();
-    UpdateGrowthFrame();
-
-    // Collection meshes: rebuilt from the nodes that feed them, in two walks.
-    const bool bLoading = m_bLoading || m_activity.m_bReading;
-    const bool bWithCollections = m_pAssets->HasCollectionMeshes() && !bLoading;
     // The children steps test children only below a node invalidated for its own values, before
     // the compute or by a changed generator's refresh during the walk (PlaceChildren); the nodes
     // are looked at only then, so that a compute with nothing changed reads none.
@@ -715,9 +679,14 @@ bool CTreeModel::RunCompute(bool& bCollisionChanged)
                 m_bChildChecks = false;
                 break;
             }
+}
+
+// The collection ids this compute rebuilds, their meshes cleared; the pending and changed ids
+// are taken.
+void CTreeModel::TakeCollectionIds(bool bWithCollections, std::set<int32_t>& setIds)
+{
     if (bWithCollections && m_pRootNode != nullptr)
         m_pRootNode->Invalidate();
-    std::set<int32_t> setIds;
     setIds.swap(m_setPendingCollectionIds);
     setIds.insert(m_setChangedCollections.begin(), m_setChangedCollections.end());
     m_setChangedCollections.clear();
@@ -732,23 +701,12 @@ bool CTreeModel::RunCompute(bool& bCollisionChanged)
         m_pAssets->ClearCollectionMeshes(setIds);
         m_bDeferredCollection = false;
     }
+}
 
-    // Queued control-point actions re-derive their nodes' edits before the walk.
-    if (!m_mapNodeActions.empty())
-    {
-        if (pApp != nullptr)
-            pApp->RequestPropertyBarRefresh(true, false);
-        for (const auto& action : m_mapNodeActions)
-            action.first->ResetEdit(action.second);
-    }
-
-    m_bRenderStateStale = true;
-    if (!bLoading)
-        m_bComputed = true;
-    m_bRenderCachesInvalidate = true;
-    m_bPartialCompute = false;
-    m_nLevelLimit = INT_MAX;
-
+// Partial computes while the user interacts: the level limit and the forced recompute.
+void CTreeModel::SelectInteractionLimits()
+{
+    LumSysApp* pApp = App();
     if (m_bInteractiveDegradation)
     {
         if (IsViewBusy(pApp, m_activity))
@@ -788,6 +746,156 @@ bool CTreeModel::RunCompute(bool& bCollisionChanged)
     if (m_pEditedNode != nullptr && m_bInteractiveDegradation && m_pEditedNode->GetGenerator() != nullptr)
         m_nLevelLimit = m_pEditedNode->GetGenerator()->GetLevel();
     m_pLastInteractionNode = m_pEditedNode;
+}
+
+// The node passes from the Tree node, or the bounds and reached generators of the last ones
+// when nothing changed; answers whether the visible flags' pass built the skeleton.
+bool CTreeModel::RunNodePasses(size_t uiReserve, bool bWithCollections, bool& bCollectionsGrew,
+                               std::set<int32_t>& setIds, bool& bCollisionChanged)
+{
+    bool bBonesWithFlags = false;
+    // With no node changed since the node passes last ran through, over the same
+    // generators, the passes would leave every node, list and flag as it is: their bounds
+    // and reached generators are kept instead. Changes made from here on count for the next
+    // compute.
+    std::vector<uintptr_t> vPassInputs = NodePassInputs(bWithCollections);
+    const bool bNodesChanged = m_bNodesChanged.exchange(false, std::memory_order_relaxed);
+    bool bSkipPasses = !bNodesChanged && m_bNodePassesDone && !vPassInputs.empty() &&
+                       vPassInputs == m_vNodePassInputs && !m_bForceRecompute && !m_bPartialCompute &&
+                       m_mapNodeActions.empty() && m_vNodePassReached.size() == m_vWalkOrder.size();
+    if (m_pRootNode->ComputeStep(0))
+        bSkipPasses = false;
+    // The Tree node's dynamic level-of-detail settings give the count of levels the nodes
+    // build (a change of them dropped it to one).
+    if (const CNodeTreeSettings* pSettings = TreeSettingsOf(m_pRootNode))
+    {
+        SetLodCount(pSettings->GetLodCount(*m_pRootNode));
+        m_bLodPreview = pSettings->IsOn(*m_pRootNode, CNodeTreeSettings::SWITCH_DYNAMIC_LOD);
+    }
+    if (bSkipPasses)
+    {
+        for (size_t g = 0; g < m_vWalkOrder.size(); ++g)
+            if (SGeneratorWalkState* pState = FindWalkState(m_vWalkOrder[g]))
+                pState->m_bReached = m_vNodePassReached[g] != 0;
+    }
+    else
+    {
+        ++m_nNodeWalks;
+        m_bNodePassesDone = false;
+        ComputeDeferredNodes();
+        m_bWalkingLevels = true;
+        bool bWalked = ComputeLevels(uiReserve, bWithCollections, bCollectionsGrew, setIds, bCollisionChanged);
+        m_bWalkingLevels = false;
+        // Deferred nodes the walk made or moved (under a cage generator's node) compute now, and
+        // the walk then reaches what they grow.
+        if (HasDirtyDeferredNodes(m_vWalkOrder))
+        {
+            ComputeDeferredNodes();
+            m_bWalkingLevels = true;
+            bWalked = ComputeLevels(uiReserve, bWithCollections, bCollectionsGrew, setIds, bCollisionChanged) &&
+                      bWalked;
+            m_bWalkingLevels = false;
+        }
+        BuildCageSurfaces(m_vWalkOrder, m_pRootNode);
+        // The walk's node tree, unless the walk left children out.
+        if (!m_sNodeTree.m_bValid)
+            CollectNodeTree();
+        NormalizeNodeOrder();
+        const bool bStale = m_bSkeletonStale.load(std::memory_order_relaxed);
+        UpdateVisibleFlags();
+        bBonesWithFlags = bStale && !m_bSkeletonStale.load(std::memory_order_relaxed);
+        UpdateBatchedLeaves();
+        // Kept for the next compute when the walk ran through every level.
+        m_bNodePassesDone = bWalked && !IsComputeStopped() && !m_bPartialCompute && !vPassInputs.empty();
+        if (m_bNodePassesDone)
+        {
+            // The node order may have changed the lists' contents, not what the inputs hold.
+            m_vNodePassInputs = NodePassInputs(bWithCollections);
+            m_vNodePassReached.assign(m_vWalkOrder.size(), 0);
+            for (size_t g = 0; g < m_vWalkOrder.size(); ++g)
+                m_vNodePassReached[g] = WasReached(m_vWalkOrder[g]) ? 1 : 0;
+        }
+    }
+    return bBonesWithFlags;
+}
+
+// Merges every generator's message buckets.
+void CTreeModel::MergeGeneratorMessages(bool bNodeWork)
+{
+    // Most pairs are the clears of the largest generator's nodes: the team is woken only
+    // when the other generators hold enough to gain from it.
+    const int nGenerators = static_cast<int>(m_vGenerators.size());
+    size_t uPairs = 0;
+    size_t uLargest = 0;
+    if (bNodeWork && nGenerators > 1)
+        for (const CGenerator* pGenerator : m_vGenerators)
+        {
+            size_t uGenerator = 0;
+            for (int t = 0; t < pGenerator->m_cMessages.GetListCount(); ++t)
+                uGenerator += pGenerator->m_cMessages.GetPairs(t).size();
+            uPairs += uGenerator;
+            uLargest = std::max(uLargest, uGenerator);
+        }
+#pragma omp parallel for schedule(dynamic) if (uPairs - uLargest >= kParallelMessages)
+    for (int g = 0; g < nGenerators; ++g)
+        m_vGenerators[g]->m_cMessages.Merge();
+}
+
+bool CTreeModel::RunCompute(bool& bCollisionChanged)
+{
+    LumSysApp* pApp = App();
+    m_timerCompute.Start();
+    // The node tree of an earlier compute may hold nodes deleted since.
+    m_sNodeTree.m_bValid = false;
+    m_bLodCachesStale = true;
+    m_bLodLevelsStale = true;
+    StopCollisionThread();
+    {
+        // A stop belongs to one compute: placements asked outside of one leave nothing behind.
+        std::lock_guard<std::mutex> lock(m_mutexComputeStop);
+        m_sComputeStopText.clear();
+        m_vComputeWarnings.clear();
+        m_nComputeStop.store(STOP_NONE);
+    }
+    if (m_bComputingSuspended)
+        return true;
+
+    BreakLinkLoops();
+    // The forces are prepared before any node computes; their changes reach the nodes now.
+    if (m_bRebindForces)
+        RebindForces();
+    PrepareForces();
+    if (!m_setChangedForces.empty())
+        ApplyPendingForceChanges();
+    BuildGeneratorOrder();
+    UpdateGeneratorStates();
+    UpdateInteractionLevel();
+    UpdateGrowthFrame();
+
+    // Collection meshes: rebuilt from the nodes that feed them, in two walks.
+    const bool bLoading = m_bLoading || m_activity.m_bReading;
+    const bool bWithCollections = m_pAssets->HasCollectionMeshes() && !bLoading;
+    DecideChildChecks(bWithCollections);
+    std::set<int32_t> setIds;
+    TakeCollectionIds(bWithCollections, setIds);
+
+    // Queued control-point actions re-derive their nodes' edits before the walk.
+    if (!m_mapNodeActions.empty())
+    {
+        if (pApp != nullptr)
+            pApp->RequestPropertyBarRefresh(true, false);
+        for (const auto& action : m_mapNodeActions)
+            action.first->ResetEdit(action.second);
+    }
+
+    m_bRenderStateStale = true;
+    if (!bLoading)
+        m_bComputed = true;
+    m_bRenderCachesInvalidate = true;
+    m_bPartialCompute = false;
+    m_nLevelLimit = INT_MAX;
+
+    SelectInteractionLimits();
 
     for (CGenerator* pGenerator : m_vGenerators)
         pGenerator->UpdateGenerationState();
@@ -813,74 +921,9 @@ bool CTreeModel::RunCompute(bool& bCollisionChanged)
             return p->m_pTemplate != nullptr && p->m_pTemplate->HasKindFlag(NODE_KIND_READS_ANCESTOR_SKINS);
         });
     if (m_pRootNode != nullptr)
-    {
-        // With no node changed since the node passes last ran through, over the same
-        // generators, the passes would leave every node, list and flag as it is: their bounds
-        // and reached generators are kept instead. Changes made from here on count for the next
-        // compute.
-        std::vector<uintptr_t> vPassInputs = NodePassInputs(bWithCollections);
-        const bool bNodesChanged = m_bNodesChanged.exchange(false, std::memory_order_relaxed);
-        bool bSkipPasses = !bNodesChanged && m_bNodePassesDone && !vPassInputs.empty() &&
-                           vPassInputs == m_vNodePassInputs && !m_bForceRecompute && !m_bPartialCompute &&
-                           m_mapNodeActions.empty() && m_vNodePassReached.size() == m_vWalkOrder.size();
-        if (m_pRootNode->ComputeStep(0))
-            bSkipPasses = false;
-        // The Tree node's dynamic level-of-detail settings give the count of levels the nodes
-        // build (a change of them dropped it to one).
-        if (const CNodeTreeSettings* pSettings = TreeSettingsOf(m_pRootNode))
-        {
-            SetLodCount(pSettings->GetLodCount(*m_pRootNode));
-            m_bLodPreview = pSettings->IsOn(*m_pRootNode, CNodeTreeSettings::SWITCH_DYNAMIC_LOD);
-        }
-        if (bSkipPasses)
-        {
-            for (size_t g = 0; g < m_vWalkOrder.size(); ++g)
-                if (SGeneratorWalkState* pState = FindWalkState(m_vWalkOrder[g]))
-                    pState->m_bReached = m_vNodePassReached[g] != 0;
-        }
-        else
-        {
-            ++m_nNodeWalks;
-            m_bNodePassesDone = false;
-            ComputeDeferredNodes();
-            m_bWalkingLevels = true;
-            bool bWalked = ComputeLevels(uiReserve, bWithCollections, bCollectionsGrew, setIds, bCollisionChanged);
-            m_bWalkingLevels = false;
-            // Deferred nodes the walk made or moved (under a cage generator's node) compute now, and
-            // the walk then reaches what they grow.
-            if (HasDirtyDeferredNodes(m_vWalkOrder))
-            {
-                ComputeDeferredNodes();
-                m_bWalkingLevels = true;
-                bWalked = ComputeLevels(uiReserve, bWithCollections, bCollectionsGrew, setIds, bCollisionChanged) &&
-                          bWalked;
-                m_bWalkingLevels = false;
-            }
-            BuildCageSurfaces(m_vWalkOrder, m_pRootNode);
-            // The walk's node tree, unless the walk left children out.
-            if (!m_sNodeTree.m_bValid)
-                CollectNodeTree();
-            NormalizeNodeOrder();
-            const bool bStale = m_bSkeletonStale.load(std::memory_order_relaxed);
-            UpdateVisibleFlags();
-            bBonesWithFlags = bStale && !m_bSkeletonStale.load(std::memory_order_relaxed);
-            UpdateBatchedLeaves();
-            // Kept for the next compute when the walk ran through every level.
-            m_bNodePassesDone = bWalked && !IsComputeStopped() && !m_bPartialCompute && !vPassInputs.empty();
-            if (m_bNodePassesDone)
-            {
-                // The node order may have changed the lists' contents, not what the inputs hold.
-                m_vNodePassInputs = NodePassInputs(bWithCollections);
-                m_vNodePassReached.assign(m_vWalkOrder.size(), 0);
-                for (size_t g = 0; g < m_vWalkOrder.size(); ++g)
-                    m_vNodePassReached[g] = WasReached(m_vWalkOrder[g]) ? 1 : 0;
-            }
-        }
-    }
+        bBonesWithFlags = RunNodePasses(uiReserve, bWithCollections, bCollectionsGrew, setIds, bCollisionChanged);
     else
-    {
         m_boxModelBounds.SetEmpty();
-    }
     SetBoundingBox(m_boxModelBounds);
     // Without node work there are no messages to merge either.
     const bool bNodeWork = bBonesWithFlags || m_bSkeletonStale.load(std::memory_order_relaxed);
@@ -930,25 +973,7 @@ bool CTreeModel::RunCompute(bool& bCollisionChanged)
         for (const auto& action : mapActions)
             action.first->SetSelected(true);
     }
-    {
-        // Most pairs are the clears of the largest generator's nodes: the team is woken only
-        // when the other generators hold enough to gain from it.
-        const int nGenerators = static_cast<int>(m_vGenerators.size());
-        size_t uPairs = 0;
-        size_t uLargest = 0;
-        if (bNodeWork && nGenerators > 1)
-            for (const CGenerator* pGenerator : m_vGenerators)
-            {
-                size_t uGenerator = 0;
-                for (int t = 0; t < pGenerator->m_cMessages.GetListCount(); ++t)
-                    uGenerator += pGenerator->m_cMessages.GetPairs(t).size();
-                uPairs += uGenerator;
-                uLargest = std::max(uLargest, uGenerator);
-            }
-#pragma omp parallel for schedule(dynamic) if (uPairs - uLargest >= kParallelMessages)
-        for (int g = 0; g < nGenerators; ++g)
-            m_vGenerators[g]->m_cMessages.Merge();
-    }
+    MergeGeneratorMessages(bNodeWork);
 
     if (pApp != nullptr)
     {
@@ -1119,18 +1144,443 @@ void CTreeModel::ComputeDeferredNodes()
             if (pNode->ComputesInDeferredPass())
                 pNode->FinishLevel();
     }
-
-    std::vector<CGenerator*> vOutside;
-    for (CGenerator* pGenerator : vOrder)
-        if (ComputesOutsideLevels(pGenerator) && !IsAllHidden(pGenerator))
-            vOutside.push_back(pGenerator);
-    const int nGenerators = static_cast<int>(vOutside.size());
-#pragma omp parallel for schedule(static) if (nGenerators > 1)
-    for (int g = 0; g < nGenerators; ++g)
-        for (CNode* pNode : vOutside[g]->m_vNodes)
-            pNode->PostCompute();
 }
 
+
+// One pass of the level walk (ComputeLevels): the frontier of one level at a time, the notes
+// its steps leave, the next frontier gathered from them and the node tree grown from the
+// frontiers.
+struct CTreeModel::SLevelWalk
+{
+    // Children come in runs of one generator: a run asks once whether its generator is all
+    // hidden, and the answer carries over from one parent to the next.
+    struct SChildRun
+    {
+        const CGenerator* m_pGenerator = nullptr;
+        bool m_bAllHidden = false;
+    };
+    // How a pass ended.
+    enum EEnd
+    {
+        END_DONE,
+        // Cancelled by the user: the edit is reverted.
+        END_CANCELLED,
+        // Over the node budget: the walk ends, the model keeps what it has.
+        END_STOPPED,
+    };
+
+    CTreeModel& m;
+    LumSysApp* const m_pApp;
+    const std::string& m_text;
+    const bool m_bPrepareBones;
+    const bool m_bWithCollections;
+    std::set<int32_t>& m_setIds;
+    const int m_nPass;
+    const bool m_bEarly;
+    // Without collection meshes the end of a level reads the notes (SStepNote).
+    const bool m_bNotes;
+    std::vector<CNode*>& m_vCurrent;
+    std::vector<CNode*>& m_vNext;
+    bool m_bSequential = false;
+    bool m_bCollectionQuery = false;
+    // The node tree grows from the notes, a level at a time, while every child node is
+    // walked: the frontiers one after the other are then the tree's breadth-first order.
+    bool m_bTreeWhole;
+    std::vector<SStepNote> m_vNotes;
+    std::vector<std::vector<CNode*>> m_vChildBuffers;
+    // The frontier's indices by the thread that stepped their parent (its buffer): each
+    // thread steps those first, with the parent's spine and skin still in its cache, then
+    // takes the others' that are left. Empty when the frontier was sorted or not noted.
+    LumThreadGroups m_byParentThread;
+    bool m_bByParentThread = false;
+
+    SLevelWalk(CTreeModel& model, LumSysApp* pApp, bool bPrepareBones, bool bWithCollections,
+               std::set<int32_t>& setIds, int nPass, std::vector<CNode*>& vCurrent, std::vector<CNode*>& vNext)
+        : m(model), m_pApp(pApp), m_text(ComputingText()), m_bPrepareBones(bPrepareBones),
+          m_bWithCollections(bWithCollections), m_setIds(setIds), m_nPass(nPass),
+          m_bEarly(model.m_bSecondCompute && !IsViewBusy(pApp, model.m_activity)), m_bNotes(!bWithCollections),
+          m_vCurrent(vCurrent), m_vNext(vNext), m_bTreeWhole(m_bNotes),
+          m_vChildBuffers(static_cast<size_t>(std::max(omp_get_max_threads(), 1))),
+          m_byParentThread(m_vChildBuffers.size())
+    {
+    }
+
+    // Visits the shown child nodes; answers the count of child nodes, shown or not.
+    template <typename Fn>
+    size_t ForEachShownChild(const CNode* pNode, SChildRun& run, Fn&& Visit) const
+    {
+        size_t uNodes = 0;
+        for (LumDisplayObject* pChildObject : pNode->GetChildList())
+        {
+            if (pChildObject == nullptr || !pChildObject->IsNode())
+                continue;
+            ++uNodes;
+            CNode* pChild = static_cast<CNode*>(pChildObject);
+            if (pChild->GetGenerator() != run.m_pGenerator || run.m_pGenerator == nullptr)
+            {
+                run.m_pGenerator = pChild->GetGenerator();
+                run.m_bAllHidden = m.IsAllHidden(run.m_pGenerator);
+            }
+            if (!run.m_bAllHidden)
+                Visit(pChild);
+        }
+        return uNodes;
+    }
+
+    void Note(int j, int nBuffer)
+    {
+        CNode* pNode = m_vCurrent[j];
+        SStepNote& note = m_vNotes[j];
+        std::vector<CNode*>& vBuffer = m_vChildBuffers[nBuffer];
+        note.m_box = pNode->GetBoundingBox();
+        note.m_pGenerator = pNode->GetGenerator();
+        note.m_nBuffer = nBuffer;
+        note.m_uFirstChild = vBuffer.size();
+        note.m_bNoted = true;
+        note.m_bSkipped = pNode->IsHidden() || pNode->IsDeleted();
+        note.m_bSequential = false;
+        note.m_bDeferredChild = false;
+        if (!note.m_bSkipped)
+        {
+            note.m_bSequential = pNode->ComputesSequentially();
+            SChildRun run;
+            note.m_uNodeChildren = ForEachShownChild(pNode, run, [&](CNode* pChild) {
+                if (IsDeferredNode(pChild))
+                    note.m_bDeferredChild = true;
+                vBuffer.push_back(pChild);
+            });
+        }
+        else
+        {
+            note.m_uNodeChildren = 0;
+            for (const LumDisplayObject* pChild : pNode->GetChildList())
+                if (pChild != nullptr && pChild->IsNode())
+                    ++note.m_uNodeChildren;
+        }
+        note.m_uChildCount = vBuffer.size() - note.m_uFirstChild;
+        note.m_bLevelEnd = pNode->IsLevelEndRequested();
+        note.m_nBoneIds = pNode->GetPreparedBones() == 0                 ? SNodeTree::kBonesUnprepared
+                          : !pNode->HasKindFlag(NODE_KIND_OWN_BONES) ? 0
+                                                                      : pNode->GetPreparedBoneIds();
+    }
+
+    // The frontier's steps one node at a time, with a progress report every few nodes.
+    void StepSequential(int nCount, bool& bCancel, bool& bChanged)
+    {
+        for (int j = 0; j < nCount && !bCancel && !m.IsComputeStopped(); ++j)
+        {
+            if (!m.m_bProgressSuppressed && j % kProgressStride == 0 && m_pApp != nullptr &&
+                !m_pApp->UpdateProgress(0, m_text))
+            {
+                bCancel = true;
+                break;
+            }
+            if (m_vCurrent[j]->ComputeStep(m_nPass))
+                bChanged = true;
+        }
+    }
+
+    // A frontier of few nodes a thread takes the nodes with the most children (of the last
+    // compute) first, so that no large one is left for the end; the order of the steps
+    // changes nothing they compute. Empty for a frontier of many nodes.
+    std::vector<int> LargestFirstOrder(int nCount) const
+    {
+        std::vector<int> vOrder;
+        if (nCount < kFewNodesPerThread * omp_get_max_threads())
+        {
+            std::vector<std::pair<size_t, int>> vSizes(static_cast<size_t>(nCount));
+            for (int j = 0; j < nCount; ++j)
+                vSizes[static_cast<size_t>(j)] = {m_vCurrent[j]->GetChildList().size(), j};
+            std::stable_sort(vSizes.begin(), vSizes.end(),
+                             [](const auto& a, const auto& b) { return a.first > b.first; });
+            vOrder.reserve(vSizes.size());
+            for (const auto& size : vSizes)
+                vOrder.push_back(size.second);
+        }
+        return vOrder;
+    }
+
+    // The frontier's steps on the team, each noted by its thread.
+    void StepParallel(int nCount, bool& bCancel, bool& bChangedOut)
+    {
+        bool bChanged = bChangedOut;
+        // A frontier with less than two nodes to compute runs on this thread alone: waking
+        // the team costs more than the step, and much more on a busy machine.
+        int nDirty = 0;
+        for (int j = 0; j < nCount && nDirty < 2; ++j)
+            if (m.m_bForceRecompute || (m_vCurrent[j]->GetStateFlags() & kDirtyStates) != 0 ||
+                m_vCurrent[j]->HasSurfaceRefresh())
+                ++nDirty;
+        std::atomic<bool> bSharedCancel{false};
+        // One node's step, with the progress report when bReports; an exception may not
+        // leave a worker: allocation failure stops the compute.
+        const auto Step = [&](int j, bool bReports) {
+            if (bReports && !m.m_bProgressSuppressed && m_pApp != nullptr && !m_pApp->UpdateProgress(0, m_text))
+                bSharedCancel.store(true, std::memory_order_relaxed);
+            if (bSharedCancel.load(std::memory_order_relaxed) || m.IsComputeStopped())
+                return false;
+            try
+            {
+                if (!m_vCurrent[j]->ComputeStep(m_nPass))
+                    return false;
+                // A node that was placed or built shapes its bones while its spine is
+                // in this thread's cache (the step marked the skeleton stale).
+                if (m_bPrepareBones)
+                    m_vCurrent[j]->PrepareBones();
+                return true;
+            }
+            catch (const std::bad_alloc& failure)
+            {
+                m_vCurrent[j]->ClearPreparedBones();
+                m.StopCompute(STOP_OUT_OF_MEMORY, OutOfMemoryText(failure));
+                return false;
+            }
+        };
+        if (nDirty < 2)
+        {
+            // The parallel loop's body, in its order, without the team's scheduling.
+            for (int j = 0; j < nCount; ++j)
+            {
+                if (Step(j, true))
+                    bChanged = true;
+                if (m_bNotes)
+                    Note(j, 0);
+            }
+        }
+        else
+        {
+            const std::vector<int> vOrder = LargestFirstOrder(nCount);
+            const auto StepAndNote = [&](int j, int nThread) {
+                const bool bStepChanged = Step(j, nThread == 0);
+                // A team larger than the buffers (a nested or changed count) notes at the end.
+                if (m_bNotes && static_cast<size_t>(nThread) < m_vChildBuffers.size())
+                    Note(j, nThread);
+                return bStepChanged;
+            };
+            if (vOrder.empty() && m_bByParentThread)
+            {
+                m_byParentThread.Rewind();
+#pragma omp parallel reduction(|| : bChanged)
+                {
+                    const int nThread = omp_get_thread_num();
+                    m_byParentThread.Take(nThread, [&](int j) {
+                        if (StepAndNote(j, nThread))
+                            bChanged = true;
+                    });
+                }
+            }
+            else
+            {
+#pragma omp parallel for schedule(dynamic) reduction(|| : bChanged)
+                for (int k = 0; k < nCount; ++k)
+                    if (StepAndNote(vOrder.empty() ? k : vOrder[static_cast<size_t>(k)], omp_get_thread_num()))
+                        bChanged = true;
+            }
+        }
+        bCancel = bSharedCancel.load();
+        bChangedOut = bChanged;
+    }
+
+    // The nodes a step left without a note (after a stop, or on a sequential level), the level
+    // ends and the model bounds.
+    void FinishFrontier(int nCount)
+    {
+        if (m_bNotes)
+            for (int j = 0; j < nCount; ++j)
+                if (!m_vNotes[j].m_bNoted)
+                    Note(j, 0);
+        // The bounds grow in a local box (no level end reads the model's).
+        LumBoundingBox bounds = m.m_boxModelBounds;
+        for (int j = 0; j < nCount; ++j)
+        {
+            // The notes tell which nodes asked for it: the others are not loaded again.
+            if (!m_bNotes || m_vNotes[j].m_bLevelEnd)
+                m_vCurrent[j]->RunLevelEnd();
+            bounds.GrowToInclude(m_bNotes ? m_vNotes[j].m_box : m_vCurrent[j]->GetBoundingBox());
+        }
+        m.m_boxModelBounds = bounds;
+    }
+
+    // The notes' children in node order; the walk states marked reached one run of a
+    // generator at a time.
+    void GatherFromNotes(bool& bAnyDeferredChild)
+    {
+        const CGenerator* pNodeGenerator = nullptr;
+        for (const SStepNote& note : m_vNotes)
+        {
+            if (note.m_pGenerator != pNodeGenerator || pNodeGenerator == nullptr)
+            {
+                pNodeGenerator = note.m_pGenerator;
+                if (SGeneratorWalkState* pNodeState = m.FindWalkState(pNodeGenerator))
+                    pNodeState->m_bReached = true;
+            }
+            if (note.m_bDeferredChild)
+                bAnyDeferredChild = true;
+            const std::vector<CNode*>& vBuffer = m_vChildBuffers[note.m_nBuffer];
+            for (size_t c = 0; c < note.m_uChildCount; ++c)
+                m_byParentThread.Add(static_cast<size_t>(note.m_nBuffer), static_cast<int>(m_vNext.size() + c));
+            m_vNext.insert(m_vNext.end(), vBuffer.begin() + static_cast<std::ptrdiff_t>(note.m_uFirstChild),
+                           vBuffer.begin() + static_cast<std::ptrdiff_t>(note.m_uFirstChild + note.m_uChildCount));
+        }
+        if (!m_vNext.empty())
+            m_bSequential = std::any_of(m_vNotes.begin(), m_vNotes.end(),
+                                        [](const SStepNote& note) { return !note.m_bSkipped && note.m_bSequential; });
+    }
+
+    // The frontier's children walked node by node, with their collection ids.
+    void GatherFromNodes(bool& bAnyDeferredChild)
+    {
+        // The nodes of a frontier come in runs of one generator: each run looks its walk
+        // state up once (the map does not change during the walk).
+        const CGenerator* pNodeGenerator = nullptr;
+        SGeneratorWalkState* pNodeState = nullptr;
+        SChildRun run;
+        for (CNode* pNode : m_vCurrent)
+        {
+            if (pNode->GetGenerator() != pNodeGenerator || pNodeGenerator == nullptr)
+            {
+                pNodeGenerator = pNode->GetGenerator();
+                pNodeState = m.FindWalkState(pNodeGenerator);
+            }
+            if (pNodeState != nullptr)
+                pNodeState->m_bReached = true;
+            if (pNode->IsHidden() || pNode->IsDeleted())
+                continue;
+            ForEachShownChild(pNode, run, [&](CNode* pChild) {
+                if (IsDeferredNode(pChild))
+                    bAnyDeferredChild = true;
+                if (!m_bWithCollections)
+                {
+                    m_vNext.push_back(pChild);
+                    return;
+                }
+                if (!m_bSequential && pChild->NeedsSequentialCollection(m_bEarly, m_setIds))
+                    m_bSequential = true;
+                pChild->CollectMaterialIds(m_setIds);
+                if (pChild->AcceptsPass(m_nPass))
+                    m_vNext.push_back(pChild);
+            });
+        }
+        // The flag tells how the next frontier steps (and whether it is sorted), so the
+        // nodes are asked only when there is one (not below the last level, most of them).
+        if (!m_bSequential && !m_vNext.empty())
+            m_bSequential = std::any_of(m_vCurrent.begin(), m_vCurrent.end(), [](const CNode* pNode) {
+                return !pNode->IsHidden() && !pNode->IsDeleted() && pNode->ComputesSequentially();
+            });
+    }
+
+    // The next frontier, sorted where its steps must not depend on the order the parallel
+    // step left; answers whether it was sorted.
+    bool GatherNext(bool& bCollectionsGrew)
+    {
+        m_vNext.clear();
+        m_byParentThread.Clear();
+        m_bSequential = false;
+        const size_t uiIdsBefore = m_setIds.size();
+        m_bCollectionQuery = true;
+        bool bAnyDeferredChild = false;
+        if (m_bNotes && !m.IsAllHidden(m_vCurrent.front()->GetGenerator()))
+            GatherFromNotes(bAnyDeferredChild);
+        else if (!m.IsAllHidden(m_vCurrent.front()->GetGenerator()))
+            GatherFromNodes(bAnyDeferredChild);
+        m_bByParentThread = m_bNotes && !bAnyDeferredChild && m_byParentThread.GetItemCount() == m_vNext.size();
+        bool bSort = bAnyDeferredChild;
+        if (m_bWithCollections)
+        {
+            if (m_setIds.size() != uiIdsBefore)
+            {
+                bCollectionsGrew = true;
+                m_bSequential = true;
+            }
+            bSort = bSort || m_bSequential;
+        }
+        if (bSort)
+        {
+            // Sequential steps create nodes in this order, so it must not depend on the
+            // order the parallel step left.
+            std::stable_sort(m_vNext.begin(), m_vNext.end(), [](const CNode* a, const CNode* b) {
+                const int nA = a->GetGenerator() != nullptr ? a->GetGenerator()->m_nOrderValue : 0;
+                const int nB = b->GetGenerator() != nullptr ? b->GetGenerator()->m_nOrderValue : 0;
+                return nA != nB ? nA < nB : a->GetSeedId() < b->GetSeedId();
+            });
+        }
+        return bSort;
+    }
+
+    // Adds the next frontier to the node tree while the walk reaches every child.
+    void GrowTree(bool bSort)
+    {
+        SNodeTree& tree = m.m_sNodeTree;
+        const size_t uBase = tree.m_vGenerators.size();
+        size_t uChildren = 0;
+        for (size_t j = 0; j < m_vNotes.size(); ++j)
+        {
+            tree.m_vGenerators.push_back(m_vNotes[j].m_pGenerator);
+            tree.m_vBoneIds.push_back(m_vNotes[j].m_nBoneIds);
+            tree.m_vParents.insert(tree.m_vParents.end(), m_vNotes[j].m_uNodeChildren, static_cast<int>(uBase + j));
+            uChildren += m_vNotes[j].m_uNodeChildren;
+        }
+        // A child left out (hidden, below a hidden node) or a sorted frontier: the tree
+        // is collected after the walk instead.
+        m_bTreeWhole = !bSort && uChildren == m_vNext.size() && tree.m_vNodes.size() == uBase + m_vNotes.size();
+        if (m_bTreeWhole)
+            tree.m_vNodes.insert(tree.m_vNodes.end(), m_vNext.begin(), m_vNext.end());
+    }
+
+    EEnd Run(bool& bCollectionsGrew, bool& bCollisionChanged)
+    {
+        m_vCurrent.assign(1, m.m_pRootNode);
+        m.m_boxModelBounds.SetEmpty();
+        SNodeTree& tree = m.m_sNodeTree;
+        tree.m_bValid = false;
+        if (m_bTreeWhole)
+        {
+            tree.m_vNodes.assign(1, m.m_pRootNode);
+            tree.m_vParents.assign(1, -1);
+            tree.m_vGenerators.clear();
+            tree.m_vBoneIds.clear();
+        }
+        while (!m_vCurrent.empty())
+        {
+            m.m_bDeferredCollection = m_bWithCollections && m_bCollectionQuery;
+            const int nCount = static_cast<int>(m_vCurrent.size());
+            if (m_bNotes)
+            {
+                m_vNotes.assign(static_cast<size_t>(nCount), SStepNote());
+                for (std::vector<CNode*>& vBuffer : m_vChildBuffers)
+                    vBuffer.clear();
+            }
+            bool bCancel = false;
+            bool bChanged = false;
+            if (m_bSequential)
+                StepSequential(nCount, bCancel, bChanged);
+            else
+                StepParallel(nCount, bCancel, bChanged);
+            if (bChanged)
+                bCollisionChanged = true;
+            if (m_nPass == 0 && m_bWithCollections && m_bCollectionQuery)
+                m.FlushDeferredCollections();
+            if (bCancel)
+            {
+                if (m_pApp != nullptr)
+                {
+                    m_pApp->RevertLastChange();
+                    m_pApp->EndProgress();
+                }
+                return END_CANCELLED;
+            }
+            FinishFrontier(nCount);
+            if (m.IsComputeStopped())
+                return END_STOPPED;
+            const bool bSort = GatherNext(bCollectionsGrew);
+            if (m_bTreeWhole)
+                GrowTree(bSort);
+            m_vCurrent.swap(m_vNext);
+        }
+        tree.m_bValid = m_bTreeWhole;
+        return END_DONE;
+    }
+};
 
 bool CTreeModel::ComputeLevels(size_t uiReserve, bool bWithCollections, bool& bCollectionsGrew,
                                std::set<int32_t>& setIds, bool& bCollisionChanged)
@@ -1140,9 +1590,7 @@ bool CTreeModel::ComputeLevels(size_t uiReserve, bool bWithCollections, bool& bC
     std::vector<CNode*> vNext;
     vCurrent.reserve(uiReserve);
     vNext.reserve(uiReserve);
-    const bool bLoading = m_bLoading || m_activity.m_bReading;
 
-    const std::string& text = ComputingText();
     // The skeleton build after the walk reads what the steps built, unless a partial compute
     // skips it or geometry changes after the steps.
     const bool bPrepareBones =
@@ -1151,362 +1599,17 @@ bool CTreeModel::ComputeLevels(size_t uiReserve, bool bWithCollections, bool& bC
     // With collection meshes the whole walk runs twice: pass 0 feeds them, pass 1 reads them.
     for (int nPass = 0; nPass < (bWithCollections ? 2 : 1); ++nPass)
     {
-        vCurrent.assign(1, m_pRootNode);
-        m_boxModelBounds.SetEmpty();
-        const bool bEarly = m_bSecondCompute && !IsViewBusy(pApp, m_activity);
-        bool bSequential = false;
-        bool bCollectionQuery = false;
-        // Without collection meshes the end of a level reads the notes (SStepNote).
-        const bool bNotes = !bWithCollections;
-        // The node tree grows from the notes, a level at a time, while every child node is
-        // walked: the frontiers one after the other are then the tree's breadth-first order.
-        SNodeTree& tree = m_sNodeTree;
-        tree.m_bValid = false;
-        bool bTreeWhole = bNotes;
-        if (bTreeWhole)
+        SLevelWalk walk(*this, pApp, bPrepareBones, bWithCollections, setIds, nPass, vCurrent, vNext);
+        switch (walk.Run(bCollectionsGrew, bCollisionChanged))
         {
-            tree.m_vNodes.assign(1, m_pRootNode);
-            tree.m_vParents.assign(1, -1);
-            tree.m_vGenerators.clear();
-            tree.m_vBoneIds.clear();
+        case SLevelWalk::END_DONE: break;
+        case SLevelWalk::END_CANCELLED: return false;
+        case SLevelWalk::END_STOPPED: return true;
         }
-        std::vector<SStepNote> vNotes;
-        std::vector<std::vector<CNode*>> vChildBuffers(static_cast<size_t>(std::max(omp_get_max_threads(), 1)));
-        // The frontier's indices by the thread that stepped their parent (its buffer): each
-        // thread steps those first, with the parent's spine and skin still in its cache, then
-        // takes the others' that are left. Empty when the frontier was sorted or not noted.
-        LumThreadGroups byParentThread(vChildBuffers.size());
-        bool bByParentThread = false;
-        // Children come in runs of one generator: a run asks once whether its generator is all
-        // hidden, and the answer carries over from one parent to the next.
-        struct SChildRun
-        {
-            const CGenerator* m_pGenerator = nullptr;
-            bool m_bAllHidden = false;
-        };
-        // Answers the count of child nodes, shown or not.
-        const auto ForEachShownChild = [this](const CNode* pNode, SChildRun& run, auto&& Visit) {
-            size_t uNodes = 0;
-            for (LumDisplayObject* pChildObject : pNode->GetChildList())
-            {
-                if (pChildObject == nullptr || !pChildObject->IsNode())
-                    continue;
-                ++uNodes;
-                CNode* pChild = static_cast<CNode*>(pChildObject);
-                if (pChild->GetGenerator() != run.m_pGenerator || run.m_pGenerator == nullptr)
-                {
-                    run.m_pGenerator = pChild->GetGenerator();
-                    run.m_bAllHidden = IsAllHidden(run.m_pGenerator);
-                }
-                if (!run.m_bAllHidden)
-                    Visit(pChild);
-            }
-            return uNodes;
-        };
-        const auto Note = [&](int j, int nBuffer) {
-            CNode* pNode = vCurrent[j];
-            SStepNote& note = vNotes[j];
-            std::vector<CNode*>& vBuffer = vChildBuffers[nBuffer];
-            note.m_box = pNode->GetBoundingBox();
-            note.m_pGenerator = pNode->GetGenerator();
-            note.m_nBuffer = nBuffer;
-            note.m_uFirstChild = vBuffer.size();
-            note.m_bNoted = true;
-            note.m_bSkipped = pNode->IsHidden() || pNode->IsDeleted();
-            note.m_bSequential = false;
-            note.m_bDeferredChild = false;
-            if (!note.m_bSkipped)
-            {
-                note.m_bSequential = pNode->ComputesSequentially();
-                SChildRun run;
-                note.m_uNodeChildren = ForEachShownChild(pNode, run, [&](CNode* pChild) {
-                    if (IsDeferredNode(pChild))
-                        note.m_bDeferredChild = true;
-                    vBuffer.push_back(pChild);
-                });
-            }
-            else
-            {
-                note.m_uNodeChildren = 0;
-                for (const LumDisplayObject* pChild : pNode->GetChildList())
-                    if (pChild != nullptr && pChild->IsNode())
-                        ++note.m_uNodeChildren;
-            }
-            note.m_uChildCount = vBuffer.size() - note.m_uFirstChild;
-            note.m_bLevelEnd = pNode->IsLevelEndRequested();
-            note.m_nBoneIds = pNode->GetPreparedBones() == 0                 ? SNodeTree::kBonesUnprepared
-                              : !pNode->HasKindFlag(NODE_KIND_OWN_BONES) ? 0
-                                                                          : pNode->GetPreparedBoneIds();
-        };
-        while (!vCurrent.empty())
-        {
-            m_bDeferredCollection = bWithCollections && bCollectionQuery;
-            const int nCount = static_cast<int>(vCurrent.size());
-            if (bNotes)
-            {
-                vNotes.assign(static_cast<size_t>(nCount), SStepNote());
-                for (std::vector<CNode*>& vBuffer : vChildBuffers)
-                    vBuffer.clear();
-            }
-            bool bCancel = false;
-            bool bChanged = false;
-            if (bSequential)
-            {
-                for (int j = 0; j < nCount && !bCancel && !IsComputeStopped(); ++j)
-                {
-                    if (!m_bProgressSuppressed && j % kProgressStride == 0 && pApp != nullptr &&
-                        !pApp->UpdateProgress(0, text))
-                    {
-                        bCancel = true;
-                        break;
-                    }
-                    if (vCurrent[j]->ComputeStep(nPass))
-                        bChanged = true;
-                }
-            }
-            else
-            {
-                // A frontier with less than two nodes to compute runs on this thread alone: waking
-                // the team costs more than the step, and much more on a busy machine.
-                int nDirty = 0;
-                for (int j = 0; j < nCount && nDirty < 2; ++j)
-                    if (m_bForceRecompute || (vCurrent[j]->GetStateFlags() & kDirtyStates) != 0 ||
-                        vCurrent[j]->HasSurfaceRefresh())
-                        ++nDirty;
-                std::atomic<bool> bSharedCancel{false};
-                // One node's step, with the progress report when bReports; an exception may not
-                // leave a worker: allocation failure stops the compute.
-                const auto Step = [&](int j, bool bReports) {
-                    if (bReports && !m_bProgressSuppressed && pApp != nullptr && !pApp->UpdateProgress(0, text))
-                        bSharedCancel.store(true, std::memory_order_relaxed);
-                    if (bSharedCancel.load(std::memory_order_relaxed) || IsComputeStopped())
-                        return false;
-                    try
-                    {
-                        if (!vCurrent[j]->ComputeStep(nPass))
-                            return false;
-                        // A node that was placed or built shapes its bones while its spine is
-                        // in this thread's cache (the step marked the skeleton stale).
-                        if (bPrepareBones)
-                            vCurrent[j]->PrepareBones();
-                        return true;
-                    }
-                    catch (const std::bad_alloc& failure)
-                    {
-                        vCurrent[j]->ClearPreparedBones();
-                        StopCompute(STOP_OUT_OF_MEMORY, OutOfMemoryText(failure));
-                        return false;
-                    }
-                };
-                if (nDirty < 2)
-                {
-                    // The parallel loop's body, in its order, without the team's scheduling.
-                    for (int j = 0; j < nCount; ++j)
-                    {
-                        if (Step(j, true))
-                            bChanged = true;
-                        if (bNotes)
-                            Note(j, 0);
-                    }
-                }
-                else
-                {
-                    // A frontier of few nodes a thread takes the nodes with the most children
-                    // (of the last compute) first, so that no large one is left for the end;
-                    // the order of the steps changes nothing they compute.
-                    std::vector<int> vOrder;
-                    if (nCount < kFewNodesPerThread * omp_get_max_threads())
-                    {
-                        std::vector<std::pair<size_t, int>> vSizes(static_cast<size_t>(nCount));
-                        for (int j = 0; j < nCount; ++j)
-                            vSizes[static_cast<size_t>(j)] = {vCurrent[j]->GetChildList().size(), j};
-                        std::stable_sort(vSizes.begin(), vSizes.end(),
-                                         [](const auto& a, const auto& b) { return a.first > b.first; });
-                        vOrder.reserve(vSizes.size());
-                        for (const auto& size : vSizes)
-                            vOrder.push_back(size.second);
-                    }
-                    const auto StepAndNote = [&](int j, int nThread) {
-                        const bool bStepChanged = Step(j, nThread == 0);
-                        // A team larger than the buffers (a nested or changed count) notes at the end.
-                        if (bNotes && static_cast<size_t>(nThread) < vChildBuffers.size())
-                            Note(j, nThread);
-                        return bStepChanged;
-                    };
-                    if (vOrder.empty() && bByParentThread)
-                    {
-                        byParentThread.Rewind();
-#pragma omp parallel reduction(|| : bChanged)
-                        {
-                            const int nThread = omp_get_thread_num();
-                            byParentThread.Take(nThread, [&](int j) {
-                                if (StepAndNote(j, nThread))
-                                    bChanged = true;
-                            });
-                        }
-                    }
-                    else
-                    {
-#pragma omp parallel for schedule(dynamic) reduction(|| : bChanged)
-                        for (int k = 0; k < nCount; ++k)
-                            if (StepAndNote(vOrder.empty() ? k : vOrder[static_cast<size_t>(k)], omp_get_thread_num()))
-                                bChanged = true;
-                    }
-                }
-                bCancel = bSharedCancel.load();
-            }
-            if (bChanged)
-                bCollisionChanged = true;
-            if (nPass == 0 && bWithCollections && bCollectionQuery)
-                FlushDeferredCollections();
-            if (bCancel)
-            {
-                if (pApp != nullptr)
-                {
-                    pApp->RevertLastChange();
-                    pApp->EndProgress();
-                }
-                return false;
-            }
-
-            // The nodes a step left without a note (after a stop, or on a sequential level).
-            if (bNotes)
-                for (int j = 0; j < nCount; ++j)
-                    if (!vNotes[j].m_bNoted)
-                        Note(j, 0);
-            // The bounds grow in a local box (no level end reads the model's).
-            LumBoundingBox bounds = m_boxModelBounds;
-            for (int j = 0; j < nCount; ++j)
-            {
-                // The notes tell which nodes asked for it: the others are not loaded again.
-                if (!bNotes || vNotes[j].m_bLevelEnd)
-                    vCurrent[j]->RunLevelEnd();
-                bounds.GrowToInclude(bNotes ? vNotes[j].m_box : vCurrent[j]->GetBoundingBox());
-            }
-            m_boxModelBounds = bounds;
-            // Over the node budget: the walk ends here, the model keeps what it has.
-            if (IsComputeStopped())
-                return true;
-
-            vNext.clear();
-            byParentThread.Clear();
-            bSequential = false;
-            const size_t uiIdsBefore = setIds.size();
-            bCollectionQuery = true;
-            bool bAnyDeferredChild = false;
-            if (bNotes && !IsAllHidden(vCurrent.front()->GetGenerator()))
-            {
-                // The notes' children in node order; the walk states marked reached one run of
-                // a generator at a time.
-                const CGenerator* pNodeGenerator = nullptr;
-                for (const SStepNote& note : vNotes)
-                {
-                    if (note.m_pGenerator != pNodeGenerator || pNodeGenerator == nullptr)
-                    {
-                        pNodeGenerator = note.m_pGenerator;
-                        if (SGeneratorWalkState* pNodeState = FindWalkState(pNodeGenerator))
-                            pNodeState->m_bReached = true;
-                    }
-                    if (note.m_bDeferredChild)
-                        bAnyDeferredChild = true;
-                    const std::vector<CNode*>& vBuffer = vChildBuffers[note.m_nBuffer];
-                    for (size_t c = 0; c < note.m_uChildCount; ++c)
-                        byParentThread.Add(static_cast<size_t>(note.m_nBuffer), static_cast<int>(vNext.size() + c));
-                    vNext.insert(vNext.end(), vBuffer.begin() + static_cast<std::ptrdiff_t>(note.m_uFirstChild),
-                                 vBuffer.begin() + static_cast<std::ptrdiff_t>(note.m_uFirstChild + note.m_uChildCount));
-                }
-                if (!vNext.empty())
-                    bSequential = std::any_of(vNotes.begin(), vNotes.end(),
-                                              [](const SStepNote& note) { return !note.m_bSkipped && note.m_bSequential; });
-            }
-            else if (!IsAllHidden(vCurrent.front()->GetGenerator()))
-            {
-                // The nodes of a frontier come in runs of one generator: each run looks its walk
-                // state up once (the map does not change during the walk).
-                const CGenerator* pNodeGenerator = nullptr;
-                SGeneratorWalkState* pNodeState = nullptr;
-                SChildRun run;
-                for (CNode* pNode : vCurrent)
-                {
-                    if (pNode->GetGenerator() != pNodeGenerator || pNodeGenerator == nullptr)
-                    {
-                        pNodeGenerator = pNode->GetGenerator();
-                        pNodeState = FindWalkState(pNodeGenerator);
-                    }
-                    if (pNodeState != nullptr)
-                        pNodeState->m_bReached = true;
-                    if (pNode->IsHidden() || pNode->IsDeleted())
-                        continue;
-                    ForEachShownChild(pNode, run, [&](CNode* pChild) {
-                        if (IsDeferredNode(pChild))
-                            bAnyDeferredChild = true;
-                        if (!bWithCollections)
-                        {
-                            vNext.push_back(pChild);
-                            return;
-                        }
-                        if (!bSequential && pChild->NeedsSequentialCollection(bEarly, setIds))
-                            bSequential = true;
-                        if (bLoading && pChild->IsLoadSequential())
-                            bSequential = true;
-                        pChild->CollectMaterialIds(setIds);
-                        if (bCollectionQuery)
-                            bCollectionQuery = !pChild->HasPendingCollection();
-                        if (pChild->AcceptsPass(nPass))
-                            vNext.push_back(pChild);
-                    });
-                }
-                // The flag tells how the next frontier steps (and whether it is sorted), so the
-                // nodes are asked only when there is one (not below the last level, most of them).
-                if (!bSequential && !vNext.empty())
-                    bSequential = std::any_of(vCurrent.begin(), vCurrent.end(), [](const CNode* pNode) {
-                        return !pNode->IsHidden() && !pNode->IsDeleted() && pNode->ComputesSequentially();
-                    });
-            }
-            bByParentThread = bNotes && !bAnyDeferredChild && byParentThread.GetItemCount() == vNext.size();
-            bool bSort = bAnyDeferredChild;
-            if (bWithCollections)
-            {
-                if (setIds.size() != uiIdsBefore)
-                {
-                    bCollectionsGrew = true;
-                    bSequential = true;
-                }
-                bSort = bSort || bSequential;
-            }
-            if (bSort)
-            {
-                // Sequential steps create nodes in this order, so it must not depend on the
-                // order the parallel step left.
-                std::stable_sort(vNext.begin(), vNext.end(), [](const CNode* a, const CNode* b) {
-                    const int nA = a->GetGenerator() != nullptr ? a->GetGenerator()->m_nOrderValue : 0;
-                    const int nB = b->GetGenerator() != nullptr ? b->GetGenerator()->m_nOrderValue : 0;
-                    return nA != nB ? nA < nB : a->GetSeedId() < b->GetSeedId();
-                });
-            }
-            if (bTreeWhole)
-            {
-                const size_t uBase = tree.m_vGenerators.size();
-                size_t uChildren = 0;
-                for (size_t j = 0; j < vNotes.size(); ++j)
-                {
-                    tree.m_vGenerators.push_back(vNotes[j].m_pGenerator);
-                    tree.m_vBoneIds.push_back(vNotes[j].m_nBoneIds);
-                    tree.m_vParents.insert(tree.m_vParents.end(), vNotes[j].m_uNodeChildren, static_cast<int>(uBase + j));
-                    uChildren += vNotes[j].m_uNodeChildren;
-                }
-                // A child left out (hidden, below a hidden node) or a sorted frontier: the tree
-                // is collected after the walk instead.
-                bTreeWhole = !bSort && uChildren == vNext.size() && tree.m_vNodes.size() == uBase + vNotes.size();
-                if (bTreeWhole)
-                    tree.m_vNodes.insert(tree.m_vNodes.end(), vNext.begin(), vNext.end());
-            }
-            vCurrent.swap(vNext);
-        }
-        tree.m_bValid = bTreeWhole;
     }
     return true;
 }
+
 
 void CTreeModel::CollectNodeTree()
 {

@@ -103,6 +103,72 @@ unsigned int CTreeModel::CountNodeEditsAtRisk(const std::vector<CGenerator*>& vG
     return uiSum;
 }
 
+// DeleteObjects' stage for the listed nodes; answers whether one of them culls proxies.
+bool CTreeModel::DeleteNodeSubtrees(const std::vector<CNode*>& vNodes,
+                                    const std::function<void(LumPropertyContainer*)>& RecordUndo)
+{
+    bool bProxyCulling = false;
+    std::unordered_set<const CNode*> setLive = LiveNodes(m_vGenerators);
+    const std::unordered_set<const CNode*> setListed(vNodes.begin(), vNodes.end());
+    const auto HasListedAncestor = [&setListed](const CNode* pNode) {
+        for (const LumDisplayObject* p = pNode->GetParent(); p != nullptr; p = p->GetParent())
+            if (p->IsNode() && setListed.count(static_cast<const CNode*>(p)) != 0)
+                return true;
+        return false;
+    };
+    std::vector<CNode*> vTop;
+    for (CNode* pNode : vNodes)
+        if (!HasListedAncestor(pNode))
+            vTop.push_back(pNode);
+    std::vector<CNode*> vSubtree;
+    for (CNode* pNode : vTop)
+    {
+        if (setLive.count(pNode) == 0)
+            continue;
+        if (pNode->HasKindFlag(NODE_KIND_CULLS_PROXIES))
+            bProxyCulling = true;
+        RecordUndo(pNode);
+        pNode->ClearPropertyChanges();
+        vSubtree.clear();
+        CollectSubtree(pNode, vSubtree);
+        for (const CNode* pGone : vSubtree)
+        {
+            setLive.erase(pGone);
+            if (pGone == m_pRootNode)
+                m_pRootNode = nullptr;
+        }
+        ObjectManager::DeleteNodeDescendants(pNode, true, false);
+    }
+    return bProxyCulling;
+}
+
+// DeleteObjects' stage for the listed forces and collision objects.
+void CTreeModel::DeleteSceneObjects(const std::vector<CForceObject*>& vForces,
+                                    const std::vector<LumDisplayObject*>& vCollisionObjects,
+                                    const std::function<void(LumPropertyContainer*)>& RecordUndo)
+{
+    for (CForceObject* pForce : vForces)
+    {
+        RecordUndo(pForce);
+        if (m_pHost != nullptr)
+            m_pHost->RemoveSceneObject(pForce);
+        pForce->ClearPropertyChanges();
+        Erase(m_vForces, pForce);
+        m_setChangedForces.erase(pForce);
+        m_setHeldForceChanges.erase(pForce);
+        delete pForce;
+    }
+    for (LumDisplayObject* pObject : vCollisionObjects)
+    {
+        RecordUndo(pObject);
+        if (m_pHost != nullptr)
+            m_pHost->RemoveSceneObject(pObject);
+        pObject->ClearPropertyChanges();
+        Erase(m_vCollisionObjects, pObject);
+        delete pObject;
+    }
+}
+
 bool CTreeModel::DeleteObjects(const std::vector<LumDisplayObject*>& vObjects, bool bUserAction)
 {
     StopCollisionThread();
@@ -199,39 +265,8 @@ bool CTreeModel::DeleteObjects(const std::vector<LumDisplayObject*>& vObjects, b
 
     // Nodes, each with its subtree; a node listed below another listed node goes with it (the
     // work list's address order must not decide which of them records the step).
-    {
-        std::unordered_set<const CNode*> setLive = LiveNodes(m_vGenerators);
-        const std::unordered_set<const CNode*> setListed(vNodes.begin(), vNodes.end());
-        const auto HasListedAncestor = [&setListed](const CNode* pNode) {
-            for (const LumDisplayObject* p = pNode->GetParent(); p != nullptr; p = p->GetParent())
-                if (p->IsNode() && setListed.count(static_cast<const CNode*>(p)) != 0)
-                    return true;
-            return false;
-        };
-        std::vector<CNode*> vTop;
-        for (CNode* pNode : vNodes)
-            if (!HasListedAncestor(pNode))
-                vTop.push_back(pNode);
-        std::vector<CNode*> vSubtree;
-        for (CNode* pNode : vTop)
-        {
-            if (setLive.count(pNode) == 0)
-                continue;
-            if (pNode->HasKindFlag(NODE_KIND_CULLS_PROXIES))
-                bProxyCulling = true;
-            RecordUndo(pNode);
-            pNode->ClearPropertyChanges();
-            vSubtree.clear();
-            CollectSubtree(pNode, vSubtree);
-            for (const CNode* pGone : vSubtree)
-            {
-                setLive.erase(pGone);
-                if (pGone == m_pRootNode)
-                    m_pRootNode = nullptr;
-            }
-            ObjectManager::DeleteNodeDescendants(pNode, true, false);
-        }
-    }
+    if (DeleteNodeSubtrees(vNodes, RecordUndo))
+        bProxyCulling = true;
 
     for (CLink* pLink : vLinks)
     {
@@ -271,26 +306,7 @@ bool CTreeModel::DeleteObjects(const std::vector<LumDisplayObject*>& vObjects, b
         delete pGenerator;
     }
 
-    for (CForceObject* pForce : vForces)
-    {
-        RecordUndo(pForce);
-        if (m_pHost != nullptr)
-            m_pHost->RemoveSceneObject(pForce);
-        pForce->ClearPropertyChanges();
-        Erase(m_vForces, pForce);
-        m_setChangedForces.erase(pForce);
-        m_setHeldForceChanges.erase(pForce);
-        delete pForce;
-    }
-    for (LumDisplayObject* pObject : vCollisionObjects)
-    {
-        RecordUndo(pObject);
-        if (m_pHost != nullptr)
-            m_pHost->RemoveSceneObject(pObject);
-        pObject->ClearPropertyChanges();
-        Erase(m_vCollisionObjects, pObject);
-        delete pObject;
-    }
+    DeleteSceneObjects(vForces, vCollisionObjects, RecordUndo);
 
     // Pointers into what went.
     ForgetGoneNodes(m_vGenerators, {&m_pEditedNode, &m_pManipulatedNode, &m_pLastInteractionNode},

@@ -27,26 +27,16 @@ bool HoldsAt(const std::vector<T>& vList, int32_t nIndex, int32_t nId)
     return nIndex >= 0 && static_cast<size_t>(nIndex) < vList.size() && vList[static_cast<size_t>(nIndex)].m_nID == nId;
 }
 
-// The node's own value of the record, or the fallback without one.
-int32_t NodeInt(const CNode* pNode, int nRecord, int32_t nFallback)
-{
-    const SNodeValue* pValue = pNode->GetNodeValue(nRecord);
-    return pValue != nullptr ? pValue->GetRawInt() : nFallback;
-}
-
 CNode* AsNode(LumDisplayObject* p) { return p != nullptr && p->IsNode() ? static_cast<CNode*>(p) : nullptr; }
 
-// Every node a drop on pNode reaches, each with its undo step, handed to fnDrop.
-template <typename Fn>
-void DropOnNodes(CTreeModel& model, CNode* pNode, const char* pszText, Fn fnDrop)
+// The undo step of every node a drop on pNode reaches (nodes keep no asset overrides of
+// their own: the drop changes none of them).
+void RecordDropOnNodes(CTreeModel& model, CNode* pNode, const char* pszText)
 {
     std::vector<CNode*> vNodes;
     model.GetDropTargetNodes(pNode, vNodes);
     for (CNode* p : vNodes)
-    {
         RecordStep(p, pszText);
-        fnDrop(p);
-    }
 }
 
 // Every generator of pGenerator's kind a command on it acts on, each with its undo step.
@@ -128,8 +118,7 @@ void CTreeModel::DropMaterial(const SAssetDragPayload& payload, LumDisplayObject
     const int32_t nId = payload.m_nAssetId;
     if (CNode* pNode = AsNode(pTarget))
     {
-        DropOnNodes(*this, pNode, kText,
-                    [&](CNode* p) { p->DropMaterialOverride(m_nPickedAssetId, nId, m_nPickedAssetProperty); });
+        RecordDropOnNodes(*this, pNode, kText);
         FinishDropEdit();
         return;
     }
@@ -150,42 +139,27 @@ void CTreeModel::DropMaterial(const SAssetDragPayload& payload, LumDisplayObject
         FinishDropEdit();
         return;
     }
-    int32_t nOld = m_nPickedAssetId;
-    if (m_pPickedNode != nullptr && m_nPickedAssetProperty >= 0 && m_pPickedNode->AcceptsAssetDrop(m_nPickedAssetProperty))
-    {
-        RecordStep(m_pPickedNode, kText);
-        nOld = NodeInt(m_pPickedNode, m_nPickedAssetProperty, nOld);
-        m_pPickedNode->ResetNodeValue(m_nPickedAssetProperty);
-    }
+    const int32_t nOld = m_nPickedAssetId;
     DropOnGenerators(*this, pGenerator, kText,
                      [&](CGenerator* p) { AssignAssetToPropertySlots(p, nOld, nId, m_nPickedAssetProperty, false, false); });
     FinishDropEdit();
 }
 
-void CTreeModel::DropDisplacement(const SAssetDragPayload& payload, LumDisplayObject* pTarget)
+void CTreeModel::DropDisplacement(const SAssetDragPayload&, LumDisplayObject* pTarget)
 {
     static const char* const kText = "dropped displacement";
-    const int32_t nId = payload.m_nAssetId;
     if (CNode* pNode = AsNode(pTarget))
     {
-        const int nRecord = pNode->GetDisplacementPropertyIndex(m_nPickedAssetProperty);
-        DropOnNodes(*this, pNode, kText, [&](CNode* p) { p->DropDisplacementOverride(nId, nRecord); });
+        RecordDropOnNodes(*this, pNode, kText);
         FinishDropEdit();
         return;
     }
     auto* pGenerator = dynamic_cast<CGenerator*>(pTarget);
     if (pGenerator == nullptr || m_pPickedNode == nullptr)
         return;
-    const int nRecord = m_pPickedNode->GetDisplacementPropertyIndex(m_nPickedAssetProperty);
-    if (nRecord >= 0 && m_pPickedNode->AcceptsAssetDrop(nRecord))
-    {
-        RecordStep(m_pPickedNode, kText);
-        m_pPickedNode->ResetNodeValue(nRecord);
-    }
-    DropOnGenerators(*this, pGenerator, kText, [&](CGenerator* p) {
-        if (nRecord >= 0)
-            p->SetPropertyIntAt(nId, nRecord);
-    });
+    // No kind pairs a displacement record with an asset record: the generators only take the
+    // undo step.
+    DropOnGenerators(*this, pGenerator, kText, [](CGenerator*) {});
     FinishDropEdit();
 }
 
@@ -196,39 +170,20 @@ void CTreeModel::DropMesh(const SAssetDragPayload& payload, LumDisplayObject* pT
     CNode* pNode = AsNode(pTarget);
     if (pNode != nullptr && pNode != m_pRootNode)
     {
-        const int nRecord = pNode->GetMeshPropertyIndex();
-        DropOnNodes(*this, pNode, kText, [&](CNode* p) { p->DropMeshOverride(nId, nRecord); });
+        RecordDropOnNodes(*this, pNode, kText);
         FinishDropEdit();
         return;
     }
     auto* pGenerator = dynamic_cast<CGenerator*>(pTarget);
     if (pGenerator != nullptr && pGenerator->GetLevel() != 0)
     {
-        if (pGenerator->m_pTemplate != nullptr && pGenerator->m_pTemplate->HasKindFlag(NODE_KIND_BATCHED))
-            pGenerator->DropBatchedMesh(nId);
-        else if (m_pPickedNode != nullptr)
-        {
-            const int nRecord = m_pPickedNode->GetMeshPropertyIndex();
-            if (nRecord < 0)
-                LumSysApp::PrintMessage("<alert> Meshes cannot be dropped on '%s' generators. Try dropping a material "
-                                        "with a mesh assigned to it instead.\n",
-                                        m_pPickedNode->GetTypeName().c_str());
-            else
-            {
-                int32_t nRowKey = m_pPickedNode->GetMeshAssetValue();
-                int32_t nOld = m_nPickedAssetId;
-                if (m_pPickedNode->AcceptsAssetDrop(nRecord))
-                {
-                    RecordStep(m_pPickedNode, kText);
-                    nRowKey = m_pPickedNode->GetRowSelection(nRecord);
-                    nOld = NodeInt(m_pPickedNode, nRecord, nOld);
-                    m_pPickedNode->ResetNodeValue(nRecord);
-                }
-                DropOnGenerators(*this, pGenerator, kText, [&](CGenerator* p) {
-                    p->AssignAssetToSlots(nOld, nRowKey, nId, nRecord, false, false);
-                });
-            }
-        }
+        // No kind has a mesh record a mesh can be dropped on.
+        const bool bBatched =
+            pGenerator->m_pTemplate != nullptr && pGenerator->m_pTemplate->HasKindFlag(NODE_KIND_BATCHED);
+        if (!bBatched && m_pPickedNode != nullptr)
+            LumSysApp::PrintMessage("<alert> Meshes cannot be dropped on '%s' generators. Try dropping a material "
+                                    "with a mesh assigned to it instead.\n",
+                                    m_pPickedNode->GetTypeName().c_str());
         FinishDropEdit();
         return;
     }

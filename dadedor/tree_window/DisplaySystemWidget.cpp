@@ -41,7 +41,8 @@ CDisplaySystemWidget::CDisplaySystemWidget(QWidget* pParent, const QGLFormat& fo
     : QGLWidget(format, pParent, pShareWidget)
 {
     setMouseTracking(true);
-    setAutoBufferSwap(true);
+    // paintGL presents a frame itself, and only a whole one (or the plain background).
+    setAutoBufferSwap(false);
     setFocusPolicy(Qt::StrongFocus);
     if (pShareWidget != nullptr)
         setAcceptDrops(true);
@@ -94,16 +95,37 @@ void CDisplaySystemWidget::initializeGL()
 
 void CDisplaySystemWidget::paintGL()
 {
-    if (m_bPainting || m_pDisplaySystem == nullptr)
+    // A paint inside a paint (events pumped during the frame) presents nothing: the buffer
+    // holds the outer frame half drawn.
+    if (m_bPainting)
         return;
+    if (m_pDisplaySystem == nullptr)
+    {
+        // Nothing to draw: the plain background, never what the buffer's memory held before.
+        glDisable(GL_SCISSOR_TEST);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        swapBuffers();
+        return;
+    }
     m_bPainting = true;
+    const LumColorRGBA color = m_pDisplaySystem->GetClearColor();
+    if (!m_bPresented)
+    {
+        // The first frame may compute for long: the view shows its background at once, not
+        // the pictures that stood on the screen or in the new buffer before (another tab's).
+        m_bPresented = true;
+        glDisable(GL_SCISSOR_TEST);
+        glClearColor(color.r, color.g, color.b, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        swapBuffers();
+    }
     do
     {
         LumDisplaySystem::SetViewportOrigin(0, 0, width(), height(), width(), height());
         LumDisplaySystem::SetViewport(0, 0, width(), height());
         if (!m_pDisplaySystem->ClearsOwnBuffers())
         {
-            const LumColorRGBA color = m_pDisplaySystem->GetClearColor();
             glDisable(GL_SCISSOR_TEST);
             glClearColor(color.r, color.g, color.b, color.a);
             glClear(m_pDisplaySystem->GetClearMask());
@@ -111,6 +133,7 @@ void CDisplaySystemWidget::paintGL()
         m_pDisplaySystem->RenderFrame();
     } while (--m_nRepaintCount > 0);
     m_bPainting = false;
+    swapBuffers();
 }
 
 void CDisplaySystemWidget::resizeGL(int nWidth, int nHeight)

@@ -20,7 +20,8 @@ public:
     // The format of every view: depth 24, stencil 8, alpha 8, double buffer.
     static QGLFormat ViewFormat();
 
-    // Mouse tracking on, buffers swapped after painting, strong focus; with a share widget the
+    // Mouse tracking on, buffers swapped after a whole frame (a paint inside a paint presents
+    // nothing; the first paint shows the clear colour before it draws), strong focus; with a share widget the
     // context shares with it and the widget accepts drops. No display system yet.
     CDisplaySystemWidget(QWidget* pParent, const QGLFormat& format, const QGLWidget* pShareWidget = nullptr);
     // Deletes the display system.
@@ -58,6 +59,7 @@ private:
     LumDisplaySystem* m_pDisplaySystem = nullptr;
     LumMouseState m_mouseState;
     bool m_bPainting = false;
+    bool m_bPresented = false;  // the background was shown before the first frame
     int32_t m_nRepaintCount = 3;
     bool m_bResetPosition = false;
     bool m_abButtonDown[3] = {false, false, false};

@@ -78,31 +78,9 @@ void CPropertyManipulator::RemoveObject(LumDisplayObject* pObject)
 
 void CPropertyManipulator::AddNodeHandles(CNode* pNode)
 {
-    const size_t uiFirst = m_vHandles.size();
     pNode->AddManipulators(m_vHandles);
     m_vHandleOwners.resize(m_vHandles.size(), pNode);
-    PlaceHandles(pNode, uiFirst);
     m_vTargetNodes.push_back(pNode);
-}
-
-void CPropertyManipulator::PlaceHandles(CNode* pNode, size_t uiFirst)
-{
-    for (size_t i = uiFirst; i < m_vHandles.size(); ++i)
-    {
-        SPropertyHandle& h = m_vHandles[i];
-        if ((h.m_nKind != 3 && h.m_nKind != SPropertyHandle::KIND_PROPERTY_RING) || h.m_fRelativePosition < 0.0f)
-            continue;
-        LumVector3 position;
-        LumMatrix3 frame;
-        int nKind = 0;
-        float fRadius = 0.0f;
-        if (!pNode->GetHandleFrameAt(h.m_fRelativePosition, position, frame, 0, nKind, fRadius))
-            continue;
-        h.m_matFrame = frame;
-        h.m_vecPosition = position;
-        if (h.m_nKind == SPropertyHandle::KIND_PROPERTY_RING)
-            h.m_vecPosition = position - frame.GetRow(2) * (1.5f * fRadius);
-    }
 }
 
 void CPropertyManipulator::SetTargets(bool bHoveredSet, CNode* pNode, bool /*bCursorValid*/,

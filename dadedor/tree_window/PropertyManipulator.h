@@ -82,8 +82,6 @@ private:
     int FindHandle(float fX, float fY, const SViewParameters& view) const;
     CNode* OwnerOf(int nHandle) const;
     void AddNodeHandles(CNode* pNode);
-    // Places kind 3 and 4 handles on their node's frame where the node gives one.
-    void PlaceHandles(CNode* pNode, size_t uiFirst);
     bool ApplyDelta(int nHandle, float fDelta);
 
     PropertyHandleList m_vHandles;

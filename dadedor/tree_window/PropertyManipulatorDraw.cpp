@@ -85,13 +85,4 @@ void CPropertyManipulator::Draw(SViewParameters& view, bool bCurrentPane)
         }
     }
     glPopAttrib();
-    // The brush over the node it paints.
-    if (m_pHoveredNode != nullptr)
-        for (const SPropertyHandle& h : m_vHandles)
-            if (h.m_nKind == SPropertyHandle::KIND_BRUSH_SIZE)
-            {
-                m_pHoveredNode->DrawBrushFootprint(0, true, 0.0f, 1.0f, 0.5f, GetBrushDiameter(), 1.0f, 0.0f, 0.0f,
-                                                   false);
-                break;
-            }
 }

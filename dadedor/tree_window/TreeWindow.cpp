@@ -10,6 +10,7 @@
 
 #include "dadedor/assets/Assets.h"
 #include "dadedor/dialogs/CollisionPrimitivesDialog.h"
+#include "dadedor/draw/tree_model/AmbientOcclusionGl.h"
 #include "dadedor/exporters/ExportManager.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generation/ObjectManager.h"
@@ -345,7 +346,7 @@ void CTreeWindow::ComputeOcclusionBesideTheFrame(int nMode)
     GLint nFramebuffer = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &nFramebuffer);
     const QGLFormat format = m_pGLWidget->format();
-    GetModel().ComputeAmbientOcclusion(nMode, &format, m_pGLWidget);
+    GetModel().ComputeAmbientOcclusion(nMode, SOcclusionContext{&format, m_pGLWidget});
     if (pContext != nullptr)
         pContext->makeCurrent();
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(nFramebuffer));

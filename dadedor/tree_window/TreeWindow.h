@@ -18,6 +18,7 @@
 //
 // GUI thread only, GL calls with the widget's context current.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,6 +44,7 @@ class CSeasonSelector;
 class QAction;
 class QGLContext;
 class QGLFramebufferObject;
+class QGLWidget;
 class QMenu;
 class QPoint;
 class QToolButton;
@@ -136,6 +138,20 @@ std::vector<std::string> BuildStatisticsLines(const SSceneStatistics& model, con
 // what the nodes drew over the view's bottom (fCoveredTop) where the lines still fit below the
 // top.
 float StatisticsOverlayBase(size_t nLines, float fCoveredTop, int nHeight);
+
+// The overlay as drawn: its lines, text height and the block they cover (view pixels, origin at
+// the bottom left).
+struct SStatisticsOverlay
+{
+    std::vector<std::string> m_vLines;
+    float m_fTextSize = 0.0f;
+    float m_fLeft = 0.0f, m_fBottom = 0.0f, m_fWidth = 0.0f, m_fHeight = 0.0f;
+};
+// Fits the lines into at most a quarter of a view of nWidth x nHeight: the full lines at the
+// normal size, else without the rows that count nothing, at smaller sizes, else the titles and
+// totals only; with no room even for those, no lines. fnWidth measures a line at a text height.
+SStatisticsOverlay FitStatisticsOverlay(const std::vector<std::string>& lines, float fCoveredTop, int nWidth,
+                                        int nHeight, const std::function<float(const std::string&, float)>& fnWidth);
 
 // Where a stroke that starts at a world point leaves the node: the position along the node
 // (0 base .. 1 tip) whose spine point is nearest, and the turn around the spine there (0 .. 1)
@@ -253,13 +269,16 @@ public:
     void SetRefreshFlag(bool bRefresh) { m_bRefreshRequested = bRefresh; }
     bool IsRefreshRequested() const { return m_bRefreshRequested; }
     void SetAnchorsStale() { m_bAnchorsStale = true; }
-    // The next frame rebuilds the shadow map with the light's size. Without a request the map
+    // The next frame rebuilds the shadow map with the light's size (half of it on a software
+    // rasteriser while the wind sways the model). Without a request the map
     // is redrawn only when the light, the model's bounds, its render caches or its selection
     // changed since the last pass, and while the wind is on every fourth frame.
     void RequestShadowMapRebuild() { m_bShadowMapRebuild = true; }
     bool IsShadowMapRebuildRequested() const { return m_bShadowMapRebuild; }
     // Depth passes drawn into the shadow map so far, and frames rendered.
     int ShadowPassCount() const { return m_nShadowPasses; }
+    // The side of the shadow map last drawn (0 without one).
+    int ShadowMapSize() const { return m_nShadowSize; }
     int FrameCount() const { return m_nFrames; }
     // What the frames cost by stage (the last one, the dearest since a reset).
     CFrameClock& GetFrameClock() { return m_frameClock; }
@@ -275,6 +294,8 @@ public:
     // The proxies counted in the model's statistics.
     int32_t GetProxyCount() const;
     std::vector<std::string> StatisticsLines() const;
+    // The overlay's lines and place in the view as the next frame draws them (GUI thread).
+    SStatisticsOverlay StatisticsOverlayLayout() const;
 
     // --- selection and edit modes ---
     // 0 while generators are edited, 4 while single nodes are edited.
@@ -366,6 +387,10 @@ public:
     void RebuildToolbar();
     // Asks the application for a view update (used when the main window is activated).
     void RequestViewUpdate();
+
+    // The widget that shows this window: null until the main window puts it into a sub-window
+    // (AddTreeWindow); not owned.
+    QGLWidget* m_pGLWidget = nullptr;
 
     // --- C3dDisplayOwner ---
     void SetViewCursor(EViewCursor eCursor) override;

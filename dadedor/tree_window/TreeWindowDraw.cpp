@@ -92,6 +92,75 @@ float StatisticsOverlayBase(size_t nLines, float fCoveredTop, int nHeight)
     return std::max(kOverlayMargin, std::min(fCoveredTop + kOverlayMargin, fHighest));
 }
 
+namespace
+{
+
+// A row that counts nothing ("caps: 0 tris").
+bool CountsNothing(const std::string& line)
+{
+    for (const char* pszEnd : {" 0 tris", " 0 quads"})
+    {
+        const std::string end = pszEnd;
+        if (line.size() > end.size() && line.compare(line.size() - end.size(), end.size(), end) == 0)
+            return true;
+    }
+    return false;
+}
+
+bool IsTitleOrTotal(const std::string& line)
+{
+    return line.empty() || line.compare(0, 9, "POLYGONS ") == 0 || line.compare(0, 6, "TOTAL:") == 0;
+}
+
+} // namespace
+
+SStatisticsOverlay FitStatisticsOverlay(const std::vector<std::string>& lines, float fCoveredTop, int nWidth,
+                                        int nHeight, const std::function<float(const std::string&, float)>& fnWidth)
+{
+    std::vector<std::string> vCompact, vTotals;
+    for (const std::string& line : lines)
+    {
+        if (!CountsNothing(line))
+            vCompact.push_back(line);
+        if (IsTitleOrTotal(line))
+            vTotals.push_back(line);
+    }
+    const float fQuarter = 0.25f * static_cast<float>(std::max(nWidth, 0)) * static_cast<float>(std::max(nHeight, 0));
+    struct
+    {
+        const std::vector<std::string>* m_pLines;
+        float m_fSize;
+    } tries[] = {{&lines, kOverlayTextSize}, {&vCompact, kOverlayTextSize}, {&vCompact, 10.0f},
+                 {&vCompact, 8.0f},      {&vTotals, 10.0f},            {&vTotals, 8.0f}};
+    for (const auto& t : tries)
+    {
+        SStatisticsOverlay overlay;
+        overlay.m_fTextSize = t.m_fSize;
+        overlay.m_fHeight = t.m_fSize * 1.25f * static_cast<float>(t.m_pLines->size());
+        for (const std::string& line : *t.m_pLines)
+            overlay.m_fWidth = std::max(overlay.m_fWidth, fnWidth(line, t.m_fSize));
+        if (overlay.m_fWidth * overlay.m_fHeight > fQuarter ||
+            overlay.m_fHeight > static_cast<float>(nHeight) - 2.0f * kOverlayMargin)
+            continue;
+        overlay.m_vLines = *t.m_pLines;
+        overlay.m_fLeft = kOverlayMargin;
+        const float fHighest = static_cast<float>(nHeight) - kOverlayMargin - overlay.m_fHeight;
+        overlay.m_fBottom = std::max(kOverlayMargin, std::min(fCoveredTop + kOverlayMargin, fHighest));
+        return overlay;
+    }
+    return SStatisticsOverlay();
+}
+
+SStatisticsOverlay CTreeWindow::StatisticsOverlayLayout() const
+{
+    LumTextureText text;
+    return FitStatisticsOverlay(StatisticsLines(), GetModel().GetDrawState().m_fBottomOverlayTop, m_display.GetWidth(),
+                                m_display.GetHeight(), [&text](const std::string& line, float fSize) {
+                                    text.SetSize(fSize);
+                                    return text.TextWidth(line);
+                                });
+}
+
 void CTreeWindow::CreateNoiseImage()
 {
     if (m_uiNoiseTexture != 0)
@@ -137,7 +206,10 @@ void CTreeWindow::DrawStatisticsOverlay()
 {
     if (!LumTextureText::IsFontBuilt())
         return;
-    const std::vector<std::string> lines = StatisticsLines();
+    const SStatisticsOverlay overlay = StatisticsOverlayLayout();
+    const std::vector<std::string>& lines = overlay.m_vLines;
+    if (lines.empty())
+        return;
     const int32_t nWidth = m_display.GetWidth();
     const int32_t nHeight = m_display.GetHeight();
     glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_COLOR_BUFFER_BIT | GL_VIEWPORT_BIT | GL_TRANSFORM_BIT);
@@ -155,17 +227,16 @@ void CTreeWindow::DrawStatisticsOverlay()
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     LumTextureText text;
-    text.SetSize(kOverlayTextSize);
+    text.SetSize(overlay.m_fTextSize);
     text.SetLeaveMatrix(false);
     text.Begin(true);
     // Lines from the bottom left upwards, the first line highest, above a band preview.
-    const float fStep = kOverlayTextSize * 1.25f;
-    const float fBase = StatisticsOverlayBase(lines.size(), GetModel().GetDrawState().m_fBottomOverlayTop, nHeight);
+    const float fStep = overlay.m_fTextSize * 1.25f;
     for (size_t i = 0; i < lines.size(); ++i)
     {
-        const float fY = fBase + fStep * static_cast<float>(lines.size() - 1 - i);
+        const float fY = overlay.m_fBottom + fStep * static_cast<float>(lines.size() - 1 - i);
         glPushMatrix();
-        glTranslatef(kOverlayMargin, fY, 0.0f);
+        glTranslatef(overlay.m_fLeft, fY, 0.0f);
         glColor4f(1.0f, 1.0f, 1.0f, 0.85f);
         text.Draw(lines[i], 0.0f);
         glPopMatrix();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "dadedor/assets/MaterialTextures.h"
 #include "dadedor/scene_objects/Light.h"
 #include "dadedor/tree_model/ModelDrawState.h"
 #include "dadedor/tree_model/ShaderConstants.h"
@@ -20,7 +21,10 @@ constexpr int kShadowBias = 315, kShadowTexel = 316, kDrawingShadowMap = 317, kS
 constexpr int kPhotoFocus = 357, kPhotoSampleX = 360, kPhotoSampleY = 361, kPhotoSpread = 362;
 // While the wind sways the model the map is drawn again every so many frames: the depth pass
 // costs a software rasteriser as much as a pane, and the shadows lag a few frames at most.
+// There the swaying model's map is also drawn at half the light's size, which takes four
+// tenths off the frames that draw it; a still model's map has the light's size.
 constexpr int kWindShadowFrames = 4;
+constexpr int kSoftwareWindShadowDivisor = 2;
 
 LumVector3 Row(const LumMatrix4& m, int r) { return LumVector3{m.At(r, 0), m.At(r, 1), m.At(r, 2)}; }
 
@@ -73,7 +77,10 @@ void CTreeWindow::RenderShadowMap()
     }
 
     // The depth texture and its framebuffer, at the light's size.
-    const int nSize = pLight->GetShadowMapSize();
+    const bool bWind = model.GetFan() != nullptr && model.GetFan()->IsEnabled();
+    const bool bSoftware = IsSoftwareRasteriser(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    const int nLightSize = pLight->GetShadowMapSize();
+    const int nSize = bWind && bSoftware ? std::max(nLightSize / kSoftwareWindShadowDivisor, 32) : nLightSize;
     if (nSize != m_nShadowSize)
     {
         ReleaseShadowMap();
@@ -120,7 +127,6 @@ void CTreeWindow::RenderShadowMap()
     std::vector<float> vInputs(frame.m_af, frame.m_af + 16);
     vInputs.insert(vInputs.end(), {centre.x, centre.y, centre.z, fRadius, static_cast<float>(nSize),
                                    static_cast<float>(state.m_uiRenderCacheStamp)});
-    const bool bWind = model.GetFan() != nullptr && model.GetFan()->IsEnabled();
     const bool bWindDue = bWind && m_nShadowFrameAge + 1 >= kWindShadowFrames;
     if (!m_bShadowMapRebuild && !bWindDue && !state.m_bSelectionBuffersStale && vInputs == m_vShadowInputs)
     {

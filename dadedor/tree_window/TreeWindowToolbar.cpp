@@ -13,7 +13,7 @@
 
 #include "dadedor/dialogs/SeasonSelector.h"
 #include "dadedor/scene_objects/ForceObject.h"
-#include "dadedor/shell/MainWindow.h"
+#include "dadedor/shell_interface/ShellWindow.h"
 #include "dadedor/tree_window/DisplaySystemGroupWidget.h"
 #include "dadedor/tree_model/ModelDrawState.h"
 #include "dadedor/tree_window/TreeWindow.h"
@@ -191,7 +191,7 @@ void CTreeWindow::ApplyViewCursor(EViewCursor eCursor)
 {
     if (m_pGLWidget == nullptr)
         return;
-    auto* pMain = dynamic_cast<MainWindow*>(LumSysApp::GetInstance());
+    auto* pMain = dynamic_cast<CShellWindow*>(LumSysApp::GetInstance());
     switch (eCursor)
     {
     case EViewCursor::SizeAll:

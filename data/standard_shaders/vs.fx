@@ -30,26 +30,7 @@ varying vec4 v_vPickIndex;
 varying vec4 v_vShadowPosition;
 varying float v_fOcclusion;
 
-// A gentle sway from the wind block: the state's direction and strength move the vertex
-// sideways, more the higher it sits above its anchor. The sway is measured from the pose at
-// time 0, so a zero block or a clock at 0 leaves the geometry still.
-vec3 WindOffset(vec3 position, vec3 anchor)
-{
-#ifdef VX_WIND_CODE_GPU
-    vec3 direction = vec3(WIND_DIRECTION.x, WIND_DIRECTION.y, 0.0);
-    float strength = WIND_STRENGTH;
-#ifdef VX_WIND_LEGACY_GLOBAL_WIND
-    if (!VX_WIND_LEGACY_GLOBAL_WIND)
-        strength = 0.0;
-#endif
-    float height = max(position.z - anchor.z, 0.0);
-    float phase = dot(in_vBranchWindAlpha.xyz, vec3(1.0));
-    float sway = sin(ANIMATION_TIME * 1.7 + phase) - sin(phase);
-    return direction * (strength * height * 0.05 * sway);
-#else
-    return vec3(0.0);
-#endif
-}
+#include "wind.h"
 
 void main()
 {
@@ -63,8 +44,18 @@ void main()
     // Leaf meshes: positions are stored relative to the vertex's anchor.
     position += in_vAnchor.xyz;
 #endif
-#if !defined(MESH_GEOM) && !defined(SHADER_ENVIRONMENT)
-    position += WindOffset(position, in_vAnchor.xyz);
+    vec3 tangent = in_vTangent;
+    vec3 binormal = in_vBinormal.xyz;
+#if defined(VX_WIND_CODE_GPU) && !defined(MESH_GEOM) && !defined(SHADER_ENVIRONMENT)
+    // The wind moves the tree's kinds that the export moves, and turns their frame with them.
+    if (WIND_KIND != WIND_KIND_NONE)
+    {
+        SWindMoved moved = WindMove(position, in_vAnchor.xyz, normal);
+        position = moved.position;
+        normal = moved.turn * normal;
+        tangent = moved.turn * tangent;
+        binormal = moved.turn * binormal;
+    }
 #endif
 #ifdef SHADER_VTF_CHECK
     position += texture2DLod(g_samNoiseKernel, in_vTexCoords.xy, 0.0).xyz * 0.0;
@@ -73,13 +64,11 @@ void main()
 #if defined(MESH_GEOM) || defined(SHADER_ENVIRONMENT)
     vec4 world = vec4(position, 1.0) * M2_OBJECT_TO_WORLD;
     normal = (vec4(normal, 0.0) * M2_OBJECT_TO_WORLD).xyz;
-    vec3 tangent = (vec4(in_vTangent, 0.0) * M2_OBJECT_TO_WORLD).xyz;
-    vec3 binormal = (vec4(in_vBinormal.xyz, 0.0) * M2_OBJECT_TO_WORLD).xyz;
+    tangent = (vec4(tangent, 0.0) * M2_OBJECT_TO_WORLD).xyz;
+    binormal = (vec4(binormal, 0.0) * M2_OBJECT_TO_WORLD).xyz;
 #else
     // The tree's kinds draw world positions: their object matrix is always the identity.
     vec4 world = vec4(position, 1.0);
-    vec3 tangent = in_vTangent;
-    vec3 binormal = in_vBinormal.xyz;
 #endif
     gl_Position = world * M0_WORLD_TO_CLIP;
     // The photo's lens, in the sample renders of a photo (PHOTO_LENS on; never in the shadow

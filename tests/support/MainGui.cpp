@@ -4,7 +4,7 @@
 
 #include "dadedor/generators/GeneratorKinds.h"
 #include "dadedor/exporters/FbxMeshReader.h"
-#include "dadedor/scene_objects/SceneObjectsDraw.h"
+#include "dadedor/draw/scene_objects/SceneObjectsDraw.h"
 #include "dadedor/tree_model/TreeModelDrawGl.h"
 #include "lumcommon_source/gl/LumGlHooksGl.h"
 #include "tests/support/RecordingSysApp.h"

@@ -173,6 +173,7 @@ void RecordingSysApp::Reset()
     m_fnIsAutosaving = nullptr;
     m_fnIsUndoRedo = nullptr;
     m_fnRequestUpdate = nullptr;
+    m_fnRepaintMaterialPreviews = nullptr;
     m_fnMakeRelativePath = nullptr;
     m_fnMakeAbsolutePath = nullptr;
     m_vUndoSteps.clear();

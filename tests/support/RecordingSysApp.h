@@ -70,6 +70,12 @@ public:
             m_fnSelectAll(bSelect);
     }
     bool UseGLBufferObjects() override { return m_bUseGLBufferObjects; }
+    // Hands the request to m_fnRepaintMaterialPreviews when set (a test's main window).
+    void RepaintMaterialPreviews() override
+    {
+        if (m_fnRepaintMaterialPreviews)
+            m_fnRepaintMaterialPreviews();
+    }
     // Records the reason in m_vRenderingFailures.
     void ReportRenderingFailure(const std::string& reason) override { m_vRenderingFailures.push_back(reason); }
     std::string GetApplicationFolder() override;
@@ -135,6 +141,7 @@ public:
     std::function<bool()> m_fnIsAutosaving;
     std::function<bool()> m_fnIsUndoRedo;
     std::function<void()> m_fnRequestUpdate;
+    std::function<void()> m_fnRepaintMaterialPreviews;
     // The path services of a test's window; cleared by Reset.
     std::function<std::string(const std::string&)> m_fnMakeRelativePath, m_fnMakeAbsolutePath;
     int m_nResampleCalls = 0;

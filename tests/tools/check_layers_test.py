@@ -6,6 +6,7 @@ link lines and a planted library check the link and symbol rules.
     check_layers_test.py [--planted-library LIBRARY]   (a static library that calls GL and widgets)
 """
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -30,7 +31,26 @@ CASES = [
     ("dadedor/ComputePrecompiled.h", "#include <QtWidgets/QWidget>", True),                 # the compute layers' header
     ("dadedor/generation/Gen.h", "#include <QGLWidget>", True),
     ("dadedor/node_core/NodeSkinDraw.cpp", "// draws", True),                               # drawing file in compute
-    ("dadedor/new_folder/Thing.cpp", "// anything", True),                                  # folder not in the map
+    ("new_folder/Thing.cpp", "// anything", True),                                          # folder not in the map
+    # A new folder of dadedor/ is a generator folder (a new kind): it uses the layers below.
+    ("dadedor/quad/QuadNode.cpp", '#include "dadedor/tree_model/TreeModel.h"', False),
+    ("dadedor/quad/QuadNode.cpp", '#include "dadedor/document/Doc.h"', True),
+    # The levels inside a layer: node base below the model, export geometry below the writers,
+    # the window's parts below the shell.
+    ("dadedor/node_core/Planted.cpp", '#include "dadedor/tree_model/TreeModel.h"', True),
+    ("dadedor/node_core/Planted.h", '#include "../tree_model/TreeModel.h"', True),
+    ("dadedor/tree_model/TreeModel.cpp", '#include "dadedor/node_core/Node.h"', False),
+    ("dadedor/tree_geometry/Geo.cpp", '#include "dadedor/exporters/Writer.h"', True),
+    ("dadedor/exporters/Writer.cpp", '#include "dadedor/tree_geometry/Geo.h"', False),
+    ("dadedor/property_ui/Row.cpp", '#include "dadedor/shell/MainWindow.h"', True),
+    ("dadedor/render_tools/Shot.cpp", '#include "dadedor/shell/MainWindow.h"', True),
+    ("dadedor/shell/MainWindow.cpp", '#include "dadedor/property_ui/Row.h"', False),
+    ("dadedor/render_tools/Shot.cpp", '#include "dadedor/shell_interface/ShellWindow.h"', False),
+    # GL types in headers: none in a compute layer's, even declared ahead.
+    ("dadedor/tree_model/Model.h", "class QGLWidget;", True),
+    ("dadedor/document/Layer.h", "    GLuint m_uiTexture = 0;", True),
+    ("dadedor/document/Layer.h", "// draws into a QGLWidget of the window", False),
+    ("dadedor/draw/leaves/Cross.h", "class QGLWidget;", False),
     ("dadedor/draw/node_core/NodeSkinDraw.cpp", "#include <GL/glew.h>", False),             # a drawing file
     ("dadedor/draw/node_core/NodeSkinDraw.cpp", '#include "lumcommon_source/gl/LumTexture.h"', False),
     ("dadedor/branch/BranchNode.cpp", '#include "dadedor/tree_model/TreeModel.h"', False),  # downward
@@ -44,6 +64,8 @@ CASES = [
 
 # Headers the includes name, so that they resolve as project files.
 HEADERS = ["dadedor/branch/BranchNode.h", "dadedor/property_ui/Row.h", "dadedor/document/Doc.h",
+           "dadedor/exporters/Writer.h", "dadedor/shell/MainWindow.h", "dadedor/node_core/Node.h",
+           "dadedor/shell_interface/ShellWindow.h",
            "lumcommon_source/gl/LumTexture.h", "dadedor/tree_model/TreeModel.h", "dadedor/tree_geometry/Geo.h",
            "lumcommon_source/LumVector.h", "lumcommon_source/LumBase.h", "platform/Pipe.h"]
 
@@ -59,9 +81,13 @@ LINKS = [
 ]
 
 
-def make_tree(root):
+def make_tree(root, exceptions=""):
+    """A tree with the project's layer map, its level exceptions replaced by the given ones."""
     os.makedirs(os.path.join(root, "cmake"))
-    shutil.copy(os.path.join(PROJECT, "cmake", "LayerMap.cmake"), os.path.join(root, "cmake"))
+    with open(os.path.join(PROJECT, "cmake", "LayerMap.cmake"), encoding="utf-8") as f:
+        text = re.sub(r"\bsylva_level_exception\s*\([^)]*\)", "", f.read())
+    with open(os.path.join(root, "cmake", "LayerMap.cmake"), "w", encoding="utf-8") as f:
+        f.write(text + exceptions)
     for header in HEADERS:
         os.makedirs(os.path.join(root, os.path.dirname(header)), exist_ok=True)
         open(os.path.join(root, header), "w").close()
@@ -83,6 +109,25 @@ class LayerCheckTest(unittest.TestCase):
                 self.assertEqual(result.returncode, 1 if refused else 0, result.stdout)
                 if refused:
                     self.assertIn(path + ":", result.stdout)
+
+    def test_level_exceptions(self):
+        """An exception lets one file include the headers it lists, nothing more, and one that no
+        include needs any more is refused."""
+        exception = "\nsylva_level_exception(dadedor/node_core/Old.cpp dadedor/tree_model/TreeModel.h)\n"
+        cases = [
+            ('#include "dadedor/tree_model/TreeModel.h"', False),
+            ('#include "dadedor/tree_model/TreeModel.h"\n#include "dadedor/generation/Gen.h"', True),
+            ("// no include any more", True),
+        ]
+        for lines, refused in cases:
+            with self.subTest(lines=lines), tempfile.TemporaryDirectory() as root:
+                make_tree(root, exception)
+                os.makedirs(os.path.join(root, "dadedor/generation"))
+                open(os.path.join(root, "dadedor/generation/Gen.h"), "w").close()
+                with open(os.path.join(root, "dadedor/node_core/Old.cpp"), "w") as f:
+                    f.write(lines + "\n")
+                result = run_checker(root)
+                self.assertEqual(result.returncode, 1 if refused else 0, result.stdout)
 
     def test_planted_link_lines(self):
         for lines, refused in LINKS:

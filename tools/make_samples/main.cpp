@@ -2,7 +2,8 @@
 // thread) and saved as a model file. Ids are numbered, so that the same build writes the same
 // files.
 // The textured plants go to the samples folder (default data/samples) and, as the start
-// dialog's templates, to "tree_templates" beside it. The models that only the tests read (the
+// dialog's templates, to "tree_templates" beside it, with the blank template (the Tree
+// generator alone). The models that only the tests read (the
 // branch, leaf, force, detail, frond, spine, card, zone, legacy, FBX and surface models, with
 // the FBX file one of them reads) go to the test models folder (default tests/data/models).
 // Some of those are also saved, without their Tree generator, as the templates of the
@@ -74,19 +75,24 @@ private:
     std::string m_sFolder;
 };
 
-// The samples that are also templates: sample name -> file below the templates folder.
-const char* const kTemplates[][2] = {
-    {"two_level_tree", "Trees/bare_tree.vxt"},    {"leaf_tree", "Trees/leafy_tree.vxt"},
-    {"frond_tree", "Trees/frond_tree.vxt"},       {"batched_tree", "Trees/batched_leaf_tree.vxt"},
-    {"card_tree", "Trees/card_leaf_tree.vxt"},    {"detail_tree", "Details/caps_fins_and_knots.vxt"},
-    {"zone_tree", "Details/zones_and_targets.vxt"},
+// The samples that are also templates: sample name -> file below the templates folder, and a
+// generator left out. A template carries no meshes, so generators that grow on the anchors of
+// their parent's mesh would find none in the model they are added to.
+const char* const kTemplates[][3] = {
+    {"two_level_tree", "Trees/bare_tree.vxt", nullptr},
+    {"leaf_tree", "Trees/leafy_tree.vxt", "Leaflets"},
+    {"frond_tree", "Trees/frond_tree.vxt", "Frond leaves"},
+    {"batched_tree", "Trees/batched_leaf_tree.vxt", nullptr},
+    {"card_tree", "Trees/card_leaf_tree.vxt", nullptr},
+    {"detail_tree", "Details/caps_fins_and_knots.vxt", nullptr},
+    {"zone_tree", "Details/zones_and_targets.vxt", nullptr},
 };
 
-// Saves every generator but the Tree generator as a template.
-bool SaveTemplate(CTreeDocument& document, const std::string& path)
+// Saves every generator but the Tree generator (and the one left out, may be null) as a template.
+bool SaveTemplate(CTreeDocument& document, const std::string& path, const char* pszLeftOut)
 {
     for (CGenerator* pGenerator : document.GetModel().GetGenerators())
-        pGenerator->SetSelected(true);
+        pGenerator->SetSelected(pszLeftOut == nullptr || pGenerator->GetName() != pszLeftOut);
     const bool bSaved = document.SaveAsTemplate(path);
     for (CGenerator* pGenerator : document.GetModel().GetGenerators())
         pGenerator->SetSelected(false);
@@ -299,7 +305,7 @@ int main(int argc, char** argv)
             const std::string templatePath = templates + "/" + entry[1];
             std::error_code error;
             std::filesystem::create_directories(std::filesystem::path(templatePath).parent_path(), error);
-            if (!SaveTemplate(document, templatePath))
+            if (!SaveTemplate(document, templatePath, entry[2]))
             {
                 std::printf("<error> The template [%s] was not written.\n", templatePath.c_str());
                 ++nFailed;
@@ -367,6 +373,21 @@ int main(int argc, char** argv)
         for (const CGenerator* pGenerator : document.GetModel().GetGenerators())
             nNodes += pGenerator->m_vNodes.size();
         std::printf("%s: %zu generators, %zu nodes\n", name.c_str(), document.GetModel().GetGenerators().size(), nNodes);
+    }
+    // The blank template: the Tree generator alone, to build a plant from nothing.
+    {
+        CTreeDocument document;
+        CTreeModel& model = document.GetModel();
+        model.DeleteAllObjects(true, false);
+        model.CreateRootGenerator();
+        const std::string path = treeTemplates + "/blank.vpm";
+        if (model.GetGenerators().size() != 1 || !model.Compute() || !document.Save(path, false, false))
+        {
+            std::printf("<error> The template [%s] was not written.\n", path.c_str());
+            ++nFailed;
+        }
+        else
+            std::printf("%s\n", path.c_str());
     }
     return nFailed == 0 ? 0 : 1;
 }

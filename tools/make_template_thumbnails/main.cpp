@@ -11,7 +11,7 @@
 #include "dadedor/document/EmbeddedThumbnail.h"
 #include "dadedor/exporters/FbxMeshReader.h"
 #include "dadedor/generators/GeneratorKinds.h"
-#include "dadedor/scene_objects/SceneObjectsDraw.h"
+#include "dadedor/draw/scene_objects/SceneObjectsDraw.h"
 #include "dadedor/shell/Application.h"
 #include "dadedor/shell/MainWindow.h"
 #include "dadedor/shell/MdiAreaWithImage.h"

@@ -1,6 +1,6 @@
 // The branch kind's overlays in the model's view: DrawBranchOverlays.
 #include "dadedor/branch/BranchNode.h"
-#include "dadedor/branch/BranchNodeDraw.h"
+#include "dadedor/draw/branch/BranchNodeDraw.h"
 #include "dadedor/draw/KindDrawings.h"
 #include "dadedor/tree_model/NodeKindDrawing.h"
 

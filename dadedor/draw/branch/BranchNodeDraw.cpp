@@ -2,7 +2,7 @@
 #include <GL/glew.h>
 
 #include "dadedor/branch/BranchNode.h"
-#include "dadedor/branch/BranchNodeDraw.h"
+#include "dadedor/draw/branch/BranchNodeDraw.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/tree_model/ModelDrawState.h"
 #include "dadedor/tree_model/RenderKinds.h"

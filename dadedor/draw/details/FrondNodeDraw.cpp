@@ -9,7 +9,7 @@
 #include "dadedor/details/FrondNode.h"
 #include "dadedor/details/SkinNormalLines.h"
 #include "dadedor/generation/Generator.h"
-#include "dadedor/leaves/LeafDrawCross.h"
+#include "dadedor/draw/leaves/LeafDrawCross.h"
 #include "dadedor/tree_model/TreeModel.h"
 
 using namespace FrondValue;

@@ -4,7 +4,7 @@
 
 #include "dadedor/generation/Generator.h"
 #include "dadedor/leaves/BatchedLeafNode.h"
-#include "dadedor/leaves/LeafDrawCross.h"
+#include "dadedor/draw/leaves/LeafDrawCross.h"
 #include "dadedor/node_core/MeshRenderBuffer.h"
 #include "dadedor/tree_model/ShaderConstants.h"
 #include "dadedor/tree_model/TreeModel.h"

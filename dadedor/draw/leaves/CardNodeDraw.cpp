@@ -3,7 +3,7 @@
 #include <GL/glew.h>
 
 #include "dadedor/leaves/CardNode.h"
-#include "dadedor/leaves/LeafDrawCross.h"
+#include "dadedor/draw/leaves/LeafDrawCross.h"
 
 using namespace CardValue;
 

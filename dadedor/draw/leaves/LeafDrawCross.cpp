@@ -1,5 +1,5 @@
 // The GL marks the leaf kinds share.
-#include "dadedor/leaves/LeafDrawCross.h"
+#include "dadedor/draw/leaves/LeafDrawCross.h"
 
 #include <GL/glew.h>
 

@@ -3,7 +3,7 @@
 #include <GL/glew.h>
 
 #include "dadedor/generation/Generator.h"
-#include "dadedor/leaves/LeafDrawCross.h"
+#include "dadedor/draw/leaves/LeafDrawCross.h"
 #include "dadedor/leaves/LeafNode.h"
 #include "dadedor/node_core/NodeSkin.h"
 

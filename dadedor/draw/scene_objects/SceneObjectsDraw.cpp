@@ -1,6 +1,6 @@
 // One installer for the drawing of every scene object (GL layer), called once at start-up by
 // the program and by the display tests.
-#include "dadedor/scene_objects/SceneObjectsDraw.h"
+#include "dadedor/draw/scene_objects/SceneObjectsDraw.h"
 
 #include "dadedor/scene_objects/Anchor.h"
 #include "dadedor/scene_objects/Axis.h"

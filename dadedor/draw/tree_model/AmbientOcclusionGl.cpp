@@ -9,6 +9,7 @@
 #include <QtOpenGL/QGLPixelBuffer>
 #include <QtOpenGL/QGLWidget>
 
+#include "dadedor/draw/tree_model/AmbientOcclusionGl.h"
 #include "dadedor/node_core/NodeSkin.h"
 #include "dadedor/scene_objects/ForceObject.h"
 #include "dadedor/tree_model/AmbientOcclusion.h"
@@ -84,7 +85,7 @@ SModelDrawView DrawViewOf(const SOcclusionView& occlusion, const int anTile[4])
 }
 }  // namespace
 
-bool CTreeModel::ComputeAmbientOcclusion(int nMode, const QGLFormat* pFormat, QGLWidget* pShare)
+bool CTreeModel::ComputeAmbientOcclusion(int nMode, const SOcclusionContext& context)
 {
     const SOcclusionSettings settings = OcclusionSettings(nMode);
     m_nOcclusionGridSize = settings.m_nGrid;
@@ -101,7 +102,7 @@ bool CTreeModel::ComputeAmbientOcclusion(int nMode, const QGLFormat* pFormat, QG
     const int nSize = settings.m_nBuffer, nTile = settings.m_nTile, nRow = settings.ViewsPerRow();
     std::vector<float> vDepth(static_cast<size_t>(nSize) * nSize, 1.0f);
     {
-        COcclusionTarget target(nSize, pFormat, pShare);
+        COcclusionTarget target(nSize, context.m_pFormat, context.m_pShare);
         if (!target.IsValid())
         {
             LumSysApp::PrintMessage("<error>No %d x %d off-screen buffer for ambient occlusion could be made.\n", nSize,

@@ -12,7 +12,7 @@
 #include "dadedor/details/KnotNode.h"
 #include "dadedor/document/SampleModels.h"
 #include "dadedor/document/TreeDocument.h"
-#include "dadedor/generation/ChildPlacement.h"
+#include "dadedor/node_core/ChildPlacement.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/surfaces/BranchMeshNode.h"
 #include "dadedor/surfaces/StitchNode.h"

@@ -150,6 +150,36 @@ TEST_F(OpenDialogTest, RecentFoldersTypedPathsAndAnswers)
     EXPECT_EQ(dialog.result(), 0);
 }
 
+// Typing a path at a person's pace while the folder tree is still loading (and folders appear
+// beside it): every key lands, none is taken back by the view's reloads.
+TEST_F(OpenDialogTest, APathTypedSlowlyStaysWhileTheFoldersLoad)
+{
+    const QString model = Content() + "/oak_tree_01.vpm";
+    QString typed;
+    const QString answer = Ask(Content(), [&](COpenDialog* p) {
+        auto* pPath = p->findChild<QLineEdit*>("m_pCustomPath");
+        pPath->setFocus();
+        pPath->selectAll();
+        int nMade = 0;
+        QTimer appear;
+        QObject::connect(&appear, &QTimer::timeout, [&] {
+            fs::create_directories(m_root / "content" / ("new_" + std::to_string(nMade++)));
+        });
+        appear.start(250);
+        QTest::keyClicks(pPath, model, Qt::NoModifier, 35);
+        appear.stop();
+        // Long enough for a reload started by the last key to come.
+        QTest::qWait(700);
+        typed = pPath->text();
+        QTest::keyClick(pPath, Qt::Key_Return);
+        // A path that lost keys may name a folder, which is entered instead of answered.
+        if (p->isVisible())
+            p->reject();
+    });
+    EXPECT_EQ(typed.toStdString(), model.toStdString());
+    EXPECT_EQ(answer.toStdString(), model.toStdString());
+}
+
 TEST_F(OpenDialogTest, ViewLayoutCaptionsAndSizes)
 {
     const struct

@@ -12,7 +12,7 @@
 #include "dadedor/assets/Assets.h"
 #include "dadedor/dialogs/UnwrappedMeshDialog.h"
 #include "dadedor/document/TreeDocument.h"
-#include "dadedor/exporters/UnwrapControls.h"
+#include "dadedor/tree_geometry/UnwrapControls.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generation/ObjectManager.h"
 #include "dadedor/tree_model/TreeModel.h"

@@ -22,6 +22,7 @@
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generation/Link.h"
 #include "dadedor/generation/StartNode.h"
+#include "dadedor/generators/GeneratorKinds.h"
 #include "dadedor/node_core/Node.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "lumcommon_source/LumMasterXMLInterface.h"
@@ -225,7 +226,11 @@ TEST_F(ModelFileTest, EveryKindIsRegisteredOnceAndReadsBackAsItself)
     model.DeleteAllObjects(true, false);
     model.CreateRootGenerator();
     const std::vector<const SNodeKind*> kinds = GetNodeKinds();
-    EXPECT_EQ(kinds.size(), 18u);
+    // The registry holds the kinds of the program's table, in its order (both by id).
+    const std::vector<SGeneratorKind>& table = GeneratorKindTable();
+    ASSERT_EQ(kinds.size(), table.size());
+    for (size_t i = 0; i < table.size(); ++i)
+        EXPECT_EQ(kinds[i], &table[i].m_pfnKind());
     EXPECT_EQ(model.GetNodeTemplateCount(), GetNodeKindSlotCount());
     std::set<uint32_t> ids;
     std::set<std::string> classNames, typeNames;

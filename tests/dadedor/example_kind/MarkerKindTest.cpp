@@ -3,8 +3,10 @@
 // file as itself with its value.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "dadedor/document/SampleModels.h"
 #include "dadedor/document/TreeDocument.h"
@@ -39,8 +41,11 @@ TEST_F(MarkerKindTest, RegistryTakesEachKindOnceAndRefusesClashes)
     EXPECT_TRUE(RegisterNodeKind(MarkerKind()));
     EXPECT_EQ(GetNodeKinds().size(), uCount);
     EXPECT_EQ(FindNodeKind(MarkerKind().m_uiFileId), &MarkerKind());
-    EXPECT_EQ(GetNodeKinds().back(), &MarkerKind());
-    EXPECT_EQ(GetNodeKindSlotCount(), MarkerKind().m_uiFileId + 1);
+    // The kinds stay ordered by id, and the model's template table has a slot for every one.
+    const std::vector<const SNodeKind*> kinds = GetNodeKinds();
+    EXPECT_TRUE(std::is_sorted(kinds.begin(), kinds.end(),
+                               [](const SNodeKind* a, const SNodeKind* b) { return a->m_uiFileId < b->m_uiFileId; }));
+    EXPECT_GT(GetNodeKindSlotCount(), MarkerKind().m_uiFileId);
 
     // Descriptors that must not register: another kind's id, another kind's type name, no
     // factory, no type name.

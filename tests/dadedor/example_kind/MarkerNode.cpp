@@ -2,8 +2,8 @@
 
 namespace {
 
-// The next free id: ids are stored and never reused.
-constexpr SNodeKind kMarkerKind{18, "Marker", "CMarkerNode", "Marker", &CreateNodeOfKind<CMarkerNode>, nullptr, 0};
+// Ids from kFirstTestKindId up belong to the tests' kinds (NodeKind.h).
+constexpr SNodeKind kMarkerKind{kFirstTestKindId, "Marker", "CMarkerNode", "Marker", &CreateNodeOfKind<CMarkerNode>, nullptr, 0};
 
 } // namespace
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "dadedor/generation/ChildPlacement.h"
+#include "dadedor/node_core/ChildPlacement.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generation/Link.h"
 #include "dadedor/generation/ObjectManager.h"
@@ -42,15 +42,12 @@ struct SGenTestKindRules
 {
     bool m_bOnePerParent = false;
     bool m_bEndOnly = false;
-    float m_fSingleChildPosition = 1.0f;
-    bool m_bSkipsBreaks = false;
     bool m_bBatched = false;
     bool m_bTree = false;
     bool m_bSharesPrimary = false;
     int m_nSeedInsertPosition = 0;
     bool m_bAllowsNoMaterial = false;
     bool m_bSeasonDropped = false;
-    bool m_bMayDefer = false;
     bool m_bChains = false;  // starts and continues branch chains
     bool m_bValuesInPlace = false;  // the generator writes the values into the array directly
 };
@@ -159,8 +156,6 @@ public:
     }
     bool IsOnePerParent() const override { return m_rules.m_bOnePerParent; }
     bool IsEndOnly() const override { return m_rules.m_bEndOnly; }
-    float GetSingleChildPosition() const override { return m_rules.m_fSingleChildPosition; }
-    bool SkipsBreaks() const override { return m_rules.m_bSkipsBreaks; }
     int GetSeedInsertPosition() const override { return m_rules.m_nSeedInsertPosition; }
     bool SharesPrimaryChoice(const NodePropertyTable&) const override { return m_rules.m_bSharesPrimary; }
     bool AllowsNoMaterial() const override { return m_rules.m_bAllowsNoMaterial; }
@@ -169,7 +164,6 @@ public:
         fSeason = 0.0f;
         bDropped = m_rules.m_bSeasonDropped;
     }
-    bool MayBeSubdivided() const override { return m_rules.m_bMayDefer; }
     bool IsChainStart(const NodePropertyTable&, bool) const override { return m_rules.m_bChains; }
     bool ContinuesChain() const override { return m_rules.m_bChains; }
     bool IsSubdivided() const override { return m_bSubdivided; }

@@ -421,15 +421,12 @@ TEST_F(GeneratorTest, CollectionNodesWrapAroundTheList)
 
 TEST_F(GeneratorTest, DeferredNodes)
 {
-    SGenTestKindRules deferring;
-    deferring.m_bMayDefer = true;
-    CGenerator* pGenerator = Generator(deferring);
-    EXPECT_TRUE(pGenerator->HasDeferredNodes());
+    // Only a kind computed in the deferred pass defers its generator: a subdivided node of
+    // another kind does not.
+    CGenerator* pGenerator = Generator();
     std::vector<CGenTestNode*> v = AddNodes(pGenerator, m_pModel.get(), 2);
-    EXPECT_FALSE(pGenerator->HasDeferredNodes());
     v[1]->m_bSubdivided = true;
-    EXPECT_TRUE(pGenerator->HasDeferredNodes());
-    EXPECT_FALSE(Generator()->HasDeferredNodes());
+    EXPECT_FALSE(pGenerator->HasDeferredNodes());
 }
 
 TEST_F(GeneratorTest, NodeCountWithThousandsSeparators)

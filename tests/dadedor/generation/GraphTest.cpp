@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <atomic>
 
-#include "dadedor/generation/NodeMessageBuckets.h"
+#include "dadedor/node_core/NodeMessageBuckets.h"
 #include "tests/dadedor/generation/GenerationTestKinds.h"
 
 namespace {

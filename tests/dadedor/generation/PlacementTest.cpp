@@ -1,6 +1,6 @@
 // Placing children on a parent: the sources (anchors, algorithm, one per parent), knock-out,
 // containers, extensions at the parent's ends, the clip range and the guards.
-#include "dadedor/generation/NodeMessageBuckets.h"
+#include "dadedor/node_core/NodeMessageBuckets.h"
 #include "tests/dadedor/generation/GenerationTestKinds.h"
 
 namespace {
@@ -203,7 +203,6 @@ struct SExtensionCase
     const char* m_pszName;
     int m_nExtend;
     std::vector<SNodeEndInfo> m_vEnds;
-    bool m_bSkipsBreaks;
     // Expected extension records: their anchor sources, in order.
     std::vector<int> m_vSources;
     float m_fPosition;
@@ -218,25 +217,23 @@ TEST_F(PlacementTest, ExtensionsAtTheParentsEnds)
     const SNodeEndInfo empty{0, 0.0f, 0.0f, false, false};
     const SNodeEndInfo flatBase{3, 0.0f, 0.3f, false, false};
     const SExtensionCase cases[] = {
-        {"none", CGenerator::EXTEND_NONE, {fat}, false, {}, 1.0f},
-        {"split 1 on one end", CGenerator::EXTEND_SPLIT_1, {fat}, false, {0}, 1.0f},
-        {"split 1 on a fork", CGenerator::EXTEND_SPLIT_1, {fat, fat}, false, {0}, 1.0f},
-        {"split 2 on a fork", CGenerator::EXTEND_SPLIT_2, {fat, fat}, false, {1}, 1.0f},
-        {"any", CGenerator::EXTEND_ANY, {fat, skinny, broken}, false, {0, 1, 2}, 1.0f},
-        {"skinny", CGenerator::EXTEND_SKINNY, {fat, skinny}, false, {1}, 1.0f},
-        {"fat", CGenerator::EXTEND_FAT, {fat, skinny}, false, {0}, 1.0f},
-        {"breaks only", CGenerator::EXTEND_BREAKS_ONLY, {fat, broken}, false, {1}, 1.0f},
-        {"breaks skipped by the kind", CGenerator::EXTEND_BREAKS_ONLY, {fat, broken}, true, {}, 1.0f},
-        {"zero tip radius", CGenerator::EXTEND_ANY, {closed, fat}, false, {1}, 1.0f},
-        {"no points", CGenerator::EXTEND_ANY, {empty}, false, {}, 1.0f},
-        {"bottom", CGenerator::EXTEND_BOTTOM, {fat, fat}, false, {-5}, 0.0f},
-        {"bottom of zero radius", CGenerator::EXTEND_BOTTOM, {flatBase}, false, {}, 0.0f},
+        {"none", CGenerator::EXTEND_NONE, {fat}, {}, 1.0f},
+        {"split 1 on one end", CGenerator::EXTEND_SPLIT_1, {fat}, {0}, 1.0f},
+        {"split 1 on a fork", CGenerator::EXTEND_SPLIT_1, {fat, fat}, {0}, 1.0f},
+        {"split 2 on a fork", CGenerator::EXTEND_SPLIT_2, {fat, fat}, {1}, 1.0f},
+        {"any", CGenerator::EXTEND_ANY, {fat, skinny, broken}, {0, 1, 2}, 1.0f},
+        {"skinny", CGenerator::EXTEND_SKINNY, {fat, skinny}, {1}, 1.0f},
+        {"fat", CGenerator::EXTEND_FAT, {fat, skinny}, {0}, 1.0f},
+        {"breaks only", CGenerator::EXTEND_BREAKS_ONLY, {fat, broken}, {1}, 1.0f},
+        {"zero tip radius", CGenerator::EXTEND_ANY, {closed, fat}, {1}, 1.0f},
+        {"no points", CGenerator::EXTEND_ANY, {empty}, {}, 1.0f},
+        {"bottom", CGenerator::EXTEND_BOTTOM, {fat, fat}, {-5}, 0.0f},
+        {"bottom of zero radius", CGenerator::EXTEND_BOTTOM, {flatBase}, {}, 0.0f},
     };
     for (const SExtensionCase& c : cases)
     {
         SCOPED_TRACE(c.m_pszName);
         SGenTestKindRules rules;
-        rules.m_bSkipsBreaks = c.m_bSkipsBreaks;
         CGenerator* pGenerator = Counted(2, rules);
         SetInt(pGenerator, "Generation:Shared:Extend parent", c.m_nExtend);
         CGenTestNode* pParent = Parent();
@@ -337,12 +334,11 @@ TEST_F(PlacementTest, OnePerParentKinds)
 {
     SGenTestKindRules frond;
     frond.m_bOnePerParent = true;
-    frond.m_fSingleChildPosition = 0.0f;
     CGenerator* pGenerator = Counted(5, frond);
     SetInt(pGenerator, "Generation:Shared:Extend parent", CGenerator::EXTEND_ANY);
     std::vector<SChildPlacement> v = Place(pGenerator, Parent());
     ASSERT_EQ(v.size(), 1u);
-    EXPECT_EQ(v[0].m_fRelativePercent, 0.0f);
+    EXPECT_EQ(v[0].m_fRelativePercent, 1.0f);
     EXPECT_EQ(v[0].m_nAnchorSource, -1);
     EXPECT_EQ(v[0].m_uFlags, 0);
 

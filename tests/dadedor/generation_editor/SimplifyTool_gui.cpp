@@ -1,12 +1,14 @@
 // The simplification tool opened from the generation editor's Simplify slot on a sample saved
 // in the test folder: the output folder beside the model, the shot list, OK with the library's
 // material maker (no material: the model stays) and with a test maker (one undo step, the
-// summary); the shot view draws the selected generator and the shot follows its drawing.
+// summary); the shot view draws the selected generator and the shot follows its drawing; the
+// Tools menu's "Simplify" opens the tool and its run takes triangles out of the model.
 #include <QtCore/QDir>
 #include <QtWidgets/QAction>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QListWidget>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
 
 #include "dadedor/assets/Assets.h"
@@ -14,9 +16,12 @@
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generation_editor/GenerationEditor.h"
 #include "dadedor/generation_editor/SimplifyDialog.h"
+#include "dadedor/generation_editor/SimplifyRun.h"
 #include "dadedor/property_ui/DoubleSpinBox.h"
 #include "dadedor/render_tools/OpenGLShotMaker.h"
+#include "dadedor/tree_model/ModelDrawState.h"
 #include "dadedor/tree_model/TreeModel.h"
+#include "dadedor/tree_window/DisplaySystemWidget.h"
 #include "dadedor/tree_window/TreeWindow.h"
 #include "tests/dadedor/shell/ShellWindowFixture.h"
 #include "tests/support/ImageCompare.h"
@@ -68,8 +73,89 @@ protected:
                 diff);
         return diff;
     }
+    // A dialog whose run makes one material per image (the library's maker makes none).
+    static void MakeMaterials(CGenerationEditor* pEditor, CTreeModel& model)
+    {
+        pEditor->m_fnMakeSimplifyDialog = [&model](CGenerator* pSource) {
+            auto* pDialog = new CSimplifyDialog(pSource, nullptr);
+            pDialog->m_fnMakeMaterial = [&model](const std::string&, int nId, bool) {
+                const uint32_t uiAt = model.GetAssets().AddMaterial("shot", nId);
+                return static_cast<int>(model.GetAssets().GetMaterials()[uiAt].m_nID);
+            };
+            return pDialog;
+        };
+    }
+    // The triangles the views draw, as the statistics overlay counts them (after a frame of
+    // every view, which fills the render caches).
+    static int64_t Triangles(MainWindow& window, CTreeDocument* pTree)
+    {
+        EXPECT_TRUE(RunIdlePass(window));
+        for (CDisplaySystemWidget* pView : window.findChildren<CDisplaySystemWidget*>())
+            if (pView->isVisible())
+            {
+                pView->makeCurrent();
+                pView->updateGL();
+            }
+        pTree->GetModel().UpdateStatistics();
+        const SSceneStatistics& statistics = pTree->GetModel().GetDrawState().m_sStatistics;
+        std::array<int32_t, 21> anCounters{};
+        std::copy(statistics.m_anPrimitives, statistics.m_anPrimitives + 21, anCounters.begin());
+        return Simplify::CountedPolygons(anCounters);
+    }
+    static QAction* ToolsAction(MainWindow& window, const QString& text)
+    {
+        for (QAction* pAction : window.Form().menuTools->actions())
+            if (pAction->text() == text)
+                return pAction;
+        return nullptr;
+    }
     int m_nSaves = 0;
 };
+
+TEST_F(SimplifyToolTest, TheToolsMenuOpensTheToolAndItsRunRemovesTriangles)
+{
+    MainWindow window(true, false);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QAction* pSimplify = ToolsAction(window, QStringLiteral("Simplify"));
+    ASSERT_NE(pSimplify, nullptr) << "a Tools menu entry";
+    EXPECT_FALSE(pSimplify->icon().isNull());
+    EXPECT_FALSE(pSimplify->isEnabled()) << "no tree window yet";
+    CTreeDocument* pTree = OpenSample(window);
+    window.RebuildUndoMenu();
+    EXPECT_TRUE(pSimplify->isEnabled());
+    EXPECT_TRUE(window.Form().menuTools->isEnabled());
+    CGenerationEditor* pEditor = window.GetGenerationEditor();
+    ASSERT_NE(pEditor, nullptr);
+    MakeMaterials(pEditor, pTree->GetModel());
+    // The editor's update requests reach the window, as in the program.
+    RecordingSysApp::Get().m_fnRequestUpdate = [&window] { window.RequestUpdate(); };
+    const int64_t nBefore = Triangles(window, pTree);
+    ASSERT_GT(nBefore, 0);
+
+    bool bOpened = false;
+    AnswerNextModal<CSimplifyDialog>([&](CSimplifyDialog* pDialog) {
+        bOpened = true;
+        pDialog->Form().m_pwButtonBox->button(QDialogButtonBox::Ok)->click();
+    });
+    pSimplify->trigger();
+    ASSERT_TRUE(bOpened);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pEditor->m_pSimplifyDialog == nullptr; }, 5000)) << "summary shown";
+    ASSERT_FALSE(m_vAsked.empty());
+    EXPECT_NE(m_vAsked.back().m_sText.find("3 generators replaced."), std::string::npos) << m_vAsked.back().m_sText;
+    EXPECT_EQ(pTree->GetUndoStack().back().m_sDescription, "Simplify");
+    const int64_t nAfter = Triangles(window, pTree);
+    std::printf("triangles before %lld, after %lld\n", static_cast<long long>(nBefore), static_cast<long long>(nAfter));
+    EXPECT_LT(nAfter * 4, nBefore) << "the trunk and its branches became a few textured cards";
+    std::printf("%s\n", m_vAsked.back().m_sText.c_str());
+
+    // A wrong selection is refused with the tool's note, as from the dock.
+    pTree->DeselectAll();
+    std::string shown;
+    pEditor->m_fnShowMessage = [&shown](const QString& text) { shown = text.toStdString(); };
+    pSimplify->trigger();
+    EXPECT_NE(shown.find("You must select exactly one generator"), std::string::npos);
+}
 
 TEST_F(SimplifyToolTest, ShotsOptionsAndTheRunWithoutMaterials)
 {

@@ -1,6 +1,7 @@
 // The sketch pad under Xvfb: strokes drawn with mouse events, the canvas with a tracing image
 // against its reference picture, the remembered tracing-image settings, and the pad run from
-// File > "New from Sketch..." (Cancel adds nothing; OK adds the sketch as one undo step).
+// File > "New from Sketch..." (Cancel adds nothing; OK adds the sketch as one undo step; the
+// attribute fields size and dress the plant).
 #include <cmath>
 
 #include <QtGui/QImage>
@@ -10,8 +11,14 @@
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QPushButton>
 
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QDoubleSpinBox>
+#include <QtWidgets/QLabel>
+
+#include "dadedor/assets/Assets.h"
 #include "dadedor/document/TreeDocument.h"
 #include "dadedor/generation/Generator.h"
+#include "lumcommon_source/LumMultiProperty.h"
 #include "dadedor/generation_editor/SketchCanvas.h"
 #include "dadedor/generation_editor/SketchPad.h"
 #include "dadedor/tree_model/TreeModel.h"
@@ -188,14 +195,84 @@ TEST_F(SketchPadTest, NewFromSketchCancelAddsNothingAndOneUndoTakesTheSketchBack
     ASSERT_NE(pSketched, nullptr);
     ASSERT_NE(pSketched, pCancelled) << "a new tree window";
     const std::vector<CGenerator*>& vGenerators = pSketched->GetModel().GetGenerators();
-    ASSERT_EQ(vGenerators.size(), 3u);
+    ASSERT_EQ(vGenerators.size(), 4u);
     EXPECT_EQ(vGenerators[1]->GetName(), "Trunk");
     EXPECT_EQ(vGenerators[2]->GetName(), "Branches");
+    EXPECT_EQ(vGenerators[3]->GetName(), "Leaves") << "the leaf style's first entry, Broadleaf";
     EXPECT_EQ(pSketched->GetModel().GetForces().size(), 3u);
     EXPECT_EQ(RecordingSysApp::Get().AllText().find("not available"), std::string::npos);
     window.Form().Action("actionUndo")->trigger();
     EXPECT_EQ(pSketched->GetModel().GetGenerators().size(), 1u);
     EXPECT_TRUE(pSketched->GetModel().GetForces().empty());
+}
+
+// The pad as a new user meets it: its title and drawing hint, strokes drawn with the mouse, then
+// Height, Target and Leaf style. The plant stands at that height, carries its leaves and has the
+// target's skins or levels of detail; the trunk, the branches and the leaves all have materials
+// with pictures.
+TEST_F(SketchPadTest, NewFromSketchHonoursHeightLeafStyleAndDressesThePlant)
+{
+    MainWindow window(true, false);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const struct
+    {
+        double dHeight;
+        int nLeafStyle;
+        const char* pszLeaves;
+        int nTarget;  // 1 subdivision-surface skins, 2 real-time levels of detail
+    } aCases[] = {{5.0, 1, "Needle cards", 1}, {120.0, 0, "Leaves", 2}};
+    for (const auto& c : aCases)
+    {
+        QString title, hint;
+        AnswerNextModal<CSketchPad>([&](CSketchPad* pPad) {
+            title = pPad->windowTitle();
+            hint = pPad->GetForm()->m_pwHint->text();
+            CSketch& sketch = *pPad->GetSketch();
+            Drag(sketch, Upward({0.0f, 0.0f}, 40.0f));
+            Drag(sketch, Upward({0.0f, 18.0f}, 16.0f, {0.6f, 0.8f}));
+            Drag(sketch, Upward({0.0f, 28.0f}, 12.0f, {-0.6f, 0.8f}));
+            pPad->GetForm()->doubleSpinBox->setValue(c.dHeight);
+            pPad->GetForm()->comboBox->setCurrentIndex(c.nLeafStyle);
+            pPad->GetForm()->comboBox_2->setCurrentIndex(c.nTarget);
+            pPad->GetForm()->m_pwButtonBox->button(QDialogButtonBox::Ok)->click();
+        });
+        window.Form().Action("actionNew_from_Sketch")->trigger();
+        EXPECT_EQ(title, QStringLiteral("New from Sketch"));
+        EXPECT_TRUE(hint.contains(QStringLiteral("ground line"))) << hint.toStdString();
+        CTreeDocument* pTree = window.FindCurrentTreeWindow();
+        ASSERT_NE(pTree, nullptr);
+        CTreeModel& model = pTree->GetModel();
+        ASSERT_TRUE(model.Compute());
+        const LumBoundingBox& bounds = model.GetModelBounds();
+        ASSERT_TRUE(bounds.IsValid());
+        EXPECT_NEAR(bounds.m_vecMax.z, c.dHeight, 0.05 * c.dHeight) << c.pszLeaves;
+
+        const CGenerator* pLeaves = nullptr;
+        for (const CGenerator* pGenerator : model.GetGenerators())
+            if (pGenerator->GetName() == c.pszLeaves)
+                pLeaves = pGenerator;
+        ASSERT_NE(pLeaves, nullptr) << c.pszLeaves;
+        EXPECT_GT(pLeaves->m_vNodes.size(), 10u) << "leaves generated";
+        EXPECT_EQ(model.FindTreeGenerator()->FindProperty("Level of Detail:Enabled")->GetFloat() != 0.0,
+                  c.nTarget == 2);
+        // Every generator below the Tree draws with a material whose colour picture exists.
+        for (CGenerator* pGenerator : model.GetGenerators())
+        {
+            if (pGenerator == model.FindTreeGenerator())
+                continue;
+            if (pGenerator != pLeaves)
+                EXPECT_EQ(pGenerator->FindProperty("Skin:Type")->GetInt(), c.nTarget == 1 ? 1 : 0);
+            const char* pszRows = pGenerator == pLeaves ? "Leaves:Type" : "Materials:Branch";
+            auto* pRows = dynamic_cast<LumMultiProperty*>(pGenerator->FindProperty(pszRows));
+            ASSERT_NE(pRows, nullptr) << pGenerator->GetName();
+            ASSERT_GT(pRows->GetRowCount(), 0) << pGenerator->GetName();
+            const SMaterialAsset* pMaterial = model.GetAssets().GetMaterial(pRows->GetChild(0, 0)->GetInt());
+            ASSERT_NE(pMaterial, nullptr) << pGenerator->GetName();
+            const std::string picture = pMaterial->m_aMaps[MAP_COLOR].m_sTexFilename;
+            EXPECT_TRUE(std::filesystem::exists(picture)) << pGenerator->GetName() << ": " << picture;
+        }
+    }
 }
 
 } // namespace

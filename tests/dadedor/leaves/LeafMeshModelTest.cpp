@@ -17,7 +17,7 @@
 #include "dadedor/assets/Assets.h"
 #include "dadedor/document/SampleModels.h"
 #include "dadedor/document/TreeDocument.h"
-#include "dadedor/generation/ChildPlacement.h"
+#include "dadedor/node_core/ChildPlacement.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/leaves/LeafMeshNode.h"
 #include "dadedor/node_core/SplineProperty.h"

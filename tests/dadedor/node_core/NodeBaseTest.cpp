@@ -46,8 +46,6 @@ TEST_F(NodeBaseTest, KindDefaultsOfTheInterface)
     EXPECT_FALSE(node.IsSubdivided());
     EXPECT_FALSE(node.ComputesInDeferredPass());
     EXPECT_EQ(node.GetSeedKeyMode(), 7);
-    EXPECT_EQ(node.GetSortPriority(), 3);
-    EXPECT_EQ(node.GetLodStyle(), 4);
     float fSecond = 0.0f;
     EXPECT_FLOAT_EQ(node.GetRadiusAt(0.5f, 0, fSecond), -1.0f);
     EXPECT_FLOAT_EQ(fSecond, -1.0f);
@@ -56,7 +54,6 @@ TEST_F(NodeBaseTest, KindDefaultsOfTheInterface)
     node.GetDecoratorFlags(bFirst, bSecond, false);
     EXPECT_TRUE(bFirst);
     EXPECT_FALSE(bSecond);
-    EXPECT_EQ(node.GetUpVector().z, 1.0f);
 }
 
 TEST_F(NodeBaseTest, HighlightAndDeferredPass)

@@ -300,16 +300,7 @@ TEST_F(NodeComputeTest, PlacementFailures)
     m_pRoot->m_bRefuseAttach = true;
     EXPECT_FALSE(pBranch->ComputeFromParent(m_pRoot, nullptr, nullptr));
 
-    // A tip child that skips the attachment keeps its tip position without asking.
-    pBranch->m_ucPlacementFlags |= CNode::PLACE_TIP_CHILD;
-    pBranch->m_bSkipTip = true;
-    const int nAsked = m_pRoot->m_nAttachQueries.load();
-    EXPECT_TRUE(pBranch->ComputeFromParent(m_pRoot, nullptr, nullptr));
-    EXPECT_EQ(m_pRoot->m_nAttachQueries.load(), nAsked);
-    EXPECT_FLOAT_EQ(pBranch->m_fAbsoluteStartPercent, 1.0f);
-    EXPECT_FLOAT_EQ(pBranch->m_fRelativeStartPercent, 1.0f);
     m_pRoot->m_bRefuseAttach = false;
-    pBranch->m_bSkipTip = false;
 
     // Placed outside a compute step while the growth timeline is on.
     pBranch->m_ucPlacementFlags &= ~CNode::PLACE_TIP_CHILD;

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "dadedor/generation/ChildPlacement.h"
+#include "dadedor/node_core/ChildPlacement.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generation/Link.h"
 #include "dadedor/node_core/Node.h"
@@ -132,7 +132,6 @@ public:
         m_ucStateFlags |= STATE_HAS_SKIN;
     }
 
-    bool SkipsTipAttachment() const override { return m_bSkipTip; }
     void ReleaseControlPoints() override
     {
         ++m_nControlPointDrops;
@@ -170,7 +169,6 @@ public:
     SNodeValue m_aValues[REC_TEST_COUNT];
     int32_t m_nColumnOverride = 0;
     float m_fResampleScalar = 1.0f;
-    bool m_bSkipTip = false;
     bool m_bRefuseAttach = false;
     int m_nBuilds = 0;
     // Counted from parallel siblings: the one write FindAttachPoint may make here is atomic.

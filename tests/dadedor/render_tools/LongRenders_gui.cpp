@@ -2,6 +2,9 @@
 // Clipboard work while its preview renders, Cancel closes it within a second and no preview
 // starts again by itself. The model is leaf_tree.vpm with a large focus blur, so that a preview
 // takes many samples (seconds under a software GL).
+#include <algorithm>
+#include <cstdio>
+
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QSettings>
 #include <QtCore/QTimer>
@@ -15,10 +18,13 @@
 #include "dadedor/property_ui/ThumbWheelNumber.h"
 #include "dadedor/render_tools/ImageFileDialog.h"
 #include "dadedor/render_tools/PhotoPreview.h"
+#include "dadedor/render_tools/RenderModeImageDialog.h"
 #include "dadedor/render_tools/RenderPhotoDialog.h"
 #include "dadedor/shell/Application.h"
 #include "dadedor/shell/MainWindow.h"
 #include "dadedor/tree_window/TreeWindow.h"
+#include "lumcommon_source/LumMasterXMLInterface.h"
+#include "tests/support/DialogAnswers.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/RecordingSysApp.h"
 #include "tests/support/TestFiles.h"
@@ -155,5 +161,125 @@ TEST_F(LongRendersTest, OkAndToClipboardDuringThePreviewDeliverThePhoto)
         const QImage photo = c.bOk ? QImage(QString::fromStdString(path)) : QApplication::clipboard()->image();
         EXPECT_EQ(photo.size(), QSize(64, 48));
         EXPECT_EQ(dialog.SavedCount(), 1);
+    }
+}
+
+// ---- the textured broadleaf sample (70k triangles, every material mapped) ----
+// Each long render within its stated bound under a software GL: Save As (with its thumbnail
+// render) 5 s, Export image at 1024 x 1024 60 s, the photo preview 60 s and its Cancel 1 s.
+namespace
+{
+class BroadleafRendersTest : public LongRendersTest
+{
+protected:
+    CTreeWindow* OpenBroadleaf(MainWindow& window)
+    {
+        window.show();
+        if (!QTest::qWaitForWindowExposed(&window) || !window.LoadModelFile(PlantSample("broadleaf_tree.vpm"), false))
+            return nullptr;
+        Wait(500);
+        return dynamic_cast<CTreeWindow*>(window.FindCurrentTreeWindow());
+    }
+};
+}  // namespace
+
+// File > Save As writes the model with its 512 x 512 thumbnail within 5 s, and Export image at
+// 1024 x 1024 writes its picture within 60 s; the window answers (a timer fires) meanwhile or
+// the render is over before a second has passed.
+TEST_F(BroadleafRendersTest, SaveAsAndExportImageFinishInTheirBounds)
+{
+    MainWindow window(true, false);
+    CTreeWindow* pTree = OpenBroadleaf(window);
+    ASSERT_NE(pTree, nullptr);
+    const std::string saved = PathOf("saved.vpm");
+    AnswerFileDialog(QString::fromStdString(saved));
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(window.SaveAs(false));
+    const qint64 nSave = clock.elapsed();
+    EXPECT_LE(nSave, 5000);
+    LumMasterXMLInterface xml;
+    ASSERT_TRUE(xml.LoadFile(saved));
+    EXPECT_GT(xml.ReadChildInt("ThumbnailSize", -1), 0);
+
+    CRenderModeImageDialog dialog(&window);
+    dialog.Prepare(pTree, 0);
+    Ui_RenderModeImageDialog& ui = *dialog.Form();
+    ui.m_pAspectRatio->setChecked(false);
+    ui.m_pWidth->setValue(1024);
+    ui.m_pHeight->setValue(1024);
+    // The longest wait between two timer ticks while the render runs.
+    QElapsedTimer sinceTick;
+    qint64 nLongestGap = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        nLongestGap = std::max(nLongestGap, sinceTick.restart());
+    });
+    const std::string picture = PathOf("export.png");
+    clock.restart();
+    sinceTick.start();
+    tick.start(20);
+    ASSERT_TRUE(dialog.RenderImages(QString::fromStdString(picture), nullptr));
+    const qint64 nExport = clock.elapsed();
+    tick.stop();
+    nLongestGap = std::max(nLongestGap, sinceTick.elapsed());
+    EXPECT_LE(nExport, 60000);
+    EXPECT_EQ(QImage(QString::fromStdString(picture)).size(), QSize(1024, 1024));
+    EXPECT_LE(nLongestGap, 1000) << "the window froze during the export";
+    std::printf("[ timing ] Save As %lld ms, Export image 1024 x 1024 %lld ms\n", static_cast<long long>(nSave),
+                static_cast<long long>(nExport));
+}
+
+// Render photo's first preview ends within 60 s; Cancel pressed at any moment of it (before
+// the render begins, in the depth pass, among the samples) hides the dialog within 1 s.
+TEST_F(BroadleafRendersTest, ThePhotoPreviewEndsInAMinuteAndCancelClosesWithinASecond)
+{
+    MainWindow window(true, false);
+    CTreeWindow* pTree = OpenBroadleaf(window);
+    ASSERT_NE(pTree, nullptr);
+    {
+        CRenderPhotoDialog dialog(&window);
+        dialog.Bind(pTree);
+        dialog.resize(900, 600);
+        dialog.show();
+        QElapsedTimer clock;
+        clock.start();
+        qint64 nStart = -1, nEnd = -1;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (dialog.IsRendering() && nStart < 0)
+                nStart = clock.elapsed();
+            if (!dialog.IsRendering() && nStart >= 0 && nEnd < 0)
+                nEnd = clock.elapsed();
+        });
+        poll.start(5);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return nEnd >= 0; }, 90000));
+        EXPECT_LE(nEnd - nStart, 60000);
+        EXPECT_NE(dialog.GetAccumulatedPhoto(), nullptr);
+        std::printf("[ timing ] photo preview %lld ms\n", static_cast<long long>(nEnd - nStart));
+        dialog.reject();
+    }
+    // Milliseconds after the dialog is shown (the render begins a second after the request).
+    for (const int nAt : {300, 1100, 1600, 3000})
+    {
+        SCOPED_TRACE(nAt);
+        CRenderPhotoDialog dialog(&window);
+        dialog.Bind(pTree);
+        dialog.resize(900, 600);
+        dialog.show();
+        QElapsedTimer clock, sinceCancel;
+        clock.start();
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (!sinceCancel.isValid() && clock.elapsed() >= nAt)
+            {
+                sinceCancel.start();
+                QTest::mouseClick(dialog.Form()->m_pCancel, Qt::LeftButton);
+            }
+        });
+        poll.start(5);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sinceCancel.isValid() && !dialog.isVisible() && !dialog.IsRendering(); },
+                                    30000));
+        EXPECT_LT(sinceCancel.elapsed(), 1000);
     }
 }

@@ -178,7 +178,7 @@ TEST_F(AutosaveRecoveryTest, RememberedCopiesAreOfferedAtTheNextStart)
         ASSERT_EQ(seen.size(), 2u);
         EXPECT_EQ(seen[0].m_sTitle.toStdString(), "Backup File Detected");
         EXPECT_EQ(seen[0].m_sText.toStdString(),
-                  "The Sylvaform Dadedor has detected the presence of the following recovery file: '" +
+                  "Sylvaform Dadedor has detected the presence of the following recovery file: '" +
                       a.toStdString() + "'");
         EXPECT_EQ(seen[0].m_vButtons, (QStringList{"Yes", "No", "No (and delete the file)"}));
         EXPECT_TRUE(seen[1].m_sText.contains(b));

@@ -16,33 +16,46 @@
 
 namespace
 {
-using BakedExportMessagesTest = SylvaFileTest;
+class BakedExportMessagesTest : public SylvaFileTest
+{
+protected:
+    // Runs the program on a private X server: grass_clump.vpm exported to g.obj with its maps
+    // baked (unwrapped UVs), its output kept in m_sOut and m_sErr; fails unless it ran and
+    // exited with 0.
+    void RunBakedExport()
+    {
+        const CPrivateDisplay display;
+        ASSERT_FALSE(display.Name().isEmpty()) << "no private X server for the program";
+        WriteFileBytes(PathOf("unwrap.ini"), "[Options]\nTextureUnwrapUVs=true\n");
+        QProcessEnvironment environment = display.Environment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        environment.insert(QStringLiteral("LIBGL_ALWAYS_SOFTWARE"), QStringLiteral("1"));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString(PathOf("config")));
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        const std::string model = std::string(SYLVA_TEST_DATA_DIR) + "/../../data/samples/grass_clump.vpm";
+        program.start(QStringLiteral(SYLVA_PROGRAM),
+                      {QString::fromStdString(model), QStringLiteral("-export"), QString::fromStdString(PathOf("g.obj")),
+                       QStringLiteral("-export_options"), QString::fromStdString(PathOf("unwrap.ini"))});
+        ASSERT_TRUE(program.waitForStarted(10000));
+        ASSERT_TRUE(program.waitForFinished(300000));
+        m_sOut = program.readAllStandardOutput().toStdString();
+        m_sErr = program.readAllStandardError().toStdString();
+        ASSERT_EQ(program.exitCode(), 0) << m_sOut << m_sErr;
+    }
+
+    std::string m_sOut;
+    std::string m_sErr;
+};
 }  // namespace
 
 TEST_F(BakedExportMessagesTest, BakedExportPrintsNoImageLibraryLines)
 {
-    const CPrivateDisplay display;
-    ASSERT_FALSE(display.Name().isEmpty()) << "no private X server for the program";
-    WriteFileBytes(PathOf("unwrap.ini"), "[Options]\nTextureUnwrapUVs=true\n");
-    QProcessEnvironment environment = display.Environment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    environment.insert(QStringLiteral("LIBGL_ALWAYS_SOFTWARE"), QStringLiteral("1"));
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString(PathOf("config")));
-    QProcess program;
-    program.setProcessEnvironment(environment);
-    const std::string model = std::string(SYLVA_TEST_DATA_DIR) + "/../../data/samples/grass_clump.vpm";
-    program.start(QStringLiteral(SYLVA_PROGRAM),
-                  {QString::fromStdString(model), QStringLiteral("-export"), QString::fromStdString(PathOf("g.obj")),
-                   QStringLiteral("-export_options"), QString::fromStdString(PathOf("unwrap.ini"))});
-    ASSERT_TRUE(program.waitForStarted(10000));
-    ASSERT_TRUE(program.waitForFinished(300000));
-    const std::string out = program.readAllStandardOutput().toStdString();
-    const std::string err = program.readAllStandardError().toStdString();
-    ASSERT_EQ(program.exitCode(), 0) << out << err;
+    ASSERT_NO_FATAL_FAILURE(RunBakedExport());
     // The baked maps were made (their TIFF files read back) and written.
-    EXPECT_TRUE(std::filesystem::exists(PathOf("g.png"))) << out;
-    EXPECT_TRUE(std::filesystem::exists(PathOf("g_Opacity.png"))) << out;
-    for (const std::string* pText : {&out, &err})
+    EXPECT_TRUE(std::filesystem::exists(PathOf("g.png"))) << m_sOut;
+    EXPECT_TRUE(std::filesystem::exists(PathOf("g_Opacity.png"))) << m_sOut;
+    for (const std::string* pText : {&m_sOut, &m_sErr})
     {
         EXPECT_EQ(pText->find("TIFF"), std::string::npos) << *pText;
         EXPECT_EQ(pText->find("unknown tag"), std::string::npos) << *pText;
@@ -51,22 +64,7 @@ TEST_F(BakedExportMessagesTest, BakedExportPrintsNoImageLibraryLines)
 
 TEST_F(BakedExportMessagesTest, BakedCutoutAtlasColourRunsOnUnderUncoveredTexels)
 {
-    const CPrivateDisplay display;
-    ASSERT_FALSE(display.Name().isEmpty()) << "no private X server for the program";
-    WriteFileBytes(PathOf("unwrap.ini"), "[Options]\nTextureUnwrapUVs=true\n");
-    QProcessEnvironment environment = display.Environment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    environment.insert(QStringLiteral("LIBGL_ALWAYS_SOFTWARE"), QStringLiteral("1"));
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString(PathOf("config")));
-    QProcess program;
-    program.setProcessEnvironment(environment);
-    const std::string model = std::string(SYLVA_TEST_DATA_DIR) + "/../../data/samples/grass_clump.vpm";
-    program.start(QStringLiteral(SYLVA_PROGRAM),
-                  {QString::fromStdString(model), QStringLiteral("-export"), QString::fromStdString(PathOf("g.obj")),
-                   QStringLiteral("-export_options"), QString::fromStdString(PathOf("unwrap.ini"))});
-    ASSERT_TRUE(program.waitForStarted(10000));
-    ASSERT_TRUE(program.waitForFinished(300000));
-    ASSERT_EQ(program.exitCode(), 0) << program.readAllStandardOutput().toStdString();
+    ASSERT_NO_FATAL_FAILURE(RunBakedExport());
     SCutoutImage image;
     ASSERT_TRUE(LoadCutout(PathOf("g.png"), PathOf("g_Opacity.png"), image));
     EXPECT_EQ(CheckCutoutFringe(image, 3, 4), "");

@@ -12,7 +12,7 @@
 
 #include "dadedor/assets/Assets.h"
 #include "dadedor/document/TreeDocument.h"
-#include "dadedor/shell/AppPreferences.h"
+#include "dadedor/shell_interface/AppPreferences.h"
 #include "dadedor/shell/AppPreferencesDialog.h"
 #include "dadedor/shell/MainWindowForm.h"
 #include "lumcommon_source/LumNavigationFlags.h"

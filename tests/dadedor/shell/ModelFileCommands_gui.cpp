@@ -150,8 +150,9 @@ TEST_F(ModelFileCommandsTest, NewModelAndDroppedFiles)
 {
     MainWindow window(true, false);
     window.show();
-    // File > New starts from a template: a model without a file name.
-    AnswerNewTree();
+    // File > New starts from a template (the first plant, after the blank one): a model without
+    // a file name.
+    AnswerNewTree(1);
     window.Form().Action("actionNew")->trigger();
     ASSERT_EQ(Titles(window), std::vector<std::string>{"New Sylvaform[*]"});
     CTreeDocument* pNew = window.FindCurrentTreeWindow();

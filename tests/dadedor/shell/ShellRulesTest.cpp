@@ -6,7 +6,7 @@
 #include <QtCore/QSettings>
 
 #include "dadedor/node_core/NodeKind.h"
-#include "dadedor/shell/AppPreferences.h"
+#include "dadedor/shell_interface/AppPreferences.h"
 #include "dadedor/shell/MouseGestures.h"
 #include "dadedor/shell/ShellText.h"
 #include "dadedor/shell/VersionStrings.h"

@@ -80,6 +80,29 @@ TEST_F(TreeWindowFilesTest, TemplateOpensAsANewUnnamedModel)
     EXPECT_EQ(RecentFiles(), QStringList{QStringLiteral("/a.vpm")});
 }
 
+// On the first run the start dialog offers the samples as recent models; once it is closed the
+// File menu's "Recent files" lists the same models.
+TEST_F(TreeWindowFilesTest, FirstRunRecentMenuListsWhatTheStartDialogOffered)
+{
+    MainWindow window(true, false);
+    window.show();
+    QAction* pRecent = window.Form().menuRecentFiles->menuAction();
+    EXPECT_FALSE(pRecent->isEnabled()) << "nothing recent yet";
+    QStringList offered;
+    AnswerNextModal<CNewTreeDialog>([&offered](CNewTreeDialog* pDialog) {
+        for (const COpenTreeButton* pButton : pDialog->RecentButtons())
+            offered << pButton->property("filename").toString();
+        pDialog->reject();
+    });
+    window.Form().Action("actionNew")->trigger();
+    ASSERT_FALSE(offered.isEmpty()) << "the samples";
+    EXPECT_TRUE(pRecent->isEnabled());
+    QStringList listed;
+    for (const QAction* pAction : window.Form().menuRecentFiles->actions())
+        listed << pAction->data().toString();
+    EXPECT_EQ(listed, offered);
+}
+
 // The recent-file list as a sequence of SetCurrentFile calls on one open tab.
 TEST_F(TreeWindowFilesTest, RecentListMovesToTheFrontAndHoldsSixteen)
 {

@@ -3,8 +3,10 @@
 // window for long, and once everything is stopped the idle window draws nothing and uses
 // almost no processor time.
 //
-// SYLVA_SESSION_SECONDS sets the length of each part (default 4 s, the wind's parts twice that)
-// for a long run by hand; SYLVA_SESSION_SAMPLE another sample of data/samples for the first tab.
+// SYLVA_SESSION_SECONDS sets the length of the whole session (default 24 s; 600 for the
+// ten-minute session, run by hand): three tenths wind in the window, three tenths wind in full
+// screen, two tenths the growth timeline and two tenths tab switches with the second tab's wind
+// toggled. SYLVA_SESSION_SAMPLE names another sample of data/samples for the first tab.
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -90,10 +92,11 @@ protected:
         // As the program: buffer objects unless the view conserves memory.
         app.m_bUseGLBufferObjects = true;
     }
+    // The whole session's length.
     static int SessionMilliseconds()
     {
         const int nSeconds = qEnvironmentVariableIntValue("SYLVA_SESSION_SECONDS");
-        return (nSeconds > 0 ? nSeconds : 4) * 1000;
+        return (nSeconds > 0 ? nSeconds : 24) * 1000;
     }
 };
 
@@ -105,7 +108,7 @@ TEST_F(WindowSessionTest, NoFrameHoldsTheWindowAndTheIdleWindowRests)
     // 1280 x 1024: the windows of the tests beside it send no events there.
     // A frame that holds the window for minutes is the fault looked for: the copy is then ended.
     if (const int nCopy = RunOnPrivateDisplay("WindowSessionTest.NoFrameHoldsTheWindowAndTheIdleWindowRests",
-                                              60000 + 8 * SessionMilliseconds());
+                                              120000 + 2 * SessionMilliseconds());
         nCopy != -2)
     {
         EXPECT_EQ(nCopy, 0) << "the session failed or did not finish in its copy (its output is above)";
@@ -129,15 +132,18 @@ TEST_F(WindowSessionTest, NoFrameHoldsTheWindowAndTheIdleWindowRests)
     ASSERT_NE(pTree, nullptr);
     RecordingSysApp::Get().m_pCurrentTreeDocument = pTree;
     RunAndWatch(2000, start);
-    const int nPart = SessionMilliseconds();
-    // The longest the window was held, by part of the session.
+    const int nTenth = SessionMilliseconds() / 10;
+    // The longest the window was held, by part of the session, and the dearest frame of all.
     std::vector<std::pair<std::string, double>> vHeld;
+    double dDearest = 0.0;
     auto Part = [&](const char* pszName, int nMilliseconds) {
         pTree->GetFrameClock().Reset();
         vHeld.emplace_back(pszName, RunAndWatch(nMilliseconds, start));
         const CFrameClock& clock = pTree->GetFrameClock();
+        dDearest = std::max(dDearest, clock.Dearest().Total());
         std::printf("%s: held %.0f ms, %d frames, dearest %s\n", pszName, vHeld.back().second, clock.FrameCount(),
                     clock.Line(clock.Dearest()).c_str());
+        std::fflush(stdout);
     };
 
     // The wind wizard's stormy ornamental tree: the wind plays.
@@ -154,14 +160,14 @@ TEST_F(WindowSessionTest, NoFrameHoldsTheWindowAndTheIdleWindowRests)
         RunAndWatch(100, start);
     // A software rasteriser's slow frames come as the leaves sway: the wind's parts run longer.
     const int nShadowsBefore = pTree->ShadowPassCount();
-    Part("wind", 2 * nPart);
+    Part("wind", 3 * nTenth);
     // The swaying model's shadow map is drawn again every fourth frame, not with every frame.
     const int nWindFrames = pTree->GetFrameClock().FrameCount();
     EXPECT_GE(nWindFrames, 4);
     EXPECT_LE(pTree->ShadowPassCount() - nShadowsBefore, nWindFrames / 4 + 1)
         << "shadow passes over " << nWindFrames << " frames of wind";
     window.Form().Action("actionFullscreen_no_bars")->trigger();
-    Part("wind, full screen", 2 * nPart);
+    Part("wind, full screen", 3 * nTenth);
 
     // The growth timeline plays through its frames.
     CTimelineDockWidget* pTimeline = window.GetTimeline();
@@ -171,28 +177,29 @@ TEST_F(WindowSessionTest, NoFrameHoldsTheWindowAndTheIdleWindowRests)
     emit pTimeline->m_pwGrowth->clicked(true);
     ASSERT_TRUE(pTimeline->m_pwPlay->isEnabled());
     pTimeline->m_pwPlay->click();
-    Part("growth timeline", nPart);
+    Part("growth timeline", 2 * nTenth);
     pTimeline->m_pwStop->click();
 
-    // The tabs switched to and fro; the large tree's wind toggled there.
+    // The tabs switched to and fro every two seconds; on the large tree's tab its wind is
+    // toggled, on at one visit and off at the next.
     QList<QMdiSubWindow*> tabs = window.MdiArea()->subWindowList();
     ASSERT_EQ(tabs.size(), 2);
-    for (int i = 0; i < 4; ++i)
-    {
-        window.MdiArea()->setActiveSubWindow(tabs[i % 2 == 0 ? 0 : 1]);
-        Part("tab switch", nPart / 4);
-    }
     window.MdiArea()->setActiveSubWindow(tabs[0]);
     auto* pLarge = dynamic_cast<CTreeWindow*>(window.FindCurrentTreeWindow());
     ASSERT_NE(pLarge, nullptr);
     ASSERT_NE(pLarge, pTree);
-    RecordingSysApp::Get().m_pCurrentTreeDocument = pLarge;
-    QWidget* pView = window.MdiArea()->currentSubWindow()->widget();
-    QTest::keyClick(pView, Qt::Key_8);
-    RunAndWatch(1000, start);
-    QTest::keyClick(pView, Qt::Key_8);
-    window.MdiArea()->setActiveSubWindow(tabs[1]);
-    RecordingSysApp::Get().m_pCurrentTreeDocument = pTree;
+    const int nSwitches = std::max(4, 2 * nTenth / 2000) & ~3;
+    for (int i = 0; i < nSwitches; ++i)
+    {
+        const bool bLarge = i % 2 == 0;
+        window.MdiArea()->setActiveSubWindow(tabs[bLarge ? 0 : 1]);
+        RecordingSysApp::Get().m_pCurrentTreeDocument = bLarge ? pLarge : pTree;
+        if (bLarge)
+            QTest::keyClick(window.MdiArea()->currentSubWindow()->widget(), Qt::Key_8);
+        Part("tab switch", 2 * nTenth / nSwitches);
+    }
+    // Every other visit turned the large tree's wind on, the next one off again.
+    EXPECT_FALSE(pLarge->GetModel().IsWindAnimating());
 
     // Everything stopped: the wind off, the growth undone, full screen left.
     pTree->GetModel().GetFan()->ToggleEnabled();
@@ -201,6 +208,13 @@ TEST_F(WindowSessionTest, NoFrameHoldsTheWindowAndTheIdleWindowRests)
     Part("stopping", 3000);
     for (const auto& held : vHeld)
         EXPECT_LT(held.second, 2000.0) << held.first << ": the window was held this long (ms)";
+    EXPECT_LT(dDearest, 2000.0) << "the dearest frame of the session (ms)";
+    std::printf("session of %.0f s: longest hold %.0f ms, dearest frame %.1f ms\n",
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+                std::max_element(vHeld.begin(), vHeld.end(),
+                                 [](const auto& a, const auto& b) { return a.second < b.second; })
+                    ->second,
+                dDearest);
 
     // Idle: no frame and under 2 % of one core over 3 s (the first quiet span of three).
     int nDrawn = 0;
@@ -215,6 +229,7 @@ TEST_F(WindowSessionTest, NoFrameHoldsTheWindowAndTheIdleWindowRests)
         if (nDrawn == 0 && dUsed < 0.02 * 3.0)
             break;
     }
+    std::printf("idle: %d frames, %.1f %% of a core over 3 s\n", nDrawn, 100.0 * dUsed / 3.0);
     EXPECT_EQ(nDrawn, 0) << "frames drawn by the idle window over 3 s";
     EXPECT_LT(dUsed, 0.02 * 3.0) << "CPU seconds used by the idle process over 3 s";
     RecordingSysApp::Get().m_pCurrentTreeDocument = nullptr;

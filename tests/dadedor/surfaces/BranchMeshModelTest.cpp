@@ -20,7 +20,7 @@
 #include "dadedor/document/SampleModels.h"
 #include "dadedor/document/SurfaceSamples.h"
 #include "dadedor/document/TreeDocument.h"
-#include "dadedor/generation/ChildPlacement.h"
+#include "dadedor/node_core/ChildPlacement.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/surfaces/BranchMeshNode.h"
 #include "dadedor/tree_geometry/TreeGeometry.h"

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "dadedor/document/TreeDocument.h"
+#include "dadedor/draw/tree_model/AmbientOcclusionGl.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generation/GeneratorRenderCache.h"
 #include "dadedor/node_core/SkinVertex.h"
@@ -117,7 +118,7 @@ protected:
         bool bDone = false;
         {
             const SylvaThreadCount threads(nThreads);
-            bDone = m_document.GetModel().ComputeAmbientOcclusion(0, nullptr, &m_host.Gl().Widget());
+            bDone = m_document.GetModel().ComputeAmbientOcclusion(0, SOcclusionContext{nullptr, &m_host.Gl().Widget()});
         }
         m_host.Gl().MakeCurrent();
         return bDone;

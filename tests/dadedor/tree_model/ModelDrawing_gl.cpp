@@ -30,6 +30,8 @@
 #include "dadedor/tree_model/RenderKinds.h"
 #include "dadedor/tree_model/ShaderConstants.h"
 #include "dadedor/tree_model/TreeModel.h"
+#include "dadedor/wind/Fan.h"
+#include "runtime_core/WindStateMgr.h"
 #include "tests/support/CurveProperties.h"
 #include "tests/support/DrawnSample.h"
 #include "tests/support/ImageCompare.h"
@@ -284,6 +286,52 @@ TEST_F(ModelDrawingTest, EveryKindSetLinks)
     const uint32_t uiPreview = state.m_aSinglePrograms[5].m_uiProgram;
     model.BuildRenderModeShaders();
     EXPECT_EQ(state.m_aSinglePrograms[5].m_uiProgram, uiPreview);
+}
+
+// With the wind playing, the programs of every wind type link with its wind code: the legacy
+// styles with their option flags, the run-time SDK, visual effects with simplex and with value
+// noise, and Lumberyard.
+TEST_F(ModelDrawingTest, EveryWindTypeLinksItsWindCode)
+{
+    ModelDrawHost host;
+    ASSERT_TRUE(host.IsReady());
+    const struct
+    {
+        int m_nAlgorithm;
+        int m_nStyle;
+        int m_nQuality;
+        int m_nType;
+    } kCases[] = {
+        {CFan::ALGORITHM_UE4, CFan::STYLE_BEST, 0, kWindTypeLegacyBest},
+        {CFan::ALGORITHM_UNITY, CFan::STYLE_FASTEST, 0, kWindTypeLegacyFastest},
+        {CFan::ALGORITHM_UE4, CFan::STYLE_PALM, 0, kWindTypeLegacyPalm},
+        {CFan::ALGORITHM_SDK, CFan::STYLE_BEST, 0, kWindTypeSdk},
+        {CFan::ALGORITHM_VFX, CFan::STYLE_BEST, 0, kWindTypeVfx},
+        {CFan::ALGORITHM_VFX, CFan::STYLE_BEST, 1, kWindTypeVfx},
+        {CFan::ALGORITHM_LUMBERYARD, CFan::STYLE_BEST, 0, kWindTypeLumberyard},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(testing::Message() << "algorithm " << c.m_nAlgorithm << " quality " << c.m_nQuality);
+        CTreeModel model;
+        CFan& fan = *model.GetFan();
+        fan.m_pAlgorithm->SetInt(c.m_nAlgorithm);
+        fan.m_pStyle->SetInt(c.m_nStyle);
+        fan.m_pVfxQuality->SetInt(c.m_nQuality);
+        fan.UpdateWindState(model.GetWindState());
+        ASSERT_EQ(model.GetWindState().GetType(), c.m_nType);
+        SModelDrawState& state = model.GetDrawState();
+        state.m_bWindInPrograms = true;
+        state.m_bQuietShaderBuild = true;
+        model.BuildRenderModeShaders();
+        EXPECT_FALSE(state.m_bProgramsFailed);
+        for (const SKindProgramDefines& defines : kKindProgramDefines)
+        {
+            const SRenderModeProgramSet& set = state.m_aKindPrograms[defines.m_nKind];
+            EXPECT_TRUE(set.m_RenderMode.IsValid() && set.m_Depth.IsValid() && set.m_Solid.IsValid())
+                << "kind " << defines.m_nKind;
+        }
+    }
 }
 
 namespace {

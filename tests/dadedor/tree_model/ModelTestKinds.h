@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "dadedor/branch/BranchNode.h"
-#include "dadedor/generation/ChildPlacement.h"
+#include "dadedor/node_core/ChildPlacement.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generation/Link.h"
 #include "dadedor/generation/StartNode.h"

@@ -1,6 +1,8 @@
 // The GL widget host in a bare window under Xvfb, with synthesised Qt events.
 #include <QtCore/QMimeData>
 #include <QtGui/QDragEnterEvent>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QFrame>
@@ -207,3 +209,75 @@ TEST_F(DisplaySystemWidgetTest, GroupWidgetLayout)
 }
 
 } // namespace
+
+namespace
+{
+// A display system that draws its frame itself (as a tree window does) and reads, in its
+// frames, what the display shows of the widget: first before it draws anything,
+// then, with a paint asked for inside its frame, after that nested paint.
+class FrontReadingSystem : public RecordingDisplaySystem
+{
+public:
+    CDisplaySystemWidget* m_pWidget = nullptr;
+    bool m_bNest = false;
+    std::vector<QRgb> m_vFront;
+
+    bool ClearsOwnBuffers() override { return true; }
+    LumColorRGBA GetClearColor() override { return {0.2f, 0.4f, 0.6f, 1.0f}; }
+    void RenderFrame() override
+    {
+        RecordingDisplaySystem::RenderFrame();
+        if (m_vFront.empty())
+            m_vFront.push_back(Front());
+        Fill(1.0f, 0.0f, 0.0f);  // the frame half drawn
+        if (m_bNest)
+        {
+            m_bNest = false;
+            m_pWidget->updateGL();
+            m_vFront.push_back(Front());
+        }
+        Fill(0.0f, 1.0f, 0.0f);  // the frame done
+    }
+    static void Fill(float r, float g, float b)
+    {
+        glClearColor(r, g, b, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    // The middle pixel of the window as the display shows it.
+    QRgb Front() const
+    {
+        glFinish();
+        const QImage shown = QGuiApplication::primaryScreen()->grabWindow(m_pWidget->winId()).toImage();
+        return shown.isNull() ? 0u : shown.pixel(shown.width() / 2, shown.height() / 2);
+    }
+};
+
+bool Near(QRgb a, QRgb b)
+{
+    return std::abs(qRed(a) - qRed(b)) <= 3 && std::abs(qGreen(a) - qGreen(b)) <= 3 && std::abs(qBlue(a) - qBlue(b)) <= 3;
+}
+}  // namespace
+
+// A new view (a new tab) shows its clear colour at once, before its first frame computes and
+// draws, never what its buffer or the screen held (another tab's view); a paint inside a
+// frame presents nothing of the half-drawn frame. Read from the display, within 3 levels.
+TEST_F(DisplaySystemWidgetTest, TheScreenShowsTheBackgroundFirstAndOnlyWholeFramesAfter)
+{
+    CDisplaySystemWidget fresh(nullptr, CDisplaySystemWidget::ViewFormat(), m_pWidget);
+    auto* pSystem = new FrontReadingSystem;
+    pSystem->m_pWidget = &fresh;
+    fresh.SetDisplaySystem(pSystem);
+    fresh.resize(64, 48);
+    fresh.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&fresh));
+    QApplication::processEvents();
+    fresh.updateGL();
+    ASSERT_GE(pSystem->m_vFront.size(), 1u);
+    EXPECT_TRUE(Near(pSystem->m_vFront[0], qRgb(51, 102, 153))) << std::hex << pSystem->m_vFront[0];
+
+    pSystem->m_bNest = true;
+    fresh.updateGL();
+    ASSERT_EQ(pSystem->m_vFront.size(), 2u);
+    EXPECT_FALSE(Near(pSystem->m_vFront[1], qRgb(255, 0, 0))) << "the half-drawn frame was shown";
+    EXPECT_TRUE(Near(pSystem->Front(), qRgb(0, 255, 0))) << std::hex << pSystem->Front();
+}

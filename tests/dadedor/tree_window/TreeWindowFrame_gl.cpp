@@ -14,12 +14,15 @@
 #include <vector>
 
 #include "dadedor/3d_camera/3dCamera.h"
+#include "dadedor/assets/MaterialTextures.h"
+#include "dadedor/draw/tree_model/AmbientOcclusionGl.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generation/StartNode.h"
 #include "dadedor/node_core/HandDrawn.h"
 #include "dadedor/node_core/Node.h"
 #include "dadedor/node_core/ViewParameters.h"
 #include "dadedor/scene_objects/ControlPoint.h"
+#include "dadedor/scene_objects/Light.h"
 #include "dadedor/tree_geometry/TreeGeometry.h"
 #include "dadedor/tree_model/ModelDrawState.h"
 #include "dadedor/tree_model/TreeModel.h"
@@ -592,7 +595,7 @@ TEST_F(TreeWindowFrameTest, TheOcclusionRequestRecomputesOnlyAModelThatHoldsOccl
     EXPECT_FALSE(m_window.IsAmbientOcclusionRequested());
     EXPECT_TRUE(model.GetOcclusionGrid().empty());
 
-    ASSERT_TRUE(model.ComputeAmbientOcclusion(1, nullptr, &m_gl.Widget()));
+    ASSERT_TRUE(model.ComputeAmbientOcclusion(1, SOcclusionContext{nullptr, &m_gl.Widget()}));
     const std::vector<LumVector4> vBefore = model.GetOcclusionGrid();
     model.HideLastLevel();
     Frame();
@@ -764,14 +767,17 @@ TEST_F(TreeWindowFrameTest, TheWindSwaysTheViewAsTimePassesAndAStillViewStaysSti
     EXPECT_FALSE(m_window.Animate());
     EXPECT_FALSE(model.GetDrawState().m_bWindInPrograms);
 
+    // At full strength, eased in for ten seconds: the sample's own breeze moves the small view
+    // by a few pixels only, as the export's wind moves it.
     pEnabled->SetBool(true);
+    pFan->m_pStrength->SetFloat(1.0);
     Frame();
     ASSERT_TRUE(model.IsWindAnimating());
     EXPECT_TRUE(model.GetDrawState().m_bWindInPrograms);
     EXPECT_TRUE(m_window.Animate());
-    app.m_dSeconds = 42.2;
+    app.m_dSeconds = 52.2;
     const QImage first = Frame();
-    app.m_dSeconds = 43.1;
+    app.m_dSeconds = 53.1;
     const QImage second = Frame();
     // Stated tolerance: the two swayed pictures differ in at least 0.5 % of the pixels and in
     // more than the still ones.
@@ -784,6 +790,10 @@ TEST_F(TreeWindowFrameTest, TheWindSwaysTheViewAsTimePassesAndAStillViewStaysSti
     }
     EXPECT_TRUE(bSwayed) << nDifferent << " swayed, " << nStillDifferent << " still";
     EXPECT_GT(DifferentPixels(still, first), nStillDifferent);
+    // The swaying model's shadow map: half the light's size on a software rasteriser.
+    const int nLightSize = model.GetLight()->GetShadowMapSize();
+    const bool bSoftware = IsSoftwareRasteriser(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    EXPECT_EQ(m_window.ShadowMapSize(), bSoftware ? nLightSize / 2 : nLightSize);
 
     // Off again: the programs lose the wind code and the view is the still one (same tolerance).
     pEnabled->SetBool(false);
@@ -792,4 +802,5 @@ TEST_F(TreeWindowFrameTest, TheWindSwaysTheViewAsTimePassesAndAStillViewStaysSti
     EXPECT_FALSE(model.GetDrawState().m_bWindInPrograms);
     const int nBack = DifferentPixels(still, Frame());
     EXPECT_LE(nBack * 100, kSide * kSide) << nBack;
+    EXPECT_EQ(m_window.ShadowMapSize(), nLightSize);
 }

@@ -1,4 +1,4 @@
-#include "dadedor/generation/NodeMessageBuckets.h"
+#include "dadedor/node_core/NodeMessageBuckets.h"
 
 #include <omp.h>
 

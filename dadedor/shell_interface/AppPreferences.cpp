@@ -1,4 +1,4 @@
-#include "dadedor/shell/AppPreferences.h"
+#include "dadedor/shell_interface/AppPreferences.h"
 
 #include <algorithm>
 #include <cmath>

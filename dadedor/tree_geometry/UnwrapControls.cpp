@@ -1,4 +1,4 @@
-#include "dadedor/exporters/UnwrapControls.h"
+#include "dadedor/tree_geometry/UnwrapControls.h"
 
 #include <algorithm>
 
