@@ -32,15 +32,37 @@ public:
     }
 };
 
+namespace failing_allocations {
+// Null when the allocation fails (armed inside an OpenMP region, or out of memory).
+inline void* Allocate(std::size_t nBytes) noexcept
+{
+    g_bProbed.store(true, std::memory_order_relaxed);
+    if (g_bArmed.load(std::memory_order_relaxed) && omp_get_level() > 0)
+        return nullptr;
+    return std::malloc(nBytes != 0 ? nBytes : 1);
+}
+}  // namespace failing_allocations
+
+// Every plain and nothrow form, so that no block is freed by another allocator than the one
+// that gave it (the aligned forms stay the library's, in pairs).
 __attribute__((weak)) void* operator new(std::size_t nBytes)
 {
-    failing_allocations::g_bProbed.store(true, std::memory_order_relaxed);
-    if (failing_allocations::g_bArmed.load(std::memory_order_relaxed) && omp_get_level() > 0)
-        throw std::bad_alloc();
-    if (void* p = std::malloc(nBytes != 0 ? nBytes : 1))
+    if (void* p = failing_allocations::Allocate(nBytes))
         return p;
     throw std::bad_alloc();
 }
-
+__attribute__((weak)) void* operator new[](std::size_t nBytes) { return ::operator new(nBytes); }
+__attribute__((weak)) void* operator new(std::size_t nBytes, const std::nothrow_t&) noexcept
+{
+    return failing_allocations::Allocate(nBytes);
+}
+__attribute__((weak)) void* operator new[](std::size_t nBytes, const std::nothrow_t&) noexcept
+{
+    return failing_allocations::Allocate(nBytes);
+}
 __attribute__((weak)) void operator delete(void* p) noexcept { std::free(p); }
 __attribute__((weak)) void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+__attribute__((weak)) void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+__attribute__((weak)) void operator delete[](void* p) noexcept { std::free(p); }
+__attribute__((weak)) void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+__attribute__((weak)) void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
