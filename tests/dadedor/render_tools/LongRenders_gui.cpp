@@ -10,6 +10,7 @@
 #include <QtCore/QTimer>
 #include <QtGui/QClipboard>
 #include <QtTest/QTest>
+#include <QtWidgets/QAction>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QPushButton>
@@ -22,6 +23,8 @@
 #include "dadedor/render_tools/RenderPhotoDialog.h"
 #include "dadedor/shell/Application.h"
 #include "dadedor/shell/MainWindow.h"
+#include "dadedor/shell/MainWindowForm.h"
+#include "dadedor/tree_model/TreeModel.h"
 #include "dadedor/tree_window/TreeWindow.h"
 #include "lumcommon_source/LumMasterXMLInterface.h"
 #include "tests/support/DialogAnswers.h"
@@ -166,7 +169,8 @@ TEST_F(LongRendersTest, OkAndToClipboardDuringThePreviewDeliverThePhoto)
 
 // ---- the textured broadleaf sample (70k triangles, every material mapped) ----
 // Each long render within its stated bound under a software GL: Save As (with its thumbnail
-// render) 5 s, Export image at 1024 x 1024 60 s, the photo preview 60 s and its Cancel 1 s.
+// render) 5 s, Export image at 1024 x 1024 60 s, ambient occlusion 5 s, the photo preview 60 s
+// and its Cancel 1 s.
 namespace
 {
 class BroadleafRendersTest : public LongRendersTest
@@ -228,6 +232,24 @@ TEST_F(BroadleafRendersTest, SaveAsAndExportImageFinishInTheirBounds)
     EXPECT_LE(nLongestGap, 1000) << "the window froze during the export";
     std::printf("[ timing ] Save As %lld ms, Export image 1024 x 1024 %lld ms\n", static_cast<long long>(nSave),
                 static_cast<long long>(nExport));
+}
+
+// Tools > Render ambient occlusion (key O) computes the model's occlusion grid within 5 s.
+TEST_F(BroadleafRendersTest, AmbientOcclusionFinishesInFiveSeconds)
+{
+    MainWindow window(true, false);
+    CTreeWindow* pTree = OpenBroadleaf(window);
+    ASSERT_NE(pTree, nullptr);
+    QAction* pAction = window.Form().Action("actionCompute_ambient_occlusion");
+    ASSERT_NE(pAction, nullptr);
+    EXPECT_EQ(pAction->shortcut(), QKeySequence(Qt::Key_O));
+    QElapsedTimer clock;
+    clock.start();
+    pAction->trigger();
+    const qint64 nOcclusion = clock.elapsed();
+    EXPECT_LE(nOcclusion, 5000);
+    EXPECT_FALSE(pTree->GetModel().GetOcclusionGrid().empty());
+    std::printf("[ timing ] ambient occlusion %lld ms\n", static_cast<long long>(nOcclusion));
 }
 
 // Render photo's first preview ends within 60 s; Cancel pressed at any moment of it (before
