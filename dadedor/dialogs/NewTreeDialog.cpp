@@ -305,7 +305,7 @@ CNewTreeDialog::CNewTreeDialog(QWidget* pParent) : QDialog(pParent, Qt::WindowTi
         recent = found;
         settings.setValue(QStringLiteral("recentFileList"), recent);
         // The File menu lists what this row offers.
-        if (MainWindow* pShell = Shell())
+        if (CShellWindow* pShell = Shell())
             pShell->UpdateRecentFileMenu();
     }
     for (int i = 0; i < std::min(static_cast<int>(recent.size()), kMaxRecentButtons); ++i)
