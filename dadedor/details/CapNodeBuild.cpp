@@ -8,6 +8,7 @@
 #include "dadedor/branch/BranchNode.h"
 #include "dadedor/details/CapNode.h"
 #include "dadedor/details/DetailCommon.h"
+#include "dadedor/node_core/NodeCapabilities.h"
 #include "dadedor/node_core/NodeSkin.h"
 #include "dadedor/node_core/SpineVertex.h"
 #include "dadedor/surfaces/SubdivisionSurface.h"
@@ -245,7 +246,8 @@ void CCapNode::BuildLod(int nIndex, float fFactor, bool bRemove)
         }
     }
     const CNode* pParent = GetParentNode();
-    if (!bRemove && pParent != nullptr && !pParent->IsLodHidden(nIndex))
+    const CNodeLevels* pParentLevels = LevelsOf(pParent);
+    if (!bRemove && pParent != nullptr && !(pParentLevels != nullptr && pParentLevels->IsLodHidden(*pParent, nIndex)))
     {
         // A level whose build found nothing stays empty.
         if (pRecord->m_cFirst.m_uiNumVertices > 0)

@@ -12,6 +12,7 @@
 #include "dadedor/details/FinNode.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/GradientNoise.h"
+#include "dadedor/node_core/NodeCapabilities.h"
 #include "dadedor/node_core/NodeSkin.h"
 #include "dadedor/tree_model/TimelineSettings.h"
 #include "dadedor/tree_model/TreeModel.h"
@@ -160,7 +161,8 @@ void CFinNode::BuildLod(int nIndex, float x, bool bDrop)
     bool bA = false, bB = false;
     AttachFin(m_nMesh, *pRecord, x, ComputeSeasonValue(bA, bB));
     const CNode* pParent = GetParentNode();
-    if (!bDrop && pParent != nullptr && !pParent->IsLodHidden(nIndex))
+    const CNodeLevels* pParentLevels = LevelsOf(pParent);
+    if (!bDrop && pParent != nullptr && !(pParentLevels != nullptr && pParentLevels->IsLodHidden(*pParent, nIndex)))
     {
         pRecord->SetExcluded(false);
         CNodeSkin& skin = pRecord->m_cFirst;
