@@ -12,6 +12,7 @@
 #include "dadedor/node_core/GeometricTests.h"
 #include "dadedor/node_core/GeometryHelpers.h"
 #include "dadedor/node_core/Node.h"
+#include "dadedor/node_core/NodeCapabilities.h"
 #include "dadedor/node_core/ViewParameters.h"
 #include "dadedor/scene_objects/CollisionObject.h"
 #include "dadedor/scene_objects/ControlPoint.h"
@@ -287,7 +288,8 @@ bool C3dDisplaySystem::GroundStrokeStart()
     CNode* pRoot = m_pTreeModel != nullptr ? m_pTreeModel->GetRootNode() : nullptr;
     SPlane ground;
     float afPlane[4];
-    if (pRoot == nullptr || !pRoot->GetDrawingPlane(afPlane))
+    const CNodeTreeSettings* pSettings = TreeSettingsOf(pRoot);
+    if (pSettings == nullptr || !pSettings->GetDrawingPlane(*pRoot, afPlane))
         return false;
     ground.m_vecNormal = {afPlane[0], afPlane[1], afPlane[2]};
     ground.m_fD = afPlane[3];

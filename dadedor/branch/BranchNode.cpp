@@ -440,7 +440,8 @@ public:
 };
 
 const CBranchCollision kCollision{};
-constexpr SNodeKind kBranchKind{9, "Branch", "CBranchNode", "Branch", &CreateNodeOfKind<CBranchNode>, "generator_branch_node.tga", NODE_KIND_TAKES_CHILDREN | NODE_KIND_OWN_BONES | NODE_KIND_WIND_BRANCH | NODE_KIND_READS_ANCESTOR_SKINS | NODE_KIND_BRANCH_WIND, nullptr, nullptr, nullptr, &kCollision};
+const TNodeLevels<CBranchNode> kLevels{};
+constexpr SNodeKind kBranchKind{9, "Branch", "CBranchNode", "Branch", &CreateNodeOfKind<CBranchNode>, "generator_branch_node.tga", NODE_KIND_TAKES_CHILDREN | NODE_KIND_OWN_BONES | NODE_KIND_WIND_BRANCH | NODE_KIND_READS_ANCESTOR_SKINS | NODE_KIND_BRANCH_WIND, nullptr, nullptr, nullptr, &kCollision, nullptr, nullptr, &kLevels};
 } // namespace
 
 const SNodeKind& BranchKind()

@@ -318,10 +318,10 @@ public:
     // vertices.
     void BuildLodGeometry(int nLod, std::vector<CNodeSkin*>& vOut) override;
     // Records for the levels 1 .. nCount - 1 (none for a count of 1 or less), empty.
-    void SetLodCount(int nCount) override;
+    void SetLodCount(int nCount);
     // Builds the record of level nLevel (1 and up) as the level-0 build does, with the
     // level's fraction for the spine and the skin; a level without a record does nothing.
-    void BuildLod(int nLevel, float fFactor) override;
+    void BuildLod(int nLevel, float fFactor);
     // 0 for a deleted, culled or hidden node or generator and for a decorator; else the bones
     // of the level-0 record.
     int GetDrawnBoneCount() const;

@@ -9,6 +9,7 @@
 #include "dadedor/branch/BranchNode.h"
 #include "dadedor/details/DetailCommon.h"
 #include "dadedor/generation/Generator.h"
+#include "dadedor/node_core/NodeCapabilities.h"
 #include "dadedor/node_core/PropertyHandle.h"
 #include "dadedor/node_core/SpineVertex.h"
 #include "dadedor/node_core/SplineProperty.h"
@@ -284,7 +285,17 @@ void CCapNode::FillManipulators(std::vector<SPropertyHandle>& vHandles)
 // The kind
 
 namespace {
-constexpr SNodeKind kCapKind{10, "Cap", "CCapNode", "Cap", &CreateNodeOfKind<CCapNode>, "generator_cap.tga", 0};
+// A cap hides the levels its own build removed: the fins on it leave them out too.
+class CCapLevels final : public TNodeLevels<CCapNode>
+{
+public:
+    bool IsLodHidden(const CNode& node, int nLevel) const override
+    {
+        return static_cast<const CCapNode&>(node).IsLodHidden(nLevel);
+    }
+};
+const CCapLevels kLevels{};
+constexpr SNodeKind kCapKind{10, "Cap", "CCapNode", "Cap", &CreateNodeOfKind<CCapNode>, "generator_cap.tga", 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &kLevels};
 } // namespace
 
 const SNodeKind& CapKind()

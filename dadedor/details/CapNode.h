@@ -120,10 +120,10 @@ public:
     void AttachToParent() override;
     void ComputeGrowth() override;
     void BuildGeometry() override;
-    void SetLodCount(int nCount) override;
-    void BuildLod(int nLevel, float fFactor) override { BuildLod(nLevel, fFactor, false); }
+    void SetLodCount(int nCount);
+    void BuildLod(int nLevel, float fFactor) { BuildLod(nLevel, fFactor, false); }
     void BuildLod(int nIndex, float fFactor, bool bRemove);
-    bool IsLodHidden(int nLevel) const override;
+    bool IsLodHidden(int nLevel) const;
     // The record of a level: LOD 0 for index 0, the array's element i - 1 after; null outside.
     STwoSkinLod* GetLodRecord(int nIndex);
     const STwoSkinLod* GetLodRecord(int nIndex) const;

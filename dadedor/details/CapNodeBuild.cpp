@@ -8,6 +8,7 @@
 #include "dadedor/branch/BranchNode.h"
 #include "dadedor/details/CapNode.h"
 #include "dadedor/details/DetailCommon.h"
+#include "dadedor/node_core/NodeCapabilities.h"
 #include "dadedor/node_core/NodeSkin.h"
 #include "dadedor/node_core/SpineVertex.h"
 #include "dadedor/surfaces/SubdivisionSurface.h"
@@ -33,6 +34,65 @@ void SetLodPositionsTo(CNodeSkin& skin, const LumVector3* pPoint)
         skin.m_pVertices[i].m_vLodPosition = pPoint != nullptr ? *pPoint : skin.m_pVertices[i].m_vPosition;
 }
 
+
+// The cap's triangle strips, row by row from the rim (A rows of B vertices, the last row the
+// centre vertex), with each row's vertex and side records for the grid.
+void BuildCapStrips(CNodeSkin& skin, std::vector<SCapGridRow>& vRows, int A, uint32_t B, uint32_t uiCentre)
+{
+    uint32_t w = 0;
+    for (int k = 0; k + 1 < A; ++k)
+    {
+        const uint32_t uk = static_cast<uint32_t>(k);
+        skin.BeginStrip();
+        SCapGridRow& row = vRows[static_cast<size_t>(k)];
+        for (uint32_t c = 0; c < B; ++c)
+        {
+            skin.AddStripIndex(static_cast<int32_t>(k + 2 == A ? uiCentre : (uk + 1) * B + c), w);
+            skin.AddStripIndex(static_cast<int32_t>(uk * B + c), w);
+            row.m_vVertices.push_back(&skin.m_pVertices[uk * B + c]);
+            row.m_vSides.push_back(&skin.m_pSideRecords[uk * B + c]);
+        }
+        skin.AddStripIndex(static_cast<int32_t>((uk + 1) * B), w);
+        skin.AddStripIndex(static_cast<int32_t>(uk * B), w);
+    }
+    skin.SetIndexCount(w);
+    vRows.back().m_vVertices.push_back(&skin.m_pVertices[uiCentre]);
+    vRows.back().m_vSides.push_back(&skin.m_pSideRecords[uiCentre]);
+}
+
+// The cap's quads from the grid, as the subdivision cage takes them; the rows next to the centre
+// close in quads on the centre vertex.
+void BuildCapCageQuads(CNodeSkin& skin, int A, uint32_t B, uint32_t uiCentre)
+{
+    const uint64_t uCount = 4ull * (static_cast<uint64_t>(B) * static_cast<uint64_t>(A - 2) + B / 2);
+    skin.ReserveQuadIndices(static_cast<uint32_t>(uCount));
+    uint32_t* q = skin.m_pQuadIndices;
+    uint32_t wq = 0;
+    for (int k = 0; k + 2 < A; ++k)
+    {
+        const uint32_t ra = static_cast<uint32_t>(k) * B, rb = static_cast<uint32_t>(k + 1) * B;
+        for (uint32_t c = 0; c + 1 < B; ++c)
+        {
+            q[wq++] = rb + c + 1;
+            q[wq++] = rb + c;
+            q[wq++] = ra + c;
+            q[wq++] = ra + c + 1;
+        }
+        q[wq++] = rb;
+        q[wq++] = rb + B - 1;
+        q[wq++] = ra + B - 1;
+        q[wq++] = ra;
+    }
+    const uint32_t ra = static_cast<uint32_t>(A - 2) * B;
+    for (uint32_t c = 0; c + 1 < B; c += 2)
+    {
+        q[wq++] = ra + c;
+        q[wq++] = ra + c + 1;
+        q[wq++] = c + 2 == B ? ra : ra + c + 2;
+        q[wq++] = uiCentre;
+    }
+    skin.m_uiNumQuadIndices = wq;
+}
 }  // namespace
 
 // ---- Placement ----
@@ -245,7 +305,8 @@ void CCapNode::BuildLod(int nIndex, float fFactor, bool bRemove)
         }
     }
     const CNode* pParent = GetParentNode();
-    if (!bRemove && pParent != nullptr && !pParent->IsLodHidden(nIndex))
+    const CNodeLevels* pParentLevels = LevelsOf(pParent);
+    if (!bRemove && pParent != nullptr && !(pParentLevels != nullptr && pParentLevels->IsLodHidden(*pParent, nIndex)))
     {
         // A level whose build found nothing stays empty.
         if (pRecord->m_cFirst.m_uiNumVertices > 0)
@@ -325,25 +386,7 @@ void CCapNode::BuildCapSurface(STwoSkinLod& record, int nLod, float x)
     m_vecGridRows.assign(static_cast<size_t>(A), SCapGridRow());
 
     // Indices.
-    uint32_t w = 0;
-    for (int k = 0; k + 1 < A; ++k)
-    {
-        const uint32_t uk = static_cast<uint32_t>(k);
-        skin.BeginStrip();
-        SCapGridRow& row = m_vecGridRows[static_cast<size_t>(k)];
-        for (uint32_t c = 0; c < B; ++c)
-        {
-            skin.AddStripIndex(static_cast<int32_t>(k + 2 == A ? uiCentre : (uk + 1) * B + c), w);
-            skin.AddStripIndex(static_cast<int32_t>(uk * B + c), w);
-            row.m_vVertices.push_back(&skin.m_pVertices[uk * B + c]);
-            row.m_vSides.push_back(&skin.m_pSideRecords[uk * B + c]);
-        }
-        skin.AddStripIndex(static_cast<int32_t>((uk + 1) * B), w);
-        skin.AddStripIndex(static_cast<int32_t>(uk * B), w);
-    }
-    skin.SetIndexCount(w);
-    m_vecGridRows.back().m_vVertices.push_back(&skin.m_pVertices[uiCentre]);
-    m_vecGridRows.back().m_vSides.push_back(&skin.m_pSideRecords[uiCentre]);
+    BuildCapStrips(skin, m_vecGridRows, A, B, uiCentre);
 
     // Texture-space matrix.
     LumMatrix4 M;
@@ -479,37 +522,7 @@ void CCapNode::BuildCapSurface(STwoSkinLod& record, int nLod, float x)
     if ((pModel != nullptr && pModel->GetBranchGeometryType() != 0) || bSubdivision)
     {
         if (bSubdivision)
-        {
-            // Quads from the grid, as the subdivision cage takes them.
-            const uint64_t uCount = 4ull * (static_cast<uint64_t>(B) * static_cast<uint64_t>(A - 2) + B / 2);
-            skin.ReserveQuadIndices(static_cast<uint32_t>(uCount));
-            uint32_t* q = skin.m_pQuadIndices;
-            uint32_t wq = 0;
-            for (int k = 0; k + 2 < A; ++k)
-            {
-                const uint32_t ra = static_cast<uint32_t>(k) * B, rb = static_cast<uint32_t>(k + 1) * B;
-                for (uint32_t c = 0; c + 1 < B; ++c)
-                {
-                    q[wq++] = rb + c + 1;
-                    q[wq++] = rb + c;
-                    q[wq++] = ra + c;
-                    q[wq++] = ra + c + 1;
-                }
-                q[wq++] = rb;
-                q[wq++] = rb + B - 1;
-                q[wq++] = ra + B - 1;
-                q[wq++] = ra;
-            }
-            const uint32_t ra = static_cast<uint32_t>(A - 2) * B;
-            for (uint32_t c = 0; c + 1 < B; c += 2)
-            {
-                q[wq++] = ra + c;
-                q[wq++] = ra + c + 1;
-                q[wq++] = c + 2 == B ? ra : ra + c + 2;
-                q[wq++] = uiCentre;
-            }
-            skin.m_uiNumQuadIndices = wq;
-        }
+            BuildCapCageQuads(skin, A, B, uiCentre);
         else
             skin.BuildQuadsFromTriangles();
     }

@@ -9,6 +9,7 @@
 #include "dadedor/assets/MeshAsset.h"
 #include "dadedor/details/DetailCommon.h"
 #include "dadedor/generation/Generator.h"
+#include "dadedor/node_core/NodeCapabilities.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumBezierSpline.h"
@@ -257,7 +258,8 @@ void CFinNode::ApplyCollisionPass(void* pPassData, bool)
 // The kind
 
 namespace {
-constexpr SNodeKind kFinKind{12, "Fin", "CFinNode", "Fin", &CreateNodeOfKind<CFinNode>, "generator_fin.tga", NODE_KIND_COLLISION_PASS};
+const TNodeLevels<CFinNode> kLevels{};
+constexpr SNodeKind kFinKind{12, "Fin", "CFinNode", "Fin", &CreateNodeOfKind<CFinNode>, "generator_fin.tga", NODE_KIND_COLLISION_PASS, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &kLevels};
 } // namespace
 
 const SNodeKind& FinKind()

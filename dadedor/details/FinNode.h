@@ -201,8 +201,8 @@ public:
     // ---- Placement and build (FinNodeBuild.cpp) ----
     void AttachToParent() override;
     void BuildGeometry() override;
-    void SetLodCount(int nCount) override;
-    void BuildLod(int nLevel, float fFactor) override { BuildLod(nLevel, fFactor, false); }
+    void SetLodCount(int nCount);
+    void BuildLod(int nLevel, float fFactor) { BuildLod(nLevel, fFactor, false); }
     void BuildLod(int nIndex, float x, bool bDrop);
     STwoSkinLod* GetLodRecord(int nIndex);
     void AttachFin(int32_t nMeshId, STwoSkinLod& record, float x, float fSeason);

@@ -12,6 +12,7 @@
 #include "dadedor/details/FinNode.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/GradientNoise.h"
+#include "dadedor/node_core/NodeCapabilities.h"
 #include "dadedor/node_core/NodeSkin.h"
 #include "dadedor/tree_model/TimelineSettings.h"
 #include "dadedor/tree_model/TreeModel.h"
@@ -52,6 +53,42 @@ uint32_t PackColor(float r, float g, float b)
     return Byte(r) | (Byte(g) << 8) | (Byte(b) << 16) | 0xFF000000u;
 }
 
+
+// BuildFinFromMesh's fold (about y) and curl (about x) of one scaled mesh point, with the turn
+// of the point's frame in Fv.
+void FoldAndCurlFinPoint(const SFinBuildParams& P, LumVector3& pos, LumMatrix3& Fv)
+{
+    if (P.m_fFold != 0.0f)
+    {
+        const float x = pos.x, y = pos.y, z = pos.z;
+        const float w = P.m_foldCurve.Sample(std::fabs(x));
+        const float theta = std::fabs(x) * P.m_fFold * kTwoPi;
+        const float r = 1.0f / P.m_fFold * 0.15915494f;
+        const float Tx = (x <= 0.0f ? -r : r) * std::sin(theta);
+        const float Tz = r * (1.0f - std::cos(theta));
+        Fv.RotateY((x <= 0.0f ? 1.0f : -1.0f) * theta * kDegrees * w);
+        const float zs = x <= 0.0f ? z : 0.95f * z;
+        const LumVector3 f3 = Fv.GetRow(2);
+        pos = {x + (Tx - x) * w + zs * f3.x, y + zs * f3.y, z + (Tz - z) * w + zs * f3.z};
+    }
+    if (P.m_fCurl != 0.0f)
+    {
+        const float x = pos.x, y = pos.y, z = pos.z;
+        const float W = std::fabs(y);
+        const float phi = W * P.m_fCurl * kTwoPi;
+        const float r = 1.0f / (kTwoPi * P.m_fCurl);
+        LumMatrix4 A;
+        A.RotateAxisAngle(LumVector3{1.0f, 0.0f, 0.0f}, P.m_fCurl * -45.0f);
+        const LumVector3 moved{x, (y <= 0.0f ? -r : r) * std::sin(phi), r * (1.0f - std::cos(phi))};
+        const LumVector3 q = A.TransformPoint(moved);
+        const float gamma = P.m_fCurl * -45.0f + (y <= 0.0f ? -1.0f : 1.0f) * phi * kDegrees;
+        LumMatrix3 Rc;
+        Rc.RotateX(gamma);
+        const LumVector3 bent = q + Rc.GetRow(2) * z;
+        pos = pos + (bent - pos) * W;
+        Fv.RotateX(gamma * W);
+    }
+}
 }  // namespace
 
 // ---- Placement ----
@@ -160,7 +197,8 @@ void CFinNode::BuildLod(int nIndex, float x, bool bDrop)
     bool bA = false, bB = false;
     AttachFin(m_nMesh, *pRecord, x, ComputeSeasonValue(bA, bB));
     const CNode* pParent = GetParentNode();
-    if (!bDrop && pParent != nullptr && !pParent->IsLodHidden(nIndex))
+    const CNodeLevels* pParentLevels = LevelsOf(pParent);
+    if (!bDrop && pParent != nullptr && !(pParentLevels != nullptr && pParentLevels->IsLodHidden(*pParent, nIndex)))
     {
         pRecord->SetExcluded(false);
         CNodeSkin& skin = pRecord->m_cFirst;
@@ -437,36 +475,8 @@ bool CFinNode::BuildFinFromMesh(const SMeshAsset& mesh, CNode* pParent, float a,
             pos = pos + n * (v * P.m_fVertexAmount * P.m_vertexAmountCurve.Sample(rho));
         }
         LumMatrix3 Fv;
-        if (bFoldCurl && P.m_fFold != 0.0f)
-        {
-            const float x = pos.x, y = pos.y, z = pos.z;
-            const float w = P.m_foldCurve.Sample(std::fabs(x));
-            const float theta = std::fabs(x) * P.m_fFold * kTwoPi;
-            const float r = 1.0f / P.m_fFold * 0.15915494f;
-            const float Tx = (x <= 0.0f ? -r : r) * std::sin(theta);
-            const float Tz = r * (1.0f - std::cos(theta));
-            Fv.RotateY((x <= 0.0f ? 1.0f : -1.0f) * theta * kDegrees * w);
-            const float zs = x <= 0.0f ? z : 0.95f * z;
-            const LumVector3 f3 = Fv.GetRow(2);
-            pos = {x + (Tx - x) * w + zs * f3.x, y + zs * f3.y, z + (Tz - z) * w + zs * f3.z};
-        }
-        if (bFoldCurl && P.m_fCurl != 0.0f)
-        {
-            const float x = pos.x, y = pos.y, z = pos.z;
-            const float W = std::fabs(y);
-            const float phi = W * P.m_fCurl * kTwoPi;
-            const float r = 1.0f / (kTwoPi * P.m_fCurl);
-            LumMatrix4 A;
-            A.RotateAxisAngle(LumVector3{1.0f, 0.0f, 0.0f}, P.m_fCurl * -45.0f);
-            const LumVector3 moved{x, (y <= 0.0f ? -r : r) * std::sin(phi), r * (1.0f - std::cos(phi))};
-            const LumVector3 q = A.TransformPoint(moved);
-            const float gamma = P.m_fCurl * -45.0f + (y <= 0.0f ? -1.0f : 1.0f) * phi * kDegrees;
-            LumMatrix3 Rc;
-            Rc.RotateX(gamma);
-            const LumVector3 bent = q + Rc.GetRow(2) * z;
-            pos = pos + (bent - pos) * W;
-            Fv.RotateX(gamma * W);
-        }
+        if (bFoldCurl)
+            FoldAndCurlFinPoint(P, pos, Fv);
         // Orientation and layout around the parent.
         const LumVector3 p = O.Transform(pos);
         const float X = -(p.x * h), Z = p.z * h, H = p.y * k2;

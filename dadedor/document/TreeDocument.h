@@ -334,6 +334,8 @@ private:
                           std::vector<std::pair<LumProperty*, uint32_t>>& vDeferredColors);
     void ReadProperties(LumMasterXMLInterface& xml, LumPropertyContainer* pObject, CGenerator* pTarget);
     LumPropertyContainer* ReadNodeElement(LumMasterXMLInterface& xml, bool bInPlace, bool& bCreated);
+    CLink* ReadLinkElement(LumMasterXMLInterface& xml, bool bInPlace, bool bKeepIds, const LumGuid* pGuid,
+                           LumPropertyContainer*& pResult);
     bool ExcludedFromTemplate(LumPropertyContainer* pObject, LumProperty* pProperty) const;
     // Writes the nodes breadth-first from the root node; regenerable subtrees stay out.
     void WriteNodes(LumMasterXMLInterface& xml);

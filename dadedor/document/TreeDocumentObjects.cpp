@@ -812,6 +812,49 @@ LumPropertyContainer* CTreeDocument::ReadNodeElement(LumMasterXMLInterface& xml,
     return pNode;
 }
 
+// ReadObject's link element: the link found (a restore) or made, joined to the generators its
+// ends name; null, with the link deleted, when an end is missing or is the root generator.
+// pGuid: the element's id, or null without a valid one. pResult takes a made link.
+CLink* CTreeDocument::ReadLinkElement(LumMasterXMLInterface& xml, bool bInPlace, bool bKeepIds, const LumGuid* pGuid,
+                                      LumPropertyContainer*& pResult)
+{
+    CLink* pLink = (bInPlace && pGuid != nullptr) ? FindLinkById(*pGuid) : nullptr;
+    if (pLink == nullptr)
+    {
+        pLink = static_cast<CLink*>(CreateObjectForElement(xml, "Link"));
+        pResult = pLink;
+        if (pLink != nullptr && bKeepIds && pGuid != nullptr)
+            pLink->SetUniqueId(*pGuid);
+    }
+    CGenerator* apEnds[2] = {nullptr, nullptr};
+    for (int nEnd = 0; nEnd < 2; ++nEnd)
+    {
+        const std::string key = nEnd == 0 ? "SourceGUID" : "TargetGUID";
+        auto found = m_mapIdText.find(xml.ReadChildString(key, kUnknownText));
+        if (found != m_mapIdText.end())
+            apEnds[nEnd] = dynamic_cast<CGenerator*>(found->second);
+        // Outside a restore a link joins only generators read in the same operation.
+        LumGuid endGuid;
+        if (apEnds[nEnd] == nullptr && bInPlace && ReadGuid(xml, key, endGuid))
+            apEnds[nEnd] = FindGeneratorById(endGuid);
+    }
+    // The root generator has no parent generator: a link into it is dropped.
+    const bool bIntoRoot = apEnds[1] != nullptr && apEnds[1]->m_pTemplate != nullptr &&
+                           apEnds[1]->m_pTemplate->IsTreeRoot();
+    if (bIntoRoot)
+        LumSysApp::PrintMessage("<warning> A link into the '%s' generator was dropped.\n",
+                                apEnds[1]->GetName().c_str());
+    if (apEnds[0] == nullptr || apEnds[1] == nullptr || bIntoRoot)
+    {
+        m_cModel.DeleteObjects({pLink}, false);
+        return nullptr;
+    }
+    pLink->SetSource(apEnds[0]);
+    pLink->SetTarget(apEnds[1]);
+    apEnds[0]->MarkNodesChanged();
+    return pLink;
+}
+
 LumPropertyContainer* CTreeDocument::ReadObject(LumMasterXMLInterface& xml, bool bInPlace, bool bKeepIds,
                                                 CGenerator* pTarget)
 {
@@ -942,41 +985,9 @@ LumPropertyContainer* CTreeDocument::ReadObject(LumMasterXMLInterface& xml, bool
     }
     else if (element == "Link")
     {
-        CLink* pLink = (bInPlace && bHasGuid) ? FindLinkById(guid) : nullptr;
-        if (pLink == nullptr)
-        {
-            pLink = static_cast<CLink*>(CreateObjectForElement(xml, element));
-            pResult = pLink;
-            if (pLink != nullptr && bKeepIds && bHasGuid)
-                pLink->SetUniqueId(guid);
-        }
-        CGenerator* apEnds[2] = {nullptr, nullptr};
-        for (int nEnd = 0; nEnd < 2; ++nEnd)
-        {
-            const std::string key = nEnd == 0 ? "SourceGUID" : "TargetGUID";
-            auto found = m_mapIdText.find(xml.ReadChildString(key, kUnknownText));
-            if (found != m_mapIdText.end())
-                apEnds[nEnd] = dynamic_cast<CGenerator*>(found->second);
-            // Outside a restore a link joins only generators read in the same operation.
-            LumGuid endGuid;
-            if (apEnds[nEnd] == nullptr && bInPlace && ReadGuid(xml, key, endGuid))
-                apEnds[nEnd] = FindGeneratorById(endGuid);
-        }
-        // The root generator has no parent generator: a link into it is dropped.
-        const bool bIntoRoot = apEnds[1] != nullptr && apEnds[1]->m_pTemplate != nullptr &&
-                               apEnds[1]->m_pTemplate->IsTreeRoot();
-        if (bIntoRoot)
-            LumSysApp::PrintMessage("<warning> A link into the '%s' generator was dropped.\n",
-                                    apEnds[1]->GetName().c_str());
-        if (apEnds[0] == nullptr || apEnds[1] == nullptr || bIntoRoot)
-        {
-            m_cModel.DeleteObjects({pLink}, false);
+        pObject = ReadLinkElement(xml, bInPlace, bKeepIds, bHasGuid ? &guid : nullptr, pResult);
+        if (pObject == nullptr)
             return nullptr;
-        }
-        pLink->SetSource(apEnds[0]);
-        pLink->SetTarget(apEnds[1]);
-        apEnds[0]->MarkNodesChanged();
-        pObject = pLink;
     }
     else if (element == "Node")
     {

@@ -153,6 +153,62 @@ std::string CleanText(const std::string& text)
             out += c;
     return out;
 }
+// Under wind, the corners that get normals of their own: a face's corners when its normals light
+// it nearly edge-on at rest, or when the first moved frame's turned normals light it that way
+// (the wind folds the leaves whose tips it turns further than their stems).
+void SelectOwnNormals(const SExportObject& object, const std::vector<float>& rest, const std::vector<float>& positions,
+                      const std::vector<float>& normals, const std::vector<float>& turned,
+                      std::vector<SAlembicObjectSet::SOwnNormal>& vOwn)
+{
+    const size_t nVertices = object.m_vecVertices.size();
+    vOwn.clear();
+    for (const auto& group : object.m_mapFaces)
+        for (const SExportFace& face : group.second)
+        {
+            const int nCorners = face.IsQuad() ? 4 : 3;
+            const LumVector3 n = Unit(FaceNormal(face, rest)), m = Unit(FaceNormal(face, positions));
+            LumVector3 sum;
+            bool bValid = true, bOwn = false;
+            for (int k = 0; k < nCorners; ++k)
+            {
+                const int32_t v = face.m_anVertices[k];
+                bValid = bValid && v >= 0 && static_cast<size_t>(v) < nVertices;
+                if (!bValid)
+                    break;
+                sum += Get3(normals, static_cast<size_t>(v));
+                bOwn = bOwn || n.Dot(Get3(normals, static_cast<size_t>(v))) < 0.0f ||
+                       (m.Dot(m) != 0.0f && m.Dot(Get3(turned, static_cast<size_t>(v))) < kOwnNormalCosine);
+            }
+            if (bValid && (bOwn || n.Dot(Unit(sum)) < kOwnNormalCosine || IsFaceStretched(face, rest, positions)))
+                for (int k = 0; k < nCorners; ++k)
+                    vOwn.push_back({&face, k});
+        }
+}
+
+// The normal index of every corner as the faces are written (corner by corner in reverse
+// order): the vertex's normal, or for a corner in vOwn its own normal after the vertices' ones.
+std::vector<uint32_t> OwnNormalIndices(const SExportObject& object, const std::vector<SAlembicObjectSet::SOwnNormal>& vOwn,
+                                       const std::vector<uint32_t>& faceVarying)
+{
+    const size_t nVertices = object.m_vecVertices.size();
+    std::map<const SExportFace*, size_t> mapFirstCorner;
+    size_t nCorner = 0;
+    for (const auto& group : object.m_mapFaces)
+        for (const SExportFace& face : group.second)
+        {
+            mapFirstCorner[&face] = nCorner;
+            nCorner += face.m_anPoints[3] == -1 || face.m_anVertices[3] == -1 ? 3 : 4;
+        }
+    std::vector<uint32_t> normalIndices = faceVarying;
+    for (size_t i = 0; i < vOwn.size(); ++i)
+    {
+        const SAlembicObjectSet::SOwnNormal& corner = vOwn[i];
+        const int nCorners = corner.m_pFace->m_anPoints[3] == -1 || corner.m_pFace->m_anVertices[3] == -1 ? 3 : 4;
+        normalIndices[mapFirstCorner[corner.m_pFace] + static_cast<size_t>(nCorners - 1 - corner.m_nCorner)] =
+            static_cast<uint32_t>(nVertices + i);
+    }
+    return normalIndices;
+}
 }  // namespace
 
 void CTreeGeometryAlembicExporter::WriteFrame(const SExportObject& object, CAbcObject& parent, uint32_t uTimeSampling,
@@ -338,31 +394,7 @@ void CTreeGeometryAlembicExporter::WriteMesh(const SExportObject& object, SAlemb
             TurnNormals(object, rest, positions, turned);
         if (!bPositionsOnly)
         {
-            // A face gets corner normals of its own when its normals light it nearly edge-on at
-            // rest, or when the first moved frame's turned normals light it that way: the wind
-            // folds the leaves whose tips it turns further than their stems.
-            set.m_vecOwnNormals.clear();
-            for (const auto& group : object.m_mapFaces)
-                for (const SExportFace& face : group.second)
-                {
-                    const int nCorners = face.IsQuad() ? 4 : 3;
-                    const LumVector3 n = Unit(FaceNormal(face, rest)), m = Unit(FaceNormal(face, positions));
-                    LumVector3 sum;
-                    bool bValid = true, bOwn = false;
-                    for (int k = 0; k < nCorners; ++k)
-                    {
-                        const int32_t v = face.m_anVertices[k];
-                        bValid = bValid && v >= 0 && static_cast<size_t>(v) < nVertices;
-                        if (!bValid)
-                            break;
-                        sum += Get3(normals, static_cast<size_t>(v));
-                        bOwn = bOwn || n.Dot(Get3(normals, static_cast<size_t>(v))) < 0.0f ||
-                               (m.Dot(m) != 0.0f && m.Dot(Get3(turned, static_cast<size_t>(v))) < kOwnNormalCosine);
-                    }
-                    if (bValid && (bOwn || n.Dot(Unit(sum)) < kOwnNormalCosine || IsFaceStretched(face, rest, positions)))
-                        for (int k = 0; k < nCorners; ++k)
-                            set.m_vecOwnNormals.push_back({&face, k});
-                }
+            SelectOwnNormals(object, rest, positions, normals, turned, set.m_vecOwnNormals);
         }
         // The corners' own normals, turned with their faces, after the vertices' ones.
         std::vector<float> own(3 * set.m_vecOwnNormals.size());
@@ -455,24 +487,7 @@ void CTreeGeometryAlembicExporter::WriteMesh(const SExportObject& object, SAlemb
     // written corner by corner in reverse order).
     std::vector<uint32_t> normalIndices;
     if (!set.m_vecOwnNormals.empty())
-    {
-        std::map<const SExportFace*, size_t> mapFirstCorner;
-        size_t nCorner = 0;
-        for (const auto& group : object.m_mapFaces)
-            for (const SExportFace& face : group.second)
-            {
-                mapFirstCorner[&face] = nCorner;
-                nCorner += face.m_anPoints[3] == -1 || face.m_anVertices[3] == -1 ? 3 : 4;
-            }
-        normalIndices = faceVarying;
-        for (size_t i = 0; i < set.m_vecOwnNormals.size(); ++i)
-        {
-            const SAlembicObjectSet::SOwnNormal& corner = set.m_vecOwnNormals[i];
-            const int nCorners = corner.m_pFace->m_anPoints[3] == -1 || corner.m_pFace->m_anVertices[3] == -1 ? 3 : 4;
-            normalIndices[mapFirstCorner[corner.m_pFace] + static_cast<size_t>(nCorners - 1 - corner.m_nCorner)] =
-                static_cast<uint32_t>(nVertices + i);
-        }
-    }
+        normalIndices = OwnNormalIndices(object, set.m_vecOwnNormals, faceVarying);
     sample.m_Normals = normals;
     sample.m_NormalIndices = set.m_vecOwnNormals.empty() ? SAbcSpan<uint32_t>(faceVarying) : SAbcSpan<uint32_t>(normalIndices);
     set.m_Mesh.Set(sample);

@@ -901,6 +901,12 @@ public:
     {
         return Of(tree).GetValue(CStartNode::REC_VERTEX_GREEN).GetRawFloat();
     }
+    bool GetDrawingPlane(const CNode& tree, float afPlane[4]) const override { return Of(tree).GetDrawingPlane(afPlane); }
+    bool FindHandDrawnAttachment(const CNode& tree, const LumVector3& vecPoint, float& fPosition,
+                                 float& fAngle) const override
+    {
+        return Of(tree).FindHandDrawnAttachment(vecPoint, fPosition, fAngle);
+    }
 };
 
 const CTreeSettings kTreeSettings{};

@@ -197,10 +197,10 @@ public:
     // The ground plane z = -sink as (a, b, c, d) with a x + b y + c z + d = 0.
     void GetBasePlane(float afPlane[4]) const;
     // Strokes that miss the tree start on the ground plane (GetBasePlane).
-    bool GetDrawingPlane(float afPlane[4]) const override;
+    bool GetDrawingPlane(float afPlane[4]) const;
     // A point over the disc: its radius fraction and turn, so that FindAttachPoint gives the
     // point back on the ground. False beyond the rim and for a disc of radius 0.
-    bool FindHandDrawnAttachment(const LumVector3& vecPoint, float& fPosition, float& fAngle) const override;
+    bool FindHandDrawnAttachment(const LumVector3& vecPoint, float& fPosition, float& fAngle) const;
     // A ray against the ground plane (the disc's extent is not tested): true with the distance
     // in multiples of the direction when it meets the plane in front of its origin.
     bool IntersectRay(const LumVector3& vecOrigin, const LumVector3& vecDirection, float& fDistance) override;

@@ -11,6 +11,7 @@
 #include "dadedor/leaves/LeafValues.h"
 #include "dadedor/leaves/LeafMeshNode.h"
 #include "dadedor/node_core/MeshRenderBuffer.h"
+#include "dadedor/node_core/NodeCapabilities.h"
 #include "dadedor/node_core/PropertyTableEdits.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/tree_model/TreeModel.h"
@@ -138,7 +139,8 @@ void CCardNode::ClearGeometryRecursive()
 // The kind
 
 namespace {
-constexpr SNodeKind kCardKind{14, "Card", "CCardNode", "Card", &CreateNodeOfKind<CCardNode>, "generator_leaf_card.tga", NODE_KIND_TAKES_CHILDREN | NODE_KIND_LEAVES | NODE_KIND_COLLISION_PASS};
+const TNodeLevels<CCardNode> kLevels{};
+constexpr SNodeKind kCardKind{14, "Card", "CCardNode", "Card", &CreateNodeOfKind<CCardNode>, "generator_leaf_card.tga", NODE_KIND_TAKES_CHILDREN | NODE_KIND_LEAVES | NODE_KIND_COLLISION_PASS, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &kLevels};
 } // namespace
 
 const SNodeKind& CardKind()

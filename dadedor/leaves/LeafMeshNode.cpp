@@ -274,7 +274,8 @@ public:
 };
 
 const CLeafMeshCollision kCollision{};
-constexpr SNodeKind kLeafMeshKind{8, "Leaf Mesh", "CLeafMeshNode", "Leaf Mesh", &CreateNodeOfKind<CLeafMeshNode>, "generator_leaf_mesh.tga", NODE_KIND_TAKES_CHILDREN | NODE_KIND_LEAVES | NODE_KIND_COLLISION_PASS, nullptr, nullptr, nullptr, &kCollision};
+const TNodeLevels<CLeafMeshNode> kLevels{};
+constexpr SNodeKind kLeafMeshKind{8, "Leaf Mesh", "CLeafMeshNode", "Leaf Mesh", &CreateNodeOfKind<CLeafMeshNode>, "generator_leaf_mesh.tga", NODE_KIND_TAKES_CHILDREN | NODE_KIND_LEAVES | NODE_KIND_COLLISION_PASS, nullptr, nullptr, nullptr, &kCollision, nullptr, nullptr, &kLevels};
 } // namespace
 
 const SNodeKind& LeafMeshKind()

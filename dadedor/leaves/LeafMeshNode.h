@@ -365,6 +365,7 @@ public:
 
     // ---- Orientation, building, growth ----
     bool OrientLeaves(LumMatrix3& matLeaf, float fSeasonTime, LumVector3& vecGroundNormal);
+    bool LandFallenLeaf(uint32_t uiHash, LumVector3& P, LumVector3& vecGroundNormal) const;
     void BuildGeometry() override;
     void BuildLeafMeshes(int32_t nMeshId, STwoSkinLod& record, float fLodValue, const LumMatrix3& matLeaf,
                          float fSeasonTime, const LumVector3& vecGroundNormal, const LumVector3& vecSideOffset);

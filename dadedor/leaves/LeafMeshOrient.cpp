@@ -62,6 +62,48 @@ void FillLeafWeldHint(const CNode& parent, float fPosition, std::array<int32_t, 
     std::memcpy(&hint[1], &fLength, sizeof(float));
 }
 
+// OrientLeaves' landing of a fallen leaf: the fall direction from the season wind forces and the
+// spread, then the first mesh force hit, or the ground; P and the ground normal take the landing.
+// False when the leaf lands nowhere (no hit, a slope over the limit, or no fall to the ground).
+bool CLeafMeshNode::LandFallenLeaf(uint32_t uiHash, LumVector3& P, LumVector3& vecGroundNormal) const
+{
+    SRandomPosition position = 0;
+    FoldSeed(position, uiHash * 44u);
+    LumVector3 F{0.0f, 0.0f, -1.0f};
+    for (const SForceProperty& record : GetForceProperties())
+        if (record.m_pForce != nullptr && IsForceActive(record, false) &&
+            record.m_pForce->GetForceType() == CForceObject::FORCE_SEASON_WIND)
+            F += record.m_pForce->ComputeForce(GetForceStrength(record, 1.0f, -1.0f), m_vecPosition, LumMatrix3(),
+                                               m_vecPosition, LumMatrix3(), LumVector3{}, LumVector3{});
+    const float r1 = DrawRandom(position);
+    const float r2 = DrawRandom(position);
+    const float a = (2.0f * r1 - 1.0f) * kPi;
+    const float fSpread = GetFloatValue(FALLEN_SPREAD);
+    F.x += std::cos(a) * fSpread * r2;
+    F.y += std::sin(a) * fSpread * r2;
+    F = F.Normalized();
+    SMeshForceHit hit;
+    for (const SForceProperty& record : GetForceProperties())
+        if (record.m_pForce != nullptr && IsForceActive(record, false) && ForceEnabled(*record.m_pForce))
+            hit.Cast(*record.m_pForce, P, F);
+    if (hit.bTested)
+    {
+        if (!hit.bHit)
+            return false;
+        P = hit.vecPoint;
+        vecGroundNormal = hit.vecNormal;
+        if (GetFloatValue(FALLEN_SLOPE_LIMIT) > hit.vecNormal.z)
+            return false;
+    }
+    else
+    {
+        if (F.z > -0.5f || P.z < 0.0f)
+            return false;
+        P += F * (-P.z / F.z);
+    }
+    return true;
+}
+
 bool CLeafMeshNode::OrientLeaves(LumMatrix3& matLeaf, float fSeasonTime, LumVector3& vecGroundNormal)
 {
     using LeafFrame::Angle;
@@ -101,43 +143,8 @@ bool CLeafMeshNode::OrientLeaves(LumMatrix3& matLeaf, float fSeasonTime, LumVect
     vecGroundNormal = LeafFrame::WorldUp();
 
     // 3. Fallen leaves land on a mesh force or on the ground.
-    if (bFallen)
-    {
-        SRandomPosition position = 0;
-        FoldSeed(position, uiHash * 44u);
-        LumVector3 F{0.0f, 0.0f, -1.0f};
-        for (const SForceProperty& record : GetForceProperties())
-            if (record.m_pForce != nullptr && IsForceActive(record, false) &&
-                record.m_pForce->GetForceType() == CForceObject::FORCE_SEASON_WIND)
-                F += record.m_pForce->ComputeForce(GetForceStrength(record, 1.0f, -1.0f), m_vecPosition, LumMatrix3(),
-                                                   m_vecPosition, LumMatrix3(), LumVector3{}, LumVector3{});
-        const float r1 = DrawRandom(position);
-        const float r2 = DrawRandom(position);
-        const float a = (2.0f * r1 - 1.0f) * kPi;
-        const float fSpread = GetFloatValue(FALLEN_SPREAD);
-        F.x += std::cos(a) * fSpread * r2;
-        F.y += std::sin(a) * fSpread * r2;
-        F = F.Normalized();
-        SMeshForceHit hit;
-        for (const SForceProperty& record : GetForceProperties())
-            if (record.m_pForce != nullptr && IsForceActive(record, false) && ForceEnabled(*record.m_pForce))
-                hit.Cast(*record.m_pForce, P, F);
-        if (hit.bTested)
-        {
-            if (!hit.bHit)
-                return false;
-            P = hit.vecPoint;
-            vecGroundNormal = hit.vecNormal;
-            if (GetFloatValue(FALLEN_SLOPE_LIMIT) > hit.vecNormal.z)
-                return false;
-        }
-        else
-        {
-            if (F.z > -0.5f || P.z < 0.0f)
-                return false;
-            P += F * (-P.z / F.z);
-        }
-    }
+    if (bFallen && !LandFallenLeaf(uiHash, P, vecGroundNormal))
+        return false;
 
     // 4. The leaf frame from the attach frame; the radial direction around the parent.
     LumMatrix3 M = m_matFrame;

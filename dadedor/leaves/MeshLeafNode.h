@@ -175,7 +175,7 @@ public:
     STwoSkinLod* GetLodRecord(int nIndex);
     void CollectLodRecords(std::vector<STwoSkinLod*>& vOut) { vOut.push_back(&m_sLod0); }
     // Records for levels 1 .. nCount - 1 (none for one level); level 0 is no longer excluded.
-    void SetLodCount(int nCount) override;
+    void SetLodCount(int nCount);
     // Builds the record of level nIndex: excluded while level 0 has no vertices or its first
     // normal is zero; a level above 0 is built again first (TKind::BuildLodMesh). With bCollapse
     // the level is excluded and the level below folds towards vecCentre; else its first skin is
@@ -184,7 +184,7 @@ public:
     void BuildLod(int nIndex, float fLodValue, bool bCollapse, const LumVector3& vecCentre, float fScaleNow,
                   float fScaleAtLod);
     // Level nLevel at its value fFactor, unscaled about the centre of the node's bounding sphere.
-    void BuildLod(int nLevel, float fFactor) override;
+    void BuildLod(int nLevel, float fFactor);
 
     // ---- Handles ----
     // The node's handles after the common ones: TKind::kHandleCount more, filled by the kind.

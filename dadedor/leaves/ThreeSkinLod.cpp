@@ -3,6 +3,7 @@
 #include <new>
 
 #include "dadedor/node_core/Node.h"
+#include "dadedor/node_core/NodeCapabilities.h"
 #include "dadedor/tree_model/TreeModel.h"
 
 ThreeSkinLevels MakeThreeSkinLevels(int nCount)
@@ -35,8 +36,9 @@ bool PrepareLevelBuild(CNode& node, bool bLevelsMade, int nLevel)
     if (!bLevelsMade)
     {
         const CTreeModel* pModel = node.GetModel();
-        if (pModel != nullptr && nLevel < pModel->GetLodCount())
-            node.SetLodCount(pModel->GetLodCount());
+        const CNodeLevels* pLevels = LevelsOf(&node);
+        if (pModel != nullptr && pLevels != nullptr && nLevel < pModel->GetLodCount())
+            pLevels->SetLodCount(node, pModel->GetLodCount());
     }
     return true;
 }

@@ -477,12 +477,7 @@ public:
     // fnStillRead does not name: those it exported went already), for an export that has the
     // model's meshes go as it copies them; the node is not drawn or computed again.
     virtual void ReleaseExportedGeometry(const std::function<bool(const CNodeSkin&)>& fnStillRead) {}
-    // Records of the levels of detail above 0: SetLodCount sizes them for the model's count,
-    // BuildLod builds level nLevel (1 and up) with the level's fraction fFactor (0 full detail,
-    // 1 the coarsest level); CTreeModel::BuildLodLevels calls both.
-    virtual void SetLodCount(int nCount) {}
-    virtual void BuildLod(int nLevel, float fFactor) {}
-    virtual bool IsLodHidden(int nLevel) const { return false; }
+    // Levels of detail above 0: the kind's CNodeLevels (SNodeKind::m_pLevels).
     // Grows the box by the node's own valid box, then every child does the same.
     virtual void GetBounds(LumBoundingBox& box) const;
     // Empties the edit table, resets every value and rebuilds the properties of a selected
@@ -564,16 +559,6 @@ public:
     // The node's current mesh asset id, its override resolved; -1 for kinds without a mesh.
     virtual int32_t GetMeshAssetValue() const { return -1; }
     virtual bool CanBeHandDrawn() const { return false; }
-    // The plane a stroke may start on when a press misses the tree, as (a, b, c, d) with
-    // a x + b y + c z + d = 0; false (no plane) here.
-    virtual bool GetDrawingPlane(float afPlane[4]) const { return false; }
-    // Where a hand-drawn child that starts at the world point sits on this node, as
-    // FindAttachPoint takes it: the position along the node and the turn. False here and for a
-    // point out of the node's reach.
-    virtual bool FindHandDrawnAttachment(const LumVector3& vecPoint, float& fPosition, float& fAngle) const
-    {
-        return false;
-    }
     // The generation editor's questions to a kind, answered from its flags: may a generator of
     // the kind have child generators, is the kind a beta feature, does a hidden mesh property
     // still take a dropped mesh.

@@ -1,6 +1,6 @@
 #pragma once
 // What only some kinds answer, as optional parts of a kind's descriptor (SNodeKind::m_pJoining,
-// m_pBatches, m_pTreeSettings, m_pCollision, m_pMeshDrop, m_pCage; null for a kind without them) instead of virtuals of CNode. A kind defines one
+// m_pBatches, m_pTreeSettings, m_pCollision, m_pMeshDrop, m_pCage, m_pLevels; null for a kind without them) instead of virtuals of CNode. A kind defines one
 // object of each capability it has in its own folder and points its descriptor at it; the
 // object's functions take the node they answer for, which is always a node of that kind.
 //
@@ -85,6 +85,14 @@ public:
     virtual std::string GetUserData(const CNode& tree) const = 0;
     // The green of the vertex colour setting, as the shaders read it.
     virtual float GetVertexGreen(const CNode& tree) const = 0;
+    // The plane a stroke may start on when a press misses the tree, as (a, b, c, d) with
+    // a x + b y + c z + d = 0; false for none.
+    virtual bool GetDrawingPlane(const CNode& tree, float afPlane[4]) const = 0;
+    // Where a hand-drawn child that starts at the world point sits on the tree node, as
+    // FindAttachPoint takes it: the position along the node and the turn. False for a point
+    // out of its reach.
+    virtual bool FindHandDrawnAttachment(const CNode& tree, const LumVector3& vecPoint, float& fPosition,
+                                         float& fAngle) const = 0;
 };
 
 // A kind whose nodes give the document's collision primitives a shape.
@@ -129,7 +137,36 @@ public:
     virtual int GetSubdivisionLevel(const CNode& cage) const = 0;
 };
 
+// A kind whose nodes build levels of detail above 0 (CTreeModel::BuildLodLevels calls both
+// builders for every node of the kind, parents before children).
+class CNodeLevels
+{
+public:
+    virtual ~CNodeLevels() = default;
+
+    // Sizes the node's records of the levels above 0 for the model's count of levels.
+    virtual void SetLodCount(CNode& node, int nCount) const = 0;
+    // Builds level nLevel (1 and up) with the level's fraction fFactor (0 full detail, 1 the
+    // coarsest level).
+    virtual void BuildLod(CNode& node, int nLevel, float fFactor) const = 0;
+    // Whether the node hides its level nLevel; a child on it leaves that level out too.
+    virtual bool IsLodHidden(const CNode& node, int nLevel) const { return false; }
+};
+
+// The levels of a kind whose node class TNode has SetLodCount(int) and BuildLod(int, float).
+template <class TNode>
+class TNodeLevels : public CNodeLevels
+{
+public:
+    void SetLodCount(CNode& node, int nCount) const override { static_cast<TNode&>(node).SetLodCount(nCount); }
+    void BuildLod(CNode& node, int nLevel, float fFactor) const override
+    {
+        static_cast<TNode&>(node).BuildLod(nLevel, fFactor);
+    }
+};
+
 // The capabilities of a node's kind; null for a null node or a kind without it.
 const CNodeTreeSettings* TreeSettingsOf(const CNode* pNode);
 const CNodeCollision* CollisionOf(const CNode* pNode);
 const CNodeCage* CageOf(const CNode* pNode);
+const CNodeLevels* LevelsOf(const CNode* pNode);

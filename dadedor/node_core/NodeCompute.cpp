@@ -114,6 +114,23 @@ CNode* TakeBuiltChild(std::vector<CNode*>& vSlots, size_t i)
     return pNode;
 }
 
+// Reserves the nodes the placements make beyond the nHave children pParent has, in the name of
+// the link whose generator places the most; false when the model's node budget refuses them.
+bool ReservePlacedNodes(const std::vector<CLink*>& vLinks, const std::vector<std::vector<SChildPlacement>>& vPlacements,
+                        size_t nHave, CNode* pParent)
+{
+    size_t nPlaced = 0;
+    size_t nLargest = 0;
+    for (size_t k = 0; k < vPlacements.size(); ++k)
+    {
+        nPlaced += vPlacements[k].size();
+        if (vPlacements[k].size() > vPlacements[nLargest].size())
+            nLargest = k;
+    }
+    CGenerator* pLargest = vLinks[nLargest]->GetTarget();
+    return !(nPlaced > nHave && pLargest != nullptr && !pLargest->ReserveNodes(nPlaced - nHave, pParent));
+}
+
 // Conflicts between the placements of different links: the lower priority loses, and of
 // equal priorities the placement of the later link survives.
 void RemovePlacementConflicts(std::vector<std::vector<SChildPlacement>>& vPlacements)
@@ -568,22 +585,10 @@ void CNode::ReconcileChildren(const SChildChanges* pChanges)
 
     // The model's node budget, before any node is made: over it, this node keeps the
     // children it has and the compute stops.
+    if (!ReservePlacedNodes(vLinks, vPlacements, GetChildList().size(), this))
     {
-        size_t nPlaced = 0;
-        size_t nLargest = 0;
-        for (size_t k = 0; k < vPlacements.size(); ++k)
-        {
-            nPlaced += vPlacements[k].size();
-            if (vPlacements[k].size() > vPlacements[nLargest].size())
-                nLargest = k;
-        }
-        const size_t nHave = GetChildList().size();
-        CGenerator* pLargest = vLinks[nLargest]->GetTarget();
-        if (nPlaced > nHave && pLargest != nullptr && !pLargest->ReserveNodes(nPlaced - nHave, this))
-        {
-            m_ucStateFlags &= ~STATE_CHILDREN_DIRTY;
-            return;
-        }
+        m_ucStateFlags &= ~STATE_CHILDREN_DIRTY;
+        return;
     }
 
     // The placements above only read this node and the generators (many parents place at once).

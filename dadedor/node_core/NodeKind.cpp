@@ -97,3 +97,8 @@ const CNodeCage* CageOf(const CNode* pNode)
 {
     return pNode != nullptr ? pNode->GetKind().m_pCage : nullptr;
 }
+
+const CNodeLevels* LevelsOf(const CNode* pNode)
+{
+    return pNode != nullptr ? pNode->GetKind().m_pLevels : nullptr;
+}

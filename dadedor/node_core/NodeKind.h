@@ -15,6 +15,7 @@ class CNodeBatches;
 class CNodeCage;
 class CNodeCollision;
 class CNodeJoining;
+class CNodeLevels;
 class CNodeMeshDrop;
 class CNodeTreeSettings;
 
@@ -75,6 +76,7 @@ struct SNodeKind
     const CNodeCollision* m_pCollision = nullptr;
     const CNodeMeshDrop* m_pMeshDrop = nullptr;
     const CNodeCage* m_pCage = nullptr;
+    const CNodeLevels* m_pLevels = nullptr;
 
     bool Has(uint32_t uiFlags) const { return (m_uiFlags & uiFlags) != 0; }
 };

@@ -473,6 +473,8 @@ public:
     // ---- Placement (SpineNodePlacement.cpp) ----
     void AttachToParent() override;
     void PlaceAndCollide();
+    LumMatrix3 PlacementStartFrame(float& sign, float& fRoll, float& roll0);
+    void SettleBifurcation(int steps);
     float ComputeLength() const;
     float ComputeBaseRadius();
     void ComputeWeldZone();

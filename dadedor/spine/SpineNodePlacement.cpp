@@ -219,6 +219,75 @@ void CSpineNode::Perturb(SPerturbance& p, LumMatrix3& F, float P, float fJink) c
     F.RotateX((2.0f * r3 - 1.0f) * p.m_fDisturbance * u + (2.0f * r4 - 1.0f) * fJink);
 }
 
+// PlaceAndCollide's end of a fork of a walk of the given steps: dropped when the main arm stops
+// before it or the fork lies at the last step, else the arms' alignments at it.
+void CSpineNode::SettleBifurcation(int steps)
+{
+    const auto cancel = [this] { m_uSpineFlags &= static_cast<uint8_t>(~FLAG_BIFURCATED); };
+    const int b = m_nBifurcationStep;
+    if (m_afStopFraction[0] != -1.0f && m_afStopFraction[0] < m_fBifurcationSpot)
+    {
+        cancel();
+    }
+    else
+    {
+        m_afStopFraction[0] = -1.0f;
+        if (b >= steps - 1)
+        {
+            cancel();
+        }
+        else
+        {
+            const auto dir = [&](int j) {
+                const std::vector<SSpineVertex>& v = *m_apPlacementSpines[static_cast<size_t>(j)];
+                return (v[static_cast<size_t>(b + 1)].m_vecPosition - v[static_cast<size_t>(b)].m_vecPosition)
+                    .Normalized();
+            };
+            const LumVector3 t = dir(0), l = dir(1), r = dir(2);
+            m_afAlignment = {std::max(0.0f, r.Dot(l)), std::max(0.0f, t.Dot(l)), std::max(0.0f, t.Dot(r))};
+        }
+    }
+}
+
+// PlaceAndCollide's start frame: the attach frame turned by the start angle, flipped to the
+// unified side (FLAG_FLIPPED; sign -1 when flipped), aligned toward the world's up and rolled
+// by the roll fRoll and its curve's start roll0.
+LumMatrix3 CSpineNode::PlacementStartFrame(float& sign, float& fRoll, float& roll0)
+{
+    LumMatrix3 F = m_matFrame;
+    F.RotateAxisAngle(LumVector3{-1.0f, 0.0f, 0.0f}, GetFloatValue(START_ANGLE) * 180.0f);
+    m_uSpineFlags &= static_cast<uint8_t>(~FLAG_FLIPPED);
+    if (GetBoolValue(UNIFY_ORIENTATION))
+    {
+        LumMatrix3 U = m_matFrame;
+        U.RotateZ(-(m_fAngleStartPercent + GetCommonOffset(COMMON_ROTATION)) * 360.0f);
+        if (U.GetRow(1).Dot(F.GetRow(2)) < 0.0f)
+        {
+            m_uSpineFlags |= FLAG_FLIPPED;
+            F.RotateZ(180.0f);
+        }
+    }
+    F.RotateAxisAngle(LumVector3{0.0f, 0.0f, 1.0f}, 180.0f);
+    sign = (m_uSpineFlags & FLAG_FLIPPED) != 0 ? -1.0f : 1.0f;
+    const float fAlignment = GetFloatValue(ALIGNMENT);
+    if (fAlignment != 0.0f && AngleBetween(F.GetRow(0), kWorldUp) > 0.001f)
+    {
+        const LumVector3 w = F.GetRow(2);
+        const LumVector3 n = w.Cross(kWorldUp).Normalized();
+        const LumVector3 m = n.Cross(w).Normalized();
+        const float phi = AngleBetween(F.GetRow(0), m);
+        LumMatrix3 A = F, Bm = F;
+        A.RotateZ(phi * fAlignment * sign);
+        Bm.RotateZ(-phi * fAlignment * sign);
+        F = AngleBetween(Bm.GetRow(0), kWorldUp) < AngleBetween(A.GetRow(0), kWorldUp) ? Bm : A;
+    }
+    fRoll = GetFloatValue(ROLL);
+    roll0 = SampleCurve(ROLL, 0.0f);
+    if (fRoll != 0.0f)
+        F.RotateZ(fRoll * 180.0f * roll0 * sign);
+    return F;
+}
+
 void CSpineNode::PlaceAndCollide()
 {
     // Setup.
@@ -277,38 +346,9 @@ void CSpineNode::PlaceAndCollide()
 
     // Start frame.
     const LumVector3 start = m_vecPosition;
-    LumMatrix3 F = m_matFrame;
-    F.RotateAxisAngle(LumVector3{-1.0f, 0.0f, 0.0f}, GetFloatValue(START_ANGLE) * 180.0f);
-    m_uSpineFlags &= static_cast<uint8_t>(~FLAG_FLIPPED);
-    if (GetBoolValue(UNIFY_ORIENTATION))
-    {
-        LumMatrix3 U = m_matFrame;
-        U.RotateZ(-(m_fAngleStartPercent + GetCommonOffset(COMMON_ROTATION)) * 360.0f);
-        if (U.GetRow(1).Dot(F.GetRow(2)) < 0.0f)
-        {
-            m_uSpineFlags |= FLAG_FLIPPED;
-            F.RotateZ(180.0f);
-        }
-    }
-    F.RotateAxisAngle(LumVector3{0.0f, 0.0f, 1.0f}, 180.0f);
-    const float sign = (m_uSpineFlags & FLAG_FLIPPED) != 0 ? -1.0f : 1.0f;
-    const float fAlignment = GetFloatValue(ALIGNMENT);
-    if (fAlignment != 0.0f && AngleBetween(F.GetRow(0), kWorldUp) > 0.001f)
-    {
-        const LumVector3 w = F.GetRow(2);
-        const LumVector3 n = w.Cross(kWorldUp).Normalized();
-        const LumVector3 m = n.Cross(w).Normalized();
-        const float phi = AngleBetween(F.GetRow(0), m);
-        LumMatrix3 A = F, Bm = F;
-        A.RotateZ(phi * fAlignment * sign);
-        Bm.RotateZ(-phi * fAlignment * sign);
-        F = AngleBetween(Bm.GetRow(0), kWorldUp) < AngleBetween(A.GetRow(0), kWorldUp) ? Bm : A;
-    }
-    const float fRoll = GetFloatValue(ROLL);
-    const float roll0 = SampleCurve(ROLL, 0.0f);
-    if (fRoll != 0.0f)
-        F.RotateZ(fRoll * 180.0f * roll0 * sign);
-    const LumMatrix3 S0 = F;
+    float sign = 1.0f, fRoll = 0.0f, roll0 = 0.0f;
+    const LumMatrix3 S0 = PlacementStartFrame(sign, fRoll, roll0);
+    LumMatrix3 F = S0;
     const LumVector3 ds = S0.GetRow(2), da = m_matFrame.GetRow(2);
 
     SPerturbance perturbance = MakePerturbance();
@@ -429,14 +469,13 @@ void CSpineNode::PlaceAndCollide()
         }
     }
 
-    // After the walk.
-    const auto cancel = [this] { m_uSpineFlags &= static_cast<uint8_t>(~FLAG_BIFURCATED); };
+    // After the walk: a fork that an arm's stop left too close to it is dropped.
     if (IsBifurcated())
     {
         const float s0 = m_afStopFraction[0], s1 = m_afStopFraction[1], s2 = m_afStopFraction[2];
         if ((s0 > -1.0f && s0 < m_fBifurcationSpot) ||
             (s1 > -1.0f && s2 > -1.0f && R0 * 6.0f > std::fabs(std::min(s1, s2) - m_fBifurcationSpot) * L))
-            cancel();
+            m_uSpineFlags &= static_cast<uint8_t>(~FLAG_BIFURCATED);
     }
     if (!forces.KeepsBranch())
     {
@@ -447,31 +486,7 @@ void CSpineNode::PlaceAndCollide()
     const float r6 = DrawRandom(bifurcationStream);
     ComputeBreaks(anPrune, r6, r5);
     if (IsBifurcated())
-    {
-        const int b = m_nBifurcationStep;
-        if (m_afStopFraction[0] != -1.0f && m_afStopFraction[0] < m_fBifurcationSpot)
-        {
-            cancel();
-        }
-        else
-        {
-            m_afStopFraction[0] = -1.0f;
-            if (b >= steps - 1)
-            {
-                cancel();
-            }
-            else
-            {
-                const auto dir = [&](int j) {
-                    const std::vector<SSpineVertex>& v = *m_apPlacementSpines[static_cast<size_t>(j)];
-                    return (v[static_cast<size_t>(b + 1)].m_vecPosition - v[static_cast<size_t>(b)].m_vecPosition)
-                        .Normalized();
-                };
-                const LumVector3 t = dir(0), l = dir(1), r = dir(2);
-                m_afAlignment = {std::max(0.0f, r.Dot(l)), std::max(0.0f, t.Dot(l)), std::max(0.0f, t.Dot(r))};
-            }
-        }
-    }
+        SettleBifurcation(steps);
     m_ucStateFlags |= STATE_VALID_POSITION;
 }
 

@@ -12,6 +12,7 @@
 #include "dadedor/details/NodeExport.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generators/ReadyToCompute.h"
+#include "dadedor/node_core/NodeCapabilities.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/tree_geometry/GeometryChunk.h"
 #include "dadedor/tree_geometry/TreeGeometry.h"
@@ -305,7 +306,8 @@ void CBranchMeshNode::AddToExportGeometry(CTreeGeometry& geometry)
 // The kind
 
 namespace {
-constexpr SNodeKind kBranchMeshKind{15, "BranchMesh", "CBranchMeshNode", "Mesh", &CreateNodeOfKind<CBranchMeshNode>, "generator_branch_mesh_node.tga", NODE_KIND_TAKES_CHILDREN | NODE_KIND_BETA | NODE_KIND_MESH_SURFACE | NODE_KIND_SELECTION_ANCHOR};
+const TNodeLevels<CBranchMeshNode> kLevels{};
+constexpr SNodeKind kBranchMeshKind{15, "BranchMesh", "CBranchMeshNode", "Mesh", &CreateNodeOfKind<CBranchMeshNode>, "generator_branch_mesh_node.tga", NODE_KIND_TAKES_CHILDREN | NODE_KIND_BETA | NODE_KIND_MESH_SURFACE | NODE_KIND_SELECTION_ANCHOR, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &kLevels};
 } // namespace
 
 const SNodeKind& BranchMeshKind()

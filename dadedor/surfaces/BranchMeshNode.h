@@ -165,12 +165,12 @@ public:
 
     // ---- Levels of detail above 0 ----
     // Records for levels 1 .. nCount-1, empty; none for a count of 1 or less.
-    void SetLodCount(int nCount) override;
+    void SetLodCount(int nCount);
     // Builds level nLevel's skin 0 from the mesh row that "Dynamic LOD:Mesh index" at fFactor
     // picks, set down like level 0 but without a weld; level 0 is built by BuildGeometry. A
     // level asked for before SetLodCount takes its records from the model's level count. The
     // record is skipped when level 0 is or the row gives nothing.
-    void BuildLod(int nLevel, float fFactor) override;
+    void BuildLod(int nLevel, float fFactor);
     // Level 0's record for 0, the array's for the others; null when there is none.
     SThreeSkinLod* GetLodRecord(int nLevel);
     const SThreeSkinLod* GetLodRecord(int nLevel) const;

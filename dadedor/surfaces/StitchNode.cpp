@@ -546,7 +546,8 @@ public:
 };
 
 const CStitchJoining kJoining{};
-constexpr SNodeKind kStitchKind{16, "Stitch", "CStitchNode", "Stitch", &CreateNodeOfKind<CStitchNode>, "generator_stitch_node.tga", NODE_KIND_TAKES_CHILDREN | NODE_KIND_OWN_BONES | NODE_KIND_BETA | NODE_KIND_JOINS_PARENT | NODE_KIND_LOD_INTO_PARENT, &kJoining};
+const TNodeLevels<CStitchNode> kLevels{};
+constexpr SNodeKind kStitchKind{16, "Stitch", "CStitchNode", "Stitch", &CreateNodeOfKind<CStitchNode>, "generator_stitch_node.tga", NODE_KIND_TAKES_CHILDREN | NODE_KIND_OWN_BONES | NODE_KIND_BETA | NODE_KIND_JOINS_PARENT | NODE_KIND_LOD_INTO_PARENT, &kJoining, nullptr, nullptr, nullptr, nullptr, nullptr, &kLevels};
 } // namespace
 
 const SNodeKind& StitchKind()

@@ -350,13 +350,13 @@ public:
     void ComputeSlice(int nLod, int nRow, int nSlice, int nSliceCount) override;
     void BuildLodGeometry(int nLod, std::vector<CNodeSkin*>& vOut) override;
     // Levels above 0: records for levels 1 .. nCount-1, empty; none for a count of 1 or less.
-    void SetLodCount(int nCount) override;
+    void SetLodCount(int nCount);
     // The stitch joins the level-0 meshes once per compute: a further level takes a copy of the
     // level-0 pieces; in the blend and cut styles its parent part is then cut again from the
     // parent's mesh of that level (which loses the region) when the parent has one. A level
     // asked for before SetLodCount takes its records from the model's level count. The record
     // is skipped while the stitch has no valid position.
-    void BuildLod(int nLevel, float fFactor) override;
+    void BuildLod(int nLevel, float fFactor);
     // Level 0's record for 0, the array's for the others; null when there is none.
     SThreeSkinLod* GetLodRecord(int nLevel);
     void CollectSkins(std::vector<CNodeSkin*>& vSkins) override;

@@ -18,6 +18,24 @@ namespace {
 
 constexpr float kTwoPi = 6.28318530717959f;
 
+// The detail u of a clamped detail layer at u (0 .. 1 around the ring): the layer's clamp
+// range spread over the arc of 360 / tiles degrees that starts at the layer's offset.
+float ClampedDetailU(const STexCoordLayer& detail, float fDetailUTiles, float u)
+{
+    float a = std::max(detail.m_fUOffset * 90.0f, 0.0f);
+    a = std::isfinite(a) ? std::fmod(a, 360.0f) : 0.0f;
+    const float w = fDetailUTiles != 0.0f ? 360.0f / fDetailUTiles : 0.0f;
+    float e = a + w;
+    if (e > 360.0f)
+    {
+        e = 360.0f;
+        a = 360.0f - w;
+    }
+    const float fAngle = std::min(std::max(u * 360.0f, a), e);
+    return w != 0.0f ? (fAngle - a) / w * (detail.m_fClampRight - detail.m_fClampLeft) + detail.m_fClampLeft
+                     : detail.m_fClampLeft;
+}
+
 }  // namespace
 
 int CSubDivNode::GetRingSize(bool& bBounded) const
@@ -178,19 +196,7 @@ void CSubDivNode::BuildCageRings()
             }
             else
             {
-                float a = std::max(detail.m_fUOffset * 90.0f, 0.0f);
-                a = std::isfinite(a) ? std::fmod(a, 360.0f) : 0.0f;
-                const float w = m_fDetailUTiles != 0.0f ? 360.0f / m_fDetailUTiles : 0.0f;
-                float e = a + w;
-                if (e > 360.0f)
-                {
-                    e = 360.0f;
-                    a = 360.0f - w;
-                }
-                const float fAngle = std::min(std::max(u * 360.0f, a), e);
-                out.m_afDetailTexCoords[0] =
-                    w != 0.0f ? (fAngle - a) / w * (detail.m_fClampRight - detail.m_fClampLeft) + detail.m_fClampLeft
-                              : detail.m_fClampLeft;
+                out.m_afDetailTexCoords[0] = ClampedDetailU(detail, m_fDetailUTiles, u);
             }
             out.m_afDetailTexCoords[1] = dv;
 

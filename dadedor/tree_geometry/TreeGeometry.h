@@ -17,6 +17,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,7 @@ class LumSaveFileGroup;
 class LumXMLStreamWriter;
 struct STimelineSettings;
 struct SMapImage;
+struct SBakeSizing;
 
 class CTreeGeometry
 {
@@ -239,6 +241,10 @@ public:
     LumSaveFileGroup* m_pSaveGroup = nullptr;
 
 private:
+    // BakeTextures' stages that measure the bake groups and name the baked files
+    // (TreeGeometryBaking.cpp).
+    void MeasureBakeGroups(SBakeSizing& sizing, std::set<int32_t>& removedIds);
+    bool NameBakedFiles(const std::string& exportPath);
     // Kind row of the model's wind type (type 1 row 4, 2 row 3, 3 row 2, 4 row 1, 5 row 5,
     // others row 0).
     int GetKindRow() const;

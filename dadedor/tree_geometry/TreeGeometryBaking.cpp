@@ -489,59 +489,12 @@ void CTreeGeometry::LayoutAtlas(float afFraction[2])
     LayoutAtlasGroups(groups, m_Settings.m_bGameExport, afFraction);
 }
 
-bool CTreeGeometry::BakeTextures(const std::string& exportPath, const std::vector<CTreeGeometry*>* pGeometries)
+// BakeTextures' measuring stage: every bake group's box (turned to its best angle), area and
+// wrapping; groups kept out of the atlas leave the map and their material ids go to
+// removedIds; the sizing takes the largest area, side and material side.
+void CTreeGeometry::MeasureBakeGroups(SBakeSizing& sizing, std::set<int32_t>& removedIds)
 {
-    CExportManager* pManager = CExportManager::GetInstance();
-    m_sBakeError.clear();
-    m_mapBakeGroups.clear();
-    m_mapBakeSources.clear();
-    const int t = m_UnwrapOptions.GetTextureSize();
-    const bool bAtlas = m_UnwrapOptions.m_bAtlas || m_bNodeBake;
-
-    // Registration; chunks split off while the pass runs are registered when it reaches them.
-    std::vector<CTreeGeometry*> own{this};
-    const std::vector<CTreeGeometry*>& geometries = pGeometries != nullptr ? *pGeometries : own;
-    for (CTreeGeometry* pGeometry : geometries)
-    {
-        if (pGeometry == nullptr)
-            continue;
-        for (size_t i = 0; i < pGeometry->m_vecChunks.size(); ++i)
-        {
-            SGeometryChunk& chunk = pGeometry->m_vecChunks[i];
-            const SUnwrapKey key = GetUnwrapSettings(chunk, true, m_Settings.m_bGameExport);
-            if (chunk.m_pSeamMesh == nullptr || m_mapBakeGroups[key].m_bUnwrapped)
-                continue;
-            SGeometryChunk seam = chunk;
-            seam.m_nMaterialId = chunk.m_nSeamMaterialId;
-            seam.m_pMesh = chunk.m_pSeamMesh;
-            seam.m_nPart = -1;
-            seam.m_nTriangleStart = seam.m_nTriangleEnd = -1;
-            seam.m_nQuadStart = seam.m_nQuadEnd = -1;
-            seam.m_nSeamMaterialId = -1;
-            seam.m_pSeamMesh = nullptr;
-            chunk.m_nSeamMaterialId = -1;
-            chunk.m_pSeamMesh = nullptr;
-            pGeometry->AddChunk(seam);
-        }
-    }
-    if (pManager->PollCancel())
-        return false;
-
-    bool bRenderTiles = true;
-    if (!bAtlas && m_mapBakeGroups.size() >= static_cast<size_t>(kUdimQuestionGroups))
-    {
-        SLumQuestion question;
-        question.m_sTitle = "Export Unwrapped";
-        question.m_sText = "Your settings will create >9999 UDIM tiles, which many apps will not support.\n\n"
-                           "Do you wish to continue rendering the tiles?";
-        question.m_vButtons = {"Yes", "No"};
-        bRenderTiles = LumAskQuestion(question) == 0;
-    }
-
-    // Boxes, angles and areas.
     const bool bSeveral = m_mapBakeGroups.size() > 1;
-    SBakeSizing sizing;
-    std::set<int32_t> removedIds;
     for (auto it = m_mapBakeGroups.begin(); it != m_mapBakeGroups.end();)
     {
         SBakeGroup& group = it->second;
@@ -655,6 +608,90 @@ bool CTreeGeometry::BakeTextures(const std::string& exportPath, const std::vecto
         }
         ++it;
     }
+}
+
+// The base name of the baked files: beside the export for a node bake, else in a private
+// folder (made once, 0700), so that no other export or user can meet them there. False, with
+// the error noted, when the folder cannot be made.
+bool CTreeGeometry::NameBakedFiles(const std::string& exportPath)
+{
+    if (m_bNodeBake)
+    {
+        m_sBakeBaseName = WithoutExtension(exportPath);
+    }
+    else
+    {
+        if (m_sBakeFolder.empty())
+        {
+            std::string pattern = QDir::tempPath().toStdString() + "/sylvaform-bake-XXXXXX";
+            std::vector<char> buffer(pattern.begin(), pattern.end());
+            buffer.push_back('\0');
+            if (mkdtemp(buffer.data()) == nullptr)
+            {
+                m_sBakeError = "no private temporary folder could be made in " + QDir::tempPath().toStdString() + " (" +
+                               std::strerror(errno) + ")";
+                return false;
+            }
+            m_sBakeFolder = buffer.data();
+        }
+        m_sBakeBaseName = m_sBakeFolder + "/" + FileStem(exportPath);
+    }
+    return true;
+}
+
+bool CTreeGeometry::BakeTextures(const std::string& exportPath, const std::vector<CTreeGeometry*>* pGeometries)
+{
+    CExportManager* pManager = CExportManager::GetInstance();
+    m_sBakeError.clear();
+    m_mapBakeGroups.clear();
+    m_mapBakeSources.clear();
+    const int t = m_UnwrapOptions.GetTextureSize();
+    const bool bAtlas = m_UnwrapOptions.m_bAtlas || m_bNodeBake;
+
+    // Registration; chunks split off while the pass runs are registered when it reaches them.
+    std::vector<CTreeGeometry*> own{this};
+    const std::vector<CTreeGeometry*>& geometries = pGeometries != nullptr ? *pGeometries : own;
+    for (CTreeGeometry* pGeometry : geometries)
+    {
+        if (pGeometry == nullptr)
+            continue;
+        for (size_t i = 0; i < pGeometry->m_vecChunks.size(); ++i)
+        {
+            SGeometryChunk& chunk = pGeometry->m_vecChunks[i];
+            const SUnwrapKey key = GetUnwrapSettings(chunk, true, m_Settings.m_bGameExport);
+            if (chunk.m_pSeamMesh == nullptr || m_mapBakeGroups[key].m_bUnwrapped)
+                continue;
+            SGeometryChunk seam = chunk;
+            seam.m_nMaterialId = chunk.m_nSeamMaterialId;
+            seam.m_pMesh = chunk.m_pSeamMesh;
+            seam.m_nPart = -1;
+            seam.m_nTriangleStart = seam.m_nTriangleEnd = -1;
+            seam.m_nQuadStart = seam.m_nQuadEnd = -1;
+            seam.m_nSeamMaterialId = -1;
+            seam.m_pSeamMesh = nullptr;
+            chunk.m_nSeamMaterialId = -1;
+            chunk.m_pSeamMesh = nullptr;
+            pGeometry->AddChunk(seam);
+        }
+    }
+    if (pManager->PollCancel())
+        return false;
+
+    bool bRenderTiles = true;
+    if (!bAtlas && m_mapBakeGroups.size() >= static_cast<size_t>(kUdimQuestionGroups))
+    {
+        SLumQuestion question;
+        question.m_sTitle = "Export Unwrapped";
+        question.m_sText = "Your settings will create >9999 UDIM tiles, which many apps will not support.\n\n"
+                           "Do you wish to continue rendering the tiles?";
+        question.m_vButtons = {"Yes", "No"};
+        bRenderTiles = LumAskQuestion(question) == 0;
+    }
+
+    // Boxes, angles and areas.
+    SBakeSizing sizing;
+    std::set<int32_t> removedIds;
+    MeasureBakeGroups(sizing, removedIds);
     if (pManager->PollCancel())
         return false;
     if (m_mapBakeGroups.empty())
@@ -680,28 +717,8 @@ bool CTreeGeometry::BakeTextures(const std::string& exportPath, const std::vecto
     if (pManager->PollCancel())
         return false;
 
-    // A private folder for the baked files: no other export or user can meet them there.
-    if (m_bNodeBake)
-    {
-        m_sBakeBaseName = WithoutExtension(exportPath);
-    }
-    else
-    {
-        if (m_sBakeFolder.empty())
-        {
-            std::string pattern = QDir::tempPath().toStdString() + "/sylvaform-bake-XXXXXX";
-            std::vector<char> buffer(pattern.begin(), pattern.end());
-            buffer.push_back('\0');
-            if (mkdtemp(buffer.data()) == nullptr)
-            {
-                m_sBakeError = "no private temporary folder could be made in " + QDir::tempPath().toStdString() + " (" +
-                               std::strerror(errno) + ")";
-                return false;
-            }
-            m_sBakeFolder = buffer.data();
-        }
-        m_sBakeBaseName = m_sBakeFolder + "/" + FileStem(exportPath);
-    }
+    if (!NameBakedFiles(exportPath))
+        return false;
 
     CTextureBaker* pBaker = CTextureBaker::Get();
     const auto Render = [&](int nWidth, int nHeight) {

@@ -9,6 +9,7 @@
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generation/GeneratorRenderCache.h"
 #include "dadedor/node_core/Node.h"
+#include "dadedor/node_core/NodeCapabilities.h"
 #include "dadedor/tree_model/ModelDrawState.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumGlHooks.h"
@@ -249,11 +250,14 @@ void CTreeModel::BuildLodLevels()
             CNode* pNode = vNodes[static_cast<size_t>(k)];
             if (pNode == nullptr || pNode->IsDeleted() || bOutOfMemory.load(std::memory_order_relaxed))
                 continue;
+            const CNodeLevels* pLevels = LevelsOf(pNode);
+            if (pLevels == nullptr)
+                continue;
             try
             {
-                pNode->SetLodCount(nLevels);
+                pLevels->SetLodCount(*pNode, nLevels);
                 for (int nLevel = 1; nLevel < nLevels; ++nLevel)
-                    pNode->BuildLod(nLevel, LodFraction(nLevel, nLevels));
+                    pLevels->BuildLod(*pNode, nLevel, LodFraction(nLevel, nLevels));
             }
             catch (const std::bad_alloc&)
             {

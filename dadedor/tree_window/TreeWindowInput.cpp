@@ -13,6 +13,7 @@
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/HandDrawn.h"
 #include "dadedor/node_core/Node.h"
+#include "dadedor/node_core/NodeCapabilities.h"
 #include "dadedor/tree_model/ModelDrawState.h"
 #include "dadedor/tree_window/TreeWindow.h"
 #include "dadedor/wind/Fan.h"
@@ -245,7 +246,10 @@ bool FindHandDrawnStart(CNode& node, const LumVector3& vecPoint, float& fPositio
 {
     // The root places its children on the ground by its own rule.
     if (node.IsTreeRoot())
-        return node.FindHandDrawnAttachment(vecPoint, fPosition, fAngle);
+    {
+        const CNodeTreeSettings* pSettings = TreeSettingsOf(&node);
+        return pSettings != nullptr && pSettings->FindHandDrawnAttachment(node, vecPoint, fPosition, fAngle);
+    }
     // The nearest of evenly spaced spine points, then a finer search around it.
     const auto SpinePoint = [&node](float t, LumVector3& p, LumMatrix3& frame) {
         LumMatrix3 rotated;

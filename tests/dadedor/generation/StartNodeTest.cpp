@@ -10,6 +10,7 @@
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generation/ObjectManager.h"
 #include "dadedor/generation/StartNode.h"
+#include "dadedor/node_core/NodeCapabilities.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumFormat.h"
@@ -485,7 +486,10 @@ TEST_F(StartNodeTest, AStrokeOnTheGroundAttachesWhereItStartsInsideTheDisc)
     EXPECT_EQ(0.0f, afPlane[1]);
     EXPECT_EQ(1.0f, afPlane[2]);
     EXPECT_EQ(2.0f, afPlane[3]);  // z = -sink
-    CNode& base = m_node;
+    // Asked as the window asks the model's root.
+    const CNode& base = m_node;
+    const CNodeTreeSettings* pSettings = TreeSettingsOf(&base);
+    ASSERT_NE(pSettings, nullptr);
     struct SCase
     {
         float fRoll, x, y;
@@ -500,7 +504,7 @@ TEST_F(StartNodeTest, AStrokeOnTheGroundAttachesWhereItStartsInsideTheDisc)
         m_node.SetNodeValue(CStartNode::REC_SHAPE_ROLL, FloatValue(c.fRoll));
         m_node.AttachToParent();
         float fPosition = -1.0f, fAngle = -1.0f;
-        ASSERT_EQ(c.bAttaches, base.FindHandDrawnAttachment({c.x, c.y, -2.0f}, fPosition, fAngle));
+        ASSERT_EQ(c.bAttaches, pSettings->FindHandDrawnAttachment(base, {c.x, c.y, -2.0f}, fPosition, fAngle));
         if (!c.bAttaches)
             continue;
         EXPECT_GE(fPosition, 0.0f);
@@ -522,7 +526,7 @@ TEST_F(StartNodeTest, AStrokeOnTheGroundAttachesWhereItStartsInsideTheDisc)
     m_node.SetNodeValue(CStartNode::REC_SHAPE_RADIUS, FloatValue(0.0f));
     m_node.AttachToParent();
     float fPosition = -1.0f, fAngle = -1.0f;
-    EXPECT_FALSE(base.FindHandDrawnAttachment({0.0f, 0.0f, -2.0f}, fPosition, fAngle));
+    EXPECT_FALSE(pSettings->FindHandDrawnAttachment(base, {0.0f, 0.0f, -2.0f}, fPosition, fAngle));
 }
 
 // The Tree generator of a model with its one Tree node, as a new model has them.
