@@ -55,18 +55,7 @@ bool CTreeGeometry::Export(const std::string& path)
     if (bBuild)
         FinalizeObject(m_RootObject, LumVector3{});
 
-    for (auto& entry : m_mapBones)
-    {
-        SExportBone& bone = entry.second;
-        bone.m_vecStart = Transform(m_matExport, bone.m_vecStart);
-        bone.m_vecEnd = Transform(m_matExport, bone.m_vecEnd);
-        bone.m_fRadius *= m_Settings.m_fTransformScale;
-        const auto parent = m_mapBones.find(bone.m_nParentId);
-        if (parent != m_mapBones.end() && parent->first != entry.first)
-            parent->second.m_vecChildren.push_back(bone.m_nId);
-        else
-            bone.m_nParentId = 0;
-    }
+    FinalizeBones();
     for (SExportCollisionObject& object : m_vecCollisionObjects)
     {
         object.m_vecStart = Transform(m_matExport, object.m_vecStart);
