@@ -20,13 +20,6 @@ const SAbcDataType kUint16{EAbcPod::Uint16, 1};
 const SAbcDataType kM44f{EAbcPod::Float32, 16};
 const SAbcDataType kM33f{EAbcPod::Float32, 9};
 
-LumVector3 Transform(const LumMatrix3& m, const LumVector3& v)
-{
-    return {v.x * m.At(0, 0) + v.y * m.At(1, 0) + v.z * m.At(2, 0),
-            v.x * m.At(0, 1) + v.y * m.At(1, 1) + v.z * m.At(2, 1),
-            v.x * m.At(0, 2) + v.y * m.At(1, 2) + v.z * m.At(2, 2)};
-}
-
 void Put3(std::vector<float>& out, size_t i, const LumVector3& v)
 {
     out[3 * i] = v.x;
@@ -228,7 +221,7 @@ void CTreeGeometryAlembicExporter::WriteFrame(const SExportObject& object, CAbcO
     }
     if (!settings.m_bAnimationGrowth)
     {
-        const LumVector3 t = Transform(m_pGeometry->m_matExport, object.m_vecRelPosition);
+        const LumVector3 t = m_pGeometry->m_matExport.Transform(object.m_vecRelPosition);
         const double adTranslation[3] = {t.x, t.y, t.z};
         set.m_Transform.SetTranslation(adTranslation);
     }
@@ -345,7 +338,7 @@ void CTreeGeometryAlembicExporter::WriteMesh(const SExportObject& object, SAlemb
             LumVector3 d = p - ToExportSpace(m_vecPrevPointPositions[u], object);
             const int32_t nVertex = object.m_vecPoints[u];
             if (bGrowth && nVertex >= 0 && static_cast<size_t>(nVertex) < nVertices)
-                d += Transform(matrix, object.m_vecVertices[static_cast<size_t>(nVertex)].m_vecGrowthOffset);
+                d += matrix.Transform(object.m_vecVertices[static_cast<size_t>(nVertex)].m_vecGrowthOffset);
             d *= fFps;
             m_vecVelocities[u] = d;
             Put3(velocities, u, d);
@@ -371,7 +364,7 @@ void CTreeGeometryAlembicExporter::WriteMesh(const SExportObject& object, SAlemb
     for (int64_t i = 0; i < nVertexCount; ++i)
     {
         const size_t u = static_cast<size_t>(i);
-        LumVector3 n = Transform(matrix, object.m_vecVertices[u].m_vecNormal);
+        LumVector3 n = matrix.Transform(object.m_vecVertices[u].m_vecNormal);
         const float fSquared = n.x * n.x + n.y * n.y + n.z * n.z;
         if (fSquared != 0.0f)
             n *= 1.0f / std::sqrt(fSquared);
@@ -589,12 +582,12 @@ void CTreeGeometryAlembicExporter::WriteLeafReferences(const SExportObject& obje
             for (int r = 0; r < 3; ++r)
             {
                 const LumVector3 row =
-                    Transform(matrix, LumVector3{rotation.At(r, 0), rotation.At(r, 1), rotation.At(r, 2)}) * fScale;
+                    matrix.Transform(LumVector3{rotation.At(r, 0), rotation.At(r, 1), rotation.At(r, 2)}) * fScale;
                 transforms[9 * i + 3 * r] = row.x;
                 transforms[9 * i + 3 * r + 1] = row.y;
                 transforms[9 * i + 3 * r + 2] = row.z;
             }
-            Put3(positions, i, Transform(matrix, pChunk->m_vecPosition - object.m_vecAbsPosition));
+            Put3(positions, i, matrix.Transform(pChunk->m_vecPosition - object.m_vecAbsPosition));
             const SAlembicInstance* pRecord = FindRecordOfVertexKey(VertexKeyOf(*pChunk));
             indices[i] = pRecord != nullptr && pRecord->m_nIndex >= 0 ? static_cast<uint32_t>(pRecord->m_nIndex) : 0u;
             levels[i] = LevelValue(pRecord != nullptr ? pRecord->m_nLevel : 0);

@@ -20,13 +20,6 @@ namespace
 {
 constexpr float kDefaultFps = 30.0f;
 
-LumVector3 Transform(const LumMatrix3& m, const LumVector3& v)
-{
-    return {v.x * m.At(0, 0) + v.y * m.At(1, 0) + v.z * m.At(2, 0),
-            v.x * m.At(0, 1) + v.y * m.At(1, 1) + v.z * m.At(2, 1),
-            v.x * m.At(0, 2) + v.y * m.At(1, 2) + v.z * m.At(2, 2)};
-}
-
 bool IsStart(const CNode* pNode)
 {
     return pNode != nullptr && pNode->IsOfKind(TreeKind());
@@ -335,11 +328,11 @@ void CTreeGeometryAlembicExporter::BuildInstanceTables(std::map<std::string, int
                     position = pChunk->m_pSpine->front().m_vecPosition;
                     frame = pChunk->m_pSpine->front().m_matFrame;
                 }
-                const LumVector3 anchor = Transform(matrix, position - object.m_vecAbsPosition);
+                const LumVector3 anchor = matrix.Transform(position - object.m_vecAbsPosition);
                 LumMatrix3 rows;
                 for (int r = 0; r < 3; ++r)
                 {
-                    const LumVector3 row = Transform(matrix, LumVector3{frame.At(r, 0), frame.At(r, 1), frame.At(r, 2)});
+                    const LumVector3 row = matrix.Transform(LumVector3{frame.At(r, 0), frame.At(r, 1), frame.At(r, 2)});
                     rows.At(r, 0) = row.x;
                     rows.At(r, 1) = row.y;
                     rows.At(r, 2) = row.z;
@@ -365,7 +358,7 @@ void CTreeGeometryAlembicExporter::BuildInstanceTables(std::map<std::string, int
                     mapSpineWritten[pNode] = true;
                     for (const SSpineVertex& vertex : *pChunk->m_pSpine)
                     {
-                        const LumVector3 p = Transform(matrix, vertex.m_vecPosition - object.m_vecAbsPosition);
+                        const LumVector3 p = matrix.Transform(vertex.m_vecPosition - object.m_vecAbsPosition);
                         if (!record.m_sSpineText.empty())
                             record.m_sSpineText += ", ";
                         record.m_sSpineText += "{" + LumPrintG(p.x) + ", " + LumPrintG(p.y) + ", " + LumPrintG(p.z) + "}";
@@ -416,5 +409,5 @@ const SAlembicInstance* CTreeGeometryAlembicExporter::SpineRecord(const SExportO
 LumVector3 CTreeGeometryAlembicExporter::ToExportSpace(const LumVector3& p, const SExportObject& object) const
 {
     const LumVector3 q = m_pGeometry->m_Settings.m_bAnimationGrowth ? p : p - object.m_vecAbsPosition;
-    return Transform(m_pGeometry->m_matExport, q);
+    return m_pGeometry->m_matExport.Transform(q);
 }

@@ -6,16 +6,6 @@
 #include "dadedor/exporters/TreeGeometryExporter.h"
 #include "dadedor/tree_geometry/TreeGeometry.h"
 
-namespace
-{
-LumVector3 Transform(const LumMatrix3& m, const LumVector3& v)
-{
-    return {v.x * m.At(0, 0) + v.y * m.At(1, 0) + v.z * m.At(2, 0),
-            v.x * m.At(0, 1) + v.y * m.At(1, 1) + v.z * m.At(2, 1),
-            v.x * m.At(0, 2) + v.y * m.At(1, 2) + v.z * m.At(2, 2)};
-}
-}  // namespace
-
 bool CTreeGeometry::Export(const std::string& path)
 {
     m_vecExportedTextures.clear();
@@ -55,22 +45,11 @@ bool CTreeGeometry::Export(const std::string& path)
     if (bBuild)
         FinalizeObject(m_RootObject, LumVector3{});
 
-    for (auto& entry : m_mapBones)
-    {
-        SExportBone& bone = entry.second;
-        bone.m_vecStart = Transform(m_matExport, bone.m_vecStart);
-        bone.m_vecEnd = Transform(m_matExport, bone.m_vecEnd);
-        bone.m_fRadius *= m_Settings.m_fTransformScale;
-        const auto parent = m_mapBones.find(bone.m_nParentId);
-        if (parent != m_mapBones.end() && parent->first != entry.first)
-            parent->second.m_vecChildren.push_back(bone.m_nId);
-        else
-            bone.m_nParentId = 0;
-    }
+    FinalizeBones();
     for (SExportCollisionObject& object : m_vecCollisionObjects)
     {
-        object.m_vecStart = Transform(m_matExport, object.m_vecStart);
-        object.m_vecEnd = Transform(m_matExport, object.m_vecEnd);
+        object.m_vecStart = m_matExport.Transform(object.m_vecStart);
+        object.m_vecEnd = m_matExport.Transform(object.m_vecEnd);
         object.m_fRadius *= m_Settings.m_fTransformScale;
     }
     CExportManager::GetInstance()->CountSteps(nullptr);

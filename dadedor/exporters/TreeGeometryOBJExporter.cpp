@@ -25,13 +25,6 @@ std::string FileNameOf(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-LumVector3 Transform(const LumMatrix3& m, const LumVector3& v)
-{
-    return {v.x * m.At(0, 0) + v.y * m.At(1, 0) + v.z * m.At(2, 0),
-            v.x * m.At(0, 1) + v.y * m.At(1, 1) + v.z * m.At(2, 1),
-            v.x * m.At(0, 2) + v.y * m.At(1, 2) + v.z * m.At(2, 2)};
-}
-
 void AppendReal(std::string& out, float f)
 {
     out += LumPrintG(static_cast<double>(f));
@@ -210,13 +203,13 @@ bool CTreeGeometryOBJExporter::WriteObject(const SExportObject& object, std::str
         {
             const LumVector3 p = nPoint >= 0 && nPoint < nVertices ? object.GetVertexPosition(static_cast<size_t>(nPoint))
                                                                    : LumVector3{};
-            AppendTriple(buffer, "v ", Transform(matrix, p));
+            AppendTriple(buffer, "v ", matrix.Transform(p));
             if (!Flush(*m_pFile, buffer, false))
                 return false;
         }
         for (size_t i = 0; i < static_cast<size_t>(nVertices); ++i)
         {
-            LumVector3 n = Transform(matrix, object.GetVertexNormal(i));
+            LumVector3 n = matrix.Transform(object.GetVertexNormal(i));
             const float lengthSquared = n.x * n.x + n.y * n.y + n.z * n.z;
             if (lengthSquared != 0.0f)
                 n *= 1.0f / std::sqrt(lengthSquared);

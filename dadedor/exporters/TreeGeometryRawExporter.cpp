@@ -35,14 +35,6 @@ std::string BasePath(const std::string& path)
     return dot == std::string::npos ? path : path.substr(0, dot);
 }
 
-// p·M: the export matrix applied to a row vector.
-LumVector3 Transform(const LumMatrix3& m, const LumVector3& v)
-{
-    return {v.x * m.At(0, 0) + v.y * m.At(1, 0) + v.z * m.At(2, 0),
-            v.x * m.At(0, 1) + v.y * m.At(1, 1) + v.z * m.At(2, 1),
-            v.x * m.At(0, 2) + v.y * m.At(1, 2) + v.z * m.At(2, 2)};
-}
-
 // Outside programs read numbers, never "inf" or "nan": an overflow becomes the largest float
 // of its sign, a NaN 0.
 float Finite(float f)
@@ -85,13 +77,13 @@ void WriteBounds(LumXMLStreamWriter& writer, const LumMatrix3& m, const LumBound
     // its maximum. The empty box is written as it is.
     if (!box.IsValid())
     {
-        WriteTriple(writer, "BoundsMin", Transform(m, box.m_vecMin));
-        WriteTriple(writer, "BoundsMax", Transform(m, box.m_vecMax));
+        WriteTriple(writer, "BoundsMin", m.Transform(box.m_vecMin));
+        WriteTriple(writer, "BoundsMax", m.Transform(box.m_vecMax));
         return;
     }
     LumBoundingBox turned;
     for (int i = 0; i < 8; ++i)
-        turned.GrowToInclude(Transform(m, box.GetCorner(i)));
+        turned.GrowToInclude(m.Transform(box.GetCorner(i)));
     WriteTriple(writer, "BoundsMin", turned.m_vecMin);
     WriteTriple(writer, "BoundsMax", turned.m_vecMax);
 }
@@ -403,8 +395,8 @@ bool CTreeGeometryRawExporter::WriteObject(LumXMLStreamWriter& writer, const SEx
     if (pParent != nullptr)
         writer.WriteAttributeInt("ParentID", pParent->m_nId);
     writer.WriteAttributeString("Name", object.m_sName);
-    WriteTriple(writer, "Abs", Transform(m, absolute));
-    WriteTriple(writer, "Rel", Transform(m, object.m_vecRelPosition));
+    WriteTriple(writer, "Abs", m.Transform(absolute));
+    WriteTriple(writer, "Rel", m.Transform(object.m_vecRelPosition));
 
     const std::vector<SExportVertex>& vertices = object.m_vecVertices;
     if (settings.m_bInclude3dGeometry && !vertices.empty())
@@ -419,7 +411,7 @@ bool CTreeGeometryRawExporter::WriteObject(LumXMLStreamWriter& writer, const SEx
             const LumVector3 p = nVertex >= 0 && static_cast<size_t>(nVertex) < vertices.size()
                                      ? vertices[static_cast<size_t>(nVertex)].GetPosition()
                                      : absolute;
-            vecPoints[i] = Transform(m, p - absolute);
+            vecPoints[i] = m.Transform(p - absolute);
         }
         writer.BeginElement("Points");
         writer.WriteAttributeInt("Count", static_cast<int>(points.size()));
@@ -429,7 +421,7 @@ bool CTreeGeometryRawExporter::WriteObject(LumXMLStreamWriter& writer, const SEx
         std::vector<LumVector3> vecNormals(vertices.size());
         for (size_t i = 0; i < vertices.size(); ++i)
         {
-            LumVector3 normal = Transform(m, vertices[i].m_vecNormal);
+            LumVector3 normal = m.Transform(vertices[i].m_vecNormal);
             const float fLengthSquared = normal.x * normal.x + normal.y * normal.y + normal.z * normal.z;
             if (fLengthSquared != 0.0f)
                 normal *= 1.0f / std::sqrt(fLengthSquared);
@@ -504,7 +496,7 @@ bool CTreeGeometryRawExporter::WriteObject(LumXMLStreamWriter& writer, const SEx
             for (size_t i = 0; i < n; ++i)
             {
                 const SGeometryChunk& leaf = *leaves[i];
-                vecPositions[i] = Transform(m, leaf.m_vecPosition - absolute);
+                vecPositions[i] = m.Transform(leaf.m_vecPosition - absolute);
                 LumMatrix3 rotation;
                 rotation.RotateAxisAngle(leaf.m_vecRotationAxis, leaf.m_fRotationAngle);
                 (rotation * m).ToAxisAngle(vecRotations[i]);
@@ -546,7 +538,7 @@ bool CTreeGeometryRawExporter::WriteObject(LumXMLStreamWriter& writer, const SEx
         writer.BeginElement("Spine");
         writer.WriteAttributeInt("Count", static_cast<int>(spine.size()));
         WriteRealLists(writer, kPointLists, 3, spine.size(),
-                       [&](size_t i, int c) { return Transform(m, spine[i].m_vecPosition - absolute)[c]; });
+                       [&](size_t i, int c) { return m.Transform(spine[i].m_vecPosition - absolute)[c]; });
         static const char* const kRadiusList[] = {"Radius"};
         WriteRealLists(writer, kRadiusList, 1, spine.size(), [&](size_t i, int) { return spine[i].m_fRadius; });
         writer.EndElement();

@@ -55,6 +55,7 @@ class CTimelineDockWidget;
 class LumProperty;
 class LumPropertyContainer;
 class CTreeDocument;
+class CTreeModel;
 class CTreeWindow;
 class QCloseEvent;
 class QCursor;
@@ -300,6 +301,8 @@ public:
     void StartAutosaveTimer();
     // Points the asset panes at the current model (nothing in batch mode).
     void AttachAssetPanes();
+    // Points every asset pane at pModel (may be null).
+    void SetAssetPanesModel(CTreeModel* pModel);
     // The same for the material-set pane alone.
     void AttachMaterialSetPane();
     // Every asset pane refills from its library.

@@ -90,16 +90,7 @@ void MainWindow::ReleaseDocument(CTreeDocument* pDocument)
             RequestEditorRedraw(0);
     // The panes show the current model, which may be this one until the sub-window goes; the
     // close attaches them to the next one.
-    if (m_pMeshPane != nullptr)
-        m_pMeshPane->SetModel(nullptr);
-    if (m_pMaterialPane != nullptr)
-        m_pMaterialPane->SetModel(nullptr);
-    if (m_pMaterialSetPane != nullptr)
-        m_pMaterialSetPane->SetModel(nullptr);
-    if (m_pMaskPane != nullptr)
-        m_pMaskPane->SetModel(nullptr);
-    if (m_pDisplacementPane != nullptr)
-        m_pDisplacementPane->SetModel(nullptr);
+    SetAssetPanesModel(nullptr);
     if (auto* pWindow = dynamic_cast<CTreeWindow*>(pDocument))
         for (CRenderModeImageDialog* pDialog : m_apRenderDialogs)
             if (pDialog != nullptr)

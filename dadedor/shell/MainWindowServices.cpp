@@ -577,7 +577,11 @@ void MainWindow::AttachAssetPanes()
     if (m_bBatchMode)
         return;
     CTreeDocument* pTree = FindCurrentTreeWindow();
-    CTreeModel* pModel = pTree != nullptr ? &pTree->GetModel() : nullptr;
+    SetAssetPanesModel(pTree != nullptr ? &pTree->GetModel() : nullptr);
+}
+
+void MainWindow::SetAssetPanesModel(CTreeModel* pModel)
+{
     if (m_pMeshPane != nullptr)
         m_pMeshPane->SetModel(pModel);
     if (m_pMaterialPane != nullptr)

@@ -141,6 +141,9 @@ public:
     // Numbers the objects in pre-order, builds points and bounds, maps faces onto points,
     // flips V and winding as asked, sorts the faces and sets positions; recursive.
     void FinalizeObject(SExportObject& object, const LumVector3& parentPosition);
+    // Puts the gathered bones in the export frame (scaled radii) and lists each under its
+    // parent; a bone whose parent is missing or itself becomes a root (parent id 0).
+    void FinalizeBones();
     // Appends the spine (one branch's) to the object's spines unless it is null or empty.
     void AddSpinePoints(SExportObject& object, const std::vector<SSpineVertex>* pSpine);
     // Kind index 0..3 of a chunk under the given kind row (0..5).

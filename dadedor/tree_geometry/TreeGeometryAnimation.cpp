@@ -16,13 +16,6 @@
 
 namespace
 {
-LumVector3 Transform(const LumMatrix3& m, const LumVector3& v)
-{
-    return {v.x * m.At(0, 0) + v.y * m.At(1, 0) + v.z * m.At(2, 0),
-            v.x * m.At(0, 1) + v.y * m.At(1, 1) + v.z * m.At(2, 1),
-            v.x * m.At(0, 2) + v.y * m.At(1, 2) + v.z * m.At(2, 2)};
-}
-
 // The timeline's "Wind Strength" curve at x; 0 without a curve.
 float WindCurveAt(const STimelineSettings& timeline, const CTreeModel* pModel, float x)
 {
@@ -182,18 +175,7 @@ bool CTreeGeometry::NextFrame()
         FinalizeObject(m_RootObject, LumVector3{});
 
         // The bones as Export leaves them: in the export frame, with their child lists.
-        for (auto& entry : m_mapBones)
-        {
-            SExportBone& bone = entry.second;
-            bone.m_vecStart = Transform(m_matExport, bone.m_vecStart);
-            bone.m_vecEnd = Transform(m_matExport, bone.m_vecEnd);
-            bone.m_fRadius *= m_Settings.m_fTransformScale;
-            const auto parent = m_mapBones.find(bone.m_nParentId);
-            if (parent != m_mapBones.end() && parent->first != entry.first)
-                parent->second.m_vecChildren.push_back(bone.m_nId);
-            else
-                bone.m_nParentId = 0;
-        }
+        FinalizeBones();
 
         const STimelineSettings& timeline = model.m_sTimelineData;
         bResult = timeline.m_uiCurrentFrame < timeline.m_uiEndFrame;

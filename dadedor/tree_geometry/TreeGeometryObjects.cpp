@@ -1225,6 +1225,22 @@ void CTreeGeometry::FinalizeObject(SExportObject& object, const LumVector3& pare
     }
 }
 
+void CTreeGeometry::FinalizeBones()
+{
+    for (auto& entry : m_mapBones)
+    {
+        SExportBone& bone = entry.second;
+        bone.m_vecStart = m_matExport.Transform(bone.m_vecStart);
+        bone.m_vecEnd = m_matExport.Transform(bone.m_vecEnd);
+        bone.m_fRadius *= m_Settings.m_fTransformScale;
+        const auto parent = m_mapBones.find(bone.m_nParentId);
+        if (parent != m_mapBones.end() && parent->first != entry.first)
+            parent->second.m_vecChildren.push_back(bone.m_nId);
+        else
+            bone.m_nParentId = 0;
+    }
+}
+
 void CTreeGeometry::AddSpinePoints(SExportObject& object, const std::vector<SSpineVertex>* pSpine)
 {
     if (pSpine == nullptr || pSpine->empty())

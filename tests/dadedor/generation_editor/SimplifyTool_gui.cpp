@@ -219,15 +219,7 @@ TEST_F(SimplifyToolTest, TheLastShotStaysAndARunIsOneUndoStep)
     const std::string before = SavedBytes(pTree);
     CGenerationEditor* pEditor = window.GetGenerationEditor();
     ASSERT_NE(pEditor, nullptr);
-    CTreeModel& model = pTree->GetModel();
-    pEditor->m_fnMakeSimplifyDialog = [&model](CGenerator* pSource) {
-        auto* pDialog = new CSimplifyDialog(pSource, nullptr);
-        pDialog->m_fnMakeMaterial = [&model](const std::string&, int nId, bool) {
-            const uint32_t uiAt = model.GetAssets().AddMaterial("shot", nId);
-            return static_cast<int>(model.GetAssets().GetMaterials()[uiAt].m_nID);
-        };
-        return pDialog;
-    };
+    MakeMaterials(pEditor, pTree->GetModel());
     int nItems = -1;
     AnswerNextModal<CSimplifyDialog>([&](CSimplifyDialog* pDialog) {
         pDialog->Form().m_pwRemove->click();  // refused: one shot must stay

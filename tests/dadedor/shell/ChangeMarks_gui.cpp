@@ -24,14 +24,19 @@ namespace {
 
 using ChangeMarksTest = ShellWindowTest;
 
-// The season popup of the tree window, shown as the ribbon's "Season" button shows it.
-CSeasonSelector* OpenSeasonSelector(MainWindow& window, CTreeWindow& tree)
+// A change made in the tree window's season popup: the popup shown as the ribbon's "Season"
+// button shows it, fnChange run on it, the popup closed.
+std::function<void(MainWindow&, CTreeWindow&)>
+InSeasonSelector(std::function<void(MainWindow&, CSeasonSelector&)> fnChange)
 {
-    tree.SlotSeason();
-    CSeasonSelector* pSelector = window.findChild<CSeasonSelector*>();
-    if (pSelector != nullptr)
+    return [fnChange](MainWindow& window, CTreeWindow& tree) {
+        tree.SlotSeason();
+        CSeasonSelector* pSelector = window.findChild<CSeasonSelector*>();
+        ASSERT_NE(pSelector, nullptr);
         static_cast<void>(QTest::qWaitForWindowExposed(pSelector));
-    return pSelector;
+        fnChange(window, *pSelector);
+        pSelector->hide();
+    };
 }
 
 // A point of the slider's groove at the fraction f of its length.
@@ -67,19 +72,12 @@ TEST_F(ChangeMarksTest, EveryChangeOfTheFileMarksTheTabAndUndoGivesTheFileBack)
              });
              window.Form().Action("actionWind_wizard")->trigger();
          }},
-        {"season slider click",
-         [](MainWindow& window, CTreeWindow& tree) {
-             CSeasonSelector* pSelector = OpenSeasonSelector(window, tree);
-             ASSERT_NE(pSelector, nullptr);
-             CClickSlider* pSlider = pSelector->GetSlider();
+        {"season slider click", InSeasonSelector([](MainWindow&, CSeasonSelector& selector) {
+             CClickSlider* pSlider = selector.GetSlider();
              QTest::mouseClick(pSlider, Qt::LeftButton, {}, SliderPoint(pSlider, 0.75));
-             pSelector->hide();
-         }},
-        {"season slider drag",
-         [](MainWindow& window, CTreeWindow& tree) {
-             CSeasonSelector* pSelector = OpenSeasonSelector(window, tree);
-             ASSERT_NE(pSelector, nullptr);
-             CClickSlider* pSlider = pSelector->GetSlider();
+         })},
+        {"season slider drag", InSeasonSelector([](MainWindow& window, CSeasonSelector& selector) {
+             CClickSlider* pSlider = selector.GetSlider();
              QTest::mousePress(pSlider, Qt::LeftButton, {}, SliderPoint(pSlider, 0.2));
              for (const double f : {0.3, 0.45, 0.6})
              {
@@ -88,29 +86,20 @@ TEST_F(ChangeMarksTest, EveryChangeOfTheFileMarksTheTabAndUndoGivesTheFileBack)
                  ASSERT_TRUE(RunIdlePass(window));
              }
              QTest::mouseRelease(pSlider, Qt::LeftButton, {}, SliderPoint(pSlider, 0.6));
-             pSelector->hide();
-         }},
-        {"show dropped leaves",
-         [](MainWindow& window, CTreeWindow& tree) {
-             CSeasonSelector* pSelector = OpenSeasonSelector(window, tree);
-             ASSERT_NE(pSelector, nullptr);
-             QTest::mouseClick(pSelector->findChild<QCheckBox*>("m_pwShowDroppedLeaves"), Qt::LeftButton, {},
+         })},
+        {"show dropped leaves", InSeasonSelector([](MainWindow&, CSeasonSelector& selector) {
+             QTest::mouseClick(selector.findChild<QCheckBox*>("m_pwShowDroppedLeaves"), Qt::LeftButton, {},
                                QPoint(6, 8));
-             pSelector->hide();
-         }},
-        {"season label renamed",
-         [](MainWindow& window, CTreeWindow& tree) {
-             CSeasonSelector* pSelector = OpenSeasonSelector(window, tree);
-             ASSERT_NE(pSelector, nullptr);
-             QTest::mouseClick(pSelector->findChild<QPushButton*>("m_pEdit"), Qt::LeftButton);
-             CSeasonLabelDialog* pLabels = pSelector->GetLabelDialog();
+         })},
+        {"season label renamed", InSeasonSelector([](MainWindow&, CSeasonSelector& selector) {
+             QTest::mouseClick(selector.findChild<QPushButton*>("m_pEdit"), Qt::LeftButton);
+             CSeasonLabelDialog* pLabels = selector.GetLabelDialog();
              ASSERT_TRUE(pLabels->isVisible());
              ASSERT_GT(pLabels->RowCount(), 0);
              pLabels->RowName(0)->selectAll();
              QTest::keyClicks(pLabels->RowName(0), "Early spring");
              pLabels->hide();
-             pSelector->hide();
-         }},
+         })},
     };
     for (const SCase& c : cases)
     {

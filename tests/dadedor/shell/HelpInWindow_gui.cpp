@@ -51,10 +51,7 @@ QString ManualFile(const QString& page)
 TEST_F(HelpInWindowTest, HelpOpensTheShippedManualAtThePageOfWhatIsAsked)
 {
     MainWindow window(true, false);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    ASSERT_TRUE(window.LoadModelFile(CopyOfSample("tree.vpm"), false));
-    auto* pTree = dynamic_cast<CTreeWindow*>(window.FindCurrentTreeWindow());
+    CTreeWindow* pTree = ShowWithCopy(window);
     ASSERT_NE(pTree, nullptr);
     CGenerator* pTreeGenerator = pTree->GetModel().FindTreeGenerator();
     ASSERT_NE(pTreeGenerator, nullptr);

@@ -126,10 +126,7 @@ TEST_F(IdleViewTest, AnIdleWindowDrawsNothingAndTheShadowMapFollowsTheLight)
         return;
     }
     MainWindow window(true, false);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    ASSERT_TRUE(window.LoadModelFile(CopyOfSample("tree.vpm"), false));
-    auto* pTree = dynamic_cast<CTreeWindow*>(window.FindCurrentTreeWindow());
+    CTreeWindow* pTree = ShowWithCopy(window);
     ASSERT_NE(pTree, nullptr);
     // The view asks the application for its frames: here the recording one stands in.
     RecordingSysApp::Get().m_fnRequestUpdate = [&window] { window.RequestUpdate(); };

@@ -473,10 +473,7 @@ TEST_F(ModelFileCommandsTest, StitchBandTexturesAreBaked)
 TEST_F(ModelFileCommandsTest, AnInactiveWindowStillDrawsItsCurrentView)
 {
     MainWindow window(true, false);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    ASSERT_TRUE(window.LoadModelFile(CopyOfSample("tree.vpm"), false));
-    auto* pTree = dynamic_cast<CTreeWindow*>(window.FindCurrentTreeWindow());
+    CTreeWindow* pTree = ShowWithCopy(window);
     ASSERT_NE(pTree, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([pTree] { return !pTree->IsAmbientOcclusionRequested(); }, 60000));
     // The window's activation has come (or another program is active), then another program

@@ -19,6 +19,7 @@
 #include "dadedor/shell/Application.h"
 #include "dadedor/shell/MainWindow.h"
 #include "dadedor/shell/MdiAreaWithImage.h"
+#include "dadedor/tree_window/TreeWindow.h"
 #include "lumcommon_source/LumQuestion.h"
 #include "tests/support/CurveProperties.h"
 #include "tests/support/DialogAnswers.h"
@@ -127,6 +128,23 @@ protected:
         std::filesystem::create_directories(std::filesystem::path(path).parent_path());
         std::filesystem::copy_file(SampleModel(sample), path, std::filesystem::copy_options::overwrite_existing);
         return path;
+    }
+    // The window shown, with a copy of the sample (as CopyOfSample) opened in it: the copy's
+    // tree window, or null (with the failure noted) when the window or the file did not open.
+    CTreeWindow* ShowWithCopy(MainWindow& window, const std::string& name = "tree.vpm")
+    {
+        window.show();
+        if (!QTest::qWaitForWindowExposed(&window))
+        {
+            ADD_FAILURE() << "the window was not shown";
+            return nullptr;
+        }
+        if (!window.LoadModelFile(CopyOfSample(name), false))
+        {
+            ADD_FAILURE() << name << " did not open";
+            return nullptr;
+        }
+        return dynamic_cast<CTreeWindow*>(window.FindCurrentTreeWindow());
     }
     static QStringList RecentFiles() { return QSettings().value(QStringLiteral("recentFileList")).toStringList(); }
     static std::string DataFolder()

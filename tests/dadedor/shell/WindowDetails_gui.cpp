@@ -43,10 +43,7 @@ TEST_F(WindowDetailsTest, TheAboutBoxInformsAndUntitledWindowsCarryTheProgramsNa
 TEST_F(WindowDetailsTest, TheViewsRenderModesAreTheImageDialogsModes)
 {
     MainWindow window(true, false);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    ASSERT_TRUE(window.LoadModelFile(CopyOfSample("tree.vpm"), false));
-    auto* pTree = dynamic_cast<CTreeWindow*>(window.FindCurrentTreeWindow());
+    CTreeWindow* pTree = ShowWithCopy(window);
     ASSERT_NE(pTree, nullptr);
     std::unique_ptr<QMenu> pMenu(pTree->BuildContextMenu());
     QMenu* pModes = nullptr;
@@ -84,9 +81,7 @@ namespace {
 TEST_F(WindowDetailsTest, ANewCollectionIsShownInTheMeshPane)
 {
     MainWindow window(true, false);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    ASSERT_TRUE(window.LoadModelFile(CopyOfSample("tree.vpm"), false));
+    ASSERT_NE(ShowWithCopy(window), nullptr);
     ASSERT_TRUE(RunIdlePass(window));
     window.Form().Action("actionCreate_collection_from_selection")->trigger();
     ASSERT_TRUE(RunIdlePass(window));
@@ -105,12 +100,9 @@ namespace {
 TEST_F(WindowDetailsTest, DeletingTheSelectedTrunkTakesItsBranchesAlong)
 {
     MainWindow window(true, false);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    ASSERT_TRUE(window.LoadModelFile(CopyOfSample("tree.vpm"), false));
-    ASSERT_TRUE(RunIdlePass(window));
-    auto* pTree = dynamic_cast<CTreeWindow*>(window.FindCurrentTreeWindow());
+    CTreeWindow* pTree = ShowWithCopy(window);
     ASSERT_NE(pTree, nullptr);
+    ASSERT_TRUE(RunIdlePass(window));
     CTreeModel& model = pTree->GetModel();
     const auto drawn = [&model] { return model.GetDrawState().m_sStatistics.TotalPrimitives(); };
     ASSERT_TRUE(QTest::qWaitFor([&] { return drawn() > 0; }, 20000));
