@@ -33,6 +33,7 @@
 #include "dadedor/render_tools/StreakColors.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/shell_interface/ShellWindow.h"
+#include "dadedor/tree_model/ModelDrawState.h"
 #include "dadedor/tree_model/ShaderConstants.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "dadedor/tree_window/TreeWindow.h"
@@ -498,8 +499,11 @@ QByteArray RenderModelThumbnailJpeg(CTreeWindow* pWindow)
     // Prepare rebuilt the mode list and made the one row: the first mode, no alpha, the view's
     // background.
     QImage image;
+    SModelDrawState& state = pWindow->GetModel().GetDrawState();
     pWindow->SetQuietOffscreenRender(true);
+    state.m_bWindAtRest = true;
     const bool bRendered = dialog.RenderImages(QString(), &image);
+    state.m_bWindAtRest = false;
     pWindow->SetQuietOffscreenRender(false);
     if (!bRendered || image.isNull())
         return QByteArray();

@@ -82,6 +82,8 @@ struct SModelDrawState
     // The programs hold the vertex wind code (VX_WIND_CODE_GPU). Off while the wind does not
     // animate: its block is zero then and the sway would add nothing.
     bool m_bWindInPrograms = false;
+    // Pictures that stand for the model (the file's thumbnail) show it at rest, whatever the wind.
+    bool m_bWindAtRest = false;
     // The render-mode name holds "_scribed": a wireframe overlay is drawn.
     bool m_bScribed = false;
     bool m_bRendersOffscreen = false;

@@ -38,7 +38,7 @@ void CTreeModel::AdvanceWindForFrame()
     LumSysApp* pApp = LumSysApp::GetInstance();
     const double dNow = pApp != nullptr ? pApp->GetSecondsSinceStart() : 0.0;
     const bool bLightmap = m_pDrawState->m_sRenderModeName.find("_lightmap") != std::string::npos;
-    const bool bAnimate = !bLightmap && IsWindEnabled();
+    const bool bAnimate = !bLightmap && !m_pDrawState->m_bWindAtRest && IsWindEnabled();
     // During an image sequence the sequence time has advanced the state already.
     if (!m_bImageSequence)
         m_windState.Advance(static_cast<float>(dNow), bAnimate);

@@ -86,6 +86,13 @@ bool CTreeWindow::RenderOffscreen(int, int32_t nWidth, int32_t nHeight, bool bGr
 
     SetLightConstants();
     UpdateModelForFrame();
+    if (state.m_bWindAtRest)
+    {
+        // Still programs and a zero wind block; the next frame on screen brings the wind back.
+        model.AdvanceWindForFrame();
+        if (state.m_bProgramsStale)
+            model.BuildRenderModeShaders();
+    }
     PrepareFirstFrame();
     RenderShadowMap();
     m_display.RenderOffscreenFrame(nWidth, nHeight);

@@ -77,7 +77,7 @@ void CTreeWindow::RenderShadowMap()
     }
 
     // The depth texture and its framebuffer, at the light's size.
-    const bool bWind = model.GetFan() != nullptr && model.GetFan()->IsEnabled();
+    const bool bWind = !state.m_bWindAtRest && model.GetFan() != nullptr && model.GetFan()->IsEnabled();
     const bool bSoftware = IsSoftwareRasteriser(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     const int nLightSize = pLight->GetShadowMapSize();
     const int nSize = bWind && bSoftware ? std::max(nLightSize / kSoftwareWindShadowDivisor, 32) : nLightSize;

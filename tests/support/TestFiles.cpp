@@ -1,6 +1,7 @@
 #include "tests/support/TestFiles.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -27,6 +28,12 @@ void SylvaFileTest::SetUp()
 
 void SylvaFileTest::TearDown()
 {
+    // A failed test keeps its files: failure messages name them.
+    if (HasFailure())
+    {
+        std::fprintf(stderr, "The test's files are kept in %s\n", m_dir.c_str());
+        return;
+    }
     std::error_code ec;
     fs::remove_all(m_dir, ec);
 }
