@@ -20,37 +20,17 @@
 #include "tests/support/ImageCompare.h"
 #include "tests/support/RecordingSysApp.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/MainWindowFileTest.h"
 
 namespace {
 
-std::string SampleModel(const std::string& name)
-{
-    return std::string(SYLVA_TEST_DATA_DIR) + "/models/" + name;
-}
-
-void Wait(int nMilliseconds)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < nMilliseconds)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
-class TreeWindowTest : public SylvaFileTest
+class TreeWindowTest : public MainWindowFileTest
 {
 protected:
     void SetUp() override
     {
-        SylvaFileTest::SetUp();
-        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(PathOf("config")));
-        CApplication::SetUpIdentity();
-        // The authored render modes and shaders for the views.
-        RecordingSysApp::Get().m_sApplicationFolder = SYLVA_SOURCE_DIR "/data/app_data";
+        MainWindowFileTest::SetUp();
         InstallApplicationFont();
-        QSettings settings;
-        settings.setValue(QStringLiteral("MainWindow/Maximized"), false);
-        settings.setValue(QStringLiteral("MainWindow/Width"), 1000);
-        settings.setValue(QStringLiteral("MainWindow/Height"), 700);
     }
     static CDisplaySystemWidget* CurrentView(MainWindow& window)
     {
