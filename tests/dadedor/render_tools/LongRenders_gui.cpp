@@ -29,9 +29,9 @@
 #include "lumcommon_source/LumMasterXMLInterface.h"
 #include "tests/support/DialogAnswers.h"
 #include "tests/support/GuiTestSupport.h"
+#include "tests/support/MainWindowFileTest.h"
 #include "tests/support/RecordingSysApp.h"
 #include "tests/support/TestFiles.h"
-#include "tests/support/MainWindowFileTest.h"
 
 namespace
 {

@@ -36,10 +36,10 @@
 #include "lumcommon_source/LumMasterXMLInterface.h"
 #include "tests/support/DialogAnswers.h"
 #include "tests/support/ImageCompare.h"
+#include "tests/support/MainWindowFileTest.h"
 #include "tests/support/RecordingSysApp.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/TestFiles.h"
-#include "tests/support/MainWindowFileTest.h"
 
 namespace
 {

@@ -27,9 +27,9 @@
 #include "lumcommon_source/LumProperty.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/ImageCompare.h"
+#include "tests/support/MainWindowFileTest.h"
 #include "tests/support/RecordingSysApp.h"
 #include "tests/support/TestFiles.h"
-#include "tests/support/MainWindowFileTest.h"
 
 namespace
 {

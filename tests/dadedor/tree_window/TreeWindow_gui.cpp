@@ -1,7 +1,6 @@
 // A model opened in the main window: its tree window draws it in the 3-D view, different
 // models give different pictures, and a click on the tree selects what is under it. Each test
 // runs in its own process with its own settings folder.
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QSettings>
 #include <QtTest/QTest>
 #include <QtWidgets/QAction>
@@ -18,9 +17,9 @@
 #include "dadedor/tree_window/DisplaySystemWidget.h"
 #include "dadedor/tree_window/TreeWindow.h"
 #include "tests/support/ImageCompare.h"
+#include "tests/support/MainWindowFileTest.h"
 #include "tests/support/RecordingSysApp.h"
 #include "tests/support/TestFiles.h"
-#include "tests/support/MainWindowFileTest.h"
 
 namespace {
 
