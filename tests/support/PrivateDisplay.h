@@ -4,9 +4,21 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
 #include <QtCore/QProcess>
 #include <QtCore/QProcessEnvironment>
 #include <QtCore/QString>
+#include <QtCore/QTemporaryFile>
+#include <string>
+
+#include <gtest/gtest.h>
+
+// "Suite.Name" of the running test, as --gtest_filter takes it; empty outside a test.
+inline std::string CurrentTestName()
+{
+    const ::testing::TestInfo* pInfo = ::testing::UnitTest::GetInstance()->current_test_info();
+    return pInfo != nullptr ? std::string(pInfo->test_suite_name()) + "." + pInfo->name() : std::string();
+}
 
 class CPrivateDisplay
 {
@@ -55,22 +67,35 @@ private:
     QString m_sDisplay;
 };
 
-// Runs the test pszTest of this program again, in a copy on an X server of its own, and answers
-// the copy's exit code (-1: no server, not started or not finished within nMilliseconds). Inside
-// the copy (SYLVA_PRIVATE_DISPLAY set) it answers -2 at once: the caller then runs the test itself.
-inline int RunOnPrivateDisplay(const char* pszTest, int nMilliseconds)
+// Runs the test sTest ("Suite.Name") of this program again, in a copy on an X server of its
+// own, and answers the copy's exit code (-1: no server, not started, not finished within
+// nMilliseconds, or the copy did not run sTest, which also fails the calling test). Inside the
+// copy (SYLVA_PRIVATE_DISPLAY set) it answers -2 at once: the caller then runs the test itself.
+inline int RunTestOnPrivateDisplay(const std::string& sTest, int nMilliseconds)
 {
     if (!qEnvironmentVariableIsEmpty("SYLVA_PRIVATE_DISPLAY"))
+    {
+        // Tells the caller which test the copy ran.
+        QFile ran(qEnvironmentVariable("SYLVA_PRIVATE_DISPLAY_RAN"));
+        if (ran.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            ran.write(QByteArray::fromStdString(CurrentTestName()));
         return -2;
+    }
     const CPrivateDisplay display;
     if (display.Name().isEmpty())
         return -1;
+    QTemporaryFile ran;
+    if (!ran.open())
+        return -1;
+    ran.close();
     QProcessEnvironment environment = display.Environment();
     environment.insert(QStringLiteral("SYLVA_PRIVATE_DISPLAY"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("SYLVA_PRIVATE_DISPLAY_RAN"), ran.fileName());
     QProcess copy;
     copy.setProcessChannelMode(QProcess::ForwardedChannels);
     copy.setProcessEnvironment(environment);
-    copy.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + QLatin1String(pszTest)});
+    copy.start(QCoreApplication::applicationFilePath(),
+               {QStringLiteral("--gtest_filter=") + QString::fromStdString(sTest)});
     if (!copy.waitForStarted(10000))
         return -1;
     if (!copy.waitForFinished(nMilliseconds))
@@ -79,5 +104,19 @@ inline int RunOnPrivateDisplay(const char* pszTest, int nMilliseconds)
         copy.waitForFinished(10000);
         return -1;
     }
+    QByteArray ranTest;
+    if (ran.open())
+        ranTest = ran.readAll();
+    if (ranTest.toStdString() != sTest)
+    {
+        ADD_FAILURE() << "the copy on the private display did not run " << sTest;
+        return -1;
+    }
     return copy.exitStatus() == QProcess::NormalExit ? copy.exitCode() : -1;
+}
+
+// The same for the test that calls it.
+inline int RunOnPrivateDisplay(int nMilliseconds)
+{
+    return RunTestOnPrivateDisplay(CurrentTestName(), nMilliseconds);
 }

@@ -29,38 +29,16 @@
 #include "lumcommon_source/LumMasterXMLInterface.h"
 #include "tests/support/DialogAnswers.h"
 #include "tests/support/GuiTestSupport.h"
+#include "tests/support/MainWindowFileTest.h"
 #include "tests/support/RecordingSysApp.h"
 #include "tests/support/TestFiles.h"
 
 namespace
 {
-class LongRendersTest : public SylvaFileTest
+class LongRendersTest : public MainWindowFileTest
 {
 protected:
-    void SetUp() override
-    {
-        SylvaFileTest::SetUp();
-        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(PathOf("config")));
-        CApplication::SetUpIdentity();
-        RecordingSysApp::Get().m_sApplicationFolder = SYLVA_SOURCE_DIR "/data/app_data";
-        QSettings settings;
-        settings.setValue(QStringLiteral("MainWindow/Maximized"), false);
-        settings.setValue(QStringLiteral("MainWindow/Width"), 1000);
-        settings.setValue(QStringLiteral("MainWindow/Height"), 700);
-    }
-    void TearDown() override
-    {
-        SetSaveFileNameHook(nullptr);
-        SylvaFileTest::TearDown();
-    }
-    CTreeWindow* Open(MainWindow& window)
-    {
-        window.show();
-        if (!QTest::qWaitForWindowExposed(&window) || !window.LoadModelFile(SampleModel("leaf_tree.vpm"), false))
-            return nullptr;
-        Wait(200);
-        return dynamic_cast<CTreeWindow*>(window.FindCurrentTreeWindow());
-    }
+    static CTreeWindow* Open(MainWindow& window) { return MainWindowFileTest::Open(window, "leaf_tree.vpm"); }
     // The dialog shown on the window with a preview of many samples; the photo itself is small.
     static void Start(CRenderPhotoDialog& dialog, CTreeWindow* pTree)
     {
@@ -176,13 +154,9 @@ namespace
 class BroadleafRendersTest : public LongRendersTest
 {
 protected:
-    CTreeWindow* OpenBroadleaf(MainWindow& window)
+    static CTreeWindow* OpenBroadleaf(MainWindow& window)
     {
-        window.show();
-        if (!QTest::qWaitForWindowExposed(&window) || !window.LoadModelFile(PlantSample("broadleaf_tree.vpm"), false))
-            return nullptr;
-        Wait(500);
-        return dynamic_cast<CTreeWindow*>(window.FindCurrentTreeWindow());
+        return OpenFile(window, PlantSample("broadleaf_tree.vpm"), 500);
     }
 };
 }  // namespace

@@ -36,6 +36,7 @@
 #include "lumcommon_source/LumMasterXMLInterface.h"
 #include "tests/support/DialogAnswers.h"
 #include "tests/support/ImageCompare.h"
+#include "tests/support/MainWindowFileTest.h"
 #include "tests/support/RecordingSysApp.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/TestFiles.h"
@@ -57,34 +58,18 @@ std::string Shell(const std::string& command)
     return out;
 }
 
-class RenderImagesTest : public SylvaFileTest
+class RenderImagesTest : public MainWindowFileTest
 {
 protected:
     void SetUp() override
     {
-        SylvaFileTest::SetUp();
-        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(PathOf("config")));
-        CApplication::SetUpIdentity();
-        RecordingSysApp::Get().m_sApplicationFolder = SYLVA_SOURCE_DIR "/data/app_data";
+        MainWindowFileTest::SetUp();
         InstallApplicationFont();
-        QSettings settings;
-        settings.setValue(QStringLiteral("MainWindow/Maximized"), false);
-        settings.setValue(QStringLiteral("MainWindow/Width"), 1000);
-        settings.setValue(QStringLiteral("MainWindow/Height"), 700);
     }
     void TearDown() override
     {
-        SetSaveFileNameHook(nullptr);
         SetShaderErrorPresenter(nullptr);
-        SylvaFileTest::TearDown();
-    }
-    CTreeWindow* Open(MainWindow& window, const std::string& sample)
-    {
-        window.show();
-        if (!QTest::qWaitForWindowExposed(&window) || !window.LoadModelFile(SampleModel(sample), false))
-            return nullptr;
-        Wait(200);
-        return dynamic_cast<CTreeWindow*>(window.FindCurrentTreeWindow());
+        MainWindowFileTest::TearDown();
     }
     void Answer(const std::string& path)
     {

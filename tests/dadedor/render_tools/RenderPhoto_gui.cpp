@@ -27,6 +27,7 @@
 #include "lumcommon_source/LumProperty.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/ImageCompare.h"
+#include "tests/support/MainWindowFileTest.h"
 #include "tests/support/RecordingSysApp.h"
 #include "tests/support/TestFiles.h"
 
@@ -37,33 +38,9 @@ std::string ReferencePath(const std::string& name)
     return std::string(SYLVA_TEST_DATA_DIR) + "/images/render_photo/" + name + ".png";
 }
 
-class RenderPhotoTest : public SylvaFileTest
+class RenderPhotoTest : public MainWindowFileTest
 {
 protected:
-    void SetUp() override
-    {
-        SylvaFileTest::SetUp();
-        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(PathOf("config")));
-        CApplication::SetUpIdentity();
-        RecordingSysApp::Get().m_sApplicationFolder = SYLVA_SOURCE_DIR "/data/app_data";
-        QSettings settings;
-        settings.setValue(QStringLiteral("MainWindow/Maximized"), false);
-        settings.setValue(QStringLiteral("MainWindow/Width"), 1000);
-        settings.setValue(QStringLiteral("MainWindow/Height"), 700);
-    }
-    void TearDown() override
-    {
-        SetSaveFileNameHook(nullptr);
-        SylvaFileTest::TearDown();
-    }
-    CTreeWindow* Open(MainWindow& window, const std::string& sample)
-    {
-        window.show();
-        if (!QTest::qWaitForWindowExposed(&window) || !window.LoadModelFile(SampleModel(sample), false))
-            return nullptr;
-        Wait(200);
-        return dynamic_cast<CTreeWindow*>(window.FindCurrentTreeWindow());
-    }
     // The dialog bound to the window, shown, with the aspect lock off and the photo size set.
     static void Start(CRenderPhotoDialog& dialog, CTreeWindow* pTree, int nWidth, int nHeight)
     {

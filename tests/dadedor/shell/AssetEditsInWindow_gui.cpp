@@ -387,7 +387,7 @@ TEST_F(AssetEditsInWindowTest, ASeasonWarningOpensInThePropertyBar)
 {
     // The window computes while it is the active one: on an X server of its own no window of
     // the tests beside it takes the activation.
-    if (const int nCopy = RunOnPrivateDisplay("AssetEditsInWindowTest.ASeasonWarningOpensInThePropertyBar", 240000); nCopy != -2)
+    if (const int nCopy = RunOnPrivateDisplay(240000); nCopy != -2)
     {
         EXPECT_EQ(nCopy, 0) << "the test failed in its copy (its output is above)";
         return;

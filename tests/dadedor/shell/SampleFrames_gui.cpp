@@ -95,8 +95,7 @@ class SampleFramesTest : public ShellWindowTest
 
 TEST_F(SampleFramesTest, EverySampleDrawsItsWindyFramesQuickly)
 {
-    if (const int nCopy = RunOnPrivateDisplay("SampleFramesTest.EverySampleDrawsItsWindyFramesQuickly", 600000);
-        nCopy != -2)
+    if (const int nCopy = RunOnPrivateDisplay(600000); nCopy != -2)
     {
         EXPECT_EQ(nCopy, 0) << "the measure failed or did not finish in its copy (its output is above)";
         return;

@@ -292,7 +292,7 @@ TEST_F(UndoInWindowTest, TwentyEditsAndTwentyControlZGiveBackTheSavedFileAndCont
 {
     // Key presses go to the focused widget: on an X server of its own no window of the tests
     // beside it takes the focus.
-    if (const int nCopy = RunOnPrivateDisplay("UndoInWindowTest.TwentyEditsAndTwentyControlZGiveBackTheSavedFileAndControlYTheEditedOne", 240000); nCopy != -2)
+    if (const int nCopy = RunOnPrivateDisplay(240000); nCopy != -2)
     {
         EXPECT_EQ(nCopy, 0) << "the test failed in its copy (its output is above)";
         return;
@@ -342,7 +342,7 @@ TEST_F(UndoInWindowTest, ControlZReachesTheUndoStackFromWhereTheFocusIs)
 {
     // Key presses go to the focused widget: on an X server of its own no window of the tests
     // beside it takes the focus.
-    if (const int nCopy = RunOnPrivateDisplay("UndoInWindowTest.ControlZReachesTheUndoStackFromWhereTheFocusIs", 240000); nCopy != -2)
+    if (const int nCopy = RunOnPrivateDisplay(240000); nCopy != -2)
     {
         EXPECT_EQ(nCopy, 0) << "the test failed in its copy (its output is above)";
         return;

@@ -219,8 +219,7 @@ class WindInViewTest : public ShellWindowTest
 
 TEST_F(WindInViewTest, TheViewSwaysTheBranchesAsTheExportDoesAtFrame12)
 {
-    if (const int nCopy = RunOnPrivateDisplay("WindInViewTest.TheViewSwaysTheBranchesAsTheExportDoesAtFrame12", 300000);
-        nCopy != -2)
+    if (const int nCopy = RunOnPrivateDisplay(300000); nCopy != -2)
     {
         EXPECT_EQ(nCopy, 0) << "the comparison failed or did not finish in its copy (its output is above)";
         return;

@@ -107,9 +107,7 @@ TEST_F(WindowSessionTest, NoFrameHoldsTheWindowAndTheIdleWindowRests)
     // The measures run in a copy of this program on an X server of its own, a screen of
     // 1280 x 1024: the windows of the tests beside it send no events there.
     // A frame that holds the window for minutes is the fault looked for: the copy is then ended.
-    if (const int nCopy = RunOnPrivateDisplay("WindowSessionTest.NoFrameHoldsTheWindowAndTheIdleWindowRests",
-                                              120000 + 2 * SessionMilliseconds());
-        nCopy != -2)
+    if (const int nCopy = RunOnPrivateDisplay(120000 + 2 * SessionMilliseconds()); nCopy != -2)
     {
         EXPECT_EQ(nCopy, 0) << "the session failed or did not finish in its copy (its output is above)";
         return;

@@ -1,7 +1,6 @@
 // A model opened in the main window: its tree window draws it in the 3-D view, different
 // models give different pictures, and a click on the tree selects what is under it. Each test
 // runs in its own process with its own settings folder.
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QSettings>
 #include <QtTest/QTest>
 #include <QtWidgets/QAction>
@@ -18,39 +17,19 @@
 #include "dadedor/tree_window/DisplaySystemWidget.h"
 #include "dadedor/tree_window/TreeWindow.h"
 #include "tests/support/ImageCompare.h"
+#include "tests/support/MainWindowFileTest.h"
 #include "tests/support/RecordingSysApp.h"
 #include "tests/support/TestFiles.h"
 
 namespace {
 
-std::string SampleModel(const std::string& name)
-{
-    return std::string(SYLVA_TEST_DATA_DIR) + "/models/" + name;
-}
-
-void Wait(int nMilliseconds)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < nMilliseconds)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
-class TreeWindowTest : public SylvaFileTest
+class TreeWindowTest : public MainWindowFileTest
 {
 protected:
     void SetUp() override
     {
-        SylvaFileTest::SetUp();
-        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(PathOf("config")));
-        CApplication::SetUpIdentity();
-        // The authored render modes and shaders for the views.
-        RecordingSysApp::Get().m_sApplicationFolder = SYLVA_SOURCE_DIR "/data/app_data";
+        MainWindowFileTest::SetUp();
         InstallApplicationFont();
-        QSettings settings;
-        settings.setValue(QStringLiteral("MainWindow/Maximized"), false);
-        settings.setValue(QStringLiteral("MainWindow/Width"), 1000);
-        settings.setValue(QStringLiteral("MainWindow/Height"), 700);
     }
     static CDisplaySystemWidget* CurrentView(MainWindow& window)
     {
