@@ -359,9 +359,8 @@ void CScrollableToolbox::Layout(QPainter* pPainter, bool bBuild)
         s_nMaxIndent = 0;
         for (CScrollableToolboxItem* pItem : m_vItems)
             pItem->MeasureLabel(pPainter->fontMetrics(), 0);
-        // A quarter of the width, or more in a narrow bar as far as the values keep the room
-        // of the minimum size below (so that the bar never asks for more than it has): labels
-        // such as "Frequency" are then not cut in a bar a third of a small window wide.
+        // A quarter of the width, or more in a narrow bar as far as the values keep their room:
+        // labels such as "Frequency" are then not cut in a bar a third of a small window wide.
         const int nRoom = VW - s_nMaxIndent - 154;
         s_nLabelWidth = std::min(s_nLabelWidth, std::max(VW / 4, std::min(VW / 2, nRoom)));
     }
@@ -493,7 +492,11 @@ void CScrollableToolbox::Layout(QPainter* pPainter, bool bBuild)
         BuildItem(pItem, 0, bBuild);
     // At most eight groups' headers tall: the stacked headers scroll with the rows when there
     // are more, and a taller minimum made a small window's left column outgrow the window.
-    setMinimumSize(s_nLabelWidth + s_nMaxIndent + 150, static_cast<int>(std::min<size_t>(m_vItems.size(), 8)) * h + 50);
+    // The minimum leaves the labels a value box's width whatever the bar's width: a minimum
+    // taken from the label column the current width gave held a bar just narrowed (a window
+    // restored from a larger size) a few pixels below its old width.
+    setMinimumSize(std::min(s_nLabelWidth, s_nValueWidth) + s_nMaxIndent + 150,
+                   static_cast<int>(std::min<size_t>(m_vItems.size(), 8)) * h + 50);
     m_nSavedLabelWidth = s_nLabelWidth;
     m_nSavedIndent = s_nIndent;
     m_nSavedMaxIndent = s_nMaxIndent;
