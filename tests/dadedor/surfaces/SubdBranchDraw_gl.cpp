@@ -8,15 +8,22 @@
 
 #include <QtGui/QImage>
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "dadedor/branch/BranchNode.h"
 #include "dadedor/document/TreeDocument.h"
 #include "dadedor/generation/Generator.h"
+#include "dadedor/tree_geometry/GeometryChunk.h"
+#include "dadedor/tree_geometry/TreeGeometry.h"
+#include "dadedor/tree_geometry/WindData.h"
 #include "dadedor/tree_model/ModelDrawState.h"
 #include "dadedor/tree_model/RenderKinds.h"
 #include "dadedor/tree_model/ShaderConstants.h"
 #include "dadedor/tree_model/TreeModel.h"
+#include "dadedor/wind/Fan.h"
+#include "dadedor/wind/WindWizard.h"
 #include "tests/support/DrawnSample.h"
 #include "tests/support/ImageCompare.h"
 #include "tests/support/ModelDrawHost.h"
@@ -98,8 +105,10 @@ TEST_F(SubdBranchDrawTest, SelectionOutlinesAndPicksEachGenerator)
     EXPECT_EQ(pick.pGenerator, sample.Generator("Trunk"));
 }
 
-// The surfaces sway in the wind as the other branch skins do: with the caps hidden, a wind block
-// with strength and time moves the picture, none leaves it as it was.
+// The surfaces sway in the wind as the export's wind pass moves them: after the wind wizard
+// (ornamental, stormy) the export moves the SubD-branch vertices at frame 12 of an animated
+// export, and the view at that frame's wind state, caps hidden, moves the picture; the wind at
+// rest leaves it as it was.
 TEST_F(SubdBranchDrawTest, SurfacesSwayInTheWind)
 {
     ModelDrawHost host;
@@ -107,29 +116,71 @@ TEST_F(SubdBranchDrawTest, SurfacesSwayInTheWind)
     SDrawnSample sample(host, "subd_tree.vpm");
     ASSERT_TRUE(sample.bLoaded);
     CTreeModel& model = sample.Model();
+    SetWindWizardAnswerHook([](SWindWizardAnswers& answers) {
+        answers.m_nModel = WIND_WIZARD_ORNAMENTAL;
+        answers.m_nConditions = 4;  // "Stormy"
+        return true;
+    });
+    model.GetFan()->RunWindWizard();
+    SetWindWizardAnswerHook(nullptr);
+    ASSERT_TRUE(model.Compute());
+    ASSERT_TRUE(model.IsWindAnimating());
+
+    // The export's SubD-branch vertices at frame 12.
+    SExportSettings settings;
+    settings.m_bAnimationWind = true;
+    settings.m_fAnimationFPS = 30.0f;
+    settings.m_fAnimationLength = 2.0f;
+    settings.m_fAnimationWindStrength = static_cast<float>(model.GetFan()->m_pStrength->GetFloat());
+    CTreeGeometry geometry(&model, settings);
+    model.GatherExportGeometry(geometry);
+    geometry.CollectMaterials(nullptr);
+    geometry.BuildObjects();
+    geometry.FinalizeObject(geometry.m_RootObject, LumVector3{});
+    geometry.BeginAnimation(0.0f, 10.0f);
+    for (int nFrame = 0; nFrame <= 12; ++nFrame)
+        geometry.NextFrame();
+    std::vector<const SExportObject*> vObjects = {&geometry.m_RootObject};
+    for (size_t k = 0; k < vObjects.size(); ++k)
+        vObjects.insert(vObjects.end(), vObjects[k]->m_vecChildren.begin(), vObjects[k]->m_vecChildren.end());
+    size_t uSurfaceVertices = 0;
+    float fLongest = 0.0f;
+    for (const SExportObject* pObject : vObjects)
+    {
+        std::vector<LumVector3> vOut;
+        int nUsed = 0;
+        geometry.ComputeWindData(0, *pObject, 1, nUsed, SWindPlacement::Exporters(), vOut);
+        for (size_t i = 0; i < vOut.size() && i < pObject->m_vecVertices.size(); ++i)
+        {
+            const SExportVertex& v = pObject->m_vecVertices[i];
+            if (v.m_ucGeometryType != kExportSubDBranch)
+                continue;
+            ++uSurfaceVertices;
+            fLongest = std::max(fLongest, (vOut[i] - v.GetPosition()).Length());
+        }
+    }
+    EXPECT_GT(uSurfaceVertices, 0u);
+    EXPECT_GT(fLongest, 0.05f);
+
+    // The view at that frame's wind state and clock.
     for (const char* pszName : kSubdGenerators)
     {
         CGenerator* pCaps = sample.Generator(std::string(pszName) + " cap");
         ASSERT_NE(pCaps, nullptr);
         pCaps->SetHidden(true);
     }
-    // Programs built for an animating wind, as a frame of the view builds them while the wind
-    // is on; time (float 319), direction (511, 512) and strength (514) of the block they read.
-    model.GetDrawState().m_bWindInPrograms = true;
-    model.GetDrawState().m_bProgramsStale = true;
-    const auto DrawWithWind = [&](float fTime, float fStrength) {
-        g_ShaderConstants[319] = fTime;
-        g_ShaderConstants[511] = 1.0f;
-        g_ShaderConstants[512] = 0.0f;
-        g_ShaderConstants[514] = fStrength;
-        const QImage image = host.Draw(model);
-        g_ShaderConstants[319] = g_ShaderConstants[511] = g_ShaderConstants[514] = 0.0f;
-        return image;
+    model.UpdateRenderCaches(0, false);
+    model.GetWindState() = geometry.m_WindState;
+    RecordingSysApp::Get().m_dSeconds = geometry.m_WindState.m_fTime;
+    const auto DrawWithWind = [&](bool bAtRest) {
+        model.GetDrawState().m_bWindAtRest = bAtRest;
+        model.AdvanceWindForFrame();
+        return host.Draw(model).convertToFormat(QImage::Format_ARGB32);
     };
-    const QImage still = DrawWithWind(0.0f, 0.0f);
-    EXPECT_TRUE(MatchesImage(DrawWithWind(0.0f, 0.0f), still, "subd_tree_still", 0, 0.0));
+    const QImage still = DrawWithWind(true);
+    EXPECT_TRUE(MatchesImage(DrawWithWind(true), still, "subd_tree_still", 0, 0.0));
     QImage difference;
-    EXPECT_GT(ImageCompareDetail::CountDifferingPixels(DrawWithWind(0.7f, 2.0f).convertToFormat(QImage::Format_ARGB32),
-                                                       still.convertToFormat(QImage::Format_ARGB32), 8, difference),
-              200);
+    EXPECT_GT(ImageCompareDetail::CountDifferingPixels(DrawWithWind(false), still, 8, difference), 200);
+    model.GetDrawState().m_bWindAtRest = false;
+    RecordingSysApp::Get().m_dSeconds = 0.0;
 }
