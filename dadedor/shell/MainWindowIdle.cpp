@@ -347,6 +347,11 @@ void MainWindow::OnIdle()
             MakeGLContextCurrent();
             pTree->GetModel().OnIdleStep(false);
         }
+        // The requested compute runs in the view's next frame: the pass asks for that frame
+        // itself (the model's own request may go to other application services, and a frame
+        // that only a layout change happened to cause is no drive).
+        if (pTree->GetModel().IsComputeRequested())
+            m_bUpdatePending = true;
         if (s_bLaunchNotReported)
         {
             ReportAnalyticsLaunch();
