@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 #include <QtCore/QBuffer>
+#include <QtCore/QEvent>
 #include <QtCore/QFile>
+#include <QtCore/QVector>
 #include <QtGui/QResizeEvent>
 #include <QtWidgets/QAction>
 #include <QtWidgets/QApplication>
@@ -88,6 +91,48 @@ QColor SlotColor(const SMaterialMap& map)
     return QColor::fromRgbF(unit(map.m_fColorX), unit(map.m_fColorY), unit(map.m_fColorZ), 1.0);
 }
 
+// Lays the settings' boxes out in two columns when the viewport is wide enough for them at their
+// minimum widths, else in one.
+class CSettingsColumns : public QObject
+{
+public:
+    CSettingsColumns(QWidget* pViewport, QGridLayout* pGrid, std::initializer_list<QWidget*> boxes)
+        : QObject(pViewport), m_pGrid(pGrid), m_vBoxes(boxes)
+    {
+        pViewport->installEventFilter(this);
+    }
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override
+    {
+        if (pEvent->type() == QEvent::Resize)
+            Arrange(static_cast<QWidget*>(pWatched)->width());
+        return QObject::eventFilter(pWatched, pEvent);
+    }
+
+private:
+    void Arrange(int nWidth)
+    {
+        int anColumn[2] = {0, 0};
+        for (int i = 0; i < m_vBoxes.size(); ++i)
+            anColumn[i % 2] = std::max(anColumn[i % 2], m_vBoxes[i]->minimumSizeHint().width());
+        const QMargins m = m_pGrid->contentsMargins();
+        const int nTwoColumns = anColumn[0] + anColumn[1] + m_pGrid->horizontalSpacing() + m.left() + m.right();
+        const int nColumns = nTwoColumns <= nWidth ? 2 : 1;
+        if (nColumns == m_nColumns)
+            return;
+        m_nColumns = nColumns;
+        for (int i = 0; i < m_vBoxes.size(); ++i)
+        {
+            m_pGrid->removeWidget(m_vBoxes[i]);
+            m_pGrid->addWidget(m_vBoxes[i], i / nColumns, i % nColumns);
+        }
+        m_pGrid->setColumnStretch(1, nColumns == 2 ? 1 : 0);
+    }
+
+    QGridLayout* m_pGrid;
+    QVector<QWidget*> m_vBoxes;
+    int m_nColumns = 2;
+};
+
 } // namespace
 
 void Ui_AssetMaterialPane::setupUi(QDockWidget* pPane)
@@ -114,13 +159,23 @@ void Ui_AssetMaterialPane::setupUi(QDockWidget* pPane)
     m_pwPreview->setMinimumSize(10, 0);
     verticalLayout_3->addWidget(m_pwPreview);
 
-    gridLayout = new QGridLayout();
+    // The settings keep their sizes and scroll when the pane is smaller than they are.
+    m_pSettingsScroll = new QScrollArea(dockWidgetContents);
+    m_pSettingsScroll->setObjectName(QStringLiteral("m_pSettingsScroll"));
+    m_pSettingsScroll->setFrameShape(QFrame::NoFrame);
+    m_pSettingsScroll->setWidgetResizable(true);
+    m_pSettingsScroll->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    auto* pSettings = new QWidget();
+    pSettings->setObjectName(QStringLiteral("m_pSettings"));
+    m_pSettingsScroll->setWidget(pSettings);
+    gridLayout = new QGridLayout(pSettings);
     gridLayout->setObjectName(QStringLiteral("gridLayout"));
+    gridLayout->setContentsMargins(0, 0, 0, 0);
     gridLayout->setSpacing(4);
     gridLayout->setColumnStretch(0, 1);
     gridLayout->setColumnStretch(1, 1);
 
-    groupBox = new QGroupBox(dockWidgetContents);
+    groupBox = new QGroupBox(pSettings);
     groupBox->setObjectName(QStringLiteral("groupBox"));
     auto* verticalLayout_4 = new QVBoxLayout(groupBox);
     verticalLayout_4->setObjectName(QStringLiteral("verticalLayout_4"));
@@ -148,7 +203,7 @@ void Ui_AssetMaterialPane::setupUi(QDockWidget* pPane)
     verticalLayout_4->addItem(new QSpacerItem(20, 0, QSizePolicy::Minimum, QSizePolicy::Expanding));
     gridLayout->addWidget(groupBox, 0, 0);
 
-    groupBox_2 = new QGroupBox(dockWidgetContents);
+    groupBox_2 = new QGroupBox(pSettings);
     groupBox_2->setObjectName(QStringLiteral("groupBox_2"));
     auto* verticalLayout_6 = new QVBoxLayout(groupBox_2);
     verticalLayout_6->setObjectName(QStringLiteral("verticalLayout_6"));
@@ -176,7 +231,7 @@ void Ui_AssetMaterialPane::setupUi(QDockWidget* pPane)
     verticalLayout_6->addLayout(horizontalLayout_5);
     gridLayout->addWidget(groupBox_2, 0, 1);
 
-    groupBox_4 = new QGroupBox(dockWidgetContents);
+    groupBox_4 = new QGroupBox(pSettings);
     groupBox_4->setObjectName(QStringLiteral("groupBox_4"));
     auto* formLayout_2 = new QFormLayout(groupBox_4);
     formLayout_2->setObjectName(QStringLiteral("formLayout_2"));
@@ -205,7 +260,7 @@ void Ui_AssetMaterialPane::setupUi(QDockWidget* pPane)
     formLayout_2->setWidget(1, QFormLayout::FieldRole, m_pVariationAmount);
     gridLayout->addWidget(groupBox_4, 1, 0);
 
-    groupBox_3 = new QGroupBox(dockWidgetContents);
+    groupBox_3 = new QGroupBox(pSettings);
     groupBox_3->setObjectName(QStringLiteral("groupBox_3"));
     auto* formLayout = new QFormLayout(groupBox_3);
     formLayout->setObjectName(QStringLiteral("formLayout"));
@@ -239,7 +294,8 @@ void Ui_AssetMaterialPane::setupUi(QDockWidget* pPane)
     m_pAtlas->addItems({QStringLiteral("Default"), QStringLiteral("Force in"), QStringLiteral("Force out")});
     formLayout->addRow(m_pAtlasLabel, m_pAtlas);
     gridLayout->addWidget(groupBox_3, 1, 1);
-    verticalLayout_3->addLayout(gridLayout);
+    new CSettingsColumns(m_pSettingsScroll->viewport(), gridLayout, {groupBox, groupBox_2, groupBox_4, groupBox_3});
+    verticalLayout_3->addWidget(m_pSettingsScroll);
 
     m_pMapsScroll = new QScrollArea(dockWidgetContents);
     m_pMapsScroll->setObjectName(QStringLiteral("m_pMapsScroll"));

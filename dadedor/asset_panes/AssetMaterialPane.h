@@ -69,6 +69,7 @@ struct Ui_AssetMaterialPane : SAssetPaneHeader
     QLineEdit* m_pwUserData = nullptr;
     QLabel* m_pAtlasLabel = nullptr;
     QComboBox* m_pAtlas = nullptr;
+    QScrollArea* m_pSettingsScroll = nullptr;
     QScrollArea* m_pMapsScroll = nullptr;
     QWidget* scrollAreaWidgetContents = nullptr;
     QWidget* m_pMaps = nullptr;

@@ -9,6 +9,7 @@
 #include <QtGui/QScreen>
 #include <QtWidgets/QAction>
 #include <QtWidgets/QDockWidget>
+#include <QtWidgets/QGroupBox>
 #include <QtWidgets/QSlider>
 
 #include "dadedor/generation/Generator.h"
@@ -119,6 +120,17 @@ TEST_F(WindowLayoutTest, DocksFitTheWindowAndComeBackWhenItGrows)
         EXPECT_GE(pTimeline->height(), pTimeline->sizeHint().height() - 4);
         EXPECT_LE(pTimeline->height(), c.m_nHeight / 4);
         EXPECT_GE(pSlider->width(), c.m_nWidth / 5);
+
+        // The material pane's group boxes keep their minimum sizes (a scroll area takes the rest).
+        for (const QGroupBox* pBox : pMaterials->findChildren<QGroupBox*>())
+        {
+            if (!pBox->isVisible())
+                continue;
+            const QSize minimum = pBox->minimumSizeHint();
+            EXPECT_TRUE(pBox->width() >= minimum.width() && pBox->height() >= minimum.height())
+                << pBox->title().toStdString() << ": " << pBox->width() << " x " << pBox->height() << " below "
+                << minimum.width() << " x " << minimum.height();
+        }
 
         // The overlay shows both records' titles within a quarter of the view.
         const SStatisticsOverlay overlay = pTree->StatisticsOverlayLayout();
