@@ -42,6 +42,7 @@
 #include "dadedor/wind/WindWizard.h"
 #include "tests/dadedor/shell/ShellWindowFixture.h"
 #include "tests/support/PrivateDisplay.h"
+#include "tests/support/WindExportFrame.h"
 
 namespace {
 
@@ -167,47 +168,18 @@ std::vector<SMoved> ViewBranchMotion(CTreeModel& model)
     return vMoved;
 }
 
-void CollectObjects(SExportObject& object, std::vector<SExportObject*>& vObjects)
-{
-    vObjects.push_back(&object);
-    for (SExportObject* pChild : object.m_vecChildren)
-        CollectObjects(*pChild, vObjects);
-}
-
 // The export's branch vertices at frame kFrame of an animated export at the fan's strength,
 // and the wind state of that frame.
 std::vector<SMoved> ExportBranchMotion(CTreeModel& model, CWindStateMgr& frameState)
 {
-    SExportSettings settings;
-    settings.m_bAnimationWind = true;
-    settings.m_fAnimationFPS = 30.0f;
-    settings.m_fAnimationLength = 2.0f;
-    settings.m_fAnimationWindStrength = static_cast<float>(model.GetFan()->m_pStrength->GetFloat());
-    CTreeGeometry geometry(&model, settings);
-    model.GatherExportGeometry(geometry);
-    geometry.CollectMaterials(nullptr);
-    geometry.BuildObjects();
-    geometry.FinalizeObject(geometry.m_RootObject, LumVector3{});
-    // The point caches' warm-up, then a step a frame.
-    geometry.BeginAnimation(0.0f, 10.0f);
-    for (int nFrame = 0; nFrame <= kFrame; ++nFrame)
-        geometry.NextFrame();
-    frameState = geometry.m_WindState;
-    std::vector<SExportObject*> vObjects;
-    CollectObjects(geometry.m_RootObject, vObjects);
     std::vector<SMoved> vMoved;
-    for (const SExportObject* pObject : vObjects)
-    {
-        std::vector<LumVector3> vOut;
-        int nUsed = 0;
-        geometry.ComputeWindData(0, *pObject, 1, nUsed, SWindPlacement::Exporters(), vOut);
-        for (size_t i = 0; i < vOut.size() && i < pObject->m_vecVertices.size(); ++i)
-        {
-            const SExportVertex& v = pObject->m_vecVertices[i];
+    ForEachExportWindMove(
+        model, kFrame,
+        [&vMoved](const SExportVertex& v, const LumVector3& move) {
             if (v.m_ucGeometryType == kExportBranch)
-                vMoved.push_back({v.GetPosition(), vOut[i] - v.GetPosition()});
-        }
-    }
+                vMoved.push_back({v.GetPosition(), move});
+        },
+        &frameState);
     return vMoved;
 }
 

@@ -28,6 +28,7 @@
 #include "tests/support/ImageCompare.h"
 #include "tests/support/ModelDrawHost.h"
 #include "tests/support/RecordingSysApp.h"
+#include "tests/support/WindExportFrame.h"
 
 namespace {
 
@@ -127,38 +128,18 @@ TEST_F(SubdBranchDrawTest, SurfacesSwayInTheWind)
     ASSERT_TRUE(model.IsWindAnimating());
 
     // The export's SubD-branch vertices at frame 12.
-    SExportSettings settings;
-    settings.m_bAnimationWind = true;
-    settings.m_fAnimationFPS = 30.0f;
-    settings.m_fAnimationLength = 2.0f;
-    settings.m_fAnimationWindStrength = static_cast<float>(model.GetFan()->m_pStrength->GetFloat());
-    CTreeGeometry geometry(&model, settings);
-    model.GatherExportGeometry(geometry);
-    geometry.CollectMaterials(nullptr);
-    geometry.BuildObjects();
-    geometry.FinalizeObject(geometry.m_RootObject, LumVector3{});
-    geometry.BeginAnimation(0.0f, 10.0f);
-    for (int nFrame = 0; nFrame <= 12; ++nFrame)
-        geometry.NextFrame();
-    std::vector<const SExportObject*> vObjects = {&geometry.m_RootObject};
-    for (size_t k = 0; k < vObjects.size(); ++k)
-        vObjects.insert(vObjects.end(), vObjects[k]->m_vecChildren.begin(), vObjects[k]->m_vecChildren.end());
+    CWindStateMgr frameState(kWindTypeOff);
     size_t uSurfaceVertices = 0;
     float fLongest = 0.0f;
-    for (const SExportObject* pObject : vObjects)
-    {
-        std::vector<LumVector3> vOut;
-        int nUsed = 0;
-        geometry.ComputeWindData(0, *pObject, 1, nUsed, SWindPlacement::Exporters(), vOut);
-        for (size_t i = 0; i < vOut.size() && i < pObject->m_vecVertices.size(); ++i)
-        {
-            const SExportVertex& v = pObject->m_vecVertices[i];
+    ForEachExportWindMove(
+        model, 12,
+        [&](const SExportVertex& v, const LumVector3& move) {
             if (v.m_ucGeometryType != kExportSubDBranch)
-                continue;
+                return;
             ++uSurfaceVertices;
-            fLongest = std::max(fLongest, (vOut[i] - v.GetPosition()).Length());
-        }
-    }
+            fLongest = std::max(fLongest, move.Length());
+        },
+        &frameState);
     EXPECT_GT(uSurfaceVertices, 0u);
     EXPECT_GT(fLongest, 0.05f);
 
@@ -170,8 +151,8 @@ TEST_F(SubdBranchDrawTest, SurfacesSwayInTheWind)
         pCaps->SetHidden(true);
     }
     model.UpdateRenderCaches(0, false);
-    model.GetWindState() = geometry.m_WindState;
-    RecordingSysApp::Get().m_dSeconds = geometry.m_WindState.m_fTime;
+    model.GetWindState() = frameState;
+    RecordingSysApp::Get().m_dSeconds = frameState.m_fTime;
     const auto DrawWithWind = [&](bool bAtRest) {
         model.GetDrawState().m_bWindAtRest = bAtRest;
         model.AdvanceWindForFrame();
