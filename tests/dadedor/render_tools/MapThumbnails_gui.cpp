@@ -20,6 +20,7 @@
 #include "dadedor/shell/MainWindow.h"
 #include "dadedor/tree_window/TreeWindow.h"
 #include "tests/support/GuiTestSupport.h"
+#include "tests/support/PrivateDisplay.h"
 #include "tests/support/RecordingSysApp.h"
 #include "tests/support/TestFiles.h"
 
@@ -74,6 +75,12 @@ QImage OnScreen(const QWidget* pWidget)
 // repaint asked for inside it.
 TEST_F(MapThumbnailsTest, AThumbnailRepaintedDuringTheViewsFrameKeepsItsPicture)
 {
+    // The screen is read back: no other test's window may cover this one.
+    if (const int nCopy = RunOnPrivateDisplay(120000); nCopy != -2)
+    {
+        EXPECT_EQ(nCopy, 0) << "the thumbnail check failed or did not finish in its copy (its output is above)";
+        return;
+    }
     MainWindow window(true, false);
     // The program's window serves the model's requests to repaint the thumbnails.
     RecordingSysApp::Get().m_fnRepaintMaterialPreviews = [&window] { window.RepaintMaterialPreviews(); };
