@@ -66,6 +66,28 @@ bool CStiProperty::OutsideVisibleBand() const
            m_rcItem.top() > m_pToolbox->m_nVisibleBottom;
 }
 
+bool CStiProperty::BeginBuild(int nDepth, bool& bForce)
+{
+    if (OutsideVisibleBand())
+    {
+        for (QWidget* pWidget : RowWidgets())
+            if (pWidget != nullptr)
+                pWidget->hide();
+        m_bDirty = m_bDirty || bForce;
+        return false;
+    }
+    bForce = bForce || m_bDirty;
+    m_bDirty = false;
+    m_bUpdating = true;
+    if (nDepth < 1 || !m_vChildren.isEmpty() || m_vProperties.empty())
+    {
+        CStiProperty::BuildWidgets(nDepth, bForce);
+        m_bUpdating = false;
+        return false;
+    }
+    return true;
+}
+
 void CStiProperty::AddUndo(LumProperty* pProperty, const char* pszText)
 {
     LumSysApp* pApp = LumSysApp::GetInstance();

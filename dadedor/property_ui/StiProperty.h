@@ -54,6 +54,11 @@ protected:
     QRect ValueArea(int nRightInset = 0) const;
     // Whether the row lies outside the toolbox's visible band.
     bool OutsideVisibleBand() const;
+    // The row's widgets, hidden together outside the visible band.
+    virtual std::vector<QWidget*> RowWidgets() const { return {m_pwWidget}; }
+    // The start of BuildWidgets: false when the row is done (hidden, or built as a plain row);
+    // else m_bUpdating is set and bForce says whether the value must be shown again.
+    bool BeginBuild(int nDepth, bool& bForce);
     static void AddUndo(LumProperty* pProperty, const char* pszText);
     static void RequestUpdate();
     static void RequestRefresh(bool bFull, bool bNow);

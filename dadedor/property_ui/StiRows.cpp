@@ -37,22 +37,8 @@ void CStiButton::PaintLabel(QPainter&)
 
 void CStiButton::BuildWidgets(int nDepth, bool bForce)
 {
-    if (OutsideVisibleBand())
-    {
-        if (m_pwWidget != nullptr)
-            m_pwWidget->hide();
-        m_bDirty = m_bDirty || bForce;
+    if (!BeginBuild(nDepth, bForce))
         return;
-    }
-    bForce = bForce || m_bDirty;
-    m_bDirty = false;
-    m_bUpdating = true;
-    if (nDepth < 1 || !m_vChildren.isEmpty() || m_vProperties.empty())
-    {
-        CStiProperty::BuildWidgets(nDepth, bForce);
-        m_bUpdating = false;
-        return;
-    }
     if (m_pwWidget == nullptr)
     {
         QPushButton* pButton = m_pToolbox->AcquireButton(QString());
@@ -92,22 +78,8 @@ void CStiCheckbox::Reset()
 
 void CStiCheckbox::BuildWidgets(int nDepth, bool bForce)
 {
-    if (OutsideVisibleBand())
-    {
-        if (m_pwWidget != nullptr)
-            m_pwWidget->hide();
-        m_bDirty = m_bDirty || bForce;
+    if (!BeginBuild(nDepth, bForce))
         return;
-    }
-    bForce = bForce || m_bDirty;
-    m_bDirty = false;
-    m_bUpdating = true;
-    if (nDepth < 1 || !m_vChildren.isEmpty() || m_vProperties.empty())
-    {
-        CStiProperty::BuildWidgets(nDepth, bForce);
-        m_bUpdating = false;
-        return;
-    }
     if (m_pwWidget == nullptr)
     {
         QCheckBox* pBox = m_pToolbox->AcquireCheckBox(QString());
@@ -174,22 +146,8 @@ CMiniColorDialog* CStiColor::ColorPicker()
 
 void CStiColor::BuildWidgets(int nDepth, bool bForce)
 {
-    if (OutsideVisibleBand())
-    {
-        if (m_pwWidget != nullptr)
-            m_pwWidget->hide();
-        m_bDirty = m_bDirty || bForce;
+    if (!BeginBuild(nDepth, bForce))
         return;
-    }
-    bForce = bForce || m_bDirty;
-    m_bDirty = false;
-    m_bUpdating = true;
-    if (nDepth < 1 || !m_vChildren.isEmpty() || m_vProperties.empty())
-    {
-        CStiProperty::BuildWidgets(nDepth, bForce);
-        m_bUpdating = false;
-        return;
-    }
     if (m_pwWidget == nullptr)
     {
         CColorButton* pButton = m_pToolbox->AcquireColorButton(QString());
@@ -267,24 +225,8 @@ void CStiString::Reset()
 
 void CStiString::BuildWidgets(int nDepth, bool bForce)
 {
-    if (OutsideVisibleBand())
-    {
-        if (m_pwWidget != nullptr)
-            m_pwWidget->hide();
-        if (m_pwBrowseButton != nullptr)
-            m_pwBrowseButton->hide();
-        m_bDirty = m_bDirty || bForce;
+    if (!BeginBuild(nDepth, bForce))
         return;
-    }
-    bForce = bForce || m_bDirty;
-    m_bDirty = false;
-    m_bUpdating = true;
-    if (nDepth < 1 || !m_vChildren.isEmpty() || m_vProperties.empty())
-    {
-        CStiProperty::BuildWidgets(nDepth, bForce);
-        m_bUpdating = false;
-        return;
-    }
     LumProperty* pFirst = m_vProperties.front();
     if (m_pwWidget == nullptr)
     {

@@ -66,6 +66,9 @@ public:
 public slots:
     void TextChanged();
     void Browse();
+
+protected:
+    std::vector<QWidget*> RowWidgets() const override { return {m_pwWidget, m_pwBrowseButton}; }
 };
 
 class CStiMultiGroup : public CStiProperty

@@ -27,28 +27,6 @@ std::vector<QWidget*> CStiValueRow::RowWidgets() const
     return {m_pwWidget, m_pwRandomizeButton, m_pwNameButton, m_pwSlider, m_pwThumbWheel};
 }
 
-bool CStiValueRow::BeginBuild(int nDepth, bool& bForce)
-{
-    if (OutsideVisibleBand())
-    {
-        for (QWidget* pWidget : RowWidgets())
-            if (pWidget != nullptr)
-                pWidget->hide();
-        m_bDirty = m_bDirty || bForce;
-        return false;
-    }
-    bForce = bForce || m_bDirty;
-    m_bDirty = false;
-    m_bUpdating = true;
-    if (nDepth < 1 || !m_vChildren.isEmpty() || m_vProperties.empty())
-    {
-        CStiProperty::BuildWidgets(nDepth, bForce);
-        m_bUpdating = false;
-        return false;
-    }
-    return true;
-}
-
 CDoubleSpinBox* CStiValueRow::AcquireSpinBox(bool bInteger)
 {
     auto* pSpin = m_pToolbox->Acquire<CDoubleSpinBox>(QString());

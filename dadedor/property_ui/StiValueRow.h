@@ -36,11 +36,7 @@ public slots:
     void EndSpin();
 
 protected:
-    // The row's widgets, hidden together outside the visible band.
-    virtual std::vector<QWidget*> RowWidgets() const;
-    // The start of BuildWidgets: false when the row is done (hidden, or built as a plain row);
-    // else m_bUpdating is set and bForce says whether the value must be shown again.
-    bool BeginBuild(int nDepth, bool& bForce);
+    std::vector<QWidget*> RowWidgets() const override;
     // The value's spin box, connected to the value slots.
     CDoubleSpinBox* AcquireSpinBox(bool bInteger);
     // The slider (0..1000) or the thumb wheel beside the spin box, connected to the gesture.
