@@ -441,7 +441,17 @@ public:
 
 const CBranchCollision kCollision{};
 const TNodeLevels<CBranchNode> kLevels{};
-constexpr SNodeKind kBranchKind{9, "Branch", "CBranchNode", "Branch", &CreateNodeOfKind<CBranchNode>, "generator_branch_node.tga", NODE_KIND_TAKES_CHILDREN | NODE_KIND_OWN_BONES | NODE_KIND_WIND_BRANCH | NODE_KIND_READS_ANCESTOR_SKINS | NODE_KIND_BRANCH_WIND, nullptr, nullptr, nullptr, &kCollision, nullptr, nullptr, &kLevels};
+constexpr SNodeKind kBranchKind{
+    .m_uiFileId = 9,
+    .m_szTypeName = "Branch",
+    .m_szClassName = "CBranchNode",
+    .m_szDisplayName = "Branch",
+    .m_pfnCreate = &CreateNodeOfKind<CBranchNode>,
+    .m_szIcon = "generator_branch_node.tga",
+    .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_OWN_BONES | NODE_KIND_WIND_BRANCH | NODE_KIND_READS_ANCESTOR_SKINS | NODE_KIND_BRANCH_WIND,
+    .m_pCollision = &kCollision,
+    .m_pLevels = &kLevels,
+};
 } // namespace
 
 const SNodeKind& BranchKind()

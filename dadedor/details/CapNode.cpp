@@ -295,7 +295,16 @@ public:
     }
 };
 const CCapLevels kLevels{};
-constexpr SNodeKind kCapKind{10, "Cap", "CCapNode", "Cap", &CreateNodeOfKind<CCapNode>, "generator_cap.tga", 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &kLevels};
+constexpr SNodeKind kCapKind{
+    .m_uiFileId = 10,
+    .m_szTypeName = "Cap",
+    .m_szClassName = "CCapNode",
+    .m_szDisplayName = "Cap",
+    .m_pfnCreate = &CreateNodeOfKind<CCapNode>,
+    .m_szIcon = "generator_cap.tga",
+    .m_uiFlags = 0,
+    .m_pLevels = &kLevels,
+};
 } // namespace
 
 const SNodeKind& CapKind()

@@ -259,7 +259,16 @@ void CFinNode::ApplyCollisionPass(void* pPassData, bool)
 
 namespace {
 const TNodeLevels<CFinNode> kLevels{};
-constexpr SNodeKind kFinKind{12, "Fin", "CFinNode", "Fin", &CreateNodeOfKind<CFinNode>, "generator_fin.tga", NODE_KIND_COLLISION_PASS, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &kLevels};
+constexpr SNodeKind kFinKind{
+    .m_uiFileId = 12,
+    .m_szTypeName = "Fin",
+    .m_szClassName = "CFinNode",
+    .m_szDisplayName = "Fin",
+    .m_pfnCreate = &CreateNodeOfKind<CFinNode>,
+    .m_szIcon = "generator_fin.tga",
+    .m_uiFlags = NODE_KIND_COLLISION_PASS,
+    .m_pLevels = &kLevels,
+};
 } // namespace
 
 const SNodeKind& FinKind()

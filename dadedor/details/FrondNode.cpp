@@ -327,7 +327,15 @@ void CFrondNode::ApplyCollisionPass(void* pPassData, bool)
 // The kind
 
 namespace {
-constexpr SNodeKind kFrondKind{13, "Frond", "CFrondNode", "Frond", &CreateNodeOfKind<CFrondNode>, "generator_new_frond.tga", NODE_KIND_TAKES_CHILDREN | NODE_KIND_LEAVES | NODE_KIND_COLLISION_RESET | NODE_KIND_WIND_LEVELS | NODE_KIND_COLLISION_PASS};
+constexpr SNodeKind kFrondKind{
+    .m_uiFileId = 13,
+    .m_szTypeName = "Frond",
+    .m_szClassName = "CFrondNode",
+    .m_szDisplayName = "Frond",
+    .m_pfnCreate = &CreateNodeOfKind<CFrondNode>,
+    .m_szIcon = "generator_new_frond.tga",
+    .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_LEAVES | NODE_KIND_COLLISION_RESET | NODE_KIND_WIND_LEVELS | NODE_KIND_COLLISION_PASS,
+};
 } // namespace
 
 const SNodeKind& FrondKind()

@@ -443,7 +443,15 @@ void CKnotNode::FillManipulators(std::vector<SPropertyHandle>& vHandles)
 // The kind
 
 namespace {
-constexpr SNodeKind kKnotKind{11, "Knot", "CKnotNode", "Knot", &CreateNodeOfKind<CKnotNode>, "generator_knot.tga", 0};
+constexpr SNodeKind kKnotKind{
+    .m_uiFileId = 11,
+    .m_szTypeName = "Knot",
+    .m_szClassName = "CKnotNode",
+    .m_szDisplayName = "Knot",
+    .m_pfnCreate = &CreateNodeOfKind<CKnotNode>,
+    .m_szIcon = "generator_knot.tga",
+    .m_uiFlags = 0,
+};
 } // namespace
 
 const SNodeKind& KnotKind()

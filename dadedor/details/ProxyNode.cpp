@@ -431,7 +431,16 @@ public:
 };
 
 const CProxyMeshDrop kMeshDrop{};
-constexpr SNodeKind kProxyKind{4, "Proxy", "CProxyNode", "Proxy", &CreateNodeOfKind<CProxyNode>, "generator_proxy.tga", NODE_KIND_LEGACY | NODE_KIND_COLLIDER | NODE_KIND_CULLS_PROXIES, nullptr, nullptr, nullptr, nullptr, &kMeshDrop};
+constexpr SNodeKind kProxyKind{
+    .m_uiFileId = 4,
+    .m_szTypeName = "Proxy",
+    .m_szClassName = "CProxyNode",
+    .m_szDisplayName = "Proxy",
+    .m_pfnCreate = &CreateNodeOfKind<CProxyNode>,
+    .m_szIcon = "generator_proxy.tga",
+    .m_uiFlags = NODE_KIND_LEGACY | NODE_KIND_COLLIDER | NODE_KIND_CULLS_PROXIES,
+    .m_pMeshDrop = &kMeshDrop,
+};
 } // namespace
 
 const SNodeKind& ProxyKind()

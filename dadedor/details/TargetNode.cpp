@@ -489,7 +489,15 @@ bool CTargetNode::PlaceByHand(const LumVector3& p, const LumVector3& v)
 // The kind
 
 namespace {
-constexpr SNodeKind kTargetKind{17, "Target", "CTargetNode", "Target", &CreateNodeOfKind<CTargetNode>, "generator_target.tga", NODE_KIND_TAKES_CHILDREN | NODE_KIND_BETA | NODE_KIND_SELECTION_ANCHOR | NODE_KIND_ON_PARENT_BOX};
+constexpr SNodeKind kTargetKind{
+    .m_uiFileId = 17,
+    .m_szTypeName = "Target",
+    .m_szClassName = "CTargetNode",
+    .m_szDisplayName = "Target",
+    .m_pfnCreate = &CreateNodeOfKind<CTargetNode>,
+    .m_szIcon = "generator_target.tga",
+    .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_BETA | NODE_KIND_SELECTION_ANCHOR | NODE_KIND_ON_PARENT_BOX,
+};
 } // namespace
 
 const SNodeKind& TargetKind()

@@ -616,7 +616,16 @@ public:
 };
 
 const CZoneMeshDrop kMeshDrop{};
-constexpr SNodeKind kZoneKind{3, "Zone", "CZoneNode", "Zone", &CreateNodeOfKind<CZoneNode>, "generator_zone.tga", NODE_KIND_TAKES_CHILDREN | NODE_KIND_HIDDEN_MESHES | NODE_KIND_GROUND, nullptr, nullptr, nullptr, nullptr, &kMeshDrop};
+constexpr SNodeKind kZoneKind{
+    .m_uiFileId = 3,
+    .m_szTypeName = "Zone",
+    .m_szClassName = "CZoneNode",
+    .m_szDisplayName = "Zone",
+    .m_pfnCreate = &CreateNodeOfKind<CZoneNode>,
+    .m_szIcon = "generator_zone.tga",
+    .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_HIDDEN_MESHES | NODE_KIND_GROUND,
+    .m_pMeshDrop = &kMeshDrop,
+};
 } // namespace
 
 const SNodeKind& ZoneKind()

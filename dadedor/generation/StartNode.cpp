@@ -910,7 +910,16 @@ public:
 };
 
 const CTreeSettings kTreeSettings{};
-constexpr SNodeKind kTreeKind{0, "Tree", "CStartNode", "Tree", &CreateNodeOfKind<CStartNode>, "generator_tree.tga", NODE_KIND_TAKES_CHILDREN | NODE_KIND_GROUND | NODE_KIND_READS_ANCESTOR_SKINS, nullptr, nullptr, &kTreeSettings};
+constexpr SNodeKind kTreeKind{
+    .m_uiFileId = 0,
+    .m_szTypeName = "Tree",
+    .m_szClassName = "CStartNode",
+    .m_szDisplayName = "Tree",
+    .m_pfnCreate = &CreateNodeOfKind<CStartNode>,
+    .m_szIcon = "generator_tree.tga",
+    .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_GROUND | NODE_KIND_READS_ANCESTOR_SKINS,
+    .m_pTreeSettings = &kTreeSettings,
+};
 } // namespace
 
 const SNodeKind& TreeKind()

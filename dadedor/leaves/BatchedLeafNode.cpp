@@ -449,7 +449,16 @@ public:
 };
 
 const CBatchedLeafBatches kBatches{};
-constexpr SNodeKind kBatchedLeafKind{7, "BatchedLeaf", "CBatchedLeafNode", "Batched Leaf", &CreateNodeOfKind<CBatchedLeafNode>, "generator_leaf_batch.tga", NODE_KIND_TAKES_CHILDREN | NODE_KIND_BATCHED | NODE_KIND_LEAVES | NODE_KIND_COLLISION_PASS, nullptr, &kBatches};
+constexpr SNodeKind kBatchedLeafKind{
+    .m_uiFileId = 7,
+    .m_szTypeName = "BatchedLeaf",
+    .m_szClassName = "CBatchedLeafNode",
+    .m_szDisplayName = "Batched Leaf",
+    .m_pfnCreate = &CreateNodeOfKind<CBatchedLeafNode>,
+    .m_szIcon = "generator_leaf_batch.tga",
+    .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_BATCHED | NODE_KIND_LEAVES | NODE_KIND_COLLISION_PASS,
+    .m_pBatches = &kBatches,
+};
 } // namespace
 
 const SNodeKind& BatchedLeafKind()

@@ -140,7 +140,16 @@ void CCardNode::ClearGeometryRecursive()
 
 namespace {
 const TNodeLevels<CCardNode> kLevels{};
-constexpr SNodeKind kCardKind{14, "Card", "CCardNode", "Card", &CreateNodeOfKind<CCardNode>, "generator_leaf_card.tga", NODE_KIND_TAKES_CHILDREN | NODE_KIND_LEAVES | NODE_KIND_COLLISION_PASS, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &kLevels};
+constexpr SNodeKind kCardKind{
+    .m_uiFileId = 14,
+    .m_szTypeName = "Card",
+    .m_szClassName = "CCardNode",
+    .m_szDisplayName = "Card",
+    .m_pfnCreate = &CreateNodeOfKind<CCardNode>,
+    .m_szIcon = "generator_leaf_card.tga",
+    .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_LEAVES | NODE_KIND_COLLISION_PASS,
+    .m_pLevels = &kLevels,
+};
 } // namespace
 
 const SNodeKind& CardKind()

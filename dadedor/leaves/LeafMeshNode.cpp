@@ -275,7 +275,17 @@ public:
 
 const CLeafMeshCollision kCollision{};
 const TNodeLevels<CLeafMeshNode> kLevels{};
-constexpr SNodeKind kLeafMeshKind{8, "Leaf Mesh", "CLeafMeshNode", "Leaf Mesh", &CreateNodeOfKind<CLeafMeshNode>, "generator_leaf_mesh.tga", NODE_KIND_TAKES_CHILDREN | NODE_KIND_LEAVES | NODE_KIND_COLLISION_PASS, nullptr, nullptr, nullptr, &kCollision, nullptr, nullptr, &kLevels};
+constexpr SNodeKind kLeafMeshKind{
+    .m_uiFileId = 8,
+    .m_szTypeName = "Leaf Mesh",
+    .m_szClassName = "CLeafMeshNode",
+    .m_szDisplayName = "Leaf Mesh",
+    .m_pfnCreate = &CreateNodeOfKind<CLeafMeshNode>,
+    .m_szIcon = "generator_leaf_mesh.tga",
+    .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_LEAVES | NODE_KIND_COLLISION_PASS,
+    .m_pCollision = &kCollision,
+    .m_pLevels = &kLevels,
+};
 } // namespace
 
 const SNodeKind& LeafMeshKind()

@@ -547,7 +547,15 @@ void CLeafNode::CollectMaterialIds(std::set<int32_t>& setIds)
 // The kind
 
 namespace {
-constexpr SNodeKind kLeafKind{2, "Leaf", "CLeafNode", "Leaf", &CreateNodeOfKind<CLeafNode>, "generator_leaf.tga", NODE_KIND_LEGACY | NODE_KIND_LEAVES | NODE_KIND_COLLISION_PASS};
+constexpr SNodeKind kLeafKind{
+    .m_uiFileId = 2,
+    .m_szTypeName = "Leaf",
+    .m_szClassName = "CLeafNode",
+    .m_szDisplayName = "Leaf",
+    .m_pfnCreate = &CreateNodeOfKind<CLeafNode>,
+    .m_szIcon = "generator_leaf.tga",
+    .m_uiFlags = NODE_KIND_LEGACY | NODE_KIND_LEAVES | NODE_KIND_COLLISION_PASS,
+};
 } // namespace
 
 const SNodeKind& LeafKind()

@@ -427,7 +427,16 @@ public:
 };
 
 const CSpineCollision kCollision{};
-constexpr SNodeKind kSpineKind{1, "Spine", "CSpineNode", "Spine", &CreateNodeOfKind<CSpineNode>, "Legacy/generator_spine.tga", NODE_KIND_TAKES_CHILDREN | NODE_KIND_OWN_BONES | NODE_KIND_LEGACY | NODE_KIND_HAND_DRAWN | NODE_KIND_BRANCH_WIND, nullptr, nullptr, nullptr, &kCollision};
+constexpr SNodeKind kSpineKind{
+    .m_uiFileId = 1,
+    .m_szTypeName = "Spine",
+    .m_szClassName = "CSpineNode",
+    .m_szDisplayName = "Spine",
+    .m_pfnCreate = &CreateNodeOfKind<CSpineNode>,
+    .m_szIcon = "Legacy/generator_spine.tga",
+    .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_OWN_BONES | NODE_KIND_LEGACY | NODE_KIND_HAND_DRAWN | NODE_KIND_BRANCH_WIND,
+    .m_pCollision = &kCollision,
+};
 } // namespace
 
 const SNodeKind& SpineKind()

@@ -307,7 +307,16 @@ void CBranchMeshNode::AddToExportGeometry(CTreeGeometry& geometry)
 
 namespace {
 const TNodeLevels<CBranchMeshNode> kLevels{};
-constexpr SNodeKind kBranchMeshKind{15, "BranchMesh", "CBranchMeshNode", "Mesh", &CreateNodeOfKind<CBranchMeshNode>, "generator_branch_mesh_node.tga", NODE_KIND_TAKES_CHILDREN | NODE_KIND_BETA | NODE_KIND_MESH_SURFACE | NODE_KIND_SELECTION_ANCHOR, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &kLevels};
+constexpr SNodeKind kBranchMeshKind{
+    .m_uiFileId = 15,
+    .m_szTypeName = "BranchMesh",
+    .m_szClassName = "CBranchMeshNode",
+    .m_szDisplayName = "Mesh",
+    .m_pfnCreate = &CreateNodeOfKind<CBranchMeshNode>,
+    .m_szIcon = "generator_branch_mesh_node.tga",
+    .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_BETA | NODE_KIND_MESH_SURFACE | NODE_KIND_SELECTION_ANCHOR,
+    .m_pLevels = &kLevels,
+};
 } // namespace
 
 const SNodeKind& BranchMeshKind()

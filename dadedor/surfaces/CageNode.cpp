@@ -536,7 +536,16 @@ private:
     static const CCageNode& Cage(const CNode& cage) { return static_cast<const CCageNode&>(cage); }
 };
 const CCageCapability kCage{};
-constexpr SNodeKind kCageKind{5, "Cage", "CCageNode", "Cage", &CreateNodeOfKind<CCageNode>, "generator_cage.tga", NODE_KIND_TAKES_CHILDREN | NODE_KIND_LEGACY | NODE_KIND_TREE_CAGE, nullptr, nullptr, nullptr, nullptr, nullptr, &kCage};
+constexpr SNodeKind kCageKind{
+    .m_uiFileId = 5,
+    .m_szTypeName = "Cage",
+    .m_szClassName = "CCageNode",
+    .m_szDisplayName = "Cage",
+    .m_pfnCreate = &CreateNodeOfKind<CCageNode>,
+    .m_szIcon = "generator_cage.tga",
+    .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_LEGACY | NODE_KIND_TREE_CAGE,
+    .m_pCage = &kCage,
+};
 } // namespace
 
 const SNodeKind& CageKind()

@@ -547,7 +547,17 @@ public:
 
 const CStitchJoining kJoining{};
 const TNodeLevels<CStitchNode> kLevels{};
-constexpr SNodeKind kStitchKind{16, "Stitch", "CStitchNode", "Stitch", &CreateNodeOfKind<CStitchNode>, "generator_stitch_node.tga", NODE_KIND_TAKES_CHILDREN | NODE_KIND_OWN_BONES | NODE_KIND_BETA | NODE_KIND_JOINS_PARENT | NODE_KIND_LOD_INTO_PARENT, &kJoining, nullptr, nullptr, nullptr, nullptr, nullptr, &kLevels};
+constexpr SNodeKind kStitchKind{
+    .m_uiFileId = 16,
+    .m_szTypeName = "Stitch",
+    .m_szClassName = "CStitchNode",
+    .m_szDisplayName = "Stitch",
+    .m_pfnCreate = &CreateNodeOfKind<CStitchNode>,
+    .m_szIcon = "generator_stitch_node.tga",
+    .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_OWN_BONES | NODE_KIND_BETA | NODE_KIND_JOINS_PARENT | NODE_KIND_LOD_INTO_PARENT,
+    .m_pJoining = &kJoining,
+    .m_pLevels = &kLevels,
+};
 } // namespace
 
 const SNodeKind& StitchKind()

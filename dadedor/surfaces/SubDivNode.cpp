@@ -92,7 +92,15 @@ bool CSubDivNode::IsSelectableForEdit(bool bIncludeAncestors) const
 // The kind
 
 namespace {
-constexpr SNodeKind kSubDivKind{6, "SubDiv", "CSubDivNode", "SubDiv", &CreateNodeOfKind<CSubDivNode>, "generator_subdiv.tga", NODE_KIND_TAKES_CHILDREN | NODE_KIND_OWN_BONES | NODE_KIND_LEGACY | NODE_KIND_BRANCH_WIND};
+constexpr SNodeKind kSubDivKind{
+    .m_uiFileId = 6,
+    .m_szTypeName = "SubDiv",
+    .m_szClassName = "CSubDivNode",
+    .m_szDisplayName = "SubDiv",
+    .m_pfnCreate = &CreateNodeOfKind<CSubDivNode>,
+    .m_szIcon = "generator_subdiv.tga",
+    .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_OWN_BONES | NODE_KIND_LEGACY | NODE_KIND_BRANCH_WIND,
+};
 } // namespace
 
 const SNodeKind& SubDivKind()

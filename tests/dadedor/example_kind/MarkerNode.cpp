@@ -3,7 +3,15 @@
 namespace {
 
 // Ids from kFirstTestKindId up belong to the tests' kinds (NodeKind.h).
-constexpr SNodeKind kMarkerKind{kFirstTestKindId, "Marker", "CMarkerNode", "Marker", &CreateNodeOfKind<CMarkerNode>, nullptr, 0};
+constexpr SNodeKind kMarkerKind{
+    .m_uiFileId = kFirstTestKindId,
+    .m_szTypeName = "Marker",
+    .m_szClassName = "CMarkerNode",
+    .m_szDisplayName = "Marker",
+    .m_pfnCreate = &CreateNodeOfKind<CMarkerNode>,
+    .m_szIcon = nullptr,
+    .m_uiFlags = 0,
+};
 
 } // namespace
 

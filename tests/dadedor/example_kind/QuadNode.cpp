@@ -10,8 +10,15 @@
 namespace {
 
 // Ids from kFirstTestKindId up belong to the tests' kinds (NodeKind.h).
-constexpr SNodeKind kQuadKind{kFirstTestKindId + 1, "Quad", "CQuadNode", "Quad", &CreateNodeOfKind<CQuadNode>,
-                              nullptr, NODE_KIND_ON_PARENT_BOX};
+constexpr SNodeKind kQuadKind{
+    .m_uiFileId = kFirstTestKindId + 1,
+    .m_szTypeName = "Quad",
+    .m_szClassName = "CQuadNode",
+    .m_szDisplayName = "Quad",
+    .m_pfnCreate = &CreateNodeOfKind<CQuadNode>,
+    .m_szIcon = nullptr,
+    .m_uiFlags = NODE_KIND_ON_PARENT_BOX,
+};
 
 // The node offers nothing to draw or export: hidden, deleted or culled, or without a square.
 bool IsOffered(const CQuadNode& node)
