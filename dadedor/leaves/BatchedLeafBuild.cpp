@@ -139,7 +139,7 @@ bool CBatchedLeafNode::BuildOneLeaf(const SBuildInputs& in, SBatchedLeaf& leaf, 
     LumVector3 p;
     LumMatrix3 M, A;
     float fParameter = 0.0f, r = 0.0f;
-    if (pParent == nullptr || !pParent->FindAttachPoint(fAttach, fAngle, placement.m_nAnchorIndex, p, M, A, fParameter, r,
+    if (pParent == nullptr || !AttachOf(*pParent).FindAttachPoint(*pParent, fAttach, fAngle, placement.m_nAnchorIndex, p, M, A, fParameter, r,
                                                         &placement, pParent->GetSeedId(), m_pGenerator, true))
     {
         ++geometry.m_nFailed;
@@ -338,7 +338,7 @@ bool CBatchedLeafNode::BuildOneLeaf(const SBuildInputs& in, SBatchedLeaf& leaf, 
     LumVector3 c;
     bool bFound = false;
     if (in.bWeld && !bFallen && !bParentGeneration)
-        if (CNode* pSurface = pParent->GetSurfaceNode())
+        if (CNode* pSurface = AttachOf(*pParent).GetSurfaceNode(*pParent))
         {
             SLumRay ray;
             ray.m_vecOrigin = p + M.GetRow(1) * (S * 0.5f + r2 * 1.5f);
@@ -347,7 +347,7 @@ bool CBatchedLeafNode::BuildOneLeaf(const SBuildInputs& in, SBatchedLeaf& leaf, 
             FillLeafWeldHint(*pSurface, fAttach, hint);
             CSkinVertex hitVertex;
             SSkinHitRecord hit;
-            if (ray.m_vecDirection != LumVector3{} && pSurface->CastRayOnSkin(ray, hitVertex, hit, S + r2 * 1.5f, &hint))
+            if (ray.m_vecDirection != LumVector3{} && AttachOf(*pSurface).CastRayOnSkin(*pSurface, ray, hitVertex, hit, S + r2 * 1.5f, &hint))
             {
                 p = hitVertex.m_vPosition;
                 if (in.bVertexColors || in.nWindType == 8)

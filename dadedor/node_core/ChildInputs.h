@@ -3,7 +3,7 @@
 // two halves of the children step's test that keeps a child whose inputs came out the same.
 //
 // A parent describes itself before it is placed again and after its geometry is built
-// (CNode::DescribeForChildren): one hash of the small things that do not lie along its spine,
+// (CNodeChildren::DescribeForChildren): one hash of the small things that do not lie along its spine,
 // its spine samples, and its rings of skin vertices with the data every sample shares (the
 // triangle lists, the vertices of no ring). The bulk data is compared byte for byte: the
 // description made before the build copies it (SChildInputs::CopyData), the one after points
