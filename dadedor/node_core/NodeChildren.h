@@ -83,7 +83,7 @@ public:
                                       std::vector<std::pair<float, float>>& vPoints) const
     {
     }
-    // The offset from the node's position of a child placed on its box; zero.
+    // Asked of a node placed on its parent's box: its offset from the parent's position; zero.
     virtual LumVector3 GetBoxAttachOffset(const CNode& node) const { return LumVector3{}; }
     // Whether children are placed on the node's mesh anchors instead of along it.
     virtual bool UsesMeshAnchors(const CNode& node) const { return false; }

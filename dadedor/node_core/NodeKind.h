@@ -99,8 +99,8 @@ const SNodeKind& TreeKind();
 const SNodeKind& NoNodeKind();
 
 // Adds a kind (GUI thread, before any model exists); a second call with the same descriptor does
-// nothing. False, and nothing registered, for a descriptor without factory or type name, or one
-// whose id or type name another descriptor holds.
+// nothing. False, and nothing registered, for a descriptor without factory, type name or (with
+// NODE_KIND_TAKES_CHILDREN) m_pChildren, or one whose id or type name another holds.
 bool RegisterNodeKind(const SNodeKind& kind);
 // The registered kinds, ordered by id.
 std::vector<const SNodeKind*> GetNodeKinds();
