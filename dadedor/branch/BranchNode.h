@@ -1041,6 +1041,13 @@ private:
                 std::vector<uint32_t>& vCutFaces, float& fRingTexturePeriod);
 
     SBranchWeld* m_pActiveWeld = nullptr;
+
+    // The stages of GrowSpine (BranchNodeGrowth.cpp): measure and prune, set up, steps, finish.
+    struct SSpineGrowth;
+    bool MeasureSpine(SSpineGrowth& g, SOrientedStart* pKept);
+    void SetUpSpineSteps(SSpineGrowth& g);
+    bool StepSpine(SSpineGrowth& g);
+    float FinishSpine(const SSpineGrowth& g);
 };
 
 #if defined(__GNUC__)
