@@ -1048,6 +1048,14 @@ private:
     void SetUpSpineSteps(SSpineGrowth& g);
     bool StepSpine(SSpineGrowth& g);
     float FinishSpine(const SSpineGrowth& g);
+
+    // The stages of ComputeGrowth after the spine is cut (BranchNodeGrowthAnimation.cpp).
+    struct SGrownSpinePose;
+    bool SetGrowthSpeeds(const SGrownSpinePose& pose);
+    void SetGrowthWindWeights(const SGrownSpinePose& pose);
+    void TurnGrownSpine(const SGrownSpinePose& pose, bool bFollowTip);
+    void WobbleAndUnfurl(const SGrownSpinePose& pose);
+    void RebuildGrownSpine(int nSkinType);
 };
 
 #if defined(__GNUC__)
