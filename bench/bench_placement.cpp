@@ -78,8 +78,7 @@ public:
     }
     float GetLength() const override { return 12.0f; }
     bool FindAttachPoint(float fPosition, float, int, LumVector3& vecPosition, LumMatrix3&, LumMatrix3&,
-                         float& fParameter, float& fRadius, const SChildPlacement*, uint32_t, CGenerator*,
-                         bool)
+                         float& fParameter, float& fRadius, const SChildPlacement*, uint32_t, CGenerator*, bool)
     {
         vecPosition = LumVector3{0.0f, 0.0f, fPosition * 12.0f};
         fParameter = fPosition;

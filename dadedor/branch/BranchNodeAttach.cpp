@@ -522,7 +522,8 @@ void CBranchNode::FillWeldRayHint(const CNode& parent)
         const CNodeSkin* pSkin = nullptr;
         const CNodeSkin* pWeldSkin = nullptr;
         bool bThin = false, bBroken = false;
-        if (!AttachOf(parent).GetSpineRecord(parent, -1, 0, pSpine, pSkin, pWeldSkin, bThin, bBroken, false) || pSpine == nullptr)
+        if (!AttachOf(parent).GetSpineRecord(parent, -1, 0, pSpine, pSkin, pWeldSkin, bThin, bBroken, false) ||
+            pSpine == nullptr)
             return;
     }
     size_t a = 0, b = 0;
@@ -635,7 +636,8 @@ void CBranchNode::AttachToParent()
         const CNodeSkin* pWeldSkin = nullptr;
         bool bThin = false, bBroken = false;
         if (pParent == nullptr ||
-            !AttachOf(*pParent).GetSpineRecord(*pParent, GetArmIndex(), 0, pSpine, pSkin, pWeldSkin, bThin, bBroken, false) ||
+            !AttachOf(*pParent).GetSpineRecord(*pParent, GetArmIndex(), 0, pSpine, pSkin, pWeldSkin, bThin, bBroken,
+                                               false) ||
             pSpine == nullptr || pSpine->empty() || !(pSpine->back().m_fRadius > 0.0f))
             return;
         pParentTip = &pSpine->back();

@@ -368,8 +368,8 @@ void CBranchNode::ComputeGrowth()
     // A parent that does not grow (the Tree node) keeps the stored attachment.
     if (!bExtension && S.m_bGrowing)
     {
-        if (pParent == nullptr ||
-            !AttachOf(*pParent).GetSpineFrameAt(*pParent, x, record.m_fAngleOnParent, m_nAnchorIndex, A, parentFrame, parentSpeed))
+        if (pParent == nullptr || !AttachOf(*pParent).GetSpineFrameAt(*pParent, x, record.m_fAngleOnParent,
+                                                                      m_nAnchorIndex, A, parentFrame, parentSpeed))
         {
             hide();
             ClearGeometry();

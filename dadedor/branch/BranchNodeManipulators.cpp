@@ -49,8 +49,8 @@ bool CBranchNode::FillSpineManipulators(std::vector<SPropertyHandle>& vHandles, 
         LumVector3 point;
         LumMatrix3 attach, turned;
         float fParameter = 0.0f, fRadius = 0.0f;
-        if (AttachOf(*pParent).FindAttachPoint(*pParent, GetClampedStartPercent(), GetEditedAngle(), -1, point, turned, attach, fParameter,
-                                     fRadius, nullptr, GetSeedId(), m_pGenerator, true))
+        if (AttachOf(*pParent).FindAttachPoint(*pParent, GetClampedStartPercent(), GetEditedAngle(), -1, point, turned,
+                                               attach, fParameter, fRadius, nullptr, GetSeedId(), m_pGenerator, true))
         {
             origin = point;
             frame = turned;

@@ -459,8 +459,8 @@ void CBranchNode::WeldByParentFrame(SOrientedStart* pKeep)
             bFound = pBranchParent != nullptr
                          ? pBranchParent->FindAttachPointFromBlend(vBlends[k], fAngle, point, G, attach, fParameter,
                                                                    fRadius, pMaskGenerator)
-                         : parentQueries.FindAttachPoint(*pParent, fPosition, fAngle, -1, point, G, attach, fParameter, fRadius,
-                                                    nullptr, m_uiSeedId, m_pGenerator, false);
+                         : parentQueries.FindAttachPoint(*pParent, fPosition, fAngle, -1, point, G, attach, fParameter,
+                                                         fRadius, nullptr, m_uiSeedId, m_pGenerator, false);
             outward = G.GetRow(1);
         }
         if (!bFound)
@@ -809,7 +809,8 @@ void CBranchNode::WeldHandDrawn()
         return;
     }
     const CNodeChildren& surface = AttachOf(*pSurface);
-    if (CNode* pBelow = surface.GetSurfaceNode(*pSurface); pBelow != nullptr && pBelow->HasKindFlag(NODE_KIND_MESH_SURFACE))
+    if (CNode* pBelow = surface.GetSurfaceNode(*pSurface);
+        pBelow != nullptr && pBelow->HasKindFlag(NODE_KIND_MESH_SURFACE))
     {
         WeldHandDrawnRings();
         return;
@@ -862,8 +863,8 @@ void CBranchNode::WeldHandDrawn()
     LumVector3 P0;
     LumMatrix3 G, attach;
     float fParameter = 0.0f, fRadius = 0.0f;
-    if (!surface.FindAttachPoint(*pSurface, GetClampedStartPercent(), 0.0f, -1, P0, G, attach, fParameter, fRadius, nullptr,
-                                   m_uiSeedId, m_pGenerator, false))
+    if (!surface.FindAttachPoint(*pSurface, GetClampedStartPercent(), 0.0f, -1, P0, G, attach, fParameter, fRadius,
+                                 nullptr, m_uiSeedId, m_pGenerator, false))
     {
         fail(kHandDrawnDeformed);
         return;

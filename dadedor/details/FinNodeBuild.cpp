@@ -488,8 +488,8 @@ bool CFinNode::BuildFinFromMesh(const SMeshAsset& mesh, CNode* pParent, float a,
         LumMatrix3 F, attach;
         float fParameter = 0.0f, fRadius = 0.0f;
         if (!std::isfinite(u) || !std::isfinite(v) ||
-            !parentQueries.FindAttachPoint(*pParent, u, v, -1, o, F, attach, fParameter, fRadius, nullptr, m_uiSeedId, m_pGenerator,
-                                      false))
+            !parentQueries.FindAttachPoint(*pParent, u, v, -1, o, F, attach, fParameter, fRadius, nullptr, m_uiSeedId,
+                                           m_pGenerator, false))
         {
             bFailed = true;
             break;

@@ -131,7 +131,7 @@ bool CKnotNode::LookUp(CNode& parent, const SKnotShape& shape, float p, float q,
     float fParameter = 0.0f, fRadius = 0.0f;
     const CNodeChildren& parentQueries = AttachOf(parent);
     if (!parentQueries.FindAttachPoint(parent, t, a, -1, point, frame, attach, fParameter, fRadius, nullptr, m_uiSeedId,
-                                m_pGenerator, false))
+                                       m_pGenerator, false))
         return false;
     vecNormal = frame.GetRow(1);
     SLumRay ray;

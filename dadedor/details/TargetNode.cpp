@@ -271,7 +271,8 @@ bool CTargetNode::FindClosestSurfacePoint(CNode& surface, const LumVector3& p, L
     const CNodeSkin* pSpineSkin = nullptr;
     const CNodeSkin* pWeldSkin = nullptr;
     bool bThin = false, bBroken = false;
-    if (AttachOf(surface).GetSpineRecord(surface, -1, 0, pSpine, pSpineSkin, pWeldSkin, bThin, bBroken, false) && pSpineSkin != nullptr)
+    if (AttachOf(surface).GetSpineRecord(surface, -1, 0, pSpine, pSpineSkin, pWeldSkin, bThin, bBroken, false) &&
+        pSpineSkin != nullptr)
         vSkins.push_back(const_cast<CNodeSkin*>(pSpineSkin));
     else
         surface.BuildLodGeometry(0, vSkins);

@@ -575,8 +575,9 @@ void CZoneNode::FillManipulators(std::vector<SPropertyHandle>& vHandles)
         LumVector3 P;
         float fParameter = 0.0f, fRadius = 0.0f;
         LumMatrix3 A, B;
-        if (AttachOf(*pParent).FindAttachPoint(*pParent, p, m_fAngleStartPercent + GetCommonOffset(COMMON_ROTATION), GetAnchorIndex(), P,
-                                     A, B, fParameter, fRadius, nullptr, m_uiSeedId, m_pGenerator, true))
+        if (AttachOf(*pParent).FindAttachPoint(*pParent, p, m_fAngleStartPercent + GetCommonOffset(COMMON_ROTATION),
+                                               GetAnchorIndex(), P, A, B, fParameter, fRadius, nullptr, m_uiSeedId,
+                                               m_pGenerator, true))
         {
             F = A;
             G = B;

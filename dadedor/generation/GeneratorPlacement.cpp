@@ -111,11 +111,12 @@ void CGenerator::AddExtensionRecords(CNode* pParent, std::vector<SChildPlacement
     }
     else
     {
-        const int nEnds = AttachOf(*pParent).GetEndCount(*pParent);
+        const CNodeChildren& parentChildren = AttachOf(*pParent);
+        const int nEnds = parentChildren.GetEndCount(*pParent);
         for (int i = 0; i < nEnds; ++i)
         {
             SNodeEndInfo info;
-            AttachOf(*pParent).GetEndInfo(*pParent, i, info);
+            parentChildren.GetEndInfo(*pParent, i, info);
             bool bSelected = false;
             switch (e)
             {
@@ -169,7 +170,8 @@ bool CGenerator::PlaceChildren(uint32_t uiSeedIndex, std::vector<SChildPlacement
     m_bAnchorsUsed.store(false, std::memory_order_relaxed);
     bool bResult = false;
     const bool bOnePerParent = m_pTemplate->HasKindFlag(NODE_KIND_ONE_PER_PARENT);
-    const bool bParentAnchors = AttachOf(*pParent).UsesMeshAnchors(*pParent);
+    const CNodeChildren& parentChildren = AttachOf(*pParent);
+    const bool bParentAnchors = parentChildren.UsesMeshAnchors(*pParent);
 
     // 5. The source.
     float fFirst = 0.0f;
@@ -179,7 +181,7 @@ bool CGenerator::PlaceChildren(uint32_t uiSeedIndex, std::vector<SChildPlacement
         m_bAnchorsUsed.store(true, std::memory_order_relaxed);
         fFirst = EvaluateNodeValue(pParent, m_pFirstProperty, &stream, 0.0f);
         fLast = EvaluateNodeValue(pParent, m_pLastProperty, &stream, 0.0f);
-        AttachOf(*pParent).PlaceOnMeshAnchors(*pParent, vRecords, this, uiSeedIndex, fFirst, fLast, m_sSettings.m_nAnchors);
+        parentChildren.PlaceOnMeshAnchors(*pParent, vRecords, this, uiSeedIndex, fFirst, fLast, m_sSettings.m_nAnchors);
         if (vRecords.size() == m)
             m_cMessages.Post(kNoAnchorMessage, pParent);
     }
@@ -219,9 +221,9 @@ bool CGenerator::PlaceChildren(uint32_t uiSeedIndex, std::vector<SChildPlacement
         LumMatrix3 matAttach;
         float fParameter = 0.0f;
         float fRadius = 0.0f;
-        return AttachOf(*pParent).FindAttachPoint(*pParent, record.m_fAbsolutePercent, record.m_fAnglePercent, record.m_nAnchorIndex,
-                                        vecPoint, matFrame, matAttach, fParameter, fRadius, &record,
-                                        static_cast<uint32_t>(nIndex), this, true);
+        return parentChildren.FindAttachPoint(*pParent, record.m_fAbsolutePercent, record.m_fAnglePercent,
+                                              record.m_nAnchorIndex, vecPoint, matFrame, matAttach, fParameter, fRadius,
+                                              &record, static_cast<uint32_t>(nIndex), this, true);
     };
     if (m_bUseIncludeContainers)
     {

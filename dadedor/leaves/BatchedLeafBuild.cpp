@@ -170,8 +170,9 @@ struct CBatchedLeafNode::SLeafShaping
     bool Attach()
     {
         float fParameter = 0.0f;
-        if (pParent == nullptr || !AttachOf(*pParent).FindAttachPoint(*pParent, fAttach, fAngle, placement.m_nAnchorIndex, p, M, A, fParameter,
-                                                            r, &placement, pParent->GetSeedId(), node.m_pGenerator, true))
+        if (pParent == nullptr || !AttachOf(*pParent).FindAttachPoint(
+                                      *pParent, fAttach, fAngle, placement.m_nAnchorIndex, p, M, A, fParameter, r,
+                                      &placement, pParent->GetSeedId(), node.m_pGenerator, true))
         {
             ++geometry.m_nFailed;
             return false;

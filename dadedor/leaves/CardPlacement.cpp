@@ -124,8 +124,8 @@ void CCardNode::FillManipulators(std::vector<SPropertyHandle>& vHandles)
         LumMatrix3 frame, attach;
         float fParameter = 0.0f, fRadius = 0.0f;
         LumVector3 found;
-        if (AttachOf(*pParent).FindAttachPoint(*pParent, t, a, -1, found, frame, attach, fParameter, fRadius, nullptr, m_uiSeedId,
-                                     m_pGenerator, true))
+        if (AttachOf(*pParent).FindAttachPoint(*pParent, t, a, -1, found, frame, attach, fParameter, fRadius, nullptr,
+                                               m_uiSeedId, m_pGenerator, true))
             point = found;
     }
     LumMatrix3 frames[3] = {m_matFrame, m_matFrame, m_matFrame};
@@ -152,8 +152,9 @@ void CCardNode::FillManipulators(std::vector<SPropertyHandle>& vHandles)
         LumMatrix3 frame, attach;
         float fParameter = 0.0f, fRadius = 0.0f;
         LumVector3 found;
-        if (AttachOf(*pParent).FindAttachPoint(*pParent, m_fAbsoluteStartPercent + GetCommonOffsetA(), 0.0f, -1, found, frame, attach,
-                                     fParameter, fRadius, nullptr, m_uiSeedId, m_pGenerator, true))
+        if (AttachOf(*pParent).FindAttachPoint(*pParent, m_fAbsoluteStartPercent + GetCommonOffsetA(), 0.0f, -1, found,
+                                               frame, attach, fParameter, fRadius, nullptr, m_uiSeedId, m_pGenerator,
+                                               true))
         {
             origin = found;
             r = fRadius;

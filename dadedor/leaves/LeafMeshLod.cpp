@@ -77,8 +77,8 @@ void CLeafMeshNode::FillManipulators(std::vector<SPropertyHandle>& vHandles)
         const float a = m_fAngleStartPercent + GetCommonOffset(COMMON_ROTATION);
         LumMatrix3 attach;
         float fParameter = 0.0f, fRadius = 0.0f;
-        if (!AttachOf(*pParent).FindAttachPoint(*pParent, t, a, -1, origin, F, attach, fParameter, fRadius, nullptr, m_uiSeedId,
-                                      m_pGenerator, true))
+        if (!AttachOf(*pParent).FindAttachPoint(*pParent, t, a, -1, origin, F, attach, fParameter, fRadius, nullptr,
+                                                m_uiSeedId, m_pGenerator, true))
             origin = m_vecLeafPosition;
     }
     // 2. The frames of the rings.
@@ -118,8 +118,8 @@ void CLeafMeshNode::FillManipulators(std::vector<SPropertyHandle>& vHandles)
         LumMatrix3 frame, attach;
         float fParameter = 0.0f;
         LumVector3 point;
-        if (AttachOf(*pParent).FindAttachPoint(*pParent, m_fAbsoluteStartPercent + GetCommonOffsetA(), 0.0f, -1, point, frame, attach,
-                                     fParameter, r, nullptr, m_uiSeedId, m_pGenerator, true))
+        if (AttachOf(*pParent).FindAttachPoint(*pParent, m_fAbsoluteStartPercent + GetCommonOffsetA(), 0.0f, -1, point,
+                                               frame, attach, fParameter, r, nullptr, m_uiSeedId, m_pGenerator, true))
             position = point;
     }
     FillPlacementHandles(vHandles, 6, SMeshLeafPlacementHandles{position, 1.0f, r, true, 90});

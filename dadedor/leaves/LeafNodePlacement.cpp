@@ -410,8 +410,9 @@ void CLeafNode::FillManipulators(std::vector<SPropertyHandle>& vHandles)
         LumVector3 point;
         LumMatrix3 attachFrame, attach;
         float fParameter = 0.0f, fRadius = 0.0f;
-        if (AttachOf(*pParent).FindAttachPoint(*pParent, GetClampedStartPercent(), GetEditedAngle(), -1, point, attachFrame, attach,
-                                     fParameter, fRadius, nullptr, m_uiSeedId, m_pGenerator, true))
+        if (AttachOf(*pParent).FindAttachPoint(*pParent, GetClampedStartPercent(), GetEditedAngle(), -1, point,
+                                               attachFrame, attach, fParameter, fRadius, nullptr, m_uiSeedId,
+                                               m_pGenerator, true))
         {
             origin = point;
             frame = attachFrame;

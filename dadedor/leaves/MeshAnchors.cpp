@@ -56,9 +56,9 @@ bool ParentAttachPoint(const CNode& node, float fPosition, float fAngle, int nAn
                        const SChildPlacement* pPlacement, uint32_t uiSeedId, CGenerator* pGenerator, bool bFlag)
 {
     CNode* pParent = node.GetParentNode();
-    return pParent != nullptr && AttachOf(*pParent).FindAttachPoint(*pParent, fPosition, fAngle, nAnchorIndex, vecPosition, matFrame,
-                                                          matAttachFrame, fParameter, fRadius, pPlacement, uiSeedId,
-                                                          pGenerator, bFlag);
+    return pParent != nullptr && AttachOf(*pParent).FindAttachPoint(*pParent, fPosition, fAngle, nAnchorIndex,
+                                                                    vecPosition, matFrame, matAttachFrame, fParameter,
+                                                                    fRadius, pPlacement, uiSeedId, pGenerator, bFlag);
 }
 
 const SMeshAnchor* FindVertexAnchor(const CNodeSkin& skin, const SMeshLod& lod, int nAnchorIndex, bool bSwap,

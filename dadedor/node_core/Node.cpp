@@ -732,8 +732,9 @@ LumVector3 CNode::GetAncestorAnchorPoint(int nLevels, float fOffset) const
     LumVector3 point;
     LumMatrix3 frame, attachFrame;
     float fParameter = 0.0f, fRadius = 0.0f;
-    if (!AttachOf(*pAncestor).FindAttachPoint(*pAncestor, std::isfinite(t) ? std::min(std::max(t, 0.0f), 1.0f) : 0.0f, 0.0f, -1, point, frame,
-                                    attachFrame, fParameter, fRadius, nullptr, 0, nullptr, false) ||
+    if (!AttachOf(*pAncestor)
+             .FindAttachPoint(*pAncestor, std::isfinite(t) ? std::min(std::max(t, 0.0f), 1.0f) : 0.0f, 0.0f, -1, point,
+                              frame, attachFrame, fParameter, fRadius, nullptr, 0, nullptr, false) ||
         !std::isfinite(point.x) || !std::isfinite(point.y) || !std::isfinite(point.z))
         return {};
     return point;

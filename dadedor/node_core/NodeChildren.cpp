@@ -2,10 +2,7 @@
 
 #include "dadedor/node_core/Node.h"
 
-float CNodeChildren::GetAttachLength(const CNode& node) const
-{
-    return node.GetLength();
-}
+float CNodeChildren::GetAttachLength(const CNode& node) const { return node.GetLength(); }
 
 const CNodeChildren* ChildrenOf(const CNode* pNode)
 {

@@ -459,9 +459,9 @@ bool CNode::PlaceOnParent(CNode* pParent, const SChildPlacement* pPlacement, con
         const LumVector3 offset = AttachOf(*this).GetBoxAttachOffset(*this);
         AddFrameOffset(offset.x, offset.y, offset.z);
     }
-    else if (!AttachOf(*pParent).FindAttachPoint(*pParent, t, r, m_nAnchorIndex, m_vecPosition, m_matFrame, m_matAttachFrame,
-                                       m_fAttachParameter, m_fParentRadius, pPlacement, m_uiSeedId, m_pGenerator,
-                                       true))
+    else if (!AttachOf(*pParent).FindAttachPoint(*pParent, t, r, m_nAnchorIndex, m_vecPosition, m_matFrame,
+                                                 m_matAttachFrame, m_fAttachParameter, m_fParentRadius, pPlacement,
+                                                 m_uiSeedId, m_pGenerator, true))
     {
         return bAnswer;
     }

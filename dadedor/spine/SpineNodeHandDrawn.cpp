@@ -133,8 +133,8 @@ void CSpineNode::PlaceHandDrawn()
         LumVector3 P;
         LumMatrix3 attach;
         float fParameter = 0.0f, fRadius = -1.0f;
-        AttachOf(*pParent).FindAttachPoint(*pParent, m_fAbsoluteStartPercent, m_fAngleStartPercent, m_nAnchorIndex, P, A, attach, fParameter,
-                                 fRadius, nullptr, m_uiSeedId, m_pGenerator, true);
+        AttachOf(*pParent).FindAttachPoint(*pParent, m_fAbsoluteStartPercent, m_fAngleStartPercent, m_nAnchorIndex, P,
+                                           A, attach, fParameter, fRadius, nullptr, m_uiSeedId, m_pGenerator, true);
     }
     // 4. - 5.
     if (!m_pDrawnSpine)

@@ -205,8 +205,9 @@ bool CCageNode::FindAttachPoint(float fPosition, float fAngle, int nAnchorIndex,
     if (!HasValidPosition())
         return false;
     if (CNode* pParent = GetParentNode())
-        return AttachOf(*pParent).FindAttachPoint(*pParent, fPosition, fAngle, nAnchorIndex, vecPosition, matFrame, matAttachFrame,
-                                        fParameter, fRadius, pPlacement, uiSeedId, pGenerator, bFlag);
+        return AttachOf(*pParent).FindAttachPoint(*pParent, fPosition, fAngle, nAnchorIndex, vecPosition, matFrame,
+                                                  matAttachFrame, fParameter, fRadius, pPlacement, uiSeedId, pGenerator,
+                                                  bFlag);
     vecPosition = m_vecPosition;
     matFrame = m_matFrame;
     matAttachFrame = m_matFrame;

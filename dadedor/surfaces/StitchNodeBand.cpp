@@ -555,7 +555,8 @@ bool CStitchNode::SealToChild(CSkinVertex& v, const CNode& child, float g, float
     CSkinVertex hitVertex;
     SSkinHitRecord hit;
     LumVector3 q;
-    if (childQueries.CastRayOnSkin(child, ray, hitVertex, hit, R, nullptr) && (hitVertex.m_vPosition - p).Length() <= 0.5f * R)
+    if (childQueries.CastRayOnSkin(child, ray, hitVertex, hit, R, nullptr) &&
+        (hitVertex.m_vPosition - p).Length() <= 0.5f * R)
     {
         q = hitVertex.m_vPosition;
         const float f = W * fSeal;

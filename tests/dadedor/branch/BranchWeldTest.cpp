@@ -38,8 +38,7 @@ public:
     }
     bool FindAttachPoint(float fPosition, float fAngle, int nAnchor, LumVector3& vecPosition, LumMatrix3& matFrame,
                          LumMatrix3& matAttachFrame, float& fParameter, float& fRadius,
-                         const SChildPlacement* pPlacement, uint32_t uiSeedId, CGenerator* pGenerator,
-                         bool bFlag)
+                         const SChildPlacement* pPlacement, uint32_t uiSeedId, CGenerator* pGenerator, bool bFlag)
     {
         const int n = m_nFrames++;
         m_vQueried.push_back(fPosition);

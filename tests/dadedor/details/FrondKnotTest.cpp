@@ -103,8 +103,8 @@ public:
         attach = frame;
         return true;
     }
-    bool CastRayOnSkin(const SLumRay& ray, CSkinVertex& v, SSkinHitRecord& hit, float, const std::array<int32_t, 3>*)
-        const
+    bool CastRayOnSkin(const SLumRay& ray, CSkinVertex& v, SSkinHitRecord& hit, float,
+                       const std::array<int32_t, 3>*) const
     {
         // The outer hit of the ray on the cylinder x^2 + y^2 = r^2, 0 <= z <= length.
         const LumVector3& o = ray.m_vecOrigin;

@@ -155,7 +155,8 @@ TEST(BatchedLeafTemplateTest, RecordsOrderAndAnswers)
     LumVector3 point;
     LumMatrix3 frame, attach;
     float fParameter = 0.0f, fRadius = 0.0f;
-    EXPECT_FALSE(AttachOf(node).FindAttachPoint(node, 0.5f, 0.0f, -1, point, frame, attach, fParameter, fRadius, nullptr, 0, nullptr, true));
+    EXPECT_FALSE(AttachOf(node).FindAttachPoint(node, 0.5f, 0.0f, -1, point, frame, attach, fParameter, fRadius,
+                                                nullptr, 0, nullptr, true));
     // An empty batch: no count, no pick.
     EXPECT_EQ(node.DescribeNodeCount(), "0");
     int32_t a = 7, b = 8;
@@ -490,9 +491,11 @@ TEST_F(BatchedLeafNodeTest, SeasonLightShinesFromTheAncestorsAttachPoint)
                 {
                     LumMatrix3 frame, attach;
                     float fParameter = 0.0f, fRadius = 0.0f;
-                    ASSERT_TRUE(AttachOf(*pAncestor).FindAttachPoint(*pAncestor, std::min(std::max(pOn->GetAbsoluteStartPercent(), 0.0f), 1.0f),
-                                                           0.0f, -1, reference, frame, attach, fParameter, fRadius,
-                                                           nullptr, 0, nullptr, false));
+                    ASSERT_TRUE(AttachOf(*pAncestor)
+                                    .FindAttachPoint(*pAncestor,
+                                                     std::min(std::max(pOn->GetAbsoluteStartPercent(), 0.0f), 1.0f),
+                                                     0.0f, -1, reference, frame, attach, fParameter, fRadius, nullptr,
+                                                     0, nullptr, false));
                 }
                 const LumVector3 P = pOn->GetPosition();
                 const float fExpected = (u.Dot((P - reference).Normalized()) + 1.0f) * 0.5f * m;

@@ -279,8 +279,11 @@ TEST_F(SubDivStateTest, ReferenceLength)
     EXPECT_FLOAT_EQ(AttachOf(*pTemplate).GetReferenceLength(*pTemplate, pBranches), 2.0f);
     ASSERT_TRUE(SampleModels::SetGeneratorValues(*pTrunk, {{"Spine:Length style", 1.0f}, {"Spine:Length %", 0.5f}}));
     // The trunk's parent is the cage generator, whose reference length is its own.
-    const float fCage = AttachOf(*FindGenerator(model, "Cage")->m_pTemplate).GetReferenceLength(*FindGenerator(model, "Cage")->m_pTemplate, FindGenerator(model, "Cage"));
-    EXPECT_FLOAT_EQ(AttachOf(*pTemplate).GetReferenceLength(*pTemplate, pBranches), std::max(0.0f, fCage * 0.5f * 0.25f));
+    const float fCage = AttachOf(*FindGenerator(model, "Cage")->m_pTemplate)
+                            .GetReferenceLength(*FindGenerator(model, "Cage")->m_pTemplate,
+                                                FindGenerator(model, "Cage"));
+    EXPECT_FLOAT_EQ(AttachOf(*pTemplate).GetReferenceLength(*pTemplate, pBranches),
+                    std::max(0.0f, fCage * 0.5f * 0.25f));
 
     // Without a parent generator, and for relative generators that lead to each other (a file
     // may hold them: the editor keeps one link into each generator), 0.
