@@ -441,6 +441,7 @@ public:
 
 const CBranchCollision kCollision{};
 const TNodeLevels<CBranchNode> kLevels{};
+const TNodeChildren<CBranchNode> kChildren{};
 constexpr SNodeKind kBranchKind{
     .m_uiFileId = 9,
     .m_szTypeName = "Branch",
@@ -451,6 +452,7 @@ constexpr SNodeKind kBranchKind{
     .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_OWN_BONES | NODE_KIND_WIND_BRANCH | NODE_KIND_READS_ANCESTOR_SKINS | NODE_KIND_BRANCH_WIND,
     .m_pCollision = &kCollision,
     .m_pLevels = &kLevels,
+    .m_pChildren = &kChildren,
 };
 } // namespace
 

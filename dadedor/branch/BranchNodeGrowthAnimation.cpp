@@ -369,7 +369,7 @@ void CBranchNode::ComputeGrowth()
     if (!bExtension && S.m_bGrowing)
     {
         if (pParent == nullptr ||
-            !pParent->GetSpineFrameAt(x, record.m_fAngleOnParent, m_nAnchorIndex, A, parentFrame, parentSpeed))
+            !AttachOf(*pParent).GetSpineFrameAt(*pParent, x, record.m_fAngleOnParent, m_nAnchorIndex, A, parentFrame, parentSpeed))
         {
             hide();
             ClearGeometry();

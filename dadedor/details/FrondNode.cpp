@@ -327,6 +327,7 @@ void CFrondNode::ApplyCollisionPass(void* pPassData, bool)
 // The kind
 
 namespace {
+const TNodeChildren<CFrondNode> kChildren{};
 constexpr SNodeKind kFrondKind{
     .m_uiFileId = 13,
     .m_szTypeName = "Frond",
@@ -334,7 +335,8 @@ constexpr SNodeKind kFrondKind{
     .m_szDisplayName = "Frond",
     .m_pfnCreate = &CreateNodeOfKind<CFrondNode>,
     .m_szIcon = "generator_new_frond.tga",
-    .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_LEAVES | NODE_KIND_COLLISION_RESET | NODE_KIND_WIND_LEVELS | NODE_KIND_COLLISION_PASS,
+    .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_LEAVES | NODE_KIND_COLLISION_RESET | NODE_KIND_WIND_LEVELS | NODE_KIND_COLLISION_PASS | NODE_KIND_ONE_PER_PARENT,
+    .m_pChildren = &kChildren,
 };
 } // namespace
 

@@ -910,6 +910,7 @@ public:
 };
 
 const CTreeSettings kTreeSettings{};
+const TNodeChildren<CStartNode> kChildren{};
 constexpr SNodeKind kTreeKind{
     .m_uiFileId = 0,
     .m_szTypeName = "Tree",
@@ -919,6 +920,7 @@ constexpr SNodeKind kTreeKind{
     .m_szIcon = "generator_tree.tga",
     .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_GROUND | NODE_KIND_READS_ANCESTOR_SKINS,
     .m_pTreeSettings = &kTreeSettings,
+    .m_pChildren = &kChildren,
 };
 } // namespace
 

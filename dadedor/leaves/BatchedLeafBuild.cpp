@@ -170,7 +170,7 @@ struct CBatchedLeafNode::SLeafShaping
     bool Attach()
     {
         float fParameter = 0.0f;
-        if (pParent == nullptr || !pParent->FindAttachPoint(fAttach, fAngle, placement.m_nAnchorIndex, p, M, A, fParameter,
+        if (pParent == nullptr || !AttachOf(*pParent).FindAttachPoint(*pParent, fAttach, fAngle, placement.m_nAnchorIndex, p, M, A, fParameter,
                                                             r, &placement, pParent->GetSeedId(), node.m_pGenerator, true))
         {
             ++geometry.m_nFailed;
@@ -388,7 +388,7 @@ struct CBatchedLeafNode::SLeafShaping
     {
         bool bFound = false;
         if (in.bWeld && !bFallen && !bParentGeneration)
-            if (CNode* pSurface = pParent->GetSurfaceNode())
+            if (CNode* pSurface = AttachOf(*pParent).GetSurfaceNode(*pParent))
             {
                 SLumRay ray;
                 ray.m_vecOrigin = p + M.GetRow(1) * (S * 0.5f + r * 1.5f);
@@ -398,7 +398,7 @@ struct CBatchedLeafNode::SLeafShaping
                 CSkinVertex hitVertex;
                 SSkinHitRecord hit;
                 if (ray.m_vecDirection != LumVector3{} &&
-                    pSurface->CastRayOnSkin(ray, hitVertex, hit, S + r * 1.5f, &hint))
+                    AttachOf(*pSurface).CastRayOnSkin(*pSurface, ray, hitVertex, hit, S + r * 1.5f, &hint))
                 {
                     p = hitVertex.m_vPosition;
                     if (in.bVertexColors || in.nWindType == 8)

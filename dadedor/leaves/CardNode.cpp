@@ -140,6 +140,7 @@ void CCardNode::ClearGeometryRecursive()
 
 namespace {
 const TNodeLevels<CCardNode> kLevels{};
+const TNodeChildren<CCardNode> kChildren{};
 constexpr SNodeKind kCardKind{
     .m_uiFileId = 14,
     .m_szTypeName = "Card",
@@ -149,6 +150,7 @@ constexpr SNodeKind kCardKind{
     .m_szIcon = "generator_leaf_card.tga",
     .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_LEAVES | NODE_KIND_COLLISION_PASS,
     .m_pLevels = &kLevels,
+    .m_pChildren = &kChildren,
 };
 } // namespace
 

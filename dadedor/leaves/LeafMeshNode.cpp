@@ -275,6 +275,7 @@ public:
 
 const CLeafMeshCollision kCollision{};
 const TNodeLevels<CLeafMeshNode> kLevels{};
+const TNodeChildren<CLeafMeshNode> kChildren{};
 constexpr SNodeKind kLeafMeshKind{
     .m_uiFileId = 8,
     .m_szTypeName = "Leaf Mesh",
@@ -285,6 +286,7 @@ constexpr SNodeKind kLeafMeshKind{
     .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_LEAVES | NODE_KIND_COLLISION_PASS,
     .m_pCollision = &kCollision,
     .m_pLevels = &kLevels,
+    .m_pChildren = &kChildren,
 };
 } // namespace
 

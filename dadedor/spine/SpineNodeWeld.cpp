@@ -32,12 +32,12 @@ bool CSpineNode::CastWeldRay(const SLumRay& ray, float fDistance, CSkinVertex& h
         return false;
     if (const auto* pSpine = dynamic_cast<const CSpineNode*>(pParent))
         return pSpine->CastRayOnSurface(ray, hitVertex, hit, fDistance, m_pWeldRecord.get(), nPart);
-    CNode* pSurface = pParent->GetSurfaceNode();
+    CNode* pSurface = AttachOf(*pParent).GetSurfaceNode(*pParent);
     if (pSurface == nullptr)
         return false;
     std::array<int32_t, 3> hint = {-1, 0, 0};
     FillLeafWeldHint(*pSurface, GetClampedStartPercent(), hint);
-    return pSurface->CastRayOnSkin(ray, hitVertex, hit, fDistance, &hint);
+    return AttachOf(*pSurface).CastRayOnSkin(*pSurface, ray, hitVertex, hit, fDistance, &hint);
 }
 
 void CSpineNode::WeldToParent(SSpineLod& record, float t)

@@ -307,6 +307,7 @@ void CBranchMeshNode::AddToExportGeometry(CTreeGeometry& geometry)
 
 namespace {
 const TNodeLevels<CBranchMeshNode> kLevels{};
+const TNodeChildren<CBranchMeshNode> kChildren{};
 constexpr SNodeKind kBranchMeshKind{
     .m_uiFileId = 15,
     .m_szTypeName = "BranchMesh",
@@ -316,6 +317,7 @@ constexpr SNodeKind kBranchMeshKind{
     .m_szIcon = "generator_branch_mesh_node.tga",
     .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_BETA | NODE_KIND_MESH_SURFACE | NODE_KIND_SELECTION_ANCHOR,
     .m_pLevels = &kLevels,
+    .m_pChildren = &kChildren,
 };
 } // namespace
 

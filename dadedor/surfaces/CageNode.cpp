@@ -205,7 +205,7 @@ bool CCageNode::FindAttachPoint(float fPosition, float fAngle, int nAnchorIndex,
     if (!HasValidPosition())
         return false;
     if (CNode* pParent = GetParentNode())
-        return pParent->FindAttachPoint(fPosition, fAngle, nAnchorIndex, vecPosition, matFrame, matAttachFrame,
+        return AttachOf(*pParent).FindAttachPoint(*pParent, fPosition, fAngle, nAnchorIndex, vecPosition, matFrame, matAttachFrame,
                                         fParameter, fRadius, pPlacement, uiSeedId, pGenerator, bFlag);
     vecPosition = m_vecPosition;
     matFrame = m_matFrame;
@@ -536,6 +536,7 @@ private:
     static const CCageNode& Cage(const CNode& cage) { return static_cast<const CCageNode&>(cage); }
 };
 const CCageCapability kCage{};
+const TNodeChildren<CCageNode> kChildren{};
 constexpr SNodeKind kCageKind{
     .m_uiFileId = 5,
     .m_szTypeName = "Cage",
@@ -545,6 +546,7 @@ constexpr SNodeKind kCageKind{
     .m_szIcon = "generator_cage.tga",
     .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_LEGACY | NODE_KIND_TREE_CAGE,
     .m_pCage = &kCage,
+    .m_pChildren = &kChildren,
 };
 } // namespace
 

@@ -92,6 +92,7 @@ bool CSubDivNode::IsSelectableForEdit(bool bIncludeAncestors) const
 // The kind
 
 namespace {
+const TNodeChildren<CSubDivNode> kChildren{};
 constexpr SNodeKind kSubDivKind{
     .m_uiFileId = 6,
     .m_szTypeName = "SubDiv",
@@ -100,6 +101,7 @@ constexpr SNodeKind kSubDivKind{
     .m_pfnCreate = &CreateNodeOfKind<CSubDivNode>,
     .m_szIcon = "generator_subdiv.tga",
     .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_OWN_BONES | NODE_KIND_LEGACY | NODE_KIND_BRANCH_WIND,
+    .m_pChildren = &kChildren,
 };
 } // namespace
 
