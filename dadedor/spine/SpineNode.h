@@ -768,6 +768,15 @@ private:
     struct SFrondMeshMapping;
     bool ReadFrondMeshSettings(SFrondMeshMapping& map) const;
     bool MapFrondMeshVertex(const SFrondMeshMapping& map, size_t m);
+
+    // The stages of Weld (SpineNodeWeld.cpp).
+    struct SSpineWeld;
+    bool FindWeldRing(SSpineWeld& w) const;
+    bool TestWeldRing(SSpineWeld& w, int P) const;
+    void MoveBaseRingOntoHits(SSpineWeld& w);
+    void LayOutRingsToWeld(SSpineWeld& w);
+    void PullWeldTexture(SSpineWeld& w);
+    void DropSpineBelowWeld(SSpineWeld& w);
 };
 
 // The point of the part's spine nearest to P and its relative position; -1 (point untouched)
