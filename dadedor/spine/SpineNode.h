@@ -777,6 +777,11 @@ private:
     void LayOutRingsToWeld(SSpineWeld& w);
     void PullWeldTexture(SSpineWeld& w);
     void DropSpineBelowWeld(SSpineWeld& w);
+
+    // The stages of ComputeRadialSegments (SpineNodeSkin.cpp).
+    int BaseRadialCount(double& dAsked) const;
+    uint64_t CountRingVertices(std::vector<SSpineVertex>& V, int T, int nPart);
+    void LayOutSkinRings(SSpinePart& part, CNodeSkin& skin, int nPart);
 };
 
 // The point of the part's spine nearest to P and its relative position; -1 (point untouched)
