@@ -782,6 +782,11 @@ private:
     int BaseRadialCount(double& dAsked) const;
     uint64_t CountRingVertices(std::vector<SSpineVertex>& V, int T, int nPart);
     void LayOutSkinRings(SSpinePart& part, CNodeSkin& skin, int nPart);
+
+    // The stages of BuildFrondGuides (SpineNodeFronds.cpp).
+    struct SFrondGuideSettings;
+    void ReadFrondGuideSettings(SFrondGuideSettings& g, const SSpineLod& record, int n) const;
+    void BuildFrondGuide(SFrondGuideSettings& g, const SSpineVertex& sv, float P, CNodeSkin& skin, uint32_t w);
 };
 
 // The point of the part's spine nearest to P and its relative position; -1 (point untouched)
