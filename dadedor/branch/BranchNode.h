@@ -1055,6 +1055,11 @@ private:
     void TurnGrownSpine(const SGrownSpinePose& pose, bool bFollowTip);
     void WobbleAndUnfurl(const SGrownSpinePose& pose);
     void RebuildGrownSpine(int nSkinType);
+
+    // The stages of BuildDecorator (BranchNodeBuild.cpp).
+    float DecoratorReach(const CBranchNode& parent, const SpineVertexList& S, const CNodeSkin& skin);
+    void ScaleDecoratorRings(SBranchLodRecord& record, const std::array<SpineVertexList, 2>* pSplit,
+                             uint32_t uiSkinCount, uint32_t uiWeldCount, float u, bool bInterpolated, float k);
 };
 
 #if defined(__GNUC__)

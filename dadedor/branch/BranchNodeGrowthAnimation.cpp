@@ -384,8 +384,8 @@ void CBranchNode::ComputeGrowth()
     CutAtGrownFraction(spine, b, nWindKind);
     if (m_bWeldActive && m_pWeld && !spine.empty())
         MakeRoomForWeld(spine, std::max(0, m_pWeld->m_nWeldSegments), nWindKind);
-    const SGrownSpinePose pose{record, timeline, S,     pParent, bExtension, bSynchronised,
-                               b,      A,        parentFrame, A - record.m_vecStoredAttach};
+    const SGrownSpinePose pose{record, timeline, S, pParent, bExtension, bSynchronised,
+                               b, A, parentFrame, A - record.m_vecStoredAttach};
     if (!SetGrowthSpeeds(pose))
     {
         m_bWeldActive = bWeldActive;

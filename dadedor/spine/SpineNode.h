@@ -768,6 +768,25 @@ private:
     struct SFrondMeshMapping;
     bool ReadFrondMeshSettings(SFrondMeshMapping& map) const;
     bool MapFrondMeshVertex(const SFrondMeshMapping& map, size_t m);
+
+    // The stages of Weld (SpineNodeWeld.cpp).
+    struct SSpineWeld;
+    bool FindWeldRing(SSpineWeld& w) const;
+    bool TestWeldRing(SSpineWeld& w, int P) const;
+    void MoveBaseRingOntoHits(SSpineWeld& w);
+    void LayOutRingsToWeld(SSpineWeld& w);
+    void PullWeldTexture(SSpineWeld& w);
+    void DropSpineBelowWeld(SSpineWeld& w);
+
+    // The stages of ComputeRadialSegments (SpineNodeSkin.cpp).
+    int BaseRadialCount(double& dAsked) const;
+    uint64_t CountRingVertices(std::vector<SSpineVertex>& V, int T, int nPart);
+    void LayOutSkinRings(SSpinePart& part, CNodeSkin& skin, int nPart);
+
+    // The stages of BuildFrondGuides (SpineNodeFronds.cpp).
+    struct SFrondGuideSettings;
+    void ReadFrondGuideSettings(SFrondGuideSettings& g, const SSpineLod& record, int n) const;
+    void BuildFrondGuide(SFrondGuideSettings& g, const SSpineVertex& sv, float P, CNodeSkin& skin, uint32_t w);
 };
 
 // The point of the part's spine nearest to P and its relative position; -1 (point untouched)
