@@ -13,6 +13,7 @@
 #include "dadedor/branch/BranchSpineValues.h"
 #include "dadedor/node_core/GeometryHelpers.h"
 #include "dadedor/node_core/GradientNoise.h"
+#include "dadedor/node_core/NodeGrowth.h"
 #include "dadedor/tree_model/TimelineSettings.h"
 #include "dadedor/tree_model/TreeModel.h"
 
@@ -104,7 +105,7 @@ float CBranchNode::ComputeGrowthFraction(const STimelineSettings& timeline, cons
             fStart = (fDenominator != 0.0f ? fReach / fDenominator : 0.0f) + parentState.m_fStartTime;
             if (!bHandDrawn)
                 fStart += fOffset;
-            fStart = std::max(fStart, pParent->GetGrowthTimeAt(Lp + r - Lp * f));
+            fStart = std::max(fStart, GrowthTimeAt(*pParent, Lp + r - Lp * f));
             if (T > fStart)
             {
                 const float h = elapsed(fStart);
@@ -116,7 +117,7 @@ float CBranchNode::ComputeGrowthFraction(const STimelineSettings& timeline, cons
         {
             bInPlace = true;
             // A parent that never reaches the point (-1) keeps the branch from starting.
-            fStart = pParent->GetGrowthTimeAt(Lp * f + r * parentState.m_fGrowthFraction);
+            fStart = GrowthTimeAt(*pParent, Lp * f + r * parentState.m_fGrowthFraction);
             if (fStart != -1.0f)
             {
                 if (!bHandDrawn)
@@ -270,7 +271,7 @@ void CBranchNode::ComputeGrowth()
     CNode* pParent = GetParentNode();
     SNodeGrowthState S;
     if (pParent != nullptr)
-        pParent->GetGrowthState(S);
+        GrowthStateOf(*pParent, S);
     bool bInPlace = false, bParentTiming = false, bSynchronised = false;
     float fRate = 0.0f;
     float b = ComputeGrowthFraction(timeline, S, bInPlace, bParentTiming, bSynchronised, fRate);
@@ -393,7 +394,7 @@ void CBranchNode::ComputeGrowth()
 
     // Wind weights: the first ancestor growing on a level sets its weight.
     if (pParent != nullptr)
-        pParent->GetGrowthWindWeights(record.m_afWindWeights, record.m_aucWindWeightSet);
+        GrowthWindWeightsOf(*pParent, record.m_afWindWeights, record.m_aucWindWeightSet);
     else
         for (int k = 0; k < 4; ++k)
         {

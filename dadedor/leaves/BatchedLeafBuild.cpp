@@ -16,6 +16,7 @@
 #include "dadedor/leaves/BatchedLeafNode.h"
 #include "dadedor/leaves/LeafOrientation.h"
 #include "dadedor/node_core/LoopFailure.h"
+#include "dadedor/node_core/NodeWind.h"
 #include "dadedor/node_core/SkinMemory.h"
 #include "dadedor/node_core/SkinVertex.h"
 #include "dadedor/node_core/SplineProperty.h"
@@ -212,7 +213,7 @@ bool CBatchedLeafNode::BuildOneLeaf(const SBuildInputs& in, SBatchedLeaf& leaf, 
     const LumVector3 O = radial.GetRow(0);
     // 6. Wind parameters.
     bool bFlag = bParentGeneration;
-    pParent->GetWindParameters(params.m_afWind, fAttach, placement.m_nAnchorIndex, bFlag);
+    WindParametersAt(*pParent, params.m_afWind, fAttach, placement.m_nAnchorIndex, bFlag);
     // 7. Size.
     float S = LeafValue(SIZE, &R, leaf);
     if (in.bActualSize)
@@ -361,7 +362,7 @@ bool CBatchedLeafNode::BuildOneLeaf(const SBuildInputs& in, SBatchedLeaf& leaf, 
     if (!bFound && (in.bVertexColors || in.nWindType == 8))
     {
         float afColor[3] = {0.0f, 0.0f, 0.0f};
-        pParent->GetAnchorColor(afColor, fAttach, placement.m_nAnchorIndex, bParentGeneration, m_vecPosition);
+        AnchorColorAt(*pParent, afColor, fAttach, placement.m_nAnchorIndex, bParentGeneration, m_vecPosition);
         c = LumVector3{afColor[0], afColor[1], afColor[2]};
     }
     // 19. Offset.

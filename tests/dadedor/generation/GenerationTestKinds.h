@@ -17,6 +17,7 @@
 #include "dadedor/generation/ObjectManager.h"
 #include "dadedor/generation/SeedClock.h"
 #include "dadedor/node_core/Node.h"
+#include "dadedor/node_core/NodeGrowth.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/scene_objects/ForceObject.h"
 #include "dadedor/tree_model/TreeModel.h"
@@ -148,22 +149,13 @@ public:
 
     // Template answers.
     bool IsTreeRoot() const override { return m_rules.m_bTree; }
-    const SNodeKind& GetKind() const override
-    {
-        static const SNodeKind s_batched{1000, "GenTestBatch", "CGenTestNode", "Gen Test", nullptr, nullptr,
-                                         NODE_KIND_BATCHED};
-        return m_rules.m_bBatched ? s_batched : CNode::GetKind();
-    }
+    // The kinds' seasons come from the rules (GenTestGrowth).
+    const SNodeKind& GetKind() const override;
     bool IsOnePerParent() const override { return m_rules.m_bOnePerParent; }
     bool IsEndOnly() const override { return m_rules.m_bEndOnly; }
     int GetSeedInsertPosition() const override { return m_rules.m_nSeedInsertPosition; }
     bool SharesPrimaryChoice(const NodePropertyTable&) const override { return m_rules.m_bSharesPrimary; }
     bool AllowsNoMaterial() const override { return m_rules.m_bAllowsNoMaterial; }
-    void EvaluateSeason(float& fSeason, bool& bDropped) const override
-    {
-        fSeason = 0.0f;
-        bDropped = m_rules.m_bSeasonDropped;
-    }
     bool IsChainStart(const NodePropertyTable&, bool) const override { return m_rules.m_bChains; }
     bool ContinuesChain() const override { return m_rules.m_bChains; }
     bool IsSubdivided() const override { return m_bSubdivided; }
@@ -271,6 +263,39 @@ public:
     bool m_bRemovedInParallel = false;
     int m_nInvalidations = 0;
 };
+
+// The season a test node's rules give: 0, dropped as they say.
+class CGenTestGrowth final : public CNodeGrowth
+{
+public:
+    void EvaluateSeason(const CNode& node, float& fSeason, bool& bDropped) const override
+    {
+        fSeason = 0.0f;
+        bDropped = static_cast<const CGenTestNode&>(node).m_rules.m_bSeasonDropped;
+    }
+};
+
+// The plain test kind (no flags) and the batched one.
+inline const SNodeKind& GenTestKind()
+{
+    static const CGenTestGrowth s_growth;
+    static const SNodeKind s_kind{.m_pGrowth = &s_growth};
+    return s_kind;
+}
+
+inline const SNodeKind& CGenTestNode::GetKind() const
+{
+    static const SNodeKind s_batched = [] {
+        SNodeKind kind = GenTestKind();
+        kind.m_uiFileId = 1000;
+        kind.m_szTypeName = "GenTestBatch";
+        kind.m_szClassName = "CGenTestNode";
+        kind.m_szDisplayName = "Gen Test";
+        kind.m_uiFlags = NODE_KIND_BATCHED;
+        return kind;
+    }();
+    return m_rules.m_bBatched ? s_batched : GenTestKind();
+}
 
 inline std::vector<int> CGenTestNode::s_vOrder = {0, 1, 2, 3, 4, 5};
 
