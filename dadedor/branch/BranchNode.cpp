@@ -5,7 +5,11 @@
 #include <new>
 
 #include "dadedor/generation/Generator.h"
+#include "dadedor/node_core/NodeBones.h"
 #include "dadedor/node_core/NodeCapabilities.h"
+#include "dadedor/node_core/NodeCollisionPass.h"
+#include "dadedor/node_core/NodeGrowth.h"
+#include "dadedor/node_core/NodeWind.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/node_core/ValueTable.h"
 #include "dadedor/scene_objects/ForceObject.h"
@@ -439,9 +443,52 @@ public:
     bool GetSphere(const CNode&, LumVector3&, float&) const override { return false; }
 };
 
+// A branch shapes its bones ahead of the skeleton build.
+class CBranchBones final : public TNodeBones<CBranchNode>
+{
+public:
+    void PrepareBones(CNode& node) const override { static_cast<CBranchNode&>(node).PrepareBones(); }
+};
+
 const CBranchCollision kCollision{};
 const TNodeLevels<CBranchNode> kLevels{};
 const TNodeChildren<CBranchNode> kChildren{};
+const CBranchBones kBones{};
+// A branch answers its children's wind and colour along its spine.
+class CBranchWind final : public TNodeWindLevels<CBranchNode>
+{
+public:
+    void GetAnchorColor(const CNode& node, float afColor[3], float fPosition, int nAnchorIndex, bool bAttachMode,
+                        const LumVector3& vecPoint) const override
+    {
+        static_cast<const CBranchNode&>(node).GetAnchorColor(afColor, fPosition, nAnchorIndex, bAttachMode, vecPoint);
+    }
+};
+const CBranchWind kWind{};
+// A branch grows along its full-grown spine; its children read its growth and season.
+class CBranchGrowth final : public TNodeGrowthWithState<CBranchNode>
+{
+public:
+    void GetGrowthWindWeights(const CNode& node, float afWeights[4], uint8_t aucSet[4]) const override
+    {
+        static_cast<const CBranchNode&>(node).GetGrowthWindWeights(afWeights, aucSet);
+    }
+    float GetGrowthTimeAt(const CNode& node, float fLength) const override
+    {
+        return static_cast<const CBranchNode&>(node).GetGrowthTimeAt(fLength);
+    }
+};
+const CBranchGrowth kGrowth{};
+// A branch gives the leaf-collision solve the faces of its skin.
+class CBranchCollisionPass final : public CNodeCollisionPass
+{
+public:
+    void AddBranchCollisionChunks(CNode& node, std::vector<SBranchCollisionChunk>& vChunks) const override
+    {
+        static_cast<CBranchNode&>(node).AddBranchCollisionChunks(vChunks);
+    }
+};
+const CBranchCollisionPass kCollisionPass{};
 constexpr SNodeKind kBranchKind{
     .m_uiFileId = 9,
     .m_szTypeName = "Branch",
@@ -449,10 +496,14 @@ constexpr SNodeKind kBranchKind{
     .m_szDisplayName = "Branch",
     .m_pfnCreate = &CreateNodeOfKind<CBranchNode>,
     .m_szIcon = "generator_branch_node.tga",
-    .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_OWN_BONES | NODE_KIND_WIND_BRANCH | NODE_KIND_READS_ANCESTOR_SKINS | NODE_KIND_BRANCH_WIND,
+    .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_WIND_BRANCH | NODE_KIND_READS_ANCESTOR_SKINS | NODE_KIND_BRANCH_WIND,
     .m_pCollision = &kCollision,
     .m_pLevels = &kLevels,
     .m_pChildren = &kChildren,
+    .m_pBones = &kBones,
+    .m_pWind = &kWind,
+    .m_pGrowth = &kGrowth,
+    .m_pCollisionPass = &kCollisionPass,
 };
 } // namespace
 

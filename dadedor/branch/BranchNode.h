@@ -343,12 +343,12 @@ public:
                             std::vector<SBrushGlyph>& vOut) const;
     float GetVScale() const { return m_fVScale; }
     float GetVRepeatFactor() const { return m_fVRepeatFactor; }
-    int GetWindLevel() const override { return m_nWindLevel; }
+    int GetWindLevel() const { return m_nWindLevel; }
     // The season value children read at this branch: the model's season x "Season:Time scale"
     // plus "Season:Start offset", the accumulated descendant offset and the strongest upward
     // pull of the generator's enabled "Season light" forces, held to 0..1. bFlagOut is cleared.
     float GetSeasonValue(bool& bFlagOut) const;
-    void EvaluateSeason(float& fSeason, bool& bDropped) const override { fSeason = GetSeasonValue(bDropped); }
+    void EvaluateSeason(float& fSeason, bool& bDropped) const { fSeason = GetSeasonValue(bDropped); }
     // "Skin:Type" is one of the two SubD types.
     bool IsSubdSkin() const;
     bool HasSubdivisionSkin() const override { return IsSubdSkin(); }
@@ -387,7 +387,7 @@ public:
     float GetRadiusAt(float fPosition, uint32_t uiSeedId, float& fSecondRadius) const;
     // The wind query a child asks at its attach parameter (see BranchNodeWind.cpp).
     void GetWindParameters(std::array<float, 12>& afOut, float fPosition, int nAnchorIndex,
-                           bool& bUseLastVertex) const override;
+                           bool& bUseLastVertex) const;
 
     // ---- Clearing ----
     // Frees the further level records, empties the level-0 spine, both level-0 skins and the
@@ -501,7 +501,7 @@ public:
     // RGB in [0, 1] of the level-0 spine's packed colours at the parameter (the last vertex's
     // with the flag; black outside the spine); an empty spine asks the parent branch.
     void GetVertexColorAt(float afColor[3], float fParameter, bool bUseLastVertex) const;
-    void GetAnchorColor(float afColor[3], float fPosition, int, bool, const LumVector3&) const override
+    void GetAnchorColor(float afColor[3], float fPosition, int, bool, const LumVector3&) const
     {
         GetVertexColorAt(afColor, fPosition, false);
     }
@@ -731,17 +731,17 @@ public:
     // Growth animation: cuts the full-grown spine at the grown fraction of the current frame,
     // moves and turns it with the parent's current spine, adds wobble and unfurl, sets the
     // wind weights and growth speeds, rebuilds the skin. Parents run before their children.
-    void ComputeGrowth() override;
+    void ComputeGrowth();
     // The grown fraction in 0..1 (0 before the start) at the timeline's growth time, the
     // timing style taken (one flag set) and the slope of the speed curve there.
     float ComputeGrowthFraction(const STimelineSettings& timeline, const SNodeGrowthState& parentState,
                                 bool& bInPlace, bool& bParentTiming, bool& bSynchronised, float& fRate);
-    void GetGrowthState(SNodeGrowthState& state) const override;
+    void GetGrowthState(SNodeGrowthState& state) const;
     bool GetSpineFrameAt(float fFraction, float fAngle, int nAnchorIndex, LumVector3& vecPoint, LumMatrix3& matFrame,
                          LumVector3& vecSpeed) const;
-    void GetGrowthWindWeights(float afWeights[4], uint8_t aucSet[4]) const override;
+    void GetGrowthWindWeights(float afWeights[4], uint8_t aucSet[4]) const;
     // 5,000,000 without a growth record, -1 when the growth rate is 0.
-    float GetGrowthTimeAt(float fLength) const override;
+    float GetGrowthTimeAt(float fLength) const;
 
     // Spine queries of the level-0 spine.
     // Sum over segments of 2 pi x mean radius x segment length.
@@ -758,7 +758,7 @@ public:
     bool GetBaseExtent(LumVector3& vecStart, float& fDiameter, LumVector3& vecPoint, float fParameter) const;
     // The leaf-collision solve's branch test: the level-0 skin's faces in runs of at most 33
     // triangles (25 quads when the skin has quads), each with its box.
-    void AddBranchCollisionChunks(std::vector<SBranchCollisionChunk>& vChunks) override;
+    void AddBranchCollisionChunks(std::vector<SBranchCollisionChunk>& vChunks);
     // The first vertex for a negative index, the last past the end. The spine must not be empty.
     static const SSpineVertex& GetSpineVertexClamped(int nIndex, const SpineVertexList& spine);
 
@@ -858,16 +858,16 @@ public:
     int32_t GetMaterialId(int nIndex) const;
     // Bones of record 0 along the spine, hung on pParentBone (may be null: nothing is linked),
     // then the children's bones. Ids come from CBone's shared counter.
-    void BuildBones(CBone* pParentBone, double dModelScale, bool bGrassWind) override;
+    void BuildBones(CBone* pParentBone, double dModelScale, bool bGrassWind);
     // Shapes the bones of record 0 (ends, mass, radius, start) without ids or links; keeps
     // those of the last shaping when nothing they read changed since (no placement or build,
     // the same spine, values and skin flags).
-    void PrepareBones() override;
+    void PrepareBones();
     // What the shaping of the bones reads of the node beside the curves (which change only
     // with a build) and edits: its bone values, size, spine and skin flags.
     uint64_t BonesKey() const;
     // The id of the bone that carries a point at a normalised position along this branch.
-    int GetBoneIdAt(float fPosition, uint32_t uiSeedId) const override;
+    int GetBoneIdAt(float fPosition, uint32_t uiSeedId) const;
     // The export pass (BranchNodeExport.cpp): unless the export is of selected objects and
     // neither the node nor its generator is selected, or the node is not editable, hands the
     // level-0 skin (the limit surface of a SubD skin) to the geometry as one chunk, with the

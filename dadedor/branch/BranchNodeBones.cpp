@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "dadedor/branch/BranchNode.h"
+#include "dadedor/node_core/NodeBones.h"
 
 namespace {
 
@@ -289,7 +290,7 @@ int CBranchNode::GetBoneIdAt(float fPosition, uint32_t uiSeedId) const
         if (pFound != nullptr && pFound->m_nId != 0)
             return pFound->m_nId;
     }
-    return CNode::GetBoneIdAt(fPosition, uiSeedId);
+    return ParentBoneId(*this);
 }
 
 void CBranchNode::CollectBones(int nLevel, std::vector<const CBone*>& vOut) const

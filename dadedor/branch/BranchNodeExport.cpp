@@ -4,6 +4,7 @@
 
 #include "dadedor/branch/BranchNode.h"
 #include "dadedor/generation/Generator.h"
+#include "dadedor/node_core/NodeBones.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/tree_geometry/TreeGeometry.h"
 
@@ -49,7 +50,7 @@ void CBranchNode::AddToExportGeometry(CTreeGeometry& geometry)
 
         // Bone binding. A ring vertex's position along the branch is its spine vertex's; the
         // limit surface of a SubD skin has no rings and stays on the bone the branch hangs on.
-        const int32_t nBase = pParent != nullptr ? pParent->GetBoneIdAt(m_fAbsoluteStartPercent, m_uiSeedId) : 0;
+        const int32_t nBase = pParent != nullptr ? BoneIdAt(*pParent, m_fAbsoluteStartPercent, m_uiSeedId) : 0;
         for (uint32_t i = 0; i < mesh.m_uiNumVertices; ++i)
             mesh.m_pSideRecords[i].m_nBoneId = nBase;
         if (!record.m_vBones.empty() && !bSubd)

@@ -13,6 +13,7 @@
 #include "dadedor/branch/BranchSpineValues.h"
 #include "dadedor/node_core/GeometryHelpers.h"
 #include "dadedor/node_core/GradientNoise.h"
+#include "dadedor/node_core/NodeGrowth.h"
 #include "dadedor/tree_model/TimelineSettings.h"
 #include "dadedor/tree_model/TreeModel.h"
 
@@ -149,7 +150,7 @@ float CBranchNode::ComputeGrowthFraction(const STimelineSettings& timeline, cons
             fStart = (fDenominator != 0.0f ? fReach / fDenominator : 0.0f) + parentState.m_fStartTime;
             if (!bHandDrawn)
                 fStart += fOffset;
-            fStart = std::max(fStart, pParent->GetGrowthTimeAt(Lp + r - Lp * f));
+            fStart = std::max(fStart, GrowthTimeAt(*pParent, Lp + r - Lp * f));
             if (T > fStart)
             {
                 const float h = elapsed(fStart);
@@ -161,7 +162,7 @@ float CBranchNode::ComputeGrowthFraction(const STimelineSettings& timeline, cons
         {
             bInPlace = true;
             // A parent that never reaches the point (-1) keeps the branch from starting.
-            fStart = pParent->GetGrowthTimeAt(Lp * f + r * parentState.m_fGrowthFraction);
+            fStart = GrowthTimeAt(*pParent, Lp * f + r * parentState.m_fGrowthFraction);
             if (fStart != -1.0f)
             {
                 if (!bHandDrawn)
@@ -330,7 +331,7 @@ void CBranchNode::ComputeGrowth()
     CNode* pParent = GetParentNode();
     SNodeGrowthState S;
     if (pParent != nullptr)
-        pParent->GetGrowthState(S);
+        GrowthStateOf(*pParent, S);
     bool bInPlace = false, bParentTiming = false, bSynchronised = false;
     float fRate = 0.0f;
     float b = ComputeGrowthFraction(timeline, S, bInPlace, bParentTiming, bSynchronised, fRate);
@@ -440,7 +441,7 @@ void CBranchNode::SetGrowthWindWeights(const SGrownSpinePose& pose)
     const float b = pose.b;
     SpineVertexList& spine = m_sLod0.m_vSpine;
     if (pParent != nullptr)
-        pParent->GetGrowthWindWeights(record.m_afWindWeights, record.m_aucWindWeightSet);
+        GrowthWindWeightsOf(*pParent, record.m_afWindWeights, record.m_aucWindWeightSet);
     else
         for (int k = 0; k < 4; ++k)
         {

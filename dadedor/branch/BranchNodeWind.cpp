@@ -6,6 +6,7 @@
 
 #include "dadedor/branch/BranchNode.h"
 #include "dadedor/branch/WindKeys.h"
+#include "dadedor/node_core/NodeWind.h"
 #include "dadedor/node_core/SkinWindData.h"
 #include "lumcommon_source/LumMatrix3.h"
 
@@ -96,8 +97,8 @@ void CBranchNode::GetParentWind(BranchWindBlock& afParent, int& nParentLevel) co
     if (pParent == nullptr)
         return;
     bool bUseLast = m_pHandDrawn != nullptr;
-    pParent->GetWindParameters(afParent, GetClampedStartPercent(), 0, bUseLast);
-    nParentLevel = std::max(pParent->GetWindLevel(), 0);
+    WindParametersAt(*pParent, afParent, GetClampedStartPercent(), 0, bUseLast);
+    nParentLevel = std::max(WindLevelOf(*pParent), 0);
 }
 
 void CBranchNode::ApplyWindLevel(SBranchLodRecord& record)

@@ -10,6 +10,8 @@
 #include "dadedor/details/DetailCommon.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/NodeCapabilities.h"
+#include "dadedor/node_core/NodeGrowth.h"
+#include "dadedor/node_core/NodeWind.h"
 #include "dadedor/node_core/PropertyHandle.h"
 #include "dadedor/node_core/SpineVertex.h"
 #include "dadedor/node_core/SplineProperty.h"
@@ -191,7 +193,7 @@ void CCapNode::ForEachChildResetValues2()
 int CCapNode::GetWindLevel() const
 {
     const CNode* pParent = GetParentNode();
-    return pParent != nullptr ? pParent->GetWindLevel() : 0;
+    return pParent != nullptr ? WindLevelOf(*pParent) : 0;
 }
 
 bool CCapNode::UsesSubdivision() const
@@ -295,6 +297,14 @@ public:
     }
 };
 const CCapLevels kLevels{};
+// A cap sits on its parent's wind level.
+class CCapWind final : public CNodeWind
+{
+public:
+    int GetWindLevel(const CNode& node) const override { return static_cast<const CCapNode&>(node).GetWindLevel(); }
+};
+const CCapWind kWind{};
+const TNodeGrowing<CCapNode> kGrowth{};
 constexpr SNodeKind kCapKind{
     .m_uiFileId = 10,
     .m_szTypeName = "Cap",
@@ -304,6 +314,8 @@ constexpr SNodeKind kCapKind{
     .m_szIcon = "generator_cap.tga",
     .m_uiFlags = NODE_KIND_ONE_PER_PARENT | NODE_KIND_END_ONLY,
     .m_pLevels = &kLevels,
+    .m_pWind = &kWind,
+    .m_pGrowth = &kGrowth,
 };
 } // namespace
 

@@ -98,7 +98,7 @@ public:
 
     // ---- Kind answers ----
     int GetMaterialValueIndex() const override { return CapValue::MATERIAL; }
-    int GetWindLevel() const override;
+    int GetWindLevel() const;
     bool IsSubdivided() const override { return false; }
     // Whether the parent's skin is a subdivision surface (its cage then takes the cap's quads);
     // false without a parent.
@@ -116,7 +116,7 @@ public:
 
     // ---- Compute (CapNodeBuild.cpp) ----
     void AttachToParent() override;
-    void ComputeGrowth() override;
+    void ComputeGrowth();
     void BuildGeometry() override;
     void SetLodCount(int nCount);
     void BuildLod(int nLevel, float fFactor) { BuildLod(nLevel, fFactor, false); }

@@ -3,6 +3,7 @@
 #include "dadedor/details/CapNode.h"
 #include "dadedor/details/DetailCommon.h"
 #include "dadedor/generation/Generator.h"
+#include "dadedor/node_core/NodeBones.h"
 #include "dadedor/tree_geometry/GeometryChunk.h"
 #include "dadedor/tree_geometry/TreeGeometry.h"
 #include "dadedor/tree_model/RenderKinds.h"
@@ -56,7 +57,7 @@ void CCapNode::AddToExportGeometry(CTreeGeometry& geometry)
     if (pRecord == nullptr || pRecord->IsExcluded())
         return;
     const CNode* pParent = GetParentNode();
-    const int nBone = pParent != nullptr ? pParent->GetBoneIdAt(GetClampedStartPercent(), m_uiSeedId) : 0;
+    const int nBone = pParent != nullptr ? BoneIdAt(*pParent, GetClampedStartPercent(), m_uiSeedId) : 0;
     if (pRecord->m_cSecond.m_uiNumIndices > 0)
     {
         SGeometryChunk chunk = BeginExportChunk(LIGHTMAP_BRANCH_WEIGHT);

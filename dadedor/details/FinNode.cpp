@@ -10,6 +10,8 @@
 #include "dadedor/details/DetailCommon.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/NodeCapabilities.h"
+#include "dadedor/node_core/NodeCollisionPass.h"
+#include "dadedor/node_core/NodeGrowth.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumBezierSpline.h"
@@ -259,6 +261,8 @@ void CFinNode::ApplyCollisionPass(void* pPassData, bool)
 
 namespace {
 const TNodeLevels<CFinNode> kLevels{};
+const TNodeSeasonalGrowth<CFinNode> kGrowth{};
+const TNodeCollisionPass<CFinNode> kCollisionPass{};
 constexpr SNodeKind kFinKind{
     .m_uiFileId = 12,
     .m_szTypeName = "Fin",
@@ -268,6 +272,8 @@ constexpr SNodeKind kFinKind{
     .m_szIcon = "generator_fin.tga",
     .m_uiFlags = NODE_KIND_COLLISION_PASS,
     .m_pLevels = &kLevels,
+    .m_pGrowth = &kGrowth,
+    .m_pCollisionPass = &kCollisionPass,
 };
 } // namespace
 

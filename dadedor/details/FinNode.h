@@ -192,7 +192,7 @@ public:
     int GetMaterialValueIndex() const override { return FinValue::TYPE; }
 
     // ---- Kind answers ----
-    void ApplyCollisionPass(void* pPassData, bool) override;
+    void ApplyCollisionPass(void* pPassData, bool);
     // False for "Knock out others only" and "Nothing".
     bool NeedsCollisionRecompute() const;
     float GetArea() const override;
@@ -219,10 +219,10 @@ public:
     bool ResolveFlip() const;
 
     // ---- Growth and season (FinNodeGrowth.cpp) ----
-    void ComputeGrowth() override;
+    void ComputeGrowth();
     float ComputeGrowthState(const STimelineSettings& T, const SFinParentGrowth& P, bool& bInPlace, bool& bParent);
     float ComputeSeasonValue(bool& bDrop, bool& bDrop2) const;
-    void EvaluateSeason(float& fSeason, bool& bDropped) const override;
+    void EvaluateSeason(float& fSeason, bool& bDropped) const;
     static SFinParentGrowth ReadParentGrowth(const CNode* pParent);
 
     // ---- Output (FinNodeOutput.cpp) ----

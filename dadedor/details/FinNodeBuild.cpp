@@ -14,6 +14,7 @@
 #include "dadedor/node_core/GradientNoise.h"
 #include "dadedor/node_core/NodeCapabilities.h"
 #include "dadedor/node_core/NodeSkin.h"
+#include "dadedor/node_core/NodeWind.h"
 #include "dadedor/tree_model/TimelineSettings.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumMatrix4.h"
@@ -320,7 +321,7 @@ void CFinNode::AttachFin(int32_t nMeshId, STwoSkinLod& record, float x, float fS
     }
     P.m_vecScale = {GetFloatValue(SCALE_X), GetFloatValue(SCALE_Y), GetFloatValue(SCALE_Z)};
     bool bWindFlag = false;
-    pParent->GetWindParameters(P.m_afWind, P.m_fAlong, -1, bWindFlag);
+    WindParametersAt(*pParent, P.m_afWind, P.m_fAlong, -1, bWindFlag);
     P.m_fRipple = GetFloatValue(RIPPLE_SCALE);
     P.m_rippleCurve = GetCurve(RIPPLE_SCALE);
     P.m_fMatchSurface = GetFloatValue(MATCH_SURFACE);

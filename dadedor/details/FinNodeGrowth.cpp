@@ -5,6 +5,7 @@
 
 #include "dadedor/details/FinNode.h"
 #include "dadedor/generation/Generator.h"
+#include "dadedor/node_core/NodeGrowth.h"
 #include "dadedor/scene_objects/ForceObject.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/tree_model/TimelineSettings.h"
@@ -19,7 +20,7 @@ SFinParentGrowth CFinNode::ReadParentGrowth(const CNode* pParent)
     if (pParent == nullptr)
         return P;
     SNodeGrowthState state;
-    pParent->GetGrowthState(state);
+    GrowthStateOf(*pParent, state);
     P.m_bActive = state.m_bGrowing;
     P.m_fRatio = state.m_fGrownFraction;
     P.m_fFullLength = state.m_fFullLength;
@@ -117,7 +118,7 @@ float CFinNode::ComputeGrowthState(const STimelineSettings& T, const SFinParentG
             }
             const float fStart = GetFloatValue(GROWTH_START) * P.m_fFullLength / fRate + P.m_fGrowthStart + fOffset;
             const float m =
-                pParent != nullptr ? pParent->GetGrowthTimeAt(P.m_fFullLength - P.m_fFullLength * g.m_fAlong) : -1.0f;
+                pParent != nullptr ? GrowthTimeAt(*pParent, P.m_fFullLength - P.m_fFullLength * g.m_fAlong) : -1.0f;
             g.m_fStartTime = std::max(fStart, m);
             fFraction = fNow > g.m_fStartTime ? Fraction((fNow - g.m_fStartTime) * s * T.m_fLeafRate / S) : -1.0f;
             break;
@@ -125,7 +126,7 @@ float CFinNode::ComputeGrowthState(const STimelineSettings& T, const SFinParentG
         case 0:
         {
             bInPlace = true;
-            const float m = pParent != nullptr ? pParent->GetGrowthTimeAt(P.m_fFullLength * g.m_fAlong) : -1.0f;
+            const float m = pParent != nullptr ? GrowthTimeAt(*pParent, P.m_fFullLength * g.m_fAlong) : -1.0f;
             g.m_fStartTime = m + fOffset;
             fFraction = (m != -1.0f && g.m_fStartTime < fNow)
                             ? Fraction((fNow - g.m_fStartTime) * s * T.m_fLeafRate / S)

@@ -8,6 +8,7 @@
 #include "dadedor/details/DetailCommon.h"
 #include "dadedor/details/FinNode.h"
 #include "dadedor/generation/Generator.h"
+#include "dadedor/node_core/NodeBones.h"
 #include "dadedor/tree_geometry/GeometryChunk.h"
 #include "dadedor/tree_geometry/TreeGeometry.h"
 #include "dadedor/tree_model/RenderKinds.h"
@@ -44,7 +45,7 @@ void CFinNode::AddToExportGeometry(CTreeGeometry& geometry)
     chunk.m_nMeshLod = pRecord->m_nMeshLod;
     chunk.m_nMaterialId = m_nMaterial < 0 ? 0 : m_nMaterial;
     chunk.m_pMesh = &pRecord->m_cFirst;
-    pRecord->m_cFirst.SetSideRecordField(pParent != nullptr ? pParent->GetBoneIdAt(GetClampedStartPercent(), m_uiSeedId)
+    pRecord->m_cFirst.SetSideRecordField(pParent != nullptr ? BoneIdAt(*pParent, GetClampedStartPercent(), m_uiSeedId)
                                                             : 0);
     geometry.AddChunk(chunk);
 }

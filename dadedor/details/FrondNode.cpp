@@ -10,6 +10,9 @@
 #include "dadedor/details/DetailCommon.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generators/ReadyToCompute.h"
+#include "dadedor/node_core/NodeCollisionPass.h"
+#include "dadedor/node_core/NodeGrowth.h"
+#include "dadedor/node_core/NodeWind.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumBezierSpline.h"
@@ -328,6 +331,19 @@ void CFrondNode::ApplyCollisionPass(void* pPassData, bool)
 
 namespace {
 const TNodeChildren<CFrondNode> kChildren{};
+// A frond answers its children's wind and colour along its surface.
+class CFrondWind final : public TNodeAnchorColor<CFrondNode>
+{
+public:
+    void GetWindParameters(const CNode& node, std::array<float, 12>& afOut, float fPosition, int nAnchorIndex,
+                           bool& bFlag) const override
+    {
+        static_cast<const CFrondNode&>(node).GetWindParameters(afOut, fPosition, nAnchorIndex, bFlag);
+    }
+};
+const CFrondWind kWind{};
+const TNodeGrowthWithState<CFrondNode> kGrowth{};
+const TNodeCollisionPass<CFrondNode> kCollisionPass{};
 constexpr SNodeKind kFrondKind{
     .m_uiFileId = 13,
     .m_szTypeName = "Frond",
@@ -337,6 +353,9 @@ constexpr SNodeKind kFrondKind{
     .m_szIcon = "generator_new_frond.tga",
     .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_LEAVES | NODE_KIND_COLLISION_RESET | NODE_KIND_WIND_LEVELS | NODE_KIND_COLLISION_PASS | NODE_KIND_ONE_PER_PARENT,
     .m_pChildren = &kChildren,
+    .m_pWind = &kWind,
+    .m_pGrowth = &kGrowth,
+    .m_pCollisionPass = &kCollisionPass,
 };
 } // namespace
 

@@ -170,7 +170,7 @@ public:
     // The shared readiness test, and in pass 0 also false while the frond's own mesh is a
     // collection mesh still being built.
     bool AcceptsPass(int nPass) const override;
-    void ApplyCollisionPass(void* pPassData, bool bParallel) override;
+    void ApplyCollisionPass(void* pPassData, bool bParallel);
     // Frond width times the parent-spine length of the last frond point; 0 without points.
     float GetLength() const override;
     float GetArea() const override;
@@ -213,10 +213,10 @@ public:
     void PlaceOnMeshAnchors(std::vector<SChildPlacement>& vPlacements, CGenerator* pGenerator, uint32_t uiSeedKey,
                             float fFirst, float fLast, int nRestriction);
     void GetAnchorColor(float afColor[3], float fPosition, int nAnchorIndex, bool bAttachMode,
-                        const LumVector3& vecPoint) const override;
+                        const LumVector3& vecPoint) const;
     void GetWindParameters(std::array<float, 12>& afOut, float fPosition, int nAnchorIndex,
-                           bool& bUseLastVertex) const override;
-    void GetGrowthState(SNodeGrowthState& state) const override;
+                           bool& bUseLastVertex) const;
+    void GetGrowthState(SNodeGrowthState& state) const;
     // Passed on to the parent node (false without one).
     bool GetSpineFrameAt(float fFraction, float fAngle, int nAnchorIndex, LumVector3& vecPoint, LumMatrix3& matFrame,
                          LumVector3& vecSpeed) const;
@@ -235,8 +235,8 @@ public:
     void AddToLeafCollision(LeafCollisionPassMap& map);
     // The season value in 0..1.
     float GetSeasonValue() const;
-    void EvaluateSeason(float& fSeason, bool& bDropped) const override;
-    void ComputeGrowth() override;
+    void EvaluateSeason(float& fSeason, bool& bDropped) const;
+    void ComputeGrowth();
     int GetPropertyHandleMode(bool, CNode*, int) const override { return 0; }
     void FillManipulators(std::vector<SPropertyHandle>& vHandles) override;
 

@@ -14,7 +14,9 @@
 #include "dadedor/details/DetailCommon.h"
 #include "dadedor/details/FrondNode.h"
 #include "dadedor/generation/Generator.h"
+#include "dadedor/node_core/NodeGrowth.h"
 #include "dadedor/node_core/NodeSkin.h"
+#include "dadedor/node_core/NodeWind.h"
 #include "dadedor/node_core/SkinWindData.h"
 #include "dadedor/scene_objects/ForceObject.h"
 #include "dadedor/tree_model/TimelineSettings.h"
@@ -432,7 +434,7 @@ bool CFrondNode::BuildFrondRib(std::vector<SSpineVertex>& vRib, int nPoints, con
     {
         SNodeGrowthState state;
         if (const CNode* pParent = GetParentNode())
-            pParent->GetGrowthState(state);
+            GrowthStateOf(*pParent, state);
         const SLeafCurve speed = GetCurve(GROWTH_SPEED_SCALE);
         const float q = speed.Sample(state.m_fGrownFraction);
         const float e = (q == 0.0f || q >= 1.0f) ? 0.0f : CurveSlope(speed, q);
@@ -596,7 +598,7 @@ uint32_t CFrondNode::PackColor(float a, float c, const float* pMeshColor) const
             if (GetEnumValue(kChannels[ch][0]) == 1 && pParent != nullptr)
             {
                 if (!bAsked)
-                    pParent->GetAnchorColor(afParent, a, m_nAnchorIndex, false, m_vecPosition);
+                    AnchorColorAt(*pParent, afParent, a, m_nAnchorIndex, false, m_vecPosition);
                 bAsked = true;
                 fOffset = afParent[ch];
             }
@@ -618,7 +620,7 @@ uint32_t CFrondNode::PackColor(float a, float c, const float* pMeshColor) const
     {
         float afParent[3] = {0.0f, 0.0f, 0.0f};
         if (pParent != nullptr)
-            pParent->GetAnchorColor(afParent, a, m_nAnchorIndex, false, m_vecPosition);
+            AnchorColorAt(*pParent, afParent, a, m_nAnchorIndex, false, m_vecPosition);
         const bool bNoVisibleChildren = NoVisibleChildGenerators();
         const float fRed = bNoVisibleChildren ? GetFloatValue(WIND_AMOUNT) * SampleCurve(WIND_AMOUNT, a) *
                                                     SampleCurve(WIND_CROSS, c)

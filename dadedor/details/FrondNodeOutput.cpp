@@ -19,6 +19,8 @@
 #include "dadedor/generation/ForceGroup.h"
 #include "dadedor/leaves/MeshAnchors.h"
 #include "dadedor/node_core/AnchorTriangle.h"
+#include "dadedor/node_core/NodeBones.h"
+#include "dadedor/node_core/NodeGrowth.h"
 #include "dadedor/node_core/PropertyHandle.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/scene_objects/ForceObject.h"
@@ -166,7 +168,7 @@ void CFrondNode::GetWindParameters(std::array<float, 12>& afOut, float, int nAnc
 void CFrondNode::GetGrowthState(SNodeGrowthState& state) const
 {
     if (const CNode* pParent = GetParentNode())
-        pParent->GetGrowthState(state);
+        GrowthStateOf(*pParent, state);
     else
         state = SNodeGrowthState();
 }
@@ -221,13 +223,13 @@ void CFrondNode::AddToExportGeometry(CTreeGeometry& geometry)
     // Each vertex takes the parent's bone at its own parameter along the parent (a parent
     // without bones answers its bone at the node for every parameter).
     const CNode* pParent = GetParentNode();
-    const int nBone = pParent != nullptr ? pParent->GetBoneIdAt(GetClampedStartPercent(), m_uiSeedId) : 0;
+    const int nBone = pParent != nullptr ? BoneIdAt(*pParent, GetClampedStartPercent(), m_uiSeedId) : 0;
     for (CNodeSkin* pSkin : {&pRecord->m_cFirst, &pRecord->m_cSecond})
         for (uint32_t i = 0; i < pSkin->m_uiNumVertices; ++i)
         {
             CSkinSideRecord& side = pSkin->m_pSideRecords[i];
             side.m_nBoneId = pParent != nullptr && side.m_fBoneSource > 0.0f
-                                 ? pParent->GetBoneIdAt(side.m_fBoneSource, m_uiSeedId)
+                                 ? BoneIdAt(*pParent, side.m_fBoneSource, m_uiSeedId)
                                  : nBone;
         }
     SGeometryChunk chunk = BeginExportChunk(LIGHTMAP_WEIGHT);
@@ -346,7 +348,7 @@ void CFrondNode::ComputeGrowth()
     bool bNotGrown = bParentNotGrown;
     SNodeGrowthState state;
     if (pParent != nullptr)
-        pParent->GetGrowthState(state);
+        GrowthStateOf(*pParent, state);
     if (SampleCurve(GROWTH_SPEED_SCALE, state.m_fGrownFraction) <= 0.0f)
         bNotGrown = true;
     if (!bNotGrown && pParent != nullptr)

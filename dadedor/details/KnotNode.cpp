@@ -10,6 +10,8 @@
 #include "dadedor/details/DetailCommon.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generators/ReadyToCompute.h"
+#include "dadedor/node_core/NodeBones.h"
+#include "dadedor/node_core/NodeGrowth.h"
 #include "dadedor/node_core/PropertyHandle.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/tree_geometry/GeometryChunk.h"
@@ -234,7 +236,7 @@ void CKnotNode::ComputeGrowth()
     if (pParent == nullptr)
         return;
     SNodeGrowthState state;
-    pParent->GetGrowthState(state);
+    GrowthStateOf(*pParent, state);
     const float s = state.m_fGrownFraction;
     m_pGrowth->m_fScale = s;
     const float fPosition = m_pGrowth->m_fPosition - (1.0f - s);
@@ -305,7 +307,7 @@ void CKnotNode::AddToExportGeometry(CTreeGeometry& geometry)
     if (pRecord == nullptr || pRecord->IsSkipped())
         return;
     const CNode* pParent = GetParentNode();
-    const int nBone = pParent != nullptr ? pParent->GetBoneIdAt(GetClampedStartPercent(), m_uiSeedId) : 0;
+    const int nBone = pParent != nullptr ? BoneIdAt(*pParent, GetClampedStartPercent(), m_uiSeedId) : 0;
     struct SPart
     {
         int32_t eType;
@@ -437,6 +439,7 @@ void CKnotNode::FillManipulators(std::vector<SPropertyHandle>& vHandles)
 // The kind
 
 namespace {
+const TNodeGrowing<CKnotNode> kGrowth{};
 constexpr SNodeKind kKnotKind{
     .m_uiFileId = 11,
     .m_szTypeName = "Knot",
@@ -445,6 +448,7 @@ constexpr SNodeKind kKnotKind{
     .m_pfnCreate = &CreateNodeOfKind<CKnotNode>,
     .m_szIcon = "generator_knot.tga",
     .m_uiFlags = 0,
+    .m_pGrowth = &kGrowth,
 };
 } // namespace
 

@@ -166,7 +166,7 @@ public:
 
     // ---- Placement, growth, output (KnotNode.cpp) ----
     void AttachToParent() override;
-    void ComputeGrowth() override;
+    void ComputeGrowth();
     SThreeSkinLod* GetLodRecord(int nIndex);
     void BuildLodGeometry(int nLod, std::vector<CNodeSkin*>& vOut) override;
     // The level's outer and inner skins into the generator's render cache as branch bark

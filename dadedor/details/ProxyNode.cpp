@@ -17,6 +17,7 @@
 #include "dadedor/details/ZoneShared.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/NodeCapabilities.h"
+#include "dadedor/node_core/NodeCollisionPass.h"
 #include "dadedor/node_core/PropertyHandle.h"
 #include "dadedor/node_core/SkinVertex.h"
 #include "dadedor/tree_model/RenderKinds.h"
@@ -378,13 +379,6 @@ void CProxyNode::AddExportInstance(ProxyInstanceMap& map, int nKeyKind, const st
     map[key].push_back(instance);
 }
 
-void CProxyNode::CollectWorldBuilding(ProxyInstanceMap& map, int nNameSource, LumBoundingBox& box,
-                                      const std::string& folder, uint32_t uiDrawFlags)
-{
-    AddExportInstance(map, nNameSource, folder, uiDrawFlags);
-    CNode::CollectWorldBuilding(map, nNameSource, box, folder, uiDrawFlags);
-}
-
 // ---- Handles ----
 
 void CProxyNode::AddManipulators(std::vector<SPropertyHandle>& vHandles)
@@ -431,6 +425,33 @@ public:
 };
 
 const CProxyMeshDrop kMeshDrop{};
+// A proxy takes part in proxy culling.
+class CProxyCollisionPass final : public CNodeCollisionPass
+{
+public:
+    void SetCulled(CNode& node, bool bCulled) const override { static_cast<CProxyNode&>(node).SetCulled(bCulled); }
+    float GetCollisionWeight(const CNode& node) const override
+    {
+        return static_cast<const CProxyNode&>(node).GetCollisionWeight();
+    }
+    float GetCollisionRadius(const CNode& node) const override
+    {
+        return static_cast<const CProxyNode&>(node).GetCollisionRadius();
+    }
+    bool IsActive(const CNode& node) const override { return static_cast<const CProxyNode&>(node).IsActive(); }
+};
+const CProxyCollisionPass kCollisionPass{};
+// A proxy adds its instance.
+class CProxyWorldBuilding final : public CNodeWorldBuilding
+{
+public:
+    void Collect(const CNode& node, ProxyInstanceMap& map, int nNameSource, LumBoundingBox&, const std::string& folder,
+                 uint32_t uiDrawFlags) const override
+    {
+        static_cast<const CProxyNode&>(node).AddExportInstance(map, nNameSource, folder, uiDrawFlags);
+    }
+};
+const CProxyWorldBuilding kWorldBuilding{};
 constexpr SNodeKind kProxyKind{
     .m_uiFileId = 4,
     .m_szTypeName = "Proxy",
@@ -440,6 +461,8 @@ constexpr SNodeKind kProxyKind{
     .m_szIcon = "generator_proxy.tga",
     .m_uiFlags = NODE_KIND_LEGACY | NODE_KIND_COLLIDER | NODE_KIND_CULLS_PROXIES,
     .m_pMeshDrop = &kMeshDrop,
+    .m_pCollisionPass = &kCollisionPass,
+    .m_pWorldBuilding = &kWorldBuilding,
 };
 } // namespace
 

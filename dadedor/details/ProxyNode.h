@@ -3,7 +3,7 @@
 // another object is to stand: a small three-sided spike or a mesh asset, turned by its three
 // rotations and sunk along its own Z axis. The model's proxy culling drops overlapping proxies
 // (collision radius and weight); the world-building export writes one instance per proxy,
-// grouped by its mesh file, mesh name, material or generator (CollectWorldBuilding).
+// grouped by its mesh file, mesh name, material or generator (the world-building walk).
 //
 // Files: ProxyNode.cpp (everything headless), ProxyNodeDraw.cpp (normal lines, GL).
 //
@@ -59,12 +59,12 @@ public:
     static const std::array<int, ProxyValue::COUNT>& DisplayOrder();
 
     // ---- Kind answers (the proxy-culling pass reads the first five) ----
-    float GetCollisionRadius() const override { return m_fCollisionRadius; }
-    float GetCollisionWeight() const override { return m_fCollisionWeight; }
+    float GetCollisionRadius() const { return m_fCollisionRadius; }
+    float GetCollisionWeight() const { return m_fCollisionWeight; }
     // Placed, not removed, not deleted: takes part in culling.
-    bool IsActive() const override;
+    bool IsActive() const;
     // The culled flag follows the call only while "Collision:Allow" is on.
-    void SetCulled(bool bCulled) override;
+    void SetCulled(bool bCulled);
     float GetLength() const override { return m_fSpikeHeight; }
     bool IsSelectableForEdit(bool bIncludeAncestors) const override;
     bool UsesMeshCollections() const override { return false; }
@@ -96,8 +96,6 @@ public:
     // ---- Export and output ----
     // Adds the node's instance when it may be exported (world-building bit set in nDrawFlags).
     void AddExportInstance(ProxyInstanceMap& map, int nKeyKind, const std::string& folder, uint32_t nDrawFlags) const;
-    void CollectWorldBuilding(ProxyInstanceMap& map, int nNameSource, LumBoundingBox& box, const std::string& folder,
-                              uint32_t uiDrawFlags) override;
     // kind 0 the mesh's level-0 file relative to the folder, 1 the mesh's name, 2 the material's
     // name; the generator's name in every other case.
     std::string GetInstanceKey(int nKeyKind, const std::string& folder) const;

@@ -14,6 +14,7 @@
 #include "dadedor/details/ZoneShared.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generators/ReadyToCompute.h"
+#include "dadedor/node_core/NodeBones.h"
 #include "dadedor/node_core/NodeCapabilities.h"
 #include "dadedor/node_core/PropertyHandle.h"
 #include "dadedor/node_core/NodeForces.h"
@@ -505,7 +506,7 @@ void CZoneNode::AddToExportGeometry(CTreeGeometry& geometry)
     chunk.m_fNodeValue = GetFloatValue(LIGHTMAP_WEIGHT);
     chunk.m_pNodeValue = &m_aValues[LIGHTMAP_WEIGHT];
     const CNode* pParent = GetParentNode();
-    skin.SetSideRecordField(pParent != nullptr ? pParent->GetBoneIdAt(m_fAbsoluteStartPercent, m_uiSeedId) : 0);
+    skin.SetSideRecordField(pParent != nullptr ? BoneIdAt(*pParent, m_fAbsoluteStartPercent, m_uiSeedId) : 0);
     geometry.AddChunk(chunk);
 }
 
@@ -534,14 +535,6 @@ void CZoneNode::GrowExportExtents(LumBoundingBox& box) const
     const LumBoundingBox& own = GetBoundingBox();
     if (own.IsValid())
         box.GrowToInclude(own);
-}
-
-void CZoneNode::CollectWorldBuilding(ProxyInstanceMap& map, int nNameSource, LumBoundingBox& box,
-                                     const std::string& folder, uint32_t uiDrawFlags)
-{
-    if ((uiDrawFlags & kWorldBuildingDrawFlag) != 0)
-        GrowExportExtents(box);
-    CNode::CollectWorldBuilding(map, nNameSource, box, folder, uiDrawFlags);
 }
 
 // ---- Handles ----
@@ -618,6 +611,18 @@ public:
 
 const CZoneMeshDrop kMeshDrop{};
 const TNodeChildren<CZoneNode> kChildren{};
+// A zone widens the extents under the world-building bit.
+class CZoneWorldBuilding final : public CNodeWorldBuilding
+{
+public:
+    void Collect(const CNode& node, ProxyInstanceMap&, int, LumBoundingBox& box, const std::string&,
+                 uint32_t uiDrawFlags) const override
+    {
+        if ((uiDrawFlags & kWorldBuildingDrawFlag) != 0)
+            static_cast<const CZoneNode&>(node).GrowExportExtents(box);
+    }
+};
+const CZoneWorldBuilding kWorldBuilding{};
 constexpr SNodeKind kZoneKind{
     .m_uiFileId = 3,
     .m_szTypeName = "Zone",
@@ -628,6 +633,7 @@ constexpr SNodeKind kZoneKind{
     .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_HIDDEN_MESHES | NODE_KIND_GROUND,
     .m_pMeshDrop = &kMeshDrop,
     .m_pChildren = &kChildren,
+    .m_pWorldBuilding = &kWorldBuilding,
 };
 } // namespace
 

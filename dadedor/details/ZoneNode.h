@@ -253,8 +253,6 @@ public:
     void AddToExportGeometry(CTreeGeometry& geometry) override;
     // Zones add no export instance; with the world-building bit they widen the extents.
     void GrowExportExtents(LumBoundingBox& box) const;
-    void CollectWorldBuilding(ProxyInstanceMap& map, int nNameSource, LumBoundingBox& box, const std::string& folder,
-                              uint32_t uiDrawFlags) override;
     void AddManipulators(std::vector<SPropertyHandle>& vHandles) override;
     int GetPropertyHandleMode(bool, CNode*, int) const override { return 0; }
     void FillManipulators(std::vector<SPropertyHandle>& vHandles) override;

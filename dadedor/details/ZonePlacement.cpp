@@ -9,6 +9,8 @@
 #include "dadedor/details/DetailCommon.h"
 #include "dadedor/details/ZoneNode.h"
 #include "dadedor/generation/Generator.h"
+#include "dadedor/node_core/NodeCollisionPass.h"
+#include "dadedor/node_core/NodeWind.h"
 #include "dadedor/node_core/SkinVertex.h"
 #include "dadedor/tree_model/TreeModel.h"
 
@@ -83,7 +85,7 @@ void CZoneNode::UncullSubtree()
         CNode* p = vStack.back();
         vStack.pop_back();
         if (p->HasKindFlag(NODE_KIND_COLLIDER))
-            p->SetCulled(false);
+            CollisionPassOrDefault(*p).SetCulled(*p, false);
         const auto& vChildren = p->GetChildList();
         for (auto it = vChildren.rbegin(); it != vChildren.rend(); ++it)
             if (*it != nullptr && (*it)->IsNode())
@@ -282,7 +284,7 @@ void CZoneNode::BuildZoneMesh(const SMeshAsset* pMesh, bool bCollection)
     if (const CNode* pParent = GetParentNode())
     {
         bool bFlag = false;
-        pParent->GetWindParameters(afWind, m_fAbsoluteStartPercent, GetAnchorIndex(), bFlag);
+        WindParametersAt(*pParent, afWind, m_fAbsoluteStartPercent, GetAnchorIndex(), bFlag);
     }
     const bool bWind = GetBoolValue(APPLY_WIND);
     bool bKeepQuads = false;

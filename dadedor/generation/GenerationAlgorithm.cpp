@@ -10,6 +10,7 @@
 
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/Node.h"
+#include "dadedor/node_core/NodeBones.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "lumcommon_source/LumBezierSpline.h"
 #include "lumcommon_source/LumMatrix3.h"
@@ -145,7 +146,8 @@ void CGenerationAlgorithm::DistributeByCurve(std::vector<float>& vPositions, flo
     if (pParent == nullptr)
         return;
     std::vector<std::pair<float, float>> vSamples;
-    pParent->GetBendSamples(vSamples);
+    if (const CNodeBones* pBones = BonesOf(pParent))
+        pBones->GetBendSamples(*pParent, vSamples);
     if (vSamples.empty())
         return;
     float b = 0.0f;

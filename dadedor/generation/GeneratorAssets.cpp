@@ -8,6 +8,7 @@
 #include "dadedor/assets/Assets.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/Node.h"
+#include "dadedor/node_core/NodeGrowth.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumBezierSpline.h"
@@ -144,7 +145,7 @@ void CGenerator::UpdateMaterialProperty(int nRecord, const AssetChoiceList& vMat
     if (pProperty == nullptr)
         return;
     const SPropertyRecord& record = m_vPropertyRecords[static_cast<size_t>(nRecord)];
-    std::vector<std::string> vNames{m_pTemplate != nullptr && m_pTemplate->AllowsInheritedMaterial() ? "Inherited"
+    std::vector<std::string> vNames{m_pTemplate != nullptr && m_pTemplate->HasKindFlag(NODE_KIND_INHERITED_MATERIAL) ? "Inherited"
                                                                                                       : "None"};
     std::vector<int32_t> vValues{0};
     SplitOptions(vMaterials, vNames, vValues);
@@ -354,7 +355,7 @@ void CGenerator::GetSeasonMaterialForNode(CNode* pNode, int nRecordIndex, int32_
 
     float fSeason = 0.0f;
     bool bDropped = false;
-    pNode->EvaluateSeason(fSeason, bDropped);
+    SeasonOf(*pNode, fSeason, bDropped);
     if (bDropped)
     {
         nMaterialOut = -9;

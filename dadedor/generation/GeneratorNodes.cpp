@@ -12,6 +12,7 @@
 #include "dadedor/generation/ObjectManager.h"
 #include "dadedor/node_core/Node.h"
 #include "dadedor/node_core/NodeCapabilities.h"
+#include "dadedor/node_core/NodeCollisionPass.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumBoundingBox.h"
@@ -512,13 +513,14 @@ void CGenerator::ApplyToNodes(void* pPassData, bool bFlag)
     if (UsesBatchedRendering())
     {
         if (m_pBatchNode != nullptr)
-            m_pBatchNode->ApplyCollisionPass(pPassData, bFlag);
+            CollisionPassOrDefault(*m_pBatchNode).ApplyCollisionPass(*m_pBatchNode, pPassData, bFlag);
         return;
     }
     if (!m_pTemplate->HasKindFlag(NODE_KIND_COLLISION_PASS))
         return;
+    const CNodeCollisionPass& pass = CollisionPassOrDefault(*m_pTemplate);
     for (CNode* pNode : m_vNodes)
-        pNode->ApplyCollisionPass(pPassData, bFlag);
+        pass.ApplyCollisionPass(*pNode, pPassData, bFlag);
 }
 
 void CGenerator::DescribeNodeCount(std::string& text) const

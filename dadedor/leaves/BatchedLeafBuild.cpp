@@ -16,6 +16,7 @@
 #include "dadedor/leaves/BatchedLeafNode.h"
 #include "dadedor/leaves/LeafOrientation.h"
 #include "dadedor/node_core/LoopFailure.h"
+#include "dadedor/node_core/NodeWind.h"
 #include "dadedor/node_core/SkinMemory.h"
 #include "dadedor/node_core/SkinVertex.h"
 #include "dadedor/node_core/SplineProperty.h"
@@ -250,7 +251,7 @@ struct CBatchedLeafNode::SLeafShaping
         radial.RotateZ(-360.0f * fAngle);
         O = radial.GetRow(0);
         bool bFlag = bParentGeneration;
-        pParent->GetWindParameters(params.m_afWind, fAttach, placement.m_nAnchorIndex, bFlag);
+        WindParametersAt(*pParent, params.m_afWind, fAttach, placement.m_nAnchorIndex, bFlag);
         S = Value(SIZE);
         if (in.bActualSize)
             S *= lod.m_fOrigScale;
@@ -413,7 +414,7 @@ struct CBatchedLeafNode::SLeafShaping
         if (!bFound && (in.bVertexColors || in.nWindType == 8))
         {
             float afColor[3] = {0.0f, 0.0f, 0.0f};
-            pParent->GetAnchorColor(afColor, fAttach, placement.m_nAnchorIndex, bParentGeneration, node.m_vecPosition);
+            AnchorColorAt(*pParent, afColor, fAttach, placement.m_nAnchorIndex, bParentGeneration, node.m_vecPosition);
             c = LumVector3{afColor[0], afColor[1], afColor[2]};
         }
         if (!bFallen)

@@ -11,6 +11,7 @@
 #include "dadedor/generation/Generator.h"
 #include "dadedor/leaves/BatchedLeafNode.h"
 #include "dadedor/node_core/MeshRenderBuffer.h"
+#include "dadedor/node_core/NodeBones.h"
 #include "dadedor/node_core/SkinVertex.h"
 #include "dadedor/tree_geometry/TreeGeometry.h"
 #include "dadedor/tree_model/TreeModel.h"
@@ -72,7 +73,7 @@ void CBatchedLeafNode::AddToExportGeometry(CTreeGeometry& geometry)
         chunk.m_fScale = record.m_fSize;
         const CNode* pParent = record.m_pLeaf->m_pParent;
         const int32_t nBone =
-            pParent != nullptr ? pParent->GetBoneIdAt(record.m_pLeaf->m_sPlacement.m_fAbsolutePercent, pParent->GetSeedId())
+            pParent != nullptr ? BoneIdAt(*pParent, record.m_pLeaf->m_sPlacement.m_fAbsolutePercent, pParent->GetSeedId())
                                : 0;
         const uint32_t uiEnd = std::min<uint32_t>(static_cast<uint32_t>(record.m_nFirstVertex + record.m_nVertexCount),
                                                   skin.m_uiNumVertices);

@@ -11,6 +11,7 @@
 #include "dadedor/leaves/LeafMeshNode.h"
 #include "dadedor/node_core/MeshRenderBuffer.h"
 #include "dadedor/node_core/NodeCapabilities.h"
+#include "dadedor/node_core/NodeCollisionPass.h"
 #include "dadedor/node_core/PropertyTableEdits.h"
 #include "dadedor/node_core/PropertyHandle.h"
 #include "dadedor/node_core/SplineProperty.h"
@@ -451,6 +452,7 @@ public:
 const CBatchedLeafBatches kBatches{};
 // Children below a batch take the answers of a node without attach points.
 const CNodeChildren kChildren{};
+const TNodeCollisionPass<CBatchedLeafNode> kCollisionPass{};
 constexpr SNodeKind kBatchedLeafKind{
     .m_uiFileId = 7,
     .m_szTypeName = "BatchedLeaf",
@@ -461,6 +463,7 @@ constexpr SNodeKind kBatchedLeafKind{
     .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_BATCHED | NODE_KIND_LEAVES | NODE_KIND_COLLISION_PASS,
     .m_pBatches = &kBatches,
     .m_pChildren = &kChildren,
+    .m_pCollisionPass = &kCollisionPass,
 };
 } // namespace
 

@@ -273,7 +273,7 @@ public:
     // ---- Export, records, collision, statistics, picking (BatchedLeafExport.cpp) ----
     void AddToExportGeometry(CTreeGeometry& geometry) override;
     void CollectLeafPlacements(std::map<std::string, std::vector<float>>& mapOut);
-    void ApplyCollisionPass(void* pPassData, bool bRestore) override { CollideLeaves(pPassData, bRestore); }
+    void ApplyCollisionPass(void* pPassData, bool bRestore) { CollideLeaves(pPassData, bRestore); }
     void CollideLeaves(void* pPassData, bool bRestore);
     // The built leaves of every bucket with thousands separators ("1,234,567").
     std::string GetBatchSummary() const { return DescribeNodeCount(); }

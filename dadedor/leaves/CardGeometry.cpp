@@ -9,6 +9,7 @@
 #include "dadedor/generation/Generator.h"
 #include "dadedor/leaves/CardNode.h"
 #include "dadedor/leaves/LeafOrientation.h"
+#include "dadedor/node_core/NodeWind.h"
 #include "dadedor/scene_objects/ForceObject.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumRandomTable.h"
@@ -212,7 +213,7 @@ void CCardNode::BuildCardMesh(int32_t nMeshId, STwoSkinLod& record, float fLodVa
     if (pParent != nullptr)
     {
         bool bFlag = IsAttachMode();
-        pParent->GetWindParameters(p.m_afWind, GetClampedStartPercent(), m_nAnchorIndex, bFlag);
+        WindParametersAt(*pParent, p.m_afWind, GetClampedStartPercent(), m_nAnchorIndex, bFlag);
     }
     SetDeformBase(p, settings, F, *pMesh);
     p.m_bUseActualSize = false;

@@ -12,6 +12,8 @@
 #include "dadedor/leaves/LeafMeshNode.h"
 #include "dadedor/node_core/MeshRenderBuffer.h"
 #include "dadedor/node_core/NodeCapabilities.h"
+#include "dadedor/node_core/NodeCollisionPass.h"
+#include "dadedor/node_core/NodeWind.h"
 #include "dadedor/node_core/PropertyTableEdits.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/tree_model/TreeModel.h"
@@ -141,6 +143,8 @@ void CCardNode::ClearGeometryRecursive()
 namespace {
 const TNodeLevels<CCardNode> kLevels{};
 const TNodeChildren<CCardNode> kChildren{};
+const TNodeAnchorColor<CCardNode> kWind{};
+const TNodeLeafCollision<CCardNode> kCollisionPass{};
 constexpr SNodeKind kCardKind{
     .m_uiFileId = 14,
     .m_szTypeName = "Card",
@@ -151,6 +155,8 @@ constexpr SNodeKind kCardKind{
     .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_LEAVES | NODE_KIND_COLLISION_PASS,
     .m_pLevels = &kLevels,
     .m_pChildren = &kChildren,
+    .m_pWind = &kWind,
+    .m_pCollisionPass = &kCollisionPass,
 };
 } // namespace
 

@@ -9,6 +9,8 @@
 #include "dadedor/generation/Generator.h"
 #include "dadedor/leaves/LeafMeshNode.h"
 #include "dadedor/leaves/LeafOrientation.h"
+#include "dadedor/node_core/NodeGrowth.h"
+#include "dadedor/node_core/NodeWind.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumRandomTable.h"
 
@@ -90,11 +92,11 @@ void CLeafMeshNode::BuildLeafMeshes(int32_t nMeshId, STwoSkinLod& record, float 
         if (bGrowthBuild)
         {
             SNodeGrowthState parentState;
-            pParent->GetGrowthState(parentState);
+            GrowthStateOf(*pParent, parentState);
             fPosition *= parentState.m_fGrownFraction;
         }
         bool bFlag = false;
-        pParent->GetWindParameters(p.m_afWind, fPosition, m_nAnchorIndex, bFlag);
+        WindParametersAt(*pParent, p.m_afWind, fPosition, m_nAnchorIndex, bFlag);
     }
     // 3. The wind reference: the leaf position, or the point a leaf-mesh parent turns about.
     p.m_vecWindReference = m_vecLeafPosition;
@@ -102,7 +104,7 @@ void CLeafMeshNode::BuildLeafMeshes(int32_t nMeshId, STwoSkinLod& record, float 
     {
         float fWeight = -1.0f;
         uint32_t uiWord = 0;
-        pParent->GetWindReference(m_nAnchorIndex, true, p.m_vecWindReference, fWeight, uiWord);
+        WindReferenceAt(*pParent, m_nAnchorIndex, true, p.m_vecWindReference, fWeight, uiWord);
     }
 
     // 4, 5. The record, with the wind phases, the leaf's random value and the vertex noise.

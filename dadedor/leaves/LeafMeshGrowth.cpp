@@ -6,6 +6,7 @@
 
 #include "dadedor/leaves/LeafMeshNode.h"
 #include "dadedor/node_core/GradientNoise.h"
+#include "dadedor/node_core/NodeGrowth.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumRandomTable.h"
 
@@ -27,7 +28,7 @@ SLeafParentGrowth ReadParentGrowth(const CNode* pParent)
     if (pParent == nullptr)
         return g;
     SNodeGrowthState state;
-    pParent->GetGrowthState(state);
+    GrowthStateOf(*pParent, state);
     g.m_bGrowing = state.m_bGrowing;
     g.m_fFraction = state.m_fGrownFraction;
     g.m_fCurrentLength = state.m_fCurrentLength;
@@ -77,7 +78,7 @@ float CLeafMeshNode::ComputeGrowthFraction(const SLeafTimeline& timeline, const 
             const float fDenominator = parent.m_fSpeed * timeline.m_fDistanceUnit;
             float fStart = std::max(GetFloatValue(GROWTH_START) * parent.m_fFinalLength, 0.0f);
             fStart = (fDenominator != 0.0f ? fStart / fDenominator : 0.0f) + parent.m_fStartTime + fOffset;
-            const float m = pParent->GetGrowthTimeAt(parent.m_fFinalLength * (1.0f - record.m_fPositionOnParent));
+            const float m = GrowthTimeAt(*pParent, parent.m_fFinalLength * (1.0f - record.m_fPositionOnParent));
             fStart = std::max(fStart, m);
             record.m_fStartTime = fStart;
             if (fNow > fStart)
@@ -89,7 +90,7 @@ float CLeafMeshNode::ComputeGrowthFraction(const SLeafTimeline& timeline, const 
         else if (nStyle == 0)
         {
             bInPlace = true;
-            const float fReach = pParent->GetGrowthTimeAt(parent.m_fFinalLength * record.m_fPositionOnParent);
+            const float fReach = GrowthTimeAt(*pParent, parent.m_fFinalLength * record.m_fPositionOnParent);
             const float fStart = fReach + fOffset;
             record.m_fStartTime = fStart;
             if (fReach != -1.0f && fStart < fNow)

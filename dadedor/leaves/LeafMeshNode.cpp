@@ -11,6 +11,9 @@
 #include "dadedor/generation/Generator.h"
 #include "dadedor/leaves/LeafValues.h"
 #include "dadedor/node_core/NodeCapabilities.h"
+#include "dadedor/node_core/NodeCollisionPass.h"
+#include "dadedor/node_core/NodeGrowth.h"
+#include "dadedor/node_core/NodeWind.h"
 #include "dadedor/node_core/PropertyTableEdits.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/tree_model/TimelineSettings.h"
@@ -231,12 +234,15 @@ void CLeafMeshNode::ClearGeometryRecursive()
 
 void CLeafMeshNode::MarkCollisionChanged()
 {
-    CNode::MarkCollisionChanged();
+    NoteCollisionChanged();
     if (!GetBoolValue(COLLISION_REMOVE_DESCENDANTS))
         return;
     for (LumDisplayObject* pChild : GetChildList())
         if (pChild != nullptr && pChild->IsNode())
-            static_cast<CNode*>(pChild)->MarkCollisionChanged();
+        {
+            CNode& child = *static_cast<CNode*>(pChild);
+            CollisionPassOrDefault(child).MarkCollisionChanged(child);
+        }
 }
 
 void CLeafMeshNode::GrowMaxExtent(float& fMaximum)
@@ -276,6 +282,25 @@ public:
 const CLeafMeshCollision kCollision{};
 const TNodeLevels<CLeafMeshNode> kLevels{};
 const TNodeChildren<CLeafMeshNode> kChildren{};
+// A leaf mesh answers its children's wind lock and colour at its anchors.
+class CLeafMeshWind final : public TNodeAnchorColor<CLeafMeshNode>
+{
+public:
+    void GetWindReference(const CNode& node, int nAnchorIndex, bool bWithWeight, LumVector3& vecPoint, float& fWeight,
+                          uint32_t& uiWord) const override
+    {
+        static_cast<const CLeafMeshNode&>(node).GetWindReference(nAnchorIndex, bWithWeight, vecPoint, fWeight, uiWord);
+    }
+};
+const CLeafMeshWind kWind{};
+const TNodeGrowthWithState<CLeafMeshNode> kGrowth{};
+// A leaf mesh the solve removed stays removed in growth frames, with its descendants.
+class CLeafMeshCollisionPass final : public TNodeLeafCollision<CLeafMeshNode>
+{
+public:
+    void MarkCollisionChanged(CNode& node) const override { static_cast<CLeafMeshNode&>(node).MarkCollisionChanged(); }
+};
+const CLeafMeshCollisionPass kCollisionPass{};
 constexpr SNodeKind kLeafMeshKind{
     .m_uiFileId = 8,
     .m_szTypeName = "Leaf Mesh",
@@ -287,6 +312,9 @@ constexpr SNodeKind kLeafMeshKind{
     .m_pCollision = &kCollision,
     .m_pLevels = &kLevels,
     .m_pChildren = &kChildren,
+    .m_pWind = &kWind,
+    .m_pGrowth = &kGrowth,
+    .m_pCollisionPass = &kCollisionPass,
 };
 } // namespace
 

@@ -285,7 +285,7 @@ public:
     bool IsWindingReversed() const { return (m_ucLeafFlags & LEAF_WINDING_REVERSED) != 0; }
     // The season value that material choices see; a leaf is dropped by its own season state,
     // never by the material draw.
-    void EvaluateSeason(float& fSeason, bool& bDropped) const override;
+    void EvaluateSeason(float& fSeason, bool& bDropped) const;
 
     // ---- Kind answers ----
     bool UsesMeshAnchors() const { return true; }
@@ -296,7 +296,7 @@ public:
     void ClearGeometryRecursive() override;
     // The collision pass removed the leaf: it stays removed in growth frames, and so do the
     // descendants its removal clears ("Collision:Remove descendants").
-    void MarkCollisionChanged() override;
+    void MarkCollisionChanged();
     // Raises the maximum to the node's largest box extent, then asks the children.
     void GrowMaxExtent(float& fMaximum);
 
@@ -316,10 +316,10 @@ public:
     bool GetSpineFrameAt(float fFraction, float fAngle, int nAnchorIndex, LumVector3& vecPoint, LumMatrix3& matFrame,
                          LumVector3& vecSpeed) const;
     void GetWindReference(int nAnchorIndex, bool bWithWeight, LumVector3& vecPoint, float& fWeight,
-                          uint32_t& uiWord) const override;
+                          uint32_t& uiWord) const;
     void GetAnchorColor(float afColor[3], float fPosition, int nAnchorIndex, bool bAttachMode,
-                        const LumVector3& vecPoint) const override;
-    void GetGrowthState(SNodeGrowthState& state) const override;
+                        const LumVector3& vecPoint) const;
+    void GetGrowthState(SNodeGrowthState& state) const;
     bool FindClosestTriangle(const LumVector3& vecA, const LumVector3& vecB, float& fDistance,
                              uint32_t& uiIndex);
     // The collision entry's box: the box of the placed vertices, its pivot size the largest
@@ -369,7 +369,7 @@ public:
     void BuildGeometry() override;
     void BuildLeafMeshes(int32_t nMeshId, STwoSkinLod& record, float fLodValue, const LumMatrix3& matLeaf,
                          float fSeasonTime, const LumVector3& vecGroundNormal, const LumVector3& vecSideOffset);
-    void ComputeGrowth() override;
+    void ComputeGrowth();
     float ComputeGrowthFraction(const SLeafTimeline& timeline, const SLeafParentGrowth& parent, bool& bInPlace,
                                 bool& bParent);
 

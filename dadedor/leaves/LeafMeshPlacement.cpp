@@ -22,6 +22,7 @@
 #include "dadedor/generation/Generator.h"
 #include "dadedor/leaves/LeafMeshNode.h"
 #include "dadedor/leaves/MeshAnchors.h"
+#include "dadedor/node_core/NodeWind.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/tree_geometry/TreeGeometry.h"
 #include "dadedor/tree_model/TreeModel.h"
@@ -211,7 +212,7 @@ void CLeafMeshNode::GetWindReference(int nAnchorIndex, bool bWithWeight, LumVect
     if (const auto* pParent = dynamic_cast<const CLeafMeshNode*>(GetParentNode()))
     {
         float fScratch = 0.0f;
-        pParent->GetWindReference(m_nAnchorIndex, false, vecPoint, fScratch, uiWord);
+        WindReferenceAt(*pParent, m_nAnchorIndex, false, vecPoint, fScratch, uiWord);
         return;
     }
     vecPoint = m_vecLeafPosition;

@@ -10,6 +10,7 @@
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generation/PropertyChanges.h"
 #include "dadedor/leaves/LeafValues.h"
+#include "dadedor/node_core/NodeCollisionPass.h"
 #include "dadedor/node_core/NodeSkin.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/tree_model/TreeModel.h"
@@ -547,6 +548,13 @@ void CLeafNode::CollectMaterialIds(std::set<int32_t>& setIds)
 // The kind
 
 namespace {
+// A leaf's pass culls and spreads it; a restore puts back its unspread position.
+class CLeafCollisionPass final : public TNodeLeafCollision<CLeafNode>
+{
+public:
+    void RestorePosition(CNode& node) const override { static_cast<CLeafNode&>(node).ResetSpread(); }
+};
+const CLeafCollisionPass kCollisionPass{};
 constexpr SNodeKind kLeafKind{
     .m_uiFileId = 2,
     .m_szTypeName = "Leaf",
@@ -555,6 +563,7 @@ constexpr SNodeKind kLeafKind{
     .m_pfnCreate = &CreateNodeOfKind<CLeafNode>,
     .m_szIcon = "generator_leaf.tga",
     .m_uiFlags = NODE_KIND_LEGACY | NODE_KIND_LEAVES | NODE_KIND_COLLISION_PASS,
+    .m_pCollisionPass = &kCollisionPass,
 };
 } // namespace
 

@@ -196,14 +196,12 @@ public:
     void GetBoundingSphere(bool bUseUnspread, bool bUseMesh, float afOut[4]) const;
     float GetCullScalar() const { return GetFloatValue(LeafValue::CULL_SCALAR); }
     float GetSpreadScalar() const { return GetFloatValue(LeafValue::SPREAD_SCALAR); }
-    float GetCollisionRadius() const override { return m_fWidth / 3.0f; }
-    void SetCulled(bool bCulled) override;
+    void SetCulled(bool bCulled);
     void ApplySpread(const LumVector3& point);
     void ResetSpread();
-    void RestorePosition() override { ResetSpread(); }
     // Files one sphere-tested entry into the pass map (a LeafCollisionPassMap); bRestore first
     // clears the culled flag of the last pass and resets the spread.
-    void ApplyCollisionPass(void* pPassData, bool bRestore) override;
+    void ApplyCollisionPass(void* pPassData, bool bRestore);
     // The pass culled the leaf: it keeps its skin but is culled (not drawn, exported or edited).
     void ClearGeometryRecursive() override { SetCulled(true); }
     void AddToExportGeometry(CTreeGeometry& geometry) override;

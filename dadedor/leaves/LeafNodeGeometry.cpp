@@ -11,6 +11,7 @@
 #include "dadedor/leaves/LeafNode.h"
 #include "dadedor/leaves/LeafOrientation.h"
 #include "dadedor/node_core/NodeSkin.h"
+#include "dadedor/node_core/NodeWind.h"
 #include "dadedor/scene_objects/ForceObject.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumRandomTable.h"
@@ -292,7 +293,7 @@ void CLeafNode::BuildCard(SLeafLodRecord& record, float x, const LumVector3& nor
                                     0.0001f, 50.5099f, 0.0f, 0.0001f, 50.5099f, 0.0f};
     bool bFlag = false;
     if (const CNode* pParent = GetParentNode())
-        pParent->GetWindParameters(afWind, GetClampedStartPercent(), GetAnchorIndex(), bFlag);
+        WindParametersAt(*pParent, afWind, GetClampedStartPercent(), GetAnchorIndex(), bFlag);
     const float a = GetFloatValue(CARD_SMOOTHING) * 90.0f;
     LumVector3 normal = normalIn;
     if (a == 0.0f)
@@ -568,7 +569,7 @@ void CLeafNode::BuildMesh(int32_t nId, SLeafLodRecord& record, float x, const Lu
                                     0.0001f, 50.5099f, 0.0f, 0.0001f, 50.5099f, 0.0f};
     bool bFlag = false;
     if (const CNode* pParent = GetParentNode())
-        pParent->GetWindParameters(afWind, GetClampedStartPercent(), GetAnchorIndex(), bFlag);
+        WindParametersAt(*pParent, afWind, GetClampedStartPercent(), GetAnchorIndex(), bFlag);
     const CTreeModel* pModel = GetModel();
     const bool bQuads = pModel != nullptr && pModel->m_sTreeSettings.m_nLeafGeometryType != 0;
     const bool bFlipped = (m_ucLeafFlags & LEAF_FLIPPED) != 0;

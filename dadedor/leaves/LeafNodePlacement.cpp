@@ -9,6 +9,7 @@
 #include "dadedor/generators/ReadyToCompute.h"
 #include "dadedor/leaves/LeafNode.h"
 #include "dadedor/leaves/LeafOrientation.h"
+#include "dadedor/node_core/NodeBones.h"
 #include "dadedor/node_core/NodeSkin.h"
 #include "dadedor/node_core/PropertyHandle.h"
 #include "dadedor/tree_geometry/GeometryChunk.h"
@@ -298,7 +299,7 @@ void CLeafNode::AddToExportGeometry(CTreeGeometry& geometry)
     for (uint32_t i = 0; i < skin.m_uiNumVertices; ++i)
         skin.m_pVertices[i].m_vAnchor = m_vecLeafPosition;
     const CNode* pParent = GetParentNode();
-    skin.SetSideRecordField(pParent != nullptr ? pParent->GetBoneIdAt(GetAbsoluteStartPercent(), GetSeedId()) : 0);
+    skin.SetSideRecordField(pParent != nullptr ? BoneIdAt(*pParent, GetAbsoluteStartPercent(), GetSeedId()) : 0);
     geometry.AddChunk(chunk);
 }
 

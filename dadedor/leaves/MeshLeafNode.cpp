@@ -14,6 +14,8 @@
 #include "dadedor/leaves/LeafValues.h"
 #include "dadedor/leaves/TwoSkinLod.h"
 #include "dadedor/node_core/LeafCollision.h"
+#include "dadedor/node_core/NodeBones.h"
+#include "dadedor/node_core/NodeWind.h"
 #include "dadedor/node_core/PropertyHandle.h"
 #include "dadedor/node_core/PropertyTableEdits.h"
 #include "dadedor/node_core/SkinVertex.h"
@@ -273,7 +275,7 @@ void TMeshLeafNode<TKind, TCount, TWindScalar, TLightmapWeight>::AddExportChunk(
 
     const CNode* pParent = this->GetParentNode();
     record.m_cFirst.SetSideRecordField(
-        pParent != nullptr ? pParent->GetBoneIdAt(this->m_fAbsoluteStartPercent, this->m_uiSeedId) : 0);
+        pParent != nullptr ? BoneIdAt(*pParent, this->m_fAbsoluteStartPercent, this->m_uiSeedId) : 0);
     geometry.AddChunk(chunk);
 }
 
@@ -458,7 +460,7 @@ void TMeshLeafNode<TKind, TCount, TWindScalar, TLightmapWeight>::WeldAndTakePare
     if (pParent != nullptr && (settings.m_nWindType == 8 || (!bWeldHit && settings.m_bVertexColors)))
     {
         float afColor[3] = {0.0f, 0.0f, 0.0f};
-        pParent->GetAnchorColor(afColor, this->GetClampedStartPercent(), this->m_nAnchorIndex, IsAttachMode(),
+        AnchorColorAt(*pParent, afColor, this->GetClampedStartPercent(), this->m_nAnchorIndex, IsAttachMode(),
                                 this->m_vecPosition);
         vecColor = LumVector3{afColor[0], afColor[1], afColor[2]};
     }

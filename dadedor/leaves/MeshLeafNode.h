@@ -151,7 +151,7 @@ public:
     // The leaf collision pass (pPassData is a LeafCollisionPassMap): the node's entry, which
     // the kind finishes (TKind::FinishCollisionEntry, with the box of its placed vertices),
     // filed under the node's grandparent; nothing for a node that takes no part.
-    void ApplyCollisionPass(void* pPassData, bool bRestore) override;
+    void ApplyCollisionPass(void* pPassData, bool bRestore);
 
     // ---- Template hooks ----
     // "Lightmap:Weight" of the generator back to 0 with one parent curve of preset 1.
@@ -161,8 +161,7 @@ public:
     float GetLength() const override { return m_fSize; }
     // The area of a disc as wide as the node.
     float GetArea() const override;
-    float GetCollisionRadius() const override { return m_fSize / 3.0f; }
-    void SetCulled(bool bCulled) override;
+    void SetCulled(bool bCulled);
     // A hidden, deleted or culled node does nothing (its children neither); else the children.
     void BuildRenderData() override;
     // The model's built-in leaf mesh for -3, none below 1, else the mesh asset of the id.

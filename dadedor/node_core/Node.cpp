@@ -5,7 +5,10 @@
 #include <cmath>
 
 #include "dadedor/generation/Generator.h"
+#include "dadedor/node_core/NodeBones.h"
+#include "dadedor/node_core/NodeKind.h"
 #include "dadedor/node_core/NodeMessageBuckets.h"
+#include "dadedor/node_core/NodeWind.h"
 #include "dadedor/node_core/PropertyHandle.h"
 #include "dadedor/scene_objects/ForceObject.h"
 #include "dadedor/tree_model/TreeModel.h"
@@ -577,15 +580,17 @@ void CNode::ApplyEditedValueGroups(float fFactor, const std::string& undoText)
 
 void CNode::BuildBones(CBone* pParentBone, double dModelScale, bool bGrassWind)
 {
+    if (const CNodeBones* pBones = GetKind().m_pBones)
+        pBones->BuildBones(*this, pParentBone, dModelScale, bGrassWind);
+    else
+        PassBonesOn(pParentBone, dModelScale, bGrassWind);
+}
+
+void CNode::PassBonesOn(CBone* pParentBone, double dModelScale, bool bGrassWind)
+{
     if (CBone::DefersSubtree(*this, pParentBone))
         return;
     ForEachChildNode(*this, [&](CNode& child) { child.BuildBones(pParentBone, dModelScale, bGrassWind); });
-}
-
-int CNode::GetBoneIdAt(float, uint32_t) const
-{
-    const CNode* pParent = GetParentNode();
-    return pParent != nullptr ? pParent->GetBoneIdAt(m_fAbsoluteStartPercent, m_uiSeedId) : 0;
 }
 
 void CNode::ForEachChildResetValues()
@@ -670,12 +675,6 @@ void CNode::AccumulateWindCenter(LumVector3& vecSum, int& nCount, const LumMatri
 void CNode::CollectAnchorPoints(std::vector<LumVector3>& vPoints)
 {
     ForEachChildNode(*this, [&](CNode& child) { child.CollectAnchorPoints(vPoints); });
-}
-
-void CNode::CollectWorldBuilding(ProxyInstanceMap& map, int nNameSource, LumBoundingBox& box,
-                                 const std::string& folder, uint32_t uiDrawFlags)
-{
-    ForEachChildNode(*this, [&](CNode& child) { child.CollectWorldBuilding(map, nNameSource, box, folder, uiDrawFlags); });
 }
 
 void CNode::VisitSubtree(int nValue)
@@ -833,11 +832,11 @@ bool CNode::NotifiesTreeWindow() const
     return pParent != nullptr && pParent->IsTreeRoot();
 }
 
-void CNode::GetWindParameters(std::array<float, 12>& afOut, float, int, bool& bFlag) const
+void CNode::GetInheritedWindParameters(std::array<float, 12>& afOut, bool& bFlag) const
 {
     if (const CNode* pParent = GetParentNode())
     {
-        pParent->GetWindParameters(afOut, GetClampedStartPercent(), m_nAnchorIndex, bFlag);
+        WindParametersAt(*pParent, afOut, GetClampedStartPercent(), m_nAnchorIndex, bFlag);
         return;
     }
     bFlag = false;

@@ -72,7 +72,7 @@ struct SNodeGrowthRecord
     float m_fSizeScale = 1.0f;
 };
 
-// The growth state a node reports to its children (CNode::GetGrowthState). The defaults are
+// The growth state a node reports to its children (CNodeGrowth::GetGrowthState). The defaults are
 // those of a node that does not grow.
 struct SNodeGrowthState
 {
@@ -329,7 +329,6 @@ public:
     // Asks the next compute step for the kind's RefreshFromParentSurface (NodeChildren.h); an
     // Invalidate drops the request.
     void RequestSurfaceRefresh();
-    virtual void ComputeGrowth() {}
     // Runs after every node of this node's level finished its compute step or growth step,
     // one node at a time in level order: the place for writes into the parent, which the
     // node's siblings may read while the level computes in parallel. Nothing by default. The
@@ -346,42 +345,23 @@ public:
         m_bLevelEndPending = false;
         FinishLevel();
     }
-    // ---- Growth queries a child asks of its parent (defaults: a node that does not grow) ----
-    virtual void GetGrowthState(SNodeGrowthState& state) const { state = SNodeGrowthState(); }
-    // The four wind-level weights and their set flags of the node's growth; zeros by default.
-    virtual void GetGrowthWindWeights(float afWeights[4], uint8_t aucSet[4]) const
-    {
-        for (int i = 0; i < 4; ++i)
-        {
-            afWeights[i] = 0.0f;
-            aucSet[i] = 0;
-        }
-    }
-    // The growth time at which the node's growth reaches the length along it; -1 never.
-    virtual float GetGrowthTimeAt(float fLength) const { return -1.0f; }
     // Places the node on its parent (usually through ComputeFromParent).
     virtual void AttachToParent() {}
     // Builds the level-0 geometry and sets the has-skin flag.
     virtual void BuildGeometry() {}
-    // The skeleton build (CBone::BuildSkeleton): kinds with spines add bones hung on the
-    // parent bone; every kind passes the call to its children. The scale and the flag are
-    // only passed on. A kind that overrides it has NODE_KIND_OWN_BONES; one whose PrepareBones
-    // sets the prepared state first asks CBone::DefersSubtree, as this one does (the split
-    // build defers subtrees only when every node of such a kind is prepared).
-    virtual void BuildBones(CBone* pParentBone, double dModelScale, bool bGrassWind);
-    // The part of BuildBones that reads only this node, done ahead of the skeleton build for
-    // many nodes at once on compute threads; it sets m_ucBonesPrepared, which the skeleton
-    // build clears again, and m_nPreparedBoneIds, the count of ids the node's own BuildBones
-    // will take. Nothing by default.
-    virtual void PrepareBones() {}
+    // The skeleton build (CBone::BuildSkeleton): a node of a kind with bones (NodeBones.h) adds
+    // its bones hung on the parent bone; the others PassBonesOn. The scale and the flag are only
+    // passed on.
+    void BuildBones(CBone* pParentBone, double dModelScale, bool bGrassWind);
+    // The children's skeleton builds on pParentBone, unless the split build defers the subtree.
+    void PassBonesOn(CBone* pParentBone, double dModelScale, bool bGrassWind);
+    // PrepareBones (NodeBones.h) sets these: the prepared state, which the skeleton build clears
+    // again, and the count of ids the node's own BuildBones will take.
     void ClearPreparedBones() { m_ucBonesPrepared = 0; }
     uint8_t GetPreparedBones() const { return m_ucBonesPrepared; }
     int32_t GetPreparedBoneIds() const { return m_nPreparedBoneIds; }
-    // The parent's answer at the node's own start and seed id; 0 at a root.
-    virtual int GetBoneIdAt(float fPosition, uint32_t uiSeedId) const;
     // For every child: AttachToParent, BuildGeometry, RebuildSubtree; then clears children dirty.
     void RebuildSubtree();
-    virtual void GetBendSamples(std::vector<std::pair<float, float>>& vSamples) const {}
     // True makes a re-placed parent mark this node's subtree geometry dirty.
     virtual bool PropagatesGeometryChange() const { return false; }
     virtual void ForEachChildResetValues();
@@ -450,31 +430,13 @@ public:
     virtual void AddToExportGeometry(CTreeGeometry& geometry) {}
     void CollectCollisionSegments(std::vector<std::array<LumVector3, 2>>& vSegments);
     virtual void ClearGeometryRecursive();
-    // Sets placement flag 0x10; called by the collision pass.
-    virtual void MarkCollisionChanged() { m_ucPlacementFlags |= PLACE_COLLISION_CHANGED; }
-    // Twelve floats: a node with a parent node answers the parent's parameters for a child at
-    // its own clamped start and anchor; the root answers four triples (0.0001, 50.5099, 0),
-    // or (1, 0, 0, 1) and zeros when the run-time wind state's type is 6.
-    virtual void GetWindParameters(std::array<float, 12>& afOut, float fPosition, int nAnchorIndex,
-                                   bool& bFlag) const;
-    // The wind lock query a child asks of its parent at its anchor: the point its wind turns
-    // about, with bWithWeight the wind weight there, and a packed direction word. The base
-    // leaves the outputs as the caller set them.
-    virtual void GetWindReference(int nAnchorIndex, bool bWithWeight, LumVector3& vecPoint, float& fWeight,
-                                  uint32_t& uiWord) const
-    {
-    }
-    // The node's colour (0..1 per channel) where a child attaches: at fPosition along it, or at
-    // a mesh anchor. (0, 0, 0) by default.
-    virtual void GetAnchorColor(float afColor[3], float fPosition, int nAnchorIndex, bool bAttachMode,
-                                const LumVector3& vecPoint) const
-    {
-        afColor[0] = afColor[1] = afColor[2] = 0.0f;
-    }
-    virtual int GetWindLevel() const { return -1; }
+    // Sets PLACE_COLLISION_CHANGED (the collision pass's CNodeCollisionPass::MarkCollisionChanged).
+    void NoteCollisionChanged() { m_ucPlacementFlags |= PLACE_COLLISION_CHANGED; }
+    // The node's wind parameters as a child of its parent (WindParametersAt the node's own
+    // clamped start and anchor); the root answers four triples (0.0001, 50.5099, 0), or
+    // (1, 0, 0, 1) and zeros when the run-time wind state's type is 6, and clears the flag.
+    void GetInheritedWindParameters(std::array<float, 12>& afOut, bool& bFlag) const;
     void AccumulateWindCenter(LumVector3& vecSum, int& nCount, const LumMatrix4& matModel, float fValue);
-    virtual bool AllowsInheritedMaterial() const { return false; }
-    virtual void SetCulled(bool bCulled) {}
     bool IsCulled() const { return (m_ucStateFlags & STATE_CULLED) != 0; }
     void SetSuppressed(bool bSuppressed);
     bool IsSuppressed() const { return (m_ucModelFlags & MODEL_SUPPRESSED) != 0; }
@@ -563,10 +525,6 @@ public:
     // m_fAngleStartPercent plus the "rotation" edit.
     float GetEditedAngle() const;
     virtual void CollectAnchorPoints(std::vector<LumVector3>& vPoints);
-    // The world-building walk: proxies add their instance under the name the source gives,
-    // zones widen the box; every node passes the walk on to its child nodes.
-    virtual void CollectWorldBuilding(ProxyInstanceMap& map, int nNameSource, LumBoundingBox& box,
-                                      const std::string& folder, uint32_t uiDrawFlags);
     void VisitSubtree(int nValue);
     void CollectProxyData(std::map<int32_t, int32_t>& mapData, int nIndex, std::vector<float>& vRecords,
                                   std::string& text);
@@ -650,12 +608,6 @@ public:
     // Whether linked row records take the primary row's choice. May refresh properties: asked
     // on the generator's thread when it captures its compute settings, never by a worker.
     virtual bool SharesPrimaryChoice(const NodePropertyTable& vTable) const { return false; }
-    // The node's season value and whether the season drops it; 0 and kept by default.
-    virtual void EvaluateSeason(float& fSeason, bool& bDropped) const
-    {
-        fSeason = 0.0f;
-        bDropped = false;
-    }
     virtual bool IsChainStart(const NodePropertyTable& vTable, bool bFlag) const { return false; }
     virtual bool ContinuesChain() const { return false; }
     // The factor on the parent's length that gives a generation amount for the generator whose
@@ -676,15 +628,6 @@ public:
     bool IsSelfOrGeneratorSelected() const;
     // Appends the collection ids whose meshes the node reads; the base reads none.
     virtual void GetReadCollectionIds(std::vector<int32_t>& vIds) const {}
-    // Leaf and proxy collision: the node's weight and radius, whether it is active, and for
-    // leaves putting back the position the spreading moved.
-    virtual float GetCollisionWeight() const { return 0.0f; }
-    virtual float GetCollisionRadius() const { return 0.0f; }
-    virtual bool IsActive() const { return true; }
-    virtual void RestorePosition() {}
-    virtual void ApplyCollisionPass(void* pPassData, bool bFlag) {}
-    // The collision solve's branch test: a branch node appends runs of its skin's faces.
-    virtual void AddBranchCollisionChunks(std::vector<SBranchCollisionChunk>& vChunks) {}
     // A solve culled the node: its children are built again by the next compute.
     void MarkChildrenDirty();
 

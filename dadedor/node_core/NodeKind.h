@@ -12,13 +12,18 @@
 
 class CNode;
 class CNodeBatches;
+class CNodeBones;
 class CNodeCage;
 class CNodeChildren;
 class CNodeCollision;
+class CNodeCollisionPass;
+class CNodeGrowth;
 class CNodeJoining;
 class CNodeLevels;
 class CNodeMeshDrop;
 class CNodeTreeSettings;
+class CNodeWorldBuilding;
+class CNodeWind;
 
 using PfnCreateNode = CNode* (*)();
 
@@ -52,7 +57,7 @@ enum ENodeKindFlag : uint32_t
     NODE_KIND_ON_PARENT_BOX = 1u << 19,  // placed at the parent's position with the parent's frame
     NODE_KIND_LOD_INTO_PARENT = 1u << 20,  // its levels write into the parent's records too: built one node at a time
     NODE_KIND_BRANCH_WIND = 1u << 21,  // its generators carry "Wind:Apply" and a "Wind:Weight" curve
-    NODE_KIND_OWN_BONES = 1u << 22,  // its skeleton build does more than pass the parent bone on (CNode::BuildBones)
+    NODE_KIND_INHERITED_MATERIAL = 1u << 22,  // its material lists offer "Inherited" (the parent's material)
     NODE_KIND_ONE_PER_PARENT = 1u << 23,  // placed one per parent without an algorithm (fronds, caps)
     NODE_KIND_END_ONLY = 1u << 24,  // one per parent end only, never along the parent (caps)
 };
@@ -82,6 +87,11 @@ struct SNodeKind
     const CNodeLevels* m_pLevels = nullptr;
     // Children and attach points (NodeChildren.h).
     const CNodeChildren* m_pChildren = nullptr;
+    const CNodeBones* m_pBones = nullptr;
+    const CNodeWind* m_pWind = nullptr;
+    const CNodeGrowth* m_pGrowth = nullptr;
+    const CNodeCollisionPass* m_pCollisionPass = nullptr;
+    const CNodeWorldBuilding* m_pWorldBuilding = nullptr;
 
     bool Has(uint32_t uiFlags) const { return (m_uiFlags & uiFlags) != 0; }
 };

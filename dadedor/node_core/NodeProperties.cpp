@@ -292,7 +292,7 @@ void ForEachChildNode(const LumDisplayObject& object, Fn&& fn)
 void CNode::RefreshMaterialOptions(const AssetChoiceList& vMaterials, bool bRecursive)
 {
     const PropertyRecordTable& vRecords = GetPropertyRecords();
-    const bool bAllowInherit = AllowsInheritedMaterial() || (m_pGenerator != nullptr && m_pGenerator->m_pTemplate == this);
+    const bool bAllowInherit = HasKindFlag(NODE_KIND_INHERITED_MATERIAL) || (m_pGenerator != nullptr && m_pGenerator->m_pTemplate == this);
     for (size_t r = 0; r < vRecords.size(); ++r)
     {
         if (vRecords[r].m_bMaterialList)

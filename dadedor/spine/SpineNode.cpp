@@ -1,5 +1,6 @@
 // The spine node: construction and identity, values and curves, the small answers of the node
 // protocol, render-cache slices, bones at a position and the button properties.
+#include "dadedor/node_core/NodeBones.h"
 #include "dadedor/node_core/NodeCapabilities.h"
 #include "dadedor/spine/SpineNode.h"
 
@@ -9,6 +10,7 @@
 #include "dadedor/details/DetailCommon.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/NodeSkin.h"
+#include "dadedor/node_core/NodeWind.h"
 #include "dadedor/node_core/PropertyTableEdits.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/tree_model/RenderKinds.h"
@@ -148,7 +150,7 @@ int CSpineNode::GetBoneIdAt(float fPosition, uint32_t uiSeedId) const
                 return nId;
         }
     }
-    return CNode::GetBoneIdAt(fPosition, uiSeedId);
+    return ParentBoneId(*this);
 }
 
 int CSpineNode::GetBoneCount(int nLevel) const
@@ -429,6 +431,8 @@ public:
 
 const CSpineCollision kCollision{};
 const TNodeChildren<CSpineNode> kChildren{};
+const TNodeBonesAndBends<CSpineNode> kBones{};
+const TNodeWindLevels<CSpineNode> kWind{};
 constexpr SNodeKind kSpineKind{
     .m_uiFileId = 1,
     .m_szTypeName = "Spine",
@@ -436,9 +440,12 @@ constexpr SNodeKind kSpineKind{
     .m_szDisplayName = "Spine",
     .m_pfnCreate = &CreateNodeOfKind<CSpineNode>,
     .m_szIcon = "Legacy/generator_spine.tga",
-    .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_OWN_BONES | NODE_KIND_LEGACY | NODE_KIND_HAND_DRAWN | NODE_KIND_BRANCH_WIND,
+    .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_LEGACY | NODE_KIND_HAND_DRAWN | NODE_KIND_BRANCH_WIND |
+                 NODE_KIND_INHERITED_MATERIAL,
     .m_pCollision = &kCollision,
     .m_pChildren = &kChildren,
+    .m_pBones = &kBones,
+    .m_pWind = &kWind,
 };
 } // namespace
 

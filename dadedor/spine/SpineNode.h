@@ -368,13 +368,12 @@ public:
 
     // ---- Kind answers (SpineNode.cpp) ----
     bool CanBeHandDrawn() const override { return true; }
-    bool AllowsInheritedMaterial() const override { return true; }
     float GetLength() const override { return m_fReportedLength; }
     float GetSpineLength() const { return m_fLength; }
     float GetBaseRadius() const { return m_fBaseRadius; }
     float GetArea() const override { return m_fBaseRadius * m_fGeometryLength; }
     int GetMaterialValueIndex() const override { return SpineValue::MATERIALS_BRANCH; }
-    int GetWindLevel() const override { return m_nWindLevel; }
+    int GetWindLevel() const { return m_nWindLevel; }
     void GetDefaultCountAndScale(int& nCount, float& fScale) const;
     bool PropagatesGeometryChange() const override { return (m_uSpineFlags & FLAG_WELDED) != 0; }
     int32_t GetMaterialForValue(int nValueIndex) const;
@@ -384,7 +383,7 @@ public:
     void GetColumnOverride(int32_t& nOut, int nIndex) const override { nOut = m_nMeshOverride; }
     void SetLinkedValue(int nIndex, const SNodeValue& value) override;
     int32_t GetResolvedAuxiliaryValue() const;
-    int GetBoneIdAt(float fPosition, uint32_t uiSeedId) const override;
+    int GetBoneIdAt(float fPosition, uint32_t uiSeedId) const;
     int GetBoneCount(int nLevel) const;
     void GetLodBones(int nLevel, std::vector<const CBone*>& vOut) const;
     bool HasLeafStyleFronds() const;
@@ -639,7 +638,7 @@ public:
     float FrondAspectRatio(int32_t nMesh) const;
 
     // ---- Bones (SpineNodeBones.cpp) ----
-    void BuildBones(CBone* pParentBone, double dModelScale, bool bGrassWind) override;
+    void BuildBones(CBone* pParentBone, double dModelScale, bool bGrassWind);
     // The bone count the style asks for, held to kMaxSpineSegments.
     int BoneCount() const;
 
@@ -664,11 +663,11 @@ public:
     bool GetCollisionCapsule(LumVector3& S, float& r, uint8_t& ucFlag, LumVector3& E, float fLimit) const;
     // The twelve wind values at t on the part the selector picks, and the node's wind level.
     void GetWindParametersFor(std::array<float, 12>& W, float t, uint32_t uiSelector, int& nLevel) const;
-    void GetWindParameters(std::array<float, 12>& afOut, float fPosition, int nAnchorIndex, bool& bFlag) const override;
+    void GetWindParameters(std::array<float, 12>& afOut, float fPosition, int nAnchorIndex, bool& bFlag) const;
     // The tree's wind data from the subtree: placed spine nodes of wind level 1 add their
     // position and their length to the first maximum, level 2 to the second.
     static void GatherTreeWindData(CNode& node, LumVector3& vecSum, int& nCount, float& fMax0, float& fMax1);
-    void GetBendSamples(std::vector<std::pair<float, float>>& vSamples) const override;
+    void GetBendSamples(std::vector<std::pair<float, float>>& vSamples) const;
     float GetReferenceLength(const CGenerator* pGenerator) const;
     float ReferenceLengthFor(const CGenerator* pGenerator, int nBudget) const;
     void CollectAnchorPoints(std::vector<LumVector3>& vPoints) override;

@@ -6,6 +6,7 @@
 
 #include "dadedor/details/Cap.h"
 #include "dadedor/generation/Generator.h"
+#include "dadedor/node_core/NodeBones.h"
 #include "dadedor/node_core/NodeSkin.h"
 #include "dadedor/spine/SpineNode.h"
 #include "dadedor/tree_geometry/GeometryChunk.h"
@@ -119,7 +120,7 @@ void CSpineNode::AddToExportGeometry(CTreeGeometry& geometry)
             continue;
         const int c = 5 * p;
         chunk.m_nMeshAssetId = 0;
-        int h = pParent != nullptr ? pParent->GetBoneIdAt(GetClampedStartPercent(), m_uiSeedId) : 0;
+        int h = pParent != nullptr ? BoneIdAt(*pParent, GetClampedStartPercent(), m_uiSeedId) : 0;
         if (p > 0 && record.m_apParts[0] && !record.m_apParts[0]->m_vBones.empty())
             h = record.m_apParts[0]->m_vBones.back().m_nId;
         StampBoneIds(*pPart, p, h);

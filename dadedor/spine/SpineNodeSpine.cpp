@@ -12,6 +12,7 @@
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/details/Cap.h"
 #include "dadedor/node_core/NodeSkin.h"
+#include "dadedor/node_core/NodeWind.h"
 #include "dadedor/node_core/SkinWindData.h"
 #include "dadedor/spine/SpineNode.h"
 #include "dadedor/tree_model/TreeModel.h"
@@ -522,8 +523,8 @@ void CSpineNode::ComputeWindValues(SSpineLod& record)
         if (const auto* pSpine = dynamic_cast<const CSpineNode*>(pParent))
             pSpine->GetWindParametersFor(afParent, GetClampedStartPercent(), m_uiSeedId, nParentLevel);
         else
-            pParent->GetWindParameters(afParent, GetClampedStartPercent(), GetAnchorIndex(), bFlag);
-        nParentLevel = pParent->GetWindLevel();
+            WindParametersAt(*pParent, afParent, GetClampedStartPercent(), GetAnchorIndex(), bFlag);
+        nParentLevel = WindLevelOf(*pParent);
     }
     if (nType >= 0 && nType <= 5)
         ComputeLegacyWindValues(record, afParent, nParentLevel);

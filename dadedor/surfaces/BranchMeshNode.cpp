@@ -12,7 +12,9 @@
 #include "dadedor/details/NodeExport.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generators/ReadyToCompute.h"
+#include "dadedor/node_core/NodeBones.h"
 #include "dadedor/node_core/NodeCapabilities.h"
+#include "dadedor/node_core/NodeWind.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/tree_geometry/GeometryChunk.h"
 #include "dadedor/tree_geometry/TreeGeometry.h"
@@ -288,10 +290,10 @@ void CBranchMeshNode::AddToExportGeometry(CTreeGeometry& geometry)
         {
             int32_t nBone = 0;
             if (m_pHost != nullptr)
-                nBone = reinterpret_cast<const CNode*>(m_pHost)->GetBoneIdAt(skin.m_pSideRecords[i].m_fBoneSource,
+                nBone = BoneIdAt(*reinterpret_cast<const CNode*>(m_pHost), skin.m_pSideRecords[i].m_fBoneSource,
                                                                               GetSeedId());
             else if (pParent != nullptr)
-                nBone = pParent->GetBoneIdAt(GetClampedStartPercent(), GetSeedId());
+                nBone = BoneIdAt(*pParent, GetClampedStartPercent(), GetSeedId());
             skin.m_pSideRecords[i].m_nBoneId = nBone;
         }
         SGeometryChunk chunk = MakeNodeChunk(*this, LIGHTMAP_WEIGHT, kExportBranch, k, skin, m_nMaterialId);
@@ -308,6 +310,7 @@ void CBranchMeshNode::AddToExportGeometry(CTreeGeometry& geometry)
 namespace {
 const TNodeLevels<CBranchMeshNode> kLevels{};
 const TNodeChildren<CBranchMeshNode> kChildren{};
+const TNodeAnchorColor<CBranchMeshNode> kWind{};
 constexpr SNodeKind kBranchMeshKind{
     .m_uiFileId = 15,
     .m_szTypeName = "BranchMesh",
@@ -318,6 +321,7 @@ constexpr SNodeKind kBranchMeshKind{
     .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_BETA | NODE_KIND_MESH_SURFACE | NODE_KIND_SELECTION_ANCHOR,
     .m_pLevels = &kLevels,
     .m_pChildren = &kChildren,
+    .m_pWind = &kWind,
 };
 } // namespace
 

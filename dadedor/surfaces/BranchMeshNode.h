@@ -198,7 +198,7 @@ public:
                        const std::array<int32_t, 3>* pHint) const;
     bool IntersectSkin(const SLumRay& ray, CSkinVertex& hitVertex, SSkinHitRecord& hit) const;
     void GetAnchorColor(float afColor[3], float fPosition, int nAnchorIndex, bool bAttachMode,
-                        const LumVector3& vecPoint) const override;
+                        const LumVector3& vecPoint) const;
 
     // ---- As a stitch's child: the mesh and its untouched copy ----
     bool HasSkinPair() const override { return true; }

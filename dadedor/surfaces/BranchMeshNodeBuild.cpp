@@ -9,6 +9,7 @@
 #include "dadedor/branch/BranchNode.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/GeometricTests.h"
+#include "dadedor/node_core/NodeWind.h"
 #include "dadedor/node_core/SkinWindData.h"
 #include "dadedor/surfaces/BranchMeshNode.h"
 #include "dadedor/tree_model/TreeModel.h"
@@ -173,7 +174,7 @@ CBranchMeshNode::SVertexColors CBranchMeshNode::SetUpVertexColors() const
     if (bOffset && pParent != nullptr)
     {
         float afParent[3] = {0.0f, 0.0f, 0.0f};
-        pParent->GetAnchorColor(afParent, GetClampedStartPercent(), GetAnchorIndex(),
+        AnchorColorAt(*pParent, afParent, GetClampedStartPercent(), GetAnchorIndex(),
                                 (m_ucPlacementFlags & PLACE_PARENT_GENERATION) != 0, m_vecPosition);
         for (int k = 0; k < 3; ++k)
             if (GetIntValue(kChannels[k][0]) == 1)
@@ -188,7 +189,7 @@ uint32_t CBranchMeshNode::ParentColorAtNode() const
     if (pParent == nullptr)
         return 0xFFFFFFFFu;
     float afParent[3] = {0.0f, 0.0f, 0.0f};
-    pParent->GetAnchorColor(afParent, GetClampedStartPercent(), GetAnchorIndex(),
+    AnchorColorAt(*pParent, afParent, GetClampedStartPercent(), GetAnchorIndex(),
                             (m_ucPlacementFlags & PLACE_PARENT_GENERATION) != 0, m_vecPosition);
     return PackChannels(afParent);
 }

@@ -19,6 +19,7 @@
 #include "dadedor/generators/ReadyToCompute.h"
 #include "dadedor/node_core/NodeCapabilities.h"
 #include "dadedor/node_core/NodeSkin.h"
+#include "dadedor/node_core/NodeWind.h"
 #include "dadedor/surfaces/SubDivNode.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumBezierSpline.h"
@@ -484,7 +485,7 @@ void CCageNode::WriteSurface(const Subdivision::SRefinedMesh& mesh, const std::v
     {
         vInputs[i].m_bHasSource = vSources[i] != nullptr;
         CageSources::GetSkinWindData(*vSources[i], vInputs[i].m_afWind);
-        vInputs[i].m_nWindLevel = vSources[i]->GetWindLevel();
+        vInputs[i].m_nWindLevel = WindLevelOf(*vSources[i]);
     }
     const CTreeModel* pModel = GetModel();
     const int nWindType = pModel != nullptr ? pModel->m_nWindStateType : 0;

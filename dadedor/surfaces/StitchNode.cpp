@@ -10,7 +10,9 @@
 #include "dadedor/details/NodeExport.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/tree_model/RenderKinds.h"
+#include "dadedor/node_core/NodeBones.h"
 #include "dadedor/node_core/NodeCapabilities.h"
+#include "dadedor/node_core/NodeWind.h"
 #include "dadedor/node_core/PropertyTableEdits.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/surfaces/SplitTriangleByPlane.h"
@@ -337,7 +339,7 @@ void CStitchNode::GetAnchorColor(float afColor[3], float fPosition, int nAnchorI
                                  const LumVector3& vecPoint) const
 {
     if (const CNode* pParent = GetParentNode())
-        return pParent->GetAnchorColor(afColor, fPosition, nAnchorIndex, bAttachMode, vecPoint);
+        return AnchorColorAt(*pParent, afColor, fPosition, nAnchorIndex, bAttachMode, vecPoint);
     afColor[0] = afColor[1] = afColor[2] = 0.0f;
 }
 
@@ -484,7 +486,7 @@ void CStitchNode::AddToExportGeometry(CTreeGeometry& geometry)
     if (!IsNodeExported(*this, geometry.m_Settings) || pRecord == nullptr)
         return;
     const CNode* pParent = GetParentNode();
-    const int32_t nBone = pParent != nullptr ? pParent->GetBoneIdAt(GetClampedStartPercent(), GetSeedId()) : 0;
+    const int32_t nBone = pParent != nullptr ? BoneIdAt(*pParent, GetClampedStartPercent(), GetSeedId()) : 0;
     const auto Add = [&](CNodeSkin& skin, int32_t nMaterial, int nPart, CNodeSkin* pSeam, int32_t nSeamMaterial) {
         if (skin.m_uiNumIndices == 0)
             return;
@@ -545,9 +547,21 @@ public:
     bool KeepsExtensionMaterial(const CNode& node) const override { return Of(node).IsStitchExtensionBlocker(); }
 };
 
+// A stitch builds its band before the children's bones.
+class CStitchBones final : public CNodeBones
+{
+public:
+    void BuildBones(CNode& node, CBone* pParentBone, double dModelScale, bool bGrassWind) const override
+    {
+        static_cast<CStitchNode&>(node).BuildBones(pParentBone, dModelScale, bGrassWind);
+    }
+};
+
 const CStitchJoining kJoining{};
+const CStitchBones kBones{};
 const TNodeLevels<CStitchNode> kLevels{};
 const TNodeChildren<CStitchNode> kChildren{};
+const TNodeAnchorColor<CStitchNode> kWind{};
 constexpr SNodeKind kStitchKind{
     .m_uiFileId = 16,
     .m_szTypeName = "Stitch",
@@ -555,10 +569,12 @@ constexpr SNodeKind kStitchKind{
     .m_szDisplayName = "Stitch",
     .m_pfnCreate = &CreateNodeOfKind<CStitchNode>,
     .m_szIcon = "generator_stitch_node.tga",
-    .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_OWN_BONES | NODE_KIND_BETA | NODE_KIND_JOINS_PARENT | NODE_KIND_LOD_INTO_PARENT,
+    .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_BETA | NODE_KIND_JOINS_PARENT | NODE_KIND_LOD_INTO_PARENT,
     .m_pJoining = &kJoining,
     .m_pLevels = &kLevels,
     .m_pChildren = &kChildren,
+    .m_pBones = &kBones,
+    .m_pWind = &kWind,
 };
 } // namespace
 

@@ -278,13 +278,13 @@ public:
     void Invalidate() override;
     void ApplyEditedValueGroups(float fFactor, const std::string& undoText) override;
     void GetAnchorColor(float afColor[3], float fPosition, int nAnchorIndex, bool bAttachMode,
-                        const LumVector3& vecPoint) const override;
+                        const LumVector3& vecPoint) const;
     bool IntersectRay(const LumVector3& vecOrigin, const LumVector3& vecDirection, float& fDistance);
 
     // ---- Placement and build ----
     void AttachToParent() override;
     void BuildGeometry() override;
-    void BuildBones(CBone* pParentBone, double dModelScale, bool bGrassWind) override;
+    void BuildBones(CBone* pParentBone, double dModelScale, bool bGrassWind);
     bool FindAttachPoint(float fPosition, float fAngle, int nAnchorIndex, LumVector3& vecPosition,
                          LumMatrix3& matFrame, LumMatrix3& matAttachFrame, float& fParameter, float& fRadius,
                          const SChildPlacement* pPlacement, uint32_t uiSeedId, CGenerator* pGenerator,

@@ -98,7 +98,7 @@ void CStitchNode::BuildBones(CBone* pParentBone, double dModelScale, bool bGrass
             break;
         }
     }
-    CNode::BuildBones(pParentBone, dModelScale, bGrassWind);
+    PassBonesOn(pParentBone, dModelScale, bGrassWind);
 }
 
 void CStitchNode::BuildStitch(SThreeSkinLod& record)

@@ -7,6 +7,8 @@
 #include "dadedor/details/DetailCommon.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generators/ReadyToCompute.h"
+#include "dadedor/node_core/NodeBones.h"
+#include "dadedor/node_core/NodeWind.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/surfaces/CageNode.h"
 #include "dadedor/tree_model/TreeModel.h"
@@ -93,6 +95,8 @@ bool CSubDivNode::IsSelectableForEdit(bool bIncludeAncestors) const
 
 namespace {
 const TNodeChildren<CSubDivNode> kChildren{};
+const TNodeBonesAndBends<CSubDivNode> kBones{};
+const TNodeWindLevels<CSubDivNode> kWind{};
 constexpr SNodeKind kSubDivKind{
     .m_uiFileId = 6,
     .m_szTypeName = "SubDiv",
@@ -100,8 +104,10 @@ constexpr SNodeKind kSubDivKind{
     .m_szDisplayName = "SubDiv",
     .m_pfnCreate = &CreateNodeOfKind<CSubDivNode>,
     .m_szIcon = "generator_subdiv.tga",
-    .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_OWN_BONES | NODE_KIND_LEGACY | NODE_KIND_BRANCH_WIND,
+    .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_LEGACY | NODE_KIND_BRANCH_WIND | NODE_KIND_INHERITED_MATERIAL,
     .m_pChildren = &kChildren,
+    .m_pBones = &kBones,
+    .m_pWind = &kWind,
 };
 } // namespace
 

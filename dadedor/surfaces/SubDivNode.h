@@ -188,13 +188,12 @@ public:
     // ---- Kind answers ----
     bool ComputesInDeferredPass() const override { return true; }
     bool CanBeHandDrawn() const override { return true; }
-    bool AllowsInheritedMaterial() const override { return true; }
     bool HasSubdivisionSkin() const override { return true; }
     // A child's cage is cut into its parent's: a parent's new geometry rebuilds it.
     bool PropagatesGeometryChange() const override { return true; }
     bool IsSelectableForEdit(bool bIncludeAncestors) const override;
     bool AcceptsPass(int nPass) const override;
-    int GetWindLevel() const override { return m_nWindLevel; }
+    int GetWindLevel() const { return m_nWindLevel; }
     float GetLength() const override { return m_fSpineLength; }
     float GetSpineLength() const { return m_fSpineLength; }
     float GetBaseRadius() const { return m_fRadius; }
@@ -254,15 +253,15 @@ public:
                            size_t* pBeforeIndex = nullptr, float* pDistance = nullptr) const;
     static bool GetSpinePointAt(const std::vector<SSpineVertex>& vSpine, float t, LumVector3& vecPoint);
     std::array<float, 12> GetWindDataAt(float t, int& nLevel) const;
-    int GetBoneIdAt(float fPosition, uint32_t uiSeedId) const override;
-    void GetBendSamples(std::vector<std::pair<float, float>>& vSamples) const override;
+    int GetBoneIdAt(float fPosition, uint32_t uiSeedId) const;
+    void GetBendSamples(std::vector<std::pair<float, float>>& vSamples) const;
     bool FindAttachPoint(float fPosition, float fAngle, int nAnchorIndex, LumVector3& vecPosition,
                          LumMatrix3& matFrame, LumMatrix3& matAttachFrame, float& fParameter, float& fRadius,
                          const SChildPlacement* pPlacement, uint32_t uiSeedId, CGenerator* pGenerator,
                          bool bFlag);
     float GetRadiusAt(float fPosition, uint32_t uiSeedId, float& fSecondRadius) const;
     void GetWindParameters(std::array<float, 12>& afOut, float fPosition, int nAnchorIndex,
-                           bool& bFlag) const override;
+                           bool& bFlag) const;
     bool PickSurfacePosition(const LumVector3& vecPoint, float& t, float& fAngle, float& fValue,
                              const LumVector3& u, const LumVector3& v, const LumVector3& vecRay) const;
     bool GetSkinStart(LumVector3& vecPosition, uint32_t& uiBaseU, LumVector3& vecAxis) const;
@@ -308,7 +307,7 @@ public:
     bool HasFailedCageAttach() const override { return m_bJunctionFailed; }
 
     // ---- Bones (SubDivNodeBones.cpp) ----
-    void BuildBones(CBone* pParentBone, double dModelScale, bool bGrassWind) override;
+    void BuildBones(CBone* pParentBone, double dModelScale, bool bGrassWind);
     // Copies of the bones of an editable node.
     void AppendBones(std::vector<CBone>& vOut) const;
     // The bone count: "Relative" in double precision; at most kMaxBones.

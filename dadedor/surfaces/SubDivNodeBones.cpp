@@ -47,7 +47,7 @@ void CSubDivNode::BuildBones(CBone* pParentBone, double dModelScale, bool bGrass
     const std::vector<SSpineVertex>& spine = m_vCageSpine;
     if (nCount == 0 || m_vCageFaces.empty() || spine.empty())
     {
-        CNode::BuildBones(pParentBone, dModelScale, bGrassWind);
+        PassBonesOn(pParentBone, dModelScale, bGrassWind);
         return;
     }
 

@@ -7,6 +7,8 @@
 
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/GeometryHelpers.h"
+#include "dadedor/node_core/NodeBones.h"
+#include "dadedor/node_core/NodeWind.h"
 #include "dadedor/node_core/SkinWindData.h"
 #include "dadedor/surfaces/SubDivNode.h"
 #include "dadedor/tree_model/TreeModel.h"
@@ -168,8 +170,8 @@ void CSubDivNode::AssignWindData()
         else
         {
             bool bFlag = false;
-            pParent->GetWindParameters(afParent, GetClampedStartPercent(), GetAnchorIndex(), bFlag);
-            nParentLevel = std::max(pParent->GetWindLevel(), 0);
+            WindParametersAt(*pParent, afParent, GetClampedStartPercent(), GetAnchorIndex(), bFlag);
+            nParentLevel = std::max(WindLevelOf(*pParent), 0);
         }
     }
     m_nWindLevel = nParentLevel;
@@ -290,7 +292,7 @@ int CSubDivNode::GetBoneIdAt(float fPosition, uint32_t uiSeedId) const
         if (nId != 0)
             return nId;
     }
-    return CNode::GetBoneIdAt(fPosition, uiSeedId);
+    return ParentBoneId(*this);
 }
 
 void CSubDivNode::GetBendSamples(std::vector<std::pair<float, float>>& vSamples) const

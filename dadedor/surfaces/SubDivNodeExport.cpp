@@ -6,6 +6,7 @@
 
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generators/ReadyToCompute.h"
+#include "dadedor/node_core/NodeBones.h"
 #include "dadedor/node_core/NodeForces.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/scene_objects/ForceObject.h"
@@ -42,7 +43,7 @@ void CSubDivNode::AddToExportGeometry(CTreeGeometry& geometry)
     // Vertices carry their spine parameter as the bone source; a vertex at the base stays on
     // the parent's bone.
     const CNode* pParent = GetParentNode();
-    int32_t nBone = pParent != nullptr ? pParent->GetBoneIdAt(m_fAbsoluteStartPercent, m_uiSeedId) : 0;
+    int32_t nBone = pParent != nullptr ? BoneIdAt(*pParent, m_fAbsoluteStartPercent, m_uiSeedId) : 0;
     CNodeSkin& branch = m_cBranchSkin;
     if (m_vBones.empty())
     {

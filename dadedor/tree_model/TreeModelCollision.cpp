@@ -13,6 +13,7 @@
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/LeafCollision.h"
 #include "dadedor/node_core/Node.h"
+#include "dadedor/node_core/NodeCollisionPass.h"
 #include "dadedor/node_core/SkinVertex.h"
 #include "dadedor/scene_objects/CollisionThread.h"
 #include "dadedor/tree_model/ShareOut.h"
@@ -230,7 +231,7 @@ void CTreeModel::SolveCollision()
         {
             CNode* pNode = queue.front();
             queue.pop_front();
-            pNode->AddBranchCollisionChunks(vChunks);
+            CollisionPassOrDefault(*pNode).AddBranchCollisionChunks(*pNode, vChunks);
             for (LumDisplayObject* pChild : pNode->GetChildList())
                 if (pChild != nullptr && pChild->IsNode())
                     queue.push_back(static_cast<CNode*>(pChild));
@@ -504,7 +505,7 @@ bool CTreeModel::ApplyCollisionCulls(const std::vector<SLeafCollisionGroup*>& vG
                     e.m_pLeaf->MarkChildrenDirty();
                     e.m_pLeaf->ClearGeometryRecursive();
                     // Growth frames rebuild a leaf from its growth record: the flag keeps it removed.
-                    e.m_pLeaf->MarkCollisionChanged();
+                    CollisionPassOrDefault(*e.m_pLeaf).MarkCollisionChanged(*e.m_pLeaf);
                 }
                 else if (e.m_pIndices != nullptr && e.m_pVertices != nullptr)
                 {
@@ -521,7 +522,7 @@ bool CTreeModel::ApplyCollisionCulls(const std::vector<SLeafCollisionGroup*>& vG
                 if ((e.m_ucFrond != 0 || e.m_ucTakeParent != 0) && e.m_pParent != nullptr)
                 {
                     e.m_pParent->ClearGeometryRecursive();
-                    e.m_pParent->MarkCollisionChanged();
+                    CollisionPassOrDefault(*e.m_pParent).MarkCollisionChanged(*e.m_pParent);
                 }
             }
             bStopped = ReadCollisionStop();

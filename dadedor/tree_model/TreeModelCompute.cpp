@@ -22,7 +22,9 @@
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/BoneSplitBuild.h"
 #include "dadedor/node_core/Node.h"
+#include "dadedor/node_core/NodeBones.h"
 #include "dadedor/node_core/NodeCapabilities.h"
+#include "dadedor/node_core/NodeGrowth.h"
 #include "dadedor/node_core/SkinMemory.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/scene_objects/ForceObject.h"
@@ -298,17 +300,18 @@ bool BuildSkeletonOfTree(CNode* pRootNode, CBone& rootBone, const Tree& tree, do
     {
         const int i = bNoted ? vUnprepared[static_cast<size_t>(k)] : k;
         CNode* pNode = vNodes[static_cast<size_t>(i)];
+        const CNodeBones* pBones = BonesOf(pNode);
         // An exception may not leave a worker: out of memory, the walk shapes the node itself.
         try
         {
-            if (pNode->GetPreparedBones() == 0)
-                pNode->PrepareBones();
+            if (pNode->GetPreparedBones() == 0 && pBones != nullptr)
+                pBones->PrepareBones(*pNode);
         }
         catch (const std::bad_alloc&)
         {
             pNode->ClearPreparedBones();
         }
-        if (pNode->HasKindFlag(NODE_KIND_OWN_BONES))
+        if (pBones != nullptr)
         {
             if (pNode->GetPreparedBones() == 0)
                 bCountsKnown.store(false, std::memory_order_relaxed);
@@ -1260,7 +1263,7 @@ struct CTreeModel::SLevelWalk
         note.m_uChildCount = vBuffer.size() - note.m_uFirstChild;
         note.m_bLevelEnd = pNode->IsLevelEndRequested();
         note.m_nBoneIds = pNode->GetPreparedBones() == 0                 ? SNodeTree::kBonesUnprepared
-                          : !pNode->HasKindFlag(NODE_KIND_OWN_BONES) ? 0
+                          : BonesOf(pNode) == nullptr ? 0
                                                                       : pNode->GetPreparedBoneIds();
     }
 
@@ -1325,8 +1328,8 @@ struct CTreeModel::SLevelWalk
                     return false;
                 // A node that was placed or built shapes its bones while its spine is
                 // in this thread's cache (the step marked the skeleton stale).
-                if (m_bPrepareBones)
-                    m_vCurrent[j]->PrepareBones();
+                if (const CNodeBones* pBones = m_bPrepareBones ? BonesOf(m_vCurrent[j]) : nullptr)
+                    pBones->PrepareBones(*m_vCurrent[j]);
                 return true;
             }
             catch (const std::bad_alloc& failure)
@@ -1779,8 +1782,9 @@ bool CTreeModel::ComputeGrowthPass()
             if (omp_get_thread_num() == 0 && !m_bProgressSuppressed && pApp != nullptr &&
                 !pApp->UpdateProgress(0, ComputingText()))
                 bCancel.store(true, std::memory_order_relaxed);
-            if (!bCancel.load(std::memory_order_relaxed))
-                vCurrent[j]->ComputeGrowth();
+            const CNodeGrowth* pGrowth = GrowthOf(vCurrent[j]);
+            if (pGrowth != nullptr && !bCancel.load(std::memory_order_relaxed))
+                pGrowth->ComputeGrowth(*vCurrent[j]);
         }
         if (bCancel.load())
             return false;

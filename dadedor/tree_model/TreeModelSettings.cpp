@@ -5,6 +5,7 @@
 
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/Node.h"
+#include "dadedor/node_core/NodeCollisionPass.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumFormat.h"
 #include "lumcommon_source/LumRandomTable.h"
@@ -126,7 +127,8 @@ void RestoreCulled(const std::vector<CNode*>& vNodes, const char* pszTitle, cons
         const bool bGoOn =
             pApp == nullptr || pApp->UpdateProgress(i, FormatString("%s %d of %d", pszStep, i, nCount));
         // The node of the step that answered stop is still restored.
-        vNodes[static_cast<size_t>(i)]->SetCulled(false);
+        CNode& node = *vNodes[static_cast<size_t>(i)];
+        CollisionPassOrDefault(node).SetCulled(node, false);
         if (!bGoOn)
             break;
     }
@@ -207,8 +209,9 @@ void CTreeModel::CullProxies()
     NoteNodeChange();
     for (CNode* pNode : vNodes)
     {
-        vCandidates.push_back({pNode, pNode->GetCollisionWeight()});
-        pNode->SetCulled(true);
+        const CNodeCollisionPass& pass = CollisionPassOrDefault(*pNode);
+        vCandidates.push_back({pNode, pass.GetCollisionWeight(*pNode)});
+        pass.SetCulled(*pNode, true);
     }
     // Heaviest first; equal weights keep their generator order, so the result is repeatable.
     std::stable_sort(vCandidates.begin(), vCandidates.end(),
@@ -220,11 +223,13 @@ void CTreeModel::CullProxies()
         pApp->BeginProgress("Culling Proxies", nCount, true);
     const float fScale = m_sTreeSettings.m_fProxyCollisionScale;
     std::vector<CNode*> vKept;
+    std::vector<float> vKeptRadii;
     bool bCancel = false;
     for (int b = 0; b < nCount && !bCancel; ++b)
     {
         CNode* pCandidate = vCandidates[static_cast<size_t>(b)].m_pNode;
-        if (!pCandidate->IsActive() || pCandidate->IsHidden())
+        const CNodeCollisionPass& pass = CollisionPassOrDefault(*pCandidate);
+        if (!pass.IsActive(*pCandidate) || pCandidate->IsHidden())
             continue;
         if (pApp != nullptr && !pApp->UpdateProgress(b, FormatString("Pass %d of %d", b, nCount)))
         {
@@ -232,24 +237,27 @@ void CTreeModel::CullProxies()
             break;
         }
         const LumVector3 position = pCandidate->GetPosition();
-        const float fRadius = pCandidate->GetCollisionRadius();
+        const float fRadius = pass.GetCollisionRadius(*pCandidate);
         bool bOverlaps = false;
-        for (const CNode* pKept : vKept)
+        for (size_t k = 0; k < vKept.size(); ++k)
         {
-            const float fLimit = (pKept->GetCollisionRadius() + fRadius) * fScale;
-            if ((pKept->GetPosition() - position).Length() < fLimit)
+            const float fLimit = (vKeptRadii[k] + fRadius) * fScale;
+            if ((vKept[k]->GetPosition() - position).Length() < fLimit)
             {
                 bOverlaps = true;
                 break;
             }
         }
         if (!bOverlaps)
+        {
             vKept.push_back(pCandidate);
+            vKeptRadii.push_back(fRadius);
+        }
     }
     if (!bCancel)
     {
         for (CNode* pNode : vKept)
-            pNode->SetCulled(false);
+            CollisionPassOrDefault(*pNode).SetCulled(*pNode, false);
     }
     if (pApp != nullptr)
         pApp->EndProgress();
@@ -299,7 +307,7 @@ void CTreeModel::RestoreLeafPositions()
         queue.pop_front();
         const bool bGoOn = pApp == nullptr || pApp->UpdateProgress(0, std::string());
         if (pNode->HasKindFlag(NODE_KIND_LEAVES))
-            pNode->RestorePosition();
+            CollisionPassOrDefault(*pNode).RestorePosition(*pNode);
         if (!bGoOn)
             break;
         for (LumDisplayObject* pChild : pNode->GetChildList())

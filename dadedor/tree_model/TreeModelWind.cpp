@@ -5,6 +5,7 @@
 
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/Node.h"
+#include "dadedor/node_core/NodeWind.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/tree_model/ModelDrawState.h"
 #include "dadedor/tree_model/ShaderConstants.h"
@@ -110,7 +111,7 @@ void GatherTreeWindData(const CNode& node, STreeWindData& data)
     {
         if (!node.IsPlaced())
             return;
-        const int nLevel = node.GetWindLevel();
+        const int nLevel = WindLevelOf(node);
         if (nLevel == 1)
         {
             data.m_vCentre += node.GetPosition();

@@ -10,6 +10,7 @@
 
 #include "dadedor/node_core/GeometryHelpers.h"
 #include "dadedor/node_core/Node.h"
+#include "dadedor/node_core/WorldBuilding.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumNumberText.h"
 #include "lumcommon_source/LumSysApp.h"
@@ -40,7 +41,7 @@ bool CTreeModel::ExportWorldBuilding(const std::string& path, int nNameSource, i
     const std::string folder = uSlash == std::string::npos ? std::string() : path.substr(0, uSlash + 1);
     ProxyInstanceMap map;
     LumBoundingBox box;
-    m_pRootNode->CollectWorldBuilding(map, nNameSource, box, folder, GetDrawFlags());
+    CollectWorldBuilding(*m_pRootNode, map, nNameSource, box, folder, GetDrawFlags());
 
     float W = 0.0f;
     float D = 0.0f;

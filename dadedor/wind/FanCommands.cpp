@@ -7,6 +7,7 @@
 
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/Node.h"
+#include "dadedor/node_core/NodeWind.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "dadedor/wind/Fan.h"
@@ -193,7 +194,7 @@ void CFan::SelectWindLevelGenerators(int nLevel)
             continue;
         for (CNode* pNode : pGenerator->m_vNodes)
         {
-            if (pNode != nullptr && pNode->GetWindLevel() == nLevel)
+            if (pNode != nullptr && WindLevelOf(*pNode) == nLevel)
             {
                 vQualifying.push_back(pGenerator);
                 break;

@@ -9,6 +9,7 @@
 
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/Node.h"
+#include "dadedor/node_core/NodeWind.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "dadedor/wind/Fan.h"
@@ -688,7 +689,7 @@ void CFan::ApplyVfxPreset(const SWindWizardAnswers& answers)
                 int nLevel = 0;
                 for (const CNode* pNode : pGenerator->m_vNodes)
                     if (const CNode* pParent = pNode != nullptr ? pNode->GetParentNode() : nullptr)
-                        nLevel = std::max(nLevel, std::max(0, pParent->GetWindLevel()));
+                        nLevel = std::max(nLevel, std::max(0, WindLevelOf(*pParent)));
                 if (nLevel >= 1 && nLevel <= 4)
                     abFrondLevel[nLevel] = true;
             }

@@ -7,6 +7,7 @@
 
 #include "dadedor/branch/BranchSpineValues.h"
 #include "dadedor/node_core/GeometryHelpers.h"
+#include "dadedor/node_core/NodeGrowth.h"
 #include "dadedor/tree_model/TimelineSettings.h"
 #include "tests/dadedor/branch/BranchFixture.h"
 
@@ -89,7 +90,7 @@ TEST_F(GrowthAnimationTest, GrowthAtZeroHalfAndOne)
         EXPECT_GT(p->m_sLod0.m_cSkin.m_uiNumVertices, 0u) << c.fTime;
         EXPECT_FALSE(p->m_bGrowthReskin);
         SNodeGrowthState state;
-        p->GetGrowthState(state);
+        GrowthStateOf(*p, state);
         EXPECT_TRUE(state.m_bGrowing);
         EXPECT_NEAR(state.m_fGrownFraction, c.fTipZ / 10.0f, 1e-4f) << c.fTime;
         EXPECT_FLOAT_EQ(state.m_fFullLength, 10.0f);
@@ -188,12 +189,12 @@ TEST_F(GrowthAnimationTest, WindWeightsComeFromTheFirstAncestorOnTheLevel)
     pChild->ComputeGrowth();
     float afWeights[4];
     uint8_t aucSet[4];
-    pChild->GetGrowthWindWeights(afWeights, aucSet);
+    GrowthWindWeightsOf(*pChild, afWeights, aucSet);
     EXPECT_EQ(aucSet[0], 1);
     EXPECT_FLOAT_EQ(afWeights[0], std::pow(0.5f, 8.0f));  // the trunk's, not the child's own
     pChild->m_nWindLevel = 2;
     pChild->ComputeGrowth();
-    pChild->GetGrowthWindWeights(afWeights, aucSet);
+    GrowthWindWeightsOf(*pChild, afWeights, aucSet);
     EXPECT_EQ(aucSet[1], 1);
     EXPECT_FLOAT_EQ(afWeights[1], std::pow(pChild->m_pGrowth->m_fFraction, 8.0f));
 }
@@ -202,11 +203,11 @@ TEST_F(GrowthAnimationTest, GrowthTimeAndShells)
 {
     CBranchNode* pPlain = NewBranch();
     m_root.AddChild(pPlain, true);
-    EXPECT_FLOAT_EQ(pPlain->GetGrowthTimeAt(1.0f), 5000000.0f);
+    EXPECT_FLOAT_EQ(GrowthTimeAt(*pPlain, 1.0f), 5000000.0f);
     CBranchNode* p = NewGrowing(m_root, 10.0f);
-    EXPECT_NEAR(p->GetGrowthTimeAt(5.0f), 50.0f, 0.2f);
+    EXPECT_NEAR(GrowthTimeAt(*p, 5.0f), 50.0f, 0.2f);
     SetFloat(p, GROWTH_SPEED_SCALE, 0.0f);
-    EXPECT_FLOAT_EQ(p->GetGrowthTimeAt(5.0f), -1.0f);
+    EXPECT_FLOAT_EQ(GrowthTimeAt(*p, 5.0f), -1.0f);
 
     SetBool(p, BranchValue::DECORATOR_ENABLED, true);
     SetTime(100.0f);
@@ -241,9 +242,9 @@ TEST_F(GrowthAnimationTest, ZeroLengthsAndSpansAreDefined)
         EXPECT_TRUE(std::isfinite(v.m_vecPosition.x) && std::isfinite(v.m_vecSecond.x));
     }
     SNodeGrowthState state;
-    p->GetGrowthState(state);
+    GrowthStateOf(*p, state);
     EXPECT_TRUE(std::isfinite(state.m_fGrownFraction));
-    EXPECT_TRUE(std::isfinite(p->GetGrowthTimeAt(1.0f)));
+    EXPECT_TRUE(std::isfinite(GrowthTimeAt(*p, 1.0f)));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "dadedor/branch/WindKeys.h"
 #include "dadedor/node_core/HandDrawn.h"
+#include "dadedor/node_core/NodeWind.h"
 #include "dadedor/node_core/SkinWindData.h"
 #include "tests/dadedor/branch/BranchFixture.h"
 
@@ -167,7 +168,7 @@ TEST_F(BranchWindTest, WindLevelsModesSevenAndEight)
         m_pGenerator->m_cMessages.Clear();
         MakePair(nMode);
         m_pTrunk->BuildSpine(m_pTrunk->m_sLod0, 0.0f);
-        EXPECT_EQ(m_pTrunk->GetWindLevel(), 1);
+        EXPECT_EQ(WindLevelOf(*m_pTrunk), 1);
         const SSpineVertex& tip = m_pTrunk->m_sLod0.m_vSpine.back();
         EXPECT_FLOAT_EQ(tip.m_afWind[0], 0.505f);  // the trunk's anchor key at the origin
         EXPECT_FLOAT_EQ(tip.m_afWind[1], EncodePackedVector({0, 0, 1}));
@@ -178,7 +179,7 @@ TEST_F(BranchWindTest, WindLevelsModesSevenAndEight)
         // The child one level up; an offset of 1 skips a level and says so.
         SetInt(m_pChild, WIND_LEVEL_OFFSET, 1);
         m_pChild->BuildSpine(m_pChild->m_sLod0, 0.0f);
-        EXPECT_EQ(m_pChild->GetWindLevel(), 3);
+        EXPECT_EQ(WindLevelOf(*m_pChild), 3);
         EXPECT_TRUE(HasMessage("1Wind level offset is causing a middle wind level to be skipped (rendering artifacts may "
                                "occur)."));
         const SSpineVertex& c = m_pChild->m_sLod0.m_vSpine.back();
@@ -196,8 +197,8 @@ TEST_F(BranchWindTest, SingleLevelModeSixStoresTheTrunkChord)
     MakePair(6);
     m_pTrunk->BuildSpine(m_pTrunk->m_sLod0, 0.0f);
     m_pChild->BuildSpine(m_pChild->m_sLod0, 0.0f);
-    EXPECT_EQ(m_pTrunk->GetWindLevel(), 1);
-    EXPECT_EQ(m_pChild->GetWindLevel(), 1);
+    EXPECT_EQ(WindLevelOf(*m_pTrunk), 1);
+    EXPECT_EQ(WindLevelOf(*m_pChild), 1);
     for (const CBranchNode* p : {m_pTrunk, m_pChild})
     {
         const float* w = p->m_sLod0.m_vSpine.back().m_afWind;
@@ -225,14 +226,14 @@ TEST_F(BranchWindTest, LegacyModesPackWeightAndDirection)
         SetFloat(m_pTrunk, WIND_WEIGHT, 0.5f);
         SetFloat(m_pTrunk, WIND_ROTATION, 0.125f);
         m_pTrunk->BuildSpine(m_pTrunk->m_sLod0, 0.0f);
-        EXPECT_EQ(m_pTrunk->GetWindLevel(), 1);
+        EXPECT_EQ(WindLevelOf(*m_pTrunk), 1);
         const float* w = m_pTrunk->m_sLod0.m_vSpine.back().m_afWind;
         // trunc(1 x 0.5 x 1000) + frac(0.125)
         EXPECT_FLOAT_EQ(w[0], 500.125f);
         // X rows (1, 0, 0) turned an eighth of a turn about z.
         EXPECT_FLOAT_EQ(w[1], EncodePackedVector(LumVector3{1, 1, 0}.Normalized()));
         m_pChild->BuildSpine(m_pChild->m_sLod0, 0.0f);
-        EXPECT_EQ(m_pChild->GetWindLevel(), 2);
+        EXPECT_EQ(WindLevelOf(*m_pChild), 2);
         const float* c = m_pChild->m_sLod0.m_vSpine.back().m_afWind;
         EXPECT_FLOAT_EQ(c[2], 1000.0f);
         m_pTrunk->RemoveChild(m_pChild, true);

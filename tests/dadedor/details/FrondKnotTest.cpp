@@ -24,6 +24,7 @@
 #include "dadedor/generation/Generator.h"
 #include "dadedor/leaves/LeafMeshNode.h"
 #include "dadedor/node_core/LeafCollision.h"
+#include "dadedor/node_core/NodeWind.h"
 #include "dadedor/node_core/PropertyHandle.h"
 #include "dadedor/node_core/SpineVertex.h"
 #include "dadedor/tree_geometry/TreeGeometry.h"
@@ -909,11 +910,11 @@ TEST_F(FrondSampleTest, MeshFrondAnchorsAndBadMeshes)
         EXPECT_FALSE(pFrond->FindAttachPoint(0.5f, 0.0f, nAnchor, point, frame, attach, a, b, nullptr, 0, nullptr,
                                              false));
         float afColor[3] = {1.0f, 1.0f, 1.0f};
-        pFrond->GetAnchorColor(afColor, 0.5f, nAnchor, false, LumVector3{});
+        AnchorColorAt(*pFrond, afColor, 0.5f, nAnchor, false, LumVector3{});
         EXPECT_EQ(afColor[0] + afColor[1] + afColor[2], 0.0f);
         std::array<float, 12> afWind{};
         bool bFlag = false;
-        pFrond->GetWindParameters(afWind, 0.5f, nAnchor, bFlag);
+        WindParametersAt(*pFrond, afWind, 0.5f, nAnchor, bFlag);
         EXPECT_FLOAT_EQ(afWind[1], 50.5099f);
     };
     ExpectDefaults(99);

@@ -18,7 +18,9 @@
 #include "dadedor/exporters/ExportMeshOptions.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generation/GeneratorRenderCache.h"
+#include "dadedor/node_core/NodeCollisionPass.h"
 #include "dadedor/node_core/SkinVertex.h"
+#include "dadedor/node_core/WorldBuilding.h"
 #include "dadedor/tree_geometry/TreeGeometry.h"
 #include "dadedor/tree_model/ModelDrawState.h"
 #include "dadedor/tree_model/TreeModel.h"
@@ -424,7 +426,7 @@ TEST_F(ZoneModelTest, ExportInstancesAreKeyedAndCollected)
     ASSERT_NE(pRoot, nullptr);
     const auto Collect = [&](uint32_t nFlags, LumBoundingBox& extents) {
         ProxyInstanceMap map;
-        pRoot->CollectWorldBuilding(map, 0, extents, PathOf(""), nFlags);
+        CollectWorldBuilding(*pRoot, map, 0, extents, PathOf(""), nFlags);
         return map;
     };
     LumBoundingBox extents;
@@ -443,7 +445,7 @@ TEST_F(ZoneModelTest, ExportInstancesAreKeyedAndCollected)
     LumBoundingBox none;
     EXPECT_TRUE(Collect(0, none).empty());
     EXPECT_FALSE(none.IsValid());
-    pRocks->m_vNodes[3]->SetCulled(true);
+    CollisionPassOrDefault(*pRocks->m_vNodes[3]).SetCulled(*pRocks->m_vNodes[3], true);
     LumBoundingBox again;
     EXPECT_EQ(Collect(CProxyNode::kWorldBuildingFlag, again)["Rocks"].size(), 9u);
 

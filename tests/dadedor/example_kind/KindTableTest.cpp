@@ -1,5 +1,6 @@
 // The table of kind ids (generators/GeneratorKinds.cpp): each id once, each descriptor states its
 // line's id, and the next free id of the program is none of the tests' kinds' ids.
+// Flags that name a pass come with the capability the pass asks.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -42,4 +43,33 @@ TEST(KindTableTest, IdsAreUniqueAndTheNextFreeIdIsFree)
         EXPECT_EQ(FindNodeKind(pKind->m_uiFileId), pKind);
     }
     EXPECT_EQ(FindNodeKind(table.back().m_uiId + 1), nullptr);
+}
+
+// A flag that sends a kind's nodes through a pass or a query needs the capability that pass
+// asks: without it the pass takes the default answer and skips the kind without a word.
+TEST(KindTableTest, FlaggedKindsHaveTheCapabilityTheirFlagAsksFor)
+{
+    struct SCase
+    {
+        uint32_t m_uiFlag;
+        const char* m_pszFlag;
+        bool (*m_pfnHas)(const SNodeKind&);
+    };
+    const SCase cases[] = {
+        {NODE_KIND_COLLISION_PASS, "collision pass", [](const SNodeKind& k) { return k.m_pCollisionPass != nullptr; }},
+        {NODE_KIND_COLLIDER, "proxy culling", [](const SNodeKind& k) { return k.m_pCollisionPass != nullptr; }},
+        {NODE_KIND_WIND_BRANCH, "wind levels", [](const SNodeKind& k) { return k.m_pWind != nullptr; }},
+        {NODE_KIND_BRANCH_WIND, "branch wind", [](const SNodeKind& k) { return k.m_pWind != nullptr; }},
+    };
+    for (const SGeneratorKind& line : GeneratorKindTable())
+    {
+        const SNodeKind& kind = line.m_pfnKind();
+        for (const SCase& c : cases)
+        {
+            if (kind.Has(c.m_uiFlag))
+            {
+                EXPECT_TRUE(c.m_pfnHas(kind)) << kind.m_szTypeName << ": " << c.m_pszFlag;
+            }
+        }
+    }
 }

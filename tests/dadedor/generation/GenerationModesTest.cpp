@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "dadedor/generation/GenerationAlgorithm.h"
+#include "dadedor/node_core/NodeBones.h"
 #include "lumcommon_source/LumBezierSpline.h"
 #include "lumcommon_source/LumFormat.h"
 #include "tests/dadedor/generation/GenerationTestKinds.h"
@@ -20,12 +21,12 @@ namespace {
 constexpr uint32_t kSeed = 4321;
 constexpr uint32_t kSeedIndex = 11;
 
-// A parent that also answers the shape questions of the bend-driven modes.
+// A parent that also answers the shape questions of the bend-driven modes (its bends through
+// its kind's bones).
 class CShapedParent : public CGenTestNode
 {
 public:
-    const SNodeKind& GetKind() const override { return KindOfRules<CShapedParent>(); }
-    void GetBendSamples(std::vector<std::pair<float, float>>& vSamples) const override { vSamples = m_vBends; }
+    const SNodeKind& GetKind() const override;
     void GetBifurcationPoints(float fThreshold, float fSmoothing, float fHalfSpacing,
                               std::vector<std::pair<float, float>>& vPoints) const
     {
@@ -39,6 +40,26 @@ public:
     std::vector<std::pair<float, float>> m_vForks;
     mutable float m_afAsked[3] = {-1.0f, -1.0f, -1.0f};
 };
+
+class CShapedBones final : public CNodeBones
+{
+public:
+    void GetBendSamples(const CNode& node, std::vector<std::pair<float, float>>& vSamples) const override
+    {
+        vSamples = static_cast<const CShapedParent&>(node).m_vBends;
+    }
+};
+
+const SNodeKind& CShapedParent::GetKind() const
+{
+    static const CShapedBones s_bones;
+    static const SNodeKind s_kind = [] {
+        SNodeKind kind = GenTestKind();
+        kind.m_pBones = &s_bones;
+        return kind;
+    }();
+    return KindWithChildren<CShapedParent>(s_kind);
+}
 
 class GenerationModesTest : public GenerationTest
 {

@@ -17,6 +17,7 @@
 #include "dadedor/generation/ObjectManager.h"
 #include "dadedor/generation/SeedClock.h"
 #include "dadedor/node_core/Node.h"
+#include "dadedor/node_core/NodeGrowth.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/scene_objects/ForceObject.h"
 #include "dadedor/tree_model/TreeModel.h"
@@ -51,6 +52,9 @@ struct SGenTestKindRules
     bool m_bChains = false;  // starts and continues branch chains
     bool m_bValuesInPlace = false;  // the generator writes the values into the array directly
 };
+
+// The plain test kind (its seasons from the rules); defined below the node.
+inline const SNodeKind& GenTestKind();
 
 class CGenTestNode : public CTestNodeKind<CGenTestNode>
 {
@@ -148,16 +152,24 @@ public:
 
     // Template answers.
     bool IsTreeRoot() const override { return m_rules.m_bTree; }
-    const SNodeKind& GetKind() const override { return KindOfRules<CGenTestNode>(); }
+    // The kinds' seasons come from the rules (CGenTestGrowth).
+    const SNodeKind& GetKind() const override;
     // The kind of the rules (batched, one per parent, end only), children answered by TNode.
     template <class TNode>
     const SNodeKind& KindOfRules() const
     {
-        static const SNodeKind s_batched{1000, "GenTestBatch", "CGenTestNode", "Gen Test", nullptr, nullptr,
-                                         NODE_KIND_BATCHED};
+        static const SNodeKind s_batched = [] {
+            SNodeKind kind = GenTestKind();
+            kind.m_uiFileId = 1000;
+            kind.m_szTypeName = "GenTestBatch";
+            kind.m_szClassName = "CGenTestNode";
+            kind.m_szDisplayName = "Gen Test";
+            kind.m_uiFlags = NODE_KIND_BATCHED;
+            return kind;
+        }();
         static const std::array<SNodeKind, 4> s_placements = [] {
             std::array<SNodeKind, 4> a;
-            a.fill(NoNodeKind());
+            a.fill(GenTestKind());
             a[1].m_uiFlags = a[3].m_uiFlags = NODE_KIND_ONE_PER_PARENT;
             a[2].m_uiFlags = NODE_KIND_END_ONLY;
             a[3].m_uiFlags |= NODE_KIND_END_ONLY;
@@ -170,11 +182,6 @@ public:
     int GetSeedInsertPosition() const override { return m_rules.m_nSeedInsertPosition; }
     bool SharesPrimaryChoice(const NodePropertyTable&) const override { return m_rules.m_bSharesPrimary; }
     bool AllowsNoMaterial() const override { return m_rules.m_bAllowsNoMaterial; }
-    void EvaluateSeason(float& fSeason, bool& bDropped) const override
-    {
-        fSeason = 0.0f;
-        bDropped = m_rules.m_bSeasonDropped;
-    }
     bool IsChainStart(const NodePropertyTable&, bool) const override { return m_rules.m_bChains; }
     bool ContinuesChain() const override { return m_rules.m_bChains; }
     bool IsSubdivided() const override { return m_bSubdivided; }
@@ -282,6 +289,30 @@ public:
     bool m_bRemovedInParallel = false;
     int m_nInvalidations = 0;
 };
+
+// The season a test node's rules give: 0, dropped as they say.
+class CGenTestGrowth final : public CNodeGrowth
+{
+public:
+    void EvaluateSeason(const CNode& node, float& fSeason, bool& bDropped) const override
+    {
+        fSeason = 0.0f;
+        bDropped = static_cast<const CGenTestNode&>(node).m_rules.m_bSeasonDropped;
+    }
+};
+
+// The plain test kind: no flags, the seasons of the rules.
+inline const SNodeKind& GenTestKind()
+{
+    static const CGenTestGrowth s_growth;
+    static const SNodeKind s_kind{.m_pGrowth = &s_growth};
+    return s_kind;
+}
+
+inline const SNodeKind& CGenTestNode::GetKind() const
+{
+    return KindOfRules<CGenTestNode>();
+}
 
 inline std::vector<int> CGenTestNode::s_vOrder = {0, 1, 2, 3, 4, 5};
 

@@ -21,6 +21,7 @@
 #include "dadedor/leaves/CardNode.h"
 #include "dadedor/leaves/LeafMeshNode.h"
 #include "dadedor/node_core/MeshRenderBuffer.h"
+#include "dadedor/node_core/NodeWind.h"
 #include "dadedor/node_core/PropertyHandle.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/tree_model/TreeModel.h"
@@ -511,7 +512,7 @@ TEST_F(CardNodeTest, AnchorsAreCheckedAndFiltered)
     pMesh->m_vLods[static_cast<size_t>(pCutout->m_sLod0.m_nMeshLod)].m_vAnchors[0].m_nId = 1 << 30;
     EXPECT_FALSE(pCutout->FindAttachPoint(0.0f, 0.0f, 0, point, frame, attach, fParameter, fRadius, nullptr, 0, nullptr, true));
     float afColor[3] = {1.0f, 1.0f, 1.0f};
-    pCutout->GetAnchorColor(afColor, 0.0f, 0, false, point);
+    AnchorColorAt(*pCutout, afColor, 0.0f, 0, false, point);
     EXPECT_EQ(afColor[0] + afColor[1] + afColor[2], 0.0f);
     tree.pCards->m_cMessages.Merge();
     bool bMessage = false;

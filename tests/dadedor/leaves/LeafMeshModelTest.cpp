@@ -20,6 +20,8 @@
 #include "dadedor/node_core/ChildPlacement.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/leaves/LeafMeshNode.h"
+#include "dadedor/node_core/NodeGrowth.h"
+#include "dadedor/node_core/NodeWind.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/scene_objects/ForceObject.h"
 #include "dadedor/tree_model/TreeModel.h"
@@ -388,12 +390,12 @@ TEST_F(LeafMeshModelTest, AnchorsAreCheckedAndFiltered)
         EXPECT_FALSE(pLeaf->FindAttachPoint(0.0f, 0.0f, nAnchor, point, frame, attach, fParameter, fRadius, nullptr, 0,
                                             nullptr, true));
         float afColor[3] = {1, 1, 1};
-        pLeaf->GetAnchorColor(afColor, 0.0f, nAnchor, false, point);
+        AnchorColorAt(*pLeaf, afColor, 0.0f, nAnchor, false, point);
         EXPECT_EQ(afColor[0] + afColor[1] + afColor[2], 0.0f);
         float fWeight = -1.0f;
         uint32_t uiWord = 0;
         LumVector3 reference;
-        pLeaf->GetWindReference(nAnchor, true, reference, fWeight, uiWord);
+        WindReferenceAt(*pLeaf, nAnchor, true, reference, fWeight, uiWord);
         EXPECT_EQ(fWeight, -1.0f);
         EXPECT_EQ(reference, pLeaf->m_vecLeafPosition);
     }
@@ -427,8 +429,8 @@ TEST_F(LeafMeshModelTest, GrowthFractionStyles)
     // "In place" starts when the parent reaches the place.
     const CNode* pParent = pLeaf->GetParentNode();
     const float c = pLeaf->m_pGrowth->m_fPositionOnParent;
-    const float fParentStart = std::max(100.0f, pParent->GetGrowthTimeAt(10.0f * (1.0f - c)));
-    const float fReach = pParent->GetGrowthTimeAt(10.0f * c);
+    const float fParentStart = std::max(100.0f, GrowthTimeAt(*pParent, 10.0f * (1.0f - c)));
+    const float fReach = GrowthTimeAt(*pParent, 10.0f * c);
     const auto Grown = [](float fNow, float fStart) {
         return fNow > fStart ? std::min(std::max(0.01f * (fNow - fStart), 0.0f), 1.0f) : 0.0f;
     };

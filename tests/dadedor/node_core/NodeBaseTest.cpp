@@ -2,6 +2,7 @@
 // virtual interface that kinds rely on.
 #include <memory>
 
+#include "dadedor/node_core/NodeWind.h"
 #include "tests/dadedor/node_core/NodeTestKinds.h"
 
 namespace {
@@ -179,13 +180,13 @@ TEST_F(NodeBaseTest, RootWindParameters)
     Compute();
     std::array<float, 12> af{};
     bool bFlag = true;
-    ChildrenOf(m_pRoot)[0]->GetWindParameters(af, 0.0f, -1, bFlag);
+    WindParametersAt(*ChildrenOf(m_pRoot)[0], af, 0.0f, -1, bFlag);
     EXPECT_FALSE(bFlag);
     EXPECT_FLOAT_EQ(af[0], 0.0001f);
     EXPECT_FLOAT_EQ(af[1], 50.5099f);
     EXPECT_FLOAT_EQ(af[11], 0.0f);
     m_pModel->m_nWindStateType = 6;
-    m_pRoot->GetWindParameters(af, 0.0f, -1, bFlag);
+    WindParametersAt(*m_pRoot, af, 0.0f, -1, bFlag);
     EXPECT_EQ(af, (std::array<float, 12>{1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0}));
 }
 

@@ -18,6 +18,7 @@
 #include "dadedor/generation/Generator.h"
 #include "dadedor/leaves/LeafMeshNode.h"
 #include "dadedor/node_core/Node.h"
+#include "dadedor/node_core/NodeWind.h"
 #include "dadedor/shell/CommandLineExport.h"
 #include "dadedor/tree_geometry/TreeGeometry.h"
 #include "dadedor/tree_model/TreeModel.h"
@@ -118,7 +119,7 @@ void LevelOneBranches(const CTreeModel& model, float& fLongest, LumVector3& cent
         queue.pop_front();
         if (pNode == nullptr || (pNode->HasKindFlag(NODE_KIND_WIND_BRANCH) && !pNode->IsPlaced()))
             continue;
-        if (pNode->HasKindFlag(NODE_KIND_WIND_BRANCH) && pNode->GetWindLevel() == 1)
+        if (pNode->HasKindFlag(NODE_KIND_WIND_BRANCH) && WindLevelOf(*pNode) == 1)
         {
             fLongest = std::max(fLongest, pNode->GetLength());
             centre += pNode->GetPosition();
@@ -145,7 +146,7 @@ float LongestAtLevel(const CTreeModel& model, int nLevel)
         queue.pop_front();
         if (pNode == nullptr || (pNode->HasKindFlag(NODE_KIND_WIND_BRANCH) && !pNode->IsPlaced()))
             continue;
-        if (pNode->HasKindFlag(NODE_KIND_WIND_BRANCH) && pNode->GetWindLevel() == nLevel)
+        if (pNode->HasKindFlag(NODE_KIND_WIND_BRANCH) && WindLevelOf(*pNode) == nLevel)
             fLongest = std::max(fLongest, pNode->GetLength());
         for (const LumDisplayObject* pChild : pNode->GetChildList())
             if (pChild != nullptr && pChild->IsNode())

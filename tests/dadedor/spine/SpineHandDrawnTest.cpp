@@ -9,6 +9,7 @@
 
 #include "dadedor/document/TreeDocument.h"
 #include "dadedor/node_core/HandDrawn.h"
+#include "dadedor/node_core/NodeWind.h"
 #include "dadedor/node_core/PropertyHandle.h"
 #include "dadedor/scene_objects/ControlPoint.h"
 #include "runtime_core/WindStateMgr.h"
@@ -299,7 +300,7 @@ TEST_F(SpineHandDrawnTest, DrawnNodesScaleTheirLevelWindTwiceAsFast)
             model.RequestCompute();
             ASSERT_TRUE(model.Compute());
         }
-        ASSERT_EQ(pChild->GetWindLevel(), 2);
+        ASSERT_EQ(WindLevelOf(*pChild), 2);
         const CSpineNode* pParent = SpineNodes(*pTrunk).at(0);
         std::array<float, 12> P{};
         int nLevel = 0;

@@ -22,6 +22,7 @@
 #include "dadedor/document/TreeDocument.h"
 #include "dadedor/node_core/ChildPlacement.h"
 #include "dadedor/generation/Generator.h"
+#include "dadedor/node_core/NodeWind.h"
 #include "dadedor/surfaces/BranchMeshNode.h"
 #include "dadedor/tree_geometry/TreeGeometry.h"
 #include "dadedor/tree_model/TreeModel.h"
@@ -384,7 +385,7 @@ TEST_F(BranchMeshNodeCases, VertexColorsFollowStyleValueAndParent)
         const CNodeSkin& skin = m_pNode->m_cLod0.m_acSkins[0];
         ASSERT_GT(skin.m_uiNumVertices, 0u);
         float afParent[3] = {0.0f, 0.0f, 0.0f};
-        pParent->GetAnchorColor(afParent, m_pNode->GetClampedStartPercent(), m_pNode->GetAnchorIndex(), false,
+        AnchorColorAt(*pParent, afParent, m_pNode->GetClampedStartPercent(), m_pNode->GetAnchorIndex(), false,
                                 m_pNode->GetPosition());
         for (int k = 0; k < 3; ++k)
         {

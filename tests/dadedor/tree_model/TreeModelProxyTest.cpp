@@ -8,6 +8,7 @@
 
 #include "dadedor/details/ProxyNode.h"
 #include "dadedor/leaves/LeafNode.h"
+#include "dadedor/node_core/NodeCollisionPass.h"
 #include "tests/dadedor/tree_model/ModelTestKinds.h"
 #include "tests/support/TestFixtures.h"
 
@@ -19,19 +20,10 @@ class CCollidingTestNode : public CModelTestNode
 public:
     explicit CCollidingTestNode(bool bProxy = true) : m_bProxy(bProxy) {}
     CNode* CreateInstance() const override { return new CCollidingTestNode(m_bProxy); }
-    const SNodeKind& GetKind() const override
-    {
-        static const SNodeKind s_proxy{1000, "TestProxy", "CCollidingTestNode", "", nullptr, nullptr, NODE_KIND_COLLIDER};
-        static const SNodeKind s_leaf{1001, "TestLeaf", "CCollidingTestNode", "", nullptr, nullptr, NODE_KIND_LEAVES};
-        return KindWithChildren<CCollidingTestNode>(m_bProxy ? s_proxy : s_leaf);
-    }
-    float GetCollisionWeight() const override { return m_fWeight; }
-    float GetCollisionRadius() const override { return m_fRadius; }
+    const SNodeKind& GetKind() const override;
     LumVector3 GetPosition() const override { return m_vecAt; }
-    bool IsActive() const override { return m_bActive; }
     // A proxy that does not allow collision is never marked culled.
-    void SetCulled(bool bCulled) override { m_bCulled = bCulled && m_bAllow; }
-    void RestorePosition() override { ++m_nPositionRestores; }
+    void SetCulled(bool bCulled) { m_bCulled = bCulled && m_bAllow; }
 
     bool m_bProxy;
     float m_fWeight = 1.0f;
@@ -42,6 +34,35 @@ public:
     bool m_bCulled = false;
     int m_nPositionRestores = 0;
 };
+
+// The collision answers of the test node's kinds: its own weight, radius and activity.
+class CCollidingPass final : public CNodeCollisionPass
+{
+public:
+    static CCollidingTestNode& Of(CNode& node) { return static_cast<CCollidingTestNode&>(node); }
+    static const CCollidingTestNode& Of(const CNode& node) { return static_cast<const CCollidingTestNode&>(node); }
+    void SetCulled(CNode& node, bool bCulled) const override { Of(node).SetCulled(bCulled); }
+    float GetCollisionWeight(const CNode& node) const override { return Of(node).m_fWeight; }
+    float GetCollisionRadius(const CNode& node) const override { return Of(node).m_fRadius; }
+    bool IsActive(const CNode& node) const override { return Of(node).m_bActive; }
+    void RestorePosition(CNode& node) const override { ++Of(node).m_nPositionRestores; }
+};
+
+const SNodeKind& CCollidingTestNode::GetKind() const
+{
+    static const CCollidingPass s_pass;
+    static const SNodeKind s_proxy{.m_uiFileId = 1000,
+                                   .m_szTypeName = "TestProxy",
+                                   .m_szClassName = "CCollidingTestNode",
+                                   .m_uiFlags = NODE_KIND_COLLIDER,
+                                   .m_pCollisionPass = &s_pass};
+    static const SNodeKind s_leaf{.m_uiFileId = 1001,
+                                  .m_szTypeName = "TestLeaf",
+                                  .m_szClassName = "CCollidingTestNode",
+                                  .m_uiFlags = NODE_KIND_LEAVES,
+                                  .m_pCollisionPass = &s_pass};
+    return KindWithChildren<CCollidingTestNode>(m_bProxy ? s_proxy : s_leaf);
+}
 
 // Counts the two restores the leaf-collision setters run.
 class CCountingModel : public CTreeModel

@@ -9,6 +9,7 @@
 #include "dadedor/document/TreeDocument.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/Node.h"
+#include "dadedor/node_core/NodeWind.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "runtime_core/WindStateMgr.h"
 #include "tests/support/CurveProperties.h"
@@ -40,7 +41,7 @@ void Measure(const CNode& node, SMeasured& m, int& nCount)
     {
         if (!node.IsPlaced())
             return;
-        const int nLevel = node.GetWindLevel();
+        const int nLevel = WindLevelOf(node);
         if (nLevel == 1)
         {
             m.centre += node.GetPosition();

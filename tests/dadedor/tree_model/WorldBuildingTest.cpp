@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "dadedor/generation/StartNode.h"
+#include "dadedor/node_core/WorldBuilding.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "tests/dadedor/tree_model/ModelTestKinds.h"
 #include "tests/support/TestFiles.h"
@@ -18,20 +19,34 @@ class CWorldRoot : public CModelTestRoot
 {
 public:
     CNode* CreateInstance() const override { return new CWorldRoot(); }
-    void CollectWorldBuilding(ProxyInstanceMap& map, int nNameSource, LumBoundingBox& box, const std::string& folder,
-                              uint32_t uiDrawFlags) override
-    {
-        m_sFolder = folder;
-        for (const auto& entry : m_vRecords)
-            map[entry.first].push_back(entry.second);
-        if (m_bZone)
-            box.GrowToInclude(LumBoundingBox({-5.0f, -2.5f, 0.0f}, {5.0f, 2.5f, 1.0f}));
-    }
+    const SNodeKind& GetKind() const override;
 
     std::vector<std::pair<std::string, ProxyInstance>> m_vRecords;
     bool m_bZone = true;
-    std::string m_sFolder;
+    mutable std::string m_sFolder;
 };
+
+class CWorldRootRecords final : public CNodeWorldBuilding
+{
+public:
+    void Collect(const CNode& node, ProxyInstanceMap& map, int, LumBoundingBox& box, const std::string& folder,
+                 uint32_t) const override
+    {
+        const CWorldRoot& root = static_cast<const CWorldRoot&>(node);
+        root.m_sFolder = folder;
+        for (const auto& entry : root.m_vRecords)
+            map[entry.first].push_back(entry.second);
+        if (root.m_bZone)
+            box.GrowToInclude(LumBoundingBox({-5.0f, -2.5f, 0.0f}, {5.0f, 2.5f, 1.0f}));
+    }
+};
+
+const SNodeKind& CWorldRoot::GetKind() const
+{
+    static const CWorldRootRecords s_records;
+    static const SNodeKind s_kind{.m_pWorldBuilding = &s_records};
+    return s_kind;
+}
 
 // Position, frame rows and scale.
 ProxyInstance Instance(LumVector3 p, LumVector3 x, LumVector3 y, LumVector3 z, float fScale)
