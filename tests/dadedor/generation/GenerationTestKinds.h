@@ -17,6 +17,7 @@
 #include "dadedor/generation/ObjectManager.h"
 #include "dadedor/generation/SeedClock.h"
 #include "dadedor/node_core/Node.h"
+#include "dadedor/node_core/NodeChanges.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/scene_objects/ForceObject.h"
 #include "dadedor/tree_model/TreeModel.h"
@@ -81,26 +82,14 @@ public:
         return id;
     }
     std::string GetTypeName() const override { return m_rules.m_bBatched ? "GenTestBatch" : "GenTest"; }
-    std::string GetDisplayName() const override { return "Gen Test"; }
-    CNode* CreateInstance() const override { return new CGenTestNode(m_rules); }
-    const std::vector<std::string>& GetSeedSlots() const override
+    static constexpr const char* kDisplayName = "Gen Test";
+    static const std::vector<std::string>& SeedSlots()
     {
         static const std::vector<std::string> s_vSlots{"Random Seeds:Placement", "Random Seeds:Skin"};
         return s_vSlots;
     }
-    PropertyRecordTable& GetPropertyRecords() const override { return Records(); }
-    const std::vector<int>& GetPropertyOrder() const override { return s_vOrder; }
-    PropertyRecordIndex& GetPropertyRecordIndex() const override
-    {
-        static PropertyRecordIndex s_map;
-        if (s_map.empty())
-            BuildPropertyRecordIndex(Records(), s_map);
-        return s_map;
-    }
-    SRandomPosition* GetSeedIndex(int nSlot) override
-    {
-        return nSlot >= 0 && nSlot < 2 ? &m_auiSeeds[nSlot] : nullptr;
-    }
+    static const std::vector<int>& Order() { return s_vOrder; }
+    SRandomPosition* SeedPosition(int nSlot) { return nSlot >= 0 && nSlot < 2 ? &m_auiSeeds[nSlot] : nullptr; }
 
     static PropertyRecordTable& Records()
     {
@@ -146,13 +135,55 @@ public:
     }
     static std::vector<int> s_vOrder;
 
-    // Template answers.
-    bool IsTreeRoot() const override { return m_rules.m_bTree; }
+    // Template answers. The kind follows the batched, tree and in-place rules; a node takes
+    // the rules of its generator's template when it joins the generator.
     const SNodeKind& GetKind() const override
     {
-        static const SNodeKind s_batched{1000, "GenTestBatch", "CGenTestNode", "Gen Test", nullptr, nullptr,
-                                         NODE_KIND_BATCHED};
-        return m_rules.m_bBatched ? s_batched : CNode::GetKind();
+        return RulesKind(m_rules.m_bBatched, m_rules.m_bTree, m_rules.m_bValuesInPlace);
+    }
+    static const SNodeKind& RulesKind(bool bBatched, bool bTree, bool bInPlace)
+    {
+        // In place the generator writes into m_aValues without the setters below, which only
+        // count and pass on.
+        class CTables : public TTestPropertyTables<CGenTestNode>
+        {
+        public:
+            explicit CTables(bool bInPlace) : m_bInPlace(bInPlace) {}
+            bool WritesValuesInPlace() const override { return m_bInPlace; }
+            bool m_bInPlace;
+        };
+        class CChanges : public CNodeChanges
+        {
+        public:
+            void OnGeneratorSet(CNode& node, CGenerator* pGenerator) const override
+            {
+                if (pGenerator != nullptr && pGenerator->m_pTemplate != nullptr && pGenerator->m_pTemplate != &node)
+                    static_cast<CGenTestNode&>(node).m_rules = static_cast<const CGenTestNode*>(pGenerator->m_pTemplate)->m_rules;
+            }
+        };
+        static const CTables s_tables[2] = {CTables(false), CTables(true)};
+        static const CChanges s_changes;
+        static const std::vector<SNodeKind> s_kinds = [] {
+            std::vector<SNodeKind> v;
+            for (int i = 0; i < 8; ++i)
+            {
+                SNodeKind kind = TestKindOf<CGenTestNode>();
+                if ((i & 1) != 0)
+                {
+                    kind.m_uiFileId = kFirstTestKindId;
+                    kind.m_szTypeName = "GenTestBatch";
+                    kind.m_szClassName = "CGenTestNode";
+                    kind.m_uiFlags |= NODE_KIND_BATCHED;
+                }
+                if ((i & 2) != 0)
+                    kind.m_uiFlags |= NODE_KIND_TREE_ROOT;
+                kind.m_pPropertyTables = &s_tables[(i & 4) != 0 ? 1 : 0];
+                kind.m_pChanges = &s_changes;
+                v.push_back(kind);
+            }
+            return v;
+        }();
+        return s_kinds[(bBatched ? 1 : 0) | (bTree ? 2 : 0) | (bInPlace ? 4 : 0)];
     }
     bool IsOnePerParent() const override { return m_rules.m_bOnePerParent; }
     bool IsEndOnly() const override { return m_rules.m_bEndOnly; }
@@ -170,7 +201,6 @@ public:
 
     // Parent answers.
     float GetLength() const override { return m_fLength; }
-    float GetSizeScalar() const override { return m_fSizeScalar; }
     int GetEndCount() const override { return static_cast<int>(m_vEnds.size()); }
     void GetEndInfo(int nEnd, SNodeEndInfo& info) const override
     {
@@ -214,9 +244,6 @@ public:
         fRadius = 0.1f;
         return true;
     }
-    // In place the generator writes into m_aValues without the setters below, which only count
-    // and pass on.
-    bool WritesValuesInPlace() const override { return m_rules.m_bValuesInPlace; }
     void SetNodeValue(int nIndex, const SNodeValue& value) override
     {
         ++m_nValueWrites;
@@ -245,6 +272,9 @@ public:
     void SetSeedId(uint32_t ui) { m_uiSeedId = ui; }
     void MarkComputed() { m_ucModelFlags |= MODEL_COMPUTED; }
 
+    // The size scalar children are placed with (the local one).
+    void SetSizeScalar(float f) { m_fLocalSizeScalar = f; }
+
     using CNode::m_fAbsoluteStartPercent;
     using CNode::m_fAngleStartPercent;
     using CNode::m_fRelativeStartPercent;
@@ -254,7 +284,6 @@ public:
     int32_t m_aLinked[GREC_COUNT_ALL] = {};
     SRandomPosition m_auiSeeds[2] = {0, 0};
     float m_fLength = 10.0f;
-    float m_fSizeScalar = 1.0f;
     std::vector<SNodeEndInfo> m_vEnds;
     int m_nSplits = 1;
     float m_fSplitPosition = 1.0f;

@@ -18,12 +18,23 @@ class CCollidingTestNode : public CModelTestNode
 {
 public:
     explicit CCollidingTestNode(bool bProxy = true) : m_bProxy(bProxy) {}
-    CNode* CreateInstance() const override { return new CCollidingTestNode(m_bProxy); }
     const SNodeKind& GetKind() const override
     {
-        static const SNodeKind s_proxy{1000, "TestProxy", "CCollidingTestNode", "", nullptr, nullptr, NODE_KIND_COLLIDER};
-        static const SNodeKind s_leaf{1001, "TestLeaf", "CCollidingTestNode", "", nullptr, nullptr, NODE_KIND_LEAVES};
+        static const SNodeKind s_proxy = Kind(kFirstTestKindId, "TestProxy", NODE_KIND_COLLIDER);
+        static const SNodeKind s_leaf = Kind(kFirstTestKindId + 1, "TestLeaf", NODE_KIND_LEAVES);
         return m_bProxy ? s_proxy : s_leaf;
+    }
+    // The test kind's descriptor under another id, name and flags (nodes are made by the test).
+    static SNodeKind Kind(uint32_t uiId, const char* pszType, uint32_t uiFlags)
+    {
+        SNodeKind kind = TestKindOf<CModelTestNode>();
+        kind.m_uiFileId = uiId;
+        kind.m_szTypeName = pszType;
+        kind.m_szClassName = "CCollidingTestNode";
+        kind.m_szDisplayName = "";
+        kind.m_pfnCreate = nullptr;
+        kind.m_uiFlags = uiFlags;
+        return kind;
     }
     float GetCollisionWeight() const override { return m_fWeight; }
     float GetCollisionRadius() const override { return m_fRadius; }
@@ -82,7 +93,7 @@ protected:
             m_apGenerators[nKind] = new CGenerator(m_pModel.get(), m_pModel->GetNodeTemplate(nKind));
             m_pModel->AddGenerator(m_apGenerators[nKind]);
         }
-        auto* pNode = static_cast<CCollidingTestNode*>(m_pModel->GetNodeTemplate(nKind)->CreateInstance());
+        auto* pNode = new CCollidingTestNode(static_cast<CCollidingTestNode*>(m_pModel->GetNodeTemplate(nKind))->m_bProxy);
         pNode->m_fWeight = fWeight;
         pNode->m_fRadius = fRadius;
         pNode->m_vecAt = LumVector3{x, 0.0f, 0.0f};

@@ -17,7 +17,7 @@ namespace {
 class CWorldRoot : public CModelTestRoot
 {
 public:
-    CNode* CreateInstance() const override { return new CWorldRoot(); }
+    const SNodeKind& GetKind() const override { return TestKindOf<CWorldRoot>(); }
     void CollectWorldBuilding(ProxyInstanceMap& map, int nNameSource, LumBoundingBox& box, const std::string& folder,
                               uint32_t uiDrawFlags) override
     {
