@@ -1038,6 +1038,21 @@ private:
                 std::vector<uint32_t>& vCutFaces, float& fRingTexturePeriod);
 
     SBranchWeld* m_pActiveWeld = nullptr;
+
+    // The stages of GrowSpine (BranchNodeGrowth.cpp): measure and prune, set up, steps, finish.
+    struct SSpineGrowth;
+    bool MeasureSpine(SSpineGrowth& g, SOrientedStart* pKept);
+    void SetUpSpineSteps(SSpineGrowth& g);
+    bool StepSpine(SSpineGrowth& g);
+    float FinishSpine(const SSpineGrowth& g);
+
+    // The stages of ComputeGrowth after the spine is cut (BranchNodeGrowthAnimation.cpp).
+    struct SGrownSpinePose;
+    bool SetGrowthSpeeds(const SGrownSpinePose& pose);
+    void SetGrowthWindWeights(const SGrownSpinePose& pose);
+    void TurnGrownSpine(const SGrownSpinePose& pose, bool bFollowTip);
+    void WobbleAndUnfurl(const SGrownSpinePose& pose);
+    void RebuildGrownSpine(int nSkinType);
 };
 
 #if defined(__GNUC__)

@@ -320,6 +320,9 @@ private:
     bool BuildOneLeaf(const SBuildInputs& in, SBatchedLeaf& leaf, SLeafTypeGeometry& geometry, const SMeshAsset& mesh,
                       const SMeshLod& lod, float fWidth, SBuildCursor& cursor, std::vector<SBatchedLeafRecord>* pOut,
                       int nBucket) const;
+
+    // The stages of one leaf's build (BatchedLeafBuild.cpp).
+    struct SLeafShaping;
 };
 
 // The BatchedLeaf kind's descriptor (BatchedLeafNode.cpp).

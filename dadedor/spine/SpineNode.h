@@ -761,6 +761,12 @@ public:
     using CNode::m_ucStateFlags;
     using CNode::m_vEdits;
     using CNode::m_vecPosition;
+
+private:
+    // The stages of DeformMeshToFrond (SpineNodeFrondMesh.cpp).
+    struct SFrondMeshMapping;
+    bool ReadFrondMeshSettings(SFrondMeshMapping& map) const;
+    bool MapFrondMeshVertex(const SFrondMeshMapping& map, size_t m);
 };
 
 // The point of the part's spine nearest to P and its relative position; -1 (point untouched)
