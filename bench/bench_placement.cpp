@@ -12,6 +12,7 @@
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumSysApp.h"
+#include "tests/support/TestNodeKind.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ public:
 };
 
 // A parent kind with a length and a plain attach point; no records of its own.
-class CBenchNode : public CNode
+class CBenchNode : public CTestNodeKind<CBenchNode>
 {
 public:
     const SNodeKind& GetKind() const override
@@ -46,35 +47,11 @@ public:
         return id;
     }
     std::string GetTypeName() const override { return "Bench"; }
-    std::string GetDisplayName() const override { return "Bench"; }
-    LumTypeId GetClassId() const override { return GetTypeId(); }
-    CNode* CreateInstance() const override { return new CBenchNode(); }
-    std::vector<CNode*> CreateArray(int nCount) const override
-    {
-        std::vector<CNode*> v;
-        for (int i = 0; i < nCount; ++i)
-            v.push_back(new CBenchNode());
-        return v;
-    }
-    const std::vector<std::string>& GetSeedSlots() const override
+    static constexpr const char* kDisplayName = "Bench";
+    static const std::vector<std::string>& SeedSlots()
     {
         static const std::vector<std::string> s_vSlots{"Random Seeds:Placement"};
         return s_vSlots;
-    }
-    PropertyRecordTable& GetPropertyRecords() const override
-    {
-        static PropertyRecordTable s_vRecords;
-        return s_vRecords;
-    }
-    const std::vector<int>& GetPropertyOrder() const override
-    {
-        static const std::vector<int> s_vOrder;
-        return s_vOrder;
-    }
-    PropertyRecordIndex& GetPropertyRecordIndex() const override
-    {
-        static PropertyRecordIndex s_map;
-        return s_map;
     }
     float GetLength() const override { return 12.0f; }
     bool FindAttachPoint(float fPosition, float, int, LumVector3& vecPosition, LumMatrix3&, LumMatrix3&,

@@ -121,7 +121,7 @@ int LumDisplayObject::GetObjectCategory() const
 
 bool LumDisplayObject::IsNode() const
 {
-    return false;
+    return m_bNodeKind;
 }
 
 void LumDisplayObject::MoveToPoint(LumVector3, bool)

@@ -73,7 +73,7 @@ public:
     virtual void GetParentMatrix(LumMatrix4& out) const;
     // 4 here; input objects, generators and links answer 2.
     virtual int GetObjectCategory() const;
-    // True for the generator nodes.
+    // True for the generator nodes: IsNodeKind.
     virtual bool IsNode() const;
     // IsNode's answer without the call, for the walks up the parent chain: set by the node
     // class from its constructor to the end of its destructor's body.

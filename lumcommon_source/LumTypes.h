@@ -39,7 +39,7 @@ struct LumTypeId
 };
 
 // A type id from its four words in their stored order.
-inline LumTypeId LumMakeTypeId(uint32_t a, uint32_t b, uint32_t c, uint32_t d)
+constexpr LumTypeId LumMakeTypeId(uint32_t a, uint32_t b, uint32_t c, uint32_t d)
 {
     LumTypeId id;
     id.m_auiWords[0] = a;

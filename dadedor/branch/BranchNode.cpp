@@ -83,11 +83,6 @@ LumTypeId CBranchNode::GetTypeId() const
     return LumMakeTypeId(0x496fb9f8u, 0x4205cae7u, 0xeceab0bau, 0x3217904bu);
 }
 
-LumTypeId CBranchNode::GetClassId() const
-{
-    return LumMakeTypeId(0x3c1a7b52u, 0x4b8e0f61u, 0x9d24c3e7u, 0x51f6a08bu);
-}
-
 // ---- Values and curves ----
 
 namespace {
@@ -181,8 +176,6 @@ float CBranchNode::GetSpineLength() const
         return 0.0f;
     return m_sLod0.m_vSpine.back().m_fLength - m_sLod0.m_vSpine.front().m_fLength;
 }
-
-float CBranchNode::GetOwnIncrement() const { return GetFloatValue(BranchValue::SEASON_DESCENDANT_OFFSET); }
 
 int CBranchNode::GetMaterialValueIndex() const
 {
@@ -489,14 +482,23 @@ public:
     }
 };
 const CBranchCollisionPass kCollisionPass{};
+// A branch adds its "Season:Descendant offset" to the accumulated value its descendants read.
+class CBranchPropertyTables : public TNodePropertyTables<CBranchNode>
+{
+public:
+    int GetIncrementRecord() const override { return BranchValue::SEASON_DESCENDANT_OFFSET; }
+};
+const CBranchPropertyTables kPropertyTables{};
 constexpr SNodeKind kBranchKind{
     .m_uiFileId = 9,
     .m_szTypeName = "Branch",
     .m_szClassName = "CBranchNode",
     .m_szDisplayName = "Branch",
+    .m_classId = LumMakeTypeId(0x3c1a7b52u, 0x4b8e0f61u, 0x9d24c3e7u, 0x51f6a08bu),
     .m_pfnCreate = &CreateNodeOfKind<CBranchNode>,
     .m_szIcon = "generator_branch_node.tga",
-    .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_WIND_BRANCH | NODE_KIND_READS_ANCESTOR_SKINS | NODE_KIND_BRANCH_WIND,
+    .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_WIND_BRANCH | NODE_KIND_READS_ANCESTOR_SKINS | NODE_KIND_BRANCH_WIND | NODE_KIND_SEEDS_BY_KEY,
+    .m_pPropertyTables = &kPropertyTables,
     .m_pCollision = &kCollision,
     .m_pLevels = &kLevels,
     .m_pChildren = &kChildren,

@@ -233,9 +233,7 @@ public:
     // The generation-editor icon file of a generator with this table (relative to the
     // application folder): decorator, SubD, spine-only or plain branch.
     static const char* GetGeneratorIconFile(const NodePropertyTable& vTable);
-    LumTypeId GetClassId() const override;
     // Children are seeded with the placement seed key (scheme 8).
-    int GetSeedKeyMode() const override { return 8; }
     // Builds the class's record table, seed names and display order once; later calls return.
     void RegisterProperties() override;
     // Fills the display order from the records and checks its length; a mismatch is fatal
@@ -307,7 +305,6 @@ public:
     float GetSpineLength() const;
     float GetBaseRadius() const { return m_fBranchRadius; }
     // "Season:Descendant offset": added to the parent's accumulated value at placement.
-    float GetOwnIncrement() const override;
     // 159 for an extension, else 18.
     int GetMaterialValueIndex() const override;
     // The render-cache slice of the node: its skin of the level (kind 2 for "Spine only",

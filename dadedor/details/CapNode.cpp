@@ -115,8 +115,6 @@ LumTypeId CCapNode::GetTypeId() const
     return LumMakeTypeId(0x67671B24u, 0x485E3809u, 0xC8361596u, 0x2B15C123u);
 }
 
-LumTypeId CCapNode::GetClassId() const { return GetTypeId(); }
-
 // ---- Template ----
 
 const std::array<int, CapValue::COUNT>& CCapNode::DisplayOrder()
@@ -305,14 +303,17 @@ public:
 };
 const CCapWind kWind{};
 const TNodeGrowing<CCapNode> kGrowth{};
+const TNodePropertyTables<CCapNode> kPropertyTables{};
 constexpr SNodeKind kCapKind{
     .m_uiFileId = 10,
     .m_szTypeName = "Cap",
     .m_szClassName = "CCapNode",
     .m_szDisplayName = "Cap",
+    .m_classId = LumMakeTypeId(0x67671B24u, 0x485E3809u, 0xC8361596u, 0x2B15C123u),
     .m_pfnCreate = &CreateNodeOfKind<CCapNode>,
     .m_szIcon = "generator_cap.tga",
     .m_uiFlags = NODE_KIND_ONE_PER_PARENT | NODE_KIND_END_ONLY,
+    .m_pPropertyTables = &kPropertyTables,
     .m_pLevels = &kLevels,
     .m_pWind = &kWind,
     .m_pGrowth = &kGrowth,

@@ -86,7 +86,6 @@ public:
 
     // ---- Identity and class tables ----
     LumTypeId GetTypeId() const override;
-    LumTypeId GetClassId() const override;
     void RegisterProperties() override;
     // A record count other than 23 is fatal (alert, exit code -1); else writes the order.
     static const std::array<int, CapValue::COUNT>& DisplayOrder();

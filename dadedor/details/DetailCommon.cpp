@@ -72,8 +72,6 @@ bool FillTemplate(PropertyRecordTable& records, std::vector<std::string>& vSeedN
     return true;
 }
 
-LumTypeId MeshClassId() { return LumMakeTypeId(0xECD0E107u, 0x4CCDA51Eu, 0xBE5806BAu, 0x6748E95Du); }
-
 void FillPropertyTabs(std::vector<SPropertyGroup>& vGroups, bool bGeneratorsEdited, const SPropertyTab* pTabs,
                       size_t nTabs)
 {

@@ -69,7 +69,7 @@ bool FillTemplate(PropertyRecordTable& records, std::vector<std::string>& vSeedN
     return FillTemplate(records, vSeedNames, std::move(vSeeds), nCount, rows, N, nColumnRecord);
 }
 // {ECD0E107-A51E-4CCD-BA06-58BE5DE94867}: the class of branch-mesh, knot and stitch nodes.
-LumTypeId MeshClassId();
+constexpr LumTypeId MeshClassId() { return LumMakeTypeId(0xECD0E107u, 0x4CCDA51Eu, 0xBE5806BAu, 0x6748E95Du); }
 
 // One tab of a kind's property bar: its name and the name prefixes it shows (joined by "|").
 struct SPropertyTab

@@ -113,12 +113,6 @@ LumTypeId CFinNode::GetTypeId() const
     return LumMakeTypeId(0xF64FBDD9u, 0x47EB8246u, 0x0F4A0698u, 0xCF80FCC4u);
 }
 
-LumTypeId CFinNode::GetClassId() const
-{
-    // {35E2DCF1-972B-4374-A446-D7BFCB04964A} in its stored byte order, four words.
-    return LumMakeTypeId(0x35E2DCF1u, 0x4374972Bu, 0xBFD746A4u, 0x4A9604CBu);
-}
-
 // ---- Template ----
 
 const std::array<int, FinValue::COUNT>& CFinNode::DisplayOrder()
@@ -263,14 +257,17 @@ namespace {
 const TNodeLevels<CFinNode> kLevels{};
 const TNodeSeasonalGrowth<CFinNode> kGrowth{};
 const TNodeCollisionPass<CFinNode> kCollisionPass{};
+const TNodePropertyTables<CFinNode> kPropertyTables{};
 constexpr SNodeKind kFinKind{
     .m_uiFileId = 12,
     .m_szTypeName = "Fin",
     .m_szClassName = "CFinNode",
     .m_szDisplayName = "Fin",
+    .m_classId = LumMakeTypeId(0x35E2DCF1u, 0x4374972Bu, 0xBFD746A4u, 0x4A9604CBu),
     .m_pfnCreate = &CreateNodeOfKind<CFinNode>,
     .m_szIcon = "generator_fin.tga",
     .m_uiFlags = NODE_KIND_COLLISION_PASS,
+    .m_pPropertyTables = &kPropertyTables,
     .m_pLevels = &kLevels,
     .m_pGrowth = &kGrowth,
     .m_pCollisionPass = &kCollisionPass,

@@ -168,7 +168,6 @@ public:
     LumTypeId GetTypeId() const override;
     // The wind wizard gives fins an identification row; they have no wind group or curve.
     bool IsLeafLike(const NodePropertyTable&) const override { return true; }
-    LumTypeId GetClassId() const override;
     void RegisterProperties() override;
     static const std::array<int, FinValue::COUNT>& DisplayOrder();
 

@@ -116,12 +116,6 @@ LumTypeId CFrondNode::GetTypeId() const
     return LumMakeTypeId(0xC85C1860u, 0x4EEA49FBu, 0x97FD11A0u, 0xC78422E5u);
 }
 
-LumTypeId CFrondNode::GetClassId() const
-{
-    // {35E2DCF1-972B-4374-A446-D7BFCB04964A}, shared with the fin node.
-    return LumMakeTypeId(0x35E2DCF1u, 0x4374972Bu, 0xBFD746A4u, 0x4A9604CBu);
-}
-
 // ---- Template ----
 
 const std::array<int, FrondValue::COUNT>& CFrondNode::DisplayOrder()
@@ -344,14 +338,17 @@ public:
 const CFrondWind kWind{};
 const TNodeGrowthWithState<CFrondNode> kGrowth{};
 const TNodeCollisionPass<CFrondNode> kCollisionPass{};
+const TNodePropertyTables<CFrondNode> kPropertyTables{};
 constexpr SNodeKind kFrondKind{
     .m_uiFileId = 13,
     .m_szTypeName = "Frond",
     .m_szClassName = "CFrondNode",
     .m_szDisplayName = "Frond",
+    .m_classId = LumMakeTypeId(0x35E2DCF1u, 0x4374972Bu, 0xBFD746A4u, 0x4A9604CBu),
     .m_pfnCreate = &CreateNodeOfKind<CFrondNode>,
     .m_szIcon = "generator_new_frond.tga",
     .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_LEAVES | NODE_KIND_COLLISION_RESET | NODE_KIND_WIND_LEVELS | NODE_KIND_COLLISION_PASS | NODE_KIND_ONE_PER_PARENT,
+    .m_pPropertyTables = &kPropertyTables,
     .m_pChildren = &kChildren,
     .m_pWind = &kWind,
     .m_pGrowth = &kGrowth,

@@ -138,7 +138,6 @@ public:
 
     // ---- Identity and class tables ----
     LumTypeId GetTypeId() const override;
-    LumTypeId GetClassId() const override;
     // "Random Seeds:Leaves", "Random Seeds:LOD", "Random Seeds:Vertex colors".
     void RegisterProperties() override;
     // A record count other than 51 is fatal (alert, exit code -1); else writes the order.

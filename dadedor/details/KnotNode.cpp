@@ -110,8 +110,6 @@ LumTypeId CKnotNode::GetTypeId() const
     return LumMakeTypeId(0x027197DAu, 0x4D719B77u, 0xEF4E30BDu, 0x3F11DBE1u);
 }
 
-LumTypeId CKnotNode::GetClassId() const { return DetailKinds::MeshClassId(); }
-
 // ---- Template ----
 
 const std::array<int, KnotValue::COUNT>& CKnotNode::DisplayOrder()
@@ -440,14 +438,17 @@ void CKnotNode::FillManipulators(std::vector<SPropertyHandle>& vHandles)
 
 namespace {
 const TNodeGrowing<CKnotNode> kGrowth{};
+const TNodePropertyTables<CKnotNode> kPropertyTables{};
 constexpr SNodeKind kKnotKind{
     .m_uiFileId = 11,
     .m_szTypeName = "Knot",
     .m_szClassName = "CKnotNode",
     .m_szDisplayName = "Knot",
+    .m_classId = DetailKinds::MeshClassId(),
     .m_pfnCreate = &CreateNodeOfKind<CKnotNode>,
     .m_szIcon = "generator_knot.tga",
     .m_uiFlags = 0,
+    .m_pPropertyTables = &kPropertyTables,
     .m_pGrowth = &kGrowth,
 };
 } // namespace

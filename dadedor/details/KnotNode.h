@@ -145,7 +145,6 @@ public:
     LumTypeId GetTypeId() const override;
     // The wind wizard gives knots an identification row; they have no wind group or curve.
     bool IsLeafLike(const NodePropertyTable&) const override { return true; }
-    LumTypeId GetClassId() const override;
     // "Random Seeds:Geometry", "Random Seeds:LOD".
     void RegisterProperties() override;
     static const std::array<int, KnotValue::COUNT>& DisplayOrder();

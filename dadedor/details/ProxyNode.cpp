@@ -71,9 +71,7 @@ LumTypeId CProxyNode::GetTypeId() const
     return DetailIds::MakeTypeId(0xA63CC6A5u, 0xA286, 0x48AE, {0x9E, 0xFD, 0x0B, 0x12, 0xE2, 0xB8, 0xB3, 0x0F});
 }
 
-LumTypeId CProxyNode::GetClassId() const { return DetailIds::SharedPlacementClassId(); }
-
-const std::vector<std::string>& CProxyNode::GetSeedSlots() const
+const std::vector<std::string>& CProxyNode::SeedSlotNames()
 {
     static const std::vector<std::string> s_vNames = {"Random Seeds:Skin"};
     return s_vNames;
@@ -452,14 +450,17 @@ public:
     }
 };
 const CProxyWorldBuilding kWorldBuilding{};
+const TNodePropertyTables<CProxyNode> kPropertyTables{};
 constexpr SNodeKind kProxyKind{
     .m_uiFileId = 4,
     .m_szTypeName = "Proxy",
     .m_szClassName = "CProxyNode",
     .m_szDisplayName = "Proxy",
+    .m_classId = DetailIds::SharedPlacementClassId(),
     .m_pfnCreate = &CreateNodeOfKind<CProxyNode>,
     .m_szIcon = "generator_proxy.tga",
     .m_uiFlags = NODE_KIND_LEGACY | NODE_KIND_COLLIDER | NODE_KIND_CULLS_PROXIES,
+    .m_pPropertyTables = &kPropertyTables,
     .m_pMeshDrop = &kMeshDrop,
     .m_pCollisionPass = &kCollisionPass,
     .m_pWorldBuilding = &kWorldBuilding,

@@ -53,8 +53,7 @@ public:
     // ---- Identity and class tables ----
     LumTypeId GetTypeId() const override;
     const SNodeKind& GetKind() const override;
-    LumTypeId GetClassId() const override;
-    const std::vector<std::string>& GetSeedSlots() const override;
+    static const std::vector<std::string>& SeedSlotNames();
     void RegisterProperties() override;
     static const std::array<int, ProxyValue::COUNT>& DisplayOrder();
 

@@ -57,12 +57,7 @@ LumTypeId CTargetNode::GetTypeId() const
     return DetailIds::MakeTypeId(0xA53013A2u, 0xE584, 0x4C84, {0x90, 0x43, 0x7D, 0xD6, 0xCB, 0x2F, 0x9F, 0x1C});
 }
 
-LumTypeId CTargetNode::GetClassId() const
-{
-    return DetailIds::MakeTypeId(0xFAB73BBAu, 0xF2CA, 0x45F6, {0xA5, 0x71, 0x60, 0x49, 0xA2, 0x46, 0x1A, 0x9C});
-}
-
-const std::vector<std::string>& CTargetNode::GetSeedSlots() const
+const std::vector<std::string>& CTargetNode::SeedSlotNames()
 {
     static const std::vector<std::string> s_vNames = {"Random Seeds:Target"};
     return s_vNames;
@@ -492,14 +487,17 @@ bool CTargetNode::PlaceByHand(const LumVector3& p, const LumVector3& v)
 
 namespace {
 const TNodeChildren<CTargetNode> kChildren{};
+const TNodePropertyTables<CTargetNode> kPropertyTables{};
 constexpr SNodeKind kTargetKind{
     .m_uiFileId = 17,
     .m_szTypeName = "Target",
     .m_szClassName = "CTargetNode",
     .m_szDisplayName = "Target",
+    .m_classId = DetailIds::MakeTypeId(0xFAB73BBAu, 0xF2CA, 0x45F6, {0xA5, 0x71, 0x60, 0x49, 0xA2, 0x46, 0x1A, 0x9C}),
     .m_pfnCreate = &CreateNodeOfKind<CTargetNode>,
     .m_szIcon = "generator_target.tga",
     .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_BETA | NODE_KIND_SELECTION_ANCHOR | NODE_KIND_ON_PARENT_BOX,
+    .m_pPropertyTables = &kPropertyTables,
     .m_pChildren = &kChildren,
 };
 } // namespace

@@ -16,6 +16,7 @@
 #include "dadedor/generators/ReadyToCompute.h"
 #include "dadedor/node_core/NodeBones.h"
 #include "dadedor/node_core/NodeCapabilities.h"
+#include "dadedor/node_core/NodeChanges.h"
 #include "dadedor/node_core/PropertyHandle.h"
 #include "dadedor/node_core/NodeForces.h"
 #include "dadedor/node_core/SplineProperty.h"
@@ -124,8 +125,6 @@ LumTypeId CZoneNode::GetTypeId() const
 {
     return DetailIds::MakeTypeId(0x0DB7EBC2u, 0x321F, 0x4A0F, {0x9B, 0xF7, 0xB1, 0xD4, 0x97, 0xC1, 0xD1, 0x6F});
 }
-
-LumTypeId CZoneNode::GetClassId() const { return DetailIds::SharedPlacementClassId(); }
 
 const std::array<int, ZoneValue::COUNT>& CZoneNode::DisplayOrder()
 {
@@ -241,11 +240,10 @@ bool CZoneNode::AcceptsPass(int nPass) const
 
 bool CZoneNode::IsSelectableForEdit(bool bIncludeAncestors) const { return IsSelectableWithoutSkin(*this, bIncludeAncestors); }
 
-void CZoneNode::OnMasksChanged(bool bRecursive)
+void CZoneNode::DropMaskCache()
 {
 #pragma omp critical(SylvaZoneMaskCache)
     m_mapMaskCache.clear();
-    CNode::OnMasksChanged(bRecursive);
 }
 
 void CZoneNode::SetColumnOverride(int nIndex, int32_t nValue)
@@ -623,14 +621,24 @@ public:
     }
 };
 const CZoneWorldBuilding kWorldBuilding{};
+const TNodePropertyTables<CZoneNode> kPropertyTables{};
+class CZoneChanges : public CNodeChanges
+{
+public:
+    void OnMasksChanged(CNode& node) const override { static_cast<CZoneNode&>(node).DropMaskCache(); }
+};
+const CZoneChanges kChanges{};
 constexpr SNodeKind kZoneKind{
     .m_uiFileId = 3,
     .m_szTypeName = "Zone",
     .m_szClassName = "CZoneNode",
     .m_szDisplayName = "Zone",
+    .m_classId = DetailIds::SharedPlacementClassId(),
     .m_pfnCreate = &CreateNodeOfKind<CZoneNode>,
     .m_szIcon = "generator_zone.tga",
     .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_HIDDEN_MESHES | NODE_KIND_GROUND,
+    .m_pPropertyTables = &kPropertyTables,
+    .m_pChanges = &kChanges,
     .m_pMeshDrop = &kMeshDrop,
     .m_pChildren = &kChildren,
     .m_pWorldBuilding = &kWorldBuilding,

@@ -12,7 +12,7 @@
 // Threads: the placement runs on one compute worker per zone; FindAttachPoint runs on many
 // workers at once and only reads the zone, except for the mask cache, which one named OpenMP
 // critical section shared by all zones guards (a node-based map: entries stay valid while
-// others are inserted; they are only dropped by a build or OnMasksChanged, never during a
+// others are inserted; they are only dropped by a build or DropMaskCache, never during a
 // compute's level walk).
 #include <array>
 #include <cfloat>
@@ -129,7 +129,6 @@ public:
     // ---- Identity and class tables ----
     LumTypeId GetTypeId() const override;
     const SNodeKind& GetKind() const override;
-    LumTypeId GetClassId() const override;
     void RegisterProperties() override;
     static const std::array<int, ZoneValue::COUNT>& DisplayOrder();
 
@@ -167,7 +166,8 @@ public:
     int GetMaterialValueIndex() const override { return ZoneValue::MESHES; }
     // No mesh row is no fault: a disc zone, a spike proxy.
     bool AllowsNoMaterial() const override { return true; }
-    void OnMasksChanged(bool bRecursive) override;
+    // The library's masks changed (CNodeChanges::OnMasksChanged): empties the mask cache.
+    void DropMaskCache();
     void SetColumnOverride(int nIndex, int32_t nValue) override;
     bool HasNoColumnOverride(int nIndex) const override;
     void GetColumnOverride(int32_t& nOut, int nIndex) const override;

@@ -12,7 +12,7 @@ class CNode;
 namespace DetailIds {
 
 // The identifier of GUID text {d1-d2-d3-b0b1-b2...b7}, its words stored little-endian.
-inline LumTypeId MakeTypeId(uint32_t d1, uint16_t d2, uint16_t d3, const std::array<uint8_t, 8>& b)
+constexpr LumTypeId MakeTypeId(uint32_t d1, uint16_t d2, uint16_t d3, const std::array<uint8_t, 8>& b)
 {
     LumTypeId id;
     id.m_auiWords[0] = d1;
@@ -23,7 +23,7 @@ inline LumTypeId MakeTypeId(uint32_t d1, uint16_t d2, uint16_t d3, const std::ar
 }
 
 // {03612FE7-AE31-43AA-B887-5636B717EBC3}: the class of zone, proxy and cage nodes.
-inline LumTypeId SharedPlacementClassId()
+constexpr LumTypeId SharedPlacementClassId()
 {
     return MakeTypeId(0x03612FE7u, 0xAE31, 0x43AA, {0xB8, 0x87, 0x56, 0x36, 0xB7, 0x17, 0xEB, 0xC3});
 }

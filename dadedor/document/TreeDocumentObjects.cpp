@@ -762,7 +762,7 @@ LumPropertyContainer* CTreeDocument::ReadNodeElement(LumMasterXMLInterface& xml,
     CNode* pCreated = nullptr;
     if (pNode == nullptr)
     {
-        pNode = pFactory->CreateInstance();
+        pNode = CreateNodeLike(pFactory);
         if (pNode == nullptr)
             return nullptr;
         pCreated = pNode;

@@ -35,7 +35,7 @@ CGenerator::CGenerator(CTreeModel* pModel, CNode* pTemplate) : m_pModel(pModel),
     m_bIsTreeGenerator = pTemplate != nullptr && pTemplate->IsTreeRoot();
     FoldSeed(m_nNoisePosition, 777u);
     if (m_pTemplate != nullptr)
-        LumBase::SetName(m_pTemplate->GetDisplayName());
+        LumBase::SetName(m_pTemplate->GetKind().m_szDisplayName);
 
     const uint32_t uiSeconds = SeedClockSeconds();
     SylvaSrand(uiSeconds);
@@ -93,7 +93,7 @@ void CGenerator::ClearPropertyChanges()
 LumTypeId CGenerator::GetTypeId() const
 {
     if (m_pTemplate != nullptr)
-        return m_pTemplate->GetClassId();
+        return m_pTemplate->GetKind().m_classId;
     LumTypeId id;
     id.m_auiWords[0] = 0x47454E45;  // "GENE"
     return id;
@@ -150,7 +150,7 @@ void CGenerator::LoadXml(LumMasterXMLInterface& xml)
         if (pKind != nullptr)
         {
             delete m_pBatchNode;
-            m_pBatchNode = pKind->CreateInstance();
+            m_pBatchNode = CreateNodeLike(pKind);
             if (m_pBatchNode != nullptr)
             {
                 m_pBatchNode->SetGenerator(this);
@@ -226,7 +226,7 @@ CNode* CGenerator::NewNode()
         LumSysApp::PrintMessage("<error>Attempting to create nodes from an invalid generator %s\n", GetName().c_str());
         return nullptr;
     }
-    return m_pTemplate->CreateInstance();
+    return CreateNodeLike(m_pTemplate);
 }
 
 void CGenerator::AddNode(CNode* pNode)

@@ -487,7 +487,7 @@ void CGenerator::EnsureBatchNode()
         return;
     if (m_pBatchNode == nullptr)
     {
-        m_pBatchNode = m_pTemplate->CreateInstance();
+        m_pBatchNode = CreateNodeLike(m_pTemplate);
         if (m_pBatchNode == nullptr)
             return;
         m_pBatchNode->SetGenerator(this);

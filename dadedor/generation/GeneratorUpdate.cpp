@@ -8,6 +8,7 @@
 #include "dadedor/generation/GenerationAlgorithm.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/Node.h"
+#include "dadedor/node_core/NodePropertyTables.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/scene_objects/ForceObject.h"
 #include "dadedor/tree_model/TreeModel.h"
@@ -479,8 +480,9 @@ void CGenerator::PrepareNodeFrame(CNode* pNode, SApplyContext& context) const
     NoiseCoordinates(pNode, context.m_fNoiseU, context.m_fNoiseV);
     context.m_fParentHash = static_cast<float>(ParentSeedHash(pNode, &context));
     context.m_nSeeds = std::min(m_vSlotSeeds.size(), SApplyContext::kSeedSlots);
+    const CNodePropertyTables* pTables = PropertyTablesOf(pNode);
     for (size_t i = 0; i < context.m_nSeeds; ++i)
-        context.m_apSeeds[i] = pNode->GetSeedIndex(static_cast<int>(i));
+        context.m_apSeeds[i] = pTables != nullptr ? pTables->GetSeedIndex(*pNode, static_cast<int>(i)) : nullptr;
     context.m_bValuesInPlace = pNode->WritesValuesInPlace();
     context.m_nValues = context.m_bValuesInPlace ? pNode->GetValueCount() : 0;
     context.m_pValues = context.m_nValues > 0 ? pNode->GetNodeValue(0) : nullptr;

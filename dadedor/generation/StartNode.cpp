@@ -9,6 +9,8 @@
 
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/NodeCapabilities.h"
+#include "dadedor/node_core/NodeChanges.h"
+#include "dadedor/node_core/NodePropertyTables.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumFormat.h"
@@ -237,9 +239,8 @@ CStartNode::CStartNode() : m_vSeedValues(1, 0)
         m_pCage.reset(pCage->m_pfnCreate());
 }
 
-void CStartNode::SetGenerator(CGenerator* pGenerator)
+void CStartNode::PassGeneratorToCage(CGenerator* pGenerator)
 {
-    CNode::SetGenerator(pGenerator);
     if (m_pCage)
         m_pCage->SetGenerator(pGenerator);
 }
@@ -257,44 +258,12 @@ LumTypeId CStartNode::GetTypeId() const
     return id;
 }
 
-std::vector<CNode*> CStartNode::CreateArray(int nCount) const
-{
-    std::vector<CNode*> vNodes;
-    for (int i = 0; i < nCount; ++i)
-        vNodes.push_back(new CStartNode());
-    return vNodes;
-}
-
 bool CStartNode::IsPropertyShown(LumProperty*)
 {
     return false;
 }
 
-const std::vector<std::string>& CStartNode::GetSeedSlots() const
-{
-    static const std::vector<std::string> s_vSeeds = {kPhysicsSeed};
-    return s_vSeeds;
-}
-
-PropertyRecordTable& CStartNode::GetPropertyRecords() const
-{
-    return RecordTable();
-}
-
-const std::vector<int>& CStartNode::GetPropertyOrder() const
-{
-    return kPropertyOrder;
-}
-
-PropertyRecordIndex& CStartNode::GetPropertyRecordIndex() const
-{
-    static PropertyRecordIndex s_mapIndex;
-    if (s_mapIndex.empty() && !RecordTable().empty())
-        BuildPropertyRecordIndex(RecordTable(), s_mapIndex);
-    return s_mapIndex;
-}
-
-SRandomPosition* CStartNode::GetSeedIndex(int nSlot)
+SRandomPosition* CStartNode::SeedPosition(int nSlot)
 {
     return (nSlot >= 0 && static_cast<size_t>(nSlot) < m_vSeedValues.size()) ? &m_vSeedValues[nSlot] : nullptr;
 }
@@ -338,7 +307,7 @@ void CStartNode::SetNodeValue(int nIndex, const SNodeValue& value)
     OnPropertyChanged(nIndex, value);
 }
 
-void CStartNode::SetNodeValueFloat(int nIndex, float fValue)
+void CStartNode::StoreFloatValue(int nIndex, float fValue)
 {
     if (nIndex < 0 || nIndex >= REC_COUNT)
         return;
@@ -533,7 +502,7 @@ float CStartNode::GetReferenceLength(const CGenerator* pGenerator) const
     return static_cast<float>(vTable[REC_SHAPE_RADIUS]->GetFloat());
 }
 
-void CStartNode::ApplyEditedValueGroups(float fFactor, const std::string& undoText)
+void CStartNode::ScaleTree(float fFactor)
 {
     if (m_pGenerator != nullptr)
     {
@@ -556,7 +525,6 @@ void CStartNode::ApplyEditedValueGroups(float fFactor, const std::string& undoTe
                 pProperty->SetFloat(pProperty->GetFloat() * fFactor);
         }
     }
-    CNode::ApplyEditedValueGroups(fFactor, undoText);
 }
 
 bool CStartNode::GetCompileOptions(bool& bHorizontalBillboard, int32_t& nAtlasSize) const
@@ -911,14 +879,64 @@ public:
 
 const CTreeSettings kTreeSettings{};
 const TNodeChildren<CStartNode> kChildren{};
+
+// The Tree's tables: its record table, order and physics seed; its setters react to the values
+// they store, so the generator never writes them in place.
+class CTreePropertyTables : public CNodePropertyTables
+{
+public:
+    PropertyRecordTable& GetRecords() const override { return RecordTable(); }
+    const std::vector<int>& GetOrder() const override { return kPropertyOrder; }
+    PropertyRecordIndex& GetRecordIndex() const override
+    {
+        static PropertyRecordIndex s_mapIndex;
+        if (s_mapIndex.empty() && !RecordTable().empty())
+            BuildPropertyRecordIndex(RecordTable(), s_mapIndex);
+        return s_mapIndex;
+    }
+    const std::vector<std::string>& GetSeedSlots() const override
+    {
+        static const std::vector<std::string> s_vSeeds = {kPhysicsSeed};
+        return s_vSeeds;
+    }
+    SRandomPosition* GetSeedIndex(CNode& node, int nSlot) const override
+    {
+        return static_cast<CStartNode&>(node).SeedPosition(nSlot);
+    }
+    bool WritesValuesInPlace() const override { return false; }
+    void SetNodeValueFloat(CNode& node, int nIndex, float fValue) const override
+    {
+        static_cast<CStartNode&>(node).StoreFloatValue(nIndex, fValue);
+    }
+};
+const CTreePropertyTables kPropertyTables{};
+
+// The Tree's cage takes the Tree's generator; scaling the tree scales its generator's sizes.
+class CTreeChanges : public CNodeChanges
+{
+public:
+    void OnGeneratorSet(CNode& tree, CGenerator* pGenerator) const override
+    {
+        static_cast<CStartNode&>(tree).PassGeneratorToCage(pGenerator);
+    }
+    void ScaleValues(CNode& tree, float fFactor, const std::string&) const override
+    {
+        static_cast<CStartNode&>(tree).ScaleTree(fFactor);
+    }
+};
+const CTreeChanges kChanges{};
+
 constexpr SNodeKind kTreeKind{
     .m_uiFileId = 0,
     .m_szTypeName = "Tree",
     .m_szClassName = "CStartNode",
     .m_szDisplayName = "Tree",
+    .m_classId = LumMakeTypeId(0x54524545u, 0x524F4F54u, 0x5354524Eu, 0x4F444531u),
     .m_pfnCreate = &CreateNodeOfKind<CStartNode>,
     .m_szIcon = "generator_tree.tga",
-    .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_GROUND | NODE_KIND_READS_ANCESTOR_SKINS,
+    .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_GROUND | NODE_KIND_READS_ANCESTOR_SKINS | NODE_KIND_TREE_ROOT,
+    .m_pPropertyTables = &kPropertyTables,
+    .m_pChanges = &kChanges,
     .m_pTreeSettings = &kTreeSettings,
     .m_pChildren = &kChildren,
 };

@@ -100,21 +100,12 @@ public:
     LumTypeId GetTypeId() const override;
     // "Tree": the type word of the node and of the Tree generator in the model file.
     const SNodeKind& GetKind() const override;
-    LumTypeId GetClassId() const override { return GetTypeId(); }
-    CNode* CreateInstance() const override { return new CStartNode(); }
-    std::vector<CNode*> CreateArray(int nCount) const override;
-    bool IsTreeRoot() const override { return true; }
     // The Tree node's own values are never edited per node: it shows no node-level property.
     bool IsPropertyShown(LumProperty* pProperty) override;
 
-    // ---- Template data ----
-    // ["Random Seeds:Physics"].
-    const std::vector<std::string>& GetSeedSlots() const override;
-    PropertyRecordTable& GetPropertyRecords() const override;
-    const std::vector<int>& GetPropertyOrder() const override;
-    PropertyRecordIndex& GetPropertyRecordIndex() const override;
+    // ---- Template data (the kind's property tables; seed slots ["Random Seeds:Physics"]) ----
     // The node's value of seed 0 ("Random Seeds:Physics"); null for any other slot.
-    SRandomPosition* GetSeedIndex(int nSlot) override;
+    SRandomPosition* SeedPosition(int nSlot);
     // Builds the class-wide record table, order and seed names once (AddSeedAndShapeProperties).
     void RegisterProperties() override;
 
@@ -122,9 +113,9 @@ public:
     // Stores the value into per-node value nIndex and hands the change to the tree model
     // (OnPropertyChanged). Indices outside the table are ignored.
     void SetNodeValue(int nIndex, const SNodeValue& value) override;
-    // Stores the float; the dynamic level-of-detail values also reset the model to one level.
-    void SetNodeValueFloat(int nIndex, float fValue) override;
-    bool WritesValuesInPlace() const override { return false; }
+    // The generator's float write (SetNodeValueFloat): stores the float; the dynamic
+    // level-of-detail values also reset the model to one level. Neither setter writes in place.
+    void StoreFloatValue(int nIndex, float fValue);
     // The raw 4-byte value of a record, 0 outside the table.
     const SNodeValue& GetValue(int nIndex) const;
 
@@ -148,8 +139,9 @@ public:
     // ---- Whole-tree operations ----
     // Scales the whole tree: the Tree generator's "Generation:Size scalar", then its sink and
     // the four level-of-detail distances (clamped to their ranges), then the node default.
-    // "Shape:Radius" is not scaled: the disc follows the size scalar.
-    void ApplyEditedValueGroups(float fFactor, const std::string& undoText) override;
+    // "Shape:Radius" is not scaled: the disc follows the size scalar. Runs first in
+    // ApplyEditedValueGroups.
+    void ScaleTree(float fFactor);
     // For the compile command: value 35 and the atlas-size option index of value 36; answers
     // whether level of detail is on and billboards are made.
     bool GetCompileOptions(bool& bHorizontalBillboard, int32_t& nAtlasSize) const;
@@ -213,9 +205,10 @@ public:
                          bool bFlag);
     bool ComputesInDeferredPass() const override { return true; }
     // The Tree's own subdivision cage (made by the registered cage kind; null without one). It
-    // takes the Tree's generator and is placed with the Tree.
+    // takes the Tree's generator (PassGeneratorToCage, from SetGenerator) and is placed with
+    // the Tree.
     CNode* GetCageNode() const override { return m_pCage.get(); }
-    void SetGenerator(CGenerator* pGenerator) override;
+    void PassGeneratorToCage(CGenerator* pGenerator);
 
     // ---- XML: the node default, then the radius and the keys written for other readers ----
     void SaveXml(LumMasterXMLInterface& xml) override;

@@ -93,7 +93,7 @@ void CGenerationEditor::BuildTemplateMenu(QMenu* pMenu, const QString& folderIn)
             vLegacy.emplace_back(uiKind, pTemplate);
             continue;
         }
-        QAction* pAction = pDefaults->addAction(QString::fromStdString(pTemplate->GetDisplayName()));
+        QAction* pAction = pDefaults->addAction(QString::fromUtf8(pTemplate->GetKind().m_szDisplayName));
         pAction->setData(static_cast<uint>(uiKind));
         connect(pAction, &QAction::triggered, this, &CGenerationEditor::SlotAddDefault);
     }

@@ -188,7 +188,7 @@ LumTypeId CBatchedLeafNode::GetTypeId() const
     return LumMakeTypeId(0x6C8E8170u, 0x43899CE2u, 0x31D7D4BAu, 0xA8A33D3Au);
 }
 
-SRandomPosition* CBatchedLeafNode::GetSeedIndex(int nSlot)
+SRandomPosition* CBatchedLeafNode::SeedPosition(int nSlot)
 {
     return (nSlot >= 0 && static_cast<size_t>(nSlot) < m_vSeedStates.size()) ? &m_vSeedStates[static_cast<size_t>(nSlot)]
                                                                               : nullptr;
@@ -453,14 +453,17 @@ const CBatchedLeafBatches kBatches{};
 // Children below a batch take the answers of a node without attach points.
 const CNodeChildren kChildren{};
 const TNodeCollisionPass<CBatchedLeafNode> kCollisionPass{};
+const TNodePropertyTables<CBatchedLeafNode> kPropertyTables{};
 constexpr SNodeKind kBatchedLeafKind{
     .m_uiFileId = 7,
     .m_szTypeName = "BatchedLeaf",
     .m_szClassName = "CBatchedLeafNode",
     .m_szDisplayName = "Batched Leaf",
+    .m_classId = LumMakeTypeId(0x6C8E8170u, 0x43899CE2u, 0x31D7D4BAu, 0xA8A33D3Au),
     .m_pfnCreate = &CreateNodeOfKind<CBatchedLeafNode>,
     .m_szIcon = "generator_leaf_batch.tga",
     .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_BATCHED | NODE_KIND_LEAVES | NODE_KIND_COLLISION_PASS,
+    .m_pPropertyTables = &kPropertyTables,
     .m_pBatches = &kBatches,
     .m_pChildren = &kChildren,
     .m_pCollisionPass = &kCollisionPass,

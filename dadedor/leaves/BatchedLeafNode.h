@@ -207,9 +207,8 @@ public:
     LumTypeId GetTypeId() const override;
     const SNodeKind& GetKind() const override;
     // {6C8E8170-9CE2-4389-BAD4-D7313A3DA3A8}, also the type id.
-    LumTypeId GetClassId() const override { return GetTypeId(); }
     // Slot 0, "Random Seeds:Leaves".
-    SRandomPosition* GetSeedIndex(int nSlot) override;
+    SRandomPosition* SeedPosition(int nSlot);
     void RegisterProperties() override;
     static const std::array<int, BatchedLeafValue::COUNT>& DisplayOrder();
 

@@ -44,12 +44,6 @@ CCardNode::~CCardNode()
 
 LumTypeId CCardNode::GetTypeId() const { return LumMakeTypeId(0xa094d086u, 0x4916ef8eu, 0xd2280393u, 0x49a51339u); }
 
-LumTypeId CCardNode::GetClassId() const
-{
-    // {53228FDA-22EF-4931-84FC-6F2DF17A15BA} in its stored byte order, four words.
-    return LumMakeTypeId(0x53228FDAu, 0x493122EFu, 0x2D6FFC84u, 0xBA157AF1u);
-}
-
 // ---- Property rules and tabs ----
 
 bool CCardNode::IsPropertyShown(LumProperty* pProperty) { return IsMeshLeafPropertyShown(pProperty, -1); }
@@ -145,14 +139,17 @@ const TNodeLevels<CCardNode> kLevels{};
 const TNodeChildren<CCardNode> kChildren{};
 const TNodeAnchorColor<CCardNode> kWind{};
 const TNodeLeafCollision<CCardNode> kCollisionPass{};
+const TNodePropertyTables<CCardNode> kPropertyTables{};
 constexpr SNodeKind kCardKind{
     .m_uiFileId = 14,
     .m_szTypeName = "Card",
     .m_szClassName = "CCardNode",
     .m_szDisplayName = "Card",
+    .m_classId = LumMakeTypeId(0x53228FDAu, 0x493122EFu, 0x2D6FFC84u, 0xBA157AF1u),
     .m_pfnCreate = &CreateNodeOfKind<CCardNode>,
     .m_szIcon = "generator_leaf_card.tga",
     .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_LEAVES | NODE_KIND_COLLISION_PASS,
+    .m_pPropertyTables = &kPropertyTables,
     .m_pLevels = &kLevels,
     .m_pChildren = &kChildren,
     .m_pWind = &kWind,

@@ -107,7 +107,6 @@ public:
     LumTypeId GetTypeId() const override;
     const SNodeKind& GetKind() const override;
     // {53228FDA-22EF-4931-84FC-6F2DF17A15BA}.
-    LumTypeId GetClassId() const override;
     // Builds the template once (GUI thread, before any compute); later calls return at once.
     void RegisterProperties() override;
     static const std::array<int, CardValue::COUNT>& DisplayOrder();

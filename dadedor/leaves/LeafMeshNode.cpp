@@ -68,12 +68,6 @@ LumTypeId CLeafMeshNode::GetTypeId() const
     return LumMakeTypeId(0xa094d086u, 0x4916ef8eu, 0xd2280393u, 0x49a51339u);
 }
 
-LumTypeId CLeafMeshNode::GetClassId() const
-{
-    // {672D2537-F701-48D4-A608-4FDCC79FCF9F} in its stored byte order, four words.
-    return LumMakeTypeId(0x672D2537u, 0x48D4F701u, 0xDC4F08A6u, 0x9FCF9FC7u);
-}
-
 void CLeafMeshNode::SetGrowthHidden(bool bHidden)
 {
     if (bHidden)
@@ -301,14 +295,17 @@ public:
     void MarkCollisionChanged(CNode& node) const override { static_cast<CLeafMeshNode&>(node).MarkCollisionChanged(); }
 };
 const CLeafMeshCollisionPass kCollisionPass{};
+const TNodePropertyTables<CLeafMeshNode> kPropertyTables{};
 constexpr SNodeKind kLeafMeshKind{
     .m_uiFileId = 8,
     .m_szTypeName = "Leaf Mesh",
     .m_szClassName = "CLeafMeshNode",
     .m_szDisplayName = "Leaf Mesh",
+    .m_classId = LumMakeTypeId(0x672D2537u, 0x48D4F701u, 0xDC4F08A6u, 0x9FCF9FC7u),
     .m_pfnCreate = &CreateNodeOfKind<CLeafMeshNode>,
     .m_szIcon = "generator_leaf_mesh.tga",
     .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_LEAVES | NODE_KIND_COLLISION_PASS,
+    .m_pPropertyTables = &kPropertyTables,
     .m_pCollision = &kCollision,
     .m_pLevels = &kLevels,
     .m_pChildren = &kChildren,

@@ -236,7 +236,6 @@ public:
     // ---- Identity and class tables ----
     LumTypeId GetTypeId() const override;
     const SNodeKind& GetKind() const override;
-    LumTypeId GetClassId() const override;
     // Builds the template once; later calls return at once.
     void RegisterProperties() override;
     static void RegisterLeavesProperties();

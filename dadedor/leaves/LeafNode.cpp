@@ -91,12 +91,6 @@ LumTypeId CLeafNode::GetTypeId() const
     return LumMakeTypeId(0x19E97B12u, 0x4B6D874Du, 0x6DF626BBu, 0x30985C42u);
 }
 
-LumTypeId CLeafNode::GetClassId() const
-{
-    // {FF6D32DC-3D7C-4B70-BD94-B5D765314A4A}.
-    return LumMakeTypeId(0xFF6D32DCu, 0x4B703D7Cu, 0xD7B594BDu, 0x4A4A3165u);
-}
-
 // ---- Values and curves ----
 
 int32_t CLeafNode::GetTriState(int nIndex) const
@@ -555,14 +549,17 @@ public:
     void RestorePosition(CNode& node) const override { static_cast<CLeafNode&>(node).ResetSpread(); }
 };
 const CLeafCollisionPass kCollisionPass{};
+const TNodePropertyTables<CLeafNode> kPropertyTables{};
 constexpr SNodeKind kLeafKind{
     .m_uiFileId = 2,
     .m_szTypeName = "Leaf",
     .m_szClassName = "CLeafNode",
     .m_szDisplayName = "Leaf",
+    .m_classId = LumMakeTypeId(0xFF6D32DCu, 0x4B703D7Cu, 0xD7B594BDu, 0x4A4A3165u),
     .m_pfnCreate = &CreateNodeOfKind<CLeafNode>,
     .m_szIcon = "generator_leaf.tga",
     .m_uiFlags = NODE_KIND_LEGACY | NODE_KIND_LEAVES | NODE_KIND_COLLISION_PASS,
+    .m_pPropertyTables = &kPropertyTables,
     .m_pCollisionPass = &kCollisionPass,
 };
 } // namespace

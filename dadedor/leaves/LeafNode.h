@@ -123,7 +123,6 @@ public:
     LumTypeId GetTypeId() const override;
     const SNodeKind& GetKind() const override;
     // {FF6D32DC-3D7C-4B70-BD94-B5D765314A4A}.
-    LumTypeId GetClassId() const override;
     // Builds the template once; later calls return at once.
     void RegisterProperties() override;
     static const std::array<int, LeafValue::COUNT>& DisplayOrder();

@@ -6,8 +6,10 @@
 
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/NodeBones.h"
+#include "dadedor/node_core/NodeChanges.h"
 #include "dadedor/node_core/NodeKind.h"
 #include "dadedor/node_core/NodeMessageBuckets.h"
+#include "dadedor/node_core/NodePropertyTables.h"
 #include "dadedor/node_core/NodeWind.h"
 #include "dadedor/node_core/PropertyHandle.h"
 #include "dadedor/scene_objects/ForceObject.h"
@@ -85,11 +87,6 @@ const SNodeKind& CNode::GetKind() const
 std::string CNode::GetTypeName() const
 {
     return GetKind().m_szTypeName;
-}
-
-std::string CNode::GetDisplayName() const
-{
-    return GetKind().m_szDisplayName;
 }
 
 std::string CNode::GetName() const
@@ -506,8 +503,82 @@ void CNode::SetNodeValue(int nIndex, const SNodeValue& value)
 
 void CNode::SetNodeValueFloat(int nIndex, float fValue)
 {
-    if (SNodeValue* pValue = GetNodeValue(nIndex))
+    if (const CNodePropertyTables* pTables = GetKind().m_pPropertyTables)
+        pTables->SetNodeValueFloat(*this, nIndex, fValue);
+    else if (SNodeValue* pValue = GetNodeValue(nIndex))
         pValue->SetRawFloat(fValue);
+}
+
+bool CNode::WritesValuesInPlace() const
+{
+    const CNodePropertyTables* pTables = GetKind().m_pPropertyTables;
+    return pTables == nullptr || pTables->WritesValuesInPlace();
+}
+
+namespace {
+
+// The tables of a kind without them.
+struct SNoPropertyTables
+{
+    PropertyRecordTable m_vRecords;
+    std::vector<int> m_vOrder;
+    PropertyRecordIndex m_mapIndex;
+    std::vector<std::string> m_vSeedSlots;
+};
+
+SNoPropertyTables& NoPropertyTables()
+{
+    static SNoPropertyTables s_none;
+    return s_none;
+}
+
+} // namespace
+
+const std::vector<std::string>& CNode::GetSeedSlots() const
+{
+    const CNodePropertyTables* pTables = GetKind().m_pPropertyTables;
+    return pTables != nullptr ? pTables->GetSeedSlots() : NoPropertyTables().m_vSeedSlots;
+}
+
+PropertyRecordTable& CNode::GetPropertyRecords() const
+{
+    const CNodePropertyTables* pTables = GetKind().m_pPropertyTables;
+    return pTables != nullptr ? pTables->GetRecords() : NoPropertyTables().m_vRecords;
+}
+
+const std::vector<int>& CNode::GetPropertyOrder() const
+{
+    const CNodePropertyTables* pTables = GetKind().m_pPropertyTables;
+    return pTables != nullptr ? pTables->GetOrder() : NoPropertyTables().m_vOrder;
+}
+
+PropertyRecordIndex& CNode::GetPropertyRecordIndex() const
+{
+    const CNodePropertyTables* pTables = GetKind().m_pPropertyTables;
+    return pTables != nullptr ? pTables->GetRecordIndex() : NoPropertyTables().m_mapIndex;
+}
+
+SRandomPosition* CNode::GetSeedIndex(int nSlot)
+{
+    const CNodePropertyTables* pTables = GetKind().m_pPropertyTables;
+    return pTables != nullptr ? pTables->GetSeedIndex(*this, nSlot) : nullptr;
+}
+
+float CNode::GetOwnIncrement() const
+{
+    const CNodePropertyTables* pTables = GetKind().m_pPropertyTables;
+    const SNodeValue* pValue = pTables != nullptr ? GetNodeValue(pTables->GetIncrementRecord()) : nullptr;
+    if (pValue == nullptr)
+        return 0.0f;
+    const float f = pValue->GetFloat(m_vEdits);
+    return std::isfinite(f) ? f : 0.0f;
+}
+
+void CNode::SetGenerator(CGenerator* pGenerator)
+{
+    m_pGenerator = pGenerator;
+    if (const CNodeChanges* pChanges = GetKind().m_pChanges)
+        pChanges->OnGeneratorSet(*this, pGenerator);
 }
 
 void CNode::SetColumnOverrideOneBased(int nIndex, int32_t nValue)
@@ -556,6 +627,8 @@ CNode* CNode::FindBranchAncestor()
 
 void CNode::ApplyEditedValueGroups(float fFactor, const std::string& undoText)
 {
+    if (const CNodeChanges* pChanges = GetKind().m_pChanges)
+        pChanges->ScaleValues(*this, fFactor, undoText);
     LumSysApp* pApp = LumSysApp::GetInstance();
     const int aGroups[2][3] = {{COMMON_X, COMMON_Y, COMMON_Z}, {COMMON_ANCHOR_X, COMMON_ANCHOR_Y, COMMON_ANCHOR_Z}};
     for (const auto& group : aGroups)

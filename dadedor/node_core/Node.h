@@ -206,7 +206,6 @@ public:
     // Nodes are drawn from render caches; direct rendering only reports an error.
     void Render(int nValue, bool bPickMode, const SViewParameters* pView, int nPass) override;
     void RenderBoundingBox(int nValue, bool bPickMode) override;
-    bool IsNode() const override { return true; }
     // The property filter of both bases: true by default.
     bool IsPropertyShown(LumProperty* pProperty) override;
 
@@ -218,7 +217,7 @@ public:
     // The kind's type and display names.
     std::string GetTypeName() const override;
     // The root "Tree" kind: its generator sets its size and does not seed its forces.
-    virtual bool IsTreeRoot() const { return false; }
+    bool IsTreeRoot() const { return HasKindFlag(NODE_KIND_TREE_ROOT); }
     // Drawn highlighted: not hidden (nor its generator) and selected itself or through its
     // generator.
     bool IsHighlighted() const;
@@ -233,37 +232,31 @@ public:
     virtual void BuildRenderData();
 
     // ---- Identity ----
-    virtual void SetGenerator(CGenerator* pGenerator) { m_pGenerator = pGenerator; }
+    // Sets the generator; a kind with change hooks (NodeChanges.h) follows.
+    void SetGenerator(CGenerator* pGenerator);
     CGenerator* GetGenerator() const { return m_pGenerator; }
-    virtual std::string GetDisplayName() const;
-    virtual LumTypeId GetClassId() const = 0;
-    // Above 7 the children are seeded with m_nSeedKey instead of m_uiSeedId; above 8 the key
-    // is offset by the link's index too.
-    virtual int GetSeedKeyMode() const { return 7; }
-    // The generator's factory: a new, unattached node of the kind, owned by the caller.
-    virtual CNode* CreateInstance() const = 0;
-    virtual std::vector<CNode*> CreateArray(int nCount) const = 0;
     // Binds the kind's generation-editor icon; without one a 4x4 white texture made once.
     // Needs a current GL context.
     void BindGeneratorIcon();
-    // The names of the kind's random-seed properties; the generator sizes its seed table by it.
-    virtual const std::vector<std::string>& GetSeedSlots() const = 0;
-    // The kind's class-wide record table (one record per per-node value), its property order
-    // (record indices, as long as the table) and its path-to-index map.
-    virtual PropertyRecordTable& GetPropertyRecords() const = 0;
-    virtual const std::vector<int>& GetPropertyOrder() const = 0;
-    virtual PropertyRecordIndex& GetPropertyRecordIndex() const = 0;
+    // The kind's tables (NodePropertyTables.h; empty for a kind without them): the names of
+    // its random-seed properties, its class-wide record table (one record per per-node value),
+    // its property order (record indices, as long as the table) and its path-to-index map.
+    const std::vector<std::string>& GetSeedSlots() const;
+    PropertyRecordTable& GetPropertyRecords() const;
+    const std::vector<int>& GetPropertyOrder() const;
+    PropertyRecordIndex& GetPropertyRecordIndex() const;
     // The node's random-table position for a seed slot, or null.
-    virtual SRandomPosition* GetSeedIndex(int nSlot) { return nullptr; }
+    SRandomPosition* GetSeedIndex(int nSlot);
     // Builds the kind's static property template once.
     virtual void RegisterProperties() {}
-    // The generator writes the node's own values through these. A kind that overrides either
-    // must also answer false to WritesValuesInPlace.
+    // The generator writes the node's own values through these. A kind that overrides
+    // SetNodeValue, or writes floats its own way (CNodePropertyTables::SetNodeValueFloat), must
+    // also answer false to WritesValuesInPlace.
     virtual void SetNodeValue(int nIndex, const SNodeValue& value);
-    virtual void SetNodeValueFloat(int nIndex, float fValue);
-    // True while both setters above are CNode's (they write into GetNodeValue): the generator
-    // then writes a node's values into its array directly.
-    virtual bool WritesValuesInPlace() const { return true; }
+    void SetNodeValueFloat(int nIndex, float fValue);
+    // True while both setters above only store the value (they write into GetNodeValue): the
+    // generator then writes a node's values into its array directly.
+    bool WritesValuesInPlace() const;
 
     // ---- Column overrides (geometry or mesh choices of material records) ----
     void SetColumnOverrideOneBased(int nIndex, int32_t nValue);
@@ -286,7 +279,9 @@ public:
     // (sink + the "sink" edit) x the size scalar.
     float GetScaledSink() const;
     float GetAccumulatedValue() const { return m_fAccumulatedValue; }
-    virtual float GetOwnIncrement() const { return 0.0f; }
+    // What the node adds to the accumulated value: the value of its kind's increment record
+    // (CNodePropertyTables::GetIncrementRecord), 0 without one.
+    float GetOwnIncrement() const;
     // Adds one for the node and passes the call to every child.
     void CountNodes(unsigned int& uiCounter);
     // The parent's answer; null at a root.
@@ -309,10 +304,10 @@ public:
     // Acts only when the value differs: stores it, invalidates and propagates.
     void SetInheritedSizeScalar(float f);
     // inherited x (local + the "size_scalar" edit).
-    virtual float GetSizeScalar() const;
-    // Scales the "x", "y", "z" and anchor offset edits by the factor, one undo step per group
-    // present, then passes the call to every child.
-    virtual void ApplyEditedValueGroups(float fFactor, const std::string& undoText);
+    float GetSizeScalar() const;
+    // Scales the kind's own sizes (NodeChanges.h), then the "x", "y", "z" and anchor offset
+    // edits by the factor, one undo step per group present, then passes the call to every child.
+    void ApplyEditedValueGroups(float fFactor, const std::string& undoText);
 
     // ---- Invalidation and compute ----
     // Sets placement, geometry and children dirty and asks the model for a compute.
@@ -422,9 +417,9 @@ public:
     void RefreshMaterialOptions(const AssetChoiceList& vMaterials, bool bRecursive);
     void RefreshDisplacementOptions(const AssetChoiceList& vDisplacements, bool bRecursive);
     void RefreshMeshOptions(const AssetChoiceList& vMeshes, bool bRecursive);
-    // The library's masks changed (added, removed, renamed); the base has nothing of its own
-    // to refresh and, with the flag, passes the news to every descendant.
-    virtual void OnMasksChanged(bool bRecursive);
+    // The library's masks changed (added, removed, renamed): the kind drops what it keeps of
+    // them (NodeChanges.h) and, with the flag, the news passes to every descendant.
+    void OnMasksChanged(bool bRecursive);
     void ClearCachesRecursive();
     // Adds the node's geometry to the compiled export geometry.
     virtual void AddToExportGeometry(CTreeGeometry& geometry) {}
@@ -860,37 +855,3 @@ private:
 
 // Fills the kind's path-to-index map from its record table.
 void BuildPropertyRecordIndex(CNode& templateNode);
-
-// The factory of a node kind, for its CreateInstance and CreateArray: a new node, or null (an
-// empty list) when memory runs out.
-template <class TNode>
-CNode* NewNodeOrNull()
-{
-    try
-    {
-        return new TNode();
-    }
-    catch (const std::bad_alloc&)
-    {
-        return nullptr;
-    }
-}
-
-template <class TNode>
-std::vector<CNode*> NewNodeArray(int nCount)
-{
-    std::vector<CNode*> v;
-    try
-    {
-        v.reserve(static_cast<size_t>(nCount > 0 ? nCount : 0));
-        for (int i = 0; i < nCount; ++i)
-            v.push_back(new TNode());
-    }
-    catch (const std::bad_alloc&)
-    {
-        for (CNode* p : v)
-            delete p;
-        v.clear();
-    }
-    return v;
-}

@@ -558,8 +558,7 @@ void CNode::ReconcileChildren(const SChildChanges* pChanges)
     const float s = GetSizeScalar();
     const float fInverse = s != 0.0f ? 1.0f / s : 0.0f;
     m_ucModelFlags &= ~MODEL_NOT_GROWN;
-    const int nKeyMode = GetSeedKeyMode();
-    const uint32_t uiSeedKey = nKeyMode > 7 ? static_cast<uint32_t>(m_nSeedKey) : m_uiSeedId;
+    const uint32_t uiSeedKey = HasKindFlag(NODE_KIND_SEEDS_BY_KEY) ? static_cast<uint32_t>(m_nSeedKey) : m_uiSeedId;
 
     std::vector<std::vector<SChildPlacement>> vPlacements(vLinks.size());
     for (size_t k = 0; k < vLinks.size(); ++k)
@@ -567,8 +566,7 @@ void CNode::ReconcileChildren(const SChildChanges* pChanges)
         CGenerator* pTarget = vLinks[k]->GetTarget();
         if (pTarget == nullptr)
             continue;
-        const uint32_t uiKey = nKeyMode > 8 ? uiSeedKey + static_cast<uint32_t>(k) : uiSeedKey;
-        pTarget->PlaceChildren(uiKey, vPlacements[k], GetLength() * fInverse, this, false);
+        pTarget->PlaceChildren(uiSeedKey, vPlacements[k], GetLength() * fInverse, this, false);
     }
     // Over the budget (here or on another node): the compute stops, nothing more is made.
     if (pModel->IsComputeStopped())

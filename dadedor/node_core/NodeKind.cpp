@@ -81,6 +81,12 @@ const SNodeKind* FindNodeKindWithFlag(uint32_t uiFlag)
     return nullptr;
 }
 
+CNode* CreateNodeLike(const CNode* pNode)
+{
+    const PfnCreateNode pfnCreate = pNode != nullptr ? pNode->GetKind().m_pfnCreate : nullptr;
+    return pfnCreate != nullptr ? pfnCreate() : nullptr;
+}
+
 uint32_t GetNodeKindSlotCount()
 {
     return Registry().back()->m_uiFileId + 1;

@@ -1,6 +1,6 @@
 #pragma once
 // A node kind describes itself in one descriptor (SNodeKind), defined in the kind's own folder:
-// its stable id, names, factory, icon and flags. The registry holds one descriptor per id; the
+// its stable id, names, class id, factory, icon and flags. The registry holds one descriptor per id; the
 // program's, the tools' and the tests' main fill it once at start-up, before the first model is
 // made (RegisterGeneratorKinds, dadedor/generators/GeneratorKinds.h, one line per kind). The
 // core asks the descriptor of a node (CNode::GetKind) for flags and capabilities, never for a
@@ -8,7 +8,10 @@
 //
 // Threads: register on the GUI thread before any compute; afterwards the registry is only read.
 #include <cstdint>
+#include <new>
 #include <vector>
+
+#include "lumcommon_source/LumTypes.h"
 
 class CNode;
 class CNodeBatches;
@@ -24,6 +27,8 @@ class CNodeMeshDrop;
 class CNodeTreeSettings;
 class CNodeWorldBuilding;
 class CNodeWind;
+class CNodePropertyTables;
+class CNodeChanges;
 
 using PfnCreateNode = CNode* (*)();
 
@@ -60,6 +65,8 @@ enum ENodeKindFlag : uint32_t
     NODE_KIND_INHERITED_MATERIAL = 1u << 22,  // its material lists offer "Inherited" (the parent's material)
     NODE_KIND_ONE_PER_PARENT = 1u << 23,  // placed one per parent without an algorithm (fronds, caps)
     NODE_KIND_END_ONLY = 1u << 24,  // one per parent end only, never along the parent (caps)
+    NODE_KIND_TREE_ROOT = 1u << 25,  // the model's root: its generator sets its size and does not seed its forces
+    NODE_KIND_SEEDS_BY_KEY = 1u << 26,  // its children are seeded with the node's seed key, not its seed id
 };
 
 struct SNodeKind
@@ -72,11 +79,17 @@ struct SNodeKind
     const char* m_szClassName = "";
     // The name of the default generator menu and of the generation editor ("Mesh").
     const char* m_szDisplayName = "";
+    // The class id its generators answer as their type id.
+    LumTypeId m_classId{};
     // Makes a node of the kind; null for a descriptor that is not registered.
     PfnCreateNode m_pfnCreate = nullptr;
     // The generator icon, a file of app_data; null: a plain white one.
     const char* m_szIcon = nullptr;
     uint32_t m_uiFlags = 0;
+    // The tables of its values and its change hooks (NodePropertyTables.h, NodeChanges.h);
+    // null for a kind without values or without hooks.
+    const CNodePropertyTables* m_pPropertyTables = nullptr;
+    const CNodeChanges* m_pChanges = nullptr;
     // Optional capabilities (NodeCapabilities.h); null for a kind without them.
     const CNodeJoining* m_pJoining = nullptr;
     const CNodeBatches* m_pBatches = nullptr;
@@ -96,11 +109,24 @@ struct SNodeKind
     bool Has(uint32_t uiFlags) const { return (m_uiFlags & uiFlags) != 0; }
 };
 
+// The factory of a kind: a new, unattached node owned by the caller, or null when memory runs
+// out.
 template <typename TNode>
 CNode* CreateNodeOfKind()
 {
-    return new TNode();
+    try
+    {
+        return new TNode();
+    }
+    catch (const std::bad_alloc&)
+    {
+        return nullptr;
+    }
 }
+
+// A new node of the kind of pNode (a generator's template); null for a null node, a kind
+// without factory or when memory runs out.
+CNode* CreateNodeLike(const CNode* pNode);
 
 // The Tree kind: the model's root, always registered (defined beside its node class).
 const SNodeKind& TreeKind();

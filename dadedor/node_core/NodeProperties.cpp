@@ -6,6 +6,7 @@
 
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/Node.h"
+#include "dadedor/node_core/NodeChanges.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumBezierSpline.h"
@@ -316,6 +317,8 @@ void CNode::RefreshDisplacementOptions(const AssetChoiceList& vDisplacements, bo
 
 void CNode::OnMasksChanged(bool bRecursive)
 {
+    if (const CNodeChanges* pChanges = GetKind().m_pChanges)
+        pChanges->OnMasksChanged(*this);
     if (bRecursive)
         ForEachChildNode(*this, [](CNode& child) { child.OnMasksChanged(true); });
 }

@@ -4,9 +4,10 @@
 // profile curve, and the check of the template against the value count.
 //
 // A kind derives from TValueTableNode<CKind, COUNT, SEEDS>: it keeps its rows, its registrars
-// (RegisterProperties), its DisplayOrder() and its kTemplateMismatchMessage; the base answers
-// the template, the factory and the seed slots of CNode. A kind with seeds of its own passes
-// SEEDS 0 and answers GetSeedIndex itself.
+// (RegisterProperties), its DisplayOrder() and its kTemplateMismatchMessage, and points its
+// descriptor's m_pPropertyTables at a TNodePropertyTables<CKind>, which answers the template
+// and the seed slots. A kind with seed names or seeds of its own (SEEDS 0) hides SeedSlotNames
+// or SeedPosition with its own.
 //
 // Threads: the template is written once on the GUI thread (RegisterProperties) before any
 // compute; the getters only read and may run on any thread.
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "dadedor/node_core/Node.h"
+#include "dadedor/node_core/NodePropertyTables.h"
 #include "dadedor/node_core/PropertyRecord.h"
 #include "dadedor/node_core/ValueTable.h"
 #include "lumcommon_source/LumRandomTable.h"
@@ -35,28 +37,16 @@ public:
     static_assert(TCount > 0 && TSeeds >= 0, "a value table holds values");
     static constexpr int kValueCount = TCount;
 
-    // ---- The kind's template and factory ----
-    PropertyRecordTable& GetPropertyRecords() const override { return Records(); }
-    const std::vector<int>& GetPropertyOrder() const override { return Order(); }
-    const std::vector<std::string>& GetSeedSlots() const override { return SeedNames(); }
-    PropertyRecordIndex& GetPropertyRecordIndex() const override
-    {
-        static PropertyRecordIndex s_map;
-        static std::once_flag s_once;
-        std::call_once(s_once, [] { BuildPropertyRecordIndex(Records(), s_map); });
-        return s_map;
-    }
+    // The names of the kind's seed slots.
+    static const std::vector<std::string>& SeedSlotNames() { return SeedNames(); }
     // The node's position in the random table for a seed slot; null for other slots.
-    SRandomPosition* GetSeedIndex(int nSlot) override
+    SRandomPosition* SeedPosition(int nSlot)
     {
         if constexpr (TSeeds > 0)
             return (nSlot >= 0 && nSlot < TSeeds) ? &m_aSeeds[static_cast<size_t>(nSlot)] : nullptr;
         else
-            return CNode::GetSeedIndex(nSlot);
+            return nullptr;
     }
-    // New nodes of the kind, owned by the caller; null (none) when memory runs out.
-    CNode* CreateInstance() const override { return NewNodeOrNull<TKind>(); }
-    std::vector<CNode*> CreateArray(int nCount) const override { return NewNodeArray<TKind>(nCount); }
 
     // Ends the program with the kind's kTemplateMismatchMessage when the records are not one per
     // value; else sets the display order from the kind's DisplayOrder().
@@ -100,6 +90,9 @@ protected:
         return s_aDefault;
     }
 
+    template <typename>
+    friend class TNodePropertyTables;
+
     // The kind's template: its records, their display order and the names of its seed slots.
     static PropertyRecordTable& Records()
     {
@@ -115,5 +108,27 @@ protected:
     {
         static std::vector<std::string> s_vNames;
         return s_vNames;
+    }
+};
+
+// The property tables of a kind TKind derived from TValueTableNode: its template, and the
+// node's seed positions for its SEEDS slots.
+template <typename TKind>
+class TNodePropertyTables : public CNodePropertyTables
+{
+public:
+    PropertyRecordTable& GetRecords() const override { return TKind::Records(); }
+    const std::vector<int>& GetOrder() const override { return TKind::Order(); }
+    const std::vector<std::string>& GetSeedSlots() const override { return TKind::SeedSlotNames(); }
+    PropertyRecordIndex& GetRecordIndex() const override
+    {
+        static PropertyRecordIndex s_map;
+        static std::once_flag s_once;
+        std::call_once(s_once, [] { BuildPropertyRecordIndex(TKind::Records(), s_map); });
+        return s_map;
+    }
+    SRandomPosition* GetSeedIndex(CNode& node, int nSlot) const override
+    {
+        return static_cast<TKind&>(node).SeedPosition(nSlot);
     }
 };

@@ -37,12 +37,6 @@ LumTypeId CSpineNode::GetTypeId() const
     return LumMakeTypeId(0xF9E5F5B6u, 0x4D2F3756u, 0x5983468Au, 0x4B10A70Bu);
 }
 
-LumTypeId CSpineNode::GetClassId() const
-{
-    // {4276B3AB-F487-4E86-BB31-2598F94B70B5}.
-    return LumMakeTypeId(0x4276B3ABu, 0x4E86F487u, 0x982531BBu, 0xB5704BF9u);
-}
-
 // ---- Values and curves ----
 
 float CSpineNode::GetNumberValue(int nIndex) const
@@ -433,15 +427,17 @@ const CSpineCollision kCollision{};
 const TNodeChildren<CSpineNode> kChildren{};
 const TNodeBonesAndBends<CSpineNode> kBones{};
 const TNodeWindLevels<CSpineNode> kWind{};
+const TNodePropertyTables<CSpineNode> kPropertyTables{};
 constexpr SNodeKind kSpineKind{
     .m_uiFileId = 1,
     .m_szTypeName = "Spine",
     .m_szClassName = "CSpineNode",
     .m_szDisplayName = "Spine",
+    .m_classId = LumMakeTypeId(0x4276B3ABu, 0x4E86F487u, 0x982531BBu, 0xB5704BF9u),
     .m_pfnCreate = &CreateNodeOfKind<CSpineNode>,
     .m_szIcon = "Legacy/generator_spine.tga",
-    .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_LEGACY | NODE_KIND_HAND_DRAWN | NODE_KIND_BRANCH_WIND |
-                 NODE_KIND_INHERITED_MATERIAL,
+    .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_LEGACY | NODE_KIND_HAND_DRAWN | NODE_KIND_BRANCH_WIND | NODE_KIND_INHERITED_MATERIAL,
+    .m_pPropertyTables = &kPropertyTables,
     .m_pCollision = &kCollision,
     .m_pChildren = &kChildren,
     .m_pBones = &kBones,

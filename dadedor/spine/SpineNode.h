@@ -342,7 +342,6 @@ public:
     // ---- Identity and class tables (SpineNode.cpp, SpineNodeProperties.cpp) ----
     LumTypeId GetTypeId() const override;
     const SNodeKind& GetKind() const override;
-    LumTypeId GetClassId() const override;
     void RegisterProperties() override;
     static const std::array<int, SpineValue::COUNT>& DisplayOrder();
     int GetSeedInsertPosition() const override { return 2; }

@@ -105,8 +105,6 @@ LumTypeId CBranchMeshNode::GetTypeId() const
     return LumMakeTypeId(0x1BF46C60u, 0x4275D296u, 0x9EABE496u, 0x650683E2u);
 }
 
-LumTypeId CBranchMeshNode::GetClassId() const { return DetailKinds::MeshClassId(); }
-
 const std::array<int, BranchMeshValue::COUNT>& CBranchMeshNode::DisplayOrder()
 {
     static const std::array<int, BranchMeshValue::COUNT> s_order = {
@@ -311,14 +309,17 @@ namespace {
 const TNodeLevels<CBranchMeshNode> kLevels{};
 const TNodeChildren<CBranchMeshNode> kChildren{};
 const TNodeAnchorColor<CBranchMeshNode> kWind{};
+const TNodePropertyTables<CBranchMeshNode> kPropertyTables{};
 constexpr SNodeKind kBranchMeshKind{
     .m_uiFileId = 15,
     .m_szTypeName = "BranchMesh",
     .m_szClassName = "CBranchMeshNode",
     .m_szDisplayName = "Mesh",
+    .m_classId = DetailKinds::MeshClassId(),
     .m_pfnCreate = &CreateNodeOfKind<CBranchMeshNode>,
     .m_szIcon = "generator_branch_mesh_node.tga",
     .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_BETA | NODE_KIND_MESH_SURFACE | NODE_KIND_SELECTION_ANCHOR,
+    .m_pPropertyTables = &kPropertyTables,
     .m_pLevels = &kLevels,
     .m_pChildren = &kChildren,
     .m_pWind = &kWind,

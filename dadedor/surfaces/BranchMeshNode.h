@@ -105,7 +105,6 @@ public:
     // ---- Identity and class tables ----
     LumTypeId GetTypeId() const override;
     const SNodeKind& GetKind() const override;
-    LumTypeId GetClassId() const override;
     void RegisterProperties() override;
     static const std::array<int, BranchMeshValue::COUNT>& DisplayOrder();
 

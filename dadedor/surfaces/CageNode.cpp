@@ -127,18 +127,10 @@ CCageNode::~CCageNode() = default;
 
 LumTypeId CCageNode::GetTypeId() const { return KindTypeId(); }
 
-LumTypeId CCageNode::GetClassId() const { return KindClassId(); }
-
 LumTypeId CCageNode::KindTypeId()
 {
     // {A63CC6A5-A286-48AE-9EFD-0B12E2B8B30F} in its stored byte order, four words.
     return LumMakeTypeId(0xA63CC6A5u, 0x48AEA286u, 0x120BFD9Eu, 0x0FB3B8E2u);
-}
-
-LumTypeId CCageNode::KindClassId()
-{
-    // {03612FE7-AE31-43AA-B887-5636B717EBC3}
-    return LumMakeTypeId(0x03612FE7u, 0x43AAAE31u, 0x365687B8u, 0xC3EB17B7u);
 }
 
 const std::array<int, CageValue::COUNT>& CCageNode::DisplayOrder()
@@ -539,14 +531,17 @@ private:
 };
 const CCageCapability kCage{};
 const TNodeChildren<CCageNode> kChildren{};
+const TNodePropertyTables<CCageNode> kPropertyTables{};
 constexpr SNodeKind kCageKind{
     .m_uiFileId = 5,
     .m_szTypeName = "Cage",
     .m_szClassName = "CCageNode",
     .m_szDisplayName = "Cage",
+    .m_classId = LumMakeTypeId(0x03612FE7u, 0x43AAAE31u, 0x365687B8u, 0xC3EB17B7u),
     .m_pfnCreate = &CreateNodeOfKind<CCageNode>,
     .m_szIcon = "generator_cage.tga",
     .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_LEGACY | NODE_KIND_TREE_CAGE,
+    .m_pPropertyTables = &kPropertyTables,
     .m_pCage = &kCage,
     .m_pChildren = &kChildren,
 };

@@ -49,11 +49,9 @@ public:
 
     // ---- Identity and class tables ----
     LumTypeId GetTypeId() const override;
-    // The identifiers of the kind, which the SubDiv kind gives too.
+    // The type id of the kind, which the SubDiv kind gives too.
     static LumTypeId KindTypeId();
-    static LumTypeId KindClassId();
     const SNodeKind& GetKind() const override;
-    LumTypeId GetClassId() const override;
     void RegisterProperties() override;
     static const std::array<int, CageValue::COUNT>& DisplayOrder();
 

@@ -12,6 +12,7 @@
 #include "dadedor/tree_model/RenderKinds.h"
 #include "dadedor/node_core/NodeBones.h"
 #include "dadedor/node_core/NodeCapabilities.h"
+#include "dadedor/node_core/NodeChanges.h"
 #include "dadedor/node_core/NodeWind.h"
 #include "dadedor/node_core/PropertyTableEdits.h"
 #include "dadedor/node_core/SplineProperty.h"
@@ -134,8 +135,6 @@ LumTypeId CStitchNode::GetTypeId() const
     // {A53013A2-E584-4C84-9043-7DD6CB2F9F1C}
     return LumMakeTypeId(0xA53013A2u, 0x4C84E584u, 0xD67D4390u, 0x1C9F2FCBu);
 }
-
-LumTypeId CStitchNode::GetClassId() const { return DetailKinds::MeshClassId(); }
 
 const std::array<int, StitchValue::COUNT>& CStitchNode::DisplayOrder()
 {
@@ -327,12 +326,6 @@ void CStitchNode::Invalidate()
         if (CNode* pSurface = AttachOf(*pParent).GetSurfaceNode(*pParent))
             pSurface->Invalidate();
     CNode::Invalidate();
-}
-
-void CStitchNode::ApplyEditedValueGroups(float fFactor, const std::string& undoText)
-{
-    m_fGizmoOffset *= fFactor;
-    CNode::ApplyEditedValueGroups(fFactor, undoText);
 }
 
 void CStitchNode::GetAnchorColor(float afColor[3], float fPosition, int nAnchorIndex, bool bAttachMode,
@@ -562,14 +555,27 @@ const CStitchBones kBones{};
 const TNodeLevels<CStitchNode> kLevels{};
 const TNodeChildren<CStitchNode> kChildren{};
 const TNodeAnchorColor<CStitchNode> kWind{};
+const TNodePropertyTables<CStitchNode> kPropertyTables{};
+class CStitchChanges : public CNodeChanges
+{
+public:
+    void ScaleValues(CNode& node, float fFactor, const std::string&) const override
+    {
+        static_cast<CStitchNode&>(node).ScaleOwnValues(fFactor);
+    }
+};
+const CStitchChanges kChanges{};
 constexpr SNodeKind kStitchKind{
     .m_uiFileId = 16,
     .m_szTypeName = "Stitch",
     .m_szClassName = "CStitchNode",
     .m_szDisplayName = "Stitch",
+    .m_classId = DetailKinds::MeshClassId(),
     .m_pfnCreate = &CreateNodeOfKind<CStitchNode>,
     .m_szIcon = "generator_stitch_node.tga",
     .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_BETA | NODE_KIND_JOINS_PARENT | NODE_KIND_LOD_INTO_PARENT,
+    .m_pPropertyTables = &kPropertyTables,
+    .m_pChanges = &kChanges,
     .m_pJoining = &kJoining,
     .m_pLevels = &kLevels,
     .m_pChildren = &kChildren,

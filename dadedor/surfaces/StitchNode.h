@@ -235,7 +235,6 @@ public:
     // ---- Identity and class tables ----
     LumTypeId GetTypeId() const override;
     const SNodeKind& GetKind() const override;
-    LumTypeId GetClassId() const override;
     void RegisterProperties() override;
     static const std::array<int, StitchValue::COUNT>& DisplayOrder();
 
@@ -276,7 +275,8 @@ public:
     int GetSpineCount() const { return m_vStitchSpine.empty() ? 0 : 1; }
     float GetLength() const override;
     void Invalidate() override;
-    void ApplyEditedValueGroups(float fFactor, const std::string& undoText) override;
+    // The size scaling of the node's own values (CNodeChanges::ScaleValues): the gizmo offset.
+    void ScaleOwnValues(float fFactor) { m_fGizmoOffset *= fFactor; }
     void GetAnchorColor(float afColor[3], float fPosition, int nAnchorIndex, bool bAttachMode,
                         const LumVector3& vecPoint) const;
     bool IntersectRay(const LumVector3& vecOrigin, const LumVector3& vecDirection, float& fDistance);

@@ -35,8 +35,6 @@ CSubDivNode::~CSubDivNode() { m_pHandDrawnSpine.reset(); }
 
 LumTypeId CSubDivNode::GetTypeId() const { return CCageNode::KindTypeId(); }
 
-LumTypeId CSubDivNode::GetClassId() const { return CCageNode::KindClassId(); }
-
 // ---- Values and curves ----
 
 int64_t CSubDivNode::GetSeedValue(int nIndex) const
@@ -97,14 +95,17 @@ namespace {
 const TNodeChildren<CSubDivNode> kChildren{};
 const TNodeBonesAndBends<CSubDivNode> kBones{};
 const TNodeWindLevels<CSubDivNode> kWind{};
+const TNodePropertyTables<CSubDivNode> kPropertyTables{};
 constexpr SNodeKind kSubDivKind{
     .m_uiFileId = 6,
     .m_szTypeName = "SubDiv",
     .m_szClassName = "CSubDivNode",
     .m_szDisplayName = "SubDiv",
+    .m_classId = LumMakeTypeId(0x03612FE7u, 0x43AAAE31u, 0x365687B8u, 0xC3EB17B7u),
     .m_pfnCreate = &CreateNodeOfKind<CSubDivNode>,
     .m_szIcon = "generator_subdiv.tga",
     .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_LEGACY | NODE_KIND_BRANCH_WIND | NODE_KIND_INHERITED_MATERIAL,
+    .m_pPropertyTables = &kPropertyTables,
     .m_pChildren = &kChildren,
     .m_pBones = &kBones,
     .m_pWind = &kWind,

@@ -179,7 +179,6 @@ public:
     LumTypeId GetTypeId() const override;
     const SNodeKind& GetKind() const override;
     // The cage node's class identifier (never used to tell the two apart).
-    LumTypeId GetClassId() const override;
     void RegisterProperties() override;
     static const std::array<int, SubDivValue::COUNT>& DisplayOrder();
     void GetPropertyGroups(std::vector<SPropertyGroup>& vGroups) override;

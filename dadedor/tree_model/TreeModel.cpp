@@ -187,7 +187,7 @@ void CTreeModel::CreateRootGenerator()
     AddGenerator(pGenerator);
     pGenerator->SetLevel(0);
 
-    CNode* pTree = pTemplate->CreateInstance();
+    CNode* pTree = CreateNodeLike(pTemplate);
     m_pRootNode = pTree;
     pTree->LumBase::SetName("Tree");
     AddChild(pTree, true);

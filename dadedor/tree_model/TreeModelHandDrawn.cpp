@@ -263,7 +263,7 @@ bool CTreeModel::StartHandDrawnNode(LumPropertyContainer* pParentObject, float f
     FoldSeed(position, static_cast<uint32_t>(std::time(nullptr)));
     const uint32_t uiSeed = NextSeed(position);
     m_fHandDrawPosition = fPosition;
-    CNode* pNode = T->m_pTemplate != nullptr ? T->m_pTemplate->CreateInstance() : nullptr;
+    CNode* pNode = CreateNodeLike(T->m_pTemplate);
     if (pNode == nullptr)
     {
         m_pEditedNode = nullptr;
@@ -283,7 +283,7 @@ bool CTreeModel::StartHandDrawnNode(LumPropertyContainer* pParentObject, float f
         GetDescendantGenerators(vBelow[i], vBelow);
     if (!vBelow.empty() && vBelow.front()->m_bHandDrawn && vBelow.front()->m_pTemplate != nullptr)
     {
-        CNode* pChild = vBelow.front()->m_pTemplate->CreateInstance();
+        CNode* pChild = CreateNodeLike(vBelow.front()->m_pTemplate);
         pChild->SetGenerator(vBelow.front());
         LumVector3 unused;
         PlaceHandDrawnNode(pChild, pNode, 0.0f, 0.0f, NextSeed(position), vecStart, -out, unused);

@@ -1,6 +1,9 @@
 #pragma once
-// The class plumbing every test node kind shares: its class id is its type id, arrays are made
-// through CreateInstance, and it has no seed slots unless it says.
+// The class plumbing every test node kind shares: an unregistered descriptor of its own
+// (TestKindOf), made by the kind's default constructor, with the kind's tables. A kind hides
+// the static members below to give its records, order, index, seed slots, display name, flags
+// or change hooks, and SeedPosition for seeds of its own; a class derived from a test kind that makes
+// nodes of its own answers GetKind with TestKindOf of itself.
 #include <map>
 #include <memory>
 #include <mutex>
@@ -8,6 +11,38 @@
 #include <vector>
 
 #include "dadedor/node_core/Node.h"
+#include "dadedor/node_core/NodePropertyTables.h"
+
+// The tables of a test kind, read from its static members.
+template <typename TKind>
+class TTestPropertyTables : public CNodePropertyTables
+{
+public:
+    PropertyRecordTable& GetRecords() const override { return TKind::Records(); }
+    const std::vector<int>& GetOrder() const override { return TKind::Order(); }
+    PropertyRecordIndex& GetRecordIndex() const override { return TKind::RecordIndex(); }
+    const std::vector<std::string>& GetSeedSlots() const override { return TKind::SeedSlots(); }
+    SRandomPosition* GetSeedIndex(CNode& node, int nSlot) const override
+    {
+        return static_cast<TKind&>(node).SeedPosition(nSlot);
+    }
+};
+
+// The descriptor of a test kind: id 0 and no type name (never registered), TKind's display
+// name and flags, TKind's factory and tables.
+template <typename TKind>
+const SNodeKind& TestKindOf()
+{
+    static const TTestPropertyTables<TKind> s_tables;
+    static const SNodeKind s_kind{
+        .m_szDisplayName = TKind::kDisplayName,
+        .m_pfnCreate = &CreateNodeOfKind<TKind>,
+        .m_uiFlags = TKind::kKindFlags,
+        .m_pPropertyTables = &s_tables,
+        .m_pChanges = TKind::KindChanges(),
+    };
+    return s_kind;
+}
 
 // The descriptor base with children and attach points answered by TNode's members
 // (TNodeChildren): one copy per TNode and base.
@@ -31,17 +66,33 @@ template <typename TKind>
 class CTestNodeKind : public CNode
 {
 public:
-    LumTypeId GetClassId() const override { return GetTypeId(); }
-    std::vector<CNode*> CreateArray(int nCount) const override
+    const SNodeKind& GetKind() const override { return TestKindOf<TKind>(); }
+
+    static constexpr const char* kDisplayName = "";
+    static constexpr uint32_t kKindFlags = 0;
+    static PropertyRecordTable& Records()
     {
-        std::vector<CNode*> v;
-        for (int i = 0; i < nCount; ++i)
-            v.push_back(CreateInstance());
-        return v;
+        static PropertyRecordTable s_vRecords;
+        return s_vRecords;
     }
-    const std::vector<std::string>& GetSeedSlots() const override
+    static const std::vector<int>& Order()
+    {
+        static const std::vector<int> s_vOrder;
+        return s_vOrder;
+    }
+    // Built from the records on first use.
+    static PropertyRecordIndex& RecordIndex()
+    {
+        static PropertyRecordIndex s_map;
+        if (s_map.empty())
+            BuildPropertyRecordIndex(TKind::Records(), s_map);
+        return s_map;
+    }
+    static const std::vector<std::string>& SeedSlots()
     {
         static const std::vector<std::string> s_vSlots;
         return s_vSlots;
     }
+    SRandomPosition* SeedPosition(int) { return nullptr; }
+    static const CNodeChanges* KindChanges() { return nullptr; }
 };

@@ -24,8 +24,8 @@ using namespace BranchValue;
 class CCageParent : public CTestRootNode
 {
 public:
-    bool IsTreeRoot() const override { return false; }
-    const SNodeKind& GetKind() const override { return KindWithChildren<CCageParent>(); }
+    static constexpr uint32_t kKindFlags = 0;
+    const SNodeKind& GetKind() const override { return KindWithChildren<CCageParent>(TestKindOf<CCageParent>()); }
     float GetLength() const override { return 10.0f; }
     bool FindAttachPoint(float fPosition, float fAngle, int, LumVector3& vecPosition, LumMatrix3& matFrame,
                          LumMatrix3& matAttachFrame, float& fParameter, float& fRadius, const SChildPlacement*,

@@ -18,7 +18,7 @@
 
 // A root node kind standing in for the "Tree" node: children that grow from it get a
 // reversed spine.
-class CTestRootNode : public CNode
+class CTestRootNode : public CTestNodeKind<CTestRootNode>
 {
 public:
     LumTypeId GetTypeId() const override
@@ -28,31 +28,8 @@ public:
         return id;
     }
     std::string GetTypeName() const override { return "TestRoot"; }
-    std::string GetDisplayName() const override { return "Test Root"; }
-    LumTypeId GetClassId() const override { return GetTypeId(); }
-    CNode* CreateInstance() const override { return new CTestRootNode(); }
-    std::vector<CNode*> CreateArray(int) const override { return {}; }
-    const std::vector<std::string>& GetSeedSlots() const override
-    {
-        static const std::vector<std::string> s_v;
-        return s_v;
-    }
-    PropertyRecordTable& GetPropertyRecords() const override
-    {
-        static PropertyRecordTable s_v;
-        return s_v;
-    }
-    const std::vector<int>& GetPropertyOrder() const override
-    {
-        static const std::vector<int> s_v;
-        return s_v;
-    }
-    PropertyRecordIndex& GetPropertyRecordIndex() const override
-    {
-        static PropertyRecordIndex s_map;
-        return s_map;
-    }
-    bool IsTreeRoot() const override { return true; }
+    static constexpr const char* kDisplayName = "Test Root";
+    static constexpr uint32_t kKindFlags = NODE_KIND_TREE_ROOT;
 };
 
 class BranchTest : public SylvaTest

@@ -75,7 +75,7 @@ TEST_F(DetailKindsTest, Templates)
     EXPECT_EQ(finRecords[FinValue::ORIENTATION_STYLE].m_vOptionNames.size(), 4u);
     EXPECT_EQ(finRecords[FinValue::COLLISION_STYLE].m_vOptionNames[2], "Knock out others only");
     EXPECT_EQ(fin.GetTypeName(), "Fin");
-    EXPECT_EQ(fin.GetClassId().m_auiWords[0], 0x35E2DCF1u);
+    EXPECT_EQ(fin.GetKind().m_classId.m_auiWords[0], 0x35E2DCF1u);
 }
 
 // Row count A and lip ring count K from the segment values (curves at full detail).

@@ -48,23 +48,7 @@ public:
     LumTypeId GetTypeId() const override { return {{0x484F5354u, 1, 2, 3}}; }
     const SNodeKind& GetKind() const override { return KindWithChildren<CHost>(); }
     std::string GetTypeName() const override { return "Host"; }
-    std::string GetDisplayName() const override { return "Host"; }
-    CNode* CreateInstance() const override { return new CHost(); }
-    PropertyRecordTable& GetPropertyRecords() const override
-    {
-        static PropertyRecordTable s_v;
-        return s_v;
-    }
-    const std::vector<int>& GetPropertyOrder() const override
-    {
-        static std::vector<int> s_v;
-        return s_v;
-    }
-    PropertyRecordIndex& GetPropertyRecordIndex() const override
-    {
-        static PropertyRecordIndex s_m;
-        return s_m;
-    }
+    static constexpr const char* kDisplayName = "Host";
 
     void MakeSpine(int n, float fLength)
     {

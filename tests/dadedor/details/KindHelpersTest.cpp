@@ -77,8 +77,8 @@ TEST_F(KindHelpersTest, TemplateFillsOnceWithEachRowAtItsIndex)
         EXPECT_EQ(record.m_nColumnOverrideIndex, -1) << record.m_sPath;
     EXPECT_EQ(mesh.GetPropertyRecords().size(), static_cast<size_t>(BranchMeshValue::COUNT));
     EXPECT_EQ(stitch.GetPropertyOrder().size(), static_cast<size_t>(StitchValue::COUNT));
-    EXPECT_EQ(mesh.GetClassId(), knot.GetClassId());
-    EXPECT_EQ(stitch.GetClassId(), knot.GetClassId());
+    EXPECT_EQ(mesh.GetKind().m_classId, knot.GetKind().m_classId);
+    EXPECT_EQ(stitch.GetKind().m_classId, knot.GetKind().m_classId);
     EXPECT_NE(mesh.GetTypeId(), stitch.GetTypeId());
 }
 

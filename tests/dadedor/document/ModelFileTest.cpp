@@ -253,7 +253,6 @@ TEST_F(ModelFileTest, EveryKindIsRegisteredOnceAndReadsBackAsItself)
         EXPECT_EQ(&pTemplate->GetKind(), pKind);
         EXPECT_EQ(pTemplate->LumBase::GetName(), std::string(pKind->m_szClassName) + " Template");
         EXPECT_EQ(pTemplate->GetTypeName(), pKind->m_szTypeName);
-        EXPECT_EQ(pTemplate->GetDisplayName(), pKind->m_szDisplayName);
         EXPECT_EQ(model.FindNodeTemplateByName(pKind->m_szTypeName), pTemplate);
         if (pKind == &TreeKind())
             continue;

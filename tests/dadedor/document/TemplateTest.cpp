@@ -20,7 +20,7 @@ class CTestLeafNode : public CTestNode
 {
 public:
     std::string GetTypeName() const override { return "Leaf"; }
-    CNode* CreateInstance() const override { return new CTestLeafNode(); }
+    const SNodeKind& GetKind() const override { return TestKindOf<CTestLeafNode>(); }
 };
 
 // Two documents with the large sample: Tree 0, Trunk 1, Branches 1 (2), 2 (3), 3 (4).

@@ -3,14 +3,17 @@
 namespace {
 
 // Ids from kFirstTestKindId up belong to the tests' kinds (NodeKind.h).
+const TNodePropertyTables<CMarkerNode> kPropertyTables{};
 constexpr SNodeKind kMarkerKind{
     .m_uiFileId = kFirstTestKindId,
     .m_szTypeName = "Marker",
     .m_szClassName = "CMarkerNode",
     .m_szDisplayName = "Marker",
+    .m_classId = LumMakeTypeId(0x4D41524Bu, 0u, 0u, 0u),
     .m_pfnCreate = &CreateNodeOfKind<CMarkerNode>,
     .m_szIcon = nullptr,
     .m_uiFlags = 0,
+    .m_pPropertyTables = &kPropertyTables,
 };
 
 } // namespace

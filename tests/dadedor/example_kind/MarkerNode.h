@@ -18,7 +18,6 @@ public:
     static const std::array<int, 1>& DisplayOrder();
 
     LumTypeId GetTypeId() const override;
-    LumTypeId GetClassId() const override { return GetTypeId(); }
     const SNodeKind& GetKind() const override;
     void RegisterProperties() override;
 

@@ -10,14 +10,17 @@
 namespace {
 
 // Ids from kFirstTestKindId up belong to the tests' kinds (NodeKind.h).
+const TNodePropertyTables<CQuadNode> kPropertyTables{};
 constexpr SNodeKind kQuadKind{
     .m_uiFileId = kFirstTestKindId + 1,
     .m_szTypeName = "Quad",
     .m_szClassName = "CQuadNode",
     .m_szDisplayName = "Quad",
+    .m_classId = LumMakeTypeId(0x51554144u, 0u, 0u, 0u),
     .m_pfnCreate = &CreateNodeOfKind<CQuadNode>,
     .m_szIcon = nullptr,
     .m_uiFlags = NODE_KIND_ON_PARENT_BOX | NODE_KIND_ONE_PER_PARENT,
+    .m_pPropertyTables = &kPropertyTables,
 };
 
 // The node offers nothing to draw or export: hidden, deleted or culled, or without a square.

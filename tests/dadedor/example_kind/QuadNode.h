@@ -21,7 +21,6 @@ public:
 
     // Identity and values.
     LumTypeId GetTypeId() const override;
-    LumTypeId GetClassId() const override { return GetTypeId(); }
     const SNodeKind& GetKind() const override;
     void RegisterProperties() override;
     float GetSize() const { return GetFloatValue(0); }

@@ -159,7 +159,7 @@ TEST_F(GenerationModesTest, CountedModesPlaceTheirCounts)
         CGenerator* pGenerator = ModeGenerator(c.nMode);
         SetCurveValue(pGenerator, c.pszAmount, c.fAmount);
         CGenTestNode* pParent = Parent(c.fLength);
-        pParent->m_fSizeScalar = c.fSizeScalar;
+        pParent->SetSizeScalar(c.fSizeScalar);
         pParent->m_nSplits = c.nSplits;
         pParent->m_fSplitPosition = c.fSplitPosition;
         if (c.nEdit != 0)

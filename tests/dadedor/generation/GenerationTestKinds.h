@@ -17,6 +17,7 @@
 #include "dadedor/generation/ObjectManager.h"
 #include "dadedor/generation/SeedClock.h"
 #include "dadedor/node_core/Node.h"
+#include "dadedor/node_core/NodeChanges.h"
 #include "dadedor/node_core/NodeGrowth.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/scene_objects/ForceObject.h"
@@ -53,7 +54,7 @@ struct SGenTestKindRules
     bool m_bValuesInPlace = false;  // the generator writes the values into the array directly
 };
 
-// The plain test kind (its seasons from the rules); defined below the node.
+// The kind of the default rules; defined below the node.
 inline const SNodeKind& GenTestKind();
 
 class CGenTestNode : public CTestNodeKind<CGenTestNode>
@@ -85,26 +86,14 @@ public:
         return id;
     }
     std::string GetTypeName() const override { return m_rules.m_bBatched ? "GenTestBatch" : "GenTest"; }
-    std::string GetDisplayName() const override { return "Gen Test"; }
-    CNode* CreateInstance() const override { return new CGenTestNode(m_rules); }
-    const std::vector<std::string>& GetSeedSlots() const override
+    static constexpr const char* kDisplayName = "Gen Test";
+    static const std::vector<std::string>& SeedSlots()
     {
         static const std::vector<std::string> s_vSlots{"Random Seeds:Placement", "Random Seeds:Skin"};
         return s_vSlots;
     }
-    PropertyRecordTable& GetPropertyRecords() const override { return Records(); }
-    const std::vector<int>& GetPropertyOrder() const override { return s_vOrder; }
-    PropertyRecordIndex& GetPropertyRecordIndex() const override
-    {
-        static PropertyRecordIndex s_map;
-        if (s_map.empty())
-            BuildPropertyRecordIndex(Records(), s_map);
-        return s_map;
-    }
-    SRandomPosition* GetSeedIndex(int nSlot) override
-    {
-        return nSlot >= 0 && nSlot < 2 ? &m_auiSeeds[nSlot] : nullptr;
-    }
+    static const std::vector<int>& Order() { return s_vOrder; }
+    SRandomPosition* SeedPosition(int nSlot) { return nSlot >= 0 && nSlot < 2 ? &m_auiSeeds[nSlot] : nullptr; }
 
     static PropertyRecordTable& Records()
     {
@@ -150,35 +139,16 @@ public:
     }
     static std::vector<int> s_vOrder;
 
-    // Template answers.
-    bool IsTreeRoot() const override { return m_rules.m_bTree; }
-    // The kinds' seasons come from the rules (CGenTestGrowth).
+    // Template answers. The kind follows the rules (batched, tree, in place, one per parent, end
+    // only), with children answered by TNode; a node takes the rules of its generator's template
+    // when it joins the generator.
     const SNodeKind& GetKind() const override;
-    // The kind of the rules (batched, one per parent, end only), children answered by TNode.
     template <class TNode>
     const SNodeKind& KindOfRules() const
     {
-        static const SNodeKind s_batched = [] {
-            SNodeKind kind = GenTestKind();
-            kind.m_uiFileId = 1000;
-            kind.m_szTypeName = "GenTestBatch";
-            kind.m_szClassName = "CGenTestNode";
-            kind.m_szDisplayName = "Gen Test";
-            kind.m_uiFlags = NODE_KIND_BATCHED;
-            return kind;
-        }();
-        static const std::array<SNodeKind, 4> s_placements = [] {
-            std::array<SNodeKind, 4> a;
-            a.fill(GenTestKind());
-            a[1].m_uiFlags = a[3].m_uiFlags = NODE_KIND_ONE_PER_PARENT;
-            a[2].m_uiFlags = NODE_KIND_END_ONLY;
-            a[3].m_uiFlags |= NODE_KIND_END_ONLY;
-            return a;
-        }();
-        if (m_rules.m_bBatched)
-            return KindWithChildren<TNode>(s_batched);
-        return KindWithChildren<TNode>(s_placements[(m_rules.m_bOnePerParent ? 1 : 0) | (m_rules.m_bEndOnly ? 2 : 0)]);
+        return KindWithChildren<TNode>(RulesKind(m_rules));
     }
+    static const SNodeKind& RulesKind(const SGenTestKindRules& rules);
     int GetSeedInsertPosition() const override { return m_rules.m_nSeedInsertPosition; }
     bool SharesPrimaryChoice(const NodePropertyTable&) const override { return m_rules.m_bSharesPrimary; }
     bool AllowsNoMaterial() const override { return m_rules.m_bAllowsNoMaterial; }
@@ -188,7 +158,6 @@ public:
 
     // Parent answers.
     float GetLength() const override { return m_fLength; }
-    float GetSizeScalar() const override { return m_fSizeScalar; }
     int GetEndCount() const { return static_cast<int>(m_vEnds.size()); }
     void GetEndInfo(int nEnd, SNodeEndInfo& info) const
     {
@@ -232,9 +201,6 @@ public:
         fRadius = 0.1f;
         return true;
     }
-    // In place the generator writes into m_aValues without the setters below, which only count
-    // and pass on.
-    bool WritesValuesInPlace() const override { return m_rules.m_bValuesInPlace; }
     void SetNodeValue(int nIndex, const SNodeValue& value) override
     {
         ++m_nValueWrites;
@@ -263,6 +229,9 @@ public:
     void SetSeedId(uint32_t ui) { m_uiSeedId = ui; }
     void MarkComputed() { m_ucModelFlags |= MODEL_COMPUTED; }
 
+    // The size scalar children are placed with (the local one).
+    void SetSizeScalar(float f) { m_fLocalSizeScalar = f; }
+
     using CNode::m_fAbsoluteStartPercent;
     using CNode::m_fAngleStartPercent;
     using CNode::m_fRelativeStartPercent;
@@ -272,7 +241,6 @@ public:
     int32_t m_aLinked[GREC_COUNT_ALL] = {};
     SRandomPosition m_auiSeeds[2] = {0, 0};
     float m_fLength = 10.0f;
-    float m_fSizeScalar = 1.0f;
     std::vector<SNodeEndInfo> m_vEnds;
     int m_nSplits = 1;
     float m_fSplitPosition = 1.0f;
@@ -301,12 +269,62 @@ public:
     }
 };
 
-// The plain test kind: no flags, the seasons of the rules.
+inline const SNodeKind& CGenTestNode::RulesKind(const SGenTestKindRules& rules)
+{
+    // In place the generator writes into m_aValues without the setters below, which only
+    // count and pass on.
+    class CTables : public TTestPropertyTables<CGenTestNode>
+    {
+    public:
+        explicit CTables(bool bInPlace) : m_bInPlace(bInPlace) {}
+        bool WritesValuesInPlace() const override { return m_bInPlace; }
+        bool m_bInPlace;
+    };
+    class CChanges : public CNodeChanges
+    {
+    public:
+        void OnGeneratorSet(CNode& node, CGenerator* pGenerator) const override
+        {
+            if (pGenerator != nullptr && pGenerator->m_pTemplate != nullptr && pGenerator->m_pTemplate != &node)
+                static_cast<CGenTestNode&>(node).m_rules = static_cast<const CGenTestNode*>(pGenerator->m_pTemplate)->m_rules;
+        }
+    };
+    static const CTables s_tables[2] = {CTables(false), CTables(true)};
+    static const CChanges s_changes;
+    static const CGenTestGrowth s_growth;
+    static const std::vector<SNodeKind> s_kinds = [] {
+        std::vector<SNodeKind> v;
+        for (int i = 0; i < 32; ++i)
+        {
+            SNodeKind kind = TestKindOf<CGenTestNode>();
+            if ((i & 1) != 0)
+            {
+                kind.m_uiFileId = kFirstTestKindId;
+                kind.m_szTypeName = "GenTestBatch";
+                kind.m_szClassName = "CGenTestNode";
+                kind.m_uiFlags |= NODE_KIND_BATCHED;
+            }
+            if ((i & 2) != 0)
+                kind.m_uiFlags |= NODE_KIND_TREE_ROOT;
+            if ((i & 8) != 0)
+                kind.m_uiFlags |= NODE_KIND_ONE_PER_PARENT;
+            if ((i & 16) != 0)
+                kind.m_uiFlags |= NODE_KIND_END_ONLY;
+            kind.m_pPropertyTables = &s_tables[(i & 4) != 0 ? 1 : 0];
+            kind.m_pChanges = &s_changes;
+            kind.m_pGrowth = &s_growth;
+            v.push_back(kind);
+        }
+        return v;
+    }();
+    return s_kinds[(rules.m_bBatched ? 1 : 0) | (rules.m_bTree ? 2 : 0) | (rules.m_bValuesInPlace ? 4 : 0) |
+                   (rules.m_bOnePerParent ? 8 : 0) | (rules.m_bEndOnly ? 16 : 0)];
+}
+
+// The kind of the default rules.
 inline const SNodeKind& GenTestKind()
 {
-    static const CGenTestGrowth s_growth;
-    static const SNodeKind s_kind{.m_pGrowth = &s_growth};
-    return s_kind;
+    return CGenTestNode::RulesKind(SGenTestKindRules());
 }
 
 inline const SNodeKind& CGenTestNode::GetKind() const

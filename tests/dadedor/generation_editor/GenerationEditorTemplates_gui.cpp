@@ -28,13 +28,17 @@ namespace {
 class CNamedTestKind : public CModelTestNode
 {
 public:
-    explicit CNamedTestKind(std::string name) : m_sName(std::move(name)) {}
+    explicit CNamedTestKind(std::string name) : m_sName(std::move(name))
+    {
+        m_kind.m_szDisplayName = m_sName.c_str();
+    }
     std::string GetTypeName() const override { return m_sName; }
-    std::string GetDisplayName() const override { return m_sName; }
-    CNode* CreateInstance() const override { return new CNamedTestKind(m_sName); }
+    // The test kind's descriptor under the name.
+    const SNodeKind& GetKind() const override { return m_kind; }
 
 private:
     std::string m_sName;
+    SNodeKind m_kind = TestKindOf<CModelTestNode>();
 };
 
 // The texts of a menu's actions ("-" for a separator, "Title>" for a sub-menu).

@@ -151,7 +151,7 @@ TEST(CardTemplateTest, RecordsOrderAndIdentity)
 
     CLeafMeshNode leaf;
     EXPECT_TRUE(node.GetTypeId() == leaf.GetTypeId());
-    EXPECT_FALSE(node.GetClassId() == leaf.GetClassId());
+    EXPECT_FALSE(node.GetKind().m_classId == leaf.GetKind().m_classId);
     EXPECT_EQ(node.GetTypeName(), "Card");
 }
 

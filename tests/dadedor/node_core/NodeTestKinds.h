@@ -44,17 +44,8 @@ public:
         return id;
     }
     std::string GetTypeName() const override { return "TestKind"; }
-    std::string GetDisplayName() const override { return "Test Kind"; }
-    CNode* CreateInstance() const override { return new CTestNode(); }
-    PropertyRecordTable& GetPropertyRecords() const override { return Records(); }
-    const std::vector<int>& GetPropertyOrder() const override { return s_vOrder; }
-    PropertyRecordIndex& GetPropertyRecordIndex() const override
-    {
-        static PropertyRecordIndex s_map;
-        if (s_map.empty())
-            BuildPropertyRecordIndex(Records(), s_map);
-        return s_map;
-    }
+    static constexpr const char* kDisplayName = "Test Kind";
+    static const std::vector<int>& Order() { return s_vOrder; }
 
     // The record table, built once.
     static PropertyRecordTable& Records()

@@ -27,7 +27,15 @@ public:
     static PropertyRecordTable& Table() { return Records(); }
 
     LumTypeId GetTypeId() const override { return LumMakeTypeId(0x5441424Cu, 0u, 0u, 0u); }
-    LumTypeId GetClassId() const override { return GetTypeId(); }
+    const SNodeKind& GetKind() const override
+    {
+        static const TNodePropertyTables<CTableTestNode> s_tables;
+        static const SNodeKind s_kind{.m_uiFileId = kFirstTestKindId,
+                                      .m_szTypeName = "TableTest",
+                                      .m_pfnCreate = &CreateNodeOfKind<CTableTestNode>,
+                                      .m_pPropertyTables = &s_tables};
+        return s_kind;
+    }
     void RegisterProperties() override
     {
         if (!Records().empty())
@@ -139,7 +147,7 @@ TEST(ValueTableNodeTest, TheTemplateIsTheKindsAndOrderedByIt)
 {
     CTableTestNode node;
     node.RegisterProperties();
-    std::unique_ptr<CNode> pCopy(node.CreateInstance());
+    std::unique_ptr<CNode> pCopy(CreateNodeLike(&node));
     ASSERT_NE(pCopy, nullptr);
     EXPECT_EQ(pCopy->GetTypeId(), node.GetTypeId());
     EXPECT_EQ(&pCopy->GetPropertyRecords(), &node.GetPropertyRecords());
@@ -152,11 +160,6 @@ TEST(ValueTableNodeTest, TheTemplateIsTheKindsAndOrderedByIt)
     // Each node has values of its own.
     node.m_aValues[0].SetRawFloat(4.0f);
     EXPECT_EQ(static_cast<CTableTestNode&>(*pCopy).GetFloatValue(0), 0.0f);
-    const std::vector<CNode*> vArray = node.CreateArray(2);
-    EXPECT_EQ(vArray.size(), 2u);
-    for (CNode* p : vArray)
-        delete p;
-    EXPECT_TRUE(node.CreateArray(-1).empty());
 }
 
 TEST(ValueTableNodeTest, WithoutAGeneratorCurveTheRecordsPresetServes)

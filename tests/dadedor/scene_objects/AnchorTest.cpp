@@ -36,23 +36,7 @@ public:
         return id;
     }
     std::string GetTypeName() const override { return "AnchorTest"; }
-    std::string GetDisplayName() const override { return "Anchor Test"; }
-    CNode* CreateInstance() const override { return new CAnchorTestNode(); }
-    PropertyRecordTable& GetPropertyRecords() const override
-    {
-        static PropertyRecordTable s_table;
-        return s_table;
-    }
-    const std::vector<int>& GetPropertyOrder() const override
-    {
-        static const std::vector<int> s_order;
-        return s_order;
-    }
-    PropertyRecordIndex& GetPropertyRecordIndex() const override
-    {
-        static PropertyRecordIndex s_index;
-        return s_index;
-    }
+    static constexpr const char* kDisplayName = "Anchor Test";
     void Invalidate() override { ++m_nInvalidations; }
 
     void Place(const LumVector3& position, const LumMatrix3& attach, const LumMatrix3& frame)

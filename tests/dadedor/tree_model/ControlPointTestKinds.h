@@ -14,7 +14,7 @@
 class CChainNode : public CModelTestNode
 {
 public:
-    CNode* CreateInstance() const override { return new CChainNode(); }
+    const SNodeKind& GetKind() const override { return TestKindOf<CChainNode>(); }
 
     void CreateControlPoints() override
     {

@@ -17,6 +17,7 @@
 #include "dadedor/generation/Link.h"
 #include "dadedor/generation/StartNode.h"
 #include "dadedor/node_core/Node.h"
+#include "dadedor/node_core/NodeChanges.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumRandomTable.h"
 #include "tests/support/TestNodeKind.h"
@@ -40,9 +41,8 @@ public:
         return id;
     }
     std::string GetTypeName() const override { return "TestBranch"; }
-    std::string GetDisplayName() const override { return "Test Branch"; }
-    CNode* CreateInstance() const override { return new CModelTestNode(); }
-    PropertyRecordTable& GetPropertyRecords() const override
+    static constexpr const char* kDisplayName = "Test Branch";
+    static PropertyRecordTable& Records()
     {
         static PropertyRecordTable s_vRecords = [] {
             PropertyRecordTable v(MODEL_REC_COUNT);
@@ -52,12 +52,13 @@ public:
         }();
         return s_vRecords;
     }
-    const std::vector<int>& GetPropertyOrder() const override
+    static const std::vector<int>& Order()
     {
         static const std::vector<int> s_vOrder{0};
         return s_vOrder;
     }
-    PropertyRecordIndex& GetPropertyRecordIndex() const override
+    // Left empty: paths are not looked up.
+    static PropertyRecordIndex& RecordIndex()
     {
         static PropertyRecordIndex s_map;
         return s_map;
@@ -117,10 +118,16 @@ public:
 
     bool ComputesSequentially() const override { return m_bSequential; }
 
-    void OnMasksChanged(bool bRecursive) override
+    // Counts the mask refreshes.
+    static const CNodeChanges* KindChanges()
     {
-        ++m_nMaskRefreshes;
-        CNode::OnMasksChanged(bRecursive);
+        class CCounting : public CNodeChanges
+        {
+        public:
+            void OnMasksChanged(CNode& node) const override { ++static_cast<CModelTestNode&>(node).m_nMaskRefreshes; }
+        };
+        static const CCounting s_changes;
+        return &s_changes;
     }
     int m_nMaskRefreshes = 0;
 
@@ -144,9 +151,9 @@ class CModelTestRoot : public CModelTestNode
 {
 public:
     std::string GetTypeName() const override { return "TestTree"; }
-    std::string GetDisplayName() const override { return "Test Tree"; }
-    CNode* CreateInstance() const override { return new CModelTestRoot(); }
-    bool IsTreeRoot() const override { return true; }
+    static constexpr const char* kDisplayName = "Test Tree";
+    static constexpr uint32_t kKindFlags = NODE_KIND_TREE_ROOT;
+    const SNodeKind& GetKind() const override { return TestKindOf<CModelTestRoot>(); }
     float GetLength() const override { return m_fLength; }
 
     float m_fLength = 10.0f;

@@ -39,8 +39,8 @@ public:
         REC_COUNT
     };
     CAssetTestNode() { SetValueArray(m_aAssetValues); }
-    CNode* CreateInstance() const override { return new CAssetTestNode(); }
-    PropertyRecordTable& GetPropertyRecords() const override
+    const SNodeKind& GetKind() const override { return TestKindOf<CAssetTestNode>(); }
+    static PropertyRecordTable& Records()
     {
         static PropertyRecordTable s_vRecords = [] {
             PropertyRecordTable v(REC_COUNT);

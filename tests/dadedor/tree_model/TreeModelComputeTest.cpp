@@ -198,7 +198,7 @@ TEST_F(TreeModelComputeTest, LoopInTheGraphIsReportedAndBrokenBeforeTheWalk)
 class CPassCountingNode : public CModelTestNode
 {
 public:
-    CNode* CreateInstance() const override { return new CPassCountingNode(); }
+    const SNodeKind& GetKind() const override { return TestKindOf<CPassCountingNode>(); }
     bool AcceptsPass(int nPass) const override
     {
         ++s_anPasses[nPass == 0 ? 0 : 1];

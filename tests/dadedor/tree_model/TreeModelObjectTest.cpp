@@ -125,12 +125,18 @@ class CResetKindNode : public CModelTestNode
 public:
     const SNodeKind& GetKind() const override
     {
-        static const SNodeKind s_kind{900, "ResetKind", "CResetKindNode", "Reset", &CreateNodeOfKind<CResetKindNode>,
-                                      nullptr, NODE_KIND_COLLISION_RESET};
+        static const SNodeKind s_kind = [] {
+            SNodeKind kind = TestKindOf<CResetKindNode>();
+            kind.m_uiFileId = 900;
+            kind.m_szTypeName = "ResetKind";
+            kind.m_szClassName = "CResetKindNode";
+            kind.m_szDisplayName = "Reset";
+            kind.m_uiFlags = NODE_KIND_COLLISION_RESET;
+            return kind;
+        }();
         return KindWithChildren<CResetKindNode>(s_kind);
     }
     std::string GetTypeName() const override { return "ResetKind"; }
-    CNode* CreateInstance() const override { return new CResetKindNode(); }
 };
 
 TEST_F(TreeModelObjectTest, KindsWithTheResetFlagTakeTheNewCollisionStyle)

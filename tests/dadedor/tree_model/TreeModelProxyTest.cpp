@@ -19,8 +19,10 @@ class CCollidingTestNode : public CModelTestNode
 {
 public:
     explicit CCollidingTestNode(bool bProxy = true) : m_bProxy(bProxy) {}
-    CNode* CreateInstance() const override { return new CCollidingTestNode(m_bProxy); }
     const SNodeKind& GetKind() const override;
+    // The test kind's descriptor under another id, name and flags, with the collision answers
+    // below (nodes are made by the test).
+    static SNodeKind Kind(uint32_t uiId, const char* pszType, uint32_t uiFlags);
     LumVector3 GetPosition() const override { return m_vecAt; }
     // A proxy that does not allow collision is never marked culled.
     void SetCulled(bool bCulled) { m_bCulled = bCulled && m_bAllow; }
@@ -48,19 +50,24 @@ public:
     void RestorePosition(CNode& node) const override { ++Of(node).m_nPositionRestores; }
 };
 
-const SNodeKind& CCollidingTestNode::GetKind() const
+SNodeKind CCollidingTestNode::Kind(uint32_t uiId, const char* pszType, uint32_t uiFlags)
 {
     static const CCollidingPass s_pass;
-    static const SNodeKind s_proxy{.m_uiFileId = 1000,
-                                   .m_szTypeName = "TestProxy",
-                                   .m_szClassName = "CCollidingTestNode",
-                                   .m_uiFlags = NODE_KIND_COLLIDER,
-                                   .m_pCollisionPass = &s_pass};
-    static const SNodeKind s_leaf{.m_uiFileId = 1001,
-                                  .m_szTypeName = "TestLeaf",
-                                  .m_szClassName = "CCollidingTestNode",
-                                  .m_uiFlags = NODE_KIND_LEAVES,
-                                  .m_pCollisionPass = &s_pass};
+    SNodeKind kind = TestKindOf<CModelTestNode>();
+    kind.m_uiFileId = uiId;
+    kind.m_szTypeName = pszType;
+    kind.m_szClassName = "CCollidingTestNode";
+    kind.m_szDisplayName = "";
+    kind.m_pfnCreate = nullptr;
+    kind.m_uiFlags = uiFlags;
+    kind.m_pCollisionPass = &s_pass;
+    return kind;
+}
+
+const SNodeKind& CCollidingTestNode::GetKind() const
+{
+    static const SNodeKind s_proxy = Kind(kFirstTestKindId, "TestProxy", NODE_KIND_COLLIDER);
+    static const SNodeKind s_leaf = Kind(kFirstTestKindId + 1, "TestLeaf", NODE_KIND_LEAVES);
     return KindWithChildren<CCollidingTestNode>(m_bProxy ? s_proxy : s_leaf);
 }
 
@@ -103,7 +110,7 @@ protected:
             m_apGenerators[nKind] = new CGenerator(m_pModel.get(), m_pModel->GetNodeTemplate(nKind));
             m_pModel->AddGenerator(m_apGenerators[nKind]);
         }
-        auto* pNode = static_cast<CCollidingTestNode*>(m_pModel->GetNodeTemplate(nKind)->CreateInstance());
+        auto* pNode = new CCollidingTestNode(static_cast<CCollidingTestNode*>(m_pModel->GetNodeTemplate(nKind))->m_bProxy);
         pNode->m_fWeight = fWeight;
         pNode->m_fRadius = fRadius;
         pNode->m_vecAt = LumVector3{x, 0.0f, 0.0f};

@@ -18,7 +18,6 @@ namespace {
 class CWorldRoot : public CModelTestRoot
 {
 public:
-    CNode* CreateInstance() const override { return new CWorldRoot(); }
     const SNodeKind& GetKind() const override;
 
     std::vector<std::pair<std::string, ProxyInstance>> m_vRecords;
@@ -44,7 +43,11 @@ public:
 const SNodeKind& CWorldRoot::GetKind() const
 {
     static const CWorldRootRecords s_records;
-    static const SNodeKind s_kind{.m_pWorldBuilding = &s_records};
+    static const SNodeKind s_kind = [] {
+        SNodeKind kind = TestKindOf<CWorldRoot>();
+        kind.m_pWorldBuilding = &s_records;
+        return kind;
+    }();
     return s_kind;
 }
 
