@@ -787,11 +787,11 @@ public:
     // Without a level-0 spine the first-handle index is -1 and nothing is added; otherwise the
     // list grows by the node's force records plus 8 (plus 2 with hand-drawn control points) fresh
     // records for FillManipulators.
-    void AddManipulators(std::vector<SPropertyHandle>& vHandles) override;
+    void AppendHandles(std::vector<SPropertyHandle>& vHandles);
     // The node's run of handles from its first handle index: five spine handles and a radius
     // handle (not on a hand-drawn branch), then "Position", "Rotation" and one per force
     // record (BranchNodeManipulators.cpp). Stops at the end of the list with a warning.
-    void FillManipulators(std::vector<SPropertyHandle>& vHandles) override;
+    void FillManipulators(std::vector<SPropertyHandle>& vHandles);
     // The five spine handles after the cursor, and the radius handle; each advances the cursor
     // and answers false at the end of the list.
     bool FillSpineManipulators(std::vector<SPropertyHandle>& vHandles, float fHandleScale, int& nCursor);
@@ -818,7 +818,6 @@ public:
     // One (parameter, bend in degrees between the incoming and outgoing segment) per point of a
     // spine of three or more points; the ends are (0, 0) and (1, 0).
     void GetSpineBends(std::vector<std::pair<float, float>>& vOut) const;
-    int GetPropertyHandleMode(bool, CNode*, int) const override { return 0; }
 
     // Created by the first BuildHandDrawnSpine.
     std::unique_ptr<SBranchHandDrawnGeometry> m_pHandDrawnGeometry;
@@ -1004,7 +1003,7 @@ public:
     // The three buttons: "Wind:Edit global wind", "Hand Drawn:Convert to hand drawn", "Hand
     // Drawn:Fit to mesh". Presses while a document loads or restores are dropped.
     bool IsGeneratorActionProperty(LumProperty* pProperty, NodePropertyTable& vTable) override;
-    void OnPropertyButton(LumProperty* pProperty, NodePropertyTable& vTable) override;
+    void OnPropertyButton(LumProperty* pProperty, NodePropertyTable& vTable);
     bool IsActionProperty(LumProperty* pProperty) override;
     void OnActionProperty(LumProperty* pProperty) override;
     // Deselects everything, selects the model's wind object, empties the pending property

@@ -10,6 +10,7 @@
 #include "dadedor/details/DetailCommon.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/NodeCapabilities.h"
+#include "dadedor/node_core/NodeHandles.h"
 #include "dadedor/node_core/PropertyHandle.h"
 #include "dadedor/node_core/SpineVertex.h"
 #include "dadedor/node_core/SplineProperty.h"
@@ -295,6 +296,7 @@ public:
     }
 };
 const CCapLevels kLevels{};
+const TNodeHandles<CCapNode> kHandles{};
 constexpr SNodeKind kCapKind{
     .m_uiFileId = 10,
     .m_szTypeName = "Cap",
@@ -304,6 +306,7 @@ constexpr SNodeKind kCapKind{
     .m_szIcon = "generator_cap.tga",
     .m_uiFlags = 0,
     .m_pLevels = &kLevels,
+    .m_pHandles = &kHandles,
 };
 } // namespace
 

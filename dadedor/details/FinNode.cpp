@@ -10,6 +10,7 @@
 #include "dadedor/details/DetailCommon.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/NodeCapabilities.h"
+#include "dadedor/node_core/NodeHandles.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumBezierSpline.h"
@@ -259,6 +260,7 @@ void CFinNode::ApplyCollisionPass(void* pPassData, bool)
 
 namespace {
 const TNodeLevels<CFinNode> kLevels{};
+const TNodeHandles<CFinNode> kHandles{};
 constexpr SNodeKind kFinKind{
     .m_uiFileId = 12,
     .m_szTypeName = "Fin",
@@ -268,6 +270,7 @@ constexpr SNodeKind kFinKind{
     .m_szIcon = "generator_fin.tga",
     .m_uiFlags = NODE_KIND_COLLISION_PASS,
     .m_pLevels = &kLevels,
+    .m_pHandles = &kHandles,
 };
 } // namespace
 

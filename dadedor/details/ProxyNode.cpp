@@ -17,6 +17,7 @@
 #include "dadedor/details/ZoneShared.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/NodeCapabilities.h"
+#include "dadedor/node_core/NodeHandles.h"
 #include "dadedor/node_core/PropertyHandle.h"
 #include "dadedor/node_core/SkinVertex.h"
 #include "dadedor/tree_model/RenderKinds.h"
@@ -387,9 +388,8 @@ void CProxyNode::CollectWorldBuilding(ProxyInstanceMap& map, int nNameSource, Lu
 
 // ---- Handles ----
 
-void CProxyNode::AddManipulators(std::vector<SPropertyHandle>& vHandles)
+void CProxyNode::AppendHandles(std::vector<SPropertyHandle>& vHandles)
 {
-    CNode::AddManipulators(vHandles);
     vHandles.resize(vHandles.size() + kHandleCount);
     FillManipulators(vHandles);
 }
@@ -431,6 +431,16 @@ public:
 };
 
 const CProxyMeshDrop kMeshDrop{};
+// The proxy's handles; it takes part in an edit without a skin.
+class CProxyHandles final : public TNodeHandles<CProxyNode, 0>
+{
+public:
+    bool IsSelectableForEdit(const CNode& node, bool bIncludeAncestors) const override
+    {
+        return static_cast<const CProxyNode&>(node).IsSelectableForEdit(bIncludeAncestors);
+    }
+};
+const CProxyHandles kHandles{};
 constexpr SNodeKind kProxyKind{
     .m_uiFileId = 4,
     .m_szTypeName = "Proxy",
@@ -440,6 +450,7 @@ constexpr SNodeKind kProxyKind{
     .m_szIcon = "generator_proxy.tga",
     .m_uiFlags = NODE_KIND_LEGACY | NODE_KIND_COLLIDER | NODE_KIND_CULLS_PROXIES,
     .m_pMeshDrop = &kMeshDrop,
+    .m_pHandles = &kHandles,
 };
 } // namespace
 

@@ -15,6 +15,7 @@
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generators/ReadyToCompute.h"
 #include "dadedor/node_core/NodeCapabilities.h"
+#include "dadedor/node_core/NodeHandles.h"
 #include "dadedor/node_core/PropertyHandle.h"
 #include "dadedor/node_core/NodeForces.h"
 #include "dadedor/node_core/SplineProperty.h"
@@ -558,9 +559,8 @@ const DetailKinds::SRingsAndArrowsLook kZoneLook{1.5f, 0.0225f, 0.75f, 1.0875f, 
 
 }  // namespace
 
-void CZoneNode::AddManipulators(std::vector<SPropertyHandle>& vHandles)
+void CZoneNode::AppendHandles(std::vector<SPropertyHandle>& vHandles)
 {
-    CNode::AddManipulators(vHandles);
     vHandles.resize(vHandles.size() + kHandleCount);
     FillManipulators(vHandles);
 }
@@ -616,6 +616,16 @@ public:
 };
 
 const CZoneMeshDrop kMeshDrop{};
+// The zone's handles; it takes part in an edit without a skin.
+class CZoneHandles final : public TNodeHandles<CZoneNode, 0>
+{
+public:
+    bool IsSelectableForEdit(const CNode& node, bool bIncludeAncestors) const override
+    {
+        return static_cast<const CZoneNode&>(node).IsSelectableForEdit(bIncludeAncestors);
+    }
+};
+const CZoneHandles kHandles{};
 constexpr SNodeKind kZoneKind{
     .m_uiFileId = 3,
     .m_szTypeName = "Zone",
@@ -625,6 +635,7 @@ constexpr SNodeKind kZoneKind{
     .m_szIcon = "generator_zone.tga",
     .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_HIDDEN_MESHES | NODE_KIND_GROUND,
     .m_pMeshDrop = &kMeshDrop,
+    .m_pHandles = &kHandles,
 };
 } // namespace
 

@@ -162,7 +162,7 @@ public:
     // Ray queries through the zone land on its zone mesh (mesh mode only).
     bool CastRayOnSkin(const SLumRay& ray, CSkinVertex& hitVertex, SSkinHitRecord& hit, float fSearchLength,
                        const std::array<int32_t, 3>* pHint) const override;
-    bool IsSelectableForEdit(bool bIncludeAncestors) const override;
+    bool IsSelectableForEdit(bool bIncludeAncestors) const;
     int32_t GetMeshAssetValue() const override { return GetZoneMeshId(); }
     int GetMaterialValueIndex() const override { return ZoneValue::MESHES; }
     // No mesh row is no fault: a disc zone, a spike proxy.
@@ -255,9 +255,8 @@ public:
     void GrowExportExtents(LumBoundingBox& box) const;
     void CollectWorldBuilding(ProxyInstanceMap& map, int nNameSource, LumBoundingBox& box, const std::string& folder,
                               uint32_t uiDrawFlags) override;
-    void AddManipulators(std::vector<SPropertyHandle>& vHandles) override;
-    int GetPropertyHandleMode(bool, CNode*, int) const override { return 0; }
-    void FillManipulators(std::vector<SPropertyHandle>& vHandles) override;
+    void AppendHandles(std::vector<SPropertyHandle>& vHandles);
+    void FillManipulators(std::vector<SPropertyHandle>& vHandles);
     // GL (ZoneNodeDraw.cpp): the normal lines of a selected zone mesh.
     void DrawZoneOverlays(int nLod, bool bNormals);
     static void BindZoneIcon(bool bMeshMode);

@@ -9,6 +9,7 @@
 
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/NodeCapabilities.h"
+#include "dadedor/node_core/NodeHandles.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumFormat.h"
@@ -910,6 +911,16 @@ public:
 };
 
 const CTreeSettings kTreeSettings{};
+// The buttons of the tree's generators.
+class CStartHandles final : public CNodeHandles
+{
+public:
+    void OnPropertyButton(CNode& node, LumProperty* pProperty, NodePropertyTable& vTable) const override
+    {
+        static_cast<CStartNode&>(node).OnPropertyButton(pProperty, vTable);
+    }
+};
+const CStartHandles kHandles{};
 constexpr SNodeKind kTreeKind{
     .m_uiFileId = 0,
     .m_szTypeName = "Tree",
@@ -919,6 +930,7 @@ constexpr SNodeKind kTreeKind{
     .m_szIcon = "generator_tree.tga",
     .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_GROUND | NODE_KIND_READS_ANCESTOR_SKINS,
     .m_pTreeSettings = &kTreeSettings,
+    .m_pHandles = &kHandles,
 };
 } // namespace
 

@@ -11,6 +11,7 @@
 #include "dadedor/leaves/LeafMeshNode.h"
 #include "dadedor/node_core/MeshRenderBuffer.h"
 #include "dadedor/node_core/NodeCapabilities.h"
+#include "dadedor/node_core/NodeHandles.h"
 #include "dadedor/node_core/PropertyTableEdits.h"
 #include "dadedor/node_core/PropertyHandle.h"
 #include "dadedor/node_core/SplineProperty.h"
@@ -449,6 +450,7 @@ public:
 };
 
 const CBatchedLeafBatches kBatches{};
+const TNodeHandles<CBatchedLeafNode, 1> kHandles{};
 constexpr SNodeKind kBatchedLeafKind{
     .m_uiFileId = 7,
     .m_szTypeName = "BatchedLeaf",
@@ -458,6 +460,7 @@ constexpr SNodeKind kBatchedLeafKind{
     .m_szIcon = "generator_leaf_batch.tga",
     .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_BATCHED | NODE_KIND_LEAVES | NODE_KIND_COLLISION_PASS,
     .m_pBatches = &kBatches,
+    .m_pHandles = &kHandles,
 };
 } // namespace
 

@@ -9,6 +9,7 @@
 #include "dadedor/generation/Generator.h"
 #include "dadedor/leaves/LeafMeshNode.h"
 #include "dadedor/leaves/LeafOrientation.h"
+#include "dadedor/node_core/NodeHandles.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumRandomTable.h"
 
@@ -66,7 +67,7 @@ void CLeafMeshNode::BuildGeometry()
     }
     m_ucStateFlags |= STATE_HAS_SKIN;
     if (m_pGrowth)
-        m_pGrowth->m_bVisible = IsSelectableForEdit(false);
+        m_pGrowth->m_bVisible = IsSelectableForEdit(*this, false);
 }
 
 void CLeafMeshNode::BuildLeafMeshes(int32_t nMeshId, STwoSkinLod& record, float fLodValue, const LumMatrix3& matLeaf,

@@ -10,6 +10,7 @@
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generation/PropertyChanges.h"
 #include "dadedor/leaves/LeafValues.h"
+#include "dadedor/node_core/NodeHandles.h"
 #include "dadedor/node_core/NodeSkin.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/tree_model/TreeModel.h"
@@ -547,6 +548,16 @@ void CLeafNode::CollectMaterialIds(std::set<int32_t>& setIds)
 // The kind
 
 namespace {
+// The leaf's three handles, and its generators' buttons.
+class CLeafHandles final : public TNodeHandles<CLeafNode>
+{
+public:
+    void OnPropertyButton(CNode& node, LumProperty* pProperty, NodePropertyTable& vTable) const override
+    {
+        static_cast<CLeafNode&>(node).OnPropertyButton(pProperty, vTable);
+    }
+};
+const CLeafHandles kHandles{};
 constexpr SNodeKind kLeafKind{
     .m_uiFileId = 2,
     .m_szTypeName = "Leaf",
@@ -555,6 +566,7 @@ constexpr SNodeKind kLeafKind{
     .m_pfnCreate = &CreateNodeOfKind<CLeafNode>,
     .m_szIcon = "generator_leaf.tga",
     .m_uiFlags = NODE_KIND_LEGACY | NODE_KIND_LEAVES | NODE_KIND_COLLISION_PASS,
+    .m_pHandles = &kHandles,
 };
 } // namespace
 

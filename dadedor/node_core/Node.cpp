@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "dadedor/generation/Generator.h"
+#include "dadedor/node_core/NodeHandles.h"
 #include "dadedor/node_core/NodeMessageBuckets.h"
 #include "dadedor/node_core/PropertyHandle.h"
 #include "dadedor/scene_objects/ForceObject.h"
@@ -719,14 +720,6 @@ void CNode::GetBounds(LumBoundingBox& box) const
     ForEachChildNode(*this, [&](CNode& child) { child.GetBounds(box); });
 }
 
-bool CNode::IsSelectableForEdit(bool bIncludeAncestors) const
-{
-    if (!HasValidPosition() || !HasSkin() || IsDeleted() || IsSuppressed() || IsHidden() ||
-        (m_pGenerator != nullptr && m_pGenerator->IsHidden()))
-        return false;
-    return !bIncludeAncestors || AreAncestorsSelectable();
-}
-
 bool CNode::IsPlaced() const
 {
     return HasValidPosition() && !IsDeleted() && !IsSuppressed();
@@ -786,6 +779,8 @@ void CNode::SetSuppressed(bool bSuppressed)
 void CNode::AddManipulators(std::vector<SPropertyHandle>& vHandles)
 {
     m_nFirstHandleIndex = static_cast<int>(vHandles.size());
+    if (const CNodeHandles* pHandles = GetKind().m_pHandles)
+        pHandles->AddManipulators(*this, vHandles);
 }
 
 bool CNode::ProjectPoint(const LumVector3&, float& fParameter, float& fDistance, float& fValue) const

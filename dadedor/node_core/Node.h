@@ -487,12 +487,10 @@ public:
     // ---- Template hooks (work on a generator's property table) ----
     virtual bool GetPropertyState(NodePropertyTable& vTable) { return true; }
     virtual bool IsSeedVisible(int nSlot) const { return true; }
-    virtual void OnPropertyButton(LumProperty* pProperty, NodePropertyTable& vTable) {}
     // Enables or disables the node's own properties by its values.
     virtual void UpdatePropertyStates() {}
 
     // ---- Selection tests ----
-    virtual bool IsSelectableForEdit(bool bIncludeAncestors) const;
     bool IsPlaced() const;
     // The attach point of the ancestor nLevels up (1: the parent) where the chain of nodes down
     // to this node leaves it, moved along it by fOffset and held to 0..1; the node's position for
@@ -542,15 +540,10 @@ public:
     bool IsCulled() const { return (m_ucStateFlags & STATE_CULLED) != 0; }
     void SetSuppressed(bool bSuppressed);
     bool IsSuppressed() const { return (m_ucModelFlags & MODEL_SUPPRESSED) != 0; }
-    // Records the node's first handle index (the list's size); kinds append their handles.
-    // Stores the list's length as the node's first-handle index; kinds with handles then grow
-    // the list and fill their records (FillManipulators).
-    virtual void AddManipulators(std::vector<SPropertyHandle>& vHandles);
-    virtual void FillManipulators(std::vector<SPropertyHandle>& vHandles) {}
+    // Stores the list's length as the node's first-handle index; a kind with handles
+    // (CNodeHandles, SNodeKind::m_pHandles) then grows the list and fills its records.
+    void AddManipulators(std::vector<SPropertyHandle>& vHandles);
     int GetFirstHandleIndex() const { return m_nFirstHandleIndex; }
-    // 0 or 2 let the property manipulator build handles for the node; any other answer makes it
-    // drop its targets. The node core refuses (3).
-    virtual int GetPropertyHandleMode(bool bFlag, CNode* pNode, int nValue) const { return 3; }
     // A valid position, neither deleted nor removed by placement.
     bool CanAddManipulators() const
     {

@@ -1,6 +1,7 @@
 // The spine node: construction and identity, values and curves, the small answers of the node
 // protocol, render-cache slices, bones at a position and the button properties.
 #include "dadedor/node_core/NodeCapabilities.h"
+#include "dadedor/node_core/NodeHandles.h"
 #include "dadedor/spine/SpineNode.h"
 
 #include <cmath>
@@ -427,6 +428,16 @@ public:
 };
 
 const CSpineCollision kCollision{};
+// The spine's handles, and its generators' buttons.
+class CSpineHandles final : public TNodeHandles<CSpineNode>
+{
+public:
+    void OnPropertyButton(CNode& node, LumProperty* pProperty, NodePropertyTable& vTable) const override
+    {
+        static_cast<CSpineNode&>(node).OnPropertyButton(pProperty, vTable);
+    }
+};
+const CSpineHandles kHandles{};
 constexpr SNodeKind kSpineKind{
     .m_uiFileId = 1,
     .m_szTypeName = "Spine",
@@ -436,6 +447,7 @@ constexpr SNodeKind kSpineKind{
     .m_szIcon = "Legacy/generator_spine.tga",
     .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_OWN_BONES | NODE_KIND_LEGACY | NODE_KIND_HAND_DRAWN | NODE_KIND_BRANCH_WIND,
     .m_pCollision = &kCollision,
+    .m_pHandles = &kHandles,
 };
 } // namespace
 

@@ -390,7 +390,7 @@ public:
     bool HasLeafStyleFronds() const;
     void OnActionProperty(LumProperty* pProperty) override;
     bool IsActionProperty(LumProperty* pProperty) override;
-    void OnPropertyButton(LumProperty* pProperty, NodePropertyTable& vTable) override;
+    void OnPropertyButton(LumProperty* pProperty, NodePropertyTable& vTable);
     void ForEachChildResetValues() override;
     void ForEachChildResetValues2() override;
     void ResetLightmapScalars(NodePropertyTable& vTable) override;
@@ -531,8 +531,8 @@ public:
     void GetHandDrawnSpine(std::vector<LumVector3>& vOut) const override;
     // The main placement spine thinned to points more than 0.1 apart.
     void CollectExtensionPoints(std::vector<LumVector3>& vOut) const;
-    void AddManipulators(std::vector<SPropertyHandle>& vHandles) override;
-    void FillManipulators(std::vector<SPropertyHandle>& vHandles) override;
+    void AppendHandles(std::vector<SPropertyHandle>& vHandles);
+    void FillManipulators(std::vector<SPropertyHandle>& vHandles);
     // Refills the handles when the node was computed since the last fill.
     void UpdateManipulators(std::vector<SPropertyHandle>& vHandles);
 

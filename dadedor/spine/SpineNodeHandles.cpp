@@ -76,14 +76,13 @@ void FillRing(SPropertyHandle& h, const SRingRow& row, const CSpineNode& node, c
 
 }  // namespace
 
-void CSpineNode::AddManipulators(std::vector<SPropertyHandle>& vHandles)
+void CSpineNode::AppendHandles(std::vector<SPropertyHandle>& vHandles)
 {
     if (m_vLods.empty() || !m_vLods[0].m_apParts[0] || m_vLods[0].m_apParts[0]->m_vSpine.empty())
     {
         m_nFirstHandleIndex = -1;
         return;
     }
-    CNode::AddManipulators(vHandles);
     vHandles.resize(vHandles.size() + GetForceProperties().size() + 6u);
     FillManipulators(vHandles);
 }

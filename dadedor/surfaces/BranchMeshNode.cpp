@@ -1,5 +1,6 @@
 // The branch-mesh node: construction and identity, the property template, values and curves,
 // the property rules and tabs, file data and the output to render caches and export.
+#include "dadedor/node_core/NodeHandles.h"
 #include "dadedor/surfaces/BranchMeshNode.h"
 
 #include <algorithm>
@@ -307,6 +308,13 @@ void CBranchMeshNode::AddToExportGeometry(CTreeGeometry& geometry)
 
 namespace {
 const TNodeLevels<CBranchMeshNode> kLevels{};
+// No handles of its own, but the manipulator keeps a branch mesh among its targets.
+class CBranchMeshHandles final : public CNodeHandles
+{
+public:
+    int GetPropertyHandleMode(const CNode&) const override { return 0; }
+};
+const CBranchMeshHandles kHandles{};
 constexpr SNodeKind kBranchMeshKind{
     .m_uiFileId = 15,
     .m_szTypeName = "BranchMesh",
@@ -316,6 +324,7 @@ constexpr SNodeKind kBranchMeshKind{
     .m_szIcon = "generator_branch_mesh_node.tga",
     .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_BETA | NODE_KIND_MESH_SURFACE | NODE_KIND_SELECTION_ANCHOR,
     .m_pLevels = &kLevels,
+    .m_pHandles = &kHandles,
 };
 } // namespace
 

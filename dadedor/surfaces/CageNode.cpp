@@ -1,5 +1,6 @@
 // The cage node: identity and template, placement, the registration of sources and the build
 // of the subdivision surface (the steps themselves are in SubdivisionSurface.cpp).
+#include "dadedor/node_core/NodeHandles.h"
 #include "dadedor/surfaces/CageNode.h"
 
 #include <omp.h>
@@ -536,6 +537,16 @@ private:
     static const CCageNode& Cage(const CNode& cage) { return static_cast<const CCageNode&>(cage); }
 };
 const CCageCapability kCage{};
+// A cage takes part in an edit without a skin.
+class CCageHandles final : public CNodeHandles
+{
+public:
+    bool IsSelectableForEdit(const CNode& node, bool bIncludeAncestors) const override
+    {
+        return static_cast<const CCageNode&>(node).IsSelectableForEdit(bIncludeAncestors);
+    }
+};
+const CCageHandles kHandles{};
 constexpr SNodeKind kCageKind{
     .m_uiFileId = 5,
     .m_szTypeName = "Cage",
@@ -545,6 +556,7 @@ constexpr SNodeKind kCageKind{
     .m_szIcon = "generator_cage.tga",
     .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_LEGACY | NODE_KIND_TREE_CAGE,
     .m_pCage = &kCage,
+    .m_pHandles = &kHandles,
 };
 } // namespace
 

@@ -1,5 +1,6 @@
 // The stitch node: construction and identity, the property template, values and curves, the
 // property rules and tabs, file data, small answers and the output to render caches and export.
+#include "dadedor/node_core/NodeHandles.h"
 #include "dadedor/surfaces/StitchNode.h"
 
 #include <algorithm>
@@ -547,6 +548,16 @@ public:
 
 const CStitchJoining kJoining{};
 const TNodeLevels<CStitchNode> kLevels{};
+// The buttons of the stitch's generators.
+class CStitchHandles final : public CNodeHandles
+{
+public:
+    void OnPropertyButton(CNode& node, LumProperty* pProperty, NodePropertyTable& vTable) const override
+    {
+        static_cast<CStitchNode&>(node).OnPropertyButton(pProperty, vTable);
+    }
+};
+const CStitchHandles kHandles{};
 constexpr SNodeKind kStitchKind{
     .m_uiFileId = 16,
     .m_szTypeName = "Stitch",
@@ -557,6 +568,7 @@ constexpr SNodeKind kStitchKind{
     .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_OWN_BONES | NODE_KIND_BETA | NODE_KIND_JOINS_PARENT | NODE_KIND_LOD_INTO_PARENT,
     .m_pJoining = &kJoining,
     .m_pLevels = &kLevels,
+    .m_pHandles = &kHandles,
 };
 } // namespace
 

@@ -1,5 +1,6 @@
 // The SubDiv node: construction and identity, values and curves, and the small answers of the
 // node protocol.
+#include "dadedor/node_core/NodeHandles.h"
 #include "dadedor/surfaces/SubDivNode.h"
 
 #include <cmath>
@@ -92,6 +93,16 @@ bool CSubDivNode::IsSelectableForEdit(bool bIncludeAncestors) const
 // The kind
 
 namespace {
+// A SubDiv node takes part in an edit once computed, skin or not.
+class CSubDivHandles final : public CNodeHandles
+{
+public:
+    bool IsSelectableForEdit(const CNode& node, bool bIncludeAncestors) const override
+    {
+        return static_cast<const CSubDivNode&>(node).IsSelectableForEdit(bIncludeAncestors);
+    }
+};
+const CSubDivHandles kHandles{};
 constexpr SNodeKind kSubDivKind{
     .m_uiFileId = 6,
     .m_szTypeName = "SubDiv",
@@ -100,6 +111,7 @@ constexpr SNodeKind kSubDivKind{
     .m_pfnCreate = &CreateNodeOfKind<CSubDivNode>,
     .m_szIcon = "generator_subdiv.tga",
     .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_OWN_BONES | NODE_KIND_LEGACY | NODE_KIND_BRANCH_WIND,
+    .m_pHandles = &kHandles,
 };
 } // namespace
 

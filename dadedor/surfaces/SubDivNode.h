@@ -192,7 +192,7 @@ public:
     bool HasSubdivisionSkin() const override { return true; }
     // A child's cage is cut into its parent's: a parent's new geometry rebuilds it.
     bool PropagatesGeometryChange() const override { return true; }
-    bool IsSelectableForEdit(bool bIncludeAncestors) const override;
+    bool IsSelectableForEdit(bool bIncludeAncestors) const;
     bool AcceptsPass(int nPass) const override;
     int GetWindLevel() const override { return m_nWindLevel; }
     float GetLength() const override { return m_fSpineLength; }

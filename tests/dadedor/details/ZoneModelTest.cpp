@@ -18,6 +18,7 @@
 #include "dadedor/exporters/ExportMeshOptions.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generation/GeneratorRenderCache.h"
+#include "dadedor/node_core/NodeHandles.h"
 #include "dadedor/node_core/SkinVertex.h"
 #include "dadedor/tree_geometry/TreeGeometry.h"
 #include "dadedor/tree_model/ModelDrawState.h"
@@ -453,5 +454,5 @@ TEST_F(ZoneModelTest, ExportInstancesAreKeyedAndCollected)
 
     auto* pDisc = static_cast<CZoneNode*>(Named(model, "Ground disc")->m_vNodes[0]);
     EXPECT_FALSE(pDisc->HasSkin());
-    EXPECT_TRUE(pDisc->IsSelectableForEdit(true));
+    EXPECT_TRUE(IsSelectableForEdit(*pDisc, true));
 }
