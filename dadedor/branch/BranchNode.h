@@ -301,7 +301,6 @@ public:
     // ---- Node answers ----
     // A branch generator without material rows grows its branches with material 0.
     bool AllowsNoMaterial() const override { return true; }
-    bool CanBeHandDrawn() const override { return true; }
     float GetLength() const override { return m_fLength; }
     // Last minus first cumulative length of the level-0 spine; 0 when empty.
     float GetSpineLength() const override;
@@ -803,16 +802,16 @@ public:
     // Builds the "cp.%d" objects of the hand-drawn chain, or moves the existing ones when the
     // chain kept its length; new ones go to the model (CTreeModel::AddControlPoint). Nothing
     // for a node without a hand-drawn record or a deleted one.
-    void CreateControlPoints() override;
+    void CreateControlPoints();
     // The point centred in the parent's cross-section (CenterInParentCrossSection).
-    bool CenterPointInParent(LumVector3& vecPoint, const LumMatrix3& matFrame) override;
+    bool CenterPointInParent(LumVector3& vecPoint, const LumMatrix3& matFrame);
     // The hand-drawn chain's placement: entry k lies at M (p_k + offset_k) s + position.
     void GetHandDrawnPlacement(LumMatrix3& matOrientation, float& fScale) const;
     // Point queries of the level-0 spine. The first spine point of a placed child (neither
-    // deleted nor culled), then the children's.
-    void CollectAnchorPoints(std::vector<LumVector3>& vPoints) override;
+    // deleted nor culled); CNode::CollectAnchorPoints adds the children's.
+    void AddAnchorPoints(std::vector<LumVector3>& vPoints);
     // Every spine point.
-    void GetHandDrawnSpine(std::vector<LumVector3>& vOut) const override;
+    void GetHandDrawnSpine(std::vector<LumVector3>& vOut) const;
     // The first point, then each point farther than 0.1 from the last one kept.
     void GetThinnedSpine(std::vector<LumVector3>& vOut) const;
     // One (parameter, bend in degrees between the incoming and outgoing segment) per point of a
@@ -919,7 +918,7 @@ public:
     void CopyGeneratorProperties(NodePropertyTable& vTo, const NodePropertyTable& vFrom) override;
     void ResetLightmapScalars(NodePropertyTable& vTable) override;
     // A generator switched to hand drawn drops its early and late spine noise.
-    void OnHandDrawn(NodePropertyTable& vTable) override;
+    void OnHandDrawn(NodePropertyTable& vTable);
     // "Physics:Bones" becomes real-valued for the "Relative" bone style, integer-valued
     // otherwise: on a generator's table, and on the node's own property.
     void OnGeneratorPropertiesChanged(NodePropertyTable& vTable) override;
@@ -931,7 +930,7 @@ public:
     void CopyMaterialsFrom(CNode* pSource, CNode* pTarget, bool bTextures) override;
     // The end of a hand-drawn stroke: a longer stroke (or the generator's only node) sets
     // the generator's "Spine:Length:Absolute" to the drawn length.
-    void FinishDrawing() override;
+    void FinishDrawing();
     // The absolute-V warning line for a generator that is not a decorator.
     void AppendAbsoluteVWarning(std::string& text) const;
     // Starts-chain and own-shape for a shape-control style, stops-chain for "Stop shape control".
@@ -972,12 +971,12 @@ public:
     bool CanRefreshWeld() const;
     // "Spine:Prune:Interior" above 0 reads the spines of the parent's siblings.
     bool ReadsBesideParent() const override;
-    float GetNewCurveFit() const override;
-    int GetNewControlPointStyle() const override;
-    float GetResampleCurveFitScalar() const override;
-    int GetResampleControlPointStyle() const override;
+    float GetNewCurveFit() const;
+    int GetNewControlPointStyle() const;
+    float GetResampleCurveFitScalar() const;
+    int GetResampleControlPointStyle() const;
     // The identity turned about Y by "Spine:Orientation:Roll" x 180 degrees.
-    LumMatrix3 GetRollFrame() const override;
+    LumMatrix3 GetRollFrame() const;
     void GetBounds(LumBoundingBox& box) const override;
     bool IntersectRay(const LumVector3& vecOrigin, const LumVector3& vecDirection, float& fDistance) override;
 

@@ -13,6 +13,7 @@
 #include "dadedor/generation/Link.h"
 #include "dadedor/generation/SeedClock.h"
 #include "dadedor/node_core/Node.h"
+#include "dadedor/node_core/NodeHandDrawing.h"
 #include "dadedor/node_core/NodeHandles.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/tree_model/TreeModel.h"
@@ -519,7 +520,7 @@ void CGenerator::SetHandDrawn(bool bOn)
     if (m_pAllowForcesProperty != nullptr)
         m_pAllowForcesProperty->SetBool(false);
     if (m_pTemplate != nullptr)
-        m_pTemplate->OnHandDrawn(m_vProperties);
+        HandDrawingOrDefault(*m_pTemplate).OnHandDrawn(*m_pTemplate, m_vProperties);
 }
 
 void CGenerator::ResetGenerationMode(int nCount)

@@ -1,4 +1,5 @@
 #include "dadedor/node_core/Node.h"
+#include "dadedor/node_core/NodeHandDrawing.h"
 #include "dadedor/node_core/NodeSelectionListener.h"
 
 #include <algorithm>
@@ -682,6 +683,8 @@ void CNode::AccumulateWindCenter(LumVector3& vecSum, int& nCount, const LumMatri
 
 void CNode::CollectAnchorPoints(std::vector<LumVector3>& vPoints)
 {
+    if (const CNodeHandDrawing* pDrawing = GetKind().m_pHandDrawing)
+        pDrawing->CollectAnchorPoints(*this, vPoints);
     ForEachChildNode(*this, [&](CNode& child) { child.CollectAnchorPoints(vPoints); });
 }
 

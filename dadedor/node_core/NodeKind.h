@@ -14,6 +14,7 @@ class CNode;
 class CNodeBatches;
 class CNodeCage;
 class CNodeCollision;
+class CNodeHandDrawing;
 class CNodeHandles;
 class CNodeJoining;
 class CNodeLevels;
@@ -79,6 +80,7 @@ struct SNodeKind
     const CNodeCage* m_pCage = nullptr;
     const CNodeLevels* m_pLevels = nullptr;
     const CNodeHandles* m_pHandles = nullptr;
+    const CNodeHandDrawing* m_pHandDrawing = nullptr;
 
     bool Has(uint32_t uiFlags) const { return (m_uiFlags & uiFlags) != 0; }
 };

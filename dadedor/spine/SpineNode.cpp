@@ -1,6 +1,7 @@
 // The spine node: construction and identity, values and curves, the small answers of the node
 // protocol, render-cache slices, bones at a position and the button properties.
 #include "dadedor/node_core/NodeCapabilities.h"
+#include "dadedor/node_core/NodeHandDrawing.h"
 #include "dadedor/node_core/NodeHandles.h"
 #include "dadedor/spine/SpineNode.h"
 
@@ -438,6 +439,28 @@ public:
     }
 };
 const CSpineHandles kHandles{};
+// A spine is drawn from its placement spine; its start frame takes the edit orientation.
+class CSpineHandDrawing final : public CNodeHandDrawing
+{
+public:
+    LumMatrix3 GetRollFrame(const CNode& node) const override { return Of(node).GetEditOrientation(); }
+    void SetHandDrawn(CNode& node, bool bCreate) const override { Of(node).PrepareHandDrawn(bCreate); }
+    bool ClearHandDrawn(CNode& node) const override { return Of(node).ClearDrawnSpine(); }
+    void GetHandDrawnSpine(const CNode& node, std::vector<LumVector3>& vOut) const override
+    {
+        Of(node).GetHandDrawnSpine(vOut);
+    }
+    void CreateControlPoints(CNode& node) const override { Of(node).CreateControlPoints(); }
+    void CollectAnchorPoints(CNode& node, std::vector<LumVector3>& vPoints) const override
+    {
+        Of(node).AddAnchorPoints(vPoints);
+    }
+
+private:
+    static CSpineNode& Of(CNode& node) { return static_cast<CSpineNode&>(node); }
+    static const CSpineNode& Of(const CNode& node) { return static_cast<const CSpineNode&>(node); }
+};
+const CSpineHandDrawing kHandDrawing{};
 constexpr SNodeKind kSpineKind{
     .m_uiFileId = 1,
     .m_szTypeName = "Spine",
@@ -448,6 +471,7 @@ constexpr SNodeKind kSpineKind{
     .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_OWN_BONES | NODE_KIND_LEGACY | NODE_KIND_HAND_DRAWN | NODE_KIND_BRANCH_WIND,
     .m_pCollision = &kCollision,
     .m_pHandles = &kHandles,
+    .m_pHandDrawing = &kHandDrawing,
 };
 } // namespace
 

@@ -224,15 +224,9 @@ void CSpineNode::FillManipulators(std::vector<SPropertyHandle>& vHandles)
     m_ucModelFlags &= static_cast<uint8_t>(~MODEL_COMPUTED);
 }
 
-void CSpineNode::SetHandDrawn(bool bCreate, const LumVector3& vecStart, const LumMatrix3& matFrame,
-                              float fControlPointScalar)
+void CSpineNode::PrepareHandDrawn(bool bCreate)
 {
-    if (!bCreate)
-    {
-        ClearHandDrawn();
-        return;
-    }
-    if (!m_pHandDrawn)
+    if (bCreate && !m_pHandDrawn)
     {
         // A drawn spine follows its drawing: no perturbance, no roll, no edited place.
         if (HasNodeProperties())
@@ -247,12 +241,10 @@ void CSpineNode::SetHandDrawn(bool bCreate, const LumVector3& vecStart, const Lu
         if (nSlot >= 0 && static_cast<size_t>(nSlot) < m_vEdits.size())
             m_vEdits[static_cast<size_t>(nSlot)].SetFloat(0.0f);
     }
-    CNode::SetHandDrawn(bCreate, vecStart, matFrame, fControlPointScalar);
 }
 
-bool CSpineNode::ClearHandDrawn()
+bool CSpineNode::ClearDrawnSpine()
 {
-    CNode::ClearHandDrawn();
     m_pDrawnSpine.reset();
     const CTreeModel* pModel = GetModel();
     const bool bRestoring = pModel != nullptr && pModel->GetActivity().IsBusy();

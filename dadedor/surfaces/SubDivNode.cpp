@@ -1,5 +1,6 @@
 // The SubDiv node: construction and identity, values and curves, and the small answers of the
 // node protocol.
+#include "dadedor/node_core/NodeHandDrawing.h"
 #include "dadedor/node_core/NodeHandles.h"
 #include "dadedor/surfaces/SubDivNode.h"
 
@@ -103,6 +104,32 @@ public:
     }
 };
 const CSubDivHandles kHandles{};
+// A SubDiv node is drawn from its grown spine, with stroke settings of its own.
+class CSubDivHandDrawing final : public CNodeHandDrawing
+{
+public:
+    LumMatrix3 GetRollFrame(const CNode& node) const override { return Of(node).GetRollFrame(); }
+    void SetHandDrawn(CNode& node, bool bCreate) const override { Of(node).PrepareHandDrawn(bCreate); }
+    bool ClearHandDrawn(CNode& node) const override { return Of(node).ClearDrawnSpine(); }
+    void GetHandDrawnSpine(const CNode& node, std::vector<LumVector3>& vOut) const override
+    {
+        Of(node).GetHandDrawnSpine(vOut);
+    }
+    void CreateControlPoints(CNode& node) const override { Of(node).CreateControlPoints(); }
+    float GetNewCurveFit(const CNode& node) const override { return Of(node).GetNewCurveFit(); }
+    int GetNewControlPointStyle(const CNode& node) const override { return Of(node).GetNewControlPointStyle(); }
+    float GetResampleCurveFitScalar(const CNode& node) const override { return Of(node).GetResampleCurveFitScalar(); }
+    int GetResampleControlPointStyle(const CNode& node) const override
+    {
+        return Of(node).GetResampleControlPointStyle();
+    }
+    void OnHandDrawn(CNode& node, NodePropertyTable& vTable) const override { Of(node).OnHandDrawn(vTable); }
+
+private:
+    static CSubDivNode& Of(CNode& node) { return static_cast<CSubDivNode&>(node); }
+    static const CSubDivNode& Of(const CNode& node) { return static_cast<const CSubDivNode&>(node); }
+};
+const CSubDivHandDrawing kHandDrawing{};
 constexpr SNodeKind kSubDivKind{
     .m_uiFileId = 6,
     .m_szTypeName = "SubDiv",
@@ -112,6 +139,7 @@ constexpr SNodeKind kSubDivKind{
     .m_szIcon = "generator_subdiv.tga",
     .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_OWN_BONES | NODE_KIND_LEGACY | NODE_KIND_BRANCH_WIND,
     .m_pHandles = &kHandles,
+    .m_pHandDrawing = &kHandDrawing,
 };
 } // namespace
 

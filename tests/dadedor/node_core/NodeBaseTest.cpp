@@ -41,7 +41,8 @@ TEST_F(NodeBaseTest, KindDefaultsOfTheInterface)
 {
     CTestNode node;
     EXPECT_FALSE(node.IsTreeRoot());
-    EXPECT_EQ(&node.GetKind(), &NoNodeKind());
+    // The test kind adds a hand drawing of its own to the node core's descriptor.
+    EXPECT_EQ(&node.CNode::GetKind(), &NoNodeKind());
     EXPECT_EQ(node.GetKind().m_uiFlags, 0u);
     EXPECT_FALSE(node.IsSubdivided());
     EXPECT_FALSE(node.ComputesInDeferredPass());
