@@ -443,6 +443,7 @@ public:
 
 const CBranchCollision kCollision{};
 const TNodeLevels<CBranchNode> kLevels{};
+const TNodeChildren<CBranchNode> kChildren{};
 // The branch's handles, and its generators' buttons.
 class CBranchHandles final : public TNodeHandles<CBranchNode, 0>
 {
@@ -496,6 +497,7 @@ constexpr SNodeKind kBranchKind{
     .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_OWN_BONES | NODE_KIND_WIND_BRANCH | NODE_KIND_READS_ANCESTOR_SKINS | NODE_KIND_BRANCH_WIND,
     .m_pCollision = &kCollision,
     .m_pLevels = &kLevels,
+    .m_pChildren = &kChildren,
     .m_pHandles = &kHandles,
     .m_pHandDrawing = &kHandDrawing,
 };

@@ -328,6 +328,7 @@ void CFrondNode::ApplyCollisionPass(void* pPassData, bool)
 // The kind
 
 namespace {
+const TNodeChildren<CFrondNode> kChildren{};
 const TNodeHandles<CFrondNode, 0> kHandles{};
 constexpr SNodeKind kFrondKind{
     .m_uiFileId = 13,
@@ -336,7 +337,8 @@ constexpr SNodeKind kFrondKind{
     .m_szDisplayName = "Frond",
     .m_pfnCreate = &CreateNodeOfKind<CFrondNode>,
     .m_szIcon = "generator_new_frond.tga",
-    .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_LEAVES | NODE_KIND_COLLISION_RESET | NODE_KIND_WIND_LEVELS | NODE_KIND_COLLISION_PASS,
+    .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_LEAVES | NODE_KIND_COLLISION_RESET | NODE_KIND_WIND_LEVELS | NODE_KIND_COLLISION_PASS | NODE_KIND_ONE_PER_PARENT,
+    .m_pChildren = &kChildren,
     .m_pHandles = &kHandles,
 };
 } // namespace

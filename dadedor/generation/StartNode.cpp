@@ -911,6 +911,7 @@ public:
 };
 
 const CTreeSettings kTreeSettings{};
+const TNodeChildren<CStartNode> kChildren{};
 // The buttons of the tree's generators.
 class CStartHandles final : public CNodeHandles
 {
@@ -930,6 +931,7 @@ constexpr SNodeKind kTreeKind{
     .m_szIcon = "generator_tree.tga",
     .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_GROUND | NODE_KIND_READS_ANCESTOR_SKINS,
     .m_pTreeSettings = &kTreeSettings,
+    .m_pChildren = &kChildren,
     .m_pHandles = &kHandles,
 };
 } // namespace

@@ -141,6 +141,7 @@ void CCardNode::ClearGeometryRecursive()
 
 namespace {
 const TNodeLevels<CCardNode> kLevels{};
+const TNodeChildren<CCardNode> kChildren{};
 const TNodeHandles<CCardNode> kHandles{};
 constexpr SNodeKind kCardKind{
     .m_uiFileId = 14,
@@ -151,6 +152,7 @@ constexpr SNodeKind kCardKind{
     .m_szIcon = "generator_leaf_card.tga",
     .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_LEAVES | NODE_KIND_COLLISION_PASS,
     .m_pLevels = &kLevels,
+    .m_pChildren = &kChildren,
     .m_pHandles = &kHandles,
 };
 } // namespace

@@ -276,6 +276,7 @@ public:
 
 const CLeafMeshCollision kCollision{};
 const TNodeLevels<CLeafMeshNode> kLevels{};
+const TNodeChildren<CLeafMeshNode> kChildren{};
 const TNodeHandles<CLeafMeshNode> kHandles{};
 constexpr SNodeKind kLeafMeshKind{
     .m_uiFileId = 8,
@@ -287,6 +288,7 @@ constexpr SNodeKind kLeafMeshKind{
     .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_LEAVES | NODE_KIND_COLLISION_PASS,
     .m_pCollision = &kCollision,
     .m_pLevels = &kLevels,
+    .m_pChildren = &kChildren,
     .m_pHandles = &kHandles,
 };
 } // namespace

@@ -308,6 +308,7 @@ void CBranchMeshNode::AddToExportGeometry(CTreeGeometry& geometry)
 
 namespace {
 const TNodeLevels<CBranchMeshNode> kLevels{};
+const TNodeChildren<CBranchMeshNode> kChildren{};
 // No handles of its own, but the manipulator keeps a branch mesh among its targets.
 class CBranchMeshHandles final : public CNodeHandles
 {
@@ -324,6 +325,7 @@ constexpr SNodeKind kBranchMeshKind{
     .m_szIcon = "generator_branch_mesh_node.tga",
     .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_BETA | NODE_KIND_MESH_SURFACE | NODE_KIND_SELECTION_ANCHOR,
     .m_pLevels = &kLevels,
+    .m_pChildren = &kChildren,
     .m_pHandles = &kHandles,
 };
 } // namespace

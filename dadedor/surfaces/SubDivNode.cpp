@@ -94,6 +94,7 @@ bool CSubDivNode::IsSelectableForEdit(bool bIncludeAncestors) const
 // The kind
 
 namespace {
+const TNodeChildren<CSubDivNode> kChildren{};
 // A SubDiv node takes part in an edit once computed, skin or not.
 class CSubDivHandles final : public CNodeHandles
 {
@@ -138,6 +139,7 @@ constexpr SNodeKind kSubDivKind{
     .m_pfnCreate = &CreateNodeOfKind<CSubDivNode>,
     .m_szIcon = "generator_subdiv.tga",
     .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_OWN_BONES | NODE_KIND_LEGACY | NODE_KIND_BRANCH_WIND,
+    .m_pChildren = &kChildren,
     .m_pHandles = &kHandles,
     .m_pHandDrawing = &kHandDrawing,
 };

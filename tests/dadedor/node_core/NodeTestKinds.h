@@ -107,7 +107,7 @@ public:
     // fraction of a turn) and tilted by 40 degrees.
     bool FindAttachPoint(float fPosition, float fAngle, int, LumVector3& vecPosition, LumMatrix3& matFrame,
                          LumMatrix3& matAttachFrame, float& fParameter, float& fRadius, const SChildPlacement*,
-                         uint32_t, CGenerator*, bool) override
+                         uint32_t, CGenerator*, bool)
     {
         ++m_nAttachQueries;
         if (m_bRefuseAttach)
@@ -198,7 +198,7 @@ inline const SNodeKind& CTestNode::GetKind() const
 {
     static const CTestNodeHandDrawing s_drawing;
     static const SNodeKind s_kind = [this] {
-        SNodeKind kind = CTestNodeKind<CTestNode>::GetKind();
+        SNodeKind kind = KindWithChildren<CTestNode>();
         kind.m_pHandDrawing = &s_drawing;
         return kind;
     }();
