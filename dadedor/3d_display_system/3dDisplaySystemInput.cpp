@@ -6,6 +6,7 @@
 #include "dadedor/3d_camera/3dCamera.h"
 #include "dadedor/3d_display_system/3dDisplaySystem.h"
 #include "dadedor/node_core/Node.h"
+#include "dadedor/node_core/NodeHandDrawing.h"
 #include "dadedor/node_core/ViewParameters.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumDisplayObject.h"
@@ -220,7 +221,7 @@ void C3dDisplaySystem::OnMouseUp(LumMouseState& mouse)
     if (m_pExtendedNode != nullptr)
     {
         m_pProperty->SetNodeEditMode(false);
-        m_pExtendedNode->CreateControlPoints();
+        HandDrawingOrDefault(*m_pExtendedNode).CreateControlPoints(*m_pExtendedNode);
         m_pExtendedNode = nullptr;
     }
     m_mouse.CopyFrom(mouse);

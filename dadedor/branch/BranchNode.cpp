@@ -9,6 +9,8 @@
 #include "dadedor/node_core/NodeCapabilities.h"
 #include "dadedor/node_core/NodeCollisionPass.h"
 #include "dadedor/node_core/NodeGrowth.h"
+#include "dadedor/node_core/NodeHandDrawing.h"
+#include "dadedor/node_core/NodeHandles.h"
 #include "dadedor/node_core/NodeWind.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/node_core/ValueTable.h"
@@ -489,6 +491,49 @@ public:
     int GetIncrementRecord() const override { return BranchValue::SEASON_DESCENDANT_OFFSET; }
 };
 const CBranchPropertyTables kPropertyTables{};
+// The branch's handles, and its generators' buttons.
+class CBranchHandles final : public TNodeHandles<CBranchNode, 0>
+{
+public:
+    void OnPropertyButton(CNode& node, LumProperty* pProperty, NodePropertyTable& vTable) const override
+    {
+        static_cast<CBranchNode&>(node).OnPropertyButton(pProperty, vTable);
+    }
+};
+const CBranchHandles kHandles{};
+// A branch is drawn from its spine, with stroke settings of its own.
+class CBranchHandDrawing final : public CNodeHandDrawing
+{
+public:
+    LumMatrix3 GetRollFrame(const CNode& node) const override { return Of(node).GetRollFrame(); }
+    void GetHandDrawnSpine(const CNode& node, std::vector<LumVector3>& vOut) const override
+    {
+        Of(node).GetHandDrawnSpine(vOut);
+    }
+    void CreateControlPoints(CNode& node) const override { Of(node).CreateControlPoints(); }
+    void FinishDrawing(CNode& node) const override { Of(node).FinishDrawing(); }
+    bool CenterPointInParent(CNode& node, LumVector3& vecPoint, const LumMatrix3& matFrame) const override
+    {
+        return Of(node).CenterPointInParent(vecPoint, matFrame);
+    }
+    float GetNewCurveFit(const CNode& node) const override { return Of(node).GetNewCurveFit(); }
+    int GetNewControlPointStyle(const CNode& node) const override { return Of(node).GetNewControlPointStyle(); }
+    float GetResampleCurveFitScalar(const CNode& node) const override { return Of(node).GetResampleCurveFitScalar(); }
+    int GetResampleControlPointStyle(const CNode& node) const override
+    {
+        return Of(node).GetResampleControlPointStyle();
+    }
+    void CollectAnchorPoints(CNode& node, std::vector<LumVector3>& vPoints) const override
+    {
+        Of(node).AddAnchorPoints(vPoints);
+    }
+    void OnHandDrawn(CNode& node, NodePropertyTable& vTable) const override { Of(node).OnHandDrawn(vTable); }
+
+private:
+    static CBranchNode& Of(CNode& node) { return static_cast<CBranchNode&>(node); }
+    static const CBranchNode& Of(const CNode& node) { return static_cast<const CBranchNode&>(node); }
+};
+const CBranchHandDrawing kHandDrawing{};
 constexpr SNodeKind kBranchKind{
     .m_uiFileId = 9,
     .m_szTypeName = "Branch",
@@ -506,6 +551,8 @@ constexpr SNodeKind kBranchKind{
     .m_pWind = &kWind,
     .m_pGrowth = &kGrowth,
     .m_pCollisionPass = &kCollisionPass,
+    .m_pHandles = &kHandles,
+    .m_pHandDrawing = &kHandDrawing,
 };
 } // namespace
 

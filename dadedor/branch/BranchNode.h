@@ -299,7 +299,6 @@ public:
     // ---- Node answers ----
     // A branch generator without material rows grows its branches with material 0.
     bool AllowsNoMaterial() const override { return true; }
-    bool CanBeHandDrawn() const override { return true; }
     float GetLength() const override { return m_fLength; }
     // Last minus first cumulative length of the level-0 spine; 0 when empty.
     float GetSpineLength() const;
@@ -783,11 +782,11 @@ public:
     // Without a level-0 spine the first-handle index is -1 and nothing is added; otherwise the
     // list grows by the node's force records plus 8 (plus 2 with hand-drawn control points) fresh
     // records for FillManipulators.
-    void AddManipulators(std::vector<SPropertyHandle>& vHandles) override;
+    void AppendHandles(std::vector<SPropertyHandle>& vHandles);
     // The node's run of handles from its first handle index: five spine handles and a radius
     // handle (not on a hand-drawn branch), then "Position", "Rotation" and one per force
     // record (BranchNodeManipulators.cpp). Stops at the end of the list with a warning.
-    void FillManipulators(std::vector<SPropertyHandle>& vHandles) override;
+    void FillManipulators(std::vector<SPropertyHandle>& vHandles);
     // The five spine handles after the cursor, and the radius handle; each advances the cursor
     // and answers false at the end of the list.
     bool FillSpineManipulators(std::vector<SPropertyHandle>& vHandles, float fHandleScale, int& nCursor);
@@ -799,22 +798,21 @@ public:
     // Builds the "cp.%d" objects of the hand-drawn chain, or moves the existing ones when the
     // chain kept its length; new ones go to the model (CTreeModel::AddControlPoint). Nothing
     // for a node without a hand-drawn record or a deleted one.
-    void CreateControlPoints() override;
+    void CreateControlPoints();
     // The point centred in the parent's cross-section (CenterInParentCrossSection).
-    bool CenterPointInParent(LumVector3& vecPoint, const LumMatrix3& matFrame) override;
+    bool CenterPointInParent(LumVector3& vecPoint, const LumMatrix3& matFrame);
     // The hand-drawn chain's placement: entry k lies at M (p_k + offset_k) s + position.
     void GetHandDrawnPlacement(LumMatrix3& matOrientation, float& fScale) const;
     // Point queries of the level-0 spine. The first spine point of a placed child (neither
-    // deleted nor culled), then the children's.
-    void CollectAnchorPoints(std::vector<LumVector3>& vPoints) override;
+    // deleted nor culled); CNode::CollectAnchorPoints adds the children's.
+    void AddAnchorPoints(std::vector<LumVector3>& vPoints);
     // Every spine point.
-    void GetHandDrawnSpine(std::vector<LumVector3>& vOut) const override;
+    void GetHandDrawnSpine(std::vector<LumVector3>& vOut) const;
     // The first point, then each point farther than 0.1 from the last one kept.
     void GetThinnedSpine(std::vector<LumVector3>& vOut) const;
     // One (parameter, bend in degrees between the incoming and outgoing segment) per point of a
     // spine of three or more points; the ends are (0, 0) and (1, 0).
     void GetSpineBends(std::vector<std::pair<float, float>>& vOut) const;
-    int GetPropertyHandleMode(bool, CNode*, int) const override { return 0; }
 
     // Created by the first BuildHandDrawnSpine.
     std::unique_ptr<SBranchHandDrawnGeometry> m_pHandDrawnGeometry;
@@ -916,7 +914,7 @@ public:
     void CopyGeneratorProperties(NodePropertyTable& vTo, const NodePropertyTable& vFrom) override;
     void ResetLightmapScalars(NodePropertyTable& vTable) override;
     // A generator switched to hand drawn drops its early and late spine noise.
-    void OnHandDrawn(NodePropertyTable& vTable) override;
+    void OnHandDrawn(NodePropertyTable& vTable);
     // "Physics:Bones" becomes real-valued for the "Relative" bone style, integer-valued
     // otherwise: on a generator's table, and on the node's own property.
     void OnGeneratorPropertiesChanged(NodePropertyTable& vTable) override;
@@ -928,7 +926,7 @@ public:
     void CopyMaterialsFrom(CNode* pSource, CNode* pTarget, bool bTextures) override;
     // The end of a hand-drawn stroke: a longer stroke (or the generator's only node) sets
     // the generator's "Spine:Length:Absolute" to the drawn length.
-    void FinishDrawing() override;
+    void FinishDrawing();
     // The absolute-V warning line for a generator that is not a decorator.
     void AppendAbsoluteVWarning(std::string& text) const;
     // Starts-chain and own-shape for a shape-control style, stops-chain for "Stop shape control".
@@ -969,12 +967,12 @@ public:
     bool CanRefreshWeld() const;
     // "Spine:Prune:Interior" above 0 reads the spines of the parent's siblings.
     bool ReadsBesideParent() const;
-    float GetNewCurveFit() const override;
-    int GetNewControlPointStyle() const override;
-    float GetResampleCurveFitScalar() const override;
-    int GetResampleControlPointStyle() const override;
+    float GetNewCurveFit() const;
+    int GetNewControlPointStyle() const;
+    float GetResampleCurveFitScalar() const;
+    int GetResampleControlPointStyle() const;
     // The identity turned about Y by "Spine:Orientation:Roll" x 180 degrees.
-    LumMatrix3 GetRollFrame() const override;
+    LumMatrix3 GetRollFrame() const;
     void GetBounds(LumBoundingBox& box) const override;
     bool IntersectRay(const LumVector3& vecOrigin, const LumVector3& vecDirection, float& fDistance);
 
@@ -1000,7 +998,7 @@ public:
     // The three buttons: "Wind:Edit global wind", "Hand Drawn:Convert to hand drawn", "Hand
     // Drawn:Fit to mesh". Presses while a document loads or restores are dropped.
     bool IsGeneratorActionProperty(LumProperty* pProperty, NodePropertyTable& vTable) override;
-    void OnPropertyButton(LumProperty* pProperty, NodePropertyTable& vTable) override;
+    void OnPropertyButton(LumProperty* pProperty, NodePropertyTable& vTable);
     bool IsActionProperty(LumProperty* pProperty) override;
     void OnActionProperty(LumProperty* pProperty) override;
     // Deselects everything, selects the model's wind object, empties the pending property

@@ -66,14 +66,13 @@ void CBranchNode::AddBrushHandles(std::vector<SPropertyHandle>& vHandles, float 
     }
 }
 
-void CBranchNode::AddManipulators(std::vector<SPropertyHandle>& vHandles)
+void CBranchNode::AppendHandles(std::vector<SPropertyHandle>& vHandles)
 {
     if (m_sLod0.m_vSpine.empty())
     {
         m_nFirstHandleIndex = -1;
         return;
     }
-    CNode::AddManipulators(vHandles);
     vHandles.resize(vHandles.size() + GetForceProperties().size() + (m_pHandDrawn ? 2u : 8u));
     FillManipulators(vHandles);
 }

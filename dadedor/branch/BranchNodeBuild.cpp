@@ -7,6 +7,7 @@
 
 #include "dadedor/assets/Assets.h"
 #include "dadedor/branch/BranchNode.h"
+#include "dadedor/node_core/NodeHandles.h"
 #include "dadedor/tree_model/TreeModel.h"
 
 namespace {
@@ -154,7 +155,7 @@ void CBranchNode::BuildGeometry()
             BuildSubdivisionInput();
     }
     if (m_pGrowth)
-        m_pGrowth->m_ucShown = IsSelectableForEdit(false) ? 1 : 0;
+        m_pGrowth->m_ucShown = IsSelectableForEdit(*this, false) ? 1 : 0;
 }
 
 void CBranchNode::SetLodCount(int nCount)

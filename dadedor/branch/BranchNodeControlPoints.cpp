@@ -26,13 +26,12 @@ bool CBranchNode::CenterPointInParent(LumVector3& vecPoint, const LumMatrix3& ma
     return CenterInParentCrossSection(this, vecPoint, matFrame, -1.0f);
 }
 
-void CBranchNode::CollectAnchorPoints(std::vector<LumVector3>& vPoints)
+void CBranchNode::AddAnchorPoints(std::vector<LumVector3>& vPoints)
 {
     const SpineVertexList& spine = m_sLod0.m_vSpine;
     LumDisplayObject* pParent = GetParent();
     if (!IsDeleted() && !IsCulled() && !spine.empty() && pParent != nullptr && pParent->IsNode())
         vPoints.push_back(spine.front().m_vecPosition);
-    CNode::CollectAnchorPoints(vPoints);
 }
 
 void CBranchNode::GetHandDrawnSpine(std::vector<LumVector3>& vOut) const

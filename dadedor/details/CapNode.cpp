@@ -11,6 +11,7 @@
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/NodeCapabilities.h"
 #include "dadedor/node_core/NodeGrowth.h"
+#include "dadedor/node_core/NodeHandles.h"
 #include "dadedor/node_core/NodeWind.h"
 #include "dadedor/node_core/PropertyHandle.h"
 #include "dadedor/node_core/SpineVertex.h"
@@ -304,6 +305,7 @@ public:
 const CCapWind kWind{};
 const TNodeGrowing<CCapNode> kGrowth{};
 const TNodePropertyTables<CCapNode> kPropertyTables{};
+const TNodeHandles<CCapNode> kHandles{};
 constexpr SNodeKind kCapKind{
     .m_uiFileId = 10,
     .m_szTypeName = "Cap",
@@ -317,6 +319,7 @@ constexpr SNodeKind kCapKind{
     .m_pLevels = &kLevels,
     .m_pWind = &kWind,
     .m_pGrowth = &kGrowth,
+    .m_pHandles = &kHandles,
 };
 } // namespace
 

@@ -145,7 +145,7 @@ public:
     void AddToExportGeometry(CTreeGeometry& geometry) override;
     // The cap surface of level 0 (as a cap, kind 4) unless excluded or empty.
     void AddCollectionSkins();
-    void FillManipulators(std::vector<SPropertyHandle>& vHandles) override;
+    void FillManipulators(std::vector<SPropertyHandle>& vHandles);
 
     // ---- Values and curves ----
     int32_t GetIntOverrideValue(int nIndex) const;

@@ -56,11 +56,10 @@ public:
 
     // ---- Handles ----
     // The kind's kHandleCount handles after the node base's, filled by FillManipulators.
-    void AddManipulators(std::vector<SPropertyHandle>& vHandles) override
+    void AppendHandles(std::vector<SPropertyHandle>& vHandles)
     {
-        CNode::AddManipulators(vHandles);
         vHandles.resize(vHandles.size() + TKind::kHandleCount);
-        this->FillManipulators(vHandles);
+        static_cast<TKind*>(this)->FillManipulators(vHandles);
     }
 
     bool m_bCollectionPending = false;

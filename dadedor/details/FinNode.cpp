@@ -12,6 +12,7 @@
 #include "dadedor/node_core/NodeCapabilities.h"
 #include "dadedor/node_core/NodeCollisionPass.h"
 #include "dadedor/node_core/NodeGrowth.h"
+#include "dadedor/node_core/NodeHandles.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumBezierSpline.h"
@@ -258,6 +259,7 @@ const TNodeLevels<CFinNode> kLevels{};
 const TNodeSeasonalGrowth<CFinNode> kGrowth{};
 const TNodeCollisionPass<CFinNode> kCollisionPass{};
 const TNodePropertyTables<CFinNode> kPropertyTables{};
+const TNodeHandles<CFinNode> kHandles{};
 constexpr SNodeKind kFinKind{
     .m_uiFileId = 12,
     .m_szTypeName = "Fin",
@@ -271,6 +273,7 @@ constexpr SNodeKind kFinKind{
     .m_pLevels = &kLevels,
     .m_pGrowth = &kGrowth,
     .m_pCollisionPass = &kCollisionPass,
+    .m_pHandles = &kHandles,
 };
 } // namespace
 

@@ -236,7 +236,7 @@ public:
     // Its mesh and its generator's collection ids.
     void GetReadCollectionIds(std::vector<int32_t>& vIds) const override;
     // Handles (FinNodeHandles.cpp): five rings about the fin's centre, position and rotation.
-    void FillManipulators(std::vector<SPropertyHandle>& vHandles) override;
+    void FillManipulators(std::vector<SPropertyHandle>& vHandles);
 
     // ---- Values and curves ----
     const SMeshAsset* FindMesh(int32_t nId) const;

@@ -13,6 +13,7 @@
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/GradientNoise.h"
 #include "dadedor/node_core/NodeCapabilities.h"
+#include "dadedor/node_core/NodeHandles.h"
 #include "dadedor/node_core/NodeSkin.h"
 #include "dadedor/node_core/NodeWind.h"
 #include "dadedor/tree_model/TimelineSettings.h"
@@ -161,7 +162,7 @@ void CFinNode::BuildGeometry()
     }
     m_ucStateFlags |= STATE_HAS_SKIN;
     if (m_pGrowth)
-        m_pGrowth->m_bSelectable = IsSelectableForEdit(false);
+        m_pGrowth->m_bSelectable = IsSelectableForEdit(*this, false);
 }
 
 // ---- Levels ----

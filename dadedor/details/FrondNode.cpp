@@ -12,6 +12,7 @@
 #include "dadedor/generators/ReadyToCompute.h"
 #include "dadedor/node_core/NodeCollisionPass.h"
 #include "dadedor/node_core/NodeGrowth.h"
+#include "dadedor/node_core/NodeHandles.h"
 #include "dadedor/node_core/NodeWind.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/tree_model/TreeModel.h"
@@ -339,6 +340,7 @@ const CFrondWind kWind{};
 const TNodeGrowthWithState<CFrondNode> kGrowth{};
 const TNodeCollisionPass<CFrondNode> kCollisionPass{};
 const TNodePropertyTables<CFrondNode> kPropertyTables{};
+const TNodeHandles<CFrondNode, 0> kHandles{};
 constexpr SNodeKind kFrondKind{
     .m_uiFileId = 13,
     .m_szTypeName = "Frond",
@@ -353,6 +355,7 @@ constexpr SNodeKind kFrondKind{
     .m_pWind = &kWind,
     .m_pGrowth = &kGrowth,
     .m_pCollisionPass = &kCollisionPass,
+    .m_pHandles = &kHandles,
 };
 } // namespace
 

@@ -236,8 +236,7 @@ public:
     float GetSeasonValue() const;
     void EvaluateSeason(float& fSeason, bool& bDropped) const;
     void ComputeGrowth();
-    int GetPropertyHandleMode(bool, CNode*, int) const override { return 0; }
-    void FillManipulators(std::vector<SPropertyHandle>& vHandles) override;
+    void FillManipulators(std::vector<SPropertyHandle>& vHandles);
 
     // ---- Drawing (FrondNodeDraw.cpp in the GL layer: a current context on the GUI thread;
     // not virtual, so that the compute layers link without GL) ----

@@ -12,6 +12,7 @@
 #include "dadedor/generators/ReadyToCompute.h"
 #include "dadedor/node_core/NodeBones.h"
 #include "dadedor/node_core/NodeGrowth.h"
+#include "dadedor/node_core/NodeHandles.h"
 #include "dadedor/node_core/PropertyHandle.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/tree_geometry/GeometryChunk.h"
@@ -439,6 +440,7 @@ void CKnotNode::FillManipulators(std::vector<SPropertyHandle>& vHandles)
 namespace {
 const TNodeGrowing<CKnotNode> kGrowth{};
 const TNodePropertyTables<CKnotNode> kPropertyTables{};
+const TNodeHandles<CKnotNode, 0> kHandles{};
 constexpr SNodeKind kKnotKind{
     .m_uiFileId = 11,
     .m_szTypeName = "Knot",
@@ -450,6 +452,7 @@ constexpr SNodeKind kKnotKind{
     .m_uiFlags = 0,
     .m_pPropertyTables = &kPropertyTables,
     .m_pGrowth = &kGrowth,
+    .m_pHandles = &kHandles,
 };
 } // namespace
 

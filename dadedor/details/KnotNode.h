@@ -176,8 +176,7 @@ public:
     // Level 0's inner, outer and core skins (those not empty) to each enabled collection of
     // the generator.
     void AddCollectionSkins();
-    int GetPropertyHandleMode(bool, CNode*, int) const override { return 0; }
-    void FillManipulators(std::vector<SPropertyHandle>& vHandles) override;
+    void FillManipulators(std::vector<SPropertyHandle>& vHandles);
 
     // ---- Geometry (KnotNodeBuild.cpp) ----
     void BuildGeometry() override;

@@ -15,6 +15,7 @@
 #include "dadedor/details/KnotNode.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/GradientNoise.h"
+#include "dadedor/node_core/NodeHandles.h"
 #include "dadedor/node_core/NodeSkin.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumRay.h"
@@ -185,7 +186,7 @@ void CKnotNode::BuildGeometry()
     SetBoundingBox(box);
     m_ucStateFlags |= STATE_HAS_SKIN;
     if (m_pGrowth && !m_bGrowthBuild)
-        m_pGrowth->m_bApplies = IsSelectableForEdit(false);
+        m_pGrowth->m_bApplies = IsSelectableForEdit(*this, false);
 }
 
 bool CKnotNode::BuildOuter(const SKnotShape& shape, SThreeSkinLod& record, float fLod, float afRange[2],

@@ -18,6 +18,7 @@
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/NodeCapabilities.h"
 #include "dadedor/node_core/NodeCollisionPass.h"
+#include "dadedor/node_core/NodeHandles.h"
 #include "dadedor/node_core/PropertyHandle.h"
 #include "dadedor/node_core/SkinVertex.h"
 #include "dadedor/tree_model/RenderKinds.h"
@@ -379,9 +380,8 @@ void CProxyNode::AddExportInstance(ProxyInstanceMap& map, int nKeyKind, const st
 
 // ---- Handles ----
 
-void CProxyNode::AddManipulators(std::vector<SPropertyHandle>& vHandles)
+void CProxyNode::AppendHandles(std::vector<SPropertyHandle>& vHandles)
 {
-    CNode::AddManipulators(vHandles);
     vHandles.resize(vHandles.size() + kHandleCount);
     FillManipulators(vHandles);
 }
@@ -451,6 +451,16 @@ public:
 };
 const CProxyWorldBuilding kWorldBuilding{};
 const TNodePropertyTables<CProxyNode> kPropertyTables{};
+// The proxy's handles; it takes part in an edit without a skin.
+class CProxyHandles final : public TNodeHandles<CProxyNode, 0>
+{
+public:
+    bool IsSelectableForEdit(const CNode& node, bool bIncludeAncestors) const override
+    {
+        return static_cast<const CProxyNode&>(node).IsSelectableForEdit(bIncludeAncestors);
+    }
+};
+const CProxyHandles kHandles{};
 constexpr SNodeKind kProxyKind{
     .m_uiFileId = 4,
     .m_szTypeName = "Proxy",
@@ -464,6 +474,7 @@ constexpr SNodeKind kProxyKind{
     .m_pMeshDrop = &kMeshDrop,
     .m_pCollisionPass = &kCollisionPass,
     .m_pWorldBuilding = &kWorldBuilding,
+    .m_pHandles = &kHandles,
 };
 } // namespace
 

@@ -65,7 +65,7 @@ public:
     // The culled flag follows the call only while "Collision:Allow" is on.
     void SetCulled(bool bCulled);
     float GetLength() const override { return m_fSpikeHeight; }
-    bool IsSelectableForEdit(bool bIncludeAncestors) const override;
+    bool IsSelectableForEdit(bool bIncludeAncestors) const;
     bool UsesMeshCollections() const override { return false; }
     int GetMaterialValueIndex() const override { return ProxyValue::MESH; }
     // No mesh row is no fault: a disc zone, a spike proxy.
@@ -103,9 +103,8 @@ public:
     // placed node that is shown. Called on the worker of the column.
     void ComputeSlice(int nLod, int nRow, int nSlice, int nSliceCount) override;
     void CollectSkins(std::vector<CNodeSkin*>& vSkins) override;
-    void AddManipulators(std::vector<SPropertyHandle>& vHandles) override;
-    int GetPropertyHandleMode(bool, CNode*, int) const override { return 0; }
-    void FillManipulators(std::vector<SPropertyHandle>& vHandles) override;
+    void AppendHandles(std::vector<SPropertyHandle>& vHandles);
+    void FillManipulators(std::vector<SPropertyHandle>& vHandles);
     // GL (ProxyNodeDraw.cpp): the skin's normal lines of a selected proxy.
     void DrawProxyOverlays(bool bNormals);
 

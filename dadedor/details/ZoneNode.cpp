@@ -17,6 +17,7 @@
 #include "dadedor/node_core/NodeBones.h"
 #include "dadedor/node_core/NodeCapabilities.h"
 #include "dadedor/node_core/NodeChanges.h"
+#include "dadedor/node_core/NodeHandles.h"
 #include "dadedor/node_core/PropertyHandle.h"
 #include "dadedor/node_core/NodeForces.h"
 #include "dadedor/node_core/SplineProperty.h"
@@ -549,9 +550,8 @@ const DetailKinds::SRingsAndArrowsLook kZoneLook{1.5f, 0.0225f, 0.75f, 1.0875f, 
 
 }  // namespace
 
-void CZoneNode::AddManipulators(std::vector<SPropertyHandle>& vHandles)
+void CZoneNode::AppendHandles(std::vector<SPropertyHandle>& vHandles)
 {
-    CNode::AddManipulators(vHandles);
     vHandles.resize(vHandles.size() + kHandleCount);
     FillManipulators(vHandles);
 }
@@ -628,6 +628,16 @@ public:
     void OnMasksChanged(CNode& node) const override { static_cast<CZoneNode&>(node).DropMaskCache(); }
 };
 const CZoneChanges kChanges{};
+// The zone's handles; it takes part in an edit without a skin.
+class CZoneHandles final : public TNodeHandles<CZoneNode, 0>
+{
+public:
+    bool IsSelectableForEdit(const CNode& node, bool bIncludeAncestors) const override
+    {
+        return static_cast<const CZoneNode&>(node).IsSelectableForEdit(bIncludeAncestors);
+    }
+};
+const CZoneHandles kHandles{};
 constexpr SNodeKind kZoneKind{
     .m_uiFileId = 3,
     .m_szTypeName = "Zone",
@@ -642,6 +652,7 @@ constexpr SNodeKind kZoneKind{
     .m_pMeshDrop = &kMeshDrop,
     .m_pChildren = &kChildren,
     .m_pWorldBuilding = &kWorldBuilding,
+    .m_pHandles = &kHandles,
 };
 } // namespace
 

@@ -161,7 +161,7 @@ public:
     // Ray queries through the zone land on its zone mesh (mesh mode only).
     bool CastRayOnSkin(const SLumRay& ray, CSkinVertex& hitVertex, SSkinHitRecord& hit, float fSearchLength,
                        const std::array<int32_t, 3>* pHint) const;
-    bool IsSelectableForEdit(bool bIncludeAncestors) const override;
+    bool IsSelectableForEdit(bool bIncludeAncestors) const;
     int32_t GetMeshAssetValue() const override { return GetZoneMeshId(); }
     int GetMaterialValueIndex() const override { return ZoneValue::MESHES; }
     // No mesh row is no fault: a disc zone, a spike proxy.
@@ -253,9 +253,8 @@ public:
     void AddToExportGeometry(CTreeGeometry& geometry) override;
     // Zones add no export instance; with the world-building bit they widen the extents.
     void GrowExportExtents(LumBoundingBox& box) const;
-    void AddManipulators(std::vector<SPropertyHandle>& vHandles) override;
-    int GetPropertyHandleMode(bool, CNode*, int) const override { return 0; }
-    void FillManipulators(std::vector<SPropertyHandle>& vHandles) override;
+    void FillManipulators(std::vector<SPropertyHandle>& vHandles);
+    void AppendHandles(std::vector<SPropertyHandle>& vHandles);
     // GL (ZoneNodeDraw.cpp): the normal lines of a selected zone mesh.
     void DrawZoneOverlays(int nLod, bool bNormals);
     static void BindZoneIcon(bool bMeshMode);

@@ -13,6 +13,8 @@
 #include "dadedor/generation/Link.h"
 #include "dadedor/generation/SeedClock.h"
 #include "dadedor/node_core/Node.h"
+#include "dadedor/node_core/NodeHandDrawing.h"
+#include "dadedor/node_core/NodeHandles.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumMasterXMLInterface.h"
@@ -168,8 +170,8 @@ void CGenerator::OnActionProperty(LumProperty* pProperty)
 {
     if (pProperty != nullptr && pProperty == m_pRandomizeAllProperty)
         Randomize(nullptr);
-    if (!m_vNodes.empty() && m_vNodes.front() != nullptr)
-        m_vNodes.front()->OnPropertyButton(pProperty, m_vProperties);
+    if (const CNodeHandles* pHandles = m_vNodes.empty() ? nullptr : HandlesOf(m_vNodes.front()))
+        pHandles->OnPropertyButton(*m_vNodes.front(), pProperty, m_vProperties);
     LumDisplayObject::OnActionProperty(pProperty);
 }
 
@@ -518,7 +520,7 @@ void CGenerator::SetHandDrawn(bool bOn)
     if (m_pAllowForcesProperty != nullptr)
         m_pAllowForcesProperty->SetBool(false);
     if (m_pTemplate != nullptr)
-        m_pTemplate->OnHandDrawn(m_vProperties);
+        HandDrawingOrDefault(*m_pTemplate).OnHandDrawn(*m_pTemplate, m_vProperties);
 }
 
 void CGenerator::ResetGenerationMode(int nCount)

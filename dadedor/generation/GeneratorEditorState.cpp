@@ -7,6 +7,7 @@
 
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/Node.h"
+#include "dadedor/node_core/NodeHandles.h"
 #include "dadedor/node_core/NodeWind.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumSysApp.h"
@@ -167,7 +168,7 @@ int CGenerator::GetEditorBadge() const
 {
     for (CNode* pNode : m_vNodes)
     {
-        if (pNode != nullptr && pNode->IsSelectableForEdit(true))
+        if (pNode != nullptr && IsSelectableForEdit(*pNode, true))
             return WindLevelOf(*pNode);
     }
     return 0;

@@ -10,6 +10,7 @@
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/NodeCapabilities.h"
 #include "dadedor/node_core/NodeChanges.h"
+#include "dadedor/node_core/NodeHandles.h"
 #include "dadedor/node_core/NodePropertyTables.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/tree_model/TreeModel.h"
@@ -926,6 +927,16 @@ public:
 };
 const CTreeChanges kChanges{};
 
+// The buttons of the tree's generators.
+class CStartHandles final : public CNodeHandles
+{
+public:
+    void OnPropertyButton(CNode& node, LumProperty* pProperty, NodePropertyTable& vTable) const override
+    {
+        static_cast<CStartNode&>(node).OnPropertyButton(pProperty, vTable);
+    }
+};
+const CStartHandles kHandles{};
 constexpr SNodeKind kTreeKind{
     .m_uiFileId = 0,
     .m_szTypeName = "Tree",
@@ -939,6 +950,7 @@ constexpr SNodeKind kTreeKind{
     .m_pChanges = &kChanges,
     .m_pTreeSettings = &kTreeSettings,
     .m_pChildren = &kChildren,
+    .m_pHandles = &kHandles,
 };
 } // namespace
 

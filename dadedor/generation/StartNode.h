@@ -127,7 +127,7 @@ public:
     // proxy restore).
     bool IsGeneratorActionProperty(LumProperty* pProperty, NodePropertyTable& vTable) override;
     // A pressed button: the leaf-collision and proxy operations of the tree model.
-    void OnPropertyButton(LumProperty* pProperty, NodePropertyTable& vTable) override;
+    void OnPropertyButton(LumProperty* pProperty, NodePropertyTable& vTable);
     // Property-bar visibility of a Tree generator property: false for the settings that other
     // parts of the program set by name (level of detail, leaf collision, file, compile,
     // lightmap, dynamic level of detail, degradation, masks and a few single settings).

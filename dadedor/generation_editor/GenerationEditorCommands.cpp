@@ -17,6 +17,7 @@
 #include "dadedor/generation_editor/SimplifyDialog.h"
 #include "dadedor/generation_editor/SimplifyShotView.h"
 #include "dadedor/node_core/Node.h"
+#include "dadedor/node_core/NodeHandDrawing.h"
 #include "dadedor/node_core/PropertySnapshot.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumSysApp.h"
@@ -106,7 +107,7 @@ void CGenerationEditor::BuildContextMenu()
             bAnyHandDrawn = bAnyHandDrawn || pGenerator->m_bHandDrawn;
             if (pGenerator->m_pTemplate != nullptr)
             {
-                bAnyCanBeHandDrawn = bAnyCanBeHandDrawn || pGenerator->m_pTemplate->CanBeHandDrawn();
+                bAnyCanBeHandDrawn = bAnyCanBeHandDrawn || CanBeHandDrawn(*pGenerator->m_pTemplate);
                 bAnyParent = bAnyParent || pGenerator->m_pTemplate->CanHaveChildGenerators();
             }
             bAnyBatched = bAnyBatched || TemplateType(pGenerator) == "BatchedLeaf";

@@ -12,6 +12,7 @@
 #include "dadedor/node_core/MeshRenderBuffer.h"
 #include "dadedor/node_core/NodeCapabilities.h"
 #include "dadedor/node_core/NodeCollisionPass.h"
+#include "dadedor/node_core/NodeHandles.h"
 #include "dadedor/node_core/PropertyTableEdits.h"
 #include "dadedor/node_core/PropertyHandle.h"
 #include "dadedor/node_core/SplineProperty.h"
@@ -454,6 +455,7 @@ const CBatchedLeafBatches kBatches{};
 const CNodeChildren kChildren{};
 const TNodeCollisionPass<CBatchedLeafNode> kCollisionPass{};
 const TNodePropertyTables<CBatchedLeafNode> kPropertyTables{};
+const TNodeHandles<CBatchedLeafNode, 1> kHandles{};
 constexpr SNodeKind kBatchedLeafKind{
     .m_uiFileId = 7,
     .m_szTypeName = "BatchedLeaf",
@@ -467,6 +469,7 @@ constexpr SNodeKind kBatchedLeafKind{
     .m_pBatches = &kBatches,
     .m_pChildren = &kChildren,
     .m_pCollisionPass = &kCollisionPass,
+    .m_pHandles = &kHandles,
 };
 } // namespace
 

@@ -231,11 +231,11 @@ public:
     void ForEachChildResetValues2() override;
     // False for "Knock out others only" and "Nothing".
     bool CanBeKnockedOut() const;
-    void AddManipulators(std::vector<SPropertyHandle>&) override {}
-    int GetPropertyHandleMode(bool, CNode*, int) const override { return 1; }
+    // No handles in the view (the manipulator refuses the kind): the first-handle index stays -1.
+    void AppendHandles(std::vector<SPropertyHandle>&) { m_nFirstHandleIndex = -1; }
     // Fourteen records from the node's first handle index: eleven property rings and three
     // menu buttons; a list too short gets the warning and stays partly filled.
-    void FillManipulators(std::vector<SPropertyHandle>& vHandles) override;
+    void FillManipulators(std::vector<SPropertyHandle>& vHandles);
 
     // ---- Kind answers ----
     bool UsesMeshCollections() const override { return false; }

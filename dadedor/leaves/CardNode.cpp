@@ -13,6 +13,7 @@
 #include "dadedor/node_core/MeshRenderBuffer.h"
 #include "dadedor/node_core/NodeCapabilities.h"
 #include "dadedor/node_core/NodeCollisionPass.h"
+#include "dadedor/node_core/NodeHandles.h"
 #include "dadedor/node_core/NodeWind.h"
 #include "dadedor/node_core/PropertyTableEdits.h"
 #include "dadedor/node_core/SplineProperty.h"
@@ -140,6 +141,7 @@ const TNodeChildren<CCardNode> kChildren{};
 const TNodeAnchorColor<CCardNode> kWind{};
 const TNodeLeafCollision<CCardNode> kCollisionPass{};
 const TNodePropertyTables<CCardNode> kPropertyTables{};
+const TNodeHandles<CCardNode> kHandles{};
 constexpr SNodeKind kCardKind{
     .m_uiFileId = 14,
     .m_szTypeName = "Card",
@@ -154,6 +156,7 @@ constexpr SNodeKind kCardKind{
     .m_pChildren = &kChildren,
     .m_pWind = &kWind,
     .m_pCollisionPass = &kCollisionPass,
+    .m_pHandles = &kHandles,
 };
 } // namespace
 

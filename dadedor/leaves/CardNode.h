@@ -191,7 +191,7 @@ public:
                          bool bFlag);
     void GetAnchorColor(float afColor[3], float fPosition, int nAnchorIndex, bool bAttachMode,
                         const LumVector3& vecPoint) const;
-    void FillManipulators(std::vector<SPropertyHandle>& vHandles) override;
+    void FillManipulators(std::vector<SPropertyHandle>& vHandles);
     // The collision entry's box: a cube around the card position as wide as twice the card's
     // largest extent; tested with the sphere test.
     static constexpr SMeshLeafCollisionRecords kCollisionRecords{CardValue::COLLISION_STYLE, CardValue::COLLISION_TAKE_PARENT,

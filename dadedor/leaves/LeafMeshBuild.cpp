@@ -10,6 +10,7 @@
 #include "dadedor/leaves/LeafMeshNode.h"
 #include "dadedor/leaves/LeafOrientation.h"
 #include "dadedor/node_core/NodeGrowth.h"
+#include "dadedor/node_core/NodeHandles.h"
 #include "dadedor/node_core/NodeWind.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumRandomTable.h"
@@ -68,7 +69,7 @@ void CLeafMeshNode::BuildGeometry()
     }
     m_ucStateFlags |= STATE_HAS_SKIN;
     if (m_pGrowth)
-        m_pGrowth->m_bVisible = IsSelectableForEdit(false);
+        m_pGrowth->m_bVisible = IsSelectableForEdit(*this, false);
 }
 
 void CLeafMeshNode::BuildLeafMeshes(int32_t nMeshId, STwoSkinLod& record, float fLodValue, const LumMatrix3& matLeaf,

@@ -13,6 +13,7 @@
 #include "dadedor/node_core/NodeCapabilities.h"
 #include "dadedor/node_core/NodeCollisionPass.h"
 #include "dadedor/node_core/NodeGrowth.h"
+#include "dadedor/node_core/NodeHandles.h"
 #include "dadedor/node_core/NodeWind.h"
 #include "dadedor/node_core/PropertyTableEdits.h"
 #include "dadedor/node_core/SplineProperty.h"
@@ -296,6 +297,7 @@ public:
 };
 const CLeafMeshCollisionPass kCollisionPass{};
 const TNodePropertyTables<CLeafMeshNode> kPropertyTables{};
+const TNodeHandles<CLeafMeshNode> kHandles{};
 constexpr SNodeKind kLeafMeshKind{
     .m_uiFileId = 8,
     .m_szTypeName = "Leaf Mesh",
@@ -312,6 +314,7 @@ constexpr SNodeKind kLeafMeshKind{
     .m_pWind = &kWind,
     .m_pGrowth = &kGrowth,
     .m_pCollisionPass = &kCollisionPass,
+    .m_pHandles = &kHandles,
 };
 } // namespace
 

@@ -333,7 +333,7 @@ public:
     void CollectLeafPlacements(std::map<std::string, std::vector<float>>& mapOut);
 
     // ---- Levels of detail, handles, season (LeafMeshLod.cpp) ----
-    void FillManipulators(std::vector<SPropertyHandle>& vHandles) override;
+    void FillManipulators(std::vector<SPropertyHandle>& vHandles);
     // A further level's meshes, from the leaf's frame and season at the level's value.
     void BuildLodMesh(STwoSkinLod& record, float fLodValue)
     {

@@ -11,6 +11,7 @@
 #include "dadedor/generation/PropertyChanges.h"
 #include "dadedor/leaves/LeafValues.h"
 #include "dadedor/node_core/NodeCollisionPass.h"
+#include "dadedor/node_core/NodeHandles.h"
 #include "dadedor/node_core/NodeSkin.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/tree_model/TreeModel.h"
@@ -550,6 +551,16 @@ public:
 };
 const CLeafCollisionPass kCollisionPass{};
 const TNodePropertyTables<CLeafNode> kPropertyTables{};
+// The leaf's three handles, and its generators' buttons.
+class CLeafHandles final : public TNodeHandles<CLeafNode>
+{
+public:
+    void OnPropertyButton(CNode& node, LumProperty* pProperty, NodePropertyTable& vTable) const override
+    {
+        static_cast<CLeafNode&>(node).OnPropertyButton(pProperty, vTable);
+    }
+};
+const CLeafHandles kHandles{};
 constexpr SNodeKind kLeafKind{
     .m_uiFileId = 2,
     .m_szTypeName = "Leaf",
@@ -561,6 +572,7 @@ constexpr SNodeKind kLeafKind{
     .m_uiFlags = NODE_KIND_LEGACY | NODE_KIND_LEAVES | NODE_KIND_COLLISION_PASS,
     .m_pPropertyTables = &kPropertyTables,
     .m_pCollisionPass = &kCollisionPass,
+    .m_pHandles = &kHandles,
 };
 } // namespace
 

@@ -155,7 +155,7 @@ public:
     bool IsActionProperty(LumProperty* pProperty) override;
     void OnActionProperty(LumProperty* pProperty) override;
     bool IsGeneratorActionProperty(LumProperty* pProperty, NodePropertyTable& vTable) override;
-    void OnPropertyButton(LumProperty* pProperty, NodePropertyTable& vTable) override;
+    void OnPropertyButton(LumProperty* pProperty, NodePropertyTable& vTable);
     // Selects only the model's wind object.
     void EditGlobalWind();
     // Focuses the property bar on "Leaf Collision" and selects only the Tree generator.
@@ -217,8 +217,8 @@ public:
 
     // ---- Handles: "Size", "Position", "Rotation" ----
     static constexpr int kHandleCount = 3;
-    void AddManipulators(std::vector<SPropertyHandle>& vHandles) override;
-    void FillManipulators(std::vector<SPropertyHandle>& vHandles) override;
+    void AppendHandles(std::vector<SPropertyHandle>& vHandles);
+    void FillManipulators(std::vector<SPropertyHandle>& vHandles);
 
     // ---- Mesh collections ----
     // The hand-off of the LOD-0 skin waits for the level's finish (serial, level order).

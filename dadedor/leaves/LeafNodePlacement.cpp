@@ -372,14 +372,13 @@ void CLeafNode::ComputeSlice(int nLod, int nRow, int nSlice, int nSliceCount)
 
 // ---- Handles ----
 
-void CLeafNode::AddManipulators(std::vector<SPropertyHandle>& vHandles)
+void CLeafNode::AppendHandles(std::vector<SPropertyHandle>& vHandles)
 {
     if (m_vLods.empty())
     {
         m_nFirstHandleIndex = -1;
         return;
     }
-    CNode::AddManipulators(vHandles);
     vHandles.resize(vHandles.size() + kHandleCount);
     FillManipulators(vHandles);
 }

@@ -591,11 +591,10 @@ bool TMeshLeafNode<TKind, TCount, TWindScalar, TLightmapWeight>::FixWinding(CNod
 }
 
 template <typename TKind, int TCount, int TWindScalar, int TLightmapWeight>
-void TMeshLeafNode<TKind, TCount, TWindScalar, TLightmapWeight>::AddManipulators(std::vector<SPropertyHandle>& vHandles)
+void TMeshLeafNode<TKind, TCount, TWindScalar, TLightmapWeight>::AppendHandles(std::vector<SPropertyHandle>& vHandles)
 {
-    CNode::AddManipulators(vHandles);
     vHandles.resize(vHandles.size() + TKind::kHandleCount);
-    this->FillManipulators(vHandles);
+    static_cast<TKind*>(this)->FillManipulators(vHandles);
 }
 
 template <typename TKind, int TCount, int TWindScalar, int TLightmapWeight>

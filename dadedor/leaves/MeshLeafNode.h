@@ -187,7 +187,7 @@ public:
 
     // ---- Handles ----
     // The node's handles after the common ones: TKind::kHandleCount more, filled by the kind.
-    void AddManipulators(std::vector<SPropertyHandle>& vHandles) override;
+    void AppendHandles(std::vector<SPropertyHandle>& vHandles);
 
     // ---- Property bar ----
     // The rules both kinds share: nothing for a null property, the child count, the value

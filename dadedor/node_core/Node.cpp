@@ -1,4 +1,5 @@
 #include "dadedor/node_core/Node.h"
+#include "dadedor/node_core/NodeHandDrawing.h"
 #include "dadedor/node_core/NodeSelectionListener.h"
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/NodeBones.h"
 #include "dadedor/node_core/NodeChanges.h"
+#include "dadedor/node_core/NodeHandles.h"
 #include "dadedor/node_core/NodeKind.h"
 #include "dadedor/node_core/NodeMessageBuckets.h"
 #include "dadedor/node_core/NodePropertyTables.h"
@@ -747,6 +749,8 @@ void CNode::AccumulateWindCenter(LumVector3& vecSum, int& nCount, const LumMatri
 
 void CNode::CollectAnchorPoints(std::vector<LumVector3>& vPoints)
 {
+    if (const CNodeHandDrawing* pDrawing = GetKind().m_pHandDrawing)
+        pDrawing->CollectAnchorPoints(*this, vPoints);
     ForEachChildNode(*this, [&](CNode& child) { child.CollectAnchorPoints(vPoints); });
 }
 
@@ -772,14 +776,6 @@ void CNode::GetBounds(LumBoundingBox& box) const
     if (own.IsValid())
         box.GrowToInclude(own);
     ForEachChildNode(*this, [&](CNode& child) { child.GetBounds(box); });
-}
-
-bool CNode::IsSelectableForEdit(bool bIncludeAncestors) const
-{
-    if (!HasValidPosition() || !HasSkin() || IsDeleted() || IsSuppressed() || IsHidden() ||
-        (m_pGenerator != nullptr && m_pGenerator->IsHidden()))
-        return false;
-    return !bIncludeAncestors || AreAncestorsSelectable();
 }
 
 bool CNode::IsPlaced() const
@@ -842,6 +838,8 @@ void CNode::SetSuppressed(bool bSuppressed)
 void CNode::AddManipulators(std::vector<SPropertyHandle>& vHandles)
 {
     m_nFirstHandleIndex = static_cast<int>(vHandles.size());
+    if (const CNodeHandles* pHandles = GetKind().m_pHandles)
+        pHandles->AddManipulators(*this, vHandles);
 }
 
 bool CNode::ProjectPoint(const LumVector3&, float& fParameter, float& fDistance, float& fValue) const

@@ -398,12 +398,10 @@ public:
     // ---- Template hooks (work on a generator's property table) ----
     virtual bool GetPropertyState(NodePropertyTable& vTable) { return true; }
     virtual bool IsSeedVisible(int nSlot) const { return true; }
-    virtual void OnPropertyButton(LumProperty* pProperty, NodePropertyTable& vTable) {}
     // Enables or disables the node's own properties by its values.
     virtual void UpdatePropertyStates() {}
 
     // ---- Selection tests ----
-    virtual bool IsSelectableForEdit(bool bIncludeAncestors) const;
     bool IsPlaced() const;
     // The attach point of the ancestor nLevels up (1: the parent) where the chain of nodes down
     // to this node leaves it, moved along it by fOffset and held to 0..1; the node's position for
@@ -435,15 +433,10 @@ public:
     bool IsCulled() const { return (m_ucStateFlags & STATE_CULLED) != 0; }
     void SetSuppressed(bool bSuppressed);
     bool IsSuppressed() const { return (m_ucModelFlags & MODEL_SUPPRESSED) != 0; }
-    // Records the node's first handle index (the list's size); kinds append their handles.
-    // Stores the list's length as the node's first-handle index; kinds with handles then grow
-    // the list and fill their records (FillManipulators).
-    virtual void AddManipulators(std::vector<SPropertyHandle>& vHandles);
-    virtual void FillManipulators(std::vector<SPropertyHandle>& vHandles) {}
+    // Stores the list's length as the node's first-handle index; a kind with handles
+    // (CNodeHandles, SNodeKind::m_pHandles) then grows the list and fills its records.
+    void AddManipulators(std::vector<SPropertyHandle>& vHandles);
     int GetFirstHandleIndex() const { return m_nFirstHandleIndex; }
-    // 0 or 2 let the property manipulator build handles for the node; any other answer makes it
-    // drop its targets. The node core refuses (3).
-    virtual int GetPropertyHandleMode(bool bFlag, CNode* pNode, int nValue) const { return 3; }
     // A valid position, neither deleted nor removed by placement.
     bool CanAddManipulators() const
     {
@@ -451,7 +444,6 @@ public:
     }
     // The node's current mesh asset id, its override resolved; -1 for kinds without a mesh.
     virtual int32_t GetMeshAssetValue() const { return -1; }
-    virtual bool CanBeHandDrawn() const { return false; }
     // The generation editor's questions to a kind, answered from its flags: may a generator of
     // the kind have child generators, is the kind a beta feature, does a hidden mesh property
     // still take a dropped mesh.
@@ -461,11 +453,11 @@ public:
     bool ProjectPoint(const LumVector3& vecPoint, float& fParameter, float& fDistance, float& fValue) const;
 
     // ---- Hand-drawn shapes (nothing without a record, except the two that create one) ----
-    virtual LumMatrix3 GetRollFrame() const;
+    // What only the hand-drawn kinds do is their CNodeHandDrawing (SNodeKind::m_pHandDrawing).
     // With the flag and no record: creates one at the position with frame roll x frame;
-    // with the flag and a record: nothing; without the flag: ClearHandDrawn.
-    virtual void SetHandDrawn(bool bCreate, const LumVector3& vecStart, const LumMatrix3& matFrame,
-                              float fControlPointScalar);
+    // with the flag and a record: nothing; without the flag: ClearHandDrawn. The kind's part
+    // comes first.
+    void SetHandDrawn(bool bCreate, const LumVector3& vecStart, const LumMatrix3& matFrame, float fControlPointScalar);
     void SetHandDrawnAttachment(const LumVector3& vecPoint, float fValue, const LumVector3& vecDirection);
     // A fresh record anchored on the parent with a straight default stroke from S. The node
     // must not have a record yet.
@@ -477,26 +469,15 @@ public:
     void SetHandDrawnPoints(const std::vector<LumVector3>& vPoints, float fCurveFit, int nStyle);
     void GetHandDrawnPoints(std::vector<LumVector3>& vOut) const;
     void GetReattachedHandDrawnPoints(std::vector<LumVector3>& vOut);
-    virtual void GetHandDrawnSpine(std::vector<LumVector3>& vOut) const {}
     void ResampleHandDrawn();
-    // Builds or refreshes the node's control-point objects and hands new ones to the model
-    // (CTreeModel::AddControlPoint); nothing in the base.
-    virtual void CreateControlPoints() {}
     // Destroys the node's control-point objects and empties their list. The model takes them
     // out of its list and view first (CTreeModel::RemoveControlPoints).
-    virtual void ReleaseControlPoints();
-    // The shared body of CreateControlPoints: entry k of the chain lies at position +
+    void ReleaseControlPoints();
+    // The shared body of a kind's CreateControlPoints: entry k of the chain lies at position +
     // M (p_k + offset_k) s; the objects are made ("cp.%d", linked, handed to the model) when the
     // chain's length changed, else moved.
     void PlaceControlPoints(const LumMatrix3& matNodeFrame, const LumMatrix3& M, float fScale,
                             const LumVector3& vecDisplayOffset);
-    // Re-derives the node edit with a queued control-point index: a new point after it.
-    virtual void ResetEdit(int nValue) { InsertControlPoint(nValue); }
-    // The end of a hand-drawn stroke; nothing in the base.
-    virtual void FinishDrawing() {}
-    // Moves the point to the middle of the parent's cross-section in the frame's XY plane;
-    // false (point unchanged) by default.
-    virtual bool CenterPointInParent(LumVector3& vecPoint, const LumMatrix3& matFrame) { return false; }
     // True for the kinds whose skin is a mesh that branches follow.
     bool IsMeshBranch() const { return HasKindFlag(NODE_KIND_MESH_SURFACE); }
     // The seed the node's random streams start from (hand-drawn placement sets it).
@@ -504,22 +485,20 @@ public:
     // The node was deleted (its object stays until the generator lets it go).
     bool IsMarkedDeleted() const { return IsDeleted(); }
     // Stores the offset scaled by start size scalar / size scalar.
-    virtual void SetControlPointOffset(int nIndex, const LumVector3& vecOffset);
-    virtual void SetControlPointStyle(int nIndex, int nStyle);
-    virtual float GetNewCurveFit() const { return 1.0f; }
-    virtual int GetNewControlPointStyle() const { return 1; }
-    virtual float GetResampleCurveFitScalar() const { return 1.0f; }
-    virtual int GetResampleControlPointStyle() const { return 1; }
-    virtual void MarkControlPointsMoved();
-    // Deletes the record and drops its control points; answers false.
-    virtual bool ClearHandDrawn();
+    void SetControlPointOffset(int nIndex, const LumVector3& vecOffset);
+    void SetControlPointStyle(int nIndex, int nStyle);
+    void MarkControlPointsMoved();
+    // Deletes the record and drops its control points, then the kind's part; answers the
+    // kind's answer (false without).
+    bool ClearHandDrawn();
     // m_vecPosition and (0, 0, 1) transformed by m_matFrame.
     void GetPositionAndUp(LumVector3& vecPosition, LumVector3& vecUp) const;
     // m_fAbsoluteStartPercent plus the "position" edit, clamped to [0, 1].
     float GetClampedStartPercent() const;
     // m_fAngleStartPercent plus the "rotation" edit.
     float GetEditedAngle() const;
-    virtual void CollectAnchorPoints(std::vector<LumVector3>& vPoints);
+    // The kind's anchor points of the node, then those of every child node.
+    void CollectAnchorPoints(std::vector<LumVector3>& vPoints);
     void VisitSubtree(int nValue);
     void CollectProxyData(std::map<int32_t, int32_t>& mapData, int nIndex, std::vector<float>& vRecords,
                                   std::string& text);
@@ -582,7 +561,6 @@ public:
     // The table index of the kind's wind curve property ("Wind:Weight" or "Wind:Scalar"), -1
     // for kinds without one.
     virtual int GetWindCurveIndex() const { return -1; }
-    virtual void OnHandDrawn(NodePropertyTable& vTable) {}
     virtual void ResetLightmapScalars(NodePropertyTable& vTable) {}
     virtual void CopyGeneratorProperties(NodePropertyTable& vTo, const NodePropertyTable& vFrom) {}
     virtual void ResetWindCurves(NodePropertyTable& vTable) {}

@@ -7,6 +7,7 @@
 
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/Node.h"
+#include "dadedor/node_core/NodeHandDrawing.h"
 #include "dadedor/scene_objects/ControlPoint.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumPolyline.h"
@@ -30,14 +31,11 @@ LumMatrix3 InverseOf(const LumMatrix3& m)
 
 } // namespace
 
-LumMatrix3 CNode::GetRollFrame() const
-{
-    return LumMatrix3();
-}
-
 void CNode::SetHandDrawn(bool bCreate, const LumVector3& vecStart, const LumMatrix3& matFrame,
                          float fControlPointScalar)
 {
+    if (const CNodeHandDrawing* pDrawing = GetKind().m_pHandDrawing)
+        pDrawing->SetHandDrawn(*this, bCreate);
     if (!bCreate)
     {
         ClearHandDrawn();
@@ -47,7 +45,7 @@ void CNode::SetHandDrawn(bool bCreate, const LumVector3& vecStart, const LumMatr
         return;
     m_pHandDrawn = std::make_unique<SHandDrawnRecord>();
     m_pHandDrawn->m_vecStartPos = vecStart;
-    m_pHandDrawn->m_matStart = GetRollFrame() * matFrame;
+    m_pHandDrawn->m_matStart = HandDrawingOrDefault(*this).GetRollFrame(*this) * matFrame;
     m_pHandDrawn->m_matStartInverse = InverseOf(m_pHandDrawn->m_matStart);
     m_pHandDrawn->m_fControlPointScalar = fControlPointScalar;
     const CNode* pParent = GetParentNode();
@@ -87,7 +85,7 @@ void CNode::CreateDefaultHandDrawn(const LumVector3& vecStrokeStart, float fCurv
     record.m_matStart = A;
     record.m_matStartInverse = InverseOf(A);
     record.m_fStartSizeScalar = pParent != nullptr ? pParent->GetSizeScalar() : 1.0f;
-    const float fScalar = GetResampleCurveFitScalar();
+    const float fScalar = HandDrawingOrDefault(*this).GetResampleCurveFitScalar(*this);
     record.m_fControlPointScalar = fScalar != 0.0f ? fCurveFit / fScalar : fCurveFit;
 
     const CTreeModel* pModel = GetModel();
@@ -111,7 +109,8 @@ void CNode::CreateDefaultHandDrawn(const LumVector3& vecStrokeStart, float fCurv
     std::vector<LumVector3> vStroke(20);
     for (int i = 0; i < 20; ++i)
         vStroke[i] = start + D * (static_cast<float>(i) / 19.0f);
-    SetHandDrawnPoints(vStroke, GetNewCurveFit(), GetNewControlPointStyle());
+    const CNodeHandDrawing& drawing = HandDrawingOrDefault(*this);
+    SetHandDrawnPoints(vStroke, drawing.GetNewCurveFit(*this), drawing.GetNewControlPointStyle(*this));
 }
 
 void CNode::ReanchorHandDrawn()
@@ -203,7 +202,7 @@ void CNode::SetHandDrawnPoints(const std::vector<LumVector3>& vPoints, float fCu
 {
     if (!m_pHandDrawn)
         return;
-    const float fScalar = GetResampleCurveFitScalar();
+    const float fScalar = HandDrawingOrDefault(*this).GetResampleCurveFitScalar(*this);
     m_pHandDrawn->m_fControlPointScalar = fScalar != 0.0f ? fCurveFit / fScalar : fCurveFit;
     m_pHandDrawn->m_vDrawnPoints = vPoints;
     FitControlPoints(m_pHandDrawn->m_fControlPointScalar, nStyle);
@@ -250,7 +249,7 @@ void CNode::ResampleHandDrawn()
         // Fewer than one whole segment cannot be evaluated: nothing changes.
         if (n < 4)
             return;
-        const LumMatrix3 N = GetRollFrame() * m_matFrame;
+        const LumMatrix3 N = HandDrawingOrDefault(*this).GetRollFrame(*this) * m_matFrame;
         LumVector3 P = record.m_vecStartPos;
         LumMatrix3 A = record.m_matStart;
         if (CNode* pParent = GetParentNode())
@@ -276,11 +275,13 @@ void CNode::ResampleHandDrawn()
         if (!vDrawn.empty())
             record.m_vDrawnPoints.swap(vDrawn);
         record.m_vecStartPos = P;
-        record.m_matStart = GetRollFrame() * A;
+        record.m_matStart = HandDrawingOrDefault(*this).GetRollFrame(*this) * A;
         record.m_matStartInverse = InverseOf(record.m_matStart);
         record.m_nControlPointsMoved = 0;
     }
-    FitControlPoints(GetResampleCurveFitScalar() * record.m_fControlPointScalar, GetResampleControlPointStyle());
+    const CNodeHandDrawing& drawing = HandDrawingOrDefault(*this);
+    FitControlPoints(drawing.GetResampleCurveFitScalar(*this) * record.m_fControlPointScalar,
+                     drawing.GetResampleControlPointStyle(*this));
     Invalidate();
 }
 
@@ -323,7 +324,8 @@ bool CNode::ClearHandDrawn()
     }
     if (LumProperty* pAllow = GetCommonProperty(PROP_ALLOW_FORCES))
         pAllow->SetBool(true);
-    return false;
+    const CNodeHandDrawing* pDrawing = GetKind().m_pHandDrawing;
+    return pDrawing != nullptr && pDrawing->ClearHandDrawn(*this);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -21,6 +21,8 @@ class CNodeChildren;
 class CNodeCollision;
 class CNodeCollisionPass;
 class CNodeGrowth;
+class CNodeHandDrawing;
+class CNodeHandles;
 class CNodeJoining;
 class CNodeLevels;
 class CNodeMeshDrop;
@@ -105,6 +107,8 @@ struct SNodeKind
     const CNodeGrowth* m_pGrowth = nullptr;
     const CNodeCollisionPass* m_pCollisionPass = nullptr;
     const CNodeWorldBuilding* m_pWorldBuilding = nullptr;
+    const CNodeHandles* m_pHandles = nullptr;
+    const CNodeHandDrawing* m_pHandDrawing = nullptr;
 
     bool Has(uint32_t uiFlags) const { return (m_uiFlags & uiFlags) != 0; }
 };

@@ -7,6 +7,7 @@
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/Node.h"
 #include "dadedor/node_core/NodeChanges.h"
+#include "dadedor/node_core/NodeHandDrawing.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumBezierSpline.h"
@@ -253,7 +254,7 @@ void CNode::RefreshNodeProperties()
     }
     RefreshAssetOptions(false);
     if (m_pHandDrawn)
-        CreateControlPoints();
+        HandDrawingOrDefault(*this).CreateControlPoints(*this);
     Refresh();
     m_ucStateFlags &= ~STATE_APPLYING_SELECTION;
 }

@@ -1,3 +1,4 @@
+#include "dadedor/node_core/NodeHandDrawing.h"
 #include "dadedor/scene_objects/ControlPoint.h"
 
 #include <cmath>
@@ -468,7 +469,7 @@ void CControlPoint::OnActionProperty(LumProperty* pProperty)
                 v += P - m_pFirstLink->GetPosition();
             LumMatrix3 frame;
             AlignFrameToDirection(v.Normalized(), LumVector3{0.0f, 0.0f, 1.0f}, frame);
-            if (m_pOwner->CenterPointInParent(P, frame))
+            if (HandDrawingOrDefault(*m_pOwner).CenterPointInParent(*m_pOwner, P, frame))
                 MoveTo(P);
         }
         break;

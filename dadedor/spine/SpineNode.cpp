@@ -2,6 +2,8 @@
 // protocol, render-cache slices, bones at a position and the button properties.
 #include "dadedor/node_core/NodeBones.h"
 #include "dadedor/node_core/NodeCapabilities.h"
+#include "dadedor/node_core/NodeHandDrawing.h"
+#include "dadedor/node_core/NodeHandles.h"
 #include "dadedor/spine/SpineNode.h"
 
 #include <cmath>
@@ -428,6 +430,38 @@ const TNodeChildren<CSpineNode> kChildren{};
 const TNodeBonesAndBends<CSpineNode> kBones{};
 const TNodeWindLevels<CSpineNode> kWind{};
 const TNodePropertyTables<CSpineNode> kPropertyTables{};
+// The spine's handles, and its generators' buttons.
+class CSpineHandles final : public TNodeHandles<CSpineNode>
+{
+public:
+    void OnPropertyButton(CNode& node, LumProperty* pProperty, NodePropertyTable& vTable) const override
+    {
+        static_cast<CSpineNode&>(node).OnPropertyButton(pProperty, vTable);
+    }
+};
+const CSpineHandles kHandles{};
+// A spine is drawn from its placement spine; its start frame takes the edit orientation.
+class CSpineHandDrawing final : public CNodeHandDrawing
+{
+public:
+    LumMatrix3 GetRollFrame(const CNode& node) const override { return Of(node).GetEditOrientation(); }
+    void SetHandDrawn(CNode& node, bool bCreate) const override { Of(node).PrepareHandDrawn(bCreate); }
+    bool ClearHandDrawn(CNode& node) const override { return Of(node).ClearDrawnSpine(); }
+    void GetHandDrawnSpine(const CNode& node, std::vector<LumVector3>& vOut) const override
+    {
+        Of(node).GetHandDrawnSpine(vOut);
+    }
+    void CreateControlPoints(CNode& node) const override { Of(node).CreateControlPoints(); }
+    void CollectAnchorPoints(CNode& node, std::vector<LumVector3>& vPoints) const override
+    {
+        Of(node).AddAnchorPoints(vPoints);
+    }
+
+private:
+    static CSpineNode& Of(CNode& node) { return static_cast<CSpineNode&>(node); }
+    static const CSpineNode& Of(const CNode& node) { return static_cast<const CSpineNode&>(node); }
+};
+const CSpineHandDrawing kHandDrawing{};
 constexpr SNodeKind kSpineKind{
     .m_uiFileId = 1,
     .m_szTypeName = "Spine",
@@ -442,6 +476,8 @@ constexpr SNodeKind kSpineKind{
     .m_pChildren = &kChildren,
     .m_pBones = &kBones,
     .m_pWind = &kWind,
+    .m_pHandles = &kHandles,
+    .m_pHandDrawing = &kHandDrawing,
 };
 } // namespace
 

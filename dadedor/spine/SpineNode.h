@@ -366,7 +366,6 @@ public:
     static bool IsPropertyExempt(const LumProperty* pProperty, const NodePropertyTable& vTable);
 
     // ---- Kind answers (SpineNode.cpp) ----
-    bool CanBeHandDrawn() const override { return true; }
     float GetLength() const override { return m_fReportedLength; }
     float GetSpineLength() const { return m_fLength; }
     float GetBaseRadius() const { return m_fBaseRadius; }
@@ -388,7 +387,7 @@ public:
     bool HasLeafStyleFronds() const;
     void OnActionProperty(LumProperty* pProperty) override;
     bool IsActionProperty(LumProperty* pProperty) override;
-    void OnPropertyButton(LumProperty* pProperty, NodePropertyTable& vTable) override;
+    void OnPropertyButton(LumProperty* pProperty, NodePropertyTable& vTable);
     void ForEachChildResetValues() override;
     void ForEachChildResetValues2() override;
     void ResetLightmapScalars(NodePropertyTable& vTable) override;
@@ -518,19 +517,19 @@ public:
     // Roll (-"Spine:Roll" x 180 about -Y) after the start angle (about -X): the frame edits and
     // drawn control points live in.
     LumMatrix3 GetEditOrientation() const;
-    LumMatrix3 GetRollFrame() const override { return GetEditOrientation(); }
-    void SetHandDrawn(bool bCreate, const LumVector3& vecStart, const LumMatrix3& matFrame,
-                      float fControlPointScalar) override;
-    bool ClearHandDrawn() override;
+    // Before CNode::SetHandDrawn: a new record's spine has no perturbance, roll or edited place.
+    void PrepareHandDrawn(bool bCreate);
+    // After CNode::ClearHandDrawn: the drawn spine goes, perturbance too unless busy; true if unplaced.
+    bool ClearDrawnSpine();
     // Builds the "cp.%d" objects of the drawn chain (new ones go to the model), or moves the
     // existing ones when the chain kept its length; drawn lifted by the sink like the skin.
-    void CreateControlPoints() override;
+    void CreateControlPoints();
     // The main placement spine's positions (CollectPlacementPoints).
-    void GetHandDrawnSpine(std::vector<LumVector3>& vOut) const override;
+    void GetHandDrawnSpine(std::vector<LumVector3>& vOut) const;
     // The main placement spine thinned to points more than 0.1 apart.
     void CollectExtensionPoints(std::vector<LumVector3>& vOut) const;
-    void AddManipulators(std::vector<SPropertyHandle>& vHandles) override;
-    void FillManipulators(std::vector<SPropertyHandle>& vHandles) override;
+    void AppendHandles(std::vector<SPropertyHandle>& vHandles);
+    void FillManipulators(std::vector<SPropertyHandle>& vHandles);
     // Refills the handles when the node was computed since the last fill.
     void UpdateManipulators(std::vector<SPropertyHandle>& vHandles);
 
@@ -669,7 +668,8 @@ public:
     void GetBendSamples(std::vector<std::pair<float, float>>& vSamples) const;
     float GetReferenceLength(const CGenerator* pGenerator) const;
     float ReferenceLengthFor(const CGenerator* pGenerator, int nBudget) const;
-    void CollectAnchorPoints(std::vector<LumVector3>& vPoints) override;
+    // The node's own anchor points (CNode::CollectAnchorPoints adds the children's).
+    void AddAnchorPoints(std::vector<LumVector3>& vPoints);
     // The node box, then (editable nodes) the skins of every record by its flags.
     void GetBounds(LumBoundingBox& box) const override;
     // The dots of the highlight of the stretch s0..s1 (position and scale); the lines use the

@@ -76,14 +76,13 @@ void FillRing(SPropertyHandle& h, const SRingRow& row, const CSpineNode& node, c
 
 }  // namespace
 
-void CSpineNode::AddManipulators(std::vector<SPropertyHandle>& vHandles)
+void CSpineNode::AppendHandles(std::vector<SPropertyHandle>& vHandles)
 {
     if (m_vLods.empty() || !m_vLods[0].m_apParts[0] || m_vLods[0].m_apParts[0]->m_vSpine.empty())
     {
         m_nFirstHandleIndex = -1;
         return;
     }
-    CNode::AddManipulators(vHandles);
     vHandles.resize(vHandles.size() + GetForceProperties().size() + 6u);
     FillManipulators(vHandles);
 }
@@ -225,15 +224,9 @@ void CSpineNode::FillManipulators(std::vector<SPropertyHandle>& vHandles)
     m_ucModelFlags &= static_cast<uint8_t>(~MODEL_COMPUTED);
 }
 
-void CSpineNode::SetHandDrawn(bool bCreate, const LumVector3& vecStart, const LumMatrix3& matFrame,
-                              float fControlPointScalar)
+void CSpineNode::PrepareHandDrawn(bool bCreate)
 {
-    if (!bCreate)
-    {
-        ClearHandDrawn();
-        return;
-    }
-    if (!m_pHandDrawn)
+    if (bCreate && !m_pHandDrawn)
     {
         // A drawn spine follows its drawing: no perturbance, no roll, no edited place.
         if (HasNodeProperties())
@@ -248,12 +241,10 @@ void CSpineNode::SetHandDrawn(bool bCreate, const LumVector3& vecStart, const Lu
         if (nSlot >= 0 && static_cast<size_t>(nSlot) < m_vEdits.size())
             m_vEdits[static_cast<size_t>(nSlot)].SetFloat(0.0f);
     }
-    CNode::SetHandDrawn(bCreate, vecStart, matFrame, fControlPointScalar);
 }
 
-bool CSpineNode::ClearHandDrawn()
+bool CSpineNode::ClearDrawnSpine()
 {
-    CNode::ClearHandDrawn();
     m_pDrawnSpine.reset();
     const CTreeModel* pModel = GetModel();
     const bool bRestoring = pModel != nullptr && pModel->GetActivity().IsBusy();

@@ -311,7 +311,7 @@ float CSpineNode::ReferenceLengthFor(const CGenerator* pGenerator, int nBudget) 
     return std::isfinite(fValue) ? fValue : 0.0f;
 }
 
-void CSpineNode::CollectAnchorPoints(std::vector<LumVector3>& vPoints)
+void CSpineNode::AddAnchorPoints(std::vector<LumVector3>& vPoints)
 {
     if (!m_vLods.empty() && !IsHidden() && IsEditable(false))
     {
@@ -327,7 +327,6 @@ void CSpineNode::CollectAnchorPoints(std::vector<LumVector3>& vPoints)
                                pRight->m_vSpine[0].m_vecPosition) *
                               0.3333f);
     }
-    CNode::CollectAnchorPoints(vPoints);
 }
 
 void CSpineNode::ComputeSpineHighlight(int nRecord, float s0, float s1, float d, float w, float k,

@@ -1,5 +1,6 @@
 // The branch-mesh node: construction and identity, the property template, values and curves,
 // the property rules and tabs, file data and the output to render caches and export.
+#include "dadedor/node_core/NodeHandles.h"
 #include "dadedor/surfaces/BranchMeshNode.h"
 
 #include <algorithm>
@@ -310,6 +311,13 @@ const TNodeLevels<CBranchMeshNode> kLevels{};
 const TNodeChildren<CBranchMeshNode> kChildren{};
 const TNodeAnchorColor<CBranchMeshNode> kWind{};
 const TNodePropertyTables<CBranchMeshNode> kPropertyTables{};
+// No handles of its own, but the manipulator keeps a branch mesh among its targets.
+class CBranchMeshHandles final : public CNodeHandles
+{
+public:
+    int GetPropertyHandleMode(const CNode&) const override { return 0; }
+};
+const CBranchMeshHandles kHandles{};
 constexpr SNodeKind kBranchMeshKind{
     .m_uiFileId = 15,
     .m_szTypeName = "BranchMesh",
@@ -323,6 +331,7 @@ constexpr SNodeKind kBranchMeshKind{
     .m_pLevels = &kLevels,
     .m_pChildren = &kChildren,
     .m_pWind = &kWind,
+    .m_pHandles = &kHandles,
 };
 } // namespace
 

@@ -121,7 +121,6 @@ public:
     void GetColumnOverride(int32_t& nOut, int nIndex) const override;
     int GetMaterialValueIndex() const override { return BranchMeshValue::MATERIAL; }
     int32_t GetMeshAssetValue() const override { return m_nMeshId; }
-    int GetPropertyHandleMode(bool, CNode*, int) const override { return 0; }
     // The collection-mesh readiness the mesh kinds share.
     bool AcceptsPass(int nPass) const override;
 

@@ -1,5 +1,6 @@
 // The cage node: identity and template, placement, the registration of sources and the build
 // of the subdivision surface (the steps themselves are in SubdivisionSurface.cpp).
+#include "dadedor/node_core/NodeHandles.h"
 #include "dadedor/surfaces/CageNode.h"
 
 #include <omp.h>
@@ -532,6 +533,16 @@ private:
 const CCageCapability kCage{};
 const TNodeChildren<CCageNode> kChildren{};
 const TNodePropertyTables<CCageNode> kPropertyTables{};
+// A cage takes part in an edit without a skin.
+class CCageHandles final : public CNodeHandles
+{
+public:
+    bool IsSelectableForEdit(const CNode& node, bool bIncludeAncestors) const override
+    {
+        return static_cast<const CCageNode&>(node).IsSelectableForEdit(bIncludeAncestors);
+    }
+};
+const CCageHandles kHandles{};
 constexpr SNodeKind kCageKind{
     .m_uiFileId = 5,
     .m_szTypeName = "Cage",
@@ -544,6 +555,7 @@ constexpr SNodeKind kCageKind{
     .m_pPropertyTables = &kPropertyTables,
     .m_pCage = &kCage,
     .m_pChildren = &kChildren,
+    .m_pHandles = &kHandles,
 };
 } // namespace
 

@@ -71,7 +71,7 @@ public:
                          LumMatrix3& matFrame, LumMatrix3& matAttachFrame, float& fParameter, float& fRadius,
                          const SChildPlacement* pPlacement, uint32_t uiSeedId, CGenerator* pGenerator,
                          bool bFlag);
-    bool IsSelectableForEdit(bool bIncludeAncestors) const override;
+    bool IsSelectableForEdit(bool bIncludeAncestors) const;
     bool AcceptsPass(int nPass) const override;
 
     // ---- The cage ----

@@ -1,5 +1,6 @@
 // The stitch node: construction and identity, the property template, values and curves, the
 // property rules and tabs, file data, small answers and the output to render caches and export.
+#include "dadedor/node_core/NodeHandles.h"
 #include "dadedor/surfaces/StitchNode.h"
 
 #include <algorithm>
@@ -565,6 +566,16 @@ public:
     }
 };
 const CStitchChanges kChanges{};
+// The buttons of the stitch's generators.
+class CStitchHandles final : public CNodeHandles
+{
+public:
+    void OnPropertyButton(CNode& node, LumProperty* pProperty, NodePropertyTable& vTable) const override
+    {
+        static_cast<CStitchNode&>(node).OnPropertyButton(pProperty, vTable);
+    }
+};
+const CStitchHandles kHandles{};
 constexpr SNodeKind kStitchKind{
     .m_uiFileId = 16,
     .m_szTypeName = "Stitch",
@@ -581,6 +592,7 @@ constexpr SNodeKind kStitchKind{
     .m_pChildren = &kChildren,
     .m_pBones = &kBones,
     .m_pWind = &kWind,
+    .m_pHandles = &kHandles,
 };
 } // namespace
 

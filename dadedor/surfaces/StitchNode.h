@@ -331,7 +331,7 @@ public:
 
     // ---- Tools (StitchNodeTools.cpp) ----
     void OnActionProperty(LumProperty* pProperty) override;
-    void OnPropertyButton(LumProperty* pProperty, NodePropertyTable& vTable) override;
+    void OnPropertyButton(LumProperty* pProperty, NodePropertyTable& vTable);
     void LinkTo(LumDisplayObject* pNewParent, bool bLink) override;
     // The centre of the location hits' box; false with fewer than 3 indicator points or hits.
     bool CenterTarget(LumVector3& vecTarget) const;

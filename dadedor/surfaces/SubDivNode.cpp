@@ -1,5 +1,7 @@
 // The SubDiv node: construction and identity, values and curves, and the small answers of the
 // node protocol.
+#include "dadedor/node_core/NodeHandDrawing.h"
+#include "dadedor/node_core/NodeHandles.h"
 #include "dadedor/surfaces/SubDivNode.h"
 
 #include <cmath>
@@ -96,6 +98,42 @@ const TNodeChildren<CSubDivNode> kChildren{};
 const TNodeBonesAndBends<CSubDivNode> kBones{};
 const TNodeWindLevels<CSubDivNode> kWind{};
 const TNodePropertyTables<CSubDivNode> kPropertyTables{};
+// A SubDiv node takes part in an edit once computed, skin or not.
+class CSubDivHandles final : public CNodeHandles
+{
+public:
+    bool IsSelectableForEdit(const CNode& node, bool bIncludeAncestors) const override
+    {
+        return static_cast<const CSubDivNode&>(node).IsSelectableForEdit(bIncludeAncestors);
+    }
+};
+const CSubDivHandles kHandles{};
+// A SubDiv node is drawn from its grown spine, with stroke settings of its own.
+class CSubDivHandDrawing final : public CNodeHandDrawing
+{
+public:
+    LumMatrix3 GetRollFrame(const CNode& node) const override { return Of(node).GetRollFrame(); }
+    void SetHandDrawn(CNode& node, bool bCreate) const override { Of(node).PrepareHandDrawn(bCreate); }
+    bool ClearHandDrawn(CNode& node) const override { return Of(node).ClearDrawnSpine(); }
+    void GetHandDrawnSpine(const CNode& node, std::vector<LumVector3>& vOut) const override
+    {
+        Of(node).GetHandDrawnSpine(vOut);
+    }
+    void CreateControlPoints(CNode& node) const override { Of(node).CreateControlPoints(); }
+    float GetNewCurveFit(const CNode& node) const override { return Of(node).GetNewCurveFit(); }
+    int GetNewControlPointStyle(const CNode& node) const override { return Of(node).GetNewControlPointStyle(); }
+    float GetResampleCurveFitScalar(const CNode& node) const override { return Of(node).GetResampleCurveFitScalar(); }
+    int GetResampleControlPointStyle(const CNode& node) const override
+    {
+        return Of(node).GetResampleControlPointStyle();
+    }
+    void OnHandDrawn(CNode& node, NodePropertyTable& vTable) const override { Of(node).OnHandDrawn(vTable); }
+
+private:
+    static CSubDivNode& Of(CNode& node) { return static_cast<CSubDivNode&>(node); }
+    static const CSubDivNode& Of(const CNode& node) { return static_cast<const CSubDivNode&>(node); }
+};
+const CSubDivHandDrawing kHandDrawing{};
 constexpr SNodeKind kSubDivKind{
     .m_uiFileId = 6,
     .m_szTypeName = "SubDiv",
@@ -109,6 +147,8 @@ constexpr SNodeKind kSubDivKind{
     .m_pChildren = &kChildren,
     .m_pBones = &kBones,
     .m_pWind = &kWind,
+    .m_pHandles = &kHandles,
+    .m_pHandDrawing = &kHandDrawing,
 };
 } // namespace
 

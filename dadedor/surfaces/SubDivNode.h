@@ -186,11 +186,10 @@ public:
 
     // ---- Kind answers ----
     bool ComputesInDeferredPass() const override { return true; }
-    bool CanBeHandDrawn() const override { return true; }
     bool HasSubdivisionSkin() const override { return true; }
     // A child's cage is cut into its parent's: a parent's new geometry rebuilds it.
     bool PropagatesGeometryChange() const override { return true; }
-    bool IsSelectableForEdit(bool bIncludeAncestors) const override;
+    bool IsSelectableForEdit(bool bIncludeAncestors) const;
     bool AcceptsPass(int nPass) const override;
     int GetWindLevel() const { return m_nWindLevel; }
     float GetLength() const override { return m_fSpineLength; }
@@ -215,12 +214,12 @@ public:
                           bool bVertexColors) override;
     void OnGeneratorPropertiesChanged(NodePropertyTable& vTable) override;
     void UpdatePropertyStates() override;
-    void OnHandDrawn(NodePropertyTable& vTable) override;
-    LumMatrix3 GetRollFrame() const override;
-    float GetNewCurveFit() const override;
-    int GetNewControlPointStyle() const override;
-    float GetResampleCurveFitScalar() const override;
-    int GetResampleControlPointStyle() const override;
+    void OnHandDrawn(NodePropertyTable& vTable);
+    LumMatrix3 GetRollFrame() const;
+    float GetNewCurveFit() const;
+    int GetNewControlPointStyle() const;
+    float GetResampleCurveFitScalar() const;
+    int GetResampleControlPointStyle() const;
     float GetReferenceLength(const CGenerator* pGenerator) const;
     void ForEachChildResetValues() override;
     void ForEachChildResetValues2() override;
@@ -319,17 +318,16 @@ public:
     void GetBounds(LumBoundingBox& box) const override;
 
     // ---- Node edit and control points (SubDivNodeEdit.cpp) ----
-    // A new edit turns perturbance on, the roll and the position and rotation offsets to 0;
-    // without the flag the control points and the drawn spine go first.
-    void SetHandDrawn(bool bCreate, const LumVector3& vecStart, const LumMatrix3& matFrame,
-                      float fControlPointScalar) override;
-    // The edit and the drawn spine go; perturbance is turned off unless a file or an undo step
-    // is being applied.
-    bool ClearHandDrawn() override;
+    // Before CNode::SetHandDrawn: a new edit turns perturbance on, the roll and the position and
+    // rotation offsets to 0; without the flag the control points and the drawn spine go.
+    void PrepareHandDrawn(bool bCreate);
+    // After the edit went (CNode::ClearHandDrawn): the drawn spine goes; perturbance is turned
+    // off unless a file or an undo step is being applied. True.
+    bool ClearDrawnSpine();
     // The grown spine's positions, for an edit made from it.
-    void GetHandDrawnSpine(std::vector<LumVector3>& vOut) const override;
+    void GetHandDrawnSpine(std::vector<LumVector3>& vOut) const;
     // Makes or refreshes one "cp.%d" object per entry of a Bezier chain of 3s + 1 entries.
-    void CreateControlPoints() override;
+    void CreateControlPoints();
 
     // ---- Export, collections, XML (SubDivNodeExport.cpp) ----
     void AddToExportGeometry(CTreeGeometry& geometry) override;

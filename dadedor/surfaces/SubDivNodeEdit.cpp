@@ -22,8 +22,7 @@ void RemovePoints(CSubDivNode& node)
 
 }  // namespace
 
-void CSubDivNode::SetHandDrawn(bool bCreate, const LumVector3& vecStart, const LumMatrix3& matFrame,
-                               float fControlPointScalar)
+void CSubDivNode::PrepareHandDrawn(bool bCreate)
 {
     if (bCreate)
     {
@@ -43,12 +42,10 @@ void CSubDivNode::SetHandDrawn(bool bCreate, const LumVector3& vecStart, const L
         RemovePoints(*this);
         m_pHandDrawnSpine.reset();
     }
-    CNode::SetHandDrawn(bCreate, vecStart, matFrame, fControlPointScalar);
 }
 
-bool CSubDivNode::ClearHandDrawn()
+bool CSubDivNode::ClearDrawnSpine()
 {
-    CNode::ClearHandDrawn();
     m_pHandDrawnSpine.reset();
     const CTreeModel* pModel = GetModel();
     if (pModel == nullptr || !pModel->GetActivity().IsRestoring())

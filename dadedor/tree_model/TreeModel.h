@@ -287,7 +287,7 @@ public:
     void SetSelectionHighlighting(bool bOn);
     bool IsSelectionHighlighting() const;
     // Stores a control-point index for the node (replacing an earlier one): the next compute
-    // re-derives the node's edit with it before the level walk (CNode::ResetEdit, a new point
+    // re-derives the node's edit with it before the level walk (CNode::InsertControlPoint, a new point
     // after that index) and selects the node afterwards.
     void QueueNodeAction(CNode* pNode, int nIndex);
     const std::map<CNode*, int32_t>& GetNodeActions() const { return m_mapNodeActions; }

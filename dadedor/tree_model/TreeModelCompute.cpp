@@ -888,7 +888,7 @@ bool CTreeModel::RunCompute(bool& bCollisionChanged)
         if (pApp != nullptr)
             pApp->RequestPropertyBarRefresh(true, false);
         for (const auto& action : m_mapNodeActions)
-            action.first->ResetEdit(action.second);
+            action.first->InsertControlPoint(action.second);
     }
 
     m_bRenderStateStale = true;

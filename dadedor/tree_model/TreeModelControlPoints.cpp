@@ -4,6 +4,7 @@
 #include <set>
 
 #include "dadedor/node_core/Node.h"
+#include "dadedor/node_core/NodeHandDrawing.h"
 #include "dadedor/scene_objects/ControlPoint.h"
 #include "dadedor/tree_model/ModelDrawState.h"
 #include "dadedor/tree_model/TreeModel.h"
@@ -153,8 +154,9 @@ void CTreeModel::FinishHandDrawnNode()
 {
     if (CNode* pNode = m_pEditedNode)
     {
-        pNode->FinishDrawing();
-        pNode->CreateControlPoints();
+        const CNodeHandDrawing& drawing = HandDrawingOrDefault(*pNode);
+        drawing.FinishDrawing(*pNode);
+        drawing.CreateControlPoints(*pNode);
     }
     m_fHandDrawPosition = -1.0f;
     m_pEditedNode = nullptr;

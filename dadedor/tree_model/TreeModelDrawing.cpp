@@ -10,6 +10,7 @@
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/Node.h"
 #include "dadedor/node_core/NodeCapabilities.h"
+#include "dadedor/node_core/NodeHandDrawing.h"
 #include "dadedor/tree_model/TreeModelHost.h"
 #include "dadedor/tree_model/ModelDrawState.h"
 #include "dadedor/tree_model/ShaderConstants.h"
@@ -273,7 +274,7 @@ void CTreeModel::SetHoverObject(LumDisplayObject* pObject)
     {
         auto* pNode = dynamic_cast<CNode*>(pObject);
         const CGenerator* pGenerator = pNode != nullptr ? pNode->GetGenerator() : nullptr;
-        if (pNode == nullptr || !pNode->CanBeHandDrawn() || pGenerator == nullptr || !pGenerator->m_bHandDrawnSource)
+        if (pNode == nullptr || !CanBeHandDrawn(*pNode) || pGenerator == nullptr || !pGenerator->m_bHandDrawnSource)
             pObject = nullptr;
     }
     if (state.m_pHoverObject != pObject)
@@ -283,6 +284,6 @@ void CTreeModel::SetHoverObject(LumDisplayObject* pObject)
         // A hovered hand-drawn node shows its control points, so a stroke can extend it.
         if (bHandDrawing)
             if (auto* pNode = dynamic_cast<CNode*>(pObject))
-                pNode->CreateControlPoints();
+                HandDrawingOrDefault(*pNode).CreateControlPoints(*pNode);
     }
 }

@@ -10,6 +10,7 @@
 #include "dadedor/generation/ObjectManager.h"
 #include "dadedor/node_core/HandDrawn.h"
 #include "dadedor/node_core/Node.h"
+#include "dadedor/node_core/NodeHandDrawing.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "dadedor/tree_model/TreeModelHost.h"
 #include "lumcommon_source/LumPolyline.h"
@@ -47,7 +48,8 @@ uint32_t NextSeed(SRandomPosition& position)
 
 bool CTreeModel::ToggleNodeHandDrawn(CNode* pNode, bool bForce, bool bToHandDrawn, bool bEditFlag)
 {
-    if (pNode == nullptr || !pNode->CanBeHandDrawn())
+    const CNodeHandDrawing* pDrawing = HandDrawingOf(pNode);
+    if (pDrawing == nullptr)
         return false;
     const bool bHandDrawn = pNode->GetHandDrawnRecord() != nullptr;
     if (bForce && bToHandDrawn == bHandDrawn)
@@ -65,7 +67,7 @@ bool CTreeModel::ToggleNodeHandDrawn(CNode* pNode, bool bForce, bool bToHandDraw
     else
     {
         std::vector<LumVector3> vSpine;
-        pNode->GetHandDrawnSpine(vSpine);
+        pDrawing->GetHandDrawnSpine(*pNode, vSpine);
         if (vSpine.empty())
             return false;
         std::vector<LumVector3> vEven;
@@ -73,9 +75,9 @@ bool CTreeModel::ToggleNodeHandDrawn(CNode* pNode, bool bForce, bool bToHandDraw
         // The edit offsets become the node's own placement.
         pNode->SetAbsoluteStartPercent(pNode->GetAbsoluteStartPercent() + pNode->GetCommonOffsetA());
         pNode->SetAngleStartPercent(pNode->GetAngleStartPercent() + pNode->GetCommonOffsetB());
-        const float fCurveFit = pNode->GetNewCurveFit();
+        const float fCurveFit = pDrawing->GetNewCurveFit(*pNode);
         pNode->SetHandDrawn(true, vSpine.front(), pNode->GetFrame(), bEditFlag ? fCurveFit : fCurveFit);
-        pNode->SetHandDrawnPoints(vEven, fCurveFit, pNode->GetNewControlPointStyle());
+        pNode->SetHandDrawnPoints(vEven, fCurveFit, pDrawing->GetNewControlPointStyle(*pNode));
         pNode->Invalidate();
     }
     RequestCompute();
@@ -99,7 +101,7 @@ void CTreeModel::ToggleHandDrawn(CGenerator* pGenerator, bool bBothWays)
         return;
     }
     if (pGenerator == nullptr || pGenerator->m_bHandDrawn || pGenerator->m_pTemplate == nullptr ||
-        !pGenerator->m_pTemplate->CanBeHandDrawn() || pGenerator->m_vNodes.empty())
+        !CanBeHandDrawn(*pGenerator->m_pTemplate) || pGenerator->m_vNodes.empty())
         return;
     AddStep(pGenerator, kToggleText);
     const std::vector<CNode*> vNodes = pGenerator->m_vNodes;
@@ -314,5 +316,5 @@ void CTreeModel::PlaceHandDrawnNode(CNode* pNode, CNode* pParent, float fPositio
     pNode->SetSeedId(uiSeed);
     pNode->SetInheritedSizeScalar(pParent->GetSizeScalar());
     pGenerator->ApplySeedsAndCurves(pNode, true, true);
-    pNode->CreateDefaultHandDrawn(P, pNode->GetNewCurveFit(), V);
+    pNode->CreateDefaultHandDrawn(P, HandDrawingOrDefault(*pNode).GetNewCurveFit(*pNode), V);
 }

@@ -1,3 +1,4 @@
+#include "dadedor/node_core/NodeHandles.h"
 #include "dadedor/tree_window/PropertyManipulator.h"
 
 #include <algorithm>
@@ -111,7 +112,7 @@ void CPropertyManipulator::SetTargets(bool bHoveredSet, CNode* pNode, bool /*bCu
     }
     for (CNode* p : vCandidates)
     {
-        const int nMode = p->GetPropertyHandleMode(false, p, 0);
+        const int nMode = HandlesOrDefault(*p).GetPropertyHandleMode(*p);
         if (nMode != 0 && nMode != 2)
         {
             ClearTargets();
@@ -225,8 +226,9 @@ bool CPropertyManipulator::Drag(SViewParameters& view, int32_t /*nX*/, int32_t /
         {
             // The node's records follow the new value in place.
             const int nFirst = pOwner->GetFirstHandleIndex();
-            if (nFirst >= 0)
-                pOwner->FillManipulators(m_vHandles);
+            const CNodeHandles* pHandles = HandlesOf(pOwner);
+            if (nFirst >= 0 && pHandles != nullptr)
+                pHandles->FillManipulators(*pOwner, m_vHandles);
         }
         if (m_pModel != nullptr)
             m_pModel->RequestCompute();

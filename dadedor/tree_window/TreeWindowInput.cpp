@@ -14,6 +14,7 @@
 #include "dadedor/node_core/HandDrawn.h"
 #include "dadedor/node_core/Node.h"
 #include "dadedor/node_core/NodeCapabilities.h"
+#include "dadedor/node_core/NodeHandDrawing.h"
 #include "dadedor/tree_model/ModelDrawState.h"
 #include "dadedor/tree_window/TreeWindow.h"
 #include "dadedor/wind/Fan.h"
@@ -305,7 +306,8 @@ void CTreeWindow::OnHandDrawnStrokeChanged(CNode* pExtended, const std::vector<L
     CNode* pNode = pExtended != nullptr ? pExtended : GetModel().GetHandDrawNode();
     if (pNode == nullptr || pNode->GetHandDrawnRecord() == nullptr)
         return;
-    pNode->SetHandDrawnPoints(vPoints, pNode->GetNewCurveFit(), pNode->GetNewControlPointStyle());
+    const CNodeHandDrawing& drawing = HandDrawingOrDefault(*pNode);
+    pNode->SetHandDrawnPoints(vPoints, drawing.GetNewCurveFit(*pNode), drawing.GetNewControlPointStyle(*pNode));
     GetModel().RequestCompute();
     RequestViewUpdate();
 }

@@ -9,6 +9,7 @@
 
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/Node.h"
+#include "dadedor/node_core/NodeHandles.h"
 #include "dadedor/node_core/NodeWind.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/tree_model/TreeModel.h"
@@ -523,7 +524,7 @@ void CFan::SetupLegacyLeafMotion(const SWindWizardAnswers& answers, int /*nMode*
         {
             for (const CNode* pNode : generator.m_vNodes)
             {
-                if (pNode == nullptr || !pNode->IsSelectableForEdit(true))
+                if (pNode == nullptr || !IsSelectableForEdit(*pNode, true))
                     continue;
                 ++nCounted;
                 const LumBoundingBox& box = pNode->GetBoundingBox();

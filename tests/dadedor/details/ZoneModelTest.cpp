@@ -19,6 +19,7 @@
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generation/GeneratorRenderCache.h"
 #include "dadedor/node_core/NodeCollisionPass.h"
+#include "dadedor/node_core/NodeHandles.h"
 #include "dadedor/node_core/SkinVertex.h"
 #include "dadedor/node_core/WorldBuilding.h"
 #include "dadedor/tree_geometry/TreeGeometry.h"
@@ -455,5 +456,5 @@ TEST_F(ZoneModelTest, ExportInstancesAreKeyedAndCollected)
 
     auto* pDisc = static_cast<CZoneNode*>(Named(model, "Ground disc")->m_vNodes[0]);
     EXPECT_FALSE(pDisc->HasSkin());
-    EXPECT_TRUE(pDisc->IsSelectableForEdit(true));
+    EXPECT_TRUE(IsSelectableForEdit(*pDisc, true));
 }

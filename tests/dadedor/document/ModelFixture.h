@@ -11,6 +11,7 @@
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generation/Link.h"
 #include "dadedor/node_core/Node.h"
+#include "dadedor/node_core/NodeHandDrawing.h"
 #include "dadedor/scene_objects/ControlPoint.h"
 #include "dadedor/scene_objects/ForceObject.h"
 #include "tests/support/TestFiles.h"
@@ -60,7 +61,7 @@ protected:
     // The hand-drawn branch's control points, made and listed as node editing makes them.
     const std::vector<CControlPoint*>& ControlPoints()
     {
-        m_pHandDrawn->CreateControlPoints();
+        HandDrawingOrDefault(*m_pHandDrawn).CreateControlPoints(*m_pHandDrawn);
         return m_pHandDrawn->GetControlPointObjects();
     }
     // The names of the objects, "?" for one without a name.

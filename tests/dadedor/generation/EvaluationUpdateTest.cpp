@@ -661,14 +661,16 @@ TEST_F(UpdateTest, ParallelReseedingLeavesSharedWorkToTheCallingThread)
     auto* pWeight = static_cast<CSplineProperty*>(pRows->GetRow(0)[2]);
     pGenerator->Refresh();
     pWeight->m_fValue = -1.0f;
+    for (CGenTestNode* pNode : m_vNodes)
+        pNode->AddCountedControlPoint();
     omp_set_num_threads(8);
     SetCurveValue(pGenerator, "Shape:Curve", 4.0f);
     SetInt(pGenerator, "Random Seeds:Skin", 31337);
     EXPECT_EQ(pWeight->m_fValue, 0.0f);
     for (CGenTestNode* pNode : m_vNodes)
     {
-        EXPECT_EQ(pNode->m_nControlPointRemovals, 1);
-        EXPECT_FALSE(pNode->m_bRemovedInParallel);
+        EXPECT_EQ(pNode->m_pPointTally->m_nGone, 1);
+        EXPECT_FALSE(pNode->m_pPointTally->m_bGoneInParallel);
         EXPECT_EQ(pNode->m_aValues[GREC_ROWS].GetRawInt(), 12);
     }
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dadedor/generation/ObjectManager.h"
+#include "dadedor/node_core/NodeHandles.h"
 #include "dadedor/node_core/NodeWind.h"
 #include "lumcommon_source/LumBezierSpline.h"
 #include "tests/dadedor/generation/GenerationTestKinds.h"
@@ -408,7 +409,7 @@ TEST_F(EditorStateTest, BadgeAndIconWithoutTemplate)
     pNode->SetGenerator(G(0));
     G(0)->AddNode(pNode);
     // The test kind has no wind level of its own.
-    EXPECT_EQ(pNode->IsSelectableForEdit(true) ? WindLevelOf(*pNode) : 0, G(0)->GetEditorBadge());
+    EXPECT_EQ(IsSelectableForEdit(*pNode, true) ? WindLevelOf(*pNode) : 0, G(0)->GetEditorBadge());
 
     CGenerator loose(m_pModel.get(), nullptr);
     App().Reset();

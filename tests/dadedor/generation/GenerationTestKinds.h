@@ -23,6 +23,7 @@
 #include "dadedor/scene_objects/ForceObject.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumMultiProperty.h"
+#include "tests/support/CountedControlPoint.h"
 #include "tests/support/CurveProperties.h"
 #include "tests/support/TestFixtures.h"
 #include "tests/support/TestNodeKind.h"
@@ -217,13 +218,8 @@ public:
         CNode::Invalidate();
     }
     void AttachToParent() override { m_ucStateFlags |= STATE_VALID_POSITION; }
-    void ReleaseControlPoints() override
-    {
-        ++m_nControlPointRemovals;
-        if (omp_in_parallel())
-            m_bRemovedInParallel = true;
-        CNode::ReleaseControlPoints();
-    }
+    // Gives the node one control point whose going the tally counts.
+    void AddCountedControlPoint() { m_vControlPointObjects.push_back(new CCountedControlPoint(m_pPointTally)); }
     void SetChildCountEdit(int n) { EnsureCommonEdit(COMMON_NUM_CHILDREN).SetInt(n); }
     void SetRelativeStart(float f) { m_fRelativeStartPercent = f; }
     void SetSeedId(uint32_t ui) { m_uiSeedId = ui; }
@@ -253,8 +249,7 @@ public:
     bool m_bSubdivided = false;
     LumMatrix3 m_matChildFrame;
     int m_nValueWrites = 0;
-    int m_nControlPointRemovals = 0;
-    bool m_bRemovedInParallel = false;
+    std::shared_ptr<SPointTally> m_pPointTally = std::make_shared<SPointTally>();
     int m_nInvalidations = 0;
 };
 

@@ -15,7 +15,9 @@
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generation/Link.h"
 #include "dadedor/node_core/Node.h"
+#include "dadedor/node_core/NodeHandDrawing.h"
 #include "dadedor/tree_model/TreeModel.h"
+#include "tests/support/CountedControlPoint.h"
 #include "tests/support/TestFixtures.h"
 #include "tests/support/TestNodeKind.h"
 
@@ -34,7 +36,6 @@ enum ETestRecord
 class CTestNode : public CTestNodeKind<CTestNode>
 {
 public:
-    const SNodeKind& GetKind() const override { return KindWithChildren<CTestNode>(); }
     CTestNode() { SetValueArray(m_aValues); }
 
     LumTypeId GetTypeId() const override
@@ -124,12 +125,7 @@ public:
         m_ucStateFlags |= STATE_HAS_SKIN;
     }
 
-    void ReleaseControlPoints() override
-    {
-        ++m_nControlPointDrops;
-        CNode::ReleaseControlPoints();
-    }
-    void CreateControlPoints() override { ++m_nControlPointCreations; }
+    const SNodeKind& GetKind() const override;
 
     void SetColumnOverride(int nIndex, int32_t nValue) override
     {
@@ -138,7 +134,8 @@ public:
     }
     bool HasNoColumnOverride(int nIndex) const override { return nIndex != 0 || m_nColumnOverride == 0; }
     void GetColumnOverride(int32_t& nOut, int nIndex) const override { nOut = nIndex == 0 ? m_nColumnOverride : 0; }
-    float GetResampleCurveFitScalar() const override { return m_fResampleScalar; }
+    // Gives the node one control point whose going the tally counts.
+    void AddCountedControlPoint() { m_vControlPointObjects.push_back(new CCountedControlPoint(m_pPointTally)); }
 
     // Test access to the protected state.
     using CNode::m_anCommonEditSlots;
@@ -165,7 +162,7 @@ public:
     int m_nBuilds = 0;
     // Counted from parallel siblings: the one write FindAttachPoint may make here is atomic.
     std::atomic<int> m_nAttachQueries{0};
-    int m_nControlPointDrops = 0;
+    std::shared_ptr<SPointTally> m_pPointTally = std::make_shared<SPointTally>();
     int m_nControlPointCreations = 0;
     // The collection ids the node reads.
     std::vector<int32_t> m_vReadIds;
@@ -176,6 +173,28 @@ public:
 };
 
 inline std::vector<int> CTestNode::s_vOrder = {0, 1, 2, 3, 4, 5};
+
+// Test nodes count their control-point builds and refit with the scalar a test gives them.
+class CTestNodeHandDrawing final : public CNodeHandDrawing
+{
+public:
+    void CreateControlPoints(CNode& node) const override { ++static_cast<CTestNode&>(node).m_nControlPointCreations; }
+    float GetResampleCurveFitScalar(const CNode& node) const override
+    {
+        return static_cast<const CTestNode&>(node).m_fResampleScalar;
+    }
+};
+
+inline const SNodeKind& CTestNode::GetKind() const
+{
+    static const CTestNodeHandDrawing s_drawing;
+    static const SNodeKind s_kind = [this] {
+        SNodeKind kind = KindWithChildren<CTestNode>();
+        kind.m_pHandDrawing = &s_drawing;
+        return kind;
+    }();
+    return s_kind;
+}
 
 // Places m_nCount children evenly along each parent, turned by a draw from the shared random
 // table seeded with the parent's seed key, and gives every node the length m_fLength.

@@ -256,6 +256,7 @@ TEST_F(NodeXmlTest, HandDrawnRecordRoundTripsAndCountsAreBounded)
     record.m_matStartInverse.Invert();
     const std::string text = Save(m_pNode);
 
+    m_pOther->AddCountedControlPoint();
     Load(m_pOther, text);
     ASSERT_NE(m_pOther->m_pHandDrawn, nullptr);
     const SHandDrawnRecord& read = *m_pOther->m_pHandDrawn;
@@ -266,7 +267,7 @@ TEST_F(NodeXmlTest, HandDrawnRecordRoundTripsAndCountsAreBounded)
     EXPECT_TRUE(read.m_vControlPointOffsets.empty());
     EXPECT_TRUE(read.m_matStart == record.m_matStart);
     EXPECT_EQ(read.m_vecStartPos, (LumVector3{1.0f, 2.0f, 3.0f}));
-    EXPECT_GT(m_pOther->m_nControlPointDrops, 0) << "the control points are made again from the record";
+    EXPECT_EQ(m_pOther->m_pPointTally->m_nGone, 1) << "the control points are made again from the record";
 
     // A count far beyond the data is cut to the points present, and reported.
     App().Reset();

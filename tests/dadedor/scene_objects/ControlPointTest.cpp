@@ -106,11 +106,11 @@ TEST_F(ControlPointTest, TheOppositeHandleFollowsByStyle)
         EXPECT_EQ(pNode->Point(4)->IsSelected(), c.bSelected);
         pNode->Point(4)->SetTranslation({3, 2, 0});
         ExpectNear(pNode->Point(2)->GetPosition(), c.expectedIn);
-        ExpectNear(pNode->m_mapOffsets.at(4), LumVector3{-1, 2, 0});
+        ExpectNear(pNode->Offset(4), LumVector3{-1, 2, 0});
         if (c.expectedIn == LumVector3{2, 0, 0})
-            EXPECT_EQ(pNode->m_mapOffsets.count(2), 0u);
+            EXPECT_FALSE(pNode->OffsetWritten(2));
         else
-            ExpectNear(pNode->m_mapOffsets.at(2), c.expectedIn - LumVector3{2, 0, 0});
+            ExpectNear(pNode->Offset(2), c.expectedIn - LumVector3{2, 0, 0});
         // The follower did not swing the moved handle back.
         ExpectNear(pNode->Point(4)->GetPosition(), {3, 2, 0});
     }
@@ -121,15 +121,15 @@ TEST_F(ControlPointTest, MovesBelowTheToleranceAndMovesOfTheFirstPointAreIgnored
     const int nBefore = m_pNode->m_nInvalidations;
     // O0 is one unit from P0: the tolerance is 1e-7.
     P(1)->SetTranslation({1.0f, 5e-8f, 0.0f});
-    EXPECT_EQ(m_pNode->m_mapOffsets.count(1), 0u);
+    EXPECT_FALSE(m_pNode->OffsetWritten(1));
     P(1)->SetTranslation({1.0f, 0.5f, 0.0f});
-    ExpectNear(m_pNode->m_mapOffsets.at(1), {0.0f, 0.5f, 0.0f});
+    ExpectNear(m_pNode->Offset(1), {0.0f, 0.5f, 0.0f});
     EXPECT_EQ(m_pNode->m_nInvalidations, nBefore + 1);
 
     EXPECT_FALSE(P(0)->IsTranslatable());
     EXPECT_TRUE(P(3)->IsTranslatable());
     P(0)->SetTranslation({0, 3, 0});
-    EXPECT_EQ(m_pNode->m_mapOffsets.count(0), 0u);
+    EXPECT_FALSE(m_pNode->OffsetWritten(0));
     EXPECT_FALSE(P(0)->IsPropertyShown(P(0)->GetTransformProperty(LumTransform::TRANS_X)));
     EXPECT_TRUE(P(3)->IsPropertyShown(P(3)->GetTransformProperty(LumTransform::TRANS_X)));
 }
@@ -143,7 +143,7 @@ TEST_F(ControlPointTest, ASingularFrameKeepsThePreviousOneAndRefusesMoves)
     EXPECT_FALSE(P(3)->HasValidFrame());
     P(3)->SetTranslation({3, 1, 0});
     P(3)->SetTranslation({3, 2, 0});
-    EXPECT_EQ(m_pNode->m_mapOffsets.count(3), 0u);
+    EXPECT_FALSE(m_pNode->OffsetWritten(3));
     EXPECT_EQ(App().AllText().find("cannot be moved: the frame of its node is degenerate"),
               App().AllText().rfind("cannot be moved: the frame of its node is degenerate"));
     EXPECT_NE(App().AllText().find("degenerate"), std::string::npos);
@@ -154,22 +154,22 @@ TEST_F(ControlPointTest, ASingularFrameKeepsThePreviousOneAndRefusesMoves)
     swapped.SetRow(1, {1, 0, 0});
     EXPECT_TRUE(P(3)->SetFrames(LumMatrix3(), swapped));
     P(3)->SetTranslation({3, 4, 0});
-    ExpectNear(m_pNode->m_mapOffsets.at(3), {4, 0, 0});
+    ExpectNear(m_pNode->Offset(3), {4, 0, 0});
 }
 
 TEST_F(ControlPointTest, AStyleChangeReachesTheNodeAndTheHandles)
 {
     P(3)->GetStyleProperty()->SetInt(CControlPoint::STYLE_SMOOTH);
     P(3)->Update();
-    EXPECT_EQ(m_pNode->m_mapStyles.at(3), CControlPoint::STYLE_SMOOTH);
+    EXPECT_EQ(m_pNode->Style(3), CControlPoint::STYLE_SMOOTH);
     EXPECT_EQ(P(2)->GetStyle(), CControlPoint::STYLE_SMOOTH);
     // Selecting copies the point's style into both handles.
     P(3)->SetSelected(true);
     EXPECT_EQ(P(4)->GetStyle(), CControlPoint::STYLE_SMOOTH);
     // Deselected: the node's edit changed.
-    const int nMarks = m_pNode->m_nMovedMarks;
+    m_pNode->m_pHandDrawn->m_nControlPointsMoved = 0;
     P(3)->SetSelected(false);
-    EXPECT_GT(m_pNode->m_nMovedMarks, nMarks);
+    EXPECT_EQ(m_pNode->m_pHandDrawn->m_nControlPointsMoved, 1);
 }
 
 TEST_F(ControlPointTest, AddingPointsQueuesTheIndexAfterWhichTheNodeInserts)

@@ -77,17 +77,16 @@ TEST_F(TreeModelControlPointsTest, RemovalKeepsSelectedPointsUnlessForced)
     EXPECT_TRUE(pSecond->GetControlPointObjects().empty());
 }
 
-TEST_F(TreeModelControlPointsTest, RemovingAllLetsEachNodeReleaseOnce)
+TEST_F(TreeModelControlPointsTest, RemovingAllLetsEachNodeReleaseItsPoints)
 {
     CChainNode* pFirst = m_world.AddNode(4);
     CChainNode* pSecond = m_world.AddNode(7);
-    const int nFirst = pFirst->m_nReleases;
-    const int nSecond = pSecond->m_nReleases;
     m_world.m_model.RemoveControlPoints(nullptr, false);
     EXPECT_TRUE(m_world.m_model.GetControlPoints().empty());
     EXPECT_TRUE(m_world.m_host.m_vShown.empty());
-    EXPECT_EQ(pFirst->m_nReleases, nFirst + 1);
-    EXPECT_EQ(pSecond->m_nReleases, nSecond + 1);
+    EXPECT_EQ(pFirst->m_pPointTally->m_nGone, 4);
+    EXPECT_EQ(pSecond->m_pPointTally->m_nGone, 7);
+    EXPECT_TRUE(pFirst->GetControlPointObjects().empty());
 }
 
 // A node that is destroyed or hidden leaves no point in the list or the view, selected or not.
@@ -166,13 +165,18 @@ TEST_F(TreeModelControlPointsTest, TheComputeCarriesOutTheLastQueuedActionAndSel
 {
     App().m_nEditMode = 4;  // node editing: nodes take the selection
     CChainNode* pNode = m_world.AddNode(7);
+    pNode->m_pHandDrawn->m_vControlPointOffsets.assign(7, LumVector3{});
     m_world.m_model.QueueNodeAction(pNode, 0);
     m_world.m_model.QueueNodeAction(pNode, 3);
     ASSERT_EQ(m_world.m_model.GetNodeActions().size(), 1u);
     EXPECT_EQ(m_world.m_model.GetNodeActions().at(pNode), 3);
     m_world.m_model.RequestCompute();
     ASSERT_TRUE(m_world.m_model.Compute());
-    EXPECT_EQ(pNode->m_vResetValues, std::vector<int>{3});
+    // One new point after entry 3 (three entries between entries 4 and 5), none after entry 0.
+    const std::vector<LumVector3>& vChain = pNode->m_pHandDrawn->m_vTransformedControlPoints;
+    ASSERT_EQ(vChain.size(), 10u);
+    EXPECT_FLOAT_EQ(vChain[5].x, 4.2f);
+    EXPECT_FLOAT_EQ(vChain[2].x, 2.0f);
     EXPECT_TRUE(pNode->IsSelected());
     EXPECT_TRUE(m_world.m_model.GetNodeActions().empty());
 }
