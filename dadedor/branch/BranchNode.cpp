@@ -6,6 +6,7 @@
 
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/NodeCapabilities.h"
+#include "dadedor/node_core/NodeGeneratorEditing.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/node_core/ValueTable.h"
 #include "dadedor/scene_objects/ForceObject.h"
@@ -441,6 +442,62 @@ public:
 
 const CBranchCollision kCollision{};
 const TNodeLevels<CBranchNode> kLevels{};
+// The generator editing hooks the kind answers, forwarded to its node class.
+class CBranchGeneratorEditing final : public CNodeGeneratorEditing
+{
+public:
+    int GetValueIndexByOrder(const CNode& node, int nOrder) const override
+    {
+        return Of(node).GetValueIndexByOrder(nOrder);
+    }
+    int GetSeedInsertPosition(const CNode& node) const override { return Of(node).GetSeedInsertPosition(); }
+    std::string GetSuffixedTypeName(const CNode& node, const NodePropertyTable& vTable) const override
+    {
+        return Of(node).GetSuffixedTypeName(vTable);
+    }
+    bool IsGeneratorActionProperty(CNode& node, LumProperty* pProperty, NodePropertyTable& vTable) const override
+    {
+        return Of(node).IsGeneratorActionProperty(pProperty, vTable);
+    }
+    void SetWindApply(CNode& node, NodePropertyTable& vTable, bool bApply) const override
+    {
+        Of(node).SetWindApply(vTable, bApply);
+    }
+    int GetWindCurveIndex(const CNode& node) const override { return Of(node).GetWindCurveIndex(); }
+    void ResetLightmapScalars(CNode& node, NodePropertyTable& vTable) const override
+    {
+        Of(node).ResetLightmapScalars(vTable);
+    }
+    void CopyGeneratorProperties(CNode& node, NodePropertyTable& vTo, const NodePropertyTable& vFrom) const override
+    {
+        Of(node).CopyGeneratorProperties(vTo, vFrom);
+    }
+    void ResetWindCurves(CNode& node, NodePropertyTable& vTable) const override { Of(node).ResetWindCurves(vTable); }
+    void ApplyGrowthWizard(CNode& node, NodePropertyTable& vTable, bool bReveal, int nLevel) const override
+    {
+        Of(node).ApplyGrowthWizard(vTable, bReveal, nLevel);
+    }
+    void OnGeneratorPropertiesChanged(CNode& node, NodePropertyTable& vTable) const override
+    {
+        Of(node).OnGeneratorPropertiesChanged(vTable);
+    }
+    void GetGeneratorPropertyGroups(CNode& node, std::vector<SPropertyGroup>& vGroups,
+                                    NodePropertyTable& vTable) const override
+    {
+        Of(node).GetGeneratorPropertyGroups(vGroups, vTable);
+    }
+    bool GetPropertyState(CNode& node, LumProperty* pProperty, NodePropertyTable& vTable, bool bHandDrawn,
+                          bool bComputeVertexColors) const override
+    {
+        return Of(node).GetPropertyState(pProperty, vTable, bHandDrawn, bComputeVertexColors);
+    }
+    bool AllowsNoMaterial(const CNode& node) const override { return Of(node).AllowsNoMaterial(); }
+
+private:
+    static CBranchNode& Of(CNode& node) { return static_cast<CBranchNode&>(node); }
+    static const CBranchNode& Of(const CNode& node) { return static_cast<const CBranchNode&>(node); }
+};
+const CBranchGeneratorEditing kGeneratorEditing{};
 constexpr SNodeKind kBranchKind{
     .m_uiFileId = 9,
     .m_szTypeName = "Branch",
@@ -451,6 +508,7 @@ constexpr SNodeKind kBranchKind{
     .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_OWN_BONES | NODE_KIND_WIND_BRANCH | NODE_KIND_READS_ANCESTOR_SKINS | NODE_KIND_BRANCH_WIND,
     .m_pCollision = &kCollision,
     .m_pLevels = &kLevels,
+    .m_pGeneratorEditing = &kGeneratorEditing,
 };
 } // namespace
 

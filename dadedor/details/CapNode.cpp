@@ -10,6 +10,7 @@
 #include "dadedor/details/DetailCommon.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/NodeCapabilities.h"
+#include "dadedor/node_core/NodeGeneratorEditing.h"
 #include "dadedor/node_core/PropertyHandle.h"
 #include "dadedor/node_core/SpineVertex.h"
 #include "dadedor/node_core/SplineProperty.h"
@@ -295,6 +296,24 @@ public:
     }
 };
 const CCapLevels kLevels{};
+// The generator editing hooks the kind answers, forwarded to its node class.
+class CCapGeneratorEditing final : public CNodeGeneratorEditing
+{
+public:
+    void ResetLightmapScalars(CNode& node, NodePropertyTable& vTable) const override
+    {
+        Of(node).ResetLightmapScalars(vTable);
+    }
+    void GetGeneratorPropertyGroups(CNode& node, std::vector<SPropertyGroup>& vGroups,
+                                    NodePropertyTable& vTable) const override
+    {
+        Of(node).GetGeneratorPropertyGroups(vGroups, vTable);
+    }
+
+private:
+    static CCapNode& Of(CNode& node) { return static_cast<CCapNode&>(node); }
+};
+const CCapGeneratorEditing kGeneratorEditing{};
 constexpr SNodeKind kCapKind{
     .m_uiFileId = 10,
     .m_szTypeName = "Cap",
@@ -304,6 +323,7 @@ constexpr SNodeKind kCapKind{
     .m_szIcon = "generator_cap.tga",
     .m_uiFlags = 0,
     .m_pLevels = &kLevels,
+    .m_pGeneratorEditing = &kGeneratorEditing,
 };
 } // namespace
 

@@ -10,6 +10,7 @@
 #include "dadedor/details/DetailCommon.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generators/ReadyToCompute.h"
+#include "dadedor/node_core/NodeGeneratorEditing.h"
 #include "dadedor/node_core/PropertyHandle.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/tree_geometry/GeometryChunk.h"
@@ -443,6 +444,34 @@ void CKnotNode::FillManipulators(std::vector<SPropertyHandle>& vHandles)
 // The kind
 
 namespace {
+// The generator editing hooks the kind answers, forwarded to its node class.
+class CKnotGeneratorEditing final : public CNodeGeneratorEditing
+{
+public:
+    bool IsLeafLike(const CNode& node, const NodePropertyTable& vTable) const override
+    {
+        return Of(node).IsLeafLike(vTable);
+    }
+    void ResetLightmapScalars(CNode& node, NodePropertyTable& vTable) const override
+    {
+        Of(node).ResetLightmapScalars(vTable);
+    }
+    void GetGeneratorPropertyGroups(CNode& node, std::vector<SPropertyGroup>& vGroups,
+                                    NodePropertyTable& vTable) const override
+    {
+        Of(node).GetGeneratorPropertyGroups(vGroups, vTable);
+    }
+    bool GetPropertyState(CNode& node, LumProperty* pProperty, NodePropertyTable& vTable, bool bHandDrawn,
+                          bool bComputeVertexColors) const override
+    {
+        return Of(node).GetPropertyState(pProperty, vTable, bHandDrawn, bComputeVertexColors);
+    }
+
+private:
+    static CKnotNode& Of(CNode& node) { return static_cast<CKnotNode&>(node); }
+    static const CKnotNode& Of(const CNode& node) { return static_cast<const CKnotNode&>(node); }
+};
+const CKnotGeneratorEditing kGeneratorEditing{};
 constexpr SNodeKind kKnotKind{
     .m_uiFileId = 11,
     .m_szTypeName = "Knot",
@@ -451,6 +480,7 @@ constexpr SNodeKind kKnotKind{
     .m_pfnCreate = &CreateNodeOfKind<CKnotNode>,
     .m_szIcon = "generator_knot.tga",
     .m_uiFlags = 0,
+    .m_pGeneratorEditing = &kGeneratorEditing,
 };
 } // namespace
 

@@ -17,6 +17,7 @@
 #include "dadedor/details/ZoneShared.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/NodeCapabilities.h"
+#include "dadedor/node_core/NodeGeneratorEditing.h"
 #include "dadedor/node_core/PropertyHandle.h"
 #include "dadedor/node_core/SkinVertex.h"
 #include "dadedor/tree_model/RenderKinds.h"
@@ -431,6 +432,17 @@ public:
 };
 
 const CProxyMeshDrop kMeshDrop{};
+// The generator editing hooks the kind answers, forwarded to its node class.
+class CProxyGeneratorEditing final : public CNodeGeneratorEditing
+{
+public:
+    bool UsesMeshCollections(const CNode& node) const override { return Of(node).UsesMeshCollections(); }
+    bool AllowsNoMaterial(const CNode& node) const override { return Of(node).AllowsNoMaterial(); }
+
+private:
+    static const CProxyNode& Of(const CNode& node) { return static_cast<const CProxyNode&>(node); }
+};
+const CProxyGeneratorEditing kGeneratorEditing{};
 constexpr SNodeKind kProxyKind{
     .m_uiFileId = 4,
     .m_szTypeName = "Proxy",
@@ -440,6 +452,7 @@ constexpr SNodeKind kProxyKind{
     .m_szIcon = "generator_proxy.tga",
     .m_uiFlags = NODE_KIND_LEGACY | NODE_KIND_COLLIDER | NODE_KIND_CULLS_PROXIES,
     .m_pMeshDrop = &kMeshDrop,
+    .m_pGeneratorEditing = &kGeneratorEditing,
 };
 } // namespace
 

@@ -15,6 +15,7 @@
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generators/ReadyToCompute.h"
 #include "dadedor/node_core/NodeCapabilities.h"
+#include "dadedor/node_core/NodeGeneratorEditing.h"
 #include "dadedor/node_core/PropertyHandle.h"
 #include "dadedor/node_core/NodeForces.h"
 #include "dadedor/node_core/SplineProperty.h"
@@ -616,6 +617,34 @@ public:
 };
 
 const CZoneMeshDrop kMeshDrop{};
+// The generator editing hooks the kind answers, forwarded to its node class.
+class CZoneGeneratorEditing final : public CNodeGeneratorEditing
+{
+public:
+    void ResetLightmapScalars(CNode& node, NodePropertyTable& vTable) const override
+    {
+        Of(node).ResetLightmapScalars(vTable);
+    }
+    bool GetPropertyState(CNode& node, LumProperty* pProperty, NodePropertyTable& vTable, bool bHandDrawn,
+                          bool bComputeVertexColors) const override
+    {
+        return Of(node).GetPropertyState(pProperty, vTable, bHandDrawn, bComputeVertexColors);
+    }
+    bool AllowsNoMaterial(const CNode& node) const override { return Of(node).AllowsNoMaterial(); }
+    float GetCountFactor(const CNode& node, const CGenerator* pGenerator) const override
+    {
+        return Of(node).GetCountFactor(pGenerator);
+    }
+    void OnGeneratorAssetsAssigned(CNode& node, NodePropertyTable& vTable) const override
+    {
+        Of(node).OnGeneratorAssetsAssigned(vTable);
+    }
+
+private:
+    static CZoneNode& Of(CNode& node) { return static_cast<CZoneNode&>(node); }
+    static const CZoneNode& Of(const CNode& node) { return static_cast<const CZoneNode&>(node); }
+};
+const CZoneGeneratorEditing kGeneratorEditing{};
 constexpr SNodeKind kZoneKind{
     .m_uiFileId = 3,
     .m_szTypeName = "Zone",
@@ -625,6 +654,7 @@ constexpr SNodeKind kZoneKind{
     .m_szIcon = "generator_zone.tga",
     .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_HIDDEN_MESHES | NODE_KIND_GROUND,
     .m_pMeshDrop = &kMeshDrop,
+    .m_pGeneratorEditing = &kGeneratorEditing,
 };
 } // namespace
 

@@ -9,6 +9,7 @@
 
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/NodeCapabilities.h"
+#include "dadedor/node_core/NodeGeneratorEditing.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumFormat.h"
@@ -910,6 +911,28 @@ public:
 };
 
 const CTreeSettings kTreeSettings{};
+// The generator editing hooks the kind answers, forwarded to its node class.
+class CTreeGeneratorEditing final : public CNodeGeneratorEditing
+{
+public:
+    bool IsGeneratorActionProperty(CNode& node, LumProperty* pProperty, NodePropertyTable& vTable) const override
+    {
+        return Of(node).IsGeneratorActionProperty(pProperty, vTable);
+    }
+    void OnGeneratorPropertiesChanged(CNode& node, NodePropertyTable& vTable) const override
+    {
+        Of(node).OnGeneratorPropertiesChanged(vTable);
+    }
+    bool GetPropertyState(CNode& node, LumProperty* pProperty, NodePropertyTable& vTable, bool bHandDrawn,
+                          bool bComputeVertexColors) const override
+    {
+        return Of(node).GetPropertyState(pProperty, vTable, bHandDrawn, bComputeVertexColors);
+    }
+
+private:
+    static CStartNode& Of(CNode& node) { return static_cast<CStartNode&>(node); }
+};
+const CTreeGeneratorEditing kGeneratorEditing{};
 constexpr SNodeKind kTreeKind{
     .m_uiFileId = 0,
     .m_szTypeName = "Tree",
@@ -919,6 +942,7 @@ constexpr SNodeKind kTreeKind{
     .m_szIcon = "generator_tree.tga",
     .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_GROUND | NODE_KIND_READS_ANCESTOR_SKINS,
     .m_pTreeSettings = &kTreeSettings,
+    .m_pGeneratorEditing = &kGeneratorEditing,
 };
 } // namespace
 

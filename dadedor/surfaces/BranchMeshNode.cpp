@@ -1,5 +1,6 @@
 // The branch-mesh node: construction and identity, the property template, values and curves,
 // the property rules and tabs, file data and the output to render caches and export.
+#include "dadedor/node_core/NodeGeneratorEditing.h"
 #include "dadedor/surfaces/BranchMeshNode.h"
 
 #include <algorithm>
@@ -307,6 +308,20 @@ void CBranchMeshNode::AddToExportGeometry(CTreeGeometry& geometry)
 
 namespace {
 const TNodeLevels<CBranchMeshNode> kLevels{};
+// The generator editing hooks the kind answers, forwarded to its node class.
+class CBranchMeshGeneratorEditing final : public CNodeGeneratorEditing
+{
+public:
+    bool GetPropertyState(CNode& node, LumProperty* pProperty, NodePropertyTable& vTable, bool bHandDrawn,
+                          bool bComputeVertexColors) const override
+    {
+        return Of(node).GetPropertyState(pProperty, vTable, bHandDrawn, bComputeVertexColors);
+    }
+
+private:
+    static CBranchMeshNode& Of(CNode& node) { return static_cast<CBranchMeshNode&>(node); }
+};
+const CBranchMeshGeneratorEditing kGeneratorEditing{};
 constexpr SNodeKind kBranchMeshKind{
     .m_uiFileId = 15,
     .m_szTypeName = "BranchMesh",
@@ -316,6 +331,7 @@ constexpr SNodeKind kBranchMeshKind{
     .m_szIcon = "generator_branch_mesh_node.tga",
     .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_BETA | NODE_KIND_MESH_SURFACE | NODE_KIND_SELECTION_ANCHOR,
     .m_pLevels = &kLevels,
+    .m_pGeneratorEditing = &kGeneratorEditing,
 };
 } // namespace
 

@@ -1,5 +1,6 @@
 // The cage node: identity and template, placement, the registration of sources and the build
 // of the subdivision surface (the steps themselves are in SubdivisionSurface.cpp).
+#include "dadedor/node_core/NodeGeneratorEditing.h"
 #include "dadedor/surfaces/CageNode.h"
 
 #include <omp.h>
@@ -536,6 +537,20 @@ private:
     static const CCageNode& Cage(const CNode& cage) { return static_cast<const CCageNode&>(cage); }
 };
 const CCageCapability kCage{};
+// The generator editing hooks the kind answers, forwarded to its node class.
+class CCageGeneratorEditing final : public CNodeGeneratorEditing
+{
+public:
+    bool GetPropertyState(CNode& node, LumProperty* pProperty, NodePropertyTable& vTable, bool bHandDrawn,
+                          bool bComputeVertexColors) const override
+    {
+        return Of(node).GetPropertyState(pProperty, vTable, bHandDrawn, bComputeVertexColors);
+    }
+
+private:
+    static CCageNode& Of(CNode& node) { return static_cast<CCageNode&>(node); }
+};
+const CCageGeneratorEditing kGeneratorEditing{};
 constexpr SNodeKind kCageKind{
     .m_uiFileId = 5,
     .m_szTypeName = "Cage",
@@ -545,6 +560,7 @@ constexpr SNodeKind kCageKind{
     .m_szIcon = "generator_cage.tga",
     .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_LEGACY | NODE_KIND_TREE_CAGE,
     .m_pCage = &kCage,
+    .m_pGeneratorEditing = &kGeneratorEditing,
 };
 } // namespace
 

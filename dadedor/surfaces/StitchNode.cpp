@@ -1,5 +1,6 @@
 // The stitch node: construction and identity, the property template, values and curves, the
 // property rules and tabs, file data, small answers and the output to render caches and export.
+#include "dadedor/node_core/NodeGeneratorEditing.h"
 #include "dadedor/surfaces/StitchNode.h"
 
 #include <algorithm>
@@ -547,6 +548,24 @@ public:
 
 const CStitchJoining kJoining{};
 const TNodeLevels<CStitchNode> kLevels{};
+// The generator editing hooks the kind answers, forwarded to its node class.
+class CStitchGeneratorEditing final : public CNodeGeneratorEditing
+{
+public:
+    void ResetLightmapScalars(CNode& node, NodePropertyTable& vTable) const override
+    {
+        Of(node).ResetLightmapScalars(vTable);
+    }
+    bool GetPropertyState(CNode& node, LumProperty* pProperty, NodePropertyTable& vTable, bool bHandDrawn,
+                          bool bComputeVertexColors) const override
+    {
+        return Of(node).GetPropertyState(pProperty, vTable, bHandDrawn, bComputeVertexColors);
+    }
+
+private:
+    static CStitchNode& Of(CNode& node) { return static_cast<CStitchNode&>(node); }
+};
+const CStitchGeneratorEditing kGeneratorEditing{};
 constexpr SNodeKind kStitchKind{
     .m_uiFileId = 16,
     .m_szTypeName = "Stitch",
@@ -557,6 +576,7 @@ constexpr SNodeKind kStitchKind{
     .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_OWN_BONES | NODE_KIND_BETA | NODE_KIND_JOINS_PARENT | NODE_KIND_LOD_INTO_PARENT,
     .m_pJoining = &kJoining,
     .m_pLevels = &kLevels,
+    .m_pGeneratorEditing = &kGeneratorEditing,
 };
 } // namespace
 

@@ -1,5 +1,6 @@
 // The SubDiv node: construction and identity, values and curves, and the small answers of the
 // node protocol.
+#include "dadedor/node_core/NodeGeneratorEditing.h"
 #include "dadedor/surfaces/SubDivNode.h"
 
 #include <cmath>
@@ -92,6 +93,40 @@ bool CSubDivNode::IsSelectableForEdit(bool bIncludeAncestors) const
 // The kind
 
 namespace {
+// The generator editing hooks the kind answers, forwarded to its node class.
+class CSubDivGeneratorEditing final : public CNodeGeneratorEditing
+{
+public:
+    void SetWindApply(CNode& node, NodePropertyTable& vTable, bool bApply) const override
+    {
+        Of(node).SetWindApply(vTable, bApply);
+    }
+    int GetWindCurveIndex(const CNode& node) const override { return Of(node).GetWindCurveIndex(); }
+    void ResetLightmapScalars(CNode& node, NodePropertyTable& vTable) const override
+    {
+        Of(node).ResetLightmapScalars(vTable);
+    }
+    void ResetWindCurves(CNode& node, NodePropertyTable& vTable) const override { Of(node).ResetWindCurves(vTable); }
+    void OnGeneratorPropertiesChanged(CNode& node, NodePropertyTable& vTable) const override
+    {
+        Of(node).OnGeneratorPropertiesChanged(vTable);
+    }
+    void GetGeneratorPropertyGroups(CNode& node, std::vector<SPropertyGroup>& vGroups,
+                                    NodePropertyTable& vTable) const override
+    {
+        Of(node).GetGeneratorPropertyGroups(vGroups, vTable);
+    }
+    bool GetPropertyState(CNode& node, LumProperty* pProperty, NodePropertyTable& vTable, bool bHandDrawn,
+                          bool bComputeVertexColors) const override
+    {
+        return Of(node).GetPropertyState(pProperty, vTable, bHandDrawn, bComputeVertexColors);
+    }
+
+private:
+    static CSubDivNode& Of(CNode& node) { return static_cast<CSubDivNode&>(node); }
+    static const CSubDivNode& Of(const CNode& node) { return static_cast<const CSubDivNode&>(node); }
+};
+const CSubDivGeneratorEditing kGeneratorEditing{};
 constexpr SNodeKind kSubDivKind{
     .m_uiFileId = 6,
     .m_szTypeName = "SubDiv",
@@ -100,6 +135,7 @@ constexpr SNodeKind kSubDivKind{
     .m_pfnCreate = &CreateNodeOfKind<CSubDivNode>,
     .m_szIcon = "generator_subdiv.tga",
     .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_OWN_BONES | NODE_KIND_LEGACY | NODE_KIND_BRANCH_WIND,
+    .m_pGeneratorEditing = &kGeneratorEditing,
 };
 } // namespace
 

@@ -9,6 +9,7 @@
 
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/Node.h"
+#include "dadedor/node_core/NodeGeneratorEditing.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "dadedor/wind/Fan.h"
@@ -128,7 +129,7 @@ CSplineProperty* WindCurveOf(CGenerator& generator)
 {
     if (generator.m_pTemplate == nullptr)
         return nullptr;
-    const int n = generator.m_pTemplate->GetWindCurveIndex();
+    const int n = GeneratorEditing(*generator.m_pTemplate).GetWindCurveIndex(*generator.m_pTemplate);
     if (n < 0 || static_cast<size_t>(n) >= generator.m_vProperties.size())
         return nullptr;
     return dynamic_cast<CSplineProperty*>(generator.m_vProperties[static_cast<size_t>(n)]);
@@ -163,7 +164,7 @@ bool HasBranchWind(const CGenerator* pGenerator)
 bool IsLeafLike(const CGenerator* pGenerator)
 {
     return pGenerator != nullptr && pGenerator->m_pTemplate != nullptr &&
-           pGenerator->m_pTemplate->IsLeafLike(pGenerator->m_vProperties);
+           GeneratorEditing(*pGenerator->m_pTemplate).IsLeafLike(*pGenerator->m_pTemplate, pGenerator->m_vProperties);
 }
 
 }  // namespace
@@ -350,7 +351,8 @@ void CFan::ShapeGeneratorWind(const SWindWizardAnswers& answers, bool bLegacy)
                         bApply = false;
                 }
         }
-        pGenerator->m_pTemplate->SetWindApply(pGenerator->m_vProperties, bApply);
+        GeneratorEditing(*pGenerator->m_pTemplate)
+            .SetWindApply(*pGenerator->m_pTemplate, pGenerator->m_vProperties, bApply);
         CSplineProperty* pWeight = WindCurveOf(*pGenerator);
         if (pWeight == nullptr)
             continue;

@@ -17,6 +17,7 @@
 #include "dadedor/generation/ObjectManager.h"
 #include "dadedor/generation/SeedClock.h"
 #include "dadedor/node_core/Node.h"
+#include "dadedor/node_core/NodeGeneratorEditing.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/scene_objects/ForceObject.h"
 #include "dadedor/tree_model/TreeModel.h"
@@ -48,7 +49,6 @@ struct SGenTestKindRules
     int m_nSeedInsertPosition = 0;
     bool m_bAllowsNoMaterial = false;
     bool m_bSeasonDropped = false;
-    bool m_bChains = false;  // starts and continues branch chains
     bool m_bValuesInPlace = false;  // the generator writes the values into the array directly
 };
 
@@ -148,24 +148,43 @@ public:
 
     // Template answers.
     bool IsTreeRoot() const override { return m_rules.m_bTree; }
+    // The generator editing hooks, answered from the rules.
+    class CEditing final : public CNodeGeneratorEditing
+    {
+    public:
+        int GetSeedInsertPosition(const CNode& node) const override { return Of(node).m_rules.m_nSeedInsertPosition; }
+        bool SharesPrimaryChoice(const CNode& node, const NodePropertyTable&) const override
+        {
+            return Of(node).m_rules.m_bSharesPrimary;
+        }
+        bool AllowsNoMaterial(const CNode& node) const override { return Of(node).m_rules.m_bAllowsNoMaterial; }
+        void SetLinkedValue(CNode& node, int nIndex, const SNodeValue& value) const override
+        {
+            static_cast<CGenTestNode&>(node).SetLinkedValue(nIndex, value);
+        }
+
+    private:
+        static const CGenTestNode& Of(const CNode& node) { return static_cast<const CGenTestNode&>(node); }
+    };
     const SNodeKind& GetKind() const override
     {
-        static const SNodeKind s_batched{1000, "GenTestBatch", "CGenTestNode", "Gen Test", nullptr, nullptr,
-                                         NODE_KIND_BATCHED};
-        return m_rules.m_bBatched ? s_batched : CNode::GetKind();
+        static const CEditing s_editing;
+        static const SNodeKind s_plain{.m_pGeneratorEditing = &s_editing};
+        static const SNodeKind s_batched{.m_uiFileId = 1000,
+                                         .m_szTypeName = "GenTestBatch",
+                                         .m_szClassName = "CGenTestNode",
+                                         .m_szDisplayName = "Gen Test",
+                                         .m_uiFlags = NODE_KIND_BATCHED,
+                                         .m_pGeneratorEditing = &s_editing};
+        return m_rules.m_bBatched ? s_batched : s_plain;
     }
     bool IsOnePerParent() const override { return m_rules.m_bOnePerParent; }
     bool IsEndOnly() const override { return m_rules.m_bEndOnly; }
-    int GetSeedInsertPosition() const override { return m_rules.m_nSeedInsertPosition; }
-    bool SharesPrimaryChoice(const NodePropertyTable&) const override { return m_rules.m_bSharesPrimary; }
-    bool AllowsNoMaterial() const override { return m_rules.m_bAllowsNoMaterial; }
     void EvaluateSeason(float& fSeason, bool& bDropped) const override
     {
         fSeason = 0.0f;
         bDropped = m_rules.m_bSeasonDropped;
     }
-    bool IsChainStart(const NodePropertyTable&, bool) const override { return m_rules.m_bChains; }
-    bool ContinuesChain() const override { return m_rules.m_bChains; }
     bool IsSubdivided() const override { return m_bSubdivided; }
 
     // Parent answers.
@@ -222,7 +241,7 @@ public:
         ++m_nValueWrites;
         CNode::SetNodeValue(nIndex, value);
     }
-    void SetLinkedValue(int nIndex, const SNodeValue& value) override
+    void SetLinkedValue(int nIndex, const SNodeValue& value)
     {
         if (nIndex >= 0 && nIndex < GREC_COUNT_ALL)
             m_aLinked[nIndex] = value.GetRawInt();
