@@ -498,6 +498,7 @@ private:
     static const CBranchNode& Of(const CNode& node) { return static_cast<const CBranchNode&>(node); }
 };
 const CBranchGeneratorEditing kGeneratorEditing{};
+const TNodeChildren<CBranchNode> kChildren{};
 constexpr SNodeKind kBranchKind{
     .m_uiFileId = 9,
     .m_szTypeName = "Branch",
@@ -508,6 +509,7 @@ constexpr SNodeKind kBranchKind{
     .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_OWN_BONES | NODE_KIND_WIND_BRANCH | NODE_KIND_READS_ANCESTOR_SKINS | NODE_KIND_BRANCH_WIND,
     .m_pCollision = &kCollision,
     .m_pLevels = &kLevels,
+    .m_pChildren = &kChildren,
     .m_pGeneratorEditing = &kGeneratorEditing,
 };
 } // namespace

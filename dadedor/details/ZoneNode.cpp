@@ -576,7 +576,7 @@ void CZoneNode::FillManipulators(std::vector<SPropertyHandle>& vHandles)
         LumVector3 P;
         float fParameter = 0.0f, fRadius = 0.0f;
         LumMatrix3 A, B;
-        if (pParent->FindAttachPoint(p, m_fAngleStartPercent + GetCommonOffset(COMMON_ROTATION), GetAnchorIndex(), P,
+        if (AttachOf(*pParent).FindAttachPoint(*pParent, p, m_fAngleStartPercent + GetCommonOffset(COMMON_ROTATION), GetAnchorIndex(), P,
                                      A, B, fParameter, fRadius, nullptr, m_uiSeedId, m_pGenerator, true))
         {
             F = A;
@@ -645,6 +645,7 @@ private:
     static const CZoneNode& Of(const CNode& node) { return static_cast<const CZoneNode&>(node); }
 };
 const CZoneGeneratorEditing kGeneratorEditing{};
+const TNodeChildren<CZoneNode> kChildren{};
 constexpr SNodeKind kZoneKind{
     .m_uiFileId = 3,
     .m_szTypeName = "Zone",
@@ -654,6 +655,7 @@ constexpr SNodeKind kZoneKind{
     .m_szIcon = "generator_zone.tga",
     .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_HIDDEN_MESHES | NODE_KIND_GROUND,
     .m_pMeshDrop = &kMeshDrop,
+    .m_pChildren = &kChildren,
     .m_pGeneratorEditing = &kGeneratorEditing,
 };
 } // namespace

@@ -933,6 +933,7 @@ private:
     static CStartNode& Of(CNode& node) { return static_cast<CStartNode&>(node); }
 };
 const CTreeGeneratorEditing kGeneratorEditing{};
+const TNodeChildren<CStartNode> kChildren{};
 constexpr SNodeKind kTreeKind{
     .m_uiFileId = 0,
     .m_szTypeName = "Tree",
@@ -942,6 +943,7 @@ constexpr SNodeKind kTreeKind{
     .m_szIcon = "generator_tree.tga",
     .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_GROUND | NODE_KIND_READS_ANCESTOR_SKINS,
     .m_pTreeSettings = &kTreeSettings,
+    .m_pChildren = &kChildren,
     .m_pGeneratorEditing = &kGeneratorEditing,
 };
 } // namespace

@@ -483,6 +483,8 @@ private:
     static const CBatchedLeafNode& Of(const CNode& node) { return static_cast<const CBatchedLeafNode&>(node); }
 };
 const CBatchedLeafGeneratorEditing kGeneratorEditing{};
+// Children below a batch take the answers of a node without attach points.
+const CNodeChildren kChildren{};
 constexpr SNodeKind kBatchedLeafKind{
     .m_uiFileId = 7,
     .m_szTypeName = "BatchedLeaf",
@@ -492,6 +494,7 @@ constexpr SNodeKind kBatchedLeafKind{
     .m_szIcon = "generator_leaf_batch.tga",
     .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_BATCHED | NODE_KIND_LEAVES | NODE_KIND_COLLISION_PASS,
     .m_pBatches = &kBatches,
+    .m_pChildren = &kChildren,
     .m_pGeneratorEditing = &kGeneratorEditing,
 };
 } // namespace

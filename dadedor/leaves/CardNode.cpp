@@ -175,6 +175,7 @@ private:
     static const CCardNode& Of(const CNode& node) { return static_cast<const CCardNode&>(node); }
 };
 const CCardGeneratorEditing kGeneratorEditing{};
+const TNodeChildren<CCardNode> kChildren{};
 constexpr SNodeKind kCardKind{
     .m_uiFileId = 14,
     .m_szTypeName = "Card",
@@ -184,6 +185,7 @@ constexpr SNodeKind kCardKind{
     .m_szIcon = "generator_leaf_card.tga",
     .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_LEAVES | NODE_KIND_COLLISION_PASS,
     .m_pLevels = &kLevels,
+    .m_pChildren = &kChildren,
     .m_pGeneratorEditing = &kGeneratorEditing,
 };
 } // namespace

@@ -318,6 +318,7 @@ private:
     static const CLeafMeshNode& Of(const CNode& node) { return static_cast<const CLeafMeshNode&>(node); }
 };
 const CLeafMeshGeneratorEditing kGeneratorEditing{};
+const TNodeChildren<CLeafMeshNode> kChildren{};
 constexpr SNodeKind kLeafMeshKind{
     .m_uiFileId = 8,
     .m_szTypeName = "Leaf Mesh",
@@ -328,6 +329,7 @@ constexpr SNodeKind kLeafMeshKind{
     .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_LEAVES | NODE_KIND_COLLISION_PASS,
     .m_pCollision = &kCollision,
     .m_pLevels = &kLevels,
+    .m_pChildren = &kChildren,
     .m_pGeneratorEditing = &kGeneratorEditing,
 };
 } // namespace

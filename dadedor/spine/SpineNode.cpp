@@ -99,7 +99,8 @@ void CSpineNode::GetDefaultCountAndScale(int& nCount, float& fScale) const
         fScale = m_fBifurcationSpot;
         return;
     }
-    CNode::GetDefaultCountAndScale(nCount, fScale);
+    nCount = 1;
+    fScale = 1.0f;
 }
 
 int32_t CSpineNode::GetMaterialForValue(int nValueIndex) const
@@ -478,6 +479,7 @@ private:
     static const CSpineNode& Of(const CNode& node) { return static_cast<const CSpineNode&>(node); }
 };
 const CSpineGeneratorEditing kGeneratorEditing{};
+const TNodeChildren<CSpineNode> kChildren{};
 constexpr SNodeKind kSpineKind{
     .m_uiFileId = 1,
     .m_szTypeName = "Spine",
@@ -487,6 +489,7 @@ constexpr SNodeKind kSpineKind{
     .m_szIcon = "Legacy/generator_spine.tga",
     .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_OWN_BONES | NODE_KIND_LEGACY | NODE_KIND_HAND_DRAWN | NODE_KIND_BRANCH_WIND,
     .m_pCollision = &kCollision,
+    .m_pChildren = &kChildren,
     .m_pGeneratorEditing = &kGeneratorEditing,
 };
 } // namespace

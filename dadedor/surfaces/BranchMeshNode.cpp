@@ -322,6 +322,7 @@ private:
     static CBranchMeshNode& Of(CNode& node) { return static_cast<CBranchMeshNode&>(node); }
 };
 const CBranchMeshGeneratorEditing kGeneratorEditing{};
+const TNodeChildren<CBranchMeshNode> kChildren{};
 constexpr SNodeKind kBranchMeshKind{
     .m_uiFileId = 15,
     .m_szTypeName = "BranchMesh",
@@ -331,6 +332,7 @@ constexpr SNodeKind kBranchMeshKind{
     .m_szIcon = "generator_branch_mesh_node.tga",
     .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_BETA | NODE_KIND_MESH_SURFACE | NODE_KIND_SELECTION_ANCHOR,
     .m_pLevels = &kLevels,
+    .m_pChildren = &kChildren,
     .m_pGeneratorEditing = &kGeneratorEditing,
 };
 } // namespace

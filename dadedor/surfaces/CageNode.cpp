@@ -206,7 +206,7 @@ bool CCageNode::FindAttachPoint(float fPosition, float fAngle, int nAnchorIndex,
     if (!HasValidPosition())
         return false;
     if (CNode* pParent = GetParentNode())
-        return pParent->FindAttachPoint(fPosition, fAngle, nAnchorIndex, vecPosition, matFrame, matAttachFrame,
+        return AttachOf(*pParent).FindAttachPoint(*pParent, fPosition, fAngle, nAnchorIndex, vecPosition, matFrame, matAttachFrame,
                                         fParameter, fRadius, pPlacement, uiSeedId, pGenerator, bFlag);
     vecPosition = m_vecPosition;
     matFrame = m_matFrame;
@@ -551,6 +551,7 @@ private:
     static CCageNode& Of(CNode& node) { return static_cast<CCageNode&>(node); }
 };
 const CCageGeneratorEditing kGeneratorEditing{};
+const TNodeChildren<CCageNode> kChildren{};
 constexpr SNodeKind kCageKind{
     .m_uiFileId = 5,
     .m_szTypeName = "Cage",
@@ -560,6 +561,7 @@ constexpr SNodeKind kCageKind{
     .m_szIcon = "generator_cage.tga",
     .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_LEGACY | NODE_KIND_TREE_CAGE,
     .m_pCage = &kCage,
+    .m_pChildren = &kChildren,
     .m_pGeneratorEditing = &kGeneratorEditing,
 };
 } // namespace

@@ -127,6 +127,7 @@ private:
     static const CSubDivNode& Of(const CNode& node) { return static_cast<const CSubDivNode&>(node); }
 };
 const CSubDivGeneratorEditing kGeneratorEditing{};
+const TNodeChildren<CSubDivNode> kChildren{};
 constexpr SNodeKind kSubDivKind{
     .m_uiFileId = 6,
     .m_szTypeName = "SubDiv",
@@ -135,6 +136,7 @@ constexpr SNodeKind kSubDivKind{
     .m_pfnCreate = &CreateNodeOfKind<CSubDivNode>,
     .m_szIcon = "generator_subdiv.tga",
     .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_OWN_BONES | NODE_KIND_LEGACY | NODE_KIND_BRANCH_WIND,
+    .m_pChildren = &kChildren,
     .m_pGeneratorEditing = &kGeneratorEditing,
 };
 } // namespace
