@@ -229,7 +229,7 @@ public:
     const SNodeKind& GetKind() const override;
     // "Branch" with "_Polygons", "_SubD" or "_Spine" by the table's "Skin:Type"; other values
     // give "Branch". The table is indexed by value index; a short table gives "Branch".
-    std::string GetSuffixedTypeName(const NodePropertyTable& vTable) const override;
+    std::string GetSuffixedTypeName(const NodePropertyTable& vTable) const;
     // The generation-editor icon file of a generator with this table (relative to the
     // application folder): decorator, SubD, spine-only or plain branch.
     static const char* GetGeneratorIconFile(const NodePropertyTable& vTable);
@@ -265,7 +265,7 @@ public:
     static void RegisterVertexColorProperties();
     // The display-order position before which a generator inserts its seed properties.
     static int GetSeedPropertyPosition() { return 2; }
-    int GetSeedInsertPosition() const override { return GetSeedPropertyPosition(); }
+    int GetSeedInsertPosition() const { return GetSeedPropertyPosition(); }
 
     // ---- Property visibility, state and tabs ----
     // The node's override-property filter; also sets enabled states.
@@ -273,32 +273,32 @@ public:
     // The generator-side filter on a generator's table (by value index); the generator flag
     // is ignored. Also sets enabled states.
     bool GetPropertyState(LumProperty* pProperty, NodePropertyTable& vTable, bool bGeneratorFlag,
-                          bool bVertexColors) override;
+                          bool bVertexColors);
     // The property-bar tabs of a node (null table) or of a generator's table; a decorator
     // leaves the list as it was. bGeneratorsEdited: the tree window edits generators (edit
     // mode below 4), which adds the "Gen" tab.
     void GetPropertyGroups(std::vector<SPropertyGroup>& vGroups, const NodePropertyTable* pTable,
                            bool bGeneratorsEdited);
     void GetPropertyGroups(std::vector<SPropertyGroup>& vGroups) override;
-    void GetGeneratorPropertyGroups(std::vector<SPropertyGroup>& vGroups, NodePropertyTable& vTable) override;
+    void GetGeneratorPropertyGroups(std::vector<SPropertyGroup>& vGroups, NodePropertyTable& vTable);
 
     // ---- Template operations (work on a generator's table) ----
     // Rebuilds "Wind:Weight" and "Wind:Rotation" curves and values.
-    void ResetWindCurves(NodePropertyTable& vTable) override;
+    void ResetWindCurves(NodePropertyTable& vTable);
     // The growth wizard's settings for Reveal (bReveal) or Grow at the generator level.
-    void ApplyGrowthWizard(NodePropertyTable& vTable, bool bReveal, int nLevel) override;
+    void ApplyGrowthWizard(NodePropertyTable& vTable, bool bReveal, int nLevel);
     // "Shape Control:Distribution style" is "All descendants".
     static bool AffectsAllDescendants(const NodePropertyTable& vTable);
     // The table's "Decorator:Enabled".
     static bool IsDecoratorTable(const NodePropertyTable& vTable);
     // 56, "Wind:Weight".
     static int GetWindWeightIndex() { return BranchValue::WIND_WEIGHT; }
-    void SetWindApply(NodePropertyTable& vTable, bool bApply) override;
-    int GetWindCurveIndex() const override { return BranchValue::WIND_WEIGHT; }
+    void SetWindApply(NodePropertyTable& vTable, bool bApply);
+    int GetWindCurveIndex() const { return BranchValue::WIND_WEIGHT; }
 
     // ---- Node answers ----
     // A branch generator without material rows grows its branches with material 0.
-    bool AllowsNoMaterial() const override { return true; }
+    bool AllowsNoMaterial() const { return true; }
     float GetLength() const override { return m_fLength; }
     // Last minus first cumulative length of the level-0 spine; 0 when empty.
     float GetSpineLength() const;
@@ -911,16 +911,16 @@ public:
     // its "+ % of parent" times the parent's reference length (never negative).
     float GetReferenceLength(const CGenerator* pGenerator) const;
     // Copies "Skin:Type" only.
-    void CopyGeneratorProperties(NodePropertyTable& vTo, const NodePropertyTable& vFrom) override;
-    void ResetLightmapScalars(NodePropertyTable& vTable) override;
+    void CopyGeneratorProperties(NodePropertyTable& vTo, const NodePropertyTable& vFrom);
+    void ResetLightmapScalars(NodePropertyTable& vTable);
     // A generator switched to hand drawn drops its early and late spine noise.
     void OnHandDrawn(NodePropertyTable& vTable);
     // "Physics:Bones" becomes real-valued for the "Relative" bone style, integer-valued
     // otherwise: on a generator's table, and on the node's own property.
-    void OnGeneratorPropertiesChanged(NodePropertyTable& vTable) override;
+    void OnGeneratorPropertiesChanged(NodePropertyTable& vTable);
     void UpdatePropertyStates() override;
     // Record index of an older file's value order: -1 for the dropped 55, 56, 61 and 62.
-    int GetValueIndexByOrder(int nOrder) const override;
+    int GetValueIndexByOrder(int nOrder) const;
     // Branch and cap material rows into a target without rows; with bTextures the texture
     // coordinate settings too.
     void CopyMaterialsFrom(CNode* pSource, CNode* pTarget, bool bTextures) override;
@@ -981,10 +981,10 @@ public:
     void UpdateShapeControl();
     // On the shaping branch: how far a descendant starting at vecStart may grow along the
     // direction before it leaves the shape, times fScale; -1 when it does not start inside.
-    // vecPath is the position of this branch's child on the descendant's path, nLevels the
-    // levels between them. A branch without shape control queues an internal-error message.
+    // vecPath is the position of this branch's child on the descendant's path. A branch
+    // without shape control queues an internal-error message.
     float GetShapeLength(const LumVector3& vecStart, const LumVector3& vecPath, const LumVector3& vecDirection,
-                         float fScale, int nLevels) const;
+                         float fScale) const;
     // On the growing branch: the length the nearest shaping ancestor allows; -1 without one. A
     // hand-drawn branch the shape does not admit falls back to twice its base radius.
     float GetAncestorShapeLength(const LumVector3& vecDirection);
@@ -997,7 +997,7 @@ public:
     void FitToMesh();
     // The three buttons: "Wind:Edit global wind", "Hand Drawn:Convert to hand drawn", "Hand
     // Drawn:Fit to mesh". Presses while a document loads or restores are dropped.
-    bool IsGeneratorActionProperty(LumProperty* pProperty, NodePropertyTable& vTable) override;
+    bool IsGeneratorActionProperty(LumProperty* pProperty, NodePropertyTable& vTable);
     void OnPropertyButton(LumProperty* pProperty, NodePropertyTable& vTable);
     bool IsActionProperty(LumProperty* pProperty) override;
     void OnActionProperty(LumProperty* pProperty) override;

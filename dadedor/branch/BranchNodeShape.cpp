@@ -73,12 +73,10 @@ void CBranchNode::UpdateShapeControl()
 }
 
 float CBranchNode::GetShapeLength(const LumVector3& vecStart, const LumVector3& vecPath, const LumVector3& vecDirection,
-                                  float fScale, int nLevels) const
+                                  float fScale) const
 {
     using namespace BranchValue;
     const int nStyle = GetEnumValue(SHAPE_CONTROL_STYLE);
-    const int nDepth = m_pGenerator != nullptr ? m_pGenerator->m_nChainDepth : 0;
-    const float fDistribution = (nDepth > 0 && nDepth != nLevels + 1) ? GetFloatValue(SHAPE_CONTROL_DISTRIBUTION) : 1.0f;
     if (nStyle == 1)
     {
         const LumVector3& C = m_vecShapeControlCentre;
@@ -98,7 +96,7 @@ float CBranchNode::GetShapeLength(const LumVector3& vecStart, const LumVector3& 
         {
             const float x = RaySphereExitDistance(vecStart, vecDirection, C, R * e);
             if (x != FLT_MAX && x < 0.0f && R > 0.0f)
-                return -x * fDistribution * fScale;
+                return -x * fScale;
         }
         return -1.0f;
     }
@@ -111,15 +109,14 @@ float CBranchNode::GetShapeLength(const LumVector3& vecStart, const LumVector3& 
 
 float CBranchNode::GetAncestorShapeLength(const LumVector3& vecDirection)
 {
-    int nLevels = 0;
     const CNode* pChild = this;
-    for (CNode* p = GetParentNode(); p != nullptr; pChild = p, p = p->GetParentNode(), ++nLevels)
+    for (CNode* p = GetParentNode(); p != nullptr; pChild = p, p = p->GetParentNode())
     {
         const auto* pShaper = dynamic_cast<const CBranchNode*>(p);
         if (pShaper == nullptr || !pShaper->m_bHasShapeControl)
             continue;
         const float f = pShaper->GetShapeLength(m_vecPosition, pChild->GetPosition(), vecDirection,
-                                                GetFloatValue(BranchValue::SHAPE_SCALE_LENGTH), nLevels);
+                                                GetFloatValue(BranchValue::SHAPE_SCALE_LENGTH));
         if (m_pHandDrawn && f <= 0.0f)
         {
             m_bShapeFallback = true;

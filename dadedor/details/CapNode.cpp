@@ -10,6 +10,7 @@
 #include "dadedor/details/DetailCommon.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/NodeCapabilities.h"
+#include "dadedor/node_core/NodeGeneratorEditing.h"
 #include "dadedor/node_core/NodeGrowth.h"
 #include "dadedor/node_core/NodeHandles.h"
 #include "dadedor/node_core/NodeWind.h"
@@ -306,6 +307,24 @@ const CCapWind kWind{};
 const TNodeGrowing<CCapNode> kGrowth{};
 const TNodePropertyTables<CCapNode> kPropertyTables{};
 const TNodeHandles<CCapNode> kHandles{};
+// The generator editing hooks the kind answers, forwarded to its node class.
+class CCapGeneratorEditing final : public CNodeGeneratorEditing
+{
+public:
+    void ResetLightmapScalars(CNode& node, NodePropertyTable& vTable) const override
+    {
+        Of(node).ResetLightmapScalars(vTable);
+    }
+    void GetGeneratorPropertyGroups(CNode& node, std::vector<SPropertyGroup>& vGroups,
+                                    NodePropertyTable& vTable) const override
+    {
+        Of(node).GetGeneratorPropertyGroups(vGroups, vTable);
+    }
+
+private:
+    static CCapNode& Of(CNode& node) { return static_cast<CCapNode&>(node); }
+};
+const CCapGeneratorEditing kGeneratorEditing{};
 constexpr SNodeKind kCapKind{
     .m_uiFileId = 10,
     .m_szTypeName = "Cap",
@@ -320,6 +339,7 @@ constexpr SNodeKind kCapKind{
     .m_pWind = &kWind,
     .m_pGrowth = &kGrowth,
     .m_pHandles = &kHandles,
+    .m_pGeneratorEditing = &kGeneratorEditing,
 };
 } // namespace
 

@@ -92,7 +92,7 @@ public:
 
     // ---- Tabs, template hooks ----
     static void FillPropertyGroups(std::vector<SPropertyGroup>& vGroups, bool bGeneratorsEdited);
-    void ResetLightmapScalars(NodePropertyTable& vTable) override;
+    void ResetLightmapScalars(NodePropertyTable& vTable);
     void ForEachChildResetValues2() override;
 
     // ---- Kind answers ----

@@ -29,7 +29,7 @@ public:
     {
         TKind::FillPropertyGroups(vGroups, DetailKinds::AreGeneratorsEdited());
     }
-    void GetGeneratorPropertyGroups(std::vector<SPropertyGroup>& vGroups, NodePropertyTable&) override
+    void GetGeneratorPropertyGroups(std::vector<SPropertyGroup>& vGroups, NodePropertyTable&)
     {
         this->GetPropertyGroups(vGroups);
     }

@@ -11,6 +11,7 @@
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/NodeCapabilities.h"
 #include "dadedor/node_core/NodeCollisionPass.h"
+#include "dadedor/node_core/NodeGeneratorEditing.h"
 #include "dadedor/node_core/NodeGrowth.h"
 #include "dadedor/node_core/NodeHandles.h"
 #include "dadedor/node_core/SplineProperty.h"
@@ -260,6 +261,34 @@ const TNodeSeasonalGrowth<CFinNode> kGrowth{};
 const TNodeCollisionPass<CFinNode> kCollisionPass{};
 const TNodePropertyTables<CFinNode> kPropertyTables{};
 const TNodeHandles<CFinNode> kHandles{};
+// The generator editing hooks the kind answers, forwarded to its node class.
+class CFinGeneratorEditing final : public CNodeGeneratorEditing
+{
+public:
+    bool IsLeafLike(const CNode& node, const NodePropertyTable& vTable) const override
+    {
+        return Of(node).IsLeafLike(vTable);
+    }
+    void ApplyGrowthWizard(CNode& node, NodePropertyTable& vTable, bool bReveal, int nLevel) const override
+    {
+        Of(node).ApplyGrowthWizard(vTable, bReveal, nLevel);
+    }
+    void GetGeneratorPropertyGroups(CNode& node, std::vector<SPropertyGroup>& vGroups,
+                                    NodePropertyTable& vTable) const override
+    {
+        Of(node).GetGeneratorPropertyGroups(vGroups, vTable);
+    }
+    bool GetPropertyState(CNode& node, LumProperty* pProperty, NodePropertyTable& vTable, bool bHandDrawn,
+                          bool bComputeVertexColors) const override
+    {
+        return Of(node).GetPropertyState(pProperty, vTable, bHandDrawn, bComputeVertexColors);
+    }
+
+private:
+    static CFinNode& Of(CNode& node) { return static_cast<CFinNode&>(node); }
+    static const CFinNode& Of(const CNode& node) { return static_cast<const CFinNode&>(node); }
+};
+const CFinGeneratorEditing kGeneratorEditing{};
 constexpr SNodeKind kFinKind{
     .m_uiFileId = 12,
     .m_szTypeName = "Fin",
@@ -274,6 +303,7 @@ constexpr SNodeKind kFinKind{
     .m_pGrowth = &kGrowth,
     .m_pCollisionPass = &kCollisionPass,
     .m_pHandles = &kHandles,
+    .m_pGeneratorEditing = &kGeneratorEditing,
 };
 } // namespace
 

@@ -167,18 +167,18 @@ public:
     // ---- Identity and class tables ----
     LumTypeId GetTypeId() const override;
     // The wind wizard gives fins an identification row; they have no wind group or curve.
-    bool IsLeafLike(const NodePropertyTable&) const override { return true; }
+    bool IsLeafLike(const NodePropertyTable&) const { return true; }
     void RegisterProperties() override;
     static const std::array<int, FinValue::COUNT>& DisplayOrder();
 
     // ---- Property rules, tabs, hooks, file data ----
     bool IsPropertyShown(LumProperty* pProperty) override;
     bool GetPropertyState(LumProperty* pProperty, NodePropertyTable& vTable, bool bHandDrawn,
-                          bool bVertexColors) override;
+                          bool bVertexColors);
     static void FillPropertyGroups(std::vector<SPropertyGroup>& vGroups, bool bGeneratorsEdited);
     void ForEachChildResetValues2() override;
     void ApplyGrowthWizard(NodePropertyTable& vTable, bool bReveal);
-    void ApplyGrowthWizard(NodePropertyTable& vTable, bool bReveal, int) override { ApplyGrowthWizard(vTable, bReveal); }
+    void ApplyGrowthWizard(NodePropertyTable& vTable, bool bReveal, int) { ApplyGrowthWizard(vTable, bReveal); }
     // "AltOffset" when the override is not 0.
     void SaveXml(LumMasterXMLInterface& xml) override;
     void LoadXml(LumMasterXMLInterface& xml) override;

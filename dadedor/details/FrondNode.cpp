@@ -11,6 +11,7 @@
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generators/ReadyToCompute.h"
 #include "dadedor/node_core/NodeCollisionPass.h"
+#include "dadedor/node_core/NodeGeneratorEditing.h"
 #include "dadedor/node_core/NodeGrowth.h"
 #include "dadedor/node_core/NodeHandles.h"
 #include "dadedor/node_core/NodeWind.h"
@@ -325,6 +326,33 @@ void CFrondNode::ApplyCollisionPass(void* pPassData, bool)
 // The kind
 
 namespace {
+// The generator editing hooks the kind answers, forwarded to its node class.
+class CFrondGeneratorEditing final : public CNodeGeneratorEditing
+{
+public:
+    void ResetLightmapScalars(CNode& node, NodePropertyTable& vTable) const override
+    {
+        Of(node).ResetLightmapScalars(vTable);
+    }
+    void ApplyGrowthWizard(CNode& node, NodePropertyTable& vTable, bool bReveal, int nLevel) const override
+    {
+        Of(node).ApplyGrowthWizard(vTable, bReveal, nLevel);
+    }
+    void GetGeneratorPropertyGroups(CNode& node, std::vector<SPropertyGroup>& vGroups,
+                                    NodePropertyTable& vTable) const override
+    {
+        Of(node).GetGeneratorPropertyGroups(vGroups, vTable);
+    }
+    bool GetPropertyState(CNode& node, LumProperty* pProperty, NodePropertyTable& vTable, bool bHandDrawn,
+                          bool bComputeVertexColors) const override
+    {
+        return Of(node).GetPropertyState(pProperty, vTable, bHandDrawn, bComputeVertexColors);
+    }
+
+private:
+    static CFrondNode& Of(CNode& node) { return static_cast<CFrondNode&>(node); }
+};
+const CFrondGeneratorEditing kGeneratorEditing{};
 const TNodeChildren<CFrondNode> kChildren{};
 // A frond answers its children's wind and colour along its surface.
 class CFrondWind final : public TNodeAnchorColor<CFrondNode>
@@ -356,6 +384,7 @@ constexpr SNodeKind kFrondKind{
     .m_pGrowth = &kGrowth,
     .m_pCollisionPass = &kCollisionPass,
     .m_pHandles = &kHandles,
+    .m_pGeneratorEditing = &kGeneratorEditing,
 };
 } // namespace
 

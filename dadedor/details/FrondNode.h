@@ -146,14 +146,14 @@ public:
     // ---- Property rules, tabs, file data ----
     bool IsPropertyShown(LumProperty* pProperty) override;
     bool GetPropertyState(LumProperty* pProperty, NodePropertyTable& vTable, bool bHandDrawn,
-                          bool bVertexColors) override;
+                          bool bVertexColors);
     // The same tabs whether the generators are edited or not.
     static void FillPropertyGroups(std::vector<SPropertyGroup>& vGroups, bool bGeneratorsEdited);
-    void ResetLightmapScalars(NodePropertyTable& vTable) override;
+    void ResetLightmapScalars(NodePropertyTable& vTable);
     void ForEachChildResetValues2() override;
     // The growth presets on the generator's properties 42 to 46.
     void ApplyGrowthWizard(NodePropertyTable& vTable);
-    void ApplyGrowthWizard(NodePropertyTable& vTable, bool, int) override { ApplyGrowthWizard(vTable); }
+    void ApplyGrowthWizard(NodePropertyTable& vTable, bool, int) { ApplyGrowthWizard(vTable); }
     // The node base's data, then "AltOffset" when the mesh override is not 0.
     void SaveXml(LumMasterXMLInterface& xml) override;
     void LoadXml(LumMasterXMLInterface& xml) override;

@@ -144,7 +144,7 @@ public:
     // ---- Identity and class tables ----
     LumTypeId GetTypeId() const override;
     // The wind wizard gives knots an identification row; they have no wind group or curve.
-    bool IsLeafLike(const NodePropertyTable&) const override { return true; }
+    bool IsLeafLike(const NodePropertyTable&) const { return true; }
     // "Random Seeds:Geometry", "Random Seeds:LOD".
     void RegisterProperties() override;
     static const std::array<int, KnotValue::COUNT>& DisplayOrder();
@@ -152,9 +152,9 @@ public:
     // ---- Property rules, tabs, file data ----
     bool IsPropertyShown(LumProperty* pProperty) override;
     bool GetPropertyState(LumProperty* pProperty, NodePropertyTable& vTable, bool bHandDrawn,
-                          bool bVertexColors) override;
+                          bool bVertexColors);
     static void FillPropertyGroups(std::vector<SPropertyGroup>& vGroups, bool bGeneratorsEdited);
-    void ResetLightmapScalars(NodePropertyTable& vTable) override;
+    void ResetLightmapScalars(NodePropertyTable& vTable);
     void LoadXml(LumMasterXMLInterface& xml) override;
     void CopyMaterialsFrom(CNode* pSource, CNode* pTarget, bool bFlag) override;
 

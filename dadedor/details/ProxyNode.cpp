@@ -18,6 +18,7 @@
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/NodeCapabilities.h"
 #include "dadedor/node_core/NodeCollisionPass.h"
+#include "dadedor/node_core/NodeGeneratorEditing.h"
 #include "dadedor/node_core/NodeHandles.h"
 #include "dadedor/node_core/PropertyHandle.h"
 #include "dadedor/node_core/SkinVertex.h"
@@ -461,6 +462,17 @@ public:
     }
 };
 const CProxyHandles kHandles{};
+// The generator editing hooks the kind answers, forwarded to its node class.
+class CProxyGeneratorEditing final : public CNodeGeneratorEditing
+{
+public:
+    bool UsesMeshCollections(const CNode& node) const override { return Of(node).UsesMeshCollections(); }
+    bool AllowsNoMaterial(const CNode& node) const override { return Of(node).AllowsNoMaterial(); }
+
+private:
+    static const CProxyNode& Of(const CNode& node) { return static_cast<const CProxyNode&>(node); }
+};
+const CProxyGeneratorEditing kGeneratorEditing{};
 constexpr SNodeKind kProxyKind{
     .m_uiFileId = 4,
     .m_szTypeName = "Proxy",
@@ -475,6 +487,7 @@ constexpr SNodeKind kProxyKind{
     .m_pCollisionPass = &kCollisionPass,
     .m_pWorldBuilding = &kWorldBuilding,
     .m_pHandles = &kHandles,
+    .m_pGeneratorEditing = &kGeneratorEditing,
 };
 } // namespace
 

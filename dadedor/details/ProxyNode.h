@@ -66,10 +66,10 @@ public:
     void SetCulled(bool bCulled);
     float GetLength() const override { return m_fSpikeHeight; }
     bool IsSelectableForEdit(bool bIncludeAncestors) const;
-    bool UsesMeshCollections() const override { return false; }
+    bool UsesMeshCollections() const { return false; }
     int GetMaterialValueIndex() const override { return ProxyValue::MESH; }
     // No mesh row is no fault: a disc zone, a spike proxy.
-    bool AllowsNoMaterial() const override { return true; }
+    bool AllowsNoMaterial() const { return true; }
     int32_t GetMeshAssetValue() const override { return GetGeometryId(); }
     void SetColumnOverride(int nIndex, int32_t nValue) override;
     bool HasNoColumnOverride(int nIndex) const override;

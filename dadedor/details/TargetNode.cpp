@@ -12,6 +12,7 @@
 #include "dadedor/details/ZoneShared.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generators/ReadyToCompute.h"
+#include "dadedor/node_core/NodeGeneratorEditing.h"
 #include "dadedor/node_core/SkinVertex.h"
 #include "lumcommon_source/LumMasterXMLInterface.h"
 #include "lumcommon_source/LumQuaternion.h"
@@ -486,6 +487,20 @@ bool CTargetNode::PlaceByHand(const LumVector3& p, const LumVector3& v)
 // The kind
 
 namespace {
+// The generator editing hooks the kind answers, forwarded to its node class.
+class CTargetGeneratorEditing final : public CNodeGeneratorEditing
+{
+public:
+    bool GetPropertyState(CNode& node, LumProperty* pProperty, NodePropertyTable& vTable, bool bHandDrawn,
+                          bool bComputeVertexColors) const override
+    {
+        return Of(node).GetPropertyState(pProperty, vTable, bHandDrawn, bComputeVertexColors);
+    }
+
+private:
+    static CTargetNode& Of(CNode& node) { return static_cast<CTargetNode&>(node); }
+};
+const CTargetGeneratorEditing kGeneratorEditing{};
 const TNodeChildren<CTargetNode> kChildren{};
 const TNodePropertyTables<CTargetNode> kPropertyTables{};
 constexpr SNodeKind kTargetKind{
@@ -499,6 +514,7 @@ constexpr SNodeKind kTargetKind{
     .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_BETA | NODE_KIND_SELECTION_ANCHOR | NODE_KIND_ON_PARENT_BOX,
     .m_pPropertyTables = &kPropertyTables,
     .m_pChildren = &kChildren,
+    .m_pGeneratorEditing = &kGeneratorEditing,
 };
 } // namespace
 

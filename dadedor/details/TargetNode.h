@@ -69,7 +69,7 @@ public:
     bool AcceptsPass(int nPass) const override;
     bool IsPropertyShown(LumProperty* pProperty) override;
     bool GetPropertyState(LumProperty* pProperty, NodePropertyTable& vTable, bool bHandDrawn,
-                          bool bVertexColors) override;
+                          bool bVertexColors);
     void GetPropertyGroups(std::vector<SPropertyGroup>& vGroups) override;
     void OnActionProperty(LumProperty* pProperty) override;
     void SaveXml(LumMasterXMLInterface& xml) override;

@@ -17,6 +17,7 @@
 #include "dadedor/node_core/NodeBones.h"
 #include "dadedor/node_core/NodeCapabilities.h"
 #include "dadedor/node_core/NodeChanges.h"
+#include "dadedor/node_core/NodeGeneratorEditing.h"
 #include "dadedor/node_core/NodeHandles.h"
 #include "dadedor/node_core/PropertyHandle.h"
 #include "dadedor/node_core/NodeForces.h"
@@ -608,6 +609,34 @@ public:
 };
 
 const CZoneMeshDrop kMeshDrop{};
+// The generator editing hooks the kind answers, forwarded to its node class.
+class CZoneGeneratorEditing final : public CNodeGeneratorEditing
+{
+public:
+    void ResetLightmapScalars(CNode& node, NodePropertyTable& vTable) const override
+    {
+        Of(node).ResetLightmapScalars(vTable);
+    }
+    bool GetPropertyState(CNode& node, LumProperty* pProperty, NodePropertyTable& vTable, bool bHandDrawn,
+                          bool bComputeVertexColors) const override
+    {
+        return Of(node).GetPropertyState(pProperty, vTable, bHandDrawn, bComputeVertexColors);
+    }
+    bool AllowsNoMaterial(const CNode& node) const override { return Of(node).AllowsNoMaterial(); }
+    float GetCountFactor(const CNode& node, const CGenerator* pGenerator) const override
+    {
+        return Of(node).GetCountFactor(pGenerator);
+    }
+    void OnGeneratorAssetsAssigned(CNode& node, NodePropertyTable& vTable) const override
+    {
+        Of(node).OnGeneratorAssetsAssigned(vTable);
+    }
+
+private:
+    static CZoneNode& Of(CNode& node) { return static_cast<CZoneNode&>(node); }
+    static const CZoneNode& Of(const CNode& node) { return static_cast<const CZoneNode&>(node); }
+};
+const CZoneGeneratorEditing kGeneratorEditing{};
 const TNodeChildren<CZoneNode> kChildren{};
 // A zone widens the extents under the world-building bit.
 class CZoneWorldBuilding final : public CNodeWorldBuilding
@@ -653,6 +682,7 @@ constexpr SNodeKind kZoneKind{
     .m_pChildren = &kChildren,
     .m_pWorldBuilding = &kWorldBuilding,
     .m_pHandles = &kHandles,
+    .m_pGeneratorEditing = &kGeneratorEditing,
 };
 } // namespace
 

@@ -136,7 +136,7 @@ public:
     // Children of a zone grow like children of the root: branches stand up, are not pruned.
     float GetLength() const override;
     // |max(M, m) - m| + 1 of the generator's distances, held to 1 .. kMaxCountScale.
-    float GetCountFactor(const CGenerator* pGenerator) const override;
+    float GetCountFactor(const CGenerator* pGenerator) const;
     static float CountScale(float fMax, float fMin);
     // The child count times the scale, held to 0 .. kMaxScaledCount.
     static int ScaledChildCount(int nCount, float fScale);
@@ -165,15 +165,15 @@ public:
     int32_t GetMeshAssetValue() const override { return GetZoneMeshId(); }
     int GetMaterialValueIndex() const override { return ZoneValue::MESHES; }
     // No mesh row is no fault: a disc zone, a spike proxy.
-    bool AllowsNoMaterial() const override { return true; }
+    bool AllowsNoMaterial() const { return true; }
     // The library's masks changed (CNodeChanges::OnMasksChanged): empties the mask cache.
     void DropMaskCache();
     void SetColumnOverride(int nIndex, int32_t nValue) override;
     bool HasNoColumnOverride(int nIndex) const override;
     void GetColumnOverride(int32_t& nOut, int nIndex) const override;
-    void OnGeneratorAssetsAssigned(NodePropertyTable& vTable) override;
+    void OnGeneratorAssetsAssigned(NodePropertyTable& vTable);
     // "Lightmap:Weight" of the generator back to 1 with one flat curve.
-    void ResetLightmapScalars(NodePropertyTable& vTable) override;
+    void ResetLightmapScalars(NodePropertyTable& vTable);
     // The zone's mesh id: the own id with the override code resolved.
     int32_t GetZoneMeshId() const { return ResolveIntOverride(m_nOwnMeshId, m_aiOverride[0]); }
     // The mesh pane's "add as zone": mesh on, place at origin on, the id into every row's
@@ -184,7 +184,7 @@ public:
 
     // ---- Property rules and file data ----
     bool GetPropertyState(LumProperty* pProperty, NodePropertyTable& vTable, bool bHandDrawn,
-                          bool bVertexColors) override;
+                          bool bVertexColors);
     void SaveXml(LumMasterXMLInterface& xml) override;
     void LoadXml(LumMasterXMLInterface& xml) override;
     // The skin count a file's "LODs" element asks for, bounded by the "LOD" children present

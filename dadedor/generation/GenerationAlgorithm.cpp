@@ -11,6 +11,7 @@
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/Node.h"
 #include "dadedor/node_core/NodeBones.h"
+#include "dadedor/node_core/NodeGeneratorEditing.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "lumcommon_source/LumBezierSpline.h"
 #include "lumcommon_source/LumMatrix3.h"
@@ -71,7 +72,8 @@ CGenerationAlgorithm::SStreams CGenerationAlgorithm::OpenStreams(uint32_t uiSeed
 float CGenerationAlgorithm::AmountFactor(float fLength) const
 {
     const CNode* pTemplate = m_pGenerator->m_pTemplate;
-    return fLength * (pTemplate != nullptr ? pTemplate->GetCountFactor(m_pGenerator) : 1.0f);
+    return fLength *
+           (pTemplate != nullptr ? GeneratorEditing(*pTemplate).GetCountFactor(*pTemplate, m_pGenerator) : 1.0f);
 }
 
 float CGenerationAlgorithm::DensityRatio(const CNode* pParent) const

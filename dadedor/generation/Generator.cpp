@@ -13,6 +13,7 @@
 #include "dadedor/generation/Link.h"
 #include "dadedor/generation/SeedClock.h"
 #include "dadedor/node_core/Node.h"
+#include "dadedor/node_core/NodeGeneratorEditing.h"
 #include "dadedor/node_core/NodeHandDrawing.h"
 #include "dadedor/node_core/NodeHandles.h"
 #include "dadedor/node_core/SplineProperty.h"
@@ -183,7 +184,7 @@ bool CGenerator::IsActionProperty(LumProperty* pProperty)
         return true;
     if (m_pTemplate == nullptr)
         return false;
-    return m_pTemplate->IsGeneratorActionProperty(pProperty, m_vProperties);
+    return GeneratorEditing(*m_pTemplate).IsGeneratorActionProperty(*m_pTemplate, pProperty, m_vProperties);
 }
 
 bool CGenerator::HasRandomizeButton(LumProperty* pProperty)
@@ -203,7 +204,7 @@ bool CGenerator::HasRandomizeButton(LumProperty* pProperty)
 void CGenerator::GetPropertyGroups(std::vector<SPropertyGroup>& vGroups)
 {
     if (m_pTemplate != nullptr)
-        m_pTemplate->GetGeneratorPropertyGroups(vGroups, m_vProperties);
+        GeneratorEditing(*m_pTemplate).GetGeneratorPropertyGroups(*m_pTemplate, vGroups, m_vProperties);
 }
 
 void CGenerator::SetHidden(bool bHidden)
@@ -401,7 +402,8 @@ void CGenerator::CaptureComputeSettings()
         s.m_nAnchors = m_pAnchorsProperty->GetInt();
     if (m_pAllowForcesProperty != nullptr)
         s.m_bAllowForces = m_pAllowForcesProperty->GetRawValue().m_ucBool != 0;
-    s.m_bSharesPrimaryChoice = m_pTemplate != nullptr && m_pTemplate->SharesPrimaryChoice(m_vProperties);
+    s.m_bSharesPrimaryChoice =
+        m_pTemplate != nullptr && GeneratorEditing(*m_pTemplate).SharesPrimaryChoice(*m_pTemplate, m_vProperties);
     for (const SSlotSeed& seed : m_vSlotSeeds)
         s.m_vSlotSeeds.push_back(seed.m_pProperty != nullptr ? static_cast<uint32_t>(seed.m_pProperty->GetInt()) : 0u);
     s.m_vRecordValues.resize(m_vProperties.size());
@@ -535,19 +537,19 @@ void CGenerator::ResetGenerationMode(int nCount)
 void CGenerator::TemplatePropertyHook(int nA, int nB)
 {
     if (m_pTemplate != nullptr)
-        m_pTemplate->OnGeneratorProperties(m_vProperties, nA, nB);
+        GeneratorEditing(*m_pTemplate).OnGeneratorProperties(*m_pTemplate, m_vProperties, nA, nB);
 }
 
 void CGenerator::ResetLightmapScalars()
 {
     if (m_pTemplate != nullptr)
-        m_pTemplate->ResetLightmapScalars(m_vProperties);
+        GeneratorEditing(*m_pTemplate).ResetLightmapScalars(*m_pTemplate, m_vProperties);
 }
 
 void CGenerator::CopyPropertiesFrom(CGenerator* pOther)
 {
     if (pOther != nullptr && pOther->m_pTemplate == m_pTemplate && m_pTemplate != nullptr)
-        m_pTemplate->CopyGeneratorProperties(m_vProperties, pOther->m_vProperties);
+        GeneratorEditing(*m_pTemplate).CopyGeneratorProperties(*m_pTemplate, m_vProperties, pOther->m_vProperties);
 }
 
 void CGenerator::CopySettingsTo(CGenerator* pTarget) const
@@ -564,14 +566,15 @@ void CGenerator::CopySettingsTo(CGenerator* pTarget) const
 
 std::string CGenerator::GetSuffixedTypeName() const
 {
-    return m_pTemplate != nullptr ? m_pTemplate->GetSuffixedTypeName(m_vProperties) : std::string();
+    return m_pTemplate != nullptr ? GeneratorEditing(*m_pTemplate).GetSuffixedTypeName(*m_pTemplate, m_vProperties)
+                                  : std::string();
 }
 
 void CGenerator::ResetWindCurves()
 {
     if (m_pTemplate == nullptr)
         return;
-    m_pTemplate->ResetWindCurves(m_vProperties);
+    GeneratorEditing(*m_pTemplate).ResetWindCurves(*m_pTemplate, m_vProperties);
     m_cMessages.Clear();
     m_bChanged = true;
     for (CNode* pNode : m_vVisibleNodes)

@@ -48,6 +48,7 @@
 class CForceObject;
 class CGenerationAlgorithm;
 class CNode;
+class CNodeGeneratorEditing;
 class CSplineProperty;
 class CTreeModel;
 class LumBoundingBox;
@@ -250,8 +251,6 @@ public:
     // Season presence and the all-children-hidden flag, before every compute.
     void UpdateSeasonPresence();
     void UpdateAllChildrenHidden();
-    int ComputeChainDepth(bool bFirst, bool bFlag) const;
-    void PropagateChainFlag(bool bFlag);
     // New seeds from the caller's position (2^30 x a table value each), or from the stand-in
     // rand() without one; records the undo step "randomize".
     void Randomize(SRandomPosition* pPosition);
@@ -297,7 +296,6 @@ public:
     void DecreaseGenerationAmount();
     void IncreaseGenerationAmount();
     bool SelectedAlgorithmUsesParentShape() const;
-    bool GetChainFlag() const { return m_bChainFlag; }
     void ClearGeometryChanged() { m_bGeometryChanged = false; }
     CGenerationAlgorithm* GetAlgorithm(int nMode) const;
     CGenerationAlgorithm* GetSelectedAlgorithm() const { return GetAlgorithm(m_nMode); }
@@ -559,7 +557,6 @@ public:
     CNodeMessageBuckets m_cMessages;
     bool m_bGeometryChanged = false;
     bool m_bDescendantsHidden = false;
-    int32_t m_nChainDepth = 0;
     bool m_bSeasonPresent = true;
     SRandomPosition m_nNoisePosition = 0;
     CGradientNoise m_cNoise{1, 0.8f, 1.0f};
@@ -567,8 +564,6 @@ public:
     std::atomic<bool> m_bAnchorsUsed{false};
     bool m_bAllChildrenHidden = false;
     bool m_bPassThrough = false;
-    bool m_bChainFlag = false;
-    bool m_bChainFlag2 = false;
     // While set, applying a property value to a node does not invalidate it.
     bool m_bSuppressInvalidate = false;
     // The focus of the last selection gathering (the first selected generator, or the one of
@@ -685,6 +680,8 @@ protected:
         SNodeValue* m_pValues = nullptr;
         int m_nValues = 0;
         bool m_bValuesInPlace = false;
+        // The node's editing capability (null for a kind without it).
+        const CNodeGeneratorEditing* m_pEditing = nullptr;
         // While m_bGatherInvalidation is set, the records' invalidations of the node are
         // gathered here instead of made.
         bool m_bGatherInvalidation = false;
@@ -705,6 +702,8 @@ protected:
     // pNode->SetNodeValue / SetNodeValueFloat, into the frame's value array when it holds it.
     static void WriteNodeValue(CNode* pNode, int nIndex, const SNodeValue& value, const SApplyContext& context);
     static void WriteNodeValueFloat(CNode* pNode, int nIndex, float fValue, const SApplyContext& context);
+    // The kind's SetLinkedValue of pNode, through the frame's capability when it holds it.
+    static void WriteLinkedValue(CNode* pNode, int nIndex, const SNodeValue& value, const SApplyContext& context);
     // The seed hash of pNode's parent (0 without one), through the context's copy when it
     // belongs to pNode.
     static uint32_t ParentSeedHash(const CNode* pNode, SApplyContext* pContext);
@@ -720,9 +719,6 @@ protected:
     void ApplyPropertyRecords(uint32_t uiSeconds);
     void CreateSeedProperties();
 
-    // The chain walks with a budget of levels, so that a graph with a cycle ends.
-    int ChainDepth(bool bFirst, bool bFlag, size_t nBudget) const;
-    void PropagateChain(bool bFlag, size_t nBudget);
     // The stages of Update.
     void UpdateGenerationProperties(bool D, bool bUndoing, bool& R, bool& L);
     void ReseedVisibleNodes(bool F, bool A);

@@ -8,6 +8,7 @@
 #include "dadedor/assets/Assets.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/Node.h"
+#include "dadedor/node_core/NodeGeneratorEditing.h"
 #include "dadedor/node_core/NodeGrowth.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/tree_model/TreeModel.h"
@@ -423,7 +424,7 @@ void CGenerator::GetSeasonMaterialForNode(CNode* pNode, int nRecordIndex, int32_
 
     if (!(fSum > 0.0f))
     {
-        if (!pNode->AllowsNoMaterial() || !vRows.empty())
+        if (!GeneratorEditing(*pNode).AllowsNoMaterial(*pNode) || !vRows.empty())
         {
             m_cMessages.Post("2No material passed the season test", pNode);
             nMaterialOut = -9;
@@ -473,5 +474,8 @@ void CGenerator::GetSeasonMaterialForNode(CNode* pNode, int nRecordIndex, int32_
     SNodeValue zero;
     pNode->SetNodeValue(nRecordIndex, zero);
     if (bSecondColumn)
-        pNode->SetLinkedValue(GeneratorRecord::LinkedIndex(record), zero);
+    {
+        if (const CNodeGeneratorEditing* pEditing = GeneratorEditingOf(pNode))
+            pEditing->SetLinkedValue(*pNode, GeneratorRecord::LinkedIndex(record), zero);
+    }
 }

@@ -230,7 +230,7 @@ void CGenerator::ApplyPropertyToNode(CNode* pNode, int nValueIndex, const SPrope
         {
             SNodeValue variance;
             variance.SetRawFloat(pCurve->m_fVariance);
-            pNode->SetLinkedValue(GeneratorRecord::LinkedIndex(record), variance);
+            WriteLinkedValue(pNode, GeneratorRecord::LinkedIndex(record), variance, context);
         }
     }
     else
@@ -358,7 +358,7 @@ void CGenerator::ApplyMultiPropertyToNode(CNode* pNode, int nValueIndex, const S
     }
     pNode->SetNodeValue(nValueIndex, value);
     if (bPaired)
-        pNode->SetLinkedValue(nLinked, linked);
+        WriteLinkedValue(pNode, nLinked, linked, context);
     InvalidateByRecord(pNode, record.m_bInvalidatesNode, record.m_bInvalidatesGeometry, context);
 }
 
@@ -437,54 +437,6 @@ void CGenerator::UpdateAllChildrenHidden()
             bAllHidden = false;
     }
     m_bAllChildrenHidden = bAllHidden;
-}
-
-int CGenerator::ComputeChainDepth(bool bFirst, bool bFlag) const
-{
-    const size_t nLimit = m_pModel != nullptr ? m_pModel->GetGenerators().size() + 1 : 1;
-    return ChainDepth(bFirst, bFlag, nLimit);
-}
-
-int CGenerator::ChainDepth(bool bFirst, bool bFlag, size_t nBudget) const
-{
-    if (m_pTemplate == nullptr)
-        return 1;
-    bool bPass = bFlag;
-    if (bFirst)
-        bPass = m_pTemplate->IsChainStart(m_vProperties, bFlag);
-    else if (!bFlag)
-        return 0;
-    int nDeepest = 0;
-    // A graph with a cycle ends the walk after as many levels as there are generators.
-    if (m_pModel != nullptr && nBudget > 0)
-    {
-        std::vector<CGenerator*> vChildren;
-        m_pModel->GetChildGenerators(this, vChildren);
-        for (const CGenerator* pChild : vChildren)
-            nDeepest = std::max(nDeepest, pChild->ChainDepth(false, bPass, nBudget - 1));
-    }
-    return 1 + nDeepest;
-}
-
-void CGenerator::PropagateChainFlag(bool bFlag)
-{
-    PropagateChain(bFlag, m_pModel != nullptr ? m_pModel->GetGenerators().size() + 1 : 1);
-}
-
-void CGenerator::PropagateChain(bool bFlag, size_t nBudget)
-{
-    m_bChainFlag = bFlag;
-    if (m_pTemplate != nullptr)
-    {
-        m_bChainFlag2 = false;
-        m_bChainFlag = m_bChainFlag && m_pTemplate->ContinuesChain();
-    }
-    if (m_pModel == nullptr || nBudget == 0)
-        return;
-    std::vector<CGenerator*> vChildren;
-    m_pModel->GetChildGenerators(this, vChildren);
-    for (CGenerator* pChild : vChildren)
-        pChild->PropagateChain(m_bChainFlag, nBudget - 1);
 }
 
 // ---------------------------------------------------------------------------------------------

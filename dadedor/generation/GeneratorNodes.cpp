@@ -13,6 +13,7 @@
 #include "dadedor/node_core/Node.h"
 #include "dadedor/node_core/NodeCapabilities.h"
 #include "dadedor/node_core/NodeCollisionPass.h"
+#include "dadedor/node_core/NodeGeneratorEditing.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumBoundingBox.h"
@@ -244,7 +245,8 @@ void AssignAssetToPropertySlots(CGenerator* pGenerator, int32_t nOldId, int32_t 
         AddAssetRow(pMulti, nColumn, nNewId);
     }
     if (pGenerator->m_pTemplate != nullptr)
-        pGenerator->m_pTemplate->OnGeneratorAssetsAssigned(pGenerator->m_vProperties);
+        GeneratorEditing(*pGenerator->m_pTemplate)
+            .OnGeneratorAssetsAssigned(*pGenerator->m_pTemplate, pGenerator->m_vProperties);
     pGenerator->FinishAssetDrop();
 }
 

@@ -9,6 +9,7 @@
 #include "dadedor/generation/GenerationAlgorithms.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/Node.h"
+#include "dadedor/node_core/NodeGeneratorEditing.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumMultiProperty.h"
@@ -170,7 +171,7 @@ void CGenerator::RegisterTemplateProperties()
     }
     m_vProperties.assign(m_vPropertyRecords.size(), nullptr);
 
-    const int nSeedPosition = m_pTemplate->GetSeedInsertPosition();
+    const int nSeedPosition = GeneratorEditing(*m_pTemplate).GetSeedInsertPosition(*m_pTemplate);
     bool bSeedsMade = false;
     for (size_t i = 0; i < vOrder.size(); ++i)
     {
@@ -516,7 +517,8 @@ bool CGenerator::IsPropertyShown(LumProperty* pProperty)
         LumSysApp::PrintMessage(kNoTemplateMessage, GetName().c_str());
         return true;
     }
-    if (!m_pTemplate->UsesMeshCollections() && BeginsWith(P->GetName(), "Generation:Collections:"))
+    if (!GeneratorEditing(*m_pTemplate).UsesMeshCollections(*m_pTemplate) &&
+        BeginsWith(P->GetName(), "Generation:Collections:"))
         return false;
 
     const bool bRootLevel = !m_vNodes.empty() && m_vNodes.front() != nullptr &&
@@ -581,5 +583,5 @@ bool CGenerator::IsPropertyShown(LumProperty* pProperty)
     }
     CNode* pAsked = !m_vNodes.empty() && m_vNodes.front() != nullptr ? m_vNodes.front() : m_pTemplate;
     const bool bColors = m_pModel != nullptr && m_pModel->m_bComputeVertexColors;
-    return pAsked->GetPropertyState(pProperty, m_vProperties, m_bHandDrawn, bColors);
+    return GeneratorEditing(*pAsked).GetPropertyState(*pAsked, pProperty, m_vProperties, m_bHandDrawn, bColors);
 }

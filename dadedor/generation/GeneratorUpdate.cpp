@@ -8,6 +8,7 @@
 #include "dadedor/generation/GenerationAlgorithm.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/Node.h"
+#include "dadedor/node_core/NodeGeneratorEditing.h"
 #include "dadedor/node_core/NodePropertyTables.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/scene_objects/ForceObject.h"
@@ -486,6 +487,7 @@ void CGenerator::PrepareNodeFrame(CNode* pNode, SApplyContext& context) const
     context.m_bValuesInPlace = pNode->WritesValuesInPlace();
     context.m_nValues = context.m_bValuesInPlace ? pNode->GetValueCount() : 0;
     context.m_pValues = context.m_nValues > 0 ? pNode->GetNodeValue(0) : nullptr;
+    context.m_pEditing = GeneratorEditingOf(pNode);
 }
 
 void CGenerator::WriteNodeValue(CNode* pNode, int nIndex, const SNodeValue& value, const SApplyContext& context)
@@ -502,6 +504,14 @@ void CGenerator::WriteNodeValueFloat(CNode* pNode, int nIndex, float fValue, con
         pNode->SetNodeValueFloat(nIndex, fValue);
     else if (context.m_pValues != nullptr && nIndex >= 0 && nIndex < context.m_nValues)
         context.m_pValues[nIndex].SetRawFloat(fValue);
+}
+
+void CGenerator::WriteLinkedValue(CNode* pNode, int nIndex, const SNodeValue& value, const SApplyContext& context)
+{
+    const CNodeGeneratorEditing* pEditing = context.m_pFrameNode == pNode ? context.m_pEditing
+                                                                          : GeneratorEditingOf(pNode);
+    if (pEditing != nullptr)
+        pEditing->SetLinkedValue(*pNode, nIndex, value);
 }
 
 SRandomPosition* CGenerator::SeedPosition(CNode* pNode, int nSlot, const SApplyContext& context)
@@ -783,7 +793,7 @@ void CGenerator::Update()
     // 12. The template reacts to the whole table.
     if (A && m_pTemplate != nullptr)
     {
-        m_pTemplate->OnGeneratorPropertiesChanged(m_vProperties);
+        GeneratorEditing(*m_pTemplate).OnGeneratorPropertiesChanged(*m_pTemplate, m_vProperties);
         if (pApp != nullptr)
             pApp->RequestPropertyBarRefresh(false, false);
     }
@@ -845,7 +855,7 @@ void CGenerator::Update()
 void CGenerator::UpdateGenerationState()
 {
     if (m_pTemplate != nullptr)
-        m_pTemplate->PrepareGeneratorProperties(this, m_vProperties);
+        GeneratorEditing(*m_pTemplate).PrepareGeneratorProperties(*m_pTemplate, this, m_vProperties);
     m_bUseIncludeContainers = false;
     m_vIncludeContainers.clear();
     const std::string include = m_pIncludeContainersProperty != nullptr ? m_pIncludeContainersProperty->GetString() : "";

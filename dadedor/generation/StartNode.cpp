@@ -10,6 +10,7 @@
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/NodeCapabilities.h"
 #include "dadedor/node_core/NodeChanges.h"
+#include "dadedor/node_core/NodeGeneratorEditing.h"
 #include "dadedor/node_core/NodeHandles.h"
 #include "dadedor/node_core/NodePropertyTables.h"
 #include "dadedor/node_core/SplineProperty.h"
@@ -879,6 +880,28 @@ public:
 };
 
 const CTreeSettings kTreeSettings{};
+// The generator editing hooks the kind answers, forwarded to its node class.
+class CTreeGeneratorEditing final : public CNodeGeneratorEditing
+{
+public:
+    bool IsGeneratorActionProperty(CNode& node, LumProperty* pProperty, NodePropertyTable& vTable) const override
+    {
+        return Of(node).IsGeneratorActionProperty(pProperty, vTable);
+    }
+    void OnGeneratorPropertiesChanged(CNode& node, NodePropertyTable& vTable) const override
+    {
+        Of(node).OnGeneratorPropertiesChanged(vTable);
+    }
+    bool GetPropertyState(CNode& node, LumProperty* pProperty, NodePropertyTable& vTable, bool bHandDrawn,
+                          bool bComputeVertexColors) const override
+    {
+        return Of(node).GetPropertyState(pProperty, vTable, bHandDrawn, bComputeVertexColors);
+    }
+
+private:
+    static CStartNode& Of(CNode& node) { return static_cast<CStartNode&>(node); }
+};
+const CTreeGeneratorEditing kGeneratorEditing{};
 const TNodeChildren<CStartNode> kChildren{};
 
 // The Tree's tables: its record table, order and physics seed; its setters react to the values
@@ -951,6 +974,7 @@ constexpr SNodeKind kTreeKind{
     .m_pTreeSettings = &kTreeSettings,
     .m_pChildren = &kChildren,
     .m_pHandles = &kHandles,
+    .m_pGeneratorEditing = &kGeneratorEditing,
 };
 } // namespace
 

@@ -122,17 +122,17 @@ public:
     // ---- Template hooks on the Tree generator's property table (indexed by record) ----
     // Enables the dependent settings by the level-of-detail, billboard, leaf-collision and
     // embedded-geometry switches (run after a change of a whole-table record).
-    void OnGeneratorPropertiesChanged(NodePropertyTable& vTable) override;
+    void OnGeneratorPropertiesChanged(NodePropertyTable& vTable);
     // The button records (leaf cull, spread out, restore culled, restore spread, proxy cull,
     // proxy restore).
-    bool IsGeneratorActionProperty(LumProperty* pProperty, NodePropertyTable& vTable) override;
+    bool IsGeneratorActionProperty(LumProperty* pProperty, NodePropertyTable& vTable);
     // A pressed button: the leaf-collision and proxy operations of the tree model.
     void OnPropertyButton(LumProperty* pProperty, NodePropertyTable& vTable);
     // Property-bar visibility of a Tree generator property: false for the settings that other
     // parts of the program set by name (level of detail, leaf collision, file, compile,
     // lightmap, dynamic level of detail, degradation, masks and a few single settings).
     bool GetPropertyState(LumProperty* pProperty, NodePropertyTable& vTable, bool bHandDrawn,
-                          bool bVertexColors) override;
+                          bool bVertexColors);
     // "Shape:Radius" of the Tree generator's table: the algorithms divide a parent's length by it.
     float GetReferenceLength(const CGenerator* pGenerator) const;
 

@@ -383,7 +383,6 @@ protected:
     void DrawQuad(const LumVector2& position, float fSize, float fAspect, float fAngle);
     void DrawOrientationBand();
     void DrawGround();
-    void DrawSelectionGlow();
     void DrawLinks();
     void DrawGenerators();
     void DrawGeneratorIcon(CGenerator* pGenerator);
@@ -393,7 +392,6 @@ protected:
     void DrawOverlay();
     void DrawRubberBand();
     void DrawLinkCurve(const LumVector2& a, const LumVector2& b);
-    void DrawLinkGlow(const LumVector2& a, const LumVector2& b);
     void DrawTrimmedLinkCurve(const LumVector2& a, const LumVector2& b);
     void DrawDragFeedback();
     void DrawDraggedIcon(CGenerator* pGenerator, const LumVector2& position, float fAlpha);

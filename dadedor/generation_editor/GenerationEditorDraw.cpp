@@ -208,7 +208,6 @@ void CGenerationEditor::RenderFrame()
         m_pLabelFont->SetSize(0.75f);
         glEnable(GL_TEXTURE_2D);
         DrawGround();
-        DrawSelectionGlow();
         DrawLinks();
         DrawGenerators();
         DrawForceIcon();

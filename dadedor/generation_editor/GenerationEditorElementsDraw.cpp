@@ -108,17 +108,6 @@ void CGenerationEditor::DrawLinkCurve(const LumVector2& a, const LumVector2& b)
     glEnd();
 }
 
-void CGenerationEditor::DrawLinkGlow(const LumVector2& a, const LumVector2& b)
-{
-    BindTexture(TEX_SHADOW);
-    SetColor(0.3f, 0.5f, 0.65f, 1.0f);
-    const float d = std::hypot(b.x - a.x, b.y - a.y);
-    const int n = CurvePointCount(0.3f, d, m_cView.GetUnitsPerPixel(), 20);
-    for (int i = 0; i < n; ++i)
-        DrawQuad(LinkCurvePoint(a, b, static_cast<float>(i) / static_cast<float>(n - 1)), 1.25f, 1.0f, 0.0f);
-    glDisable(GL_TEXTURE_2D);
-}
-
 void CGenerationEditor::DrawTrimmedLinkCurve(const LumVector2& a, const LumVector2& b)
 {
     const float d = std::hypot(b.x - a.x, b.y - a.y);
@@ -167,20 +156,6 @@ void CGenerationEditor::DrawGround()
     glEnd();
 }
 
-void CGenerationEditor::DrawSelectionGlow()
-{
-    BindTexture(TEX_SHADOW);
-    for (CGenerator* pGenerator : m_pModel->GetGenerators())
-    {
-        if (IsDragged(pGenerator) || !pGenerator->GetChainFlag())
-            continue;
-        const LumVector2 p = pGenerator->InterpolateEditorPosition(m_fAnimT);
-        SetColor(0.3f, 0.5f, 0.65f, 1.0f);
-        for (int i = 0; i < 3; ++i)
-            DrawQuad(p, 3.0f, 1.0f, 0.0f);
-    }
-}
-
 void CGenerationEditor::DrawLinks()
 {
     glDisable(GL_TEXTURE_2D);
@@ -195,8 +170,6 @@ void CGenerationEditor::DrawLinks()
             continue;
         const LumVector2 a = pSource->InterpolateEditorPosition(m_fAnimT);
         const LumVector2 b = pTarget->InterpolateEditorPosition(m_fAnimT);
-        if (pSource->GetChainFlag() && pTarget->GetChainFlag())
-            DrawLinkGlow(a, b);
         glDisable(GL_TEXTURE_2D);
         SetColor(0.0f, 0.0f, 0.0f, 0.1f);
         DrawLinkCurve(a + LumVector2{0.05f, 0.0f}, b + LumVector2{0.05f, 0.0f});

@@ -13,6 +13,7 @@
 #include "dadedor/generation_editor/GenerationEditor.h"
 #include "dadedor/generation_editor/SimplifyDialog.h"
 #include "dadedor/node_core/Node.h"
+#include "dadedor/node_core/NodeGeneratorEditing.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/scene_objects/ForceObject.h"
 #include "dadedor/tree_model/TreeModel.h"
@@ -32,8 +33,10 @@ CTreeDocument* CurrentDocument()
 
 std::string KindName(const CGenerator* pGenerator)
 {
-    return pGenerator->m_pTemplate != nullptr ? pGenerator->m_pTemplate->GetSuffixedTypeName(pGenerator->m_vProperties)
-                                              : std::string();
+    return pGenerator->m_pTemplate != nullptr
+               ? GeneratorEditing(*pGenerator->m_pTemplate)
+                     .GetSuffixedTypeName(*pGenerator->m_pTemplate, pGenerator->m_vProperties)
+               : std::string();
 }
 
 bool IsRootGenerator(const CGenerator* pGenerator)

@@ -219,15 +219,15 @@ public:
     // ---- Property rules, tabs, hooks ----
     // "Vertex Color:" properties show only while the model computes vertex colours.
     bool GetPropertyState(LumProperty* pProperty, NodePropertyTable& vTable, bool bHandDrawn,
-                          bool bVertexColors) override;
+                          bool bVertexColors);
     void GetPropertyGroups(std::vector<SPropertyGroup>& vGroups) override;
-    void GetGeneratorPropertyGroups(std::vector<SPropertyGroup>& vGroups, NodePropertyTable& vTable) override;
-    void ResetLightmapScalars(NodePropertyTable& vTable) override;
+    void GetGeneratorPropertyGroups(std::vector<SPropertyGroup>& vGroups, NodePropertyTable& vTable);
+    void ResetLightmapScalars(NodePropertyTable& vTable);
     // The wind wizard's row: group 0 or 1 into "Wind:Group", with "Wind:Scalar" preset 1 for
     // group 1 and a curve rising from 0.8 for group 0; a group above 1 zeroes the scalar's
     // value instead. Batched leaves keep their curve value when stationary: no wind-curve index.
-    void OnGeneratorProperties(NodePropertyTable& vTable, int nGroup, int nFlag) override;
-    bool IsLeafLike(const NodePropertyTable&) const override { return true; }
+    void OnGeneratorProperties(NodePropertyTable& vTable, int nGroup, int nFlag);
+    bool IsLeafLike(const NodePropertyTable&) const { return true; }
     void ForEachChildResetValues2() override;
     // False for "Knock out others only" and "Nothing".
     bool CanBeKnockedOut() const;
@@ -238,7 +238,7 @@ public:
     void FillManipulators(std::vector<SPropertyHandle>& vHandles);
 
     // ---- Kind answers ----
-    bool UsesMeshCollections() const override { return false; }
+    bool UsesMeshCollections() const { return false; }
 
     // ---- Generation (BatchedLeafGenerate.cpp) ----
     // Rebuilds the leaf types, the buckets and all geometry (the kind's batches capability).

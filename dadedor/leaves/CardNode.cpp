@@ -13,6 +13,7 @@
 #include "dadedor/node_core/MeshRenderBuffer.h"
 #include "dadedor/node_core/NodeCapabilities.h"
 #include "dadedor/node_core/NodeCollisionPass.h"
+#include "dadedor/node_core/NodeGeneratorEditing.h"
 #include "dadedor/node_core/NodeHandles.h"
 #include "dadedor/node_core/NodeWind.h"
 #include "dadedor/node_core/PropertyTableEdits.h"
@@ -137,6 +138,40 @@ void CCardNode::ClearGeometryRecursive()
 
 namespace {
 const TNodeLevels<CCardNode> kLevels{};
+// The generator editing hooks the kind answers, forwarded to its node class.
+class CCardGeneratorEditing final : public CNodeGeneratorEditing
+{
+public:
+    void OnGeneratorProperties(CNode& node, NodePropertyTable& vTable, int nGroup, int nFlag) const override
+    {
+        Of(node).OnGeneratorProperties(vTable, nGroup, nFlag);
+    }
+    bool IsLeafLike(const CNode& node, const NodePropertyTable& vTable) const override
+    {
+        return Of(node).IsLeafLike(vTable);
+    }
+    int GetWindCurveIndex(const CNode& node) const override { return Of(node).GetWindCurveIndex(); }
+    void ResetLightmapScalars(CNode& node, NodePropertyTable& vTable) const override
+    {
+        Of(node).ResetLightmapScalars(vTable);
+    }
+    void ResetWindCurves(CNode& node, NodePropertyTable& vTable) const override { Of(node).ResetWindCurves(vTable); }
+    void GetGeneratorPropertyGroups(CNode& node, std::vector<SPropertyGroup>& vGroups,
+                                    NodePropertyTable& vTable) const override
+    {
+        Of(node).GetGeneratorPropertyGroups(vGroups, vTable);
+    }
+    bool GetPropertyState(CNode& node, LumProperty* pProperty, NodePropertyTable& vTable, bool bHandDrawn,
+                          bool bComputeVertexColors) const override
+    {
+        return Of(node).GetPropertyState(pProperty, vTable, bHandDrawn, bComputeVertexColors);
+    }
+
+private:
+    static CCardNode& Of(CNode& node) { return static_cast<CCardNode&>(node); }
+    static const CCardNode& Of(const CNode& node) { return static_cast<const CCardNode&>(node); }
+};
+const CCardGeneratorEditing kGeneratorEditing{};
 const TNodeChildren<CCardNode> kChildren{};
 const TNodeAnchorColor<CCardNode> kWind{};
 const TNodeLeafCollision<CCardNode> kCollisionPass{};
@@ -157,6 +192,7 @@ constexpr SNodeKind kCardKind{
     .m_pWind = &kWind,
     .m_pCollisionPass = &kCollisionPass,
     .m_pHandles = &kHandles,
+    .m_pGeneratorEditing = &kGeneratorEditing,
 };
 } // namespace
 

@@ -114,15 +114,15 @@ public:
     // ---- Property rules, tabs, template hooks ----
     bool IsPropertyShown(LumProperty* pProperty) override;
     bool GetPropertyState(LumProperty* pProperty, NodePropertyTable& vTable, bool bHandDrawn,
-                          bool bVertexColors) override;
+                          bool bVertexColors);
     // The leaf mesh's tabs.
     void GetPropertyGroups(std::vector<SPropertyGroup>& vGroups) override;
-    void GetGeneratorPropertyGroups(std::vector<SPropertyGroup>& vGroups, NodePropertyTable& vTable) override;
-    void ResetWindCurves(NodePropertyTable& vTable) override;
+    void GetGeneratorPropertyGroups(std::vector<SPropertyGroup>& vGroups, NodePropertyTable& vTable);
+    void ResetWindCurves(NodePropertyTable& vTable);
     // The wind wizard's row, as the leaf mesh's.
-    void OnGeneratorProperties(NodePropertyTable& vTable, int nGroup, int nFlag) override;
-    bool IsLeafLike(const NodePropertyTable&) const override { return true; }
-    int GetWindCurveIndex() const override { return CardValue::WIND_SCALAR; }
+    void OnGeneratorProperties(NodePropertyTable& vTable, int nGroup, int nFlag);
+    bool IsLeafLike(const NodePropertyTable&) const { return true; }
+    int GetWindCurveIndex() const { return CardValue::WIND_SCALAR; }
     static int GetWindScalarIndex() { return CardValue::WIND_SCALAR; }
 
     // ---- Choices (TMeshLeafNode has the choice override, column 0) ----

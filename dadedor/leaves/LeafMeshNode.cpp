@@ -12,6 +12,7 @@
 #include "dadedor/leaves/LeafValues.h"
 #include "dadedor/node_core/NodeCapabilities.h"
 #include "dadedor/node_core/NodeCollisionPass.h"
+#include "dadedor/node_core/NodeGeneratorEditing.h"
 #include "dadedor/node_core/NodeGrowth.h"
 #include "dadedor/node_core/NodeHandles.h"
 #include "dadedor/node_core/NodeWind.h"
@@ -276,6 +277,48 @@ public:
 
 const CLeafMeshCollision kCollision{};
 const TNodeLevels<CLeafMeshNode> kLevels{};
+// The generator editing hooks the kind answers, forwarded to its node class.
+class CLeafMeshGeneratorEditing final : public CNodeGeneratorEditing
+{
+public:
+    int GetValueIndexByOrder(const CNode& node, int nOrder) const override
+    {
+        return Of(node).GetValueIndexByOrder(nOrder);
+    }
+    void OnGeneratorProperties(CNode& node, NodePropertyTable& vTable, int nGroup, int nFlag) const override
+    {
+        Of(node).OnGeneratorProperties(vTable, nGroup, nFlag);
+    }
+    bool IsLeafLike(const CNode& node, const NodePropertyTable& vTable) const override
+    {
+        return Of(node).IsLeafLike(vTable);
+    }
+    int GetWindCurveIndex(const CNode& node) const override { return Of(node).GetWindCurveIndex(); }
+    void ResetLightmapScalars(CNode& node, NodePropertyTable& vTable) const override
+    {
+        Of(node).ResetLightmapScalars(vTable);
+    }
+    void ResetWindCurves(CNode& node, NodePropertyTable& vTable) const override { Of(node).ResetWindCurves(vTable); }
+    void ApplyGrowthWizard(CNode& node, NodePropertyTable& vTable, bool bReveal, int nLevel) const override
+    {
+        Of(node).ApplyGrowthWizard(vTable, bReveal, nLevel);
+    }
+    void GetGeneratorPropertyGroups(CNode& node, std::vector<SPropertyGroup>& vGroups,
+                                    NodePropertyTable& vTable) const override
+    {
+        Of(node).GetGeneratorPropertyGroups(vGroups, vTable);
+    }
+    bool GetPropertyState(CNode& node, LumProperty* pProperty, NodePropertyTable& vTable, bool bHandDrawn,
+                          bool bComputeVertexColors) const override
+    {
+        return Of(node).GetPropertyState(pProperty, vTable, bHandDrawn, bComputeVertexColors);
+    }
+
+private:
+    static CLeafMeshNode& Of(CNode& node) { return static_cast<CLeafMeshNode&>(node); }
+    static const CLeafMeshNode& Of(const CNode& node) { return static_cast<const CLeafMeshNode&>(node); }
+};
+const CLeafMeshGeneratorEditing kGeneratorEditing{};
 const TNodeChildren<CLeafMeshNode> kChildren{};
 // A leaf mesh answers its children's wind lock and colour at its anchors.
 class CLeafMeshWind final : public TNodeAnchorColor<CLeafMeshNode>
@@ -315,6 +358,7 @@ constexpr SNodeKind kLeafMeshKind{
     .m_pGrowth = &kGrowth,
     .m_pCollisionPass = &kCollisionPass,
     .m_pHandles = &kHandles,
+    .m_pGeneratorEditing = &kGeneratorEditing,
 };
 } // namespace
 

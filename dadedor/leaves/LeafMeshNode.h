@@ -257,24 +257,24 @@ public:
     // move down by 2, 24 and 25 are dropped, from 26 on down by 4. Anything that would not name
     // one of the 89 values (negative, or above 92) is dropped (-1).
     static int MapLegacyValueIndex(int nOrder);
-    int GetValueIndexByOrder(int nOrder) const override { return MapLegacyValueIndex(nOrder); }
+    int GetValueIndexByOrder(int nOrder) const { return MapLegacyValueIndex(nOrder); }
 
     // ---- Property rules, tabs, template hooks ----
     bool IsPropertyShown(LumProperty* pProperty) override;
     bool GetPropertyState(LumProperty* pProperty, NodePropertyTable& vTable, bool bHandDrawn,
-                          bool bVertexColors) override;
+                          bool bVertexColors);
     void GetPropertyGroups(std::vector<SPropertyGroup>& vGroups) override;
-    void GetGeneratorPropertyGroups(std::vector<SPropertyGroup>& vGroups, NodePropertyTable& vTable) override;
+    void GetGeneratorPropertyGroups(std::vector<SPropertyGroup>& vGroups, NodePropertyTable& vTable);
     // The tabs, with "Gen" first while generators are edited.
     static void FillPropertyGroups(std::vector<SPropertyGroup>& vGroups, bool bGeneratorsEdited);
-    void ResetWindCurves(NodePropertyTable& vTable) override;
+    void ResetWindCurves(NodePropertyTable& vTable);
     // The wind wizard's row: group 0 or 1 into "Wind:Group" with "Wind:Scalar" preset 4 or 1;
     // a group above 1 zeroes the scalar's value instead (the flag is ignored).
-    void OnGeneratorProperties(NodePropertyTable& vTable, int nGroup, int nFlag) override;
-    bool IsLeafLike(const NodePropertyTable&) const override { return true; }
-    int GetWindCurveIndex() const override { return LeafMeshValue::WIND_SCALAR; }
+    void OnGeneratorProperties(NodePropertyTable& vTable, int nGroup, int nFlag);
+    bool IsLeafLike(const NodePropertyTable&) const { return true; }
+    int GetWindCurveIndex() const { return LeafMeshValue::WIND_SCALAR; }
     void ApplyGrowthWizard(NodePropertyTable& vTable, bool bReveal);
-    void ApplyGrowthWizard(NodePropertyTable& vTable, bool bReveal, int) override { ApplyGrowthWizard(vTable, bReveal); }
+    void ApplyGrowthWizard(NodePropertyTable& vTable, bool bReveal, int) { ApplyGrowthWizard(vTable, bReveal); }
     static int GetWindScalarIndex() { return LeafMeshValue::WIND_SCALAR; }
 
     // ---- Choices (TMeshLeafNode has the choice override, column 0) ----

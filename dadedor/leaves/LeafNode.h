@@ -130,17 +130,17 @@ public:
     // ---- Property rules and hooks ----
     bool IsPropertyShown(LumProperty* pProperty) override;
     bool GetPropertyState(LumProperty* pProperty, NodePropertyTable& vTable, bool bHandDrawn,
-                          bool bVertexColors) override;
+                          bool bVertexColors);
     void GetPropertyGroups(std::vector<SPropertyGroup>& vGroups) override;
-    void GetGeneratorPropertyGroups(std::vector<SPropertyGroup>& vGroups, NodePropertyTable& vTable) override;
-    void ResetWindCurves(NodePropertyTable& vTable) override;
-    void ResetLightmapScalars(NodePropertyTable& vTable) override;
+    void GetGeneratorPropertyGroups(std::vector<SPropertyGroup>& vGroups, NodePropertyTable& vTable);
+    void ResetWindCurves(NodePropertyTable& vTable);
+    void ResetLightmapScalars(NodePropertyTable& vTable);
     // The wind wizard's row: a group above 1 zeroes the generator's "Wind:Scalar" ("Wind:Group"
     // has only two options); otherwise sets the group and, for group 1 or nFlag, the scalar's
     // curve preset 1.
-    void OnGeneratorProperties(NodePropertyTable& vTable, int nGroup, int nFlag) override;
-    bool IsLeafLike(const NodePropertyTable&) const override { return true; }
-    int GetWindCurveIndex() const override { return LeafValue::WIND_SCALAR; }
+    void OnGeneratorProperties(NodePropertyTable& vTable, int nGroup, int nFlag);
+    bool IsLeafLike(const NodePropertyTable&) const { return true; }
+    int GetWindCurveIndex() const { return LeafValue::WIND_SCALAR; }
     static int GetWindScalarIndex() { return LeafValue::WIND_SCALAR; }
     static int GetLeafTypeValueIndex() { return LeafValue::TYPE; }
     void ForEachChildResetValues() override;
@@ -154,14 +154,14 @@ public:
     // Both refuse while the document loads, reads an object or undoes.
     bool IsActionProperty(LumProperty* pProperty) override;
     void OnActionProperty(LumProperty* pProperty) override;
-    bool IsGeneratorActionProperty(LumProperty* pProperty, NodePropertyTable& vTable) override;
+    bool IsGeneratorActionProperty(LumProperty* pProperty, NodePropertyTable& vTable);
     void OnPropertyButton(LumProperty* pProperty, NodePropertyTable& vTable);
     // Selects only the model's wind object.
     void EditGlobalWind();
     // Focuses the property bar on "Leaf Collision" and selects only the Tree generator.
     void EditLeafCollision();
     // Prepares the generator's LOD basis (serial, before the level walk).
-    void PrepareGeneratorProperties(CGenerator* pGenerator, NodePropertyTable& vTable) override;
+    void PrepareGeneratorProperties(CGenerator* pGenerator, NodePropertyTable& vTable);
 
     // ---- File data ----
     void SaveXml(LumMasterXMLInterface& xml) override;

@@ -155,7 +155,7 @@ public:
 
     // ---- Template hooks ----
     // "Lightmap:Weight" of the generator back to 0 with one parent curve of preset 1.
-    void ResetLightmapScalars(NodePropertyTable& vTable) override;
+    void ResetLightmapScalars(NodePropertyTable& vTable);
 
     // ---- Kind answers ----
     float GetLength() const override { return m_fSize; }

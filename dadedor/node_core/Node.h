@@ -265,7 +265,6 @@ public:
     void GetColumnOverrideOneBased(int32_t& nOut, int nIndex) const;
     virtual void GetColumnOverride(int32_t& nOut, int nIndex) const { nOut = 0; }
     virtual void CopyMaterialsFrom(CNode* pSource, CNode* pTarget, bool bFlag) {}
-    virtual void OnGeneratorAssetsAssigned(NodePropertyTable& vTable) {}
 
     // ---- Placement values ----
     void SetRelativeStartPercent(float f) { m_fRelativeStartPercent = f; }
@@ -538,56 +537,11 @@ public:
     void GetDecoratorFlags(bool& bFirst, bool& bSecond, bool bFlag) const;
     // Whether selection changes of this node are told to the tree window.
     bool NotifiesTreeWindow() const;
-    // Maps an order number of older files to a record index.
-    virtual int GetValueIndexByOrder(int nOrder) const { return nOrder; }
 
     // ---- Generation hooks: asked of a generator's template node or of a parent node ----
-    // Display position of the seed properties in the generator's property order.
-    virtual int GetSeedInsertPosition() const { return 0; }
-    // The type name with a suffix of its kind taken from the generator's table.
-    virtual std::string GetSuffixedTypeName(const NodePropertyTable& vTable) const { return GetTypeName(); }
-    virtual bool IsGeneratorActionProperty(LumProperty* pProperty, NodePropertyTable& vTable) { return false; }
-    // The wind wizard's identification row on a leaf-type generator's table: nGroup 0 or 1 is
-    // stored in "Wind:Group" and resets the kind's wind curve (nFlag: also for group 0 where the
-    // kind asks it); the base and non-leaf kinds ignore it.
-    virtual void OnGeneratorProperties(NodePropertyTable& vTable, int nGroup, int nFlag) {}
     // ---- What the wind wizard asks of a generator's template node ----
-    // Leaf-type generators get an identification row.
-    virtual bool IsLeafLike(const NodePropertyTable& vTable) const { return false; }
     // Branch-kind generators carry "Wind:Apply" and a "Wind:Weight" curve.
     bool HasBranchWind() const { return HasKindFlag(NODE_KIND_BRANCH_WIND); }
-    // Writes the table's "Wind:Apply"; nothing for kinds without it.
-    virtual void SetWindApply(NodePropertyTable& vTable, bool bApply) {}
-    // The table index of the kind's wind curve property ("Wind:Weight" or "Wind:Scalar"), -1
-    // for kinds without one.
-    virtual int GetWindCurveIndex() const { return -1; }
-    virtual void ResetLightmapScalars(NodePropertyTable& vTable) {}
-    virtual void CopyGeneratorProperties(NodePropertyTable& vTo, const NodePropertyTable& vFrom) {}
-    virtual void ResetWindCurves(NodePropertyTable& vTable) {}
-    // The growth wizard's Reveal (bReveal) or Grow settings on a generator of the level.
-    virtual void ApplyGrowthWizard(NodePropertyTable& vTable, bool bReveal, int nLevel) {}
-    virtual void OnGeneratorPropertiesChanged(NodePropertyTable& vTable) {}
-    virtual void PrepareGeneratorProperties(CGenerator* pGenerator, NodePropertyTable& vTable) {}
-    virtual void GetGeneratorPropertyGroups(std::vector<SPropertyGroup>& vGroups, NodePropertyTable& vTable) {}
-    // Whether a generator property is shown, asked of the generator's first node (or the
-    // template) after the generator's own rules.
-    virtual bool GetPropertyState(LumProperty* pProperty, NodePropertyTable& vTable, bool bHandDrawn,
-                                  bool bComputeVertexColors)
-    {
-        return true;
-    }
-    virtual bool UsesMeshCollections() const { return true; }
-    virtual bool AllowsNoMaterial() const { return false; }
-    // Whether linked row records take the primary row's choice. May refresh properties: asked
-    // on the generator's thread when it captures its compute settings, never by a worker.
-    virtual bool SharesPrimaryChoice(const NodePropertyTable& vTable) const { return false; }
-    virtual bool IsChainStart(const NodePropertyTable& vTable, bool bFlag) const { return false; }
-    virtual bool ContinuesChain() const { return false; }
-    // The factor on the parent's length that gives a generation amount for the generator whose
-    // template this node is.
-    virtual float GetCountFactor(const CGenerator* pGenerator) const { return 1.0f; }
-    // A second value of the kind that some records also fill.
-    virtual void SetLinkedValue(int nIndex, const SNodeValue& value) {}
 
     // ---- What the model's compute and its passes ask of a node ----
     // Collection meshes: whether the next level step must run one node at a time for these

@@ -23,6 +23,7 @@ class CNodeCollisionPass;
 class CNodeGrowth;
 class CNodeHandDrawing;
 class CNodeHandles;
+class CNodeGeneratorEditing;
 class CNodeJoining;
 class CNodeLevels;
 class CNodeMeshDrop;
@@ -109,6 +110,7 @@ struct SNodeKind
     const CNodeWorldBuilding* m_pWorldBuilding = nullptr;
     const CNodeHandles* m_pHandles = nullptr;
     const CNodeHandDrawing* m_pHandDrawing = nullptr;
+    const CNodeGeneratorEditing* m_pGeneratorEditing = nullptr;  // NodeGeneratorEditing.h
 
     bool Has(uint32_t uiFlags) const { return (m_uiFlags & uiFlags) != 0; }
 };

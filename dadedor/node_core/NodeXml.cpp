@@ -6,6 +6,7 @@
 
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/Node.h"
+#include "dadedor/node_core/NodeGeneratorEditing.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumBezierSpline.h"
 #include "lumcommon_source/LumMasterXMLInterface.h"
@@ -288,7 +289,7 @@ void CNode::LoadXml(LumMasterXMLInterface& xml)
                     else
                     {
                         const int nWhich = xml.ReadAttributeInt("which", -1);
-                        nRecord = nWhich >= 0 ? GetValueIndexByOrder(nWhich) : -1;
+                        nRecord = nWhich >= 0 ? GeneratorEditing(*this).GetValueIndexByOrder(*this, nWhich) : -1;
                     }
                     const int nIndex = xml.ReadAttributeInt("index", -1);
                     if (nRecord < 0 || nRecord >= nRecords || nIndex < 0 || m_pValues == nullptr)

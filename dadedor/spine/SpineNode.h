@@ -344,11 +344,11 @@ public:
     const SNodeKind& GetKind() const override;
     void RegisterProperties() override;
     static const std::array<int, SpineValue::COUNT>& DisplayOrder();
-    int GetSeedInsertPosition() const override { return 2; }
+    int GetSeedInsertPosition() const { return 2; }
 
     // ---- Tabs, seeds, icon ----
     void GetPropertyGroups(std::vector<SPropertyGroup>& vGroups) override;
-    void GetGeneratorPropertyGroups(std::vector<SPropertyGroup>& vGroups, NodePropertyTable& vTable) override;
+    void GetGeneratorPropertyGroups(std::vector<SPropertyGroup>& vGroups, NodePropertyTable& vTable);
     // The tabs for a generator's table, or (null) without one.
     static void FillPropertyGroups(std::vector<SPropertyGroup>& vGroups, const NodePropertyTable* pTable);
     // The seed's visibility for a generator's table (null: every seed shown). A slot outside 0..3
@@ -379,7 +379,7 @@ public:
     void SetColumnOverride(int nIndex, int32_t nValue) override { m_nMeshOverride = nValue; }
     bool HasNoColumnOverride(int nIndex) const override { return m_nMeshOverride == 0; }
     void GetColumnOverride(int32_t& nOut, int nIndex) const override { nOut = m_nMeshOverride; }
-    void SetLinkedValue(int nIndex, const SNodeValue& value) override;
+    void SetLinkedValue(int nIndex, const SNodeValue& value);
     int32_t GetResolvedAuxiliaryValue() const;
     int GetBoneIdAt(float fPosition, uint32_t uiSeedId) const;
     int GetBoneCount(int nLevel) const;
@@ -390,20 +390,20 @@ public:
     void OnPropertyButton(LumProperty* pProperty, NodePropertyTable& vTable);
     void ForEachChildResetValues() override;
     void ForEachChildResetValues2() override;
-    void ResetLightmapScalars(NodePropertyTable& vTable) override;
-    void ResetWindCurves(NodePropertyTable& vTable) override;
+    void ResetLightmapScalars(NodePropertyTable& vTable);
+    void ResetWindCurves(NodePropertyTable& vTable);
     // The wind wizard: a spine generator is leaf-like when it draws leaf-style fronds
     // ("Geometry Types:Frond" and "Geometry Types:Leaf style fronds"); its row works on
     // "Wind:Group" and the "Wind:Weight" curve as the leaf's does on "Wind:Scalar".
-    bool IsLeafLike(const NodePropertyTable& vTable) const override;
-    void OnGeneratorProperties(NodePropertyTable& vTable, int nGroup, int nFlag) override;
-    void SetWindApply(NodePropertyTable& vTable, bool bApply) override;
-    int GetWindCurveIndex() const override { return SpineValue::WIND_WEIGHT; }
+    bool IsLeafLike(const NodePropertyTable& vTable) const;
+    void OnGeneratorProperties(NodePropertyTable& vTable, int nGroup, int nFlag);
+    void SetWindApply(NodePropertyTable& vTable, bool bApply);
+    int GetWindCurveIndex() const { return SpineValue::WIND_WEIGHT; }
     // ---- Materials and collection meshes (SpineNodeMaterials.cpp) ----
     void CopyMaterialsFrom(CNode* pSource, CNode* pTarget, bool bTextures) override;
     // "Materials:Sync index" on with more than one branch material and more than one frond or
     // cap material.
-    bool SharesPrimaryChoice(const NodePropertyTable& vTable) const override;
+    bool SharesPrimaryChoice(const NodePropertyTable& vTable) const;
     // The frond mesh id with -2 (inherit) taken from a spine parent's frond mesh.
     int32_t ResolveFrondMeshId() const;
     // Inside the parallel compute: the hand-off to the collections waits for FinishLevel.
@@ -417,7 +417,7 @@ public:
     void GetReadCollectionIds(std::vector<int32_t>& vIds) const override;
     bool NeedsSequentialCollection(bool bEarly, const std::set<int32_t>& setIds) const override;
     bool AcceptsPass(int nPass) const override;
-    void OnGeneratorPropertiesChanged(NodePropertyTable& vTable) override;
+    void OnGeneratorPropertiesChanged(NodePropertyTable& vTable);
     void UpdatePropertyStates() override;
     // ---- Children (SpineNodeAnchoring.cpp) ----
     // The part a child at the relative position lies on (the side selector's bit 0 picks the
@@ -699,7 +699,7 @@ public:
     int PartCount() const { return (m_uSpineFlags & FLAG_BIFURCATED) != 0 ? 3 : 1; }
     bool IsBifurcated() const { return (m_uSpineFlags & FLAG_BIFURCATED) != 0; }
     void SetBifurcated(bool bOn);
-    void PrepareGeneratorProperties(CGenerator* pGenerator, NodePropertyTable& vTable) override;
+    void PrepareGeneratorProperties(CGenerator* pGenerator, NodePropertyTable& vTable);
     // The generator's basis, or null after an internal-error message.
     const SLodBasis* FindLodBasis(const CGenerator* pGenerator) const;
     static SLodBasis ComputeLodBasis(NodePropertyTable& vTable);

@@ -1,5 +1,6 @@
 // The branch-mesh node: construction and identity, the property template, values and curves,
 // the property rules and tabs, file data and the output to render caches and export.
+#include "dadedor/node_core/NodeGeneratorEditing.h"
 #include "dadedor/node_core/NodeHandles.h"
 #include "dadedor/surfaces/BranchMeshNode.h"
 
@@ -308,6 +309,20 @@ void CBranchMeshNode::AddToExportGeometry(CTreeGeometry& geometry)
 
 namespace {
 const TNodeLevels<CBranchMeshNode> kLevels{};
+// The generator editing hooks the kind answers, forwarded to its node class.
+class CBranchMeshGeneratorEditing final : public CNodeGeneratorEditing
+{
+public:
+    bool GetPropertyState(CNode& node, LumProperty* pProperty, NodePropertyTable& vTable, bool bHandDrawn,
+                          bool bComputeVertexColors) const override
+    {
+        return Of(node).GetPropertyState(pProperty, vTable, bHandDrawn, bComputeVertexColors);
+    }
+
+private:
+    static CBranchMeshNode& Of(CNode& node) { return static_cast<CBranchMeshNode&>(node); }
+};
+const CBranchMeshGeneratorEditing kGeneratorEditing{};
 const TNodeChildren<CBranchMeshNode> kChildren{};
 const TNodeAnchorColor<CBranchMeshNode> kWind{};
 const TNodePropertyTables<CBranchMeshNode> kPropertyTables{};
@@ -332,6 +347,7 @@ constexpr SNodeKind kBranchMeshKind{
     .m_pChildren = &kChildren,
     .m_pWind = &kWind,
     .m_pHandles = &kHandles,
+    .m_pGeneratorEditing = &kGeneratorEditing,
 };
 } // namespace
 

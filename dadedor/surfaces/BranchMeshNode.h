@@ -111,7 +111,7 @@ public:
     // ---- Properties, tabs and file data ----
     bool IsPropertyShown(LumProperty* pProperty) override;
     bool GetPropertyState(LumProperty* pProperty, NodePropertyTable& vTable, bool bHandDrawn,
-                          bool bVertexColors) override;
+                          bool bVertexColors);
     void GetPropertyGroups(std::vector<SPropertyGroup>& vGroups) override;
     void LoadXml(LumMasterXMLInterface& xml) override;
     // The leaf-type material list of the source's generator into the target's.

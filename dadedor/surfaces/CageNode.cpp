@@ -1,5 +1,6 @@
 // The cage node: identity and template, placement, the registration of sources and the build
 // of the subdivision surface (the steps themselves are in SubdivisionSurface.cpp).
+#include "dadedor/node_core/NodeGeneratorEditing.h"
 #include "dadedor/node_core/NodeHandles.h"
 #include "dadedor/surfaces/CageNode.h"
 
@@ -531,6 +532,20 @@ private:
     static const CCageNode& Cage(const CNode& cage) { return static_cast<const CCageNode&>(cage); }
 };
 const CCageCapability kCage{};
+// The generator editing hooks the kind answers, forwarded to its node class.
+class CCageGeneratorEditing final : public CNodeGeneratorEditing
+{
+public:
+    bool GetPropertyState(CNode& node, LumProperty* pProperty, NodePropertyTable& vTable, bool bHandDrawn,
+                          bool bComputeVertexColors) const override
+    {
+        return Of(node).GetPropertyState(pProperty, vTable, bHandDrawn, bComputeVertexColors);
+    }
+
+private:
+    static CCageNode& Of(CNode& node) { return static_cast<CCageNode&>(node); }
+};
+const CCageGeneratorEditing kGeneratorEditing{};
 const TNodeChildren<CCageNode> kChildren{};
 const TNodePropertyTables<CCageNode> kPropertyTables{};
 // A cage takes part in an edit without a skin.
@@ -556,6 +571,7 @@ constexpr SNodeKind kCageKind{
     .m_pCage = &kCage,
     .m_pChildren = &kChildren,
     .m_pHandles = &kHandles,
+    .m_pGeneratorEditing = &kGeneratorEditing,
 };
 } // namespace
 

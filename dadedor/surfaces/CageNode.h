@@ -58,7 +58,7 @@ public:
     // ---- Properties and file data (the cage stores nothing of its own) ----
     bool IsPropertyShown(LumProperty* pProperty) override;
     bool GetPropertyState(LumProperty* pProperty, NodePropertyTable& vTable, bool bHandDrawn,
-                          bool bVertexColors) override;
+                          bool bVertexColors);
     void LoadXml(LumMasterXMLInterface& xml) override;
 
     // ---- Placement: on the parent; children sit where the parent would put them ----

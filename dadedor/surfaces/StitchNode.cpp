@@ -1,5 +1,6 @@
 // The stitch node: construction and identity, the property template, values and curves, the
 // property rules and tabs, file data, small answers and the output to render caches and export.
+#include "dadedor/node_core/NodeGeneratorEditing.h"
 #include "dadedor/node_core/NodeHandles.h"
 #include "dadedor/surfaces/StitchNode.h"
 
@@ -554,6 +555,24 @@ public:
 const CStitchJoining kJoining{};
 const CStitchBones kBones{};
 const TNodeLevels<CStitchNode> kLevels{};
+// The generator editing hooks the kind answers, forwarded to its node class.
+class CStitchGeneratorEditing final : public CNodeGeneratorEditing
+{
+public:
+    void ResetLightmapScalars(CNode& node, NodePropertyTable& vTable) const override
+    {
+        Of(node).ResetLightmapScalars(vTable);
+    }
+    bool GetPropertyState(CNode& node, LumProperty* pProperty, NodePropertyTable& vTable, bool bHandDrawn,
+                          bool bComputeVertexColors) const override
+    {
+        return Of(node).GetPropertyState(pProperty, vTable, bHandDrawn, bComputeVertexColors);
+    }
+
+private:
+    static CStitchNode& Of(CNode& node) { return static_cast<CStitchNode&>(node); }
+};
+const CStitchGeneratorEditing kGeneratorEditing{};
 const TNodeChildren<CStitchNode> kChildren{};
 const TNodeAnchorColor<CStitchNode> kWind{};
 const TNodePropertyTables<CStitchNode> kPropertyTables{};
@@ -593,6 +612,7 @@ constexpr SNodeKind kStitchKind{
     .m_pBones = &kBones,
     .m_pWind = &kWind,
     .m_pHandles = &kHandles,
+    .m_pGeneratorEditing = &kGeneratorEditing,
 };
 } // namespace
 

@@ -241,14 +241,14 @@ public:
     // ---- Properties and file data ----
     bool IsPropertyShown(LumProperty* pProperty) override;
     bool GetPropertyState(LumProperty* pProperty, NodePropertyTable& vTable, bool bHandDrawn,
-                          bool bVertexColors) override;
+                          bool bVertexColors);
     // The availability rule by name and style (generator style for the last rule).
     static bool IsPropertyAvailable(const std::string& name, int nRecord, int nStyle, bool& bDisabled);
     void GetPropertyGroups(std::vector<SPropertyGroup>& vGroups) override;
     // "Reset lightmap scalars": the node's "Lightmap:Weight" from its generator, then the
     // children; the generator's back to 1 with its curve presets.
     void ForEachChildResetValues2() override;
-    void ResetLightmapScalars(NodePropertyTable& vTable) override;
+    void ResetLightmapScalars(NodePropertyTable& vTable);
     void SaveXml(LumMasterXMLInterface& xml) override;
     void LoadXml(LumMasterXMLInterface& xml) override;
     bool IsActionProperty(LumProperty* pProperty) override;

@@ -1,5 +1,6 @@
 // The SubDiv node: construction and identity, values and curves, and the small answers of the
 // node protocol.
+#include "dadedor/node_core/NodeGeneratorEditing.h"
 #include "dadedor/node_core/NodeHandDrawing.h"
 #include "dadedor/node_core/NodeHandles.h"
 #include "dadedor/surfaces/SubDivNode.h"
@@ -94,6 +95,40 @@ bool CSubDivNode::IsSelectableForEdit(bool bIncludeAncestors) const
 // The kind
 
 namespace {
+// The generator editing hooks the kind answers, forwarded to its node class.
+class CSubDivGeneratorEditing final : public CNodeGeneratorEditing
+{
+public:
+    void SetWindApply(CNode& node, NodePropertyTable& vTable, bool bApply) const override
+    {
+        Of(node).SetWindApply(vTable, bApply);
+    }
+    int GetWindCurveIndex(const CNode& node) const override { return Of(node).GetWindCurveIndex(); }
+    void ResetLightmapScalars(CNode& node, NodePropertyTable& vTable) const override
+    {
+        Of(node).ResetLightmapScalars(vTable);
+    }
+    void ResetWindCurves(CNode& node, NodePropertyTable& vTable) const override { Of(node).ResetWindCurves(vTable); }
+    void OnGeneratorPropertiesChanged(CNode& node, NodePropertyTable& vTable) const override
+    {
+        Of(node).OnGeneratorPropertiesChanged(vTable);
+    }
+    void GetGeneratorPropertyGroups(CNode& node, std::vector<SPropertyGroup>& vGroups,
+                                    NodePropertyTable& vTable) const override
+    {
+        Of(node).GetGeneratorPropertyGroups(vGroups, vTable);
+    }
+    bool GetPropertyState(CNode& node, LumProperty* pProperty, NodePropertyTable& vTable, bool bHandDrawn,
+                          bool bComputeVertexColors) const override
+    {
+        return Of(node).GetPropertyState(pProperty, vTable, bHandDrawn, bComputeVertexColors);
+    }
+
+private:
+    static CSubDivNode& Of(CNode& node) { return static_cast<CSubDivNode&>(node); }
+    static const CSubDivNode& Of(const CNode& node) { return static_cast<const CSubDivNode&>(node); }
+};
+const CSubDivGeneratorEditing kGeneratorEditing{};
 const TNodeChildren<CSubDivNode> kChildren{};
 const TNodeBonesAndBends<CSubDivNode> kBones{};
 const TNodeWindLevels<CSubDivNode> kWind{};
@@ -149,6 +184,7 @@ constexpr SNodeKind kSubDivKind{
     .m_pWind = &kWind,
     .m_pHandles = &kHandles,
     .m_pHandDrawing = &kHandDrawing,
+    .m_pGeneratorEditing = &kGeneratorEditing,
 };
 } // namespace
 

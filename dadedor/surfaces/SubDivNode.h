@@ -182,7 +182,7 @@ public:
     void RegisterProperties() override;
     static const std::array<int, SubDivValue::COUNT>& DisplayOrder();
     void GetPropertyGroups(std::vector<SPropertyGroup>& vGroups) override;
-    void GetGeneratorPropertyGroups(std::vector<SPropertyGroup>& vGroups, NodePropertyTable& vTable) override;
+    void GetGeneratorPropertyGroups(std::vector<SPropertyGroup>& vGroups, NodePropertyTable& vTable);
 
     // ---- Kind answers ----
     bool ComputesInDeferredPass() const override { return true; }
@@ -211,8 +211,8 @@ public:
     bool IsActionProperty(LumProperty* pProperty) override;
     bool IsPropertyShown(LumProperty* pProperty) override;
     bool GetPropertyState(LumProperty* pProperty, NodePropertyTable& vTable, bool bHandDrawn,
-                          bool bVertexColors) override;
-    void OnGeneratorPropertiesChanged(NodePropertyTable& vTable) override;
+                          bool bVertexColors);
+    void OnGeneratorPropertiesChanged(NodePropertyTable& vTable);
     void UpdatePropertyStates() override;
     void OnHandDrawn(NodePropertyTable& vTable);
     LumMatrix3 GetRollFrame() const;
@@ -223,10 +223,10 @@ public:
     float GetReferenceLength(const CGenerator* pGenerator) const;
     void ForEachChildResetValues() override;
     void ForEachChildResetValues2() override;
-    void ResetLightmapScalars(NodePropertyTable& vTable) override;
-    void ResetWindCurves(NodePropertyTable& vTable) override;
-    void SetWindApply(NodePropertyTable& vTable, bool bApply) override;
-    int GetWindCurveIndex() const override { return SubDivValue::WIND_WEIGHT; }
+    void ResetLightmapScalars(NodePropertyTable& vTable);
+    void ResetWindCurves(NodePropertyTable& vTable);
+    void SetWindApply(NodePropertyTable& vTable, bool bApply);
+    int GetWindCurveIndex() const { return SubDivValue::WIND_WEIGHT; }
     // The visibility rules, on the values read from the node or from a generator's table.
     bool IsShownByRules(LumProperty* pProperty, bool bPerturbance, int nLengthStyle, int nSpineLengthStyle,
                                int nRadiusStyle) const;

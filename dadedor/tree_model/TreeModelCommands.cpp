@@ -3,6 +3,7 @@
 #include "dadedor/assets/Assets.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/Node.h"
+#include "dadedor/node_core/NodeGeneratorEditing.h"
 #include "dadedor/scene_objects/CollisionObject.h"
 #include "dadedor/scene_objects/ForceObject.h"
 #include "dadedor/tree_model/TreeModel.h"
@@ -81,7 +82,9 @@ void CTreeModel::ApplyGrowthWizard(bool bReveal)
     BuildGeneratorOrder();
     for (CGenerator* pGenerator : m_vWalkOrder)
         if (pGenerator->m_pTemplate != nullptr)
-            pGenerator->m_pTemplate->ApplyGrowthWizard(pGenerator->m_vProperties, bReveal, pGenerator->GetLevel());
+            GeneratorEditing(*pGenerator->m_pTemplate)
+                .ApplyGrowthWizard(*pGenerator->m_pTemplate, pGenerator->m_vProperties, bReveal,
+                                   pGenerator->GetLevel());
 }
 
 bool CTreeModel::StepResolution(bool bUp)

@@ -1066,15 +1066,12 @@ bool CTreeModel::WasReached(const CGenerator* pGenerator) const
 void CTreeModel::UpdateGeneratorStates()
 {
     m_mapWalkState.clear();
-    if (CGenerator* pTree = FindTreeGenerator())
-        pTree->PropagateChainFlag(false);
     std::vector<CGenerator*> vBelow;
     std::vector<CGenerator*> vChildren;
     for (CGenerator* pGenerator : m_vWalkOrder)
     {
         SGeneratorWalkState& state = m_mapWalkState[pGenerator];
         pGenerator->UpdateSeasonPresence();
-        pGenerator->m_nChainDepth = pGenerator->ComputeChainDepth(true, false) - 1;
         vBelow.clear();
         GetDescendantGenerators(pGenerator, vBelow);
         state.m_bAllHidden = pGenerator->IsHidden() &&

@@ -229,7 +229,6 @@ bool CTreeModel::DeleteObjects(const std::vector<LumDisplayObject*>& vObjects, b
     bool bLinkDeleted = false;
     bool bProxyCulling = false;
     bool bDeferred = false;
-    bool bChain = false;
     const auto RecordUndo = [&](LumPropertyContainer* pObject) {
         if (!bUserAction)
             return;
@@ -278,7 +277,6 @@ bool CTreeModel::DeleteObjects(const std::vector<LumDisplayObject*>& vObjects, b
         {
             pTarget->ClearRenderCache();
             bDeferred = bDeferred || pSource->HasDeferredNodes() || pTarget->HasDeferredNodes();
-            bChain = bChain || pSource->GetChainFlag() || pTarget->GetChainFlag();
         }
         DeleteLink(pLink);
     }
@@ -296,7 +294,6 @@ bool CTreeModel::DeleteObjects(const std::vector<LumDisplayObject*>& vObjects, b
         if (pGenerator->m_pTemplate != nullptr && pGenerator->m_pTemplate->HasKindFlag(NODE_KIND_CULLS_PROXIES))
             bProxyCulling = true;
         bDeferred = bDeferred || pGenerator->HasDeferredNodes();
-        bChain = bChain || pGenerator->GetChainFlag();
         RecordUndo(pGenerator);
         if (m_pRootNode != nullptr && m_pRootNode->GetGenerator() == pGenerator)
             m_pRootNode = nullptr;
@@ -319,8 +316,6 @@ bool CTreeModel::DeleteObjects(const std::vector<LumDisplayObject*>& vObjects, b
         m_pHost->SetHoveredNode(nullptr);
     }
 
-    if (bChain && m_pRootNode != nullptr)
-        m_pRootNode->Invalidate();
     if (bLinkDeleted)
     {
         RequestCompute();

@@ -9,6 +9,7 @@
 
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/Node.h"
+#include "dadedor/node_core/NodeGeneratorEditing.h"
 #include "dadedor/node_core/NodeHandles.h"
 #include "dadedor/node_core/NodeWind.h"
 #include "dadedor/node_core/SplineProperty.h"
@@ -130,7 +131,7 @@ CSplineProperty* WindCurveOf(CGenerator& generator)
 {
     if (generator.m_pTemplate == nullptr)
         return nullptr;
-    const int n = generator.m_pTemplate->GetWindCurveIndex();
+    const int n = GeneratorEditing(*generator.m_pTemplate).GetWindCurveIndex(*generator.m_pTemplate);
     if (n < 0 || static_cast<size_t>(n) >= generator.m_vProperties.size())
         return nullptr;
     return dynamic_cast<CSplineProperty*>(generator.m_vProperties[static_cast<size_t>(n)]);
@@ -165,7 +166,7 @@ bool HasBranchWind(const CGenerator* pGenerator)
 bool IsLeafLike(const CGenerator* pGenerator)
 {
     return pGenerator != nullptr && pGenerator->m_pTemplate != nullptr &&
-           pGenerator->m_pTemplate->IsLeafLike(pGenerator->m_vProperties);
+           GeneratorEditing(*pGenerator->m_pTemplate).IsLeafLike(*pGenerator->m_pTemplate, pGenerator->m_vProperties);
 }
 
 }  // namespace
@@ -352,7 +353,8 @@ void CFan::ShapeGeneratorWind(const SWindWizardAnswers& answers, bool bLegacy)
                         bApply = false;
                 }
         }
-        pGenerator->m_pTemplate->SetWindApply(pGenerator->m_vProperties, bApply);
+        GeneratorEditing(*pGenerator->m_pTemplate)
+            .SetWindApply(*pGenerator->m_pTemplate, pGenerator->m_vProperties, bApply);
         CSplineProperty* pWeight = WindCurveOf(*pGenerator);
         if (pWeight == nullptr)
             continue;

@@ -73,7 +73,7 @@ TEST_F(BranchOperationsTest, GeneratorCopyTakesOnlyTheSkinType)
     CGenerator* b = ObjectManager::CreateGenerator(&model, pTemplate);
     a->m_vProperties[SKIN_TYPE]->SetInt(3);
     Curve(a, SPINE_LENGTH_ABSOLUTE)->m_fValue = 7.0f;
-    pTemplate->CopyGeneratorProperties(b->m_vProperties, a->m_vProperties);
+    b->CopyPropertiesFrom(a);
     EXPECT_EQ(b->m_vProperties[SKIN_TYPE]->GetInt(), 3);
     EXPECT_NE(Curve(b, SPINE_LENGTH_ABSOLUTE)->m_fValue, 7.0f);
 }

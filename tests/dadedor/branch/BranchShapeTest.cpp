@@ -60,10 +60,10 @@ TEST_F(BranchShapeTest, LengthsInsideAndOutsideTheSphere)
     // Sphere of radius 4 about (0, 0, 5); a flat size curve keeps it whole.
     CBranchNode* p = Shaper(0.5f, 4.0f, 0.0f);
     const LumVector3 centre{0.0f, 0.0f, 5.0f};
-    EXPECT_NEAR(p->GetShapeLength(centre, centre, {1.0f, 0.0f, 0.0f}, 1.0f, 0), 4.0f, 1e-4f);
-    EXPECT_NEAR(p->GetShapeLength({0.0f, 0.0f, 5.0f}, centre, {1.0f, 0.0f, 0.0f}, 0.5f, 0), 2.0f, 1e-4f);
-    EXPECT_NEAR(p->GetShapeLength({2.0f, 0.0f, 5.0f}, centre, {1.0f, 0.0f, 0.0f}, 1.0f, 0), 2.0f, 1e-4f);
-    EXPECT_EQ(p->GetShapeLength({9.0f, 0.0f, 5.0f}, centre, {1.0f, 0.0f, 0.0f}, 1.0f, 0), -1.0f) << "starts outside";
+    EXPECT_NEAR(p->GetShapeLength(centre, centre, {1.0f, 0.0f, 0.0f}, 1.0f), 4.0f, 1e-4f);
+    EXPECT_NEAR(p->GetShapeLength({0.0f, 0.0f, 5.0f}, centre, {1.0f, 0.0f, 0.0f}, 0.5f), 2.0f, 1e-4f);
+    EXPECT_NEAR(p->GetShapeLength({2.0f, 0.0f, 5.0f}, centre, {1.0f, 0.0f, 0.0f}, 1.0f), 2.0f, 1e-4f);
+    EXPECT_EQ(p->GetShapeLength({9.0f, 0.0f, 5.0f}, centre, {1.0f, 0.0f, 0.0f}, 1.0f), -1.0f) << "starts outside";
 
     // A child of the shaper asks through its ancestors; a branch without one gets -1.
     CBranchNode* c = NewBranch();
@@ -76,7 +76,7 @@ TEST_F(BranchShapeTest, LengthsInsideAndOutsideTheSphere)
 
     // Asking a branch without shape control is an internal error.
     CBranchNode* none = NewBranch();
-    EXPECT_EQ(none->GetShapeLength(centre, centre, {1.0f, 0.0f, 0.0f}, 1.0f, 0), -1.0f);
+    EXPECT_EQ(none->GetShapeLength(centre, centre, {1.0f, 0.0f, 0.0f}, 1.0f), -1.0f);
     EXPECT_TRUE(HasMessage("0[Internal Error] Shape length requested from a branch without shape control."));
 }
 

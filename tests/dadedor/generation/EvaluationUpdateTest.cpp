@@ -454,36 +454,6 @@ TEST_F(EvaluationTest, NewNodeValuesAreThoseOfTheRecordByRecordApply)
     }
 }
 
-// Chain depth counts the generators below one that starts a chain; a graph with a cycle still
-// gives an answer.
-TEST_F(EvaluationTest, ChainDepthAndFlag)
-{
-    SGenTestKindRules chains;
-    chains.m_bChains = true;
-    CGenerator* pA = Generator(chains);
-    CGenerator* pB = Generator(chains);
-    CGenerator* pC = Generator(chains);
-    ObjectManager::CreateLink(m_pModel.get(), pA, pB);
-    ObjectManager::CreateLink(m_pModel.get(), pB, pC);
-    EXPECT_EQ(pA->ComputeChainDepth(true, false), 3);
-    EXPECT_EQ(pC->ComputeChainDepth(true, false), 1);
-    // Without a chain start the next level stops at depth 0.
-    CGenerator* pPlain = Generator();
-    ObjectManager::CreateLink(m_pModel.get(), pPlain, pA);
-    EXPECT_EQ(pPlain->ComputeChainDepth(true, false), 1);
-    pPlain->PropagateChainFlag(true);
-    EXPECT_FALSE(pPlain->GetChainFlag());
-    pA->PropagateChainFlag(true);
-    EXPECT_TRUE(pC->GetChainFlag());
-
-    ObjectManager::CreateLink(m_pModel.get(), pC, pA);
-    const int nDepth = pA->ComputeChainDepth(true, false);
-    EXPECT_GE(nDepth, 3);
-    EXPECT_LE(nDepth, 6);
-    pA->PropagateChainFlag(true);
-    EXPECT_TRUE(pB->GetChainFlag());
-}
-
 // ---------------------------------------------------------------------------------------------
 // Update
 

@@ -18,6 +18,7 @@
 #include "dadedor/generation/SeedClock.h"
 #include "dadedor/node_core/Node.h"
 #include "dadedor/node_core/NodeChanges.h"
+#include "dadedor/node_core/NodeGeneratorEditing.h"
 #include "dadedor/node_core/NodeGrowth.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/scene_objects/ForceObject.h"
@@ -51,7 +52,6 @@ struct SGenTestKindRules
     int m_nSeedInsertPosition = 0;
     bool m_bAllowsNoMaterial = false;
     bool m_bSeasonDropped = false;
-    bool m_bChains = false;  // starts and continues branch chains
     bool m_bValuesInPlace = false;  // the generator writes the values into the array directly
 };
 
@@ -140,6 +140,24 @@ public:
     }
     static std::vector<int> s_vOrder;
 
+    // The generator editing hooks, answered from the rules.
+    class CEditing final : public CNodeGeneratorEditing
+    {
+    public:
+        int GetSeedInsertPosition(const CNode& node) const override { return Of(node).m_rules.m_nSeedInsertPosition; }
+        bool SharesPrimaryChoice(const CNode& node, const NodePropertyTable&) const override
+        {
+            return Of(node).m_rules.m_bSharesPrimary;
+        }
+        bool AllowsNoMaterial(const CNode& node) const override { return Of(node).m_rules.m_bAllowsNoMaterial; }
+        void SetLinkedValue(CNode& node, int nIndex, const SNodeValue& value) const override
+        {
+            static_cast<CGenTestNode&>(node).SetLinkedValue(nIndex, value);
+        }
+
+    private:
+        static const CGenTestNode& Of(const CNode& node) { return static_cast<const CGenTestNode&>(node); }
+    };
     // Template answers. The kind follows the rules (batched, tree, in place, one per parent, end
     // only), with children answered by TNode; a node takes the rules of its generator's template
     // when it joins the generator.
@@ -150,11 +168,6 @@ public:
         return KindWithChildren<TNode>(RulesKind(m_rules));
     }
     static const SNodeKind& RulesKind(const SGenTestKindRules& rules);
-    int GetSeedInsertPosition() const override { return m_rules.m_nSeedInsertPosition; }
-    bool SharesPrimaryChoice(const NodePropertyTable&) const override { return m_rules.m_bSharesPrimary; }
-    bool AllowsNoMaterial() const override { return m_rules.m_bAllowsNoMaterial; }
-    bool IsChainStart(const NodePropertyTable&, bool) const override { return m_rules.m_bChains; }
-    bool ContinuesChain() const override { return m_rules.m_bChains; }
     bool IsSubdivided() const override { return m_bSubdivided; }
 
     // Parent answers.
@@ -207,7 +220,7 @@ public:
         ++m_nValueWrites;
         CNode::SetNodeValue(nIndex, value);
     }
-    void SetLinkedValue(int nIndex, const SNodeValue& value) override
+    void SetLinkedValue(int nIndex, const SNodeValue& value)
     {
         if (nIndex >= 0 && nIndex < GREC_COUNT_ALL)
             m_aLinked[nIndex] = value.GetRawInt();
@@ -287,6 +300,7 @@ inline const SNodeKind& CGenTestNode::RulesKind(const SGenTestKindRules& rules)
     static const CTables s_tables[2] = {CTables(false), CTables(true)};
     static const CChanges s_changes;
     static const CGenTestGrowth s_growth;
+    static const CEditing s_editing;
     static const std::vector<SNodeKind> s_kinds = [] {
         std::vector<SNodeKind> v;
         for (int i = 0; i < 32; ++i)
@@ -308,6 +322,7 @@ inline const SNodeKind& CGenTestNode::RulesKind(const SGenTestKindRules& rules)
             kind.m_pPropertyTables = &s_tables[(i & 4) != 0 ? 1 : 0];
             kind.m_pChanges = &s_changes;
             kind.m_pGrowth = &s_growth;
+            kind.m_pGeneratorEditing = &s_editing;
             v.push_back(kind);
         }
         return v;

@@ -16,6 +16,7 @@
 #include "dadedor/assets/MeshAsset.h"
 #include "dadedor/document/SampleModels.h"
 #include "dadedor/document/TreeDocument.h"
+#include "dadedor/node_core/NodeGeneratorEditing.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "dadedor/exporters/ExportMeshOptions.h"
 #include "dadedor/generation/Generator.h"
@@ -599,7 +600,8 @@ TEST_F(LeafNodeTest, ButtonsSelectTheirTargetUnlessBusy)
     NodePropertyTable& table = pLeaves->m_vProperties;
     EXPECT_TRUE(pLeaves->IsActionProperty(table[LeafValue::EDIT_COLLISION]));
     EXPECT_TRUE(pLeaves->IsActionProperty(table[LeafValue::EDIT_WIND]));
-    EXPECT_FALSE(pLeaves->m_pTemplate->IsGeneratorActionProperty(table[LeafValue::SIZE], table));
+    CNode& leaves = *pLeaves->m_pTemplate;
+    EXPECT_FALSE(GeneratorEditing(leaves).IsGeneratorActionProperty(leaves, table[LeafValue::SIZE], table));
     const auto Tree = [&] { return static_cast<LumSandboxIcon*>(model.FindTreeGenerator()); };
     const auto Fan = [&] { return static_cast<LumSandboxIcon*>(model.GetFan()); };
     const struct

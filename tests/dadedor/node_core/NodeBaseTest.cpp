@@ -2,6 +2,7 @@
 // virtual interface that kinds rely on.
 #include <memory>
 
+#include "dadedor/node_core/NodeGeneratorEditing.h"
 #include "dadedor/node_core/NodeWind.h"
 #include "tests/dadedor/node_core/NodeTestKinds.h"
 
@@ -48,7 +49,7 @@ TEST_F(NodeBaseTest, KindDefaultsOfTheInterface)
     float fSecond = 0.0f;
     EXPECT_FLOAT_EQ(AttachOf(node).GetRadiusAt(node, 0.5f, 0, fSecond), -1.0f);
     EXPECT_FLOAT_EQ(fSecond, -1.0f);
-    EXPECT_EQ(node.GetValueIndexByOrder(42), 42);
+    EXPECT_EQ(GeneratorEditing(node).GetValueIndexByOrder(node, 42), 42);
     bool bFirst = false, bSecond = true;
     node.GetDecoratorFlags(bFirst, bSecond, false);
     EXPECT_TRUE(bFirst);

@@ -12,6 +12,7 @@
 #include "dadedor/document/TreeDocument.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/Node.h"
+#include "dadedor/node_core/NodeGeneratorEditing.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "dadedor/wind/Fan.h"
@@ -329,10 +330,11 @@ TEST_F(WindWizardTest, VisualEffectsLevelsAndLeafRows)
         EXPECT_EQ(0, Fan().m_asVfxBranches[b].m_pDisable->GetInt()) << b;
     EXPECT_FLOAT_EQ(3.0f, Value("VFX Leaf Motion:Group 2:Turbulence:Frequency"));  // fruit
     EXPECT_FLOAT_EQ(5.0f, Value("VFX Leaf Motion:Group 1:Turbulence:Independence"));  // pine needles
-    auto* pScalar = dynamic_cast<CSplineProperty*>(pLeaves->m_vProperties[pLeaves->m_pTemplate->GetWindCurveIndex()]);
+    const int nScalar = GeneratorEditing(*pLeaves->m_pTemplate).GetWindCurveIndex(*pLeaves->m_pTemplate);
+    auto* pScalar = dynamic_cast<CSplineProperty*>(pLeaves->m_vProperties[nScalar]);
     ASSERT_NE(nullptr, pScalar);
     EXPECT_EQ(0.0f, pScalar->m_fValue);
-    EXPECT_EQ(1, pLeaves->m_vProperties[pLeaves->m_pTemplate->GetWindCurveIndex() + 1]->GetInt());  // "Wind:Group" "2"
+    EXPECT_EQ(1, pLeaves->m_vProperties[nScalar + 1]->GetInt());  // "Wind:Group" "2"
     EXPECT_TRUE(pScalar->m_pProfileCurve->IsConstantOne());
 }
 
