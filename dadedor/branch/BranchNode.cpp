@@ -6,6 +6,7 @@
 
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/NodeCapabilities.h"
+#include "dadedor/node_core/NodeGeometry.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/node_core/ValueTable.h"
 #include "dadedor/scene_objects/ForceObject.h"
@@ -441,6 +442,31 @@ public:
 
 const CBranchCollision kCollision{};
 const TNodeLevels<CBranchNode> kLevels{};
+// A branch builds its skins, packs and frees them, and gives a stitch its skin pair.
+class CBranchGeometry final : public TNodeGeometry<CBranchNode>
+{
+public:
+    void CollectSkins(CNode& node, std::vector<CNodeSkin*>& vSkins) const override
+    {
+        static_cast<CBranchNode&>(node).CollectSkins(vSkins);
+    }
+    void FinishLevel(CNode& node) const override { static_cast<CBranchNode&>(node).FinishLevel(); }
+    void PackFinishedSkins(CNode& node) const override { static_cast<CBranchNode&>(node).PackFinishedSkins(); }
+    void UnpackFinishedSkins(CNode& node) const override { static_cast<CBranchNode&>(node).UnpackFinishedSkins(); }
+    bool ReleaseStepData(CNode& node) const override { return static_cast<CBranchNode&>(node).ReleaseStepData(); }
+    void ReleaseExportedGeometry(CNode& node, const std::function<bool(const CNodeSkin&)>& fnStillRead) const override
+    {
+        static_cast<CBranchNode&>(node).ReleaseExportedGeometry(fnStillRead);
+    }
+    bool HasSkinPair(const CNode& node) const override { return static_cast<const CBranchNode&>(node).HasSkinPair(); }
+    void GetSkinPair(CNode& node, int nLod, CNodeSkin*& pFirst, CNodeSkin*& pSecond) const override
+    {
+        static_cast<CBranchNode&>(node).GetSkinPair(nLod, pFirst, pSecond);
+    }
+    void SaveSkin(CNode& node) const override { static_cast<CBranchNode&>(node).SaveSkin(); }
+    void RestoreSkin(CNode& node) const override { static_cast<CBranchNode&>(node).RestoreSkin(); }
+};
+const CBranchGeometry kGeometry{};
 constexpr SNodeKind kBranchKind{
     .m_uiFileId = 9,
     .m_szTypeName = "Branch",
@@ -451,6 +477,7 @@ constexpr SNodeKind kBranchKind{
     .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_OWN_BONES | NODE_KIND_WIND_BRANCH | NODE_KIND_READS_ANCESTOR_SKINS | NODE_KIND_BRANCH_WIND,
     .m_pCollision = &kCollision,
     .m_pLevels = &kLevels,
+    .m_pGeometry = &kGeometry,
 };
 } // namespace
 

@@ -10,6 +10,7 @@
 #include "dadedor/details/DetailCommon.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/NodeCapabilities.h"
+#include "dadedor/node_core/NodeGeometry.h"
 #include "dadedor/node_core/PropertyHandle.h"
 #include "dadedor/node_core/SpineVertex.h"
 #include "dadedor/node_core/SplineProperty.h"
@@ -176,14 +177,13 @@ void CCapNode::ResetLightmapScalars(NodePropertyTable& vTable)
         DetailKinds::SetLightmapScalar(vTable, n, 0.0f);
 }
 
-void CCapNode::ForEachChildResetValues2()
+void CCapNode::ResetLightmapValues()
 {
     if (m_pGenerator != nullptr)
     {
         m_pGenerator->ApplyRecordToNode(this, LIGHTMAP_BRANCH_WEIGHT);
         m_pGenerator->ApplyRecordToNode(this, LIGHTMAP_CAP_WEIGHT);
     }
-    CNode::ForEachChildResetValues2();
 }
 
 // ---- Kind answers ----
@@ -233,11 +233,11 @@ float CCapNode::GetArea() const
     return 3.1415927f * r * r;
 }
 
-void CCapNode::ClearGeometryRecursive()
+bool CCapNode::ClearGeometry()
 {
     m_sLod0.m_cFirst.ResetCounts();
     m_sLod0.m_cSecond.ResetCounts();
-    CNode::ClearGeometryRecursive();
+    return true;
 }
 
 // ---- Handles ----
@@ -295,6 +295,14 @@ public:
     }
 };
 const CCapLevels kLevels{};
+// A cap's skins, which the collision pass empties.
+class CCapGeometry final : public TDetailGeometry<CCapNode>
+{
+public:
+    bool ClearGeometry(CNode& node) const override { return static_cast<CCapNode&>(node).ClearGeometry(); }
+    void ResetLightmapValues(CNode& node) const override { static_cast<CCapNode&>(node).ResetLightmapValues(); }
+};
+const CCapGeometry kGeometry{};
 constexpr SNodeKind kCapKind{
     .m_uiFileId = 10,
     .m_szTypeName = "Cap",
@@ -304,6 +312,7 @@ constexpr SNodeKind kCapKind{
     .m_szIcon = "generator_cap.tga",
     .m_uiFlags = 0,
     .m_pLevels = &kLevels,
+    .m_pGeometry = &kGeometry,
 };
 } // namespace
 

@@ -10,6 +10,7 @@
 #include "dadedor/details/DetailCommon.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/NodeCapabilities.h"
+#include "dadedor/node_core/NodeGeometry.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumBezierSpline.h"
@@ -196,11 +197,10 @@ void CFinNode::FillPropertyGroups(std::vector<SPropertyGroup>& vGroups, bool bGe
     AddPropertyGroup(vGroups, "Collision", "Collision:");
 }
 
-void CFinNode::ForEachChildResetValues2()
+void CFinNode::ResetLightmapValues()
 {
     if (m_pGenerator != nullptr)
         m_pGenerator->ApplyRecordToNode(this, LIGHTMAP_WEIGHT);
-    CNode::ForEachChildResetValues2();
 }
 
 // ---- File data and choices ----
@@ -242,10 +242,10 @@ bool CFinNode::NeedsCollisionRecompute() const
 
 float CFinNode::GetArea() const { return m_cLod0.m_cFirst.ComputeArea(); }
 
-void CFinNode::ClearGeometryRecursive()
+bool CFinNode::ClearGeometry()
 {
     m_cLod0.m_cFirst.ResetCounts();
-    CNode::ClearGeometryRecursive();
+    return true;
 }
 
 void CFinNode::ApplyCollisionPass(void* pPassData, bool)
@@ -259,6 +259,18 @@ void CFinNode::ApplyCollisionPass(void* pPassData, bool)
 
 namespace {
 const TNodeLevels<CFinNode> kLevels{};
+// A fin's skin, which the collision pass empties, and its mesh.
+class CFinGeometry final : public TDetailGeometry<CFinNode>
+{
+public:
+    bool ClearGeometry(CNode& node) const override { return static_cast<CFinNode&>(node).ClearGeometry(); }
+    void ResetLightmapValues(CNode& node) const override { static_cast<CFinNode&>(node).ResetLightmapValues(); }
+    int32_t GetMeshAssetValue(const CNode& node) const override
+    {
+        return static_cast<const CFinNode&>(node).GetMeshAssetValue();
+    }
+};
+const CFinGeometry kGeometry{};
 constexpr SNodeKind kFinKind{
     .m_uiFileId = 12,
     .m_szTypeName = "Fin",
@@ -268,6 +280,7 @@ constexpr SNodeKind kFinKind{
     .m_szIcon = "generator_fin.tga",
     .m_uiFlags = NODE_KIND_COLLISION_PASS,
     .m_pLevels = &kLevels,
+    .m_pGeometry = &kGeometry,
 };
 } // namespace
 

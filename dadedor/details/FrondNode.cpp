@@ -10,6 +10,7 @@
 #include "dadedor/details/DetailCommon.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generators/ReadyToCompute.h"
+#include "dadedor/node_core/NodeGeometry.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumBezierSpline.h"
@@ -213,11 +214,10 @@ void CFrondNode::ResetLightmapScalars(NodePropertyTable& vTable)
     DetailKinds::ResetLightmapScalar(vTable, LIGHTMAP_WEIGHT, 1.0f);
 }
 
-void CFrondNode::ForEachChildResetValues2()
+void CFrondNode::ResetLightmapValues()
 {
     if (m_pGenerator != nullptr)
         m_pGenerator->ApplyRecordToNode(this, LIGHTMAP_WEIGHT);
-    CNode::ForEachChildResetValues2();
 }
 
 void CFrondNode::ApplyGrowthWizard(NodePropertyTable& vTable)
@@ -298,11 +298,10 @@ bool CFrondNode::CanBeKnockedOut() const
     return s != 2 && s != 3;
 }
 
-void CFrondNode::ClearGeometryRecursive()
+bool CFrondNode::ClearGeometry()
 {
     m_sLod0.m_cFirst.ResetCounts();
-    if (GetBoolValue(REMOVE_DESCENDANTS))
-        CNode::ClearGeometryRecursive();
+    return GetBoolValue(REMOVE_DESCENDANTS);
 }
 
 bool CFrondNode::AcceptsPass(int nPass) const
@@ -327,6 +326,18 @@ void CFrondNode::ApplyCollisionPass(void* pPassData, bool)
 // The kind
 
 namespace {
+// A frond's skin, which the collision pass empties, and its mesh.
+class CFrondGeometry final : public TDetailGeometry<CFrondNode>
+{
+public:
+    bool ClearGeometry(CNode& node) const override { return static_cast<CFrondNode&>(node).ClearGeometry(); }
+    void ResetLightmapValues(CNode& node) const override { static_cast<CFrondNode&>(node).ResetLightmapValues(); }
+    int32_t GetMeshAssetValue(const CNode& node) const override
+    {
+        return static_cast<const CFrondNode&>(node).GetMeshAssetValue();
+    }
+};
+const CFrondGeometry kGeometry{};
 constexpr SNodeKind kFrondKind{
     .m_uiFileId = 13,
     .m_szTypeName = "Frond",
@@ -335,6 +346,7 @@ constexpr SNodeKind kFrondKind{
     .m_pfnCreate = &CreateNodeOfKind<CFrondNode>,
     .m_szIcon = "generator_new_frond.tga",
     .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_LEAVES | NODE_KIND_COLLISION_RESET | NODE_KIND_WIND_LEVELS | NODE_KIND_COLLISION_PASS,
+    .m_pGeometry = &kGeometry,
 };
 } // namespace
 

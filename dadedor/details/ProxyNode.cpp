@@ -17,6 +17,7 @@
 #include "dadedor/details/ZoneShared.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/NodeCapabilities.h"
+#include "dadedor/node_core/NodeGeometry.h"
 #include "dadedor/node_core/PropertyHandle.h"
 #include "dadedor/node_core/SkinVertex.h"
 #include "dadedor/tree_model/RenderKinds.h"
@@ -431,6 +432,30 @@ public:
 };
 
 const CProxyMeshDrop kMeshDrop{};
+// A proxy's mesh, drawn but not exported as geometry.
+class CProxyGeometry final : public CNodeGeometry
+{
+public:
+    void AttachToParent(CNode& node) const override { static_cast<CProxyNode&>(node).AttachToParent(); }
+    void BuildGeometry(CNode& node) const override { static_cast<CProxyNode&>(node).BuildGeometry(); }
+    void BuildLodGeometry(CNode& node, int nLod, std::vector<CNodeSkin*>& vOut) const override
+    {
+        static_cast<CProxyNode&>(node).BuildLodGeometry(nLod, vOut);
+    }
+    void ComputeSlice(CNode& node, int nLod, int nRow, int nSlice, int nSliceCount) const override
+    {
+        static_cast<CProxyNode&>(node).ComputeSlice(nLod, nRow, nSlice, nSliceCount);
+    }
+    void CollectSkins(CNode& node, std::vector<CNodeSkin*>& vSkins) const override
+    {
+        static_cast<CProxyNode&>(node).CollectSkins(vSkins);
+    }
+    int32_t GetMeshAssetValue(const CNode& node) const override
+    {
+        return static_cast<const CProxyNode&>(node).GetMeshAssetValue();
+    }
+};
+const CProxyGeometry kGeometry{};
 constexpr SNodeKind kProxyKind{
     .m_uiFileId = 4,
     .m_szTypeName = "Proxy",
@@ -440,6 +465,7 @@ constexpr SNodeKind kProxyKind{
     .m_szIcon = "generator_proxy.tga",
     .m_uiFlags = NODE_KIND_LEGACY | NODE_KIND_COLLIDER | NODE_KIND_CULLS_PROXIES,
     .m_pMeshDrop = &kMeshDrop,
+    .m_pGeometry = &kGeometry,
 };
 } // namespace
 

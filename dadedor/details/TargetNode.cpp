@@ -12,6 +12,7 @@
 #include "dadedor/details/ZoneShared.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generators/ReadyToCompute.h"
+#include "dadedor/node_core/NodeGeometry.h"
 #include "dadedor/node_core/SkinVertex.h"
 #include "lumcommon_source/LumMasterXMLInterface.h"
 #include "lumcommon_source/LumQuaternion.h"
@@ -489,6 +490,18 @@ bool CTargetNode::PlaceByHand(const LumVector3& p, const LumVector3& v)
 // The kind
 
 namespace {
+// A target's indicator, drawn only.
+class CTargetGeometry final : public CNodeGeometry
+{
+public:
+    void AttachToParent(CNode& node) const override { static_cast<CTargetNode&>(node).AttachToParent(); }
+    void BuildGeometry(CNode& node) const override { static_cast<CTargetNode&>(node).BuildGeometry(); }
+    void BuildLodGeometry(CNode& node, int nLod, std::vector<CNodeSkin*>& vOut) const override
+    {
+        static_cast<CTargetNode&>(node).BuildLodGeometry(nLod, vOut);
+    }
+};
+const CTargetGeometry kGeometry{};
 constexpr SNodeKind kTargetKind{
     .m_uiFileId = 17,
     .m_szTypeName = "Target",
@@ -497,6 +510,7 @@ constexpr SNodeKind kTargetKind{
     .m_pfnCreate = &CreateNodeOfKind<CTargetNode>,
     .m_szIcon = "generator_target.tga",
     .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_BETA | NODE_KIND_SELECTION_ANCHOR | NODE_KIND_ON_PARENT_BOX,
+    .m_pGeometry = &kGeometry,
 };
 } // namespace
 

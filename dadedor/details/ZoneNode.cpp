@@ -15,6 +15,7 @@
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generators/ReadyToCompute.h"
 #include "dadedor/node_core/NodeCapabilities.h"
+#include "dadedor/node_core/NodeGeometry.h"
 #include "dadedor/node_core/PropertyHandle.h"
 #include "dadedor/node_core/NodeForces.h"
 #include "dadedor/node_core/SplineProperty.h"
@@ -616,6 +617,22 @@ public:
 };
 
 const CZoneMeshDrop kMeshDrop{};
+// A zone's ground patch and its mesh, handed to the collections after its level.
+class CZoneGeometry final : public TNodeGeometry<CZoneNode>
+{
+public:
+    void CollectSkins(CNode& node, std::vector<CNodeSkin*>& vSkins) const override
+    {
+        static_cast<CZoneNode&>(node).CollectSkins(vSkins);
+    }
+    void FinishLevel(CNode& node) const override { static_cast<CZoneNode&>(node).FinishLevel(); }
+    void UpdateMaterials(CNode& node) const override { static_cast<CZoneNode&>(node).UpdateMaterials(); }
+    int32_t GetMeshAssetValue(const CNode& node) const override
+    {
+        return static_cast<const CZoneNode&>(node).GetMeshAssetValue();
+    }
+};
+const CZoneGeometry kGeometry{};
 constexpr SNodeKind kZoneKind{
     .m_uiFileId = 3,
     .m_szTypeName = "Zone",
@@ -625,6 +642,7 @@ constexpr SNodeKind kZoneKind{
     .m_szIcon = "generator_zone.tga",
     .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_HIDDEN_MESHES | NODE_KIND_GROUND,
     .m_pMeshDrop = &kMeshDrop,
+    .m_pGeometry = &kGeometry,
 };
 } // namespace
 

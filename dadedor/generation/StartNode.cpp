@@ -9,6 +9,7 @@
 
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/NodeCapabilities.h"
+#include "dadedor/node_core/NodeGeometry.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumFormat.h"
@@ -910,6 +911,23 @@ public:
 };
 
 const CTreeSettings kTreeSettings{};
+// The tree node's place, its drawn marker and its skins' packing.
+class CTreeGeometryOfRoot final : public CNodeGeometry
+{
+public:
+    void AttachToParent(CNode& node) const override { static_cast<CStartNode&>(node).AttachToParent(); }
+    void BuildLodGeometry(CNode& node, int nLod, std::vector<CNodeSkin*>& vOut) const override
+    {
+        static_cast<CStartNode&>(node).BuildLodGeometry(nLod, vOut);
+    }
+    void ComputeSlice(CNode& node, int nLod, int nRow, int nSlice, int nSliceCount) const override
+    {
+        static_cast<CStartNode&>(node).ComputeSlice(nLod, nRow, nSlice, nSliceCount);
+    }
+    void PackFinishedSkins(CNode& node) const override { static_cast<CStartNode&>(node).PackFinishedSkins(); }
+    void UnpackFinishedSkins(CNode& node) const override { static_cast<CStartNode&>(node).UnpackFinishedSkins(); }
+};
+const CTreeGeometryOfRoot kGeometry{};
 constexpr SNodeKind kTreeKind{
     .m_uiFileId = 0,
     .m_szTypeName = "Tree",
@@ -919,6 +937,7 @@ constexpr SNodeKind kTreeKind{
     .m_szIcon = "generator_tree.tga",
     .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_GROUND | NODE_KIND_READS_ANCESTOR_SKINS,
     .m_pTreeSettings = &kTreeSettings,
+    .m_pGeometry = &kGeometry,
 };
 } // namespace
 

@@ -11,6 +11,7 @@
 #include "dadedor/leaves/LeafMeshNode.h"
 #include "dadedor/node_core/MeshRenderBuffer.h"
 #include "dadedor/node_core/NodeCapabilities.h"
+#include "dadedor/node_core/NodeGeometry.h"
 #include "dadedor/node_core/PropertyTableEdits.h"
 #include "dadedor/node_core/PropertyHandle.h"
 #include "dadedor/node_core/SplineProperty.h"
@@ -282,11 +283,10 @@ void CBatchedLeafNode::OnGeneratorProperties(NodePropertyTable& vTable, int nCho
     pScalar->OnEdited();
 }
 
-void CBatchedLeafNode::ForEachChildResetValues2()
+void CBatchedLeafNode::ResetLightmapValues()
 {
     if (m_pGenerator != nullptr)
         m_pGenerator->ApplyRecordToNode(this, LIGHTMAP_WEIGHT);
-    CNode::ForEachChildResetValues2();
 }
 
 bool CBatchedLeafNode::CanBeKnockedOut() const
@@ -449,6 +449,17 @@ public:
 };
 
 const CBatchedLeafBatches kBatches{};
+// The batch exports all of its generator's leaves.
+class CBatchedLeafGeometry final : public CNodeGeometry
+{
+public:
+    void AddToExportGeometry(CNode& node, CTreeGeometry& geometry) const override
+    {
+        static_cast<CBatchedLeafNode&>(node).AddToExportGeometry(geometry);
+    }
+    void ResetLightmapValues(CNode& node) const override { static_cast<CBatchedLeafNode&>(node).ResetLightmapValues(); }
+};
+const CBatchedLeafGeometry kGeometry{};
 constexpr SNodeKind kBatchedLeafKind{
     .m_uiFileId = 7,
     .m_szTypeName = "BatchedLeaf",
@@ -458,6 +469,7 @@ constexpr SNodeKind kBatchedLeafKind{
     .m_szIcon = "generator_leaf_batch.tga",
     .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_BATCHED | NODE_KIND_LEAVES | NODE_KIND_COLLISION_PASS,
     .m_pBatches = &kBatches,
+    .m_pGeometry = &kGeometry,
 };
 } // namespace
 

@@ -12,6 +12,7 @@
 #include "dadedor/leaves/LeafMeshNode.h"
 #include "dadedor/node_core/MeshRenderBuffer.h"
 #include "dadedor/node_core/NodeCapabilities.h"
+#include "dadedor/node_core/NodeGeometry.h"
 #include "dadedor/node_core/PropertyTableEdits.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/tree_model/TreeModel.h"
@@ -99,11 +100,10 @@ void CCardNode::OnGeneratorProperties(NodePropertyTable& vTable, int nChoice, in
 
 // ---- Choices ----
 
-void CCardNode::CollectMaterialIds(std::set<int32_t>& setIds)
+void CCardNode::AddMaterialIds(std::set<int32_t>& setIds) const
 {
     if (m_nMaterialId > 0)
         setIds.insert(m_nMaterialId);
-    CNode::CollectMaterialIds(setIds);
 }
 
 // ---- Kind answers ----
@@ -114,7 +114,7 @@ void CCardNode::GetBoundingSphere(LumVector3& vecCentre, float& fRadius) const
     fRadius = m_fSize / 3.0f;
 }
 
-void CCardNode::ClearGeometryRecursive()
+bool CCardNode::ClearGeometry()
 {
     const CNodeSkin& skin = m_sLod0.m_cFirst;
     CMeshRenderBuffer* pBuffer = skin.m_apRenderBuffer[0];
@@ -132,7 +132,7 @@ void CCardNode::ClearGeometryRecursive()
             ++pBuffer->m_uiChangeCounter;
         }
     }
-    CNode::ClearGeometryRecursive();
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -140,6 +140,8 @@ void CCardNode::ClearGeometryRecursive()
 
 namespace {
 const TNodeLevels<CCardNode> kLevels{};
+// A card's skins.
+const TMeshLeafGeometry<CCardNode> kGeometry{};
 constexpr SNodeKind kCardKind{
     .m_uiFileId = 14,
     .m_szTypeName = "Card",
@@ -149,6 +151,7 @@ constexpr SNodeKind kCardKind{
     .m_szIcon = "generator_leaf_card.tga",
     .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_LEAVES | NODE_KIND_COLLISION_PASS,
     .m_pLevels = &kLevels,
+    .m_pGeometry = &kGeometry,
 };
 } // namespace
 

@@ -11,6 +11,7 @@
 #include "dadedor/generation/Generator.h"
 #include "dadedor/leaves/LeafValues.h"
 #include "dadedor/node_core/NodeCapabilities.h"
+#include "dadedor/node_core/NodeGeometry.h"
 #include "dadedor/node_core/PropertyTableEdits.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/tree_model/TimelineSettings.h"
@@ -192,13 +193,12 @@ void CLeafMeshNode::ApplyGrowthWizard(NodePropertyTable& vTable, bool bReveal)
 
 // ---- Choices ----
 
-void CLeafMeshNode::CollectMaterialIds(std::set<int32_t>& setIds)
+void CLeafMeshNode::AddMaterialIds(std::set<int32_t>& setIds) const
 {
     if (m_nMaterialId > 0)
         setIds.insert(m_nMaterialId);
     if ((m_ucLeafFlags & LEAF_SECOND_SKIN) != 0 && m_nBackMaterialId > 0)
         setIds.insert(m_nBackMaterialId);
-    CNode::CollectMaterialIds(setIds);
 }
 
 void CLeafMeshNode::EvaluateSeason(float& fSeason, bool& bDropped) const
@@ -222,11 +222,10 @@ bool CLeafMeshNode::CanBeKnockedOut() const
     return s != LEAF_COLLIDE_KNOCK_OUT_OTHERS_ONLY && s != LEAF_COLLIDE_NOTHING;
 }
 
-void CLeafMeshNode::ClearGeometryRecursive()
+bool CLeafMeshNode::ClearGeometry()
 {
     m_sLod0.m_cFirst.ResetCounts();
-    if (GetBoolValue(COLLISION_REMOVE_DESCENDANTS))
-        CNode::ClearGeometryRecursive();
+    return GetBoolValue(COLLISION_REMOVE_DESCENDANTS);
 }
 
 void CLeafMeshNode::MarkCollisionChanged()
@@ -275,6 +274,8 @@ public:
 
 const CLeafMeshCollision kCollision{};
 const TNodeLevels<CLeafMeshNode> kLevels{};
+// A mesh leaf's skins.
+const TMeshLeafGeometry<CLeafMeshNode> kGeometry{};
 constexpr SNodeKind kLeafMeshKind{
     .m_uiFileId = 8,
     .m_szTypeName = "Leaf Mesh",
@@ -285,6 +286,7 @@ constexpr SNodeKind kLeafMeshKind{
     .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_LEAVES | NODE_KIND_COLLISION_PASS,
     .m_pCollision = &kCollision,
     .m_pLevels = &kLevels,
+    .m_pGeometry = &kGeometry,
 };
 } // namespace
 

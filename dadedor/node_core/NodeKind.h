@@ -14,6 +14,7 @@ class CNode;
 class CNodeBatches;
 class CNodeCage;
 class CNodeCollision;
+class CNodeGeometry;
 class CNodeJoining;
 class CNodeLevels;
 class CNodeMeshDrop;
@@ -77,6 +78,8 @@ struct SNodeKind
     const CNodeMeshDrop* m_pMeshDrop = nullptr;
     const CNodeCage* m_pCage = nullptr;
     const CNodeLevels* m_pLevels = nullptr;
+    // What the kind places, builds, draws and exports (NodeGeometry.h).
+    const CNodeGeometry* m_pGeometry = nullptr;
 
     bool Has(uint32_t uiFlags) const { return (m_uiFlags & uiFlags) != 0; }
 };

@@ -8,6 +8,7 @@
 #include "dadedor/details/Cap.h"
 #include "dadedor/details/DetailCommon.h"
 #include "dadedor/generation/Generator.h"
+#include "dadedor/node_core/NodeGeometry.h"
 #include "dadedor/node_core/NodeSkin.h"
 #include "dadedor/node_core/PropertyTableEdits.h"
 #include "dadedor/node_core/SplineProperty.h"
@@ -302,19 +303,17 @@ void CSpineNode::OnPropertyButton(LumProperty* pProperty, NodePropertyTable& vTa
     }
 }
 
-void CSpineNode::ForEachChildResetValues()
+void CSpineNode::ResetWindValues()
 {
     if (m_pGenerator != nullptr)
         for (int n : {static_cast<int>(WIND_WEIGHT), static_cast<int>(WIND_ROTATION), 133})
             m_pGenerator->ApplyRecordToNode(this, n);
-    CNode::ForEachChildResetValues();
 }
 
-void CSpineNode::ForEachChildResetValues2()
+void CSpineNode::ResetLightmapValues()
 {
     if (m_pGenerator != nullptr)
         m_pGenerator->ApplyRecordToNode(this, LIGHTMAP_WEIGHT);
-    CNode::ForEachChildResetValues2();
 }
 
 void CSpineNode::ResetLightmapScalars(NodePropertyTable& vTable)
@@ -427,6 +426,20 @@ public:
 };
 
 const CSpineCollision kCollision{};
+// A spine's skin, handed to the collections after its level.
+class CSpineGeometry final : public TNodeGeometry<CSpineNode>
+{
+public:
+    void CollectSkins(CNode& node, std::vector<CNodeSkin*>& vSkins) const override
+    {
+        static_cast<CSpineNode&>(node).CollectSkins(vSkins);
+    }
+    void FinishLevel(CNode& node) const override { static_cast<CSpineNode&>(node).FinishLevel(); }
+    void UpdateMaterials(CNode& node) const override { static_cast<CSpineNode&>(node).UpdateMaterials(); }
+    void ResetWindValues(CNode& node) const override { static_cast<CSpineNode&>(node).ResetWindValues(); }
+    void ResetLightmapValues(CNode& node) const override { static_cast<CSpineNode&>(node).ResetLightmapValues(); }
+};
+const CSpineGeometry kGeometry{};
 constexpr SNodeKind kSpineKind{
     .m_uiFileId = 1,
     .m_szTypeName = "Spine",
@@ -436,6 +449,7 @@ constexpr SNodeKind kSpineKind{
     .m_szIcon = "Legacy/generator_spine.tga",
     .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_OWN_BONES | NODE_KIND_LEGACY | NODE_KIND_HAND_DRAWN | NODE_KIND_BRANCH_WIND,
     .m_pCollision = &kCollision,
+    .m_pGeometry = &kGeometry,
 };
 } // namespace
 

@@ -13,6 +13,7 @@
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generators/ReadyToCompute.h"
 #include "dadedor/node_core/NodeCapabilities.h"
+#include "dadedor/node_core/NodeGeometry.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/tree_geometry/GeometryChunk.h"
 #include "dadedor/tree_geometry/TreeGeometry.h"
@@ -307,6 +308,32 @@ void CBranchMeshNode::AddToExportGeometry(CTreeGeometry& geometry)
 
 namespace {
 const TNodeLevels<CBranchMeshNode> kLevels{};
+// A branch mesh's skins, its mesh and the skin pair a stitch joins.
+class CBranchMeshGeometry final : public TNodeGeometry<CBranchMeshNode>
+{
+public:
+    void CollectSkins(CNode& node, std::vector<CNodeSkin*>& vSkins) const override
+    {
+        static_cast<CBranchMeshNode&>(node).CollectSkins(vSkins);
+    }
+    void FinishLevel(CNode& node) const override { static_cast<CBranchMeshNode&>(node).FinishLevel(); }
+    void UpdateMaterials(CNode& node) const override { static_cast<CBranchMeshNode&>(node).UpdateMaterials(); }
+    int32_t GetMeshAssetValue(const CNode& node) const override
+    {
+        return static_cast<const CBranchMeshNode&>(node).GetMeshAssetValue();
+    }
+    bool HasSkinPair(const CNode& node) const override
+    {
+        return static_cast<const CBranchMeshNode&>(node).HasSkinPair();
+    }
+    void GetSkinPair(CNode& node, int nLod, CNodeSkin*& pFirst, CNodeSkin*& pSecond) const override
+    {
+        static_cast<CBranchMeshNode&>(node).GetSkinPair(nLod, pFirst, pSecond);
+    }
+    void SaveSkin(CNode& node) const override { static_cast<CBranchMeshNode&>(node).SaveSkin(); }
+    void RestoreSkin(CNode& node) const override { static_cast<CBranchMeshNode&>(node).RestoreSkin(); }
+};
+const CBranchMeshGeometry kGeometry{};
 constexpr SNodeKind kBranchMeshKind{
     .m_uiFileId = 15,
     .m_szTypeName = "BranchMesh",
@@ -316,6 +343,7 @@ constexpr SNodeKind kBranchMeshKind{
     .m_szIcon = "generator_branch_mesh_node.tga",
     .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_BETA | NODE_KIND_MESH_SURFACE | NODE_KIND_SELECTION_ANCHOR,
     .m_pLevels = &kLevels,
+    .m_pGeometry = &kGeometry,
 };
 } // namespace
 

@@ -18,6 +18,7 @@
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generators/ReadyToCompute.h"
 #include "dadedor/node_core/NodeCapabilities.h"
+#include "dadedor/node_core/NodeGeometry.h"
 #include "dadedor/node_core/NodeSkin.h"
 #include "dadedor/surfaces/SubDivNode.h"
 #include "dadedor/tree_model/TreeModel.h"
@@ -536,6 +537,14 @@ private:
     static const CCageNode& Cage(const CNode& cage) { return static_cast<const CCageNode&>(cage); }
 };
 const CCageCapability kCage{};
+// A cage's place and build; its surfaces are its sources' (CNodeCage).
+class CCageGeometry final : public CNodeGeometry
+{
+public:
+    void AttachToParent(CNode& node) const override { static_cast<CCageNode&>(node).AttachToParent(); }
+    void BuildGeometry(CNode& node) const override { static_cast<CCageNode&>(node).BuildGeometry(); }
+};
+const CCageGeometry kGeometry{};
 constexpr SNodeKind kCageKind{
     .m_uiFileId = 5,
     .m_szTypeName = "Cage",
@@ -545,6 +554,7 @@ constexpr SNodeKind kCageKind{
     .m_szIcon = "generator_cage.tga",
     .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_LEGACY | NODE_KIND_TREE_CAGE,
     .m_pCage = &kCage,
+    .m_pGeometry = &kGeometry,
 };
 } // namespace
 

@@ -9,6 +9,7 @@
 #include "dadedor/details/DetailCommon.h"
 #include "dadedor/details/NodeExport.h"
 #include "dadedor/generation/Generator.h"
+#include "dadedor/node_core/NodeGeometry.h"
 #include "dadedor/tree_model/RenderKinds.h"
 #include "dadedor/node_core/NodeCapabilities.h"
 #include "dadedor/node_core/PropertyTableEdits.h"
@@ -242,11 +243,10 @@ void CStitchNode::GetPropertyGroups(std::vector<SPropertyGroup>& vGroups)
     DetailKinds::FillPropertyTabs(vGroups, DetailKinds::AreGeneratorsEdited(), kTabs);
 }
 
-void CStitchNode::ForEachChildResetValues2()
+void CStitchNode::ResetLightmapValues()
 {
     if (m_pGenerator != nullptr)
         m_pGenerator->ApplyRecordToNode(this, LIGHTMAP_WEIGHT);
-    CNode::ForEachChildResetValues2();
 }
 
 void CStitchNode::ResetLightmapScalars(NodePropertyTable& vTable)
@@ -547,6 +547,17 @@ public:
 
 const CStitchJoining kJoining{};
 const TNodeLevels<CStitchNode> kLevels{};
+// A stitch's band.
+class CStitchGeometry final : public TNodeGeometry<CStitchNode>
+{
+public:
+    void CollectSkins(CNode& node, std::vector<CNodeSkin*>& vSkins) const override
+    {
+        static_cast<CStitchNode&>(node).CollectSkins(vSkins);
+    }
+    void ResetLightmapValues(CNode& node) const override { static_cast<CStitchNode&>(node).ResetLightmapValues(); }
+};
+const CStitchGeometry kGeometry{};
 constexpr SNodeKind kStitchKind{
     .m_uiFileId = 16,
     .m_szTypeName = "Stitch",
@@ -557,6 +568,7 @@ constexpr SNodeKind kStitchKind{
     .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_OWN_BONES | NODE_KIND_BETA | NODE_KIND_JOINS_PARENT | NODE_KIND_LOD_INTO_PARENT,
     .m_pJoining = &kJoining,
     .m_pLevels = &kLevels,
+    .m_pGeometry = &kGeometry,
 };
 } // namespace
 

@@ -7,6 +7,7 @@
 #include "dadedor/details/DetailCommon.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generators/ReadyToCompute.h"
+#include "dadedor/node_core/NodeGeometry.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/surfaces/CageNode.h"
 #include "dadedor/tree_model/TreeModel.h"
@@ -92,6 +93,19 @@ bool CSubDivNode::IsSelectableForEdit(bool bIncludeAncestors) const
 // The kind
 
 namespace {
+// A subdivided node's surface.
+class CSubDivGeometry final : public TNodeGeometry<CSubDivNode>
+{
+public:
+    void CollectSkins(CNode& node, std::vector<CNodeSkin*>& vSkins) const override
+    {
+        static_cast<CSubDivNode&>(node).CollectSkins(vSkins);
+    }
+    void FinishLevel(CNode& node) const override { static_cast<CSubDivNode&>(node).FinishLevel(); }
+    void ResetWindValues(CNode& node) const override { static_cast<CSubDivNode&>(node).ResetWindValues(); }
+    void ResetLightmapValues(CNode& node) const override { static_cast<CSubDivNode&>(node).ResetLightmapValues(); }
+};
+const CSubDivGeometry kGeometry{};
 constexpr SNodeKind kSubDivKind{
     .m_uiFileId = 6,
     .m_szTypeName = "SubDiv",
@@ -100,6 +114,7 @@ constexpr SNodeKind kSubDivKind{
     .m_pfnCreate = &CreateNodeOfKind<CSubDivNode>,
     .m_szIcon = "generator_subdiv.tga",
     .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_OWN_BONES | NODE_KIND_LEGACY | NODE_KIND_BRANCH_WIND,
+    .m_pGeometry = &kGeometry,
 };
 } // namespace
 

@@ -1,10 +1,46 @@
 #pragma once
 // The class plumbing every test node kind shares: its class id is its type id, arrays are made
-// through CreateInstance, and it has no seed slots unless it says.
+// through CreateInstance, it has no seed slots unless it says, and its descriptor places and
+// builds its nodes with its own AttachToParent and BuildGeometry, where it has them.
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "dadedor/node_core/Node.h"
+#include "dadedor/node_core/NodeGeometry.h"
+
+// The placement and build of test kind TKind: its own AttachToParent and BuildGeometry, or
+// nothing where it has none (CNode's of those names call back into the descriptor).
+template <typename TKind>
+class TTestGeometry : public CNodeGeometry
+{
+public:
+    void AttachToParent(CNode& node) const override
+    {
+        if constexpr (!std::is_same_v<decltype(&TKind::AttachToParent), void (CNode::*)()>)
+            static_cast<TKind&>(node).AttachToParent();
+    }
+    void BuildGeometry(CNode& node) const override
+    {
+        if constexpr (!std::is_same_v<decltype(&TKind::BuildGeometry), void (CNode::*)()>)
+            static_cast<TKind&>(node).BuildGeometry();
+    }
+};
+
+// The descriptor with the geometry capability pGeometry.
+inline SNodeKind WithGeometry(SNodeKind kind, const CNodeGeometry* pGeometry)
+{
+    kind.m_pGeometry = pGeometry;
+    return kind;
+}
+
+// The geometry of test kind TKind (one object per kind).
+template <typename TKind>
+const CNodeGeometry* TestGeometry()
+{
+    static const TTestGeometry<TKind> s_geometry;
+    return &s_geometry;
+}
 
 template <typename TKind>
 class CTestNodeKind : public CNode
@@ -22,5 +58,11 @@ public:
     {
         static const std::vector<std::string> s_vSlots;
         return s_vSlots;
+    }
+    // No names or flags; the kind's geometry.
+    const SNodeKind& GetKind() const override
+    {
+        static const SNodeKind s_kind = WithGeometry(NoNodeKind(), TestGeometry<TKind>());
+        return s_kind;
     }
 };

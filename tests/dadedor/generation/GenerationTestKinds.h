@@ -150,9 +150,10 @@ public:
     bool IsTreeRoot() const override { return m_rules.m_bTree; }
     const SNodeKind& GetKind() const override
     {
-        static const SNodeKind s_batched{1000, "GenTestBatch", "CGenTestNode", "Gen Test", nullptr, nullptr,
-                                         NODE_KIND_BATCHED};
-        return m_rules.m_bBatched ? s_batched : CNode::GetKind();
+        static const SNodeKind s_batched =
+            WithGeometry(SNodeKind{1000, "GenTestBatch", "CGenTestNode", "Gen Test", nullptr, nullptr, NODE_KIND_BATCHED},
+                         TestGeometry<CGenTestNode>());
+        return m_rules.m_bBatched ? s_batched : CTestNodeKind<CGenTestNode>::GetKind();
     }
     bool IsOnePerParent() const override { return m_rules.m_bOnePerParent; }
     bool IsEndOnly() const override { return m_rules.m_bEndOnly; }
@@ -232,7 +233,7 @@ public:
         ++m_nInvalidations;
         CNode::Invalidate();
     }
-    void AttachToParent() override { m_ucStateFlags |= STATE_VALID_POSITION; }
+    void AttachToParent() { m_ucStateFlags |= STATE_VALID_POSITION; }
     void ReleaseControlPoints() override
     {
         ++m_nControlPointRemovals;

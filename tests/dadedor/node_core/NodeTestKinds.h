@@ -87,7 +87,7 @@ public:
 
     float GetLength() const override { return m_aValues[REC_LENGTH].GetFloat(m_vEdits); }
 
-    void AttachToParent() override
+    void AttachToParent()
     {
         CNode* pParent = GetParentNode();
         if (pParent == nullptr)
@@ -122,7 +122,7 @@ public:
         return true;
     }
 
-    void BuildGeometry() override
+    void BuildGeometry()
     {
         ++m_nBuilds;
         LumBoundingBox box;
