@@ -442,6 +442,7 @@ public:
 
 const CBranchCollision kCollision{};
 const TNodeLevels<CBranchNode> kLevels{};
+const TNodeChildren<CBranchNode> kChildren{};
 // A branch builds its skins, packs and frees them, and gives a stitch its skin pair.
 class CBranchGeometry final : public TNodeGeometry<CBranchNode>
 {
@@ -477,6 +478,7 @@ constexpr SNodeKind kBranchKind{
     .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_OWN_BONES | NODE_KIND_WIND_BRANCH | NODE_KIND_READS_ANCESTOR_SKINS | NODE_KIND_BRANCH_WIND,
     .m_pCollision = &kCollision,
     .m_pLevels = &kLevels,
+    .m_pChildren = &kChildren,
     .m_pGeometry = &kGeometry,
 };
 } // namespace

@@ -97,8 +97,6 @@ public:
     void ResetLightmapValues();
 
     // ---- Kind answers ----
-    bool IsOnePerParent() const override { return true; }
-    bool IsEndOnly() const override { return true; }
     int GetMaterialValueIndex() const { return CapValue::MATERIAL; }
     int GetWindLevel() const override;
     bool IsSubdivided() const override { return false; }

@@ -326,6 +326,7 @@ void CFrondNode::ApplyCollisionPass(void* pPassData, bool)
 // The kind
 
 namespace {
+const TNodeChildren<CFrondNode> kChildren{};
 // A frond's skin, which the collision pass empties, and its mesh.
 class CFrondGeometry final : public TDetailGeometry<CFrondNode>
 {
@@ -345,7 +346,8 @@ constexpr SNodeKind kFrondKind{
     .m_szDisplayName = "Frond",
     .m_pfnCreate = &CreateNodeOfKind<CFrondNode>,
     .m_szIcon = "generator_new_frond.tga",
-    .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_LEAVES | NODE_KIND_COLLISION_RESET | NODE_KIND_WIND_LEVELS | NODE_KIND_COLLISION_PASS,
+    .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_LEAVES | NODE_KIND_COLLISION_RESET | NODE_KIND_WIND_LEVELS | NODE_KIND_COLLISION_PASS | NODE_KIND_ONE_PER_PARENT,
+    .m_pChildren = &kChildren,
     .m_pGeometry = &kGeometry,
 };
 } // namespace

@@ -162,7 +162,6 @@ public:
     // ---- Kind answers ----
     float GetLength() const override { return m_fExtent; }
     float GetArea() const;
-    float GetRadiusAt(float fPosition, uint32_t uiSeedId, float& fSecondRadius) const override;
     bool AcceptsPass(int nPass) const override;
 
     // ---- Placement, growth, output (KnotNode.cpp) ----

@@ -576,7 +576,7 @@ void CZoneNode::FillManipulators(std::vector<SPropertyHandle>& vHandles)
         LumVector3 P;
         float fParameter = 0.0f, fRadius = 0.0f;
         LumMatrix3 A, B;
-        if (pParent->FindAttachPoint(p, m_fAngleStartPercent + GetCommonOffset(COMMON_ROTATION), GetAnchorIndex(), P,
+        if (AttachOf(*pParent).FindAttachPoint(*pParent, p, m_fAngleStartPercent + GetCommonOffset(COMMON_ROTATION), GetAnchorIndex(), P,
                                      A, B, fParameter, fRadius, nullptr, m_uiSeedId, m_pGenerator, true))
         {
             F = A;
@@ -617,6 +617,7 @@ public:
 };
 
 const CZoneMeshDrop kMeshDrop{};
+const TNodeChildren<CZoneNode> kChildren{};
 // A zone's ground patch and its mesh, handed to the collections after its level.
 class CZoneGeometry final : public TNodeGeometry<CZoneNode>
 {
@@ -642,6 +643,7 @@ constexpr SNodeKind kZoneKind{
     .m_szIcon = "generator_zone.tga",
     .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_HIDDEN_MESHES | NODE_KIND_GROUND,
     .m_pMeshDrop = &kMeshDrop,
+    .m_pChildren = &kChildren,
     .m_pGeometry = &kGeometry,
 };
 } // namespace

@@ -911,6 +911,7 @@ public:
 };
 
 const CTreeSettings kTreeSettings{};
+const TNodeChildren<CStartNode> kChildren{};
 // The tree node's place, its drawn marker and its skins' packing.
 class CTreeGeometryOfRoot final : public CNodeGeometry
 {
@@ -937,6 +938,7 @@ constexpr SNodeKind kTreeKind{
     .m_szIcon = "generator_tree.tga",
     .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_GROUND | NODE_KIND_READS_ANCESTOR_SKINS,
     .m_pTreeSettings = &kTreeSettings,
+    .m_pChildren = &kChildren,
     .m_pGeometry = &kGeometry,
 };
 } // namespace

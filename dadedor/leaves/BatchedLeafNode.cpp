@@ -449,6 +449,8 @@ public:
 };
 
 const CBatchedLeafBatches kBatches{};
+// Children below a batch take the answers of a node without attach points.
+const CNodeChildren kChildren{};
 // The batch exports all of its generator's leaves.
 class CBatchedLeafGeometry final : public CNodeGeometry
 {
@@ -469,6 +471,7 @@ constexpr SNodeKind kBatchedLeafKind{
     .m_szIcon = "generator_leaf_batch.tga",
     .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_BATCHED | NODE_KIND_LEAVES | NODE_KIND_COLLISION_PASS,
     .m_pBatches = &kBatches,
+    .m_pChildren = &kChildren,
     .m_pGeometry = &kGeometry,
 };
 } // namespace

@@ -140,6 +140,7 @@ bool CCardNode::ClearGeometry()
 
 namespace {
 const TNodeLevels<CCardNode> kLevels{};
+const TNodeChildren<CCardNode> kChildren{};
 // A card's skins.
 const TMeshLeafGeometry<CCardNode> kGeometry{};
 constexpr SNodeKind kCardKind{
@@ -151,6 +152,7 @@ constexpr SNodeKind kCardKind{
     .m_szIcon = "generator_leaf_card.tga",
     .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_LEAVES | NODE_KIND_COLLISION_PASS,
     .m_pLevels = &kLevels,
+    .m_pChildren = &kChildren,
     .m_pGeometry = &kGeometry,
 };
 } // namespace

@@ -274,6 +274,7 @@ public:
 
 const CLeafMeshCollision kCollision{};
 const TNodeLevels<CLeafMeshNode> kLevels{};
+const TNodeChildren<CLeafMeshNode> kChildren{};
 // A mesh leaf's skins.
 const TMeshLeafGeometry<CLeafMeshNode> kGeometry{};
 constexpr SNodeKind kLeafMeshKind{
@@ -286,6 +287,7 @@ constexpr SNodeKind kLeafMeshKind{
     .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_LEAVES | NODE_KIND_COLLISION_PASS,
     .m_pCollision = &kCollision,
     .m_pLevels = &kLevels,
+    .m_pChildren = &kChildren,
     .m_pGeometry = &kGeometry,
 };
 } // namespace

@@ -99,7 +99,8 @@ void CSpineNode::GetDefaultCountAndScale(int& nCount, float& fScale) const
         fScale = m_fBifurcationSpot;
         return;
     }
-    CNode::GetDefaultCountAndScale(nCount, fScale);
+    nCount = 1;
+    fScale = 1.0f;
 }
 
 int32_t CSpineNode::GetMaterialForValue(int nValueIndex) const
@@ -426,6 +427,7 @@ public:
 };
 
 const CSpineCollision kCollision{};
+const TNodeChildren<CSpineNode> kChildren{};
 // A spine's skin, handed to the collections after its level.
 class CSpineGeometry final : public TNodeGeometry<CSpineNode>
 {
@@ -449,6 +451,7 @@ constexpr SNodeKind kSpineKind{
     .m_szIcon = "Legacy/generator_spine.tga",
     .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_OWN_BONES | NODE_KIND_LEGACY | NODE_KIND_HAND_DRAWN | NODE_KIND_BRANCH_WIND,
     .m_pCollision = &kCollision,
+    .m_pChildren = &kChildren,
     .m_pGeometry = &kGeometry,
 };
 } // namespace

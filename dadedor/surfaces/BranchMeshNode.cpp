@@ -308,6 +308,7 @@ void CBranchMeshNode::AddToExportGeometry(CTreeGeometry& geometry)
 
 namespace {
 const TNodeLevels<CBranchMeshNode> kLevels{};
+const TNodeChildren<CBranchMeshNode> kChildren{};
 // A branch mesh's skins, its mesh and the skin pair a stitch joins.
 class CBranchMeshGeometry final : public TNodeGeometry<CBranchMeshNode>
 {
@@ -343,6 +344,7 @@ constexpr SNodeKind kBranchMeshKind{
     .m_szIcon = "generator_branch_mesh_node.tga",
     .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_BETA | NODE_KIND_MESH_SURFACE | NODE_KIND_SELECTION_ANCHOR,
     .m_pLevels = &kLevels,
+    .m_pChildren = &kChildren,
     .m_pGeometry = &kGeometry,
 };
 } // namespace

@@ -206,7 +206,7 @@ bool CCageNode::FindAttachPoint(float fPosition, float fAngle, int nAnchorIndex,
     if (!HasValidPosition())
         return false;
     if (CNode* pParent = GetParentNode())
-        return pParent->FindAttachPoint(fPosition, fAngle, nAnchorIndex, vecPosition, matFrame, matAttachFrame,
+        return AttachOf(*pParent).FindAttachPoint(*pParent, fPosition, fAngle, nAnchorIndex, vecPosition, matFrame, matAttachFrame,
                                         fParameter, fRadius, pPlacement, uiSeedId, pGenerator, bFlag);
     vecPosition = m_vecPosition;
     matFrame = m_matFrame;
@@ -537,6 +537,7 @@ private:
     static const CCageNode& Cage(const CNode& cage) { return static_cast<const CCageNode&>(cage); }
 };
 const CCageCapability kCage{};
+const TNodeChildren<CCageNode> kChildren{};
 // A cage's place and build; its surfaces are its sources' (CNodeCage).
 class CCageGeometry final : public CNodeGeometry
 {
@@ -554,6 +555,7 @@ constexpr SNodeKind kCageKind{
     .m_szIcon = "generator_cage.tga",
     .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_LEGACY | NODE_KIND_TREE_CAGE,
     .m_pCage = &kCage,
+    .m_pChildren = &kChildren,
     .m_pGeometry = &kGeometry,
 };
 } // namespace

@@ -93,6 +93,7 @@ bool CSubDivNode::IsSelectableForEdit(bool bIncludeAncestors) const
 // The kind
 
 namespace {
+const TNodeChildren<CSubDivNode> kChildren{};
 // A subdivided node's surface.
 class CSubDivGeometry final : public TNodeGeometry<CSubDivNode>
 {
@@ -114,6 +115,7 @@ constexpr SNodeKind kSubDivKind{
     .m_pfnCreate = &CreateNodeOfKind<CSubDivNode>,
     .m_szIcon = "generator_subdiv.tga",
     .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_OWN_BONES | NODE_KIND_LEGACY | NODE_KIND_BRANCH_WIND,
+    .m_pChildren = &kChildren,
     .m_pGeometry = &kGeometry,
 };
 } // namespace

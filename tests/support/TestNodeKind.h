@@ -1,7 +1,10 @@
 #pragma once
 // The class plumbing every test node kind shares: its class id is its type id, arrays are made
-// through CreateInstance, it has no seed slots unless it says, and its descriptor places and
-// builds its nodes with its own AttachToParent and BuildGeometry, where it has them.
+// through CreateInstance, it has no seed slots unless it says, and its descriptor (KindWithChildren)
+// places and builds its nodes with its own AttachToParent and BuildGeometry, where it has them.
+#include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -42,6 +45,27 @@ const CNodeGeometry* TestGeometry()
     return &s_geometry;
 }
 
+// The descriptor base with children and attach points answered by TNode's members
+// (TNodeChildren) and, where base has no geometry, TNode's placement and build (TestGeometry):
+// one copy per TNode and base.
+template <typename TNode>
+const SNodeKind& KindWithChildren(const SNodeKind& base = NoNodeKind())
+{
+    static const TNodeChildren<TNode> s_children{};
+    static std::mutex s_mutex;
+    static std::map<const SNodeKind*, std::unique_ptr<SNodeKind>> s_kinds;
+    std::lock_guard<std::mutex> lock(s_mutex);
+    std::unique_ptr<SNodeKind>& pKind = s_kinds[&base];
+    if (!pKind)
+    {
+        pKind = std::make_unique<SNodeKind>(base);
+        pKind->m_pChildren = &s_children;
+        if (pKind->m_pGeometry == nullptr)
+            pKind->m_pGeometry = TestGeometry<TNode>();
+    }
+    return *pKind;
+}
+
 template <typename TKind>
 class CTestNodeKind : public CNode
 {
@@ -58,11 +82,5 @@ public:
     {
         static const std::vector<std::string> s_vSlots;
         return s_vSlots;
-    }
-    // No names or flags; the kind's geometry.
-    const SNodeKind& GetKind() const override
-    {
-        static const SNodeKind s_kind = WithGeometry(NoNodeKind(), TestGeometry<TKind>());
-        return s_kind;
     }
 };

@@ -25,10 +25,11 @@ class CCageParent : public CTestRootNode
 {
 public:
     bool IsTreeRoot() const override { return false; }
+    const SNodeKind& GetKind() const override { return KindWithChildren<CCageParent>(); }
     float GetLength() const override { return 10.0f; }
     bool FindAttachPoint(float fPosition, float fAngle, int, LumVector3& vecPosition, LumMatrix3& matFrame,
                          LumMatrix3& matAttachFrame, float& fParameter, float& fRadius, const SChildPlacement*,
-                         uint32_t, CGenerator*, bool) override
+                         uint32_t, CGenerator*, bool)
     {
         vecPosition = {0.0f, 0.0f, 10.0f * fPosition};
         matFrame.SetIdentity();

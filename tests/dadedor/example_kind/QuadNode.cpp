@@ -16,7 +16,7 @@ constexpr SNodeKind kQuadKind{
     .m_szDisplayName = "Quad",
     .m_pfnCreate = &CreateNodeOfKind<CQuadNode>,
     .m_szIcon = nullptr,
-    .m_uiFlags = NODE_KIND_ON_PARENT_BOX,
+    .m_uiFlags = NODE_KIND_ON_PARENT_BOX | NODE_KIND_ONE_PER_PARENT,
     .m_pGeometry = &kGeometry,
 };
 

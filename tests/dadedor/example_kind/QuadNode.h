@@ -25,9 +25,6 @@ public:
     void RegisterProperties() override;
     float GetSize() const { return GetFloatValue(0); }
 
-    // One node per parent.
-    bool IsOnePerParent() const override { return true; }
-
     // The square: four corners around the node's position, two triangles.
     void FillSkin(std::vector<CSkinVertex>& vVertices, std::vector<uint32_t>& vTriangles) const;
 };

@@ -34,6 +34,7 @@ enum ETestRecord
 class CTestNode : public CTestNodeKind<CTestNode>
 {
 public:
+    const SNodeKind& GetKind() const override { return KindWithChildren<CTestNode>(); }
     CTestNode() { SetValueArray(m_aValues); }
 
     LumTypeId GetTypeId() const override
@@ -105,7 +106,7 @@ public:
     // fraction of a turn) and tilted by 40 degrees.
     bool FindAttachPoint(float fPosition, float fAngle, int, LumVector3& vecPosition, LumMatrix3& matFrame,
                          LumMatrix3& matAttachFrame, float& fParameter, float& fRadius, const SChildPlacement*,
-                         uint32_t, CGenerator*, bool) override
+                         uint32_t, CGenerator*, bool)
     {
         ++m_nAttachQueries;
         if (m_bRefuseAttach)

@@ -30,6 +30,7 @@ enum EModelTestRecord
 class CModelTestNode : public CTestNodeKind<CModelTestNode>
 {
 public:
+    const SNodeKind& GetKind() const override { return KindWithChildren<CModelTestNode>(); }
     CModelTestNode() { SetValueArray(m_aValues); }
 
     LumTypeId GetTypeId() const override
@@ -81,7 +82,7 @@ public:
     // fraction of a turn) and tilted by 40 degrees.
     bool FindAttachPoint(float fPosition, float fAngle, int, LumVector3& vecPosition, LumMatrix3& matFrame,
                          LumMatrix3& matAttachFrame, float& fParameter, float& fRadius, const SChildPlacement*,
-                         uint32_t, CGenerator*, bool) override
+                         uint32_t, CGenerator*, bool)
     {
         vecPosition = m_vecPosition + m_matFrame.GetRow(2) * (fPosition * GetLength());
         LumMatrix3 turn;

@@ -65,7 +65,7 @@ public:
     const SNodeKind& GetKind() const override
     {
         static const CGeometry s_geometry;
-        static const SNodeKind s_kind = WithGeometry(NoNodeKind(), &s_geometry);
+        static const SNodeKind s_kind = WithGeometry(KindWithChildren<CAssetTestNode>(), &s_geometry);
         return s_kind;
     }
 

@@ -125,11 +125,9 @@ class CResetKindNode : public CModelTestNode
 public:
     const SNodeKind& GetKind() const override
     {
-        static const SNodeKind s_kind =
-            WithGeometry(SNodeKind{900, "ResetKind", "CResetKindNode", "Reset", &CreateNodeOfKind<CResetKindNode>,
-                                   nullptr, NODE_KIND_COLLISION_RESET},
-                         TestGeometry<CModelTestNode>());
-        return s_kind;
+        static const SNodeKind s_kind{900, "ResetKind", "CResetKindNode", "Reset", &CreateNodeOfKind<CResetKindNode>,
+                                      nullptr, NODE_KIND_COLLISION_RESET};
+        return KindWithChildren<CResetKindNode>(s_kind);
     }
     std::string GetTypeName() const override { return "ResetKind"; }
     CNode* CreateInstance() const override { return new CResetKindNode(); }

@@ -21,13 +21,9 @@ public:
     CNode* CreateInstance() const override { return new CCollidingTestNode(m_bProxy); }
     const SNodeKind& GetKind() const override
     {
-        static const SNodeKind s_proxy = WithGeometry(
-            SNodeKind{1000, "TestProxy", "CCollidingTestNode", "", nullptr, nullptr, NODE_KIND_COLLIDER},
-            TestGeometry<CModelTestNode>());
-        static const SNodeKind s_leaf =
-            WithGeometry(SNodeKind{1001, "TestLeaf", "CCollidingTestNode", "", nullptr, nullptr, NODE_KIND_LEAVES},
-                         TestGeometry<CModelTestNode>());
-        return m_bProxy ? s_proxy : s_leaf;
+        static const SNodeKind s_proxy{1000, "TestProxy", "CCollidingTestNode", "", nullptr, nullptr, NODE_KIND_COLLIDER};
+        static const SNodeKind s_leaf{1001, "TestLeaf", "CCollidingTestNode", "", nullptr, nullptr, NODE_KIND_LEAVES};
+        return KindWithChildren<CCollidingTestNode>(m_bProxy ? s_proxy : s_leaf);
     }
     float GetCollisionWeight() const override { return m_fWeight; }
     float GetCollisionRadius() const override { return m_fRadius; }
