@@ -12,6 +12,7 @@
 #include "dadedor/document/SurfaceSamples.h"
 #include "dadedor/document/TreeDocument.h"
 #include "dadedor/generation/Generator.h"
+#include "dadedor/node_core/NodeGeometry.h"
 #include "dadedor/surfaces/StitchNode.h"
 #include "dadedor/tree_model/TreeModel.h"
 
@@ -55,8 +56,9 @@ void BM_StitchPass(benchmark::State& state)
     int64_t nPasses = 0;
     for (auto _ : state)
     {
-        pSurface->RestoreSkin();
-        pChild->RestoreSkin();
+        for (CNode* pNode : {pSurface, pChild})
+            if (const CNodeGeometry* pPair = SkinPairOf(pNode))
+                pPair->RestoreSkin(*pNode);
         s->ResetStitch();
         const Clock::time_point t0 = Clock::now();
         s->ValidateLocation(pSurface);

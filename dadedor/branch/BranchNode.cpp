@@ -9,6 +9,7 @@
 #include "dadedor/node_core/NodeCapabilities.h"
 #include "dadedor/node_core/NodeCollisionPass.h"
 #include "dadedor/node_core/NodeGeneratorEditing.h"
+#include "dadedor/node_core/NodeGeometry.h"
 #include "dadedor/node_core/NodeGrowth.h"
 #include "dadedor/node_core/NodeHandDrawing.h"
 #include "dadedor/node_core/NodeHandles.h"
@@ -591,6 +592,31 @@ private:
     static const CBranchNode& Of(const CNode& node) { return static_cast<const CBranchNode&>(node); }
 };
 const CBranchHandDrawing kHandDrawing{};
+// A branch builds its skins, packs and frees them, and gives a stitch its skin pair.
+class CBranchGeometry final : public TNodeGeometry<CBranchNode>
+{
+public:
+    void CollectSkins(CNode& node, std::vector<CNodeSkin*>& vSkins) const override
+    {
+        static_cast<CBranchNode&>(node).CollectSkins(vSkins);
+    }
+    void FinishLevel(CNode& node) const override { static_cast<CBranchNode&>(node).FinishLevel(); }
+    void PackFinishedSkins(CNode& node) const override { static_cast<CBranchNode&>(node).PackFinishedSkins(); }
+    void UnpackFinishedSkins(CNode& node) const override { static_cast<CBranchNode&>(node).UnpackFinishedSkins(); }
+    bool ReleaseStepData(CNode& node) const override { return static_cast<CBranchNode&>(node).ReleaseStepData(); }
+    void ReleaseExportedGeometry(CNode& node, const std::function<bool(const CNodeSkin&)>& fnStillRead) const override
+    {
+        static_cast<CBranchNode&>(node).ReleaseExportedGeometry(fnStillRead);
+    }
+    bool HasSkinPair(const CNode& node) const override { return static_cast<const CBranchNode&>(node).HasSkinPair(); }
+    void GetSkinPair(CNode& node, int nLod, CNodeSkin*& pFirst, CNodeSkin*& pSecond) const override
+    {
+        static_cast<CBranchNode&>(node).GetSkinPair(nLod, pFirst, pSecond);
+    }
+    void SaveSkin(CNode& node) const override { static_cast<CBranchNode&>(node).SaveSkin(); }
+    void RestoreSkin(CNode& node) const override { static_cast<CBranchNode&>(node).RestoreSkin(); }
+};
+const CBranchGeometry kGeometry{};
 constexpr SNodeKind kBranchKind{
     .m_uiFileId = 9,
     .m_szTypeName = "Branch",
@@ -611,6 +637,7 @@ constexpr SNodeKind kBranchKind{
     .m_pHandles = &kHandles,
     .m_pHandDrawing = &kHandDrawing,
     .m_pGeneratorEditing = &kGeneratorEditing,
+    .m_pGeometry = &kGeometry,
 };
 } // namespace
 

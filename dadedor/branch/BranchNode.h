@@ -305,14 +305,14 @@ public:
     float GetBaseRadius() const { return m_fBranchRadius; }
     // "Season:Descendant offset": added to the parent's accumulated value at placement.
     // 159 for an extension, else 18.
-    int GetMaterialValueIndex() const override;
+    int GetMaterialValueIndex() const;
     // The render-cache slice of the node: its skin of the level (kind 2 for "Spine only",
     // else 0) and its weld blend skin (kind 1, the parent's material) into its generator's
     // cache, or an empty entry that keeps the node's slot (BranchNodeRenderCache.cpp).
-    void ComputeSlice(int nLod, int nRow, int nSlice, int nSliceCount) override;
+    void ComputeSlice(int nLod, int nRow, int nSlice, int nSliceCount);
     // The skin of the level (the subdivision input's for a subdivision skin), when it has
     // vertices.
-    void BuildLodGeometry(int nLod, std::vector<CNodeSkin*>& vOut) override;
+    void BuildLodGeometry(int nLod, std::vector<CNodeSkin*>& vOut);
     // Records for the levels 1 .. nCount - 1 (none for a count of 1 or less), empty.
     void SetLodCount(int nCount);
     // Builds the record of level nLevel (1 and up) as the level-0 build does, with the
@@ -611,7 +611,7 @@ public:
     // subdivision branch to the parent's cage, welds the skin's start into the parent's surface
     // and grows the spine. Its outcome is the valid-position flag; failures are node messages.
     // Writes only this node; reads the parent, which is placed and built before it.
-    void AttachToParent() override;
+    void AttachToParent();
     // An answer of OrientAndMeasure kept for a second call in the same placement (the weld's,
     // then the spine growth's): nothing that call reads changes between them, so the second
     // answer is the first one, and so is the turned-ring flag both leave.
@@ -841,10 +841,10 @@ public:
     // level-0 length and the subdivision input of a SubD branch; a decorator copies a stretch
     // of its parent's skin instead (BuildDecorator). Runs on the node's compute thread and
     // reads only the node and its already built parent.
-    void BuildGeometry() override;
+    void BuildGeometry();
     // Writes the parent's side of the level-0 extension seam this branch owns, which the skin
     // build leaves for after the level while the model walks the levels (BranchNodeSkin.cpp).
-    void FinishLevel() override;
+    void FinishLevel();
     // Record 0 of a decorator: the parent's rings from its base to "Decorator:Position",
     // pushed outward about the parent's spine by "Decorator:Scale". A parent without a spine
     // queues "1Parent does not have a valid spine." and the node loses placement and skin.
@@ -869,7 +869,7 @@ public:
     // weld band as its seam-blend part, binds every skin vertex to the bone that carries it
     // (its bone id in the side record) and registers the branch's bones. GUI thread, while
     // the model does not compute.
-    void AddToExportGeometry(CTreeGeometry& geometry) override;
+    void AddToExportGeometry(CTreeGeometry& geometry);
     // Appends the bones of a level's record; nothing for a hidden node or another level.
     void CollectBones(int nLevel, std::vector<const CBone*>& vOut) const;
     // The bone of a list that carries a child at position fPosition: the last whose start
@@ -932,20 +932,20 @@ public:
     // Starts-chain and own-shape for a shape-control style, stops-chain for "Stop shape control".
     static void GetShapeControlFlags(bool& bStartsChain, bool& bStopsChain, bool& bOwnShape,
                                      const NodePropertyTable& vTable, int nUnused);
-    void CollectSkins(std::vector<CNodeSkin*>& vSkins) override;
+    void CollectSkins(std::vector<CNodeSkin*>& vSkins);
     // The level-0 skin and blend skin; a SubD skin's cage reads them, so those stay as they are.
-    void PackFinishedSkins() override;
-    void UnpackFinishedSkins() override;
+    void PackFinishedSkins();
+    void UnpackFinishedSkins();
     // The spine samples and the weld rings; kept for SubD skins, cages and growth.
-    bool ReleaseStepData() override;
+    bool ReleaseStepData();
     // The level-0 spine, its split arms and reversed spine (emptied), its seam rings and both
     // skins, unless still read; the bones stay.
-    void ReleaseExportedGeometry(const std::function<bool(const CNodeSkin&)>& fnStillRead) override;
-    bool HasSkinPair() const override { return true; }
+    void ReleaseExportedGeometry(const std::function<bool(const CNodeSkin&)>& fnStillRead);
+    bool HasSkinPair() const { return true; }
     // The spare skin and the skin of the level.
-    void GetSkinPair(int nLod, CNodeSkin*& pFirst, CNodeSkin*& pSecond) override;
-    void SaveSkin() override;
-    void RestoreSkin() override;
+    void GetSkinPair(int nLod, CNodeSkin*& pFirst, CNodeSkin*& pSecond);
+    void SaveSkin();
+    void RestoreSkin();
     // A re-placed parent marks a welded branch's geometry dirty.
     bool PropagatesGeometryChange() const override { return m_bWeldActive; }
     // What children read of a plain branch (BranchNodeChildInputs.cpp): a hash of its own state

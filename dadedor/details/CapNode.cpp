@@ -11,6 +11,7 @@
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/NodeCapabilities.h"
 #include "dadedor/node_core/NodeGeneratorEditing.h"
+#include "dadedor/node_core/NodeGeometry.h"
 #include "dadedor/node_core/NodeGrowth.h"
 #include "dadedor/node_core/NodeHandles.h"
 #include "dadedor/node_core/NodeWind.h"
@@ -178,14 +179,13 @@ void CCapNode::ResetLightmapScalars(NodePropertyTable& vTable)
         DetailKinds::SetLightmapScalar(vTable, n, 0.0f);
 }
 
-void CCapNode::ForEachChildResetValues2()
+void CCapNode::ResetLightmapValues()
 {
     if (m_pGenerator != nullptr)
     {
         m_pGenerator->ApplyRecordToNode(this, LIGHTMAP_BRANCH_WEIGHT);
         m_pGenerator->ApplyRecordToNode(this, LIGHTMAP_CAP_WEIGHT);
     }
-    CNode::ForEachChildResetValues2();
 }
 
 // ---- Kind answers ----
@@ -235,11 +235,11 @@ float CCapNode::GetArea() const
     return 3.1415927f * r * r;
 }
 
-void CCapNode::ClearGeometryRecursive()
+bool CCapNode::ClearGeometry()
 {
     m_sLod0.m_cFirst.ResetCounts();
     m_sLod0.m_cSecond.ResetCounts();
-    CNode::ClearGeometryRecursive();
+    return true;
 }
 
 // ---- Handles ----
@@ -325,6 +325,14 @@ private:
     static CCapNode& Of(CNode& node) { return static_cast<CCapNode&>(node); }
 };
 const CCapGeneratorEditing kGeneratorEditing{};
+// A cap's skins, which the collision pass empties.
+class CCapGeometry final : public TDetailGeometry<CCapNode>
+{
+public:
+    bool ClearGeometry(CNode& node) const override { return static_cast<CCapNode&>(node).ClearGeometry(); }
+    void ResetLightmapValues(CNode& node) const override { static_cast<CCapNode&>(node).ResetLightmapValues(); }
+};
+const CCapGeometry kGeometry{};
 constexpr SNodeKind kCapKind{
     .m_uiFileId = 10,
     .m_szTypeName = "Cap",
@@ -340,6 +348,7 @@ constexpr SNodeKind kCapKind{
     .m_pGrowth = &kGrowth,
     .m_pHandles = &kHandles,
     .m_pGeneratorEditing = &kGeneratorEditing,
+    .m_pGeometry = &kGeometry,
 };
 } // namespace
 

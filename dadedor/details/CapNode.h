@@ -93,11 +93,11 @@ public:
     // ---- Tabs, template hooks ----
     static void FillPropertyGroups(std::vector<SPropertyGroup>& vGroups, bool bGeneratorsEdited);
     void ResetLightmapScalars(NodePropertyTable& vTable);
-    void ForEachChildResetValues2() override;
 
     // ---- Kind answers ----
-    int GetMaterialValueIndex() const override { return CapValue::MATERIAL; }
+    int GetMaterialValueIndex() const { return CapValue::MATERIAL; }
     int GetWindLevel() const;
+    void ResetLightmapValues();
     bool IsSubdivided() const override { return false; }
     // Whether the parent's skin is a subdivision surface (its cage then takes the cap's quads);
     // false without a parent.
@@ -110,13 +110,13 @@ public:
     const std::vector<SCageFaceRecord>* GetSubdivisionQuads() const;
     // The skin the cage writes part n of its limit surface into: 0 the band, 1 the cap surface.
     CNodeSkin* GetSubdivisionSkin(int nPart);
-    float GetArea() const override;
-    void ClearGeometryRecursive() override;
+    float GetArea() const;
+    bool ClearGeometry();
 
     // ---- Compute (CapNodeBuild.cpp) ----
-    void AttachToParent() override;
+    void AttachToParent();
     void ComputeGrowth();
-    void BuildGeometry() override;
+    void BuildGeometry();
     void SetLodCount(int nCount);
     void BuildLod(int nLevel, float fFactor) { BuildLod(nLevel, fFactor, false); }
     void BuildLod(int nIndex, float fFactor, bool bRemove);
@@ -137,12 +137,12 @@ public:
     int ComputeLipRingCount(float x) const;
 
     // ---- Output (CapNodeOutput.cpp) ----
-    void BuildLodGeometry(int nLod, std::vector<CNodeSkin*>& vOut) override;
+    void BuildLodGeometry(int nLod, std::vector<CNodeSkin*>& vOut);
     // The level's cap surface into the generator's render cache as a cap (kind 4) and its lip
     // band as branch bark (kind 0).
-    void ComputeSlice(int nLod, int nRow, int nSlice, int nSliceCount) override;
-    void CollectSkins(std::vector<CNodeSkin*>& vSkins) override;
-    void AddToExportGeometry(CTreeGeometry& geometry) override;
+    void ComputeSlice(int nLod, int nRow, int nSlice, int nSliceCount);
+    void CollectSkins(std::vector<CNodeSkin*>& vSkins);
+    void AddToExportGeometry(CTreeGeometry& geometry);
     // The cap surface of level 0 (as a cap, kind 4) unless excluded or empty.
     void AddCollectionSkins();
     void FillManipulators(std::vector<SPropertyHandle>& vHandles);

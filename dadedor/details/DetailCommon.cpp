@@ -256,11 +256,11 @@ void SetMeshOfEveryRow(LumProperty* pMeshes, int32_t nMeshId)
 
 bool IsGathered(const CNode& node, const CTreeGeometry& geometry) { return IsNodeExported(node, geometry.m_Settings); }
 
-void AddFrondCacheEntry(CNode& node, CNodeSkin& skin, int nLod, int nRow, int nSlice, int32_t nMaterial)
+void AddFrondCacheEntry(CNode& node, int nMaterialIndex, CNodeSkin& skin, int nLod, int nRow, int nSlice,
+                        int32_t nMaterial)
 {
-    node.GetGenerator()->FindOrCreateRenderCacheEntry(GeometryKind::FROND, nRow, node.GetMaterialValueIndex(), nLod,
-                                                      nSlice, static_cast<uint32_t>(std::max(nMaterial, 0)), &skin, 0,
-                                                      0, 0);
+    node.GetGenerator()->FindOrCreateRenderCacheEntry(GeometryKind::FROND, nRow, nMaterialIndex, nLod, nSlice,
+                                                      static_cast<uint32_t>(std::max(nMaterial, 0)), &skin, 0, 0, 0);
 }
 
 namespace {

@@ -157,9 +157,10 @@ void AddFirstSkinOfLevel(TNode& node, int nLod, std::vector<CNodeSkin*>& vOut)
     if (!IsHiddenOrGone(node) && pRecord != nullptr && !pRecord->IsExcluded())
         vOut.push_back(&pRecord->m_cFirst);
 }
-// The skin into the node's generator's render cache as a frond (the node's material value index,
-// material nMaterial or 0 for none).
-void AddFrondCacheEntry(CNode& node, CNodeSkin& skin, int nLod, int nRow, int nSlice, int32_t nMaterial);
+// The skin into the node's generator's render cache as a frond (the node's material value index
+// nMaterialIndex, material nMaterial or 0 for none).
+void AddFrondCacheEntry(CNode& node, int nMaterialIndex, CNodeSkin& skin, int nLod, int nRow, int nSlice,
+                        int32_t nMaterial);
 // The slice's render row of level nLod's first skin (SliceRecord) as a frond; nothing without a
 // generator or for a node that is hidden, gone or not visible.
 template <class TNode>
@@ -168,7 +169,7 @@ void AddFirstSkinSlice(TNode& node, int nLod, int nRow, int nSlice, int nSliceCo
     if (node.GetGenerator() == nullptr || IsHiddenOrGone(node) || !node.IsVisibleFlagSet())
         return;
     if (STwoSkinLod* pRecord = SliceRecord(node, nLod, nRow, nSlice, nSliceCount))
-        AddFrondCacheEntry(node, pRecord->m_cFirst, nLod, nRow, nSlice, nMaterial);
+        AddFrondCacheEntry(node, node.GetMaterialValueIndex(), pRecord->m_cFirst, nLod, nRow, nSlice, nMaterial);
 }
 
 // The faces of a mesh level into the skin (whose vertices the caller reserved): the triangles,

@@ -12,6 +12,7 @@
 
 #include "dadedor/details/DetailCommon.h"
 #include "dadedor/details/NodeExport.h"
+#include "dadedor/node_core/NodeGeometry.h"
 #include "dadedor/node_core/PropertyHandle.h"
 #include "dadedor/node_core/ValueTableNode.h"
 #include "dadedor/tree_geometry/GeometryChunk.h"
@@ -41,12 +42,12 @@ public:
     void GetReadCollectionIds(std::vector<int32_t>& vIds) const override { this->GetGeneratorCollectionIds(vIds); }
     // Runs inside the parallel compute: marks the node; the level's finish, which visits the
     // nodes one at a time in level order, hands its skins over (TKind::AddCollectionSkins).
-    void UpdateMaterials() override
+    void UpdateMaterials()
     {
         m_bCollectionPending = true;
         this->RequestLevelEnd();
     }
-    void FinishLevel() override
+    void FinishLevel()
     {
         if (!m_bCollectionPending)
             return;
@@ -70,4 +71,18 @@ protected:
 
     // An export chunk of the node and its generator with the lightmap weight of value nValue.
     SGeometryChunk BeginExportChunk(int nValue) { return BeginNodeChunk(*this, nValue); }
+};
+
+// The geometry of a detail kind TKind: its own steps, drawing and export, its skins, and the
+// collection hand-off after its level.
+template <class TKind>
+class TDetailGeometry : public TNodeGeometry<TKind>
+{
+public:
+    void CollectSkins(CNode& node, std::vector<CNodeSkin*>& vSkins) const override
+    {
+        static_cast<TKind&>(node).CollectSkins(vSkins);
+    }
+    void FinishLevel(CNode& node) const override { static_cast<TKind&>(node).FinishLevel(); }
+    void UpdateMaterials(CNode& node) const override { static_cast<TKind&>(node).UpdateMaterials(); }
 };

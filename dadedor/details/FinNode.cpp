@@ -12,6 +12,7 @@
 #include "dadedor/node_core/NodeCapabilities.h"
 #include "dadedor/node_core/NodeCollisionPass.h"
 #include "dadedor/node_core/NodeGeneratorEditing.h"
+#include "dadedor/node_core/NodeGeometry.h"
 #include "dadedor/node_core/NodeGrowth.h"
 #include "dadedor/node_core/NodeHandles.h"
 #include "dadedor/node_core/SplineProperty.h"
@@ -194,11 +195,10 @@ void CFinNode::FillPropertyGroups(std::vector<SPropertyGroup>& vGroups, bool bGe
     AddPropertyGroup(vGroups, "Collision", "Collision:");
 }
 
-void CFinNode::ForEachChildResetValues2()
+void CFinNode::ResetLightmapValues()
 {
     if (m_pGenerator != nullptr)
         m_pGenerator->ApplyRecordToNode(this, LIGHTMAP_WEIGHT);
-    CNode::ForEachChildResetValues2();
 }
 
 // ---- File data and choices ----
@@ -240,10 +240,10 @@ bool CFinNode::NeedsCollisionRecompute() const
 
 float CFinNode::GetArea() const { return m_cLod0.m_cFirst.ComputeArea(); }
 
-void CFinNode::ClearGeometryRecursive()
+bool CFinNode::ClearGeometry()
 {
     m_cLod0.m_cFirst.ResetCounts();
-    CNode::ClearGeometryRecursive();
+    return true;
 }
 
 void CFinNode::ApplyCollisionPass(void* pPassData, bool)
@@ -289,6 +289,18 @@ private:
     static const CFinNode& Of(const CNode& node) { return static_cast<const CFinNode&>(node); }
 };
 const CFinGeneratorEditing kGeneratorEditing{};
+// A fin's skin, which the collision pass empties, and its mesh.
+class CFinGeometry final : public TDetailGeometry<CFinNode>
+{
+public:
+    bool ClearGeometry(CNode& node) const override { return static_cast<CFinNode&>(node).ClearGeometry(); }
+    void ResetLightmapValues(CNode& node) const override { static_cast<CFinNode&>(node).ResetLightmapValues(); }
+    int32_t GetMeshAssetValue(const CNode& node) const override
+    {
+        return static_cast<const CFinNode&>(node).GetMeshAssetValue();
+    }
+};
+const CFinGeometry kGeometry{};
 constexpr SNodeKind kFinKind{
     .m_uiFileId = 12,
     .m_szTypeName = "Fin",
@@ -304,6 +316,7 @@ constexpr SNodeKind kFinKind{
     .m_pCollisionPass = &kCollisionPass,
     .m_pHandles = &kHandles,
     .m_pGeneratorEditing = &kGeneratorEditing,
+    .m_pGeometry = &kGeometry,
 };
 } // namespace
 

@@ -176,7 +176,7 @@ public:
     bool GetPropertyState(LumProperty* pProperty, NodePropertyTable& vTable, bool bHandDrawn,
                           bool bVertexColors);
     static void FillPropertyGroups(std::vector<SPropertyGroup>& vGroups, bool bGeneratorsEdited);
-    void ForEachChildResetValues2() override;
+    void ResetLightmapValues();
     void ApplyGrowthWizard(NodePropertyTable& vTable, bool bReveal);
     void ApplyGrowthWizard(NodePropertyTable& vTable, bool bReveal, int) { ApplyGrowthWizard(vTable, bReveal); }
     // "AltOffset" when the override is not 0.
@@ -187,19 +187,19 @@ public:
     void GetColumnOverride(int32_t& nOut, int nIndex) const override;
     // Override 0: the base; -1 gives 0; -2 stays; any other override.
     int32_t GetResolvedAuxiliaryValue() const;
-    int32_t GetMeshAssetValue() const override { return m_nMesh; }
-    int GetMaterialValueIndex() const override { return FinValue::TYPE; }
+    int32_t GetMeshAssetValue() const { return m_nMesh; }
+    int GetMaterialValueIndex() const { return FinValue::TYPE; }
 
     // ---- Kind answers ----
     void ApplyCollisionPass(void* pPassData, bool);
     // False for "Knock out others only" and "Nothing".
     bool NeedsCollisionRecompute() const;
-    float GetArea() const override;
-    void ClearGeometryRecursive() override;
+    float GetArea() const;
+    bool ClearGeometry();
 
     // ---- Placement and build (FinNodeBuild.cpp) ----
-    void AttachToParent() override;
-    void BuildGeometry() override;
+    void AttachToParent();
+    void BuildGeometry();
     void SetLodCount(int nCount);
     void BuildLod(int nLevel, float fFactor) { BuildLod(nLevel, fFactor, false); }
     void BuildLod(int nIndex, float x, bool bDrop);
@@ -225,11 +225,11 @@ public:
     static SFinParentGrowth ReadParentGrowth(const CNode* pParent);
 
     // ---- Output (FinNodeOutput.cpp) ----
-    void BuildLodGeometry(int nLod, std::vector<CNodeSkin*>& vOut) override;
+    void BuildLodGeometry(int nLod, std::vector<CNodeSkin*>& vOut);
     // The level's first skin into the generator's render cache as a fin (kind 6).
-    void ComputeSlice(int nLod, int nRow, int nSlice, int nSliceCount) override;
-    void CollectSkins(std::vector<CNodeSkin*>& vSkins) override;
-    void AddToExportGeometry(CTreeGeometry& geometry) override;
+    void ComputeSlice(int nLod, int nRow, int nSlice, int nSliceCount);
+    void CollectSkins(std::vector<CNodeSkin*>& vSkins);
+    void AddToExportGeometry(CTreeGeometry& geometry);
     // Level 0's first skin (as a fin, kind 6) unless excluded or empty.
     void AddCollectionSkins();
     void AddToLeafCollision(LeafCollisionPassMap& map);

@@ -12,6 +12,7 @@
 #include "dadedor/generators/ReadyToCompute.h"
 #include "dadedor/node_core/NodeCollisionPass.h"
 #include "dadedor/node_core/NodeGeneratorEditing.h"
+#include "dadedor/node_core/NodeGeometry.h"
 #include "dadedor/node_core/NodeGrowth.h"
 #include "dadedor/node_core/NodeHandles.h"
 #include "dadedor/node_core/NodeWind.h"
@@ -212,11 +213,10 @@ void CFrondNode::ResetLightmapScalars(NodePropertyTable& vTable)
     DetailKinds::ResetLightmapScalar(vTable, LIGHTMAP_WEIGHT, 1.0f);
 }
 
-void CFrondNode::ForEachChildResetValues2()
+void CFrondNode::ResetLightmapValues()
 {
     if (m_pGenerator != nullptr)
         m_pGenerator->ApplyRecordToNode(this, LIGHTMAP_WEIGHT);
-    CNode::ForEachChildResetValues2();
 }
 
 void CFrondNode::ApplyGrowthWizard(NodePropertyTable& vTable)
@@ -297,11 +297,10 @@ bool CFrondNode::CanBeKnockedOut() const
     return s != 2 && s != 3;
 }
 
-void CFrondNode::ClearGeometryRecursive()
+bool CFrondNode::ClearGeometry()
 {
     m_sLod0.m_cFirst.ResetCounts();
-    if (GetBoolValue(REMOVE_DESCENDANTS))
-        CNode::ClearGeometryRecursive();
+    return GetBoolValue(REMOVE_DESCENDANTS);
 }
 
 bool CFrondNode::AcceptsPass(int nPass) const
@@ -369,6 +368,18 @@ const TNodeGrowthWithState<CFrondNode> kGrowth{};
 const TNodeCollisionPass<CFrondNode> kCollisionPass{};
 const TNodePropertyTables<CFrondNode> kPropertyTables{};
 const TNodeHandles<CFrondNode, 0> kHandles{};
+// A frond's skin, which the collision pass empties, and its mesh.
+class CFrondGeometry final : public TDetailGeometry<CFrondNode>
+{
+public:
+    bool ClearGeometry(CNode& node) const override { return static_cast<CFrondNode&>(node).ClearGeometry(); }
+    void ResetLightmapValues(CNode& node) const override { static_cast<CFrondNode&>(node).ResetLightmapValues(); }
+    int32_t GetMeshAssetValue(const CNode& node) const override
+    {
+        return static_cast<const CFrondNode&>(node).GetMeshAssetValue();
+    }
+};
+const CFrondGeometry kGeometry{};
 constexpr SNodeKind kFrondKind{
     .m_uiFileId = 13,
     .m_szTypeName = "Frond",
@@ -385,6 +396,7 @@ constexpr SNodeKind kFrondKind{
     .m_pCollisionPass = &kCollisionPass,
     .m_pHandles = &kHandles,
     .m_pGeneratorEditing = &kGeneratorEditing,
+    .m_pGeometry = &kGeometry,
 };
 } // namespace
 

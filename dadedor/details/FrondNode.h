@@ -150,7 +150,7 @@ public:
     // The same tabs whether the generators are edited or not.
     static void FillPropertyGroups(std::vector<SPropertyGroup>& vGroups, bool bGeneratorsEdited);
     void ResetLightmapScalars(NodePropertyTable& vTable);
-    void ForEachChildResetValues2() override;
+    void ResetLightmapValues();
     // The growth presets on the generator's properties 42 to 46.
     void ApplyGrowthWizard(NodePropertyTable& vTable);
     void ApplyGrowthWizard(NodePropertyTable& vTable, bool, int) { ApplyGrowthWizard(vTable); }
@@ -160,8 +160,8 @@ public:
     void SetColumnOverride(int nIndex, int32_t nValue) override;
     bool HasNoColumnOverride(int nIndex) const override;
     void GetColumnOverride(int32_t& nOut, int nIndex) const override;
-    int32_t GetMeshAssetValue() const override { return m_nMeshId; }
-    int GetMaterialValueIndex() const override { return FrondValue::MATERIAL; }
+    int32_t GetMeshAssetValue() const { return m_nMeshId; }
+    int GetMaterialValueIndex() const { return FrondValue::MATERIAL; }
     void CopyMaterialsFrom(CNode* pSource, CNode* pTarget, bool bFlag) override;
 
     // ---- Kind answers ----
@@ -172,14 +172,14 @@ public:
     void ApplyCollisionPass(void* pPassData, bool bParallel);
     // Frond width times the parent-spine length of the last frond point; 0 without points.
     float GetLength() const override;
-    float GetArea() const override;
+    float GetArea() const;
     // False for "Knock out others only" and "Nothing".
     bool CanBeKnockedOut() const;
-    void ClearGeometryRecursive() override;
+    bool ClearGeometry();
 
     // ---- Placement and build (FrondNodeBuild.cpp) ----
-    void AttachToParent() override;
-    void BuildGeometry() override;
+    void AttachToParent();
+    void BuildGeometry();
     // Material, mesh, frond points and ribs from the parent's spine of level nLod. False when
     // the frond cannot stand (node messages as the steps say); the frond points are then empty.
     bool PrepareFrond(CNode* pParent, int nLod);
@@ -221,11 +221,11 @@ public:
                          LumVector3& vecSpeed) const;
     bool FindClosestTriangle(const LumVector3& vecA, const LumVector3& vecB, float& fDistance,
                              uint32_t& uiIndex);
-    void BuildLodGeometry(int nLod, std::vector<CNodeSkin*>& vOut) override;
+    void BuildLodGeometry(int nLod, std::vector<CNodeSkin*>& vOut);
     // The level's first skin into the generator's render cache as a frond (kind 6).
-    void ComputeSlice(int nLod, int nRow, int nSlice, int nSliceCount) override;
-    void CollectSkins(std::vector<CNodeSkin*>& vSkins) override;
-    void AddToExportGeometry(CTreeGeometry& geometry) override;
+    void ComputeSlice(int nLod, int nRow, int nSlice, int nSliceCount);
+    void CollectSkins(std::vector<CNodeSkin*>& vSkins);
+    void AddToExportGeometry(CTreeGeometry& geometry);
     // Level 0's first skin (as a frond, kind 6) unless excluded or empty.
     void AddCollectionSkins();
     // Its mesh and its generator's collection ids.

@@ -12,6 +12,7 @@
 #include "dadedor/generators/ReadyToCompute.h"
 #include "dadedor/node_core/NodeBones.h"
 #include "dadedor/node_core/NodeGeneratorEditing.h"
+#include "dadedor/node_core/NodeGeometry.h"
 #include "dadedor/node_core/NodeGrowth.h"
 #include "dadedor/node_core/NodeHandles.h"
 #include "dadedor/node_core/PropertyHandle.h"
@@ -470,6 +471,8 @@ private:
     static const CKnotNode& Of(const CNode& node) { return static_cast<const CKnotNode&>(node); }
 };
 const CKnotGeneratorEditing kGeneratorEditing{};
+// A knot's skins.
+const TDetailGeometry<CKnotNode> kGeometry{};
 constexpr SNodeKind kKnotKind{
     .m_uiFileId = 11,
     .m_szTypeName = "Knot",
@@ -483,6 +486,7 @@ constexpr SNodeKind kKnotKind{
     .m_pGrowth = &kGrowth,
     .m_pHandles = &kHandles,
     .m_pGeneratorEditing = &kGeneratorEditing,
+    .m_pGeometry = &kGeometry,
 };
 } // namespace
 

@@ -160,26 +160,26 @@ public:
 
     // ---- Kind answers ----
     float GetLength() const override { return m_fExtent; }
-    float GetArea() const override;
+    float GetArea() const;
     bool AcceptsPass(int nPass) const override;
 
     // ---- Placement, growth, output (KnotNode.cpp) ----
-    void AttachToParent() override;
+    void AttachToParent();
     void ComputeGrowth();
     SThreeSkinLod* GetLodRecord(int nIndex);
-    void BuildLodGeometry(int nLod, std::vector<CNodeSkin*>& vOut) override;
+    void BuildLodGeometry(int nLod, std::vector<CNodeSkin*>& vOut);
     // The level's outer and inner skins into the generator's render cache as branch bark
     // (kind 0), the core as a cap (kind 4).
-    void ComputeSlice(int nLod, int nRow, int nSlice, int nSliceCount) override;
-    void CollectSkins(std::vector<CNodeSkin*>& vSkins) override;
-    void AddToExportGeometry(CTreeGeometry& geometry) override;
+    void ComputeSlice(int nLod, int nRow, int nSlice, int nSliceCount);
+    void CollectSkins(std::vector<CNodeSkin*>& vSkins);
+    void AddToExportGeometry(CTreeGeometry& geometry);
     // Level 0's inner, outer and core skins (those not empty) to each enabled collection of
     // the generator.
     void AddCollectionSkins();
     void FillManipulators(std::vector<SPropertyHandle>& vHandles);
 
     // ---- Geometry (KnotNodeBuild.cpp) ----
-    void BuildGeometry() override;
+    void BuildGeometry();
     SKnotShape ComputeShape() const;
     // Slices e (at least 4) and rings n (at least 2) at the LOD parameter.
     void ComputeCounts(float fLod, int& nSlices, int& nRings) const;

@@ -19,6 +19,7 @@
 #include "dadedor/node_core/NodeCapabilities.h"
 #include "dadedor/node_core/NodeCollisionPass.h"
 #include "dadedor/node_core/NodeGeneratorEditing.h"
+#include "dadedor/node_core/NodeGeometry.h"
 #include "dadedor/node_core/NodeHandles.h"
 #include "dadedor/node_core/PropertyHandle.h"
 #include "dadedor/node_core/SkinVertex.h"
@@ -473,6 +474,30 @@ private:
     static const CProxyNode& Of(const CNode& node) { return static_cast<const CProxyNode&>(node); }
 };
 const CProxyGeneratorEditing kGeneratorEditing{};
+// A proxy's mesh, drawn but not exported as geometry.
+class CProxyGeometry final : public CNodeGeometry
+{
+public:
+    void AttachToParent(CNode& node) const override { static_cast<CProxyNode&>(node).AttachToParent(); }
+    void BuildGeometry(CNode& node) const override { static_cast<CProxyNode&>(node).BuildGeometry(); }
+    void BuildLodGeometry(CNode& node, int nLod, std::vector<CNodeSkin*>& vOut) const override
+    {
+        static_cast<CProxyNode&>(node).BuildLodGeometry(nLod, vOut);
+    }
+    void ComputeSlice(CNode& node, int nLod, int nRow, int nSlice, int nSliceCount) const override
+    {
+        static_cast<CProxyNode&>(node).ComputeSlice(nLod, nRow, nSlice, nSliceCount);
+    }
+    void CollectSkins(CNode& node, std::vector<CNodeSkin*>& vSkins) const override
+    {
+        static_cast<CProxyNode&>(node).CollectSkins(vSkins);
+    }
+    int32_t GetMeshAssetValue(const CNode& node) const override
+    {
+        return static_cast<const CProxyNode&>(node).GetMeshAssetValue();
+    }
+};
+const CProxyGeometry kGeometry{};
 constexpr SNodeKind kProxyKind{
     .m_uiFileId = 4,
     .m_szTypeName = "Proxy",
@@ -488,6 +513,7 @@ constexpr SNodeKind kProxyKind{
     .m_pWorldBuilding = &kWorldBuilding,
     .m_pHandles = &kHandles,
     .m_pGeneratorEditing = &kGeneratorEditing,
+    .m_pGeometry = &kGeometry,
 };
 } // namespace
 

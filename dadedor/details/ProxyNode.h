@@ -67,10 +67,10 @@ public:
     float GetLength() const override { return m_fSpikeHeight; }
     bool IsSelectableForEdit(bool bIncludeAncestors) const;
     bool UsesMeshCollections() const { return false; }
-    int GetMaterialValueIndex() const override { return ProxyValue::MESH; }
+    int GetMaterialValueIndex() const { return ProxyValue::MESH; }
     // No mesh row is no fault: a disc zone, a spike proxy.
     bool AllowsNoMaterial() const { return true; }
-    int32_t GetMeshAssetValue() const override { return GetGeometryId(); }
+    int32_t GetMeshAssetValue() const { return GetGeometryId(); }
     void SetColumnOverride(int nIndex, int32_t nValue) override;
     bool HasNoColumnOverride(int nIndex) const override;
     void GetColumnOverride(int32_t& nOut, int nIndex) const override;
@@ -85,8 +85,8 @@ public:
     static void AssignMeshAsset(LumProperty* pMeshes, int32_t nMeshId);
 
     // ---- Compute ----
-    void AttachToParent() override;
-    void BuildGeometry() override;
+    void AttachToParent();
+    void BuildGeometry();
     // The spike or the mesh (from the library, may be null) with the collision radius and weight.
     void BuildProxyGeometry(const CAssets* pAssets);
     void BuildSpikes();
@@ -98,11 +98,11 @@ public:
     // kind 0 the mesh's level-0 file relative to the folder, 1 the mesh's name, 2 the material's
     // name; the generator's name in every other case.
     std::string GetInstanceKey(int nKeyKind, const std::string& folder) const;
-    void BuildLodGeometry(int nLod, std::vector<CNodeSkin*>& vOut) override;
+    void BuildLodGeometry(int nLod, std::vector<CNodeSkin*>& vOut);
     // The spike or mesh into the generator's render cache (kind 18, one proxy counted), for a
     // placed node that is shown. Called on the worker of the column.
-    void ComputeSlice(int nLod, int nRow, int nSlice, int nSliceCount) override;
-    void CollectSkins(std::vector<CNodeSkin*>& vSkins) override;
+    void ComputeSlice(int nLod, int nRow, int nSlice, int nSliceCount);
+    void CollectSkins(std::vector<CNodeSkin*>& vSkins);
     void AppendHandles(std::vector<SPropertyHandle>& vHandles);
     void FillManipulators(std::vector<SPropertyHandle>& vHandles);
     // GL (ProxyNodeDraw.cpp): the skin's normal lines of a selected proxy.

@@ -13,6 +13,7 @@
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generators/ReadyToCompute.h"
 #include "dadedor/node_core/NodeGeneratorEditing.h"
+#include "dadedor/node_core/NodeGeometry.h"
 #include "dadedor/node_core/SkinVertex.h"
 #include "lumcommon_source/LumMasterXMLInterface.h"
 #include "lumcommon_source/LumQuaternion.h"
@@ -503,6 +504,18 @@ private:
 const CTargetGeneratorEditing kGeneratorEditing{};
 const TNodeChildren<CTargetNode> kChildren{};
 const TNodePropertyTables<CTargetNode> kPropertyTables{};
+// A target's indicator, drawn only.
+class CTargetGeometry final : public CNodeGeometry
+{
+public:
+    void AttachToParent(CNode& node) const override { static_cast<CTargetNode&>(node).AttachToParent(); }
+    void BuildGeometry(CNode& node) const override { static_cast<CTargetNode&>(node).BuildGeometry(); }
+    void BuildLodGeometry(CNode& node, int nLod, std::vector<CNodeSkin*>& vOut) const override
+    {
+        static_cast<CTargetNode&>(node).BuildLodGeometry(nLod, vOut);
+    }
+};
+const CTargetGeometry kGeometry{};
 constexpr SNodeKind kTargetKind{
     .m_uiFileId = 17,
     .m_szTypeName = "Target",
@@ -515,6 +528,7 @@ constexpr SNodeKind kTargetKind{
     .m_pPropertyTables = &kPropertyTables,
     .m_pChildren = &kChildren,
     .m_pGeneratorEditing = &kGeneratorEditing,
+    .m_pGeometry = &kGeometry,
 };
 } // namespace
 

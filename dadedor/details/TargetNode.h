@@ -82,8 +82,8 @@ public:
     static bool AnyWindowFlag();
 
     // ---- Compute ----
-    void AttachToParent() override;
-    void BuildGeometry() override;
+    void AttachToParent();
+    void BuildGeometry();
     bool FindAttachPoint(float fPosition, float fAngle, int nAnchorIndex, LumVector3& vecPosition,
                          LumMatrix3& matFrame, LumMatrix3& matAttachFrame, float& fParameter, float& fRadius,
                          const SChildPlacement* pPlacement, uint32_t uiSeedId, CGenerator* pGenerator,
@@ -107,8 +107,8 @@ public:
     static SMeshLod& GizmoMesh(bool bLaser);
 
     // ---- Output ----
-    void BuildLodGeometry(int nLod, std::vector<CNodeSkin*>& vOut) override;
-    void CollectSkins(std::vector<CNodeSkin*>& vSkins) override {}
+    void BuildLodGeometry(int nLod, std::vector<CNodeSkin*>& vOut);
+    void CollectSkins(std::vector<CNodeSkin*>& vSkins) {}
     // GL (TargetNodeDraw.cpp): the sphere and the red line to the target.
     void DrawTargetOverlays(bool bSphere);
 

@@ -18,6 +18,7 @@
 #include "dadedor/node_core/NodeCapabilities.h"
 #include "dadedor/node_core/NodeChanges.h"
 #include "dadedor/node_core/NodeGeneratorEditing.h"
+#include "dadedor/node_core/NodeGeometry.h"
 #include "dadedor/node_core/NodeHandles.h"
 #include "dadedor/node_core/PropertyHandle.h"
 #include "dadedor/node_core/NodeForces.h"
@@ -667,6 +668,22 @@ public:
     }
 };
 const CZoneHandles kHandles{};
+// A zone's ground patch and its mesh, handed to the collections after its level.
+class CZoneGeometry final : public TNodeGeometry<CZoneNode>
+{
+public:
+    void CollectSkins(CNode& node, std::vector<CNodeSkin*>& vSkins) const override
+    {
+        static_cast<CZoneNode&>(node).CollectSkins(vSkins);
+    }
+    void FinishLevel(CNode& node) const override { static_cast<CZoneNode&>(node).FinishLevel(); }
+    void UpdateMaterials(CNode& node) const override { static_cast<CZoneNode&>(node).UpdateMaterials(); }
+    int32_t GetMeshAssetValue(const CNode& node) const override
+    {
+        return static_cast<const CZoneNode&>(node).GetMeshAssetValue();
+    }
+};
+const CZoneGeometry kGeometry{};
 constexpr SNodeKind kZoneKind{
     .m_uiFileId = 3,
     .m_szTypeName = "Zone",
@@ -683,6 +700,7 @@ constexpr SNodeKind kZoneKind{
     .m_pWorldBuilding = &kWorldBuilding,
     .m_pHandles = &kHandles,
     .m_pGeneratorEditing = &kGeneratorEditing,
+    .m_pGeometry = &kGeometry,
 };
 } // namespace
 

@@ -149,12 +149,12 @@ public:
     // Collection meshes: an included zone mesh is handed to the switched-on collections after
     // its level (FinishLevel, one node at a time); a changed id of the zone's mesh, a force mesh
     // or a collection invalidates the zone.
-    void UpdateMaterials() override
+    void UpdateMaterials()
     {
         m_bCollectionPending = true;
         RequestLevelEnd();
     }
-    void FinishLevel() override;
+    void FinishLevel();
     // Its zone mesh, its active forces' meshes and its generator's collection ids.
     void GetReadCollectionIds(std::vector<int32_t>& vIds) const override;
     bool AcceptsPass(int nPass) const override;
@@ -162,8 +162,8 @@ public:
     bool CastRayOnSkin(const SLumRay& ray, CSkinVertex& hitVertex, SSkinHitRecord& hit, float fSearchLength,
                        const std::array<int32_t, 3>* pHint) const;
     bool IsSelectableForEdit(bool bIncludeAncestors) const;
-    int32_t GetMeshAssetValue() const override { return GetZoneMeshId(); }
-    int GetMaterialValueIndex() const override { return ZoneValue::MESHES; }
+    int32_t GetMeshAssetValue() const { return GetZoneMeshId(); }
+    int GetMaterialValueIndex() const { return ZoneValue::MESHES; }
     // No mesh row is no fault: a disc zone, a spike proxy.
     bool AllowsNoMaterial() const { return true; }
     // The library's masks changed (CNodeChanges::OnMasksChanged): empties the mask cache.
@@ -196,8 +196,8 @@ public:
     const std::array<float, 2>* GetLodBasis(const CGenerator* pGenerator) const;
 
     // ---- Placement (ZonePlacement.cpp) ----
-    void AttachToParent() override;
-    void BuildGeometry() override;
+    void AttachToParent();
+    void BuildGeometry();
     void PlaceOnParent();
     void BuildDisc();
     void BuildZoneMesh();
@@ -242,15 +242,15 @@ public:
     size_t GetMaskCacheSize() const { return m_mapMaskCache.size(); }
 
     // ---- Output ----
-    void BuildLodGeometry(int nLod, std::vector<CNodeSkin*>& vOut) override;
+    void BuildLodGeometry(int nLod, std::vector<CNodeSkin*>& vOut);
     // Mesh mode: the zone mesh under kind 0 (wind applied) or 15; disc mode: outline and fill
     // under kinds 16 and 17.
-    void ComputeSlice(int nLod, int nRow, int nSlice, int nSliceCount) override;
+    void ComputeSlice(int nLod, int nRow, int nSlice, int nSliceCount);
     // True when the zone gives the view nothing now: hidden, unplaced, or an overlay-only zone
     // during the occlusion pass, an off-screen render or the held-key preview.
     bool IsSkippedForDrawing() const;
-    void CollectSkins(std::vector<CNodeSkin*>& vSkins) override;
-    void AddToExportGeometry(CTreeGeometry& geometry) override;
+    void CollectSkins(std::vector<CNodeSkin*>& vSkins);
+    void AddToExportGeometry(CTreeGeometry& geometry);
     // Zones add no export instance; with the world-building bit they widen the extents.
     void GrowExportExtents(LumBoundingBox& box) const;
     void FillManipulators(std::vector<SPropertyHandle>& vHandles);

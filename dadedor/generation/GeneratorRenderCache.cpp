@@ -6,6 +6,7 @@
 
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/Node.h"
+#include "dadedor/node_core/NodeGeometry.h"
 #include "dadedor/node_core/NodeSkin.h"
 #include "dadedor/tree_model/ModelDrawState.h"
 #include "dadedor/tree_model/RenderKinds.h"
@@ -162,7 +163,8 @@ void BuildRenderCaches(const std::vector<CGenerator*>& vGenerators, int nLevel, 
         const std::vector<CNode*>& vNodes = vBuilt[g]->m_vNodes;
         for (size_t k = static_cast<size_t>(i); k < vNodes.size(); k += kRenderCacheColumns)
             if (CNode* pNode = vNodes[k])
-                pNode->ComputeSlice(nLevel, static_cast<int>(k), i, kRenderCacheColumns);
+                if (const CNodeGeometry* pGeometry = GeometryOf(pNode))
+                    pGeometry->ComputeSlice(*pNode, nLevel, static_cast<int>(k), i, kRenderCacheColumns);
     }
     if (nLevelCount == nLevel + 1)
         for (CGenerator* pGenerator : vBuilt)

@@ -11,6 +11,7 @@
 #include "dadedor/node_core/NodeCapabilities.h"
 #include "dadedor/node_core/NodeChanges.h"
 #include "dadedor/node_core/NodeGeneratorEditing.h"
+#include "dadedor/node_core/NodeGeometry.h"
 #include "dadedor/node_core/NodeHandles.h"
 #include "dadedor/node_core/NodePropertyTables.h"
 #include "dadedor/node_core/SplineProperty.h"
@@ -960,6 +961,23 @@ public:
     }
 };
 const CStartHandles kHandles{};
+// The tree node's place, its drawn marker and its skins' packing.
+class CTreeGeometryOfRoot final : public CNodeGeometry
+{
+public:
+    void AttachToParent(CNode& node) const override { static_cast<CStartNode&>(node).AttachToParent(); }
+    void BuildLodGeometry(CNode& node, int nLod, std::vector<CNodeSkin*>& vOut) const override
+    {
+        static_cast<CStartNode&>(node).BuildLodGeometry(nLod, vOut);
+    }
+    void ComputeSlice(CNode& node, int nLod, int nRow, int nSlice, int nSliceCount) const override
+    {
+        static_cast<CStartNode&>(node).ComputeSlice(nLod, nRow, nSlice, nSliceCount);
+    }
+    void PackFinishedSkins(CNode& node) const override { static_cast<CStartNode&>(node).PackFinishedSkins(); }
+    void UnpackFinishedSkins(CNode& node) const override { static_cast<CStartNode&>(node).UnpackFinishedSkins(); }
+};
+const CTreeGeometryOfRoot kGeometry{};
 constexpr SNodeKind kTreeKind{
     .m_uiFileId = 0,
     .m_szTypeName = "Tree",
@@ -975,6 +993,7 @@ constexpr SNodeKind kTreeKind{
     .m_pChildren = &kChildren,
     .m_pHandles = &kHandles,
     .m_pGeneratorEditing = &kGeneratorEditing,
+    .m_pGeometry = &kGeometry,
 };
 } // namespace
 

@@ -165,7 +165,7 @@ public:
 
     // ---- Node in space ----
     // The attach pass builds the base disc (BuildBaseDisc).
-    void AttachToParent() override;
+    void AttachToParent();
     // The disc of radius "Shape:Radius" x the size scalar, lowered by the sink and turned by
     // the roll: the outline skin (rim line pairs and a radius marking the roll, drawn as lines)
     // and the fill skin (a triangle fan). N = DiscSegmentCount(R) segments.
@@ -176,11 +176,11 @@ public:
     static constexpr int kMaxDiscSegments = 4096;
     // Outline as kind 16 and fill as kind 17 into the Tree generator's render cache; nothing
     // for a deleted, removed or hidden node, a hidden generator or radius 0.
-    void ComputeSlice(int nLod, int nRow, int nSlice, int nSliceCount) override;
+    void ComputeSlice(int nLod, int nRow, int nSlice, int nSliceCount);
     // The disc's outline and fill: only the view reads them.
-    void PackFinishedSkins() override;
-    void UnpackFinishedSkins() override;
-    void BuildLodGeometry(int nLod, std::vector<CNodeSkin*>& vOut) override;
+    void PackFinishedSkins();
+    void UnpackFinishedSkins();
+    void BuildLodGeometry(int nLod, std::vector<CNodeSkin*>& vOut);
     const CNodeSkin& GetOutlineSkin() const { return m_cOutlineSkin; }
     const CNodeSkin& GetFillSkin() const { return m_cFillSkin; }
     // The packed disc colour (red in the low byte): vertex colours when the model computes

@@ -13,6 +13,7 @@
 #include "dadedor/node_core/NodeCapabilities.h"
 #include "dadedor/node_core/NodeCollisionPass.h"
 #include "dadedor/node_core/NodeGeneratorEditing.h"
+#include "dadedor/node_core/NodeGeometry.h"
 #include "dadedor/node_core/NodeHandles.h"
 #include "dadedor/node_core/PropertyTableEdits.h"
 #include "dadedor/node_core/PropertyHandle.h"
@@ -285,11 +286,10 @@ void CBatchedLeafNode::OnGeneratorProperties(NodePropertyTable& vTable, int nCho
     pScalar->OnEdited();
 }
 
-void CBatchedLeafNode::ForEachChildResetValues2()
+void CBatchedLeafNode::ResetLightmapValues()
 {
     if (m_pGenerator != nullptr)
         m_pGenerator->ApplyRecordToNode(this, LIGHTMAP_WEIGHT);
-    CNode::ForEachChildResetValues2();
 }
 
 bool CBatchedLeafNode::CanBeKnockedOut() const
@@ -490,6 +490,17 @@ const CNodeChildren kChildren{};
 const TNodeCollisionPass<CBatchedLeafNode> kCollisionPass{};
 const TNodePropertyTables<CBatchedLeafNode> kPropertyTables{};
 const TNodeHandles<CBatchedLeafNode, 1> kHandles{};
+// The batch exports all of its generator's leaves.
+class CBatchedLeafGeometry final : public CNodeGeometry
+{
+public:
+    void AddToExportGeometry(CNode& node, CTreeGeometry& geometry) const override
+    {
+        static_cast<CBatchedLeafNode&>(node).AddToExportGeometry(geometry);
+    }
+    void ResetLightmapValues(CNode& node) const override { static_cast<CBatchedLeafNode&>(node).ResetLightmapValues(); }
+};
+const CBatchedLeafGeometry kGeometry{};
 constexpr SNodeKind kBatchedLeafKind{
     .m_uiFileId = 7,
     .m_szTypeName = "BatchedLeaf",
@@ -505,6 +516,7 @@ constexpr SNodeKind kBatchedLeafKind{
     .m_pCollisionPass = &kCollisionPass,
     .m_pHandles = &kHandles,
     .m_pGeneratorEditing = &kGeneratorEditing,
+    .m_pGeometry = &kGeometry,
 };
 } // namespace
 

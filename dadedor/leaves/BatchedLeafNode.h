@@ -228,7 +228,7 @@ public:
     // value instead. Batched leaves keep their curve value when stationary: no wind-curve index.
     void OnGeneratorProperties(NodePropertyTable& vTable, int nGroup, int nFlag);
     bool IsLeafLike(const NodePropertyTable&) const { return true; }
-    void ForEachChildResetValues2() override;
+    void ResetLightmapValues();
     // False for "Knock out others only" and "Nothing".
     bool CanBeKnockedOut() const;
     // No handles in the view (the manipulator refuses the kind): the first-handle index stays -1.
@@ -270,7 +270,7 @@ public:
     const SMeshAsset* FindMesh(int32_t nId) const;
 
     // ---- Export, records, collision, statistics, picking (BatchedLeafExport.cpp) ----
-    void AddToExportGeometry(CTreeGeometry& geometry) override;
+    void AddToExportGeometry(CTreeGeometry& geometry);
     void CollectLeafPlacements(std::map<std::string, std::vector<float>>& mapOut);
     void ApplyCollisionPass(void* pPassData, bool bRestore) { CollideLeaves(pPassData, bRestore); }
     void CollideLeaves(void* pPassData, bool bRestore);

@@ -14,6 +14,7 @@
 #include "dadedor/node_core/NodeCapabilities.h"
 #include "dadedor/node_core/NodeCollisionPass.h"
 #include "dadedor/node_core/NodeGeneratorEditing.h"
+#include "dadedor/node_core/NodeGeometry.h"
 #include "dadedor/node_core/NodeHandles.h"
 #include "dadedor/node_core/NodeWind.h"
 #include "dadedor/node_core/PropertyTableEdits.h"
@@ -97,11 +98,10 @@ void CCardNode::OnGeneratorProperties(NodePropertyTable& vTable, int nChoice, in
 
 // ---- Choices ----
 
-void CCardNode::CollectMaterialIds(std::set<int32_t>& setIds)
+void CCardNode::AddMaterialIds(std::set<int32_t>& setIds) const
 {
     if (m_nMaterialId > 0)
         setIds.insert(m_nMaterialId);
-    CNode::CollectMaterialIds(setIds);
 }
 
 // ---- Kind answers ----
@@ -112,7 +112,7 @@ void CCardNode::GetBoundingSphere(LumVector3& vecCentre, float& fRadius) const
     fRadius = m_fSize / 3.0f;
 }
 
-void CCardNode::ClearGeometryRecursive()
+bool CCardNode::ClearGeometry()
 {
     const CNodeSkin& skin = m_sLod0.m_cFirst;
     CMeshRenderBuffer* pBuffer = skin.m_apRenderBuffer[0];
@@ -130,7 +130,7 @@ void CCardNode::ClearGeometryRecursive()
             ++pBuffer->m_uiChangeCounter;
         }
     }
-    CNode::ClearGeometryRecursive();
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -177,6 +177,8 @@ const TNodeAnchorColor<CCardNode> kWind{};
 const TNodeLeafCollision<CCardNode> kCollisionPass{};
 const TNodePropertyTables<CCardNode> kPropertyTables{};
 const TNodeHandles<CCardNode> kHandles{};
+// A card's skins.
+const TMeshLeafGeometry<CCardNode> kGeometry{};
 constexpr SNodeKind kCardKind{
     .m_uiFileId = 14,
     .m_szTypeName = "Card",
@@ -193,6 +195,7 @@ constexpr SNodeKind kCardKind{
     .m_pCollisionPass = &kCollisionPass,
     .m_pHandles = &kHandles,
     .m_pGeneratorEditing = &kGeneratorEditing,
+    .m_pGeometry = &kGeometry,
 };
 } // namespace
 

@@ -126,25 +126,25 @@ public:
     static int GetWindScalarIndex() { return CardValue::WIND_SCALAR; }
 
     // ---- Choices (TMeshLeafNode has the choice override, column 0) ----
-    int32_t GetMeshAssetValue() const override { return m_nCutoutMeshId; }
-    int GetMaterialValueIndex() const override { return CardValue::TYPE; }
-    void CollectMaterialIds(std::set<int32_t>& setIds) override;
+    int32_t GetMeshAssetValue() const { return m_nCutoutMeshId; }
+    int GetMaterialValueIndex() const { return CardValue::TYPE; }
+    void AddMaterialIds(std::set<int32_t>& setIds) const;
     bool IsWindingReversed() const { return (m_ucCardFlags & CARD_WINDING_REVERSED) != 0; }
 
     // ---- Kind answers ----
     bool UsesMeshAnchors() const { return true; }
-    bool IsCardFacing() const override { return true; }
+    bool IsCardFacing() const { return true; }
     // Centre (the card position) and radius (size / 3).
     void GetBoundingSphere(LumVector3& vecCentre, float& fRadius) const;
     float GetDynamicLodWeight() const { return GetFloatValue(CardValue::DYNAMIC_LOD_WEIGHT); }
     // Zeroes the level-0 skin's vertex positions inside the render buffer it was appended to,
     // when its recorded range still lies inside that buffer (a rebuilt buffer leaves it stale);
     // plain memory only, no GL (the collision pass calls it from its thread). Then the children.
-    void ClearGeometryRecursive() override;
+    bool ClearGeometry();
 
     // ---- Geometry (CardGeometry.cpp) ----
-    void AttachToParent() override;
-    void BuildGeometry() override;
+    void AttachToParent();
+    void BuildGeometry();
     // The card's place on the season timeline (0..1) and whether it dropped.
     float EvaluateSeasonTime(bool& bDropped) const;
     // Card position, size, flip, the frame of final adjustments, weld, colour and placement offset.
@@ -174,11 +174,11 @@ public:
         {CardValue::DEFORM_SCALE_X, CardValue::DEFORM_SCALE_Y, CardValue::DEFORM_SCALE_Z}, false};
     // Appends the level's first skin unless the node or level is hidden, deleted, culled or excluded.
     void CollectLodSkins(int nLod, std::vector<CNodeSkin*>& vSkins);
-    void BuildLodGeometry(int nLod, std::vector<CNodeSkin*>& vOut) override { CollectLodSkins(nLod, vOut); }
+    void BuildLodGeometry(int nLod, std::vector<CNodeSkin*>& vOut) { CollectLodSkins(nLod, vOut); }
     // Registers the level's first skin in the generator's render cache: kind 7 (wind group "1")
     // or 9 (group "2"). Nothing for a hidden, deleted, culled or invisible node, another
     // column's node or an excluded level.
-    void ComputeSlice(int nLod, int nRow, int nSlice, int nSliceCount) override;
+    void ComputeSlice(int nLod, int nRow, int nSlice, int nSliceCount);
 
     // ---- Child services, handles, collision, export (CardPlacement.cpp) ----
     void PlaceOnMeshAnchors(std::vector<SChildPlacement>& vPlacements, CGenerator* pGenerator, uint32_t uiSeedKey,
@@ -200,7 +200,7 @@ public:
     void FinishCollisionEntry(SLeafCollisionEntry& entry, const LumBoundingBox& box) const;
     // One facing-leaf chunk of the collector's level; a card whose skin has no indices or a
     // first vertex with a zero normal adds none.
-    void AddToExportGeometry(CTreeGeometry& geometry) override;
+    void AddToExportGeometry(CTreeGeometry& geometry);
     // Appends centre, attachment frame and radius (13 floats) under the material's name (the
     // generator's name for material 0).
     void CollectLeafPlacements(std::map<std::string, std::vector<float>>& mapOut);

@@ -13,6 +13,7 @@
 #include "dadedor/node_core/NodeCapabilities.h"
 #include "dadedor/node_core/NodeCollisionPass.h"
 #include "dadedor/node_core/NodeGeneratorEditing.h"
+#include "dadedor/node_core/NodeGeometry.h"
 #include "dadedor/node_core/NodeGrowth.h"
 #include "dadedor/node_core/NodeHandles.h"
 #include "dadedor/node_core/NodeWind.h"
@@ -191,13 +192,12 @@ void CLeafMeshNode::ApplyGrowthWizard(NodePropertyTable& vTable, bool bReveal)
 
 // ---- Choices ----
 
-void CLeafMeshNode::CollectMaterialIds(std::set<int32_t>& setIds)
+void CLeafMeshNode::AddMaterialIds(std::set<int32_t>& setIds) const
 {
     if (m_nMaterialId > 0)
         setIds.insert(m_nMaterialId);
     if ((m_ucLeafFlags & LEAF_SECOND_SKIN) != 0 && m_nBackMaterialId > 0)
         setIds.insert(m_nBackMaterialId);
-    CNode::CollectMaterialIds(setIds);
 }
 
 void CLeafMeshNode::EvaluateSeason(float& fSeason, bool& bDropped) const
@@ -221,11 +221,10 @@ bool CLeafMeshNode::CanBeKnockedOut() const
     return s != LEAF_COLLIDE_KNOCK_OUT_OTHERS_ONLY && s != LEAF_COLLIDE_NOTHING;
 }
 
-void CLeafMeshNode::ClearGeometryRecursive()
+bool CLeafMeshNode::ClearGeometry()
 {
     m_sLod0.m_cFirst.ResetCounts();
-    if (GetBoolValue(COLLISION_REMOVE_DESCENDANTS))
-        CNode::ClearGeometryRecursive();
+    return GetBoolValue(COLLISION_REMOVE_DESCENDANTS);
 }
 
 void CLeafMeshNode::MarkCollisionChanged()
@@ -341,6 +340,8 @@ public:
 const CLeafMeshCollisionPass kCollisionPass{};
 const TNodePropertyTables<CLeafMeshNode> kPropertyTables{};
 const TNodeHandles<CLeafMeshNode> kHandles{};
+// A mesh leaf's skins.
+const TMeshLeafGeometry<CLeafMeshNode> kGeometry{};
 constexpr SNodeKind kLeafMeshKind{
     .m_uiFileId = 8,
     .m_szTypeName = "Leaf Mesh",
@@ -359,6 +360,7 @@ constexpr SNodeKind kLeafMeshKind{
     .m_pCollisionPass = &kCollisionPass,
     .m_pHandles = &kHandles,
     .m_pGeneratorEditing = &kGeneratorEditing,
+    .m_pGeometry = &kGeometry,
 };
 } // namespace
 

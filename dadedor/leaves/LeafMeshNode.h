@@ -278,9 +278,9 @@ public:
     static int GetWindScalarIndex() { return LeafMeshValue::WIND_SCALAR; }
 
     // ---- Choices (TMeshLeafNode has the choice override, column 0) ----
-    int32_t GetMeshAssetValue() const override { return m_nMeshId; }
-    int GetMaterialValueIndex() const override { return LeafMeshValue::TYPE; }
-    void CollectMaterialIds(std::set<int32_t>& setIds) override;
+    int32_t GetMeshAssetValue() const { return m_nMeshId; }
+    int GetMaterialValueIndex() const { return LeafMeshValue::TYPE; }
+    void AddMaterialIds(std::set<int32_t>& setIds) const;
     bool IsWindingReversed() const { return (m_ucLeafFlags & LEAF_WINDING_REVERSED) != 0; }
     // The season value that material choices see; a leaf is dropped by its own season state,
     // never by the material draw.
@@ -292,7 +292,7 @@ public:
     void GetBoundingSphere(LumVector3& vecCentre, float& fRadius) const;
     // False for "Knock out others only" and "Nothing".
     bool CanBeKnockedOut() const;
-    void ClearGeometryRecursive() override;
+    bool ClearGeometry();
     // The collision pass removed the leaf: it stays removed in growth frames, and so do the
     // descendants its removal clears ("Collision:Remove descendants").
     void MarkCollisionChanged();
@@ -300,7 +300,7 @@ public:
     void GrowMaxExtent(float& fMaximum);
 
     // ---- Placement and child services (LeafMeshPlacement.cpp) ----
-    void AttachToParent() override;
+    void AttachToParent();
     void ComputeLeafBounds();
     void PlaceOnMeshAnchors(std::vector<SChildPlacement>& vPlacements, CGenerator* pGenerator, uint32_t uiSeedKey,
                             float fFirst, float fLast, int nRestriction);
@@ -327,7 +327,7 @@ public:
         LeafMeshValue::COLLISION_STYLE, LeafMeshValue::COLLISION_TAKE_PARENT, LeafMeshValue::COLLISION_WEIGHT,
         LeafMeshValue::COLLISION_SPHERE_THRESHOLD};
     void FinishCollisionEntry(SLeafCollisionEntry& entry, const LumBoundingBox& box) const;
-    void AddToExportGeometry(CTreeGeometry& geometry) override;
+    void AddToExportGeometry(CTreeGeometry& geometry);
     // Appends centre, attachment frame and radius (13 floats) under the material's name (the
     // generator's name for material 0).
     void CollectLeafPlacements(std::map<std::string, std::vector<float>>& mapOut);
@@ -351,11 +351,11 @@ public:
     // Registers the level's skins in the generator's render cache: kind 8 (wind group "1") or
     // 10 (group "2"), the back copy with the back material. Nothing for a hidden, deleted,
     // culled or invisible node, another column's node or an excluded level.
-    void ComputeSlice(int nLod, int nRow, int nSlice, int nSliceCount) override;
+    void ComputeSlice(int nLod, int nRow, int nSlice, int nSliceCount);
     // Appends the level's first skin and, when in use, its back copy; nothing when the node or
     // its generator is hidden, the node deleted or culled, or the level excluded.
     void CollectLodSkins(int nLod, std::vector<CNodeSkin*>& vSkins);
-    void BuildLodGeometry(int nLod, std::vector<CNodeSkin*>& vOut) override { CollectLodSkins(nLod, vOut); }
+    void BuildLodGeometry(int nLod, std::vector<CNodeSkin*>& vOut) { CollectLodSkins(nLod, vOut); }
     float GetDynamicLodWeight() const { return GetFloatValue(LeafMeshValue::DYNAMIC_LOD_WEIGHT); }
     // The row of the mesh's level list to use, or -2 for the model's built-in simple mesh.
     int ChooseMeshLod(const SMeshAsset* pMesh, bool bDraftIsSimple, float x) const;
@@ -365,7 +365,7 @@ public:
     // ---- Orientation, building, growth ----
     bool OrientLeaves(LumMatrix3& matLeaf, float fSeasonTime, LumVector3& vecGroundNormal);
     bool LandFallenLeaf(uint32_t uiHash, LumVector3& P, LumVector3& vecGroundNormal) const;
-    void BuildGeometry() override;
+    void BuildGeometry();
     void BuildLeafMeshes(int32_t nMeshId, STwoSkinLod& record, float fLodValue, const LumMatrix3& matLeaf,
                          float fSeasonTime, const LumVector3& vecGroundNormal, const LumVector3& vecSideOffset);
     void ComputeGrowth();

@@ -12,6 +12,7 @@
 #include "dadedor/leaves/LeafValues.h"
 #include "dadedor/node_core/NodeCollisionPass.h"
 #include "dadedor/node_core/NodeGeneratorEditing.h"
+#include "dadedor/node_core/NodeGeometry.h"
 #include "dadedor/node_core/NodeHandles.h"
 #include "dadedor/node_core/NodeSkin.h"
 #include "dadedor/node_core/SplineProperty.h"
@@ -246,18 +247,16 @@ void CLeafNode::OnGeneratorProperties(NodePropertyTable& vTable, int nLevel, int
     }
 }
 
-void CLeafNode::ForEachChildResetValues()
+void CLeafNode::ResetWindValues()
 {
     if (m_pGenerator != nullptr)
         m_pGenerator->ApplyRecordToNode(this, WIND_SCALAR);
-    CNode::ForEachChildResetValues();
 }
 
-void CLeafNode::ForEachChildResetValues2()
+void CLeafNode::ResetLightmapValues()
 {
     if (m_pGenerator != nullptr)
         m_pGenerator->ApplyRecordToNode(this, LIGHTMAP_WEIGHT);
-    CNode::ForEachChildResetValues2();
 }
 
 // ---- Change reactions ----
@@ -533,11 +532,10 @@ void CLeafNode::GetColumnOverride(int32_t& nOut, int nIndex) const { nOut = nInd
 
 int32_t CLeafNode::GetMeshChoice() const { return ResolveIntOverride(m_nRowGeometry, m_nAltGeometry); }
 
-void CLeafNode::CollectMaterialIds(std::set<int32_t>& setIds)
+void CLeafNode::AddMaterialIds(std::set<int32_t>& setIds) const
 {
     if (m_nMaterialId > 0)
         setIds.insert(m_nMaterialId);
-    CNode::CollectMaterialIds(setIds);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -604,6 +602,25 @@ private:
     static const CLeafNode& Of(const CNode& node) { return static_cast<const CLeafNode&>(node); }
 };
 const CLeafGeneratorEditing kGeneratorEditing{};
+// A leaf's skins; the collision pass culls it.
+class CLeafGeometry final : public TNodeGeometry<CLeafNode>
+{
+public:
+    bool ClearGeometry(CNode& node) const override { return static_cast<CLeafNode&>(node).ClearGeometry(); }
+    void FinishLevel(CNode& node) const override { static_cast<CLeafNode&>(node).FinishLevel(); }
+    void UpdateMaterials(CNode& node) const override { static_cast<CLeafNode&>(node).UpdateMaterials(); }
+    void AddMaterialIds(const CNode& node, std::set<int32_t>& setIds) const override
+    {
+        static_cast<const CLeafNode&>(node).AddMaterialIds(setIds);
+    }
+    int32_t GetMeshAssetValue(const CNode& node) const override
+    {
+        return static_cast<const CLeafNode&>(node).GetMeshAssetValue();
+    }
+    void ResetWindValues(CNode& node) const override { static_cast<CLeafNode&>(node).ResetWindValues(); }
+    void ResetLightmapValues(CNode& node) const override { static_cast<CLeafNode&>(node).ResetLightmapValues(); }
+};
+const CLeafGeometry kGeometry{};
 constexpr SNodeKind kLeafKind{
     .m_uiFileId = 2,
     .m_szTypeName = "Leaf",
@@ -617,6 +634,7 @@ constexpr SNodeKind kLeafKind{
     .m_pCollisionPass = &kCollisionPass,
     .m_pHandles = &kHandles,
     .m_pGeneratorEditing = &kGeneratorEditing,
+    .m_pGeometry = &kGeometry,
 };
 } // namespace
 

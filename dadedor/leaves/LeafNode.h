@@ -143,8 +143,8 @@ public:
     int GetWindCurveIndex() const { return LeafValue::WIND_SCALAR; }
     static int GetWindScalarIndex() { return LeafValue::WIND_SCALAR; }
     static int GetLeafTypeValueIndex() { return LeafValue::TYPE; }
-    void ForEachChildResetValues() override;
-    void ForEachChildResetValues2() override;
+    void ResetWindValues();
+    void ResetLightmapValues();
     // Reacts to changed node properties: invalidates the node or its geometry by each changed
     // record's flags and asks for a property-bar rebuild where they say so. A deleted leaf
     // does nothing.
@@ -172,12 +172,12 @@ public:
     bool HasNoColumnOverride(int nIndex) const override;
     void GetColumnOverride(int32_t& nOut, int nIndex) const override;
     int32_t GetMeshChoice() const;
-    int32_t GetMeshAssetValue() const override { return GetMeshChoice(); }
-    int GetMaterialValueIndex() const override { return LeafValue::TYPE; }
-    void CollectMaterialIds(std::set<int32_t>& setIds) override;
+    int32_t GetMeshAssetValue() const { return GetMeshChoice(); }
+    int GetMaterialValueIndex() const { return LeafValue::TYPE; }
+    void AddMaterialIds(std::set<int32_t>& setIds) const;
 
     // ---- Kind answers ----
-    bool IsCardFacing() const override { return (m_ucLeafFlags & LEAF_FACING) != 0; }
+    bool IsCardFacing() const { return (m_ucLeafFlags & LEAF_FACING) != 0; }
     float GetLength() const override { return 0.0f; }
     float GetDistanceSpan() const;
 
@@ -189,7 +189,7 @@ public:
     bool IsCulledAtLod(float x) const;
 
     // ---- Placement and leaf collision (LeafNodePlacement.cpp) ----
-    void AttachToParent() override;
+    void AttachToParent();
     void PlaceLeaf();
     // Centre and radius: of the LOD-0 mesh with bUseMesh, else the (unspread) position and width / 3.
     void GetBoundingSphere(bool bUseUnspread, bool bUseMesh, float afOut[4]) const;
@@ -202,18 +202,21 @@ public:
     // clears the culled flag of the last pass and resets the spread.
     void ApplyCollisionPass(void* pPassData, bool bRestore);
     // The pass culled the leaf: it keeps its skin but is culled (not drawn, exported or edited).
-    void ClearGeometryRecursive() override { SetCulled(true); }
-    void AddToExportGeometry(CTreeGeometry& geometry) override;
+    bool ClearGeometry()
+    {
+        SetCulled(true);
+        return false;
+    }
+    void AddToExportGeometry(CTreeGeometry& geometry);
     void CollectLeafPlacements(std::map<std::string, std::vector<float>>& mapOut);
     void CollectLodSkins(int nLod, std::vector<CNodeSkin*>& vSkins);
-    void BuildRenderData() override;
     // The render-cache slice: a shown, unculled leaf whose list position falls in the column
     // registers its LOD-0 skin with kind 7 to 10 (facing, wind group).
-    void ComputeSlice(int nLod, int nRow, int nSlice, int nSliceCount) override;
+    void ComputeSlice(int nLod, int nRow, int nSlice, int nSliceCount);
     // Kind 7 (facing, group "1"), 8 (mesh, "1"), 9 (facing, "2") or 10 (mesh, "2").
     int GetRenderKind() const;
     // The drawn skin of the leaf (its LOD-0 skin), for the selection lists.
-    void BuildLodGeometry(int nLod, std::vector<CNodeSkin*>& vOut) override { CollectLodSkins(0, vOut); }
+    void BuildLodGeometry(int nLod, std::vector<CNodeSkin*>& vOut) { CollectLodSkins(0, vOut); }
 
     // ---- Handles: "Size", "Position", "Rotation" ----
     static constexpr int kHandleCount = 3;
@@ -222,12 +225,12 @@ public:
 
     // ---- Mesh collections ----
     // The hand-off of the LOD-0 skin waits for the level's finish (serial, level order).
-    void UpdateMaterials() override
+    void UpdateMaterials()
     {
         m_bCollectionPending = true;
         RequestLevelEnd();
     }
-    void FinishLevel() override;
+    void FinishLevel();
     // Its generator's collection ids.
     void GetReadCollectionIds(std::vector<int32_t>& vIds) const override;
     // Waits while a collection mesh it reads (its own mesh or a Mesh force's) is unfinished.
@@ -243,7 +246,7 @@ public:
     bool GetSkyAnchor(LumVector3& out) const;
 
     // ---- Geometry (LeafNodeGeometry.cpp) ----
-    void BuildGeometry() override;
+    void BuildGeometry();
     bool OrientCard(LumVector3& normal, LumVector3& binormal, LumVector3& tangent);
     void BuildCard(SLeafLodRecord& record, float x, const LumVector3& normal, const LumVector3& binormal,
                    const LumVector3& tangent);

@@ -329,13 +329,6 @@ void CLeafNode::CollectLodSkins(int nLod, std::vector<CNodeSkin*>& vSkins)
         vSkins.push_back(record.m_pSkin.get());
 }
 
-void CLeafNode::BuildRenderData()
-{
-    if (IsHidden() || IsDeleted() || IsCulled())
-        return;
-    CNode::BuildRenderData();
-}
-
 bool CLeafNode::GetSkyAnchor(LumVector3& out) const
 {
     if (IsCardFacing() || GetEnumValue(ORIENTATION) != 1)

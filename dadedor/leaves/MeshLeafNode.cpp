@@ -36,19 +36,17 @@ constexpr float kMeshLeafRadians = 0.017453292f;
 }  // namespace
 
 template <typename TKind, int TCount, int TWindScalar, int TLightmapWeight>
-void TMeshLeafNode<TKind, TCount, TWindScalar, TLightmapWeight>::ForEachChildResetValues()
+void TMeshLeafNode<TKind, TCount, TWindScalar, TLightmapWeight>::ResetWindValues()
 {
     if (this->m_pGenerator != nullptr)
         this->m_pGenerator->ApplyRecordToNode(this, TWindScalar);
-    CNode::ForEachChildResetValues();
 }
 
 template <typename TKind, int TCount, int TWindScalar, int TLightmapWeight>
-void TMeshLeafNode<TKind, TCount, TWindScalar, TLightmapWeight>::ForEachChildResetValues2()
+void TMeshLeafNode<TKind, TCount, TWindScalar, TLightmapWeight>::ResetLightmapValues()
 {
     if (this->m_pGenerator != nullptr)
         this->m_pGenerator->ApplyRecordToNode(this, TLightmapWeight);
-    CNode::ForEachChildResetValues2();
 }
 
 template <typename TKind, int TCount, int TWindScalar, int TLightmapWeight>
@@ -107,14 +105,6 @@ void TMeshLeafNode<TKind, TCount, TWindScalar, TLightmapWeight>::SetCulled(bool 
         this->m_ucStateFlags |= CNode::STATE_CULLED;
     else
         this->m_ucStateFlags &= static_cast<uint8_t>(~CNode::STATE_CULLED);
-}
-
-template <typename TKind, int TCount, int TWindScalar, int TLightmapWeight>
-void TMeshLeafNode<TKind, TCount, TWindScalar, TLightmapWeight>::BuildRenderData()
-{
-    if (this->IsHidden() || this->IsDeleted() || this->IsCulled())
-        return;
-    CNode::BuildRenderData();
 }
 
 template <typename TKind, int TCount, int TWindScalar, int TLightmapWeight>

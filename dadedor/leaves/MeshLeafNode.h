@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "dadedor/leaves/TwoSkinLod.h"
+#include "dadedor/node_core/NodeGeometry.h"
 #include "dadedor/node_core/ValueTableNode.h"
 #include "lumcommon_source/LumMatrix3.h"
 #include "lumcommon_source/LumVector.h"
@@ -129,9 +130,9 @@ class TMeshLeafNode : public TValueTableNode<TKind, TCount, 3>
 {
 public:
     // The generator's wind scalar (first pass) and lightmap weight (second pass) on the node
-    // again, then on its children.
-    void ForEachChildResetValues() override;
-    void ForEachChildResetValues2() override;
+    // again.
+    void ResetWindValues();
+    void ResetLightmapValues();
     // "AltOffset" when the override is not 0. Read before the node base's data, whose reading
     // leaves the cursor where it ends.
     void SaveXml(LumMasterXMLInterface& xml) override;
@@ -160,10 +161,9 @@ public:
     // ---- Kind answers ----
     float GetLength() const override { return m_fSize; }
     // The area of a disc as wide as the node.
-    float GetArea() const override;
+    float GetArea() const;
     void SetCulled(bool bCulled);
     // A hidden, deleted or culled node does nothing (its children neither); else the children.
-    void BuildRenderData() override;
     // The model's built-in leaf mesh for -3, none below 1, else the mesh asset of the id.
     const SMeshAsset* FindMesh(int32_t nId) const;
     // A value's curve as the generator has it, without the node's edit.
@@ -298,4 +298,23 @@ protected:
     // Appends the node's placement record (its bounding sphere's centre, its frame and the
     // sphere's radius) under the name of material nMaterial, or the generator's name for none.
     void AddLeafPlacement(std::map<std::string, std::vector<float>>& mapOut, int32_t nMaterial) const;
+};
+
+// The geometry of a mesh leaf kind TKind: its own steps, drawing and export, the collision
+// pass's clear, its materials and mesh, and the resets of its values.
+template <class TKind>
+class TMeshLeafGeometry : public TNodeGeometry<TKind>
+{
+public:
+    bool ClearGeometry(CNode& node) const override { return static_cast<TKind&>(node).ClearGeometry(); }
+    void AddMaterialIds(const CNode& node, std::set<int32_t>& setIds) const override
+    {
+        static_cast<const TKind&>(node).AddMaterialIds(setIds);
+    }
+    int32_t GetMeshAssetValue(const CNode& node) const override
+    {
+        return static_cast<const TKind&>(node).GetMeshAssetValue();
+    }
+    void ResetWindValues(CNode& node) const override { static_cast<TKind&>(node).ResetWindValues(); }
+    void ResetLightmapValues(CNode& node) const override { static_cast<TKind&>(node).ResetLightmapValues(); }
 };

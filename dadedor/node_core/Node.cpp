@@ -479,24 +479,6 @@ bool CNode::IsHighlighted() const
     return IsSelfOrGeneratorSelected();
 }
 
-void CNode::ComputeSlice(int, int, int, int) {}
-
-void CNode::BuildLodGeometry(int, std::vector<CNodeSkin*>&) {}
-
-void CNode::BuildRenderData()
-{
-    if (IsHidden() || IsSuppressed() || IsDeleted() || IsCulled())
-        return;
-    CTreeModel* pModel = GetModel();
-    if (pModel != nullptr && m_pGenerator != nullptr && m_pGenerator->GetLevel() >= pModel->m_nShownLevelLimit)
-        return;
-    for (LumDisplayObject* pChild : GetChildList())
-    {
-        if (pChild != nullptr && pChild->IsNode())
-            static_cast<CNode*>(pChild)->BuildRenderData();
-    }
-}
-
 void CNode::SetNodeValue(int nIndex, const SNodeValue& value)
 {
     if (SNodeValue* pValue = GetNodeValue(nIndex))
@@ -668,24 +650,9 @@ void CNode::PassBonesOn(CBone* pParentBone, double dModelScale, bool bGrassWind)
     ForEachChildNode(*this, [&](CNode& child) { child.BuildBones(pParentBone, dModelScale, bGrassWind); });
 }
 
-void CNode::ForEachChildResetValues()
-{
-    ForEachChildNode(*this, [](CNode& child) { child.ForEachChildResetValues(); });
-}
-
-void CNode::ForEachChildResetValues2()
-{
-    ForEachChildNode(*this, [](CNode& child) { child.ForEachChildResetValues2(); });
-}
-
 void CNode::ReleaseCachesRecursive()
 {
     ForEachChildNode(*this, [](CNode& child) { child.ReleaseCachesRecursive(); });
-}
-
-void CNode::CollectMaterialIds(std::set<int32_t>& setIds)
-{
-    ForEachChildNode(*this, [&](CNode& child) { child.CollectMaterialIds(setIds); });
 }
 
 void CNode::CollectCollectionIds(const std::set<int32_t>& setIds)
@@ -735,11 +702,6 @@ void CNode::ClearCachesRecursive()
 void CNode::CollectCollisionSegments(std::vector<std::array<LumVector3, 2>>& vSegments)
 {
     ForEachChildNode(*this, [&](CNode& child) { child.CollectCollisionSegments(vSegments); });
-}
-
-void CNode::ClearGeometryRecursive()
-{
-    ForEachChildNode(*this, [](CNode& child) { child.ClearGeometryRecursive(); });
 }
 
 void CNode::AccumulateWindCenter(LumVector3& vecSum, int& nCount, const LumMatrix4& matModel, float fValue)

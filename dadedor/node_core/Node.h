@@ -224,13 +224,6 @@ public:
     // Whether the node's in-view overlays (indicators, previews) are drawn: the same rule.
     bool ShowsOverlays() const { return IsHighlighted(); }
 
-    // ---- Render caches and drawing ----
-    virtual void ComputeSlice(int nLod, int nRow, int nSlice, int nSliceCount);
-    virtual void BuildLodGeometry(int nLod, std::vector<CNodeSkin*>& vOut);
-    // Skips hidden, suppressed, deleted and culled nodes and generators at or beyond the
-    // model's shown-level limit; otherwise passes the call to every child.
-    virtual void BuildRenderData();
-
     // ---- Identity ----
     // Sets the generator; a kind with change hooks (NodeChanges.h) follows.
     void SetGenerator(CGenerator* pGenerator);
@@ -286,16 +279,9 @@ public:
     // The parent's answer; null at a root.
     CNode* FindBranchAncestor();
 
-    // ---- Skin pairs (a parent that joins its children: SNodeKind::m_pJoining) ----
-    virtual bool HasSkinPair() const { return false; }
-    virtual void GetSkinPair(int nLod, CNodeSkin*& pFirst, CNodeSkin*& pSecond) {}
-    virtual void SaveSkin() {}
-    virtual void RestoreSkin() {}
-
     // ---- Sizes and lengths ----
     // The extent along which children are placed; 0 or less gets no children placed.
     virtual float GetLength() const { return 0.0f; }
-    virtual float GetArea() const { return 0.0f; }
     // Stores the local value, invalidates the node and hands the new size scalar to every
     // child's SetInheritedSizeScalar.
     void SetLocalSizeScalar(float f);
@@ -328,21 +314,17 @@ public:
     // node's siblings may read while the level computes in parallel. Nothing by default. The
     // level walk calls it only for the nodes that asked with RequestLevelEnd; the growth and
     // deferred passes call it for every node they finish.
-    virtual void FinishLevel() {}
+    // The kind's CNodeGeometry::FinishLevel.
+    void FinishLevel();
     // Asks the level walk for this node's FinishLevel after its level: a kind calls it where
     // it leaves FinishLevel work (its compute step, or earlier). Not thread-safe for one node.
     void RequestLevelEnd() { m_bLevelEndPending = true; }
     bool IsLevelEndRequested() const { return m_bLevelEndPending; }
     // FinishLevel, the request dropped first.
-    void RunLevelEnd()
-    {
-        m_bLevelEndPending = false;
-        FinishLevel();
-    }
-    // Places the node on its parent (usually through ComputeFromParent).
-    virtual void AttachToParent() {}
-    // Builds the level-0 geometry and sets the has-skin flag.
-    virtual void BuildGeometry() {}
+    void RunLevelEnd();
+    // The kind's placement and build (CNodeGeometry::AttachToParent, BuildGeometry).
+    void AttachToParent();
+    void BuildGeometry();
     // The skeleton build (CBone::BuildSkeleton): a node of a kind with bones (NodeBones.h) adds
     // its bones hung on the parent bone; the others PassBonesOn. The scale and the flag are only
     // passed on.
@@ -358,11 +340,13 @@ public:
     void RebuildSubtree();
     // True makes a re-placed parent mark this node's subtree geometry dirty.
     virtual bool PropagatesGeometryChange() const { return false; }
-    virtual void ForEachChildResetValues();
+    // Applies the generator's wind records to the node and its subtree again
+    // (CNodeGeometry::ResetWindValues).
+    void ForEachChildResetValues();
 
     // ---- Materials ----
-    virtual void UpdateMaterials() {}
-    virtual void CollectMaterialIds(std::set<int32_t>& setIds);
+    // The material ids of the node and its subtree (CNodeGeometry::AddMaterialIds).
+    void CollectMaterialIds(std::set<int32_t>& setIds);
     void CollectMaterialMap(std::map<int32_t, int32_t>& mapUse);
     virtual bool ComputesSequentially() const { return false; }
     // Whether an active force record has the type (Knockout records are skipped).
@@ -370,23 +354,17 @@ public:
 
     // ---- Wind, levels of detail, skins ----
     LumVector3 GetWindAnchor() const;
-    virtual bool IsCardFacing() const { return false; }
-    virtual void CollectSkins(std::vector<CNodeSkin*>& vSkins) {}
+    // The kind's skins (CNodeGeometry::CollectSkins), and those drawn at level nLod
+    // (CNodeGeometry::BuildLodGeometry).
+    void CollectSkins(std::vector<CNodeSkin*>& vSkins);
+    void BuildLodGeometry(int nLod, std::vector<CNodeSkin*>& vOut);
     // Packs the skins a finished node keeps (CNodeSkin::Pack) or gives them back; kinds without
     // a packed form do nothing. When the model asks (CTreeModel::SetPackFinishedSkins) the
     // compute packs the skins of a node without children as soon as its step is done, every
     // other node's at its end, and gives a node's back before it computes again; readers of the
     // skins outside the compute unpack what they read.
-    virtual void PackFinishedSkins() {}
-    virtual void UnpackFinishedSkins() {}
-    // Frees what only the node's own placement and builds read (a branch's spine samples and
-    // weld rings) and answers whether it freed anything. A compute that packs calls it as each
-    // node's step ends; a node that freed it is placed again before it builds again.
-    virtual bool ReleaseStepData() { return false; }
-    // Frees the geometry an export copied from the node (a branch's spines, and the skins that
-    // fnStillRead does not name: those it exported went already), for an export that has the
-    // model's meshes go as it copies them; the node is not drawn or computed again.
-    virtual void ReleaseExportedGeometry(const std::function<bool(const CNodeSkin&)>& fnStillRead) {}
+    void PackFinishedSkins();
+    void UnpackFinishedSkins();
     // Levels of detail above 0: the kind's CNodeLevels (SNodeKind::m_pLevels).
     // Grows the box by the node's own valid box, then every child does the same.
     virtual void GetBounds(LumBoundingBox& box) const;
@@ -408,7 +386,6 @@ public:
     LumVector3 GetAncestorAnchorPoint(int nLevels, float fOffset) const;
     bool IsSelectableForEdit2() const;
     bool AreAncestorsSelectable() const;
-    virtual int GetMaterialValueIndex() const { return -1; }
     // Option lists of the node's material, displacement and mesh properties from the asset
     // lists; with the flag for every descendant too.
     void RefreshMaterialOptions(const AssetChoiceList& vMaterials, bool bRecursive);
@@ -418,10 +395,11 @@ public:
     // them (NodeChanges.h) and, with the flag, the news passes to every descendant.
     void OnMasksChanged(bool bRecursive);
     void ClearCachesRecursive();
-    // Adds the node's geometry to the compiled export geometry.
-    virtual void AddToExportGeometry(CTreeGeometry& geometry) {}
+    // Adds the node's geometry to the compiled export geometry (CNodeGeometry).
+    void AddToExportGeometry(CTreeGeometry& geometry);
     void CollectCollisionSegments(std::vector<std::array<LumVector3, 2>>& vSegments);
-    virtual void ClearGeometryRecursive();
+    // Empties the node's skins and, where its kind says so, its subtree's (CNodeGeometry::ClearGeometry).
+    void ClearGeometryRecursive();
     // Sets PLACE_COLLISION_CHANGED (the collision pass's CNodeCollisionPass::MarkCollisionChanged).
     void NoteCollisionChanged() { m_ucPlacementFlags |= PLACE_COLLISION_CHANGED; }
     // The node's wind parameters as a child of its parent (WindParametersAt the node's own
@@ -441,8 +419,6 @@ public:
     {
         return HasValidPosition() && (m_ucModelFlags & (MODEL_DELETED | MODEL_SUPPRESSED)) == 0;
     }
-    // The node's current mesh asset id, its override resolved; -1 for kinds without a mesh.
-    virtual int32_t GetMeshAssetValue() const { return -1; }
     // The generation editor's questions to a kind, answered from its flags: may a generator of
     // the kind have child generators, is the kind a beta feature, does a hidden mesh property
     // still take a dropped mesh.
@@ -529,7 +505,9 @@ public:
     // Every mask of the generator's mask list that the model's library holds, in list order;
     // false at the first that rejects. True without a generator or model.
     bool PassesGeneratorMasks(const LumVector3& vecPoint, const LumMatrix3& matFrame, const CGenerator* pGenerator) const;
-    virtual void ForEachChildResetValues2();
+    // Applies the generator's lightmap weight records to the node and its subtree again
+    // (CNodeGeometry::ResetLightmapValues).
+    void ForEachChildResetValues2();
     void ReleaseCachesRecursive();
 
     // ---- Texture styles, branch queries ----

@@ -1,7 +1,8 @@
 #pragma once
 // What only some kinds answer, as optional parts of a kind's descriptor (SNodeKind::m_pJoining,
 // m_pBatches, m_pTreeSettings, m_pCollision, m_pMeshDrop, m_pCage, m_pLevels; m_pChildren, m_pBones, m_pWind,
-// m_pGrowth, m_pCollisionPass, m_pWorldBuilding, m_pHandles and m_pHandDrawing in headers of their own; null for
+// m_pGrowth, m_pCollisionPass, m_pWorldBuilding, m_pHandles, m_pHandDrawing,
+// m_pGeneratorEditing and m_pGeometry in headers of their own; null for
 // a kind without them) instead of virtuals of CNode. A kind defines one
 // object of each capability it has in its own folder and points its descriptor at it; the
 // object's functions take the node they answer for, which is always a node of that kind.

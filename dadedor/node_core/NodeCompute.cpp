@@ -12,6 +12,7 @@
 #include "dadedor/node_core/ChildPlacement.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generation/Link.h"
+#include "dadedor/node_core/NodeGeometry.h"
 #include "dadedor/node_core/NodeMessageBuckets.h"
 #include "dadedor/generation/ObjectManager.h"
 #include "dadedor/node_core/Node.h"
@@ -175,6 +176,9 @@ bool ForceRecompute(const CTreeModel* pModel)
     return pModel != nullptr && pModel->m_bForceRecompute;
 }
 
+// The steps of a kind without geometry: each does nothing.
+const CNodeGeometry kNoGeometry;
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -196,8 +200,11 @@ bool CNode::ComputeStep(int nPass)
         return false;
 
     const CTreeModel* pModel = GetModel();
+    // The kind's steps, read once for the node.
+    const CNodeGeometry* pGeometry = GetKind().m_pGeometry;
+    const CNodeGeometry& geometry = pGeometry != nullptr ? *pGeometry : kNoGeometry;
     // A node that computes again reads and rebuilds its skins as they were.
-    UnpackFinishedSkins();
+    geometry.UnpackFinishedSkins(*this);
     // A build reads what the placement left: freed, it is made again.
     if (m_bStepDataReleased && (m_ucStateFlags & STATE_GEOMETRY_DIRTY) != 0)
         m_ucStateFlags |= STATE_PLACEMENT_DIRTY;
@@ -285,7 +292,7 @@ bool CNode::ComputeStep(int nPass)
     {
         const bool bGeometryWasDirty = (m_ucStateFlags & STATE_GEOMETRY_DIRTY) != 0;
         m_nPlacementStamp = 0;
-        AttachToParent();
+        geometry.AttachToParent(*this);
         m_bStepDataReleased = false;
         m_ucStateFlags &= ~STATE_PLACEMENT_DIRTY;
         if (!bGeometryWasDirty)
@@ -303,7 +310,7 @@ bool CNode::ComputeStep(int nPass)
     bool bBuilt = false;
     if ((m_ucStateFlags & STATE_GEOMETRY_DIRTY) != 0 || bForce)
     {
-        BuildGeometry();
+        geometry.BuildGeometry(*this);
         m_ucStateFlags &= ~STATE_GEOMETRY_DIRTY;
         bBuilt = true;
     }
@@ -329,15 +336,15 @@ bool CNode::ComputeStep(int nPass)
         ReconcileChildren(bCheckChildren ? &changes : nullptr);
 
     if ((bPlaced || bBuilt) && nPass == 0)
-        UpdateMaterials();
+        geometry.UpdateMaterials(*this);
     m_ucModelFlags |= MODEL_COMPUTED;
     // No child reads the skins of a node without children: they wait packed for the export.
     // No other node reads what the steps left for the node's own builds.
     if (pModel != nullptr && pModel->IsPackingFinishedSkins())
     {
         if (GetChildCount() == 0)
-            PackFinishedSkins();
-        if (ReleaseStepData())
+            geometry.PackFinishedSkins(*this);
+        if (geometry.ReleaseStepData(*this))
             m_bStepDataReleased = true;
     }
     return bPlaced || bBuilt || bRefreshed;
@@ -880,9 +887,11 @@ void CNode::InvalidateAndRecompute()
 void CNode::RebuildSubtree()
 {
     ForEachChildNode(*this, [](CNode& child) {
-        child.AttachToParent();
+        const CNodeGeometry* pGeometry = child.GetKind().m_pGeometry;
+        const CNodeGeometry& geometry = pGeometry != nullptr ? *pGeometry : kNoGeometry;
+        geometry.AttachToParent(child);
         child.m_bStepDataReleased = false;
-        child.BuildGeometry();
+        geometry.BuildGeometry(child);
         child.RebuildSubtree();
     });
     m_ucStateFlags &= ~STATE_CHILDREN_DIRTY;

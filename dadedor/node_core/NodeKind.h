@@ -24,6 +24,7 @@ class CNodeGrowth;
 class CNodeHandDrawing;
 class CNodeHandles;
 class CNodeGeneratorEditing;
+class CNodeGeometry;
 class CNodeJoining;
 class CNodeLevels;
 class CNodeMeshDrop;
@@ -111,6 +112,8 @@ struct SNodeKind
     const CNodeHandles* m_pHandles = nullptr;
     const CNodeHandDrawing* m_pHandDrawing = nullptr;
     const CNodeGeneratorEditing* m_pGeneratorEditing = nullptr;  // NodeGeneratorEditing.h
+    // What the kind places, builds, draws and exports (NodeGeometry.h).
+    const CNodeGeometry* m_pGeometry = nullptr;
 
     bool Has(uint32_t uiFlags) const { return (m_uiFlags & uiFlags) != 0; }
 };

@@ -12,6 +12,7 @@
 #include "dadedor/details/Cap.h"
 #include "dadedor/details/DetailCommon.h"
 #include "dadedor/generation/Generator.h"
+#include "dadedor/node_core/NodeGeometry.h"
 #include "dadedor/node_core/NodeSkin.h"
 #include "dadedor/node_core/NodeWind.h"
 #include "dadedor/node_core/PropertyTableEdits.h"
@@ -302,19 +303,17 @@ void CSpineNode::OnPropertyButton(LumProperty* pProperty, NodePropertyTable& vTa
     }
 }
 
-void CSpineNode::ForEachChildResetValues()
+void CSpineNode::ResetWindValues()
 {
     if (m_pGenerator != nullptr)
         for (int n : {static_cast<int>(WIND_WEIGHT), static_cast<int>(WIND_ROTATION), 133})
             m_pGenerator->ApplyRecordToNode(this, n);
-    CNode::ForEachChildResetValues();
 }
 
-void CSpineNode::ForEachChildResetValues2()
+void CSpineNode::ResetLightmapValues()
 {
     if (m_pGenerator != nullptr)
         m_pGenerator->ApplyRecordToNode(this, LIGHTMAP_WEIGHT);
-    CNode::ForEachChildResetValues2();
 }
 
 void CSpineNode::ResetLightmapScalars(NodePropertyTable& vTable)
@@ -513,6 +512,20 @@ private:
     static const CSpineNode& Of(const CNode& node) { return static_cast<const CSpineNode&>(node); }
 };
 const CSpineHandDrawing kHandDrawing{};
+// A spine's skin, handed to the collections after its level.
+class CSpineGeometry final : public TNodeGeometry<CSpineNode>
+{
+public:
+    void CollectSkins(CNode& node, std::vector<CNodeSkin*>& vSkins) const override
+    {
+        static_cast<CSpineNode&>(node).CollectSkins(vSkins);
+    }
+    void FinishLevel(CNode& node) const override { static_cast<CSpineNode&>(node).FinishLevel(); }
+    void UpdateMaterials(CNode& node) const override { static_cast<CSpineNode&>(node).UpdateMaterials(); }
+    void ResetWindValues(CNode& node) const override { static_cast<CSpineNode&>(node).ResetWindValues(); }
+    void ResetLightmapValues(CNode& node) const override { static_cast<CSpineNode&>(node).ResetLightmapValues(); }
+};
+const CSpineGeometry kGeometry{};
 constexpr SNodeKind kSpineKind{
     .m_uiFileId = 1,
     .m_szTypeName = "Spine",
@@ -530,6 +543,7 @@ constexpr SNodeKind kSpineKind{
     .m_pHandles = &kHandles,
     .m_pHandDrawing = &kHandDrawing,
     .m_pGeneratorEditing = &kGeneratorEditing,
+    .m_pGeometry = &kGeometry,
 };
 } // namespace
 

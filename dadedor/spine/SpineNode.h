@@ -369,8 +369,8 @@ public:
     float GetLength() const override { return m_fReportedLength; }
     float GetSpineLength() const { return m_fLength; }
     float GetBaseRadius() const { return m_fBaseRadius; }
-    float GetArea() const override { return m_fBaseRadius * m_fGeometryLength; }
-    int GetMaterialValueIndex() const override { return SpineValue::MATERIALS_BRANCH; }
+    float GetArea() const { return m_fBaseRadius * m_fGeometryLength; }
+    int GetMaterialValueIndex() const { return SpineValue::MATERIALS_BRANCH; }
     int GetWindLevel() const { return m_nWindLevel; }
     void GetDefaultCountAndScale(int& nCount, float& fScale) const;
     bool PropagatesGeometryChange() const override { return (m_uSpineFlags & FLAG_WELDED) != 0; }
@@ -388,10 +388,10 @@ public:
     void OnActionProperty(LumProperty* pProperty) override;
     bool IsActionProperty(LumProperty* pProperty) override;
     void OnPropertyButton(LumProperty* pProperty, NodePropertyTable& vTable);
-    void ForEachChildResetValues() override;
-    void ForEachChildResetValues2() override;
     void ResetLightmapScalars(NodePropertyTable& vTable);
     void ResetWindCurves(NodePropertyTable& vTable);
+    void ResetWindValues();
+    void ResetLightmapValues();
     // The wind wizard: a spine generator is leaf-like when it draws leaf-style fronds
     // ("Geometry Types:Frond" and "Geometry Types:Leaf style fronds"); its row works on
     // "Wind:Group" and the "Wind:Weight" curve as the leaf's does on "Wind:Scalar".
@@ -407,12 +407,12 @@ public:
     // The frond mesh id with -2 (inherit) taken from a spine parent's frond mesh.
     int32_t ResolveFrondMeshId() const;
     // Inside the parallel compute: the hand-off to the collections waits for FinishLevel.
-    void UpdateMaterials() override
+    void UpdateMaterials()
     {
         m_bCollectionPending = true;
         RequestLevelEnd();
     }
-    void FinishLevel() override;
+    void FinishLevel();
     // Its frond mesh, its active forces' meshes (not Knockout) and its generator's collection ids.
     void GetReadCollectionIds(std::vector<int32_t>& vIds) const override;
     bool NeedsSequentialCollection(bool bEarly, const std::set<int32_t>& setIds) const override;
@@ -450,7 +450,7 @@ public:
                         const CNodeSkin*& pWeldSkin, bool& bThin, bool& bBroken, bool bForwardGrowth) const;
     // Whether the node takes part in slice nSlice of nSliceCount (false for a count below 1).
     static bool IsInSlice(int nIndex, int nSlice, int nSliceCount);
-    void ComputeSlice(int nLod, int nRow, int nSlice, int nSliceCount) override;
+    void ComputeSlice(int nLod, int nRow, int nSlice, int nSliceCount);
     // The points overlay of the record's skins (GL, SpineNodeDraw.cpp); nothing for a level
     // without a record.
     void DrawRecordPoints(int nLod);
@@ -468,7 +468,7 @@ public:
     uint32_t GetSeedValue(int nIndex) const;
 
     // ---- Placement (SpineNodePlacement.cpp) ----
-    void AttachToParent() override;
+    void AttachToParent();
     void PlaceAndCollide();
     LumMatrix3 PlacementStartFrame(float& sign, float& fRoll, float& roll0);
     void SettleBifurcation(int steps);
@@ -641,7 +641,7 @@ public:
     int BoneCount() const;
 
     // ---- Export (SpineNodeExport.cpp) ----
-    void AddToExportGeometry(CTreeGeometry& geometry) override;
+    void AddToExportGeometry(CTreeGeometry& geometry);
     // Stamps bone ids into the part's skins (the inherited id h where the part has no bones).
     void StampBoneIds(SSpinePart& part, int nPart, int h) const;
 
@@ -691,9 +691,9 @@ public:
     void DrawOverlays(int nLevel, uint32_t uiDrawFlags) const;
 
     // ---- Records, build, XML (SpineNodeBuild.cpp) ----
-    void BuildGeometry() override;
-    void BuildLodGeometry(int nLod, std::vector<CNodeSkin*>& vOut) override;
-    void CollectSkins(std::vector<CNodeSkin*>& vSkins) override { BuildLodGeometry(0, vSkins); }
+    void BuildGeometry();
+    void BuildLodGeometry(int nLod, std::vector<CNodeSkin*>& vOut);
+    void CollectSkins(std::vector<CNodeSkin*>& vSkins) { BuildLodGeometry(0, vSkins); }
     void EraseLods() { m_vLods.clear(); }
     void ResizeLods(int nCount);
     int PartCount() const { return (m_uSpineFlags & FLAG_BIFURCATED) != 0 ? 3 : 1; }

@@ -119,14 +119,14 @@ public:
     void SetColumnOverride(int nIndex, int32_t nValue) override;
     bool HasNoColumnOverride(int nIndex) const override;
     void GetColumnOverride(int32_t& nOut, int nIndex) const override;
-    int GetMaterialValueIndex() const override { return BranchMeshValue::MATERIAL; }
-    int32_t GetMeshAssetValue() const override { return m_nMeshId; }
+    int GetMaterialValueIndex() const { return BranchMeshValue::MATERIAL; }
+    int32_t GetMeshAssetValue() const { return m_nMeshId; }
     // The collection-mesh readiness the mesh kinds share.
     bool AcceptsPass(int nPass) const override;
 
     // ---- Placement and build (BranchMeshNodeBuild.cpp) ----
-    void AttachToParent() override;
-    void BuildGeometry() override;
+    void AttachToParent();
+    void BuildGeometry();
     // The mesh row to build from; -2 when no row fits (or the mesh has no rows).
     int ChooseMeshLod(const SMeshAsset* pMesh, float x) const;
     // The row chosen for LOD 0, or null (no mesh, no row at this resolution).
@@ -199,28 +199,28 @@ public:
                         const LumVector3& vecPoint) const;
 
     // ---- As a stitch's child: the mesh and its untouched copy ----
-    bool HasSkinPair() const override { return true; }
-    void GetSkinPair(int nLod, CNodeSkin*& pFirst, CNodeSkin*& pSecond) override
+    bool HasSkinPair() const { return true; }
+    void GetSkinPair(int nLod, CNodeSkin*& pFirst, CNodeSkin*& pSecond)
     {
         pFirst = &m_cStitchReference;
         SThreeSkinLod* pRecord = GetLodRecord(nLod);
         pSecond = pRecord != nullptr ? &pRecord->m_acSkins[0] : nullptr;
     }
-    void SaveSkin() override { m_cStitchReference = m_cLod0.m_acSkins[0]; }
-    void RestoreSkin() override { m_cLod0.m_acSkins[0] = m_cStitchReference; }
+    void SaveSkin() { m_cStitchReference = m_cLod0.m_acSkins[0]; }
+    void RestoreSkin() { m_cLod0.m_acSkins[0] = m_cStitchReference; }
 
     // ---- Output (BranchMeshNode.cpp) ----
-    void BuildLodGeometry(int nLod, std::vector<CNodeSkin*>& vOut) override;
+    void BuildLodGeometry(int nLod, std::vector<CNodeSkin*>& vOut);
     // Collection meshes: a build marks LOD-0 skin 0 for the generator's switched-on collections,
     // FinishLevel hands it over (one node at a time); the node reads those collections.
-    void UpdateMaterials() override;
-    void FinishLevel() override;
+    void UpdateMaterials();
+    void FinishLevel();
     void GetReadCollectionIds(std::vector<int32_t>& vIds) const override;
     // Skins 0 and 1 of the level into the generator's render cache as branch bark (kind 0),
     // skin 0 carrying the count of triangles a stitch took out of it.
-    void ComputeSlice(int nLod, int nRow, int nSlice, int nSliceCount) override;
-    void CollectSkins(std::vector<CNodeSkin*>& vSkins) override;
-    void AddToExportGeometry(CTreeGeometry& geometry) override;
+    void ComputeSlice(int nLod, int nRow, int nSlice, int nSliceCount);
+    void CollectSkins(std::vector<CNodeSkin*>& vSkins);
+    void AddToExportGeometry(CTreeGeometry& geometry);
     // Overlays of a selected node (BranchMeshNodeDraw.cpp, GL): with bNormals the normal lines
     // of the level's mesh; the weld rings and arrows after a failed weld, or of any weld with
     // bHints; the failure lines.

@@ -20,6 +20,7 @@
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generators/ReadyToCompute.h"
 #include "dadedor/node_core/NodeCapabilities.h"
+#include "dadedor/node_core/NodeGeometry.h"
 #include "dadedor/node_core/NodeSkin.h"
 #include "dadedor/node_core/NodeWind.h"
 #include "dadedor/surfaces/SubDivNode.h"
@@ -558,6 +559,14 @@ public:
     }
 };
 const CCageHandles kHandles{};
+// A cage's place and build; its surfaces are its sources' (CNodeCage).
+class CCageGeometry final : public CNodeGeometry
+{
+public:
+    void AttachToParent(CNode& node) const override { static_cast<CCageNode&>(node).AttachToParent(); }
+    void BuildGeometry(CNode& node) const override { static_cast<CCageNode&>(node).BuildGeometry(); }
+};
+const CCageGeometry kGeometry{};
 constexpr SNodeKind kCageKind{
     .m_uiFileId = 5,
     .m_szTypeName = "Cage",
@@ -572,6 +581,7 @@ constexpr SNodeKind kCageKind{
     .m_pChildren = &kChildren,
     .m_pHandles = &kHandles,
     .m_pGeneratorEditing = &kGeneratorEditing,
+    .m_pGeometry = &kGeometry,
 };
 } // namespace
 

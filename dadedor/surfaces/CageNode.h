@@ -63,8 +63,8 @@ public:
 
     // ---- Placement: on the parent; children sit where the parent would put them ----
     float GetLength() const override { return 1.0f; }
-    void AttachToParent() override;
-    void BuildGeometry() override;
+    void AttachToParent();
+    void BuildGeometry();
     // The cage pass after the level walk (CNodeCage::BuildSurfaces).
     void PostCompute();
     bool FindAttachPoint(float fPosition, float fAngle, int nAnchorIndex, LumVector3& vecPosition,

@@ -11,6 +11,7 @@
 #include "dadedor/details/DetailCommon.h"
 #include "dadedor/details/NodeExport.h"
 #include "dadedor/generation/Generator.h"
+#include "dadedor/node_core/NodeGeometry.h"
 #include "dadedor/tree_model/RenderKinds.h"
 #include "dadedor/node_core/NodeBones.h"
 #include "dadedor/node_core/NodeCapabilities.h"
@@ -245,11 +246,10 @@ void CStitchNode::GetPropertyGroups(std::vector<SPropertyGroup>& vGroups)
     DetailKinds::FillPropertyTabs(vGroups, DetailKinds::AreGeneratorsEdited(), kTabs);
 }
 
-void CStitchNode::ForEachChildResetValues2()
+void CStitchNode::ResetLightmapValues()
 {
     if (m_pGenerator != nullptr)
         m_pGenerator->ApplyRecordToNode(this, LIGHTMAP_WEIGHT);
-    CNode::ForEachChildResetValues2();
 }
 
 void CStitchNode::ResetLightmapScalars(NodePropertyTable& vTable)
@@ -595,6 +595,17 @@ public:
     }
 };
 const CStitchHandles kHandles{};
+// A stitch's band.
+class CStitchGeometry final : public TNodeGeometry<CStitchNode>
+{
+public:
+    void CollectSkins(CNode& node, std::vector<CNodeSkin*>& vSkins) const override
+    {
+        static_cast<CStitchNode&>(node).CollectSkins(vSkins);
+    }
+    void ResetLightmapValues(CNode& node) const override { static_cast<CStitchNode&>(node).ResetLightmapValues(); }
+};
+const CStitchGeometry kGeometry{};
 constexpr SNodeKind kStitchKind{
     .m_uiFileId = 16,
     .m_szTypeName = "Stitch",
@@ -613,6 +624,7 @@ constexpr SNodeKind kStitchKind{
     .m_pWind = &kWind,
     .m_pHandles = &kHandles,
     .m_pGeneratorEditing = &kGeneratorEditing,
+    .m_pGeometry = &kGeometry,
 };
 } // namespace
 

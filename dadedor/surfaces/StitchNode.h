@@ -247,8 +247,8 @@ public:
     void GetPropertyGroups(std::vector<SPropertyGroup>& vGroups) override;
     // "Reset lightmap scalars": the node's "Lightmap:Weight" from its generator, then the
     // children; the generator's back to 1 with its curve presets.
-    void ForEachChildResetValues2() override;
     void ResetLightmapScalars(NodePropertyTable& vTable);
+    void ResetLightmapValues();
     void SaveXml(LumMasterXMLInterface& xml) override;
     void LoadXml(LumMasterXMLInterface& xml) override;
     bool IsActionProperty(LumProperty* pProperty) override;
@@ -282,8 +282,8 @@ public:
     bool IntersectRay(const LumVector3& vecOrigin, const LumVector3& vecDirection, float& fDistance);
 
     // ---- Placement and build ----
-    void AttachToParent() override;
-    void BuildGeometry() override;
+    void AttachToParent();
+    void BuildGeometry();
     void BuildBones(CBone* pParentBone, double dModelScale, bool bGrassWind);
     bool FindAttachPoint(float fPosition, float fAngle, int nAnchorIndex, LumVector3& vecPosition,
                          LumMatrix3& matFrame, LumMatrix3& matAttachFrame, float& fParameter, float& fRadius,
@@ -347,8 +347,8 @@ public:
     // ---- Output ----
     // The render caches: the skins of BuildLodGeometry, parent part, child part and band by their
     // materials (the band takes the child's material without a band material of its own).
-    void ComputeSlice(int nLod, int nRow, int nSlice, int nSliceCount) override;
-    void BuildLodGeometry(int nLod, std::vector<CNodeSkin*>& vOut) override;
+    void ComputeSlice(int nLod, int nRow, int nSlice, int nSliceCount);
+    void BuildLodGeometry(int nLod, std::vector<CNodeSkin*>& vOut);
     // Levels above 0: records for levels 1 .. nCount-1, empty; none for a count of 1 or less.
     void SetLodCount(int nCount);
     // The stitch joins the level-0 meshes once per compute: a further level takes a copy of the
@@ -359,8 +359,8 @@ public:
     void BuildLod(int nLevel, float fFactor);
     // Level 0's record for 0, the array's for the others; null when there is none.
     SThreeSkinLod* GetLodRecord(int nLevel);
-    void CollectSkins(std::vector<CNodeSkin*>& vSkins) override;
-    void AddToExportGeometry(CTreeGeometry& geometry) override;
+    void CollectSkins(std::vector<CNodeSkin*>& vSkins);
+    void AddToExportGeometry(CTreeGeometry& geometry);
     // In-view overlays (StitchNodeDraw.cpp, GL).
     // uiDrawFlags: the model's display flags (0x100 shows vertex vectors of band and child part).
     void DrawOverlays(uint32_t uiDrawFlags) const;

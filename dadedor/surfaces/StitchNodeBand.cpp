@@ -9,6 +9,7 @@
 #include "dadedor/assets/Assets.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/GradientNoise.h"
+#include "dadedor/node_core/NodeGeometry.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/surfaces/SplitTriangleByPlane.h"
 #include "dadedor/surfaces/StitchNode.h"
@@ -88,8 +89,8 @@ void CStitchNode::BuildBones(CBone* pParentBone, double dModelScale, bool bGrass
             {
                 BuildRingIndicator();
                 CNode* pChild = GetFirstChildNode();
-                if (pChild != nullptr && pChild->HasSkinPair())
-                    pChild->RestoreSkin();
+                if (const CNodeGeometry* pPair = SkinPairOf(pChild))
+                    pPair->RestoreSkin(*pChild);
             }
             break;
         default:
@@ -124,10 +125,10 @@ void CStitchNode::BuildStitch(SThreeSkinLod& record)
         int32_t nSecond = 0;
         m_aValues[BAND_MATERIAL].ResolveMaterialPair(this, BAND_MATERIAL, m_vEdits, 0, m_nBandMaterialId, nSecond);
     }
-    if (pSurface->HasSkinPair())
-        pSurface->SaveSkin();
-    if (pChild->HasSkinPair())
-        pChild->SaveSkin();
+    if (const CNodeGeometry* pPair = SkinPairOf(pSurface))
+        pPair->SaveSkin(*pSurface);
+    if (const CNodeGeometry* pPair = SkinPairOf(pChild))
+        pPair->SaveSkin(*pChild);
     BuildChildBandSource(pChild);
     m_nChildMaterialId = m_nChildMaterialId < 0 ? 0 : m_nChildMaterialId;
     CutParent(record, pSurface);

@@ -10,6 +10,7 @@
 
 #include "dadedor/branch/BranchNode.h"
 #include "dadedor/generation/Generator.h"
+#include "dadedor/node_core/NodeGeometry.h"
 #include "dadedor/node_core/NodeMessageBuckets.h"
 #include "dadedor/surfaces/BranchMeshNode.h"
 #include "dadedor/surfaces/SplitTriangleByPlane.h"
@@ -527,14 +528,15 @@ CNode* CStitchNode::GetFirstChildNode() const
     return nullptr;
 }
 
-bool CStitchNode::CanBeStitched(const CNode* pNode) { return pNode != nullptr && pNode->HasSkinPair(); }
+bool CStitchNode::CanBeStitched(const CNode* pNode) { return SkinPairOf(pNode) != nullptr; }
 
 bool CStitchNode::GetStitchSkins(CNode* pNode, int nLod, CNodeSkin*& pReference, CNodeSkin*& pSkin)
 {
     pReference = pSkin = nullptr;
-    if (pNode == nullptr || !pNode->HasSkinPair())
+    const CNodeGeometry* pPair = SkinPairOf(pNode);
+    if (pPair == nullptr)
         return false;
-    pNode->GetSkinPair(nLod, pReference, pSkin);
+    pPair->GetSkinPair(*pNode, nLod, pReference, pSkin);
     return pReference != nullptr && pSkin != nullptr;
 }
 

@@ -11,6 +11,7 @@
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generators/ReadyToCompute.h"
 #include "dadedor/node_core/NodeBones.h"
+#include "dadedor/node_core/NodeGeometry.h"
 #include "dadedor/node_core/NodeWind.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/surfaces/CageNode.h"
@@ -169,6 +170,19 @@ private:
     static const CSubDivNode& Of(const CNode& node) { return static_cast<const CSubDivNode&>(node); }
 };
 const CSubDivHandDrawing kHandDrawing{};
+// A subdivided node's surface.
+class CSubDivGeometry final : public TNodeGeometry<CSubDivNode>
+{
+public:
+    void CollectSkins(CNode& node, std::vector<CNodeSkin*>& vSkins) const override
+    {
+        static_cast<CSubDivNode&>(node).CollectSkins(vSkins);
+    }
+    void FinishLevel(CNode& node) const override { static_cast<CSubDivNode&>(node).FinishLevel(); }
+    void ResetWindValues(CNode& node) const override { static_cast<CSubDivNode&>(node).ResetWindValues(); }
+    void ResetLightmapValues(CNode& node) const override { static_cast<CSubDivNode&>(node).ResetLightmapValues(); }
+};
+const CSubDivGeometry kGeometry{};
 constexpr SNodeKind kSubDivKind{
     .m_uiFileId = 6,
     .m_szTypeName = "SubDiv",
@@ -185,6 +199,7 @@ constexpr SNodeKind kSubDivKind{
     .m_pHandles = &kHandles,
     .m_pHandDrawing = &kHandDrawing,
     .m_pGeneratorEditing = &kGeneratorEditing,
+    .m_pGeometry = &kGeometry,
 };
 } // namespace
 

@@ -195,7 +195,7 @@ public:
     float GetLength() const override { return m_fSpineLength; }
     float GetSpineLength() const { return m_fSpineLength; }
     float GetBaseRadius() const { return m_fRadius; }
-    int GetMaterialValueIndex() const override { return SubDivValue::MATERIALS_BRANCH; }
+    int GetMaterialValueIndex() const { return SubDivValue::MATERIALS_BRANCH; }
 
     // ---- Values and curves ----
     // The seed of a record (value plus its edit) in 64 bits: any file value folds.
@@ -221,12 +221,12 @@ public:
     float GetResampleCurveFitScalar() const;
     int GetResampleControlPointStyle() const;
     float GetReferenceLength(const CGenerator* pGenerator) const;
-    void ForEachChildResetValues() override;
-    void ForEachChildResetValues2() override;
     void ResetLightmapScalars(NodePropertyTable& vTable);
     void ResetWindCurves(NodePropertyTable& vTable);
     void SetWindApply(NodePropertyTable& vTable, bool bApply);
     int GetWindCurveIndex() const { return SubDivValue::WIND_WEIGHT; }
+    void ResetWindValues();
+    void ResetLightmapValues();
     // The visibility rules, on the values read from the node or from a generator's table.
     bool IsShownByRules(LumProperty* pProperty, bool bPerturbance, int nLengthStyle, int nSpineLengthStyle,
                                int nRadiusStyle) const;
@@ -290,7 +290,7 @@ public:
     float RadiusCurveAt(float t) const;
 
     // ---- Placement and junction (SubDivNodePlacement.cpp, SubDivNodeJunction.cpp) ----
-    void AttachToParent() override;
+    void AttachToParent();
     void ClearGeometry();
     // The hole a child asks for: 0 joined, 1 failed, 4 not possible. Any thread (locked).
     int BuildSubdivisionCage(LumVector3& vecPosition, float& fJunctionAngle, float& fJunctionUTiles,
@@ -312,9 +312,9 @@ public:
     static int BoneCount(bool bRelative, float fSpineLength, float fSizeScalar, int nBones);
 
     // ---- Render caches and bounds (SubDivNodeRenderCache.cpp) ----
-    void ComputeSlice(int nLod, int nRow, int nSlice, int nSliceCount) override;
-    void BuildLodGeometry(int nLod, std::vector<CNodeSkin*>& vOut) override;
-    void CollectSkins(std::vector<CNodeSkin*>& vSkins) override;
+    void ComputeSlice(int nLod, int nRow, int nSlice, int nSliceCount);
+    void BuildLodGeometry(int nLod, std::vector<CNodeSkin*>& vOut);
+    void CollectSkins(std::vector<CNodeSkin*>& vSkins);
     void GetBounds(LumBoundingBox& box) const override;
 
     // ---- Node edit and control points (SubDivNodeEdit.cpp) ----
@@ -330,7 +330,7 @@ public:
     void CreateControlPoints();
 
     // ---- Export, collections, XML (SubDivNodeExport.cpp) ----
-    void AddToExportGeometry(CTreeGeometry& geometry) override;
+    void AddToExportGeometry(CTreeGeometry& geometry);
     // Reads the skins of an older file's "LODs" record, then the node; the node is rebuilt.
     void LoadXml(LumMasterXMLInterface& xml) override;
     // Its active Mesh forces' meshes and its cage generator's collection ids.
@@ -338,10 +338,10 @@ public:
     // After a geometry build, with "Branch:Contribute to collections" on and a collection
     // switched on in the cage's generator: the cage hands its skin to those collections
     // (CCageNode::BuildCageSkin). One node at a time, after the node's deferred compute.
-    void FinishLevel() override;
+    void FinishLevel();
 
     // ---- Skins (SubDivNodeSkin.cpp) ----
-    void BuildGeometry() override;
+    void BuildGeometry();
     void BuildSubdivisionSkin();
     void BuildCapCage();
     CNode* GetCageNode() const override;

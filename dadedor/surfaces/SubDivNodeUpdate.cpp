@@ -270,19 +270,17 @@ void CSubDivNode::GetDetailTexCoordSettings(STexCoordLayer& s) const
 
 // ---- Resets ----
 
-void CSubDivNode::ForEachChildResetValues()
+void CSubDivNode::ResetWindValues()
 {
     if (m_pGenerator != nullptr)
         for (int n : {static_cast<int>(WIND_WEIGHT), static_cast<int>(WIND_ROTATION)})
             m_pGenerator->ApplyRecordToNode(this, n);
-    CNode::ForEachChildResetValues();
 }
 
-void CSubDivNode::ForEachChildResetValues2()
+void CSubDivNode::ResetLightmapValues()
 {
     if (m_pGenerator != nullptr)
         m_pGenerator->ApplyRecordToNode(this, LIGHTMAP_WEIGHT);
-    CNode::ForEachChildResetValues2();
 }
 
 void CSubDivNode::ResetLightmapScalars(NodePropertyTable& vTable)

@@ -12,6 +12,7 @@
 
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/Node.h"
+#include "dadedor/node_core/NodeGeometry.h"
 #include "dadedor/node_core/NodeSkin.h"
 #include "dadedor/node_core/SkinMemory.h"
 #include "dadedor/node_core/SkinWindData.h"
@@ -676,8 +677,9 @@ void CTreeGeometry::BuildObjects(bool bReleaseMeshes, bool bBasicVertices)
             itNode != mapNodeLastUse.end() && itNode->second == uChunk)
         {
             const size_t uHeld = GetSkinMemoryInUse();
-            chunk.m_pNode->ReleaseExportedGeometry(
-                [&mapLastUse](const CNodeSkin& skin) { return mapLastUse.count(&skin) != 0; });
+            if (const CNodeGeometry* pGeometry = GeometryOf(chunk.m_pNode))
+                pGeometry->ReleaseExportedGeometry(
+                    *chunk.m_pNode, [&mapLastUse](const CNodeSkin& skin) { return mapLastUse.count(&skin) != 0; });
             uFreed += uHeld - std::min(uHeld, GetSkinMemoryInUse());
             mapNodeLastUse.erase(itNode);
         }

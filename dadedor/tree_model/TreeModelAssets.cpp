@@ -8,6 +8,7 @@
 #include "dadedor/assets/Assets.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/Node.h"
+#include "dadedor/node_core/NodeGeometry.h"
 #include "dadedor/scene_objects/ForceObject.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumProperty.h"
@@ -157,7 +158,8 @@ void CollectAssetReferences(LumPropertyContainer& container, SAssetReferences& r
     CNode* pNode = dynamic_cast<CNode*>(&container);
     if (pNode == nullptr)
         return;
-    AddReference(references.m_setMeshes, pNode->GetMeshAssetValue());
+    if (const CNodeGeometry* pGeometry = GeometryOf(pNode))
+        AddReference(references.m_setMeshes, pGeometry->GetMeshAssetValue(*pNode));
     const PropertyRecordTable& vRecords = pNode->GetPropertyRecords();
     for (int r = 0; r < static_cast<int>(vRecords.size()); ++r)
     {

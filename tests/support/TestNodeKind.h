@@ -3,14 +3,49 @@
 // (TestKindOf), made by the kind's default constructor, with the kind's tables. A kind hides
 // the static members below to give its records, order, index, seed slots, display name, flags
 // or change hooks, and SeedPosition for seeds of its own; a class derived from a test kind that makes
-// nodes of its own answers GetKind with TestKindOf of itself.
+// nodes of its own answers GetKind with TestKindOf of itself. The descriptor places and builds the
+// kind's nodes with its own AttachToParent and BuildGeometry, where it has them.
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "dadedor/node_core/Node.h"
+#include "dadedor/node_core/NodeGeometry.h"
+
+// The placement and build of test kind TKind: its own AttachToParent and BuildGeometry, or
+// nothing where it has none (CNode's of those names call back into the descriptor).
+template <typename TKind>
+class TTestGeometry : public CNodeGeometry
+{
+public:
+    void AttachToParent(CNode& node) const override
+    {
+        if constexpr (!std::is_same_v<decltype(&TKind::AttachToParent), void (CNode::*)()>)
+            static_cast<TKind&>(node).AttachToParent();
+    }
+    void BuildGeometry(CNode& node) const override
+    {
+        if constexpr (!std::is_same_v<decltype(&TKind::BuildGeometry), void (CNode::*)()>)
+            static_cast<TKind&>(node).BuildGeometry();
+    }
+};
+
+// The descriptor with the geometry capability pGeometry.
+inline SNodeKind WithGeometry(SNodeKind kind, const CNodeGeometry* pGeometry)
+{
+    kind.m_pGeometry = pGeometry;
+    return kind;
+}
+
+// The geometry of test kind TKind (one object per kind).
+template <typename TKind>
+const CNodeGeometry* TestGeometry()
+{
+    static const TTestGeometry<TKind> s_geometry;
+    return &s_geometry;
 #include "dadedor/node_core/NodePropertyTables.h"
 
 // The tables of a test kind, read from its static members.
@@ -40,12 +75,14 @@ const SNodeKind& TestKindOf()
         .m_uiFlags = TKind::kKindFlags,
         .m_pPropertyTables = &s_tables,
         .m_pChanges = TKind::KindChanges(),
+        .m_pGeometry = TestGeometry<TKind>(),
     };
     return s_kind;
 }
 
 // The descriptor base with children and attach points answered by TNode's members
-// (TNodeChildren): one copy per TNode and base.
+// (TNodeChildren) and, where base has no geometry, TNode's placement and build (TestGeometry):
+// one copy per TNode and base.
 template <typename TNode>
 const SNodeKind& KindWithChildren(const SNodeKind& base = NoNodeKind())
 {
@@ -58,6 +95,8 @@ const SNodeKind& KindWithChildren(const SNodeKind& base = NoNodeKind())
     {
         pKind = std::make_unique<SNodeKind>(base);
         pKind->m_pChildren = &s_children;
+        if (pKind->m_pGeometry == nullptr)
+            pKind->m_pGeometry = TestGeometry<TNode>();
     }
     return *pKind;
 }

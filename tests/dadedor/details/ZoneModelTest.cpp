@@ -451,7 +451,8 @@ TEST_F(ZoneModelTest, ExportInstancesAreKeyedAndCollected)
     EXPECT_EQ(Collect(CProxyNode::kWorldBuildingFlag, again)["Rocks"].size(), 9u);
 
     auto* pMeshRock = static_cast<CProxyNode*>(pRocks->m_vNodes[1]);
-    pMeshRock->m_nGeometryOverride = Named(model, "Ground patch")->m_vNodes[0]->GetMeshAssetValue();
+    pMeshRock->m_nGeometryOverride =
+        static_cast<CZoneNode*>(Named(model, "Ground patch")->m_vNodes[0])->GetMeshAssetValue();
     EXPECT_EQ(pMeshRock->GetInstanceKey(1, PathOf("")), "Ground");
 
     auto* pDisc = static_cast<CZoneNode*>(Named(model, "Ground disc")->m_vNodes[0]);

@@ -1,6 +1,17 @@
 #include "tests/dadedor/example_kind/MarkerNode.h"
 
+#include "dadedor/node_core/NodeGeometry.h"
+
 namespace {
+
+// A marker places itself and sizes its box.
+class CMarkerGeometry final : public CNodeGeometry
+{
+public:
+    void AttachToParent(CNode& node) const override { static_cast<CMarkerNode&>(node).AttachToParent(); }
+    void BuildGeometry(CNode& node) const override { static_cast<CMarkerNode&>(node).BuildGeometry(); }
+};
+const CMarkerGeometry kGeometry{};
 
 // Ids from kFirstTestKindId up belong to the tests' kinds (NodeKind.h).
 const TNodePropertyTables<CMarkerNode> kPropertyTables{};
@@ -14,6 +25,7 @@ constexpr SNodeKind kMarkerKind{
     .m_szIcon = nullptr,
     .m_uiFlags = 0,
     .m_pPropertyTables = &kPropertyTables,
+    .m_pGeometry = &kGeometry,
 };
 
 } // namespace

@@ -23,8 +23,8 @@ public:
 
     float GetSize() const { return GetFloatValue(0); }
 
-    void AttachToParent() override;
-    void BuildGeometry() override;
+    void AttachToParent();
+    void BuildGeometry();
 };
 
 // The Marker kind's descriptor (MarkerNode.cpp).

@@ -1,13 +1,12 @@
 #include "tests/dadedor/example_kind/QuadNode.h"
 
-#include <algorithm>
-
-#include "dadedor/details/NodeExport.h"
-#include "dadedor/generation/Generator.h"
-#include "dadedor/tree_geometry/TreeGeometry.h"
+#include "dadedor/tree_geometry/GeometryChunk.h"
 #include "dadedor/tree_model/RenderKinds.h"
 
 namespace {
+
+// Drawn and exported as a cap.
+const TSingleSkinGeometry<CQuadNode> kGeometry{GeometryKind::CAP, kExportCap};
 
 // Ids from kFirstTestKindId up belong to the tests' kinds (NodeKind.h).
 const TNodePropertyTables<CQuadNode> kPropertyTables{};
@@ -21,16 +20,8 @@ constexpr SNodeKind kQuadKind{
     .m_szIcon = nullptr,
     .m_uiFlags = NODE_KIND_ON_PARENT_BOX | NODE_KIND_ONE_PER_PARENT,
     .m_pPropertyTables = &kPropertyTables,
+    .m_pGeometry = &kGeometry,
 };
-
-// The node offers nothing to draw or export: hidden, deleted or culled, or without a square.
-bool IsOffered(const CQuadNode& node)
-{
-    const CGenerator* pGenerator = node.GetGenerator();
-    return !(node.IsHidden() || (pGenerator != nullptr && pGenerator->IsHidden()) || node.IsDeleted() ||
-             node.IsCulled()) &&
-           node.GetSkin().m_uiNumIndices > 0;
-}
 
 } // namespace
 
@@ -73,26 +64,14 @@ void CQuadNode::RegisterProperties()
     CheckPropertyTemplate();
 }
 
-void CQuadNode::AttachToParent()
+void CQuadNode::FillSkin(std::vector<CSkinVertex>& vVertices, std::vector<uint32_t>& vTriangles) const
 {
-    m_ucStateFlags &= static_cast<uint8_t>(~STATE_VALID_POSITION);
-    CNode* pParent = GetParentNode();
-    if (pParent != nullptr && ComputeFromParent(pParent, nullptr, nullptr))
-        m_ucStateFlags |= STATE_VALID_POSITION;
-}
-
-void CQuadNode::BuildGeometry()
-{
-    m_skin.ResetCounts();
-    m_ucStateFlags &= static_cast<uint8_t>(~STATE_HAS_SKIN);
-    if (GetParentNode() == nullptr || !HasValidPosition())
-        return;
     const float fHalf = 0.5f * GetSize();
     const LumVector3 u = m_matFrame.GetRow(0);
     const LumVector3 v = m_matFrame.GetRow(1);
     const LumVector3 normal = m_matFrame.GetRow(2);
     const float afCorners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
-    std::vector<CSkinVertex> vVertices(4, CSkinVertex{});
+    vVertices.assign(4, CSkinVertex{});
     for (int i = 0; i < 4; ++i)
     {
         CSkinVertex& vertex = vVertices[static_cast<size_t>(i)];
@@ -105,39 +84,5 @@ void CQuadNode::BuildGeometry()
         vertex.m_afTexCoords[1] = 0.5f * (afCorners[i][1] + 1.0f);
         vertex.m_fOcclusion = 1.0f;
     }
-    m_skin.CopyVertices(vVertices);
-    m_skin.CopyIndices({0, 1, 2, 3}, false);
-    LumBoundingBox box;
-    m_skin.ComputeBounds(box);
-    m_skin.SetBounds(box);
-    SetBoundingBox(box);
-    m_ucStateFlags |= STATE_HAS_SKIN;
-}
-
-void CQuadNode::BuildLodGeometry(int, std::vector<CNodeSkin*>& vOut)
-{
-    if (IsOffered(*this))
-        vOut.push_back(&m_skin);
-}
-
-void CQuadNode::ComputeSlice(int nLod, int nRow, int nSlice, int nSliceCount)
-{
-    if (m_pGenerator == nullptr || !IsVisibleFlagSet() || !IsOffered(*this))
-        return;
-    if (nSliceCount <= 0 || nRow % nSliceCount != nSlice)
-        return;
-    m_pGenerator->FindOrCreateRenderCacheEntry(GeometryKind::CAP, nRow, GetMaterialValueIndex(), nLod, nSlice, 0,
-                                               &m_skin, 0, 0, 0);
-}
-
-void CQuadNode::CollectSkins(std::vector<CNodeSkin*>& vSkins)
-{
-    BuildLodGeometry(0, vSkins);
-}
-
-void CQuadNode::AddToExportGeometry(CTreeGeometry& geometry)
-{
-    if (!IsNodeExported(*this, geometry.m_Settings) || !IsOffered(*this))
-        return;
-    geometry.AddChunk(MakeNodeChunk(*this, 0, kExportCap, 0, m_skin, 0));
+    vTriangles = {0, 1, 2, 0, 2, 3};
 }

@@ -230,7 +230,7 @@ public:
         ++m_nInvalidations;
         CNode::Invalidate();
     }
-    void AttachToParent() override { m_ucStateFlags |= STATE_VALID_POSITION; }
+    void AttachToParent() { m_ucStateFlags |= STATE_VALID_POSITION; }
     // Gives the node one control point whose going the tally counts.
     void AddCountedControlPoint() { m_vControlPointObjects.push_back(new CCountedControlPoint(m_pPointTally)); }
     void SetChildCountEdit(int n) { EnsureCommonEdit(COMMON_NUM_CHILDREN).SetInt(n); }

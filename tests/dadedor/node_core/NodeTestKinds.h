@@ -80,7 +80,7 @@ public:
 
     float GetLength() const override { return m_aValues[REC_LENGTH].GetFloat(m_vEdits); }
 
-    void AttachToParent() override
+    void AttachToParent()
     {
         CNode* pParent = GetParentNode();
         if (pParent == nullptr)
@@ -115,7 +115,7 @@ public:
         return true;
     }
 
-    void BuildGeometry() override
+    void BuildGeometry()
     {
         ++m_nBuilds;
         LumBoundingBox box;

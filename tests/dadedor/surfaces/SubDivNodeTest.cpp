@@ -293,7 +293,7 @@ TEST_F(SubDivNodeTest, EachNodeIsInOneSliceOfTheRenderCache)
     const int nSlices = 24;
     for (int s = 0; s < nSlices; ++s)
         for (size_t k = 0; k < pGenerator->m_vNodes.size(); ++k)
-            pGenerator->m_vNodes[k]->ComputeSlice(0, static_cast<int>(k), s, nSlices);
+            static_cast<CSubDivNode*>(pGenerator->m_vNodes[k])->ComputeSlice(0, static_cast<int>(k), s, nSlices);
     const RenderCacheLevel& level = pGenerator->GetRenderCache().m_vLevels[0];
     for (size_t column = 0; column < level.size(); ++column)
     {

@@ -66,7 +66,7 @@ public:
 
     float GetLength() const override { return m_aValues[MODEL_REC_LENGTH].GetFloat(m_vEdits); }
 
-    void AttachToParent() override
+    void AttachToParent()
     {
         CNode* pParent = GetParentNode();
         if (pParent == nullptr)
@@ -99,7 +99,7 @@ public:
 
     // A box from the base to the tip, widened by a tenth of the length across, after
     // s_nGeometryWork rounds of stand-in mesh work (0 unless a benchmark sets it).
-    void BuildGeometry() override
+    void BuildGeometry()
     {
         ++m_nBuilds;
         float fWork = 0.0f;

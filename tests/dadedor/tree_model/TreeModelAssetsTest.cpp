@@ -54,7 +54,20 @@ public:
         }();
         return s_vRecords;
     }
-    int32_t GetMeshAssetValue() const override { return m_nMesh; }
+    class CGeometry : public TTestGeometry<CModelTestNode>
+    {
+    public:
+        int32_t GetMeshAssetValue(const CNode& node) const override
+        {
+            return static_cast<const CAssetTestNode&>(node).m_nMesh;
+        }
+    };
+    const SNodeKind& GetKind() const override
+    {
+        static const CGeometry s_geometry;
+        static const SNodeKind s_kind = WithGeometry(KindWithChildren<CAssetTestNode>(), &s_geometry);
+        return s_kind;
+    }
 
     SNodeValue m_aAssetValues[REC_COUNT];
     int32_t m_nMesh = -1;

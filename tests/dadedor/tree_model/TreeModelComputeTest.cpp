@@ -205,10 +205,20 @@ public:
         return true;
     }
     // Only nodes not built yet feed the id, so it is new to the walk that creates them.
-    void CollectMaterialIds(std::set<int32_t>& setIds) override
+    class CGeometry : public TTestGeometry<CModelTestNode>
     {
-        if (s_nFeedsId != 0 && m_nBuilds == 0)
-            setIds.insert(s_nFeedsId);
+    public:
+        void AddMaterialIds(const CNode& node, std::set<int32_t>& setIds) const override
+        {
+            if (s_nFeedsId != 0 && static_cast<const CPassCountingNode&>(node).m_nBuilds == 0)
+                setIds.insert(s_nFeedsId);
+        }
+    };
+    const SNodeKind& GetKind() const override
+    {
+        static const CGeometry s_geometry;
+        static const SNodeKind s_kind = WithGeometry(KindWithChildren<CPassCountingNode>(), &s_geometry);
+        return s_kind;
     }
     static inline std::atomic<int> s_anPasses[2];
     static inline int s_nFeedsId = 0;
