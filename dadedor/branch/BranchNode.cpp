@@ -6,6 +6,7 @@
 
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/NodeCapabilities.h"
+#include "dadedor/node_core/NodeColumns.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/node_core/ValueTable.h"
 #include "dadedor/scene_objects/ForceObject.h"
@@ -441,6 +442,13 @@ public:
 
 const CBranchCollision kCollision{};
 const TNodeLevels<CBranchNode> kLevels{};
+// The states of the node's properties.
+class CPropertyStates final : public CNodeColumns
+{
+public:
+    void UpdatePropertyStates(CNode& node) const override { static_cast<CBranchNode&>(node).UpdatePropertyStates(); }
+};
+const CPropertyStates kColumns{};
 constexpr SNodeKind kBranchKind{
     .m_uiFileId = 9,
     .m_szTypeName = "Branch",
@@ -451,6 +459,7 @@ constexpr SNodeKind kBranchKind{
     .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_OWN_BONES | NODE_KIND_WIND_BRANCH | NODE_KIND_READS_ANCESTOR_SKINS | NODE_KIND_BRANCH_WIND,
     .m_pCollision = &kCollision,
     .m_pLevels = &kLevels,
+    .m_pColumns = &kColumns,
 };
 } // namespace
 

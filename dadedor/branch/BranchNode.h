@@ -924,12 +924,9 @@ public:
     // "Physics:Bones" becomes real-valued for the "Relative" bone style, integer-valued
     // otherwise: on a generator's table, and on the node's own property.
     void OnGeneratorPropertiesChanged(NodePropertyTable& vTable) override;
-    void UpdatePropertyStates() override;
+    void UpdatePropertyStates();
     // Record index of an older file's value order: -1 for the dropped 55, 56, 61 and 62.
     int GetValueIndexByOrder(int nOrder) const override;
-    // Branch and cap material rows into a target without rows; with bTextures the texture
-    // coordinate settings too.
-    void CopyMaterialsFrom(CNode* pSource, CNode* pTarget, bool bTextures) override;
     // The end of a hand-drawn stroke: a longer stroke (or the generator's only node) sets
     // the generator's "Spine:Length:Absolute" to the drawn length.
     void FinishDrawing() override;

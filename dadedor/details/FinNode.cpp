@@ -10,6 +10,7 @@
 #include "dadedor/details/DetailCommon.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/NodeCapabilities.h"
+#include "dadedor/node_core/NodeColumns.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumBezierSpline.h"
@@ -226,9 +227,7 @@ void CFinNode::SetColumnOverride(int nIndex, int32_t nValue)
         m_aiAuxiliary[1] = nValue;
 }
 
-bool CFinNode::HasNoColumnOverride(int nIndex) const { return nIndex != 0 || m_aiAuxiliary[1] == 0; }
-
-void CFinNode::GetColumnOverride(int32_t& nOut, int nIndex) const { nOut = nIndex == 0 ? m_aiAuxiliary[1] : 0; }
+int32_t CFinNode::GetColumnOverride(int nIndex) const { return nIndex == 0 ? m_aiAuxiliary[1] : 0; }
 
 int32_t CFinNode::GetResolvedAuxiliaryValue() const { return ResolveIntOverride(m_aiAuxiliary[0], m_aiAuxiliary[1]); }
 
@@ -259,6 +258,7 @@ void CFinNode::ApplyCollisionPass(void* pPassData, bool)
 
 namespace {
 const TNodeLevels<CFinNode> kLevels{};
+const TNodeColumns<CFinNode> kColumns{};
 constexpr SNodeKind kFinKind{
     .m_uiFileId = 12,
     .m_szTypeName = "Fin",
@@ -268,6 +268,7 @@ constexpr SNodeKind kFinKind{
     .m_szIcon = "generator_fin.tga",
     .m_uiFlags = NODE_KIND_COLLISION_PASS,
     .m_pLevels = &kLevels,
+    .m_pColumns = &kColumns,
 };
 } // namespace
 

@@ -10,6 +10,7 @@
 #include "dadedor/details/DetailCommon.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generators/ReadyToCompute.h"
+#include "dadedor/node_core/NodeColumns.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumBezierSpline.h"
@@ -274,14 +275,7 @@ void CFrondNode::SetColumnOverride(int nIndex, int32_t nValue)
         m_aiClassValues[1] = nValue;
 }
 
-bool CFrondNode::HasNoColumnOverride(int nIndex) const { return nIndex != 0 || m_aiClassValues[1] == 0; }
-
-void CFrondNode::GetColumnOverride(int32_t& nOut, int nIndex) const { nOut = nIndex == 0 ? m_aiClassValues[1] : 0; }
-
-void CFrondNode::CopyMaterialsFrom(CNode* pSource, CNode* pTarget, bool bFlag)
-{
-    DetailKinds::CopyLeafTypeList(pSource, pTarget, bFlag);
-}
+int32_t CFrondNode::GetColumnOverride(int nIndex) const { return nIndex == 0 ? m_aiClassValues[1] : 0; }
 
 // ---- Kind answers ----
 
@@ -327,6 +321,7 @@ void CFrondNode::ApplyCollisionPass(void* pPassData, bool)
 // The kind
 
 namespace {
+const TNodeColumns<CFrondNode> kColumns{};
 constexpr SNodeKind kFrondKind{
     .m_uiFileId = 13,
     .m_szTypeName = "Frond",
@@ -335,6 +330,7 @@ constexpr SNodeKind kFrondKind{
     .m_pfnCreate = &CreateNodeOfKind<CFrondNode>,
     .m_szIcon = "generator_new_frond.tga",
     .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_LEAVES | NODE_KIND_COLLISION_RESET | NODE_KIND_WIND_LEVELS | NODE_KIND_COLLISION_PASS,
+    .m_pColumns = &kColumns,
 };
 } // namespace
 

@@ -158,12 +158,10 @@ public:
     // The node base's data, then "AltOffset" when the mesh override is not 0.
     void SaveXml(LumMasterXMLInterface& xml) override;
     void LoadXml(LumMasterXMLInterface& xml) override;
-    void SetColumnOverride(int nIndex, int32_t nValue) override;
-    bool HasNoColumnOverride(int nIndex) const override;
-    void GetColumnOverride(int32_t& nOut, int nIndex) const override;
+    void SetColumnOverride(int nIndex, int32_t nValue);
+    int32_t GetColumnOverride(int nIndex) const;
     int32_t GetMeshAssetValue() const override { return m_nMeshId; }
     int GetMaterialValueIndex() const override { return FrondValue::MATERIAL; }
-    void CopyMaterialsFrom(CNode* pSource, CNode* pTarget, bool bFlag) override;
 
     // ---- Kind answers ----
     bool IsOnePerParent() const override { return true; }

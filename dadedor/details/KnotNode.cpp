@@ -174,11 +174,6 @@ void CKnotNode::LoadXml(LumMasterXMLInterface& xml)
     Invalidate();
 }
 
-void CKnotNode::CopyMaterialsFrom(CNode* pSource, CNode* pTarget, bool bFlag)
-{
-    DetailKinds::CopyLeafTypeList(pSource, pTarget, bFlag);
-}
-
 // ---- Kind answers ----
 
 float CKnotNode::GetArea() const

@@ -157,7 +157,6 @@ public:
     static void FillPropertyGroups(std::vector<SPropertyGroup>& vGroups, bool bGeneratorsEdited);
     void ResetLightmapScalars(NodePropertyTable& vTable) override;
     void LoadXml(LumMasterXMLInterface& xml) override;
-    void CopyMaterialsFrom(CNode* pSource, CNode* pTarget, bool bFlag) override;
 
     // ---- Kind answers ----
     float GetLength() const override { return m_fExtent; }

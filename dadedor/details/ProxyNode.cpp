@@ -17,6 +17,7 @@
 #include "dadedor/details/ZoneShared.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/NodeCapabilities.h"
+#include "dadedor/node_core/NodeColumns.h"
 #include "dadedor/node_core/PropertyHandle.h"
 #include "dadedor/node_core/SkinVertex.h"
 #include "dadedor/tree_model/RenderKinds.h"
@@ -122,9 +123,7 @@ void CProxyNode::SetColumnOverride(int nIndex, int32_t nValue)
         m_nGeometryOverride = nValue;
 }
 
-bool CProxyNode::HasNoColumnOverride(int nIndex) const { return nIndex != 0 || m_nGeometryOverride == 0; }
-
-void CProxyNode::GetColumnOverride(int32_t& nOut, int nIndex) const { nOut = nIndex == 0 ? m_nGeometryOverride : 0; }
+int32_t CProxyNode::GetColumnOverride(int nIndex) const { return nIndex == 0 ? m_nGeometryOverride : 0; }
 
 int32_t CProxyNode::GetGeometryId() const { return ResolveIntOverride(m_nGeneratedGeometry, m_nGeometryOverride); }
 
@@ -431,6 +430,7 @@ public:
 };
 
 const CProxyMeshDrop kMeshDrop{};
+const TNodeColumns<CProxyNode> kColumns{};
 constexpr SNodeKind kProxyKind{
     .m_uiFileId = 4,
     .m_szTypeName = "Proxy",
@@ -440,6 +440,7 @@ constexpr SNodeKind kProxyKind{
     .m_szIcon = "generator_proxy.tga",
     .m_uiFlags = NODE_KIND_LEGACY | NODE_KIND_COLLIDER | NODE_KIND_CULLS_PROXIES,
     .m_pMeshDrop = &kMeshDrop,
+    .m_pColumns = &kColumns,
 };
 } // namespace
 

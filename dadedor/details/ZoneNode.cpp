@@ -15,6 +15,7 @@
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generators/ReadyToCompute.h"
 #include "dadedor/node_core/NodeCapabilities.h"
+#include "dadedor/node_core/NodeColumns.h"
 #include "dadedor/node_core/PropertyHandle.h"
 #include "dadedor/node_core/NodeForces.h"
 #include "dadedor/node_core/SplineProperty.h"
@@ -255,9 +256,7 @@ void CZoneNode::SetColumnOverride(int nIndex, int32_t nValue)
         m_nOwnMeshId = nValue;
 }
 
-bool CZoneNode::HasNoColumnOverride(int nIndex) const { return nIndex != 0 || m_aiOverride[0] == 0; }
-
-void CZoneNode::GetColumnOverride(int32_t& nOut, int nIndex) const { nOut = nIndex == 0 ? m_aiOverride[0] : 0; }
+int32_t CZoneNode::GetColumnOverride(int nIndex) const { return nIndex == 0 ? m_aiOverride[0] : 0; }
 
 void CZoneNode::OnGeneratorAssetsAssigned(NodePropertyTable& vTable)
 {
@@ -616,6 +615,7 @@ public:
 };
 
 const CZoneMeshDrop kMeshDrop{};
+const TNodeColumns<CZoneNode> kColumns{};
 constexpr SNodeKind kZoneKind{
     .m_uiFileId = 3,
     .m_szTypeName = "Zone",
@@ -625,6 +625,7 @@ constexpr SNodeKind kZoneKind{
     .m_szIcon = "generator_zone.tga",
     .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_HIDDEN_MESHES | NODE_KIND_GROUND,
     .m_pMeshDrop = &kMeshDrop,
+    .m_pColumns = &kColumns,
 };
 } // namespace
 

@@ -168,9 +168,8 @@ public:
     // No mesh row is no fault: a disc zone, a spike proxy.
     bool AllowsNoMaterial() const override { return true; }
     void OnMasksChanged(bool bRecursive) override;
-    void SetColumnOverride(int nIndex, int32_t nValue) override;
-    bool HasNoColumnOverride(int nIndex) const override;
-    void GetColumnOverride(int32_t& nOut, int nIndex) const override;
+    void SetColumnOverride(int nIndex, int32_t nValue);
+    int32_t GetColumnOverride(int nIndex) const;
     void OnGeneratorAssetsAssigned(NodePropertyTable& vTable) override;
     // "Lightmap:Weight" of the generator back to 1 with one flat curve.
     void ResetLightmapScalars(NodePropertyTable& vTable) override;

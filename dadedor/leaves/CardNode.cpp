@@ -12,6 +12,7 @@
 #include "dadedor/leaves/LeafMeshNode.h"
 #include "dadedor/node_core/MeshRenderBuffer.h"
 #include "dadedor/node_core/NodeCapabilities.h"
+#include "dadedor/node_core/NodeColumns.h"
 #include "dadedor/node_core/PropertyTableEdits.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/tree_model/TreeModel.h"
@@ -140,6 +141,7 @@ void CCardNode::ClearGeometryRecursive()
 
 namespace {
 const TNodeLevels<CCardNode> kLevels{};
+const TNodeColumns<CCardNode> kColumns{};
 constexpr SNodeKind kCardKind{
     .m_uiFileId = 14,
     .m_szTypeName = "Card",
@@ -149,6 +151,7 @@ constexpr SNodeKind kCardKind{
     .m_szIcon = "generator_leaf_card.tga",
     .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_LEAVES | NODE_KIND_COLLISION_PASS,
     .m_pLevels = &kLevels,
+    .m_pColumns = &kColumns,
 };
 } // namespace
 

@@ -11,6 +11,7 @@
 #include "dadedor/generation/Generator.h"
 #include "dadedor/leaves/LeafValues.h"
 #include "dadedor/node_core/NodeCapabilities.h"
+#include "dadedor/node_core/NodeColumns.h"
 #include "dadedor/node_core/PropertyTableEdits.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/tree_model/TimelineSettings.h"
@@ -275,6 +276,7 @@ public:
 
 const CLeafMeshCollision kCollision{};
 const TNodeLevels<CLeafMeshNode> kLevels{};
+const TNodeColumns<CLeafMeshNode> kColumns{};
 constexpr SNodeKind kLeafMeshKind{
     .m_uiFileId = 8,
     .m_szTypeName = "Leaf Mesh",
@@ -285,6 +287,7 @@ constexpr SNodeKind kLeafMeshKind{
     .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_LEAVES | NODE_KIND_COLLISION_PASS,
     .m_pCollision = &kCollision,
     .m_pLevels = &kLevels,
+    .m_pColumns = &kColumns,
 };
 } // namespace
 

@@ -10,6 +10,7 @@
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generation/PropertyChanges.h"
 #include "dadedor/leaves/LeafValues.h"
+#include "dadedor/node_core/NodeColumns.h"
 #include "dadedor/node_core/NodeSkin.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/tree_model/TreeModel.h"
@@ -530,9 +531,7 @@ void CLeafNode::SetColumnOverride(int nIndex, int32_t nValue)
         m_nAltGeometry = nValue;
 }
 
-bool CLeafNode::HasNoColumnOverride(int nIndex) const { return nIndex != 0 || m_nAltGeometry == 0; }
-
-void CLeafNode::GetColumnOverride(int32_t& nOut, int nIndex) const { nOut = nIndex == 0 ? m_nAltGeometry : 0; }
+int32_t CLeafNode::GetColumnOverride(int nIndex) const { return nIndex == 0 ? m_nAltGeometry : 0; }
 
 int32_t CLeafNode::GetMeshChoice() const { return ResolveIntOverride(m_nRowGeometry, m_nAltGeometry); }
 
@@ -547,6 +546,7 @@ void CLeafNode::CollectMaterialIds(std::set<int32_t>& setIds)
 // The kind
 
 namespace {
+const TNodeColumns<CLeafNode> kColumns{};
 constexpr SNodeKind kLeafKind{
     .m_uiFileId = 2,
     .m_szTypeName = "Leaf",
@@ -555,6 +555,7 @@ constexpr SNodeKind kLeafKind{
     .m_pfnCreate = &CreateNodeOfKind<CLeafNode>,
     .m_szIcon = "generator_leaf.tga",
     .m_uiFlags = NODE_KIND_LEGACY | NODE_KIND_LEAVES | NODE_KIND_COLLISION_PASS,
+    .m_pColumns = &kColumns,
 };
 } // namespace
 

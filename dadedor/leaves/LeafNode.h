@@ -169,9 +169,8 @@ public:
     void LoadXml(LumMasterXMLInterface& xml) override;
 
     // ---- Choices (column 0: row geometry / alternate geometry) ----
-    void SetColumnOverride(int nIndex, int32_t nValue) override;
-    bool HasNoColumnOverride(int nIndex) const override;
-    void GetColumnOverride(int32_t& nOut, int nIndex) const override;
+    void SetColumnOverride(int nIndex, int32_t nValue);
+    int32_t GetColumnOverride(int nIndex) const;
     int32_t GetMeshChoice() const;
     int32_t GetMeshAssetValue() const override { return GetMeshChoice(); }
     int GetMaterialValueIndex() const override { return LeafValue::TYPE; }

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "dadedor/generation/Generator.h"
+#include "dadedor/node_core/NodeColumns.h"
 #include "dadedor/node_core/NodeMessageBuckets.h"
 #include "dadedor/node_core/PropertyHandle.h"
 #include "dadedor/scene_objects/ForceObject.h"
@@ -351,7 +352,8 @@ bool CNode::IsValueEdited(int nRecord) const
         return false;
     const bool bNoEdit = pValue == nullptr || pValue->HasNoEdit();
     const int nColumn = vRecords[nRecord].m_nColumnOverrideIndex;
-    const bool bNoOverride = nColumn == -1 || HasNoColumnOverride(nColumn);
+    const CNodeColumns* pColumns = ColumnsOf(this);
+    const bool bNoOverride = nColumn == -1 || pColumns == nullptr || pColumns->GetOverride(*this, nColumn) == 0;
     return !(bNoEdit && bNoOverride);
 }
 
@@ -362,10 +364,11 @@ void CNode::ResetNodeValue(int nRecord)
         return;
     const SPropertyRecord& record = GetPropertyRecords()[nRecord];
     pValue->ResetProperty(record, GetEditProperty(nRecord));
-    if (record.m_nColumnOverrideIndex != -1 &&
+    const CNodeColumns* pColumns = ColumnsOf(this);
+    if (pColumns != nullptr && record.m_nColumnOverrideIndex != -1 &&
         (record.m_bCurve || record.m_bMaterialList || record.m_nType == 2 || record.m_nType == 3 ||
          record.m_nType == 4))
-        SetColumnOverride(record.m_nColumnOverrideIndex, 0);
+        pColumns->SetOverride(*this, record.m_nColumnOverrideIndex, 0);
 }
 
 int CNode::GetShapeCount() const
@@ -509,12 +512,14 @@ void CNode::SetNodeValueFloat(int nIndex, float fValue)
 
 void CNode::SetColumnOverrideOneBased(int nIndex, int32_t nValue)
 {
-    SetColumnOverride(nIndex - 1, nValue);
+    if (const CNodeColumns* pColumns = ColumnsOf(this))
+        pColumns->SetOverride(*this, nIndex - 1, nValue);
 }
 
 void CNode::GetColumnOverrideOneBased(int32_t& nOut, int nIndex) const
 {
-    GetColumnOverride(nOut, nIndex - 1);
+    const CNodeColumns* pColumns = ColumnsOf(this);
+    nOut = pColumns != nullptr ? pColumns->GetOverride(*this, nIndex - 1) : 0;
 }
 
 float CNode::GetScaledSink() const

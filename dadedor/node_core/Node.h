@@ -276,12 +276,10 @@ public:
     virtual bool WritesValuesInPlace() const { return true; }
 
     // ---- Column overrides (geometry or mesh choices of material records) ----
+    // The kind's CNodeColumns (SNodeKind::m_pColumns) with a column index from 1; nothing and 0
+    // for a kind without them.
     void SetColumnOverrideOneBased(int nIndex, int32_t nValue);
-    virtual void SetColumnOverride(int nIndex, int32_t nValue) {}
-    virtual bool HasNoColumnOverride(int nIndex) const { return true; }
     void GetColumnOverrideOneBased(int32_t& nOut, int nIndex) const;
-    virtual void GetColumnOverride(int32_t& nOut, int nIndex) const { nOut = 0; }
-    virtual void CopyMaterialsFrom(CNode* pSource, CNode* pTarget, bool bFlag) {}
     virtual void OnGeneratorAssetsAssigned(NodePropertyTable& vTable) {}
 
     // ---- Placement values ----
@@ -485,11 +483,8 @@ public:
     void ResetNodeEdits();
 
     // ---- Template hooks (work on a generator's property table) ----
-    virtual bool GetPropertyState(NodePropertyTable& vTable) { return true; }
-    virtual bool IsSeedVisible(int nSlot) const { return true; }
+    // Seed visibility and property states: the kind's CNodeColumns (SNodeKind::m_pColumns).
     virtual void OnPropertyButton(LumProperty* pProperty, NodePropertyTable& vTable) {}
-    // Enables or disables the node's own properties by its values.
-    virtual void UpdatePropertyStates() {}
 
     // ---- Selection tests ----
     virtual bool IsSelectableForEdit(bool bIncludeAncestors) const;

@@ -4,6 +4,7 @@
 
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/Node.h"
+#include "dadedor/node_core/NodeColumns.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumBezierSpline.h"
@@ -204,7 +205,8 @@ void CNode::ApplyRecordPropertyChange(int r, bool& bStored, bool& bInvalidatePar
             LumProperty* pGeometry = pMulti->GetChild(0, 0);
             if (pGeometry != nullptr && pGeometry->IsChanged())
             {
-                SetColumnOverride(record.m_nColumnOverrideIndex, pGeometry->GetInt());
+                if (const CNodeColumns* pColumns = ColumnsOf(this))
+                    pColumns->SetOverride(*this, record.m_nColumnOverrideIndex, pGeometry->GetInt());
                 bAny = true;
             }
         }
@@ -213,7 +215,8 @@ void CNode::ApplyRecordPropertyChange(int r, bool& bStored, bool& bInvalidatePar
             LumProperty* pMesh = pMulti->GetChild(0, record.MaterialColumn() + 1);
             if (pMesh != nullptr && pMesh->IsChanged())
             {
-                SetColumnOverride(record.m_nColumnOverrideIndex, pMesh->GetInt());
+                if (const CNodeColumns* pColumns = ColumnsOf(this))
+                    pColumns->SetOverride(*this, record.m_nColumnOverrideIndex, pMesh->GetInt());
                 bAny = true;
             }
         }

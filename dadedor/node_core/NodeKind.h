@@ -14,6 +14,7 @@ class CNode;
 class CNodeBatches;
 class CNodeCage;
 class CNodeCollision;
+class CNodeColumns;
 class CNodeJoining;
 class CNodeLevels;
 class CNodeMeshDrop;
@@ -77,6 +78,7 @@ struct SNodeKind
     const CNodeMeshDrop* m_pMeshDrop = nullptr;
     const CNodeCage* m_pCage = nullptr;
     const CNodeLevels* m_pLevels = nullptr;
+    const CNodeColumns* m_pColumns = nullptr;  // NodeColumns.h
 
     bool Has(uint32_t uiFlags) const { return (m_uiFlags & uiFlags) != 0; }
 };

@@ -1,6 +1,7 @@
 // The spine node: construction and identity, values and curves, the small answers of the node
 // protocol, render-cache slices, bones at a position and the button properties.
 #include "dadedor/node_core/NodeCapabilities.h"
+#include "dadedor/node_core/NodeColumns.h"
 #include "dadedor/spine/SpineNode.h"
 
 #include <cmath>
@@ -427,6 +428,17 @@ public:
 };
 
 const CSpineCollision kCollision{};
+// The frond mesh override, the seeds the generator shows and the states of the node's properties.
+class CSpineColumns final : public TNodeColumns<CSpineNode>
+{
+public:
+    bool IsSeedVisible(const CNode& node, int nSlot) const override
+    {
+        return static_cast<const CSpineNode&>(node).IsSeedVisible(nSlot);
+    }
+    void UpdatePropertyStates(CNode& node) const override { static_cast<CSpineNode&>(node).UpdatePropertyStates(); }
+};
+const CSpineColumns kColumns{};
 constexpr SNodeKind kSpineKind{
     .m_uiFileId = 1,
     .m_szTypeName = "Spine",
@@ -436,6 +448,7 @@ constexpr SNodeKind kSpineKind{
     .m_szIcon = "Legacy/generator_spine.tga",
     .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_OWN_BONES | NODE_KIND_LEGACY | NODE_KIND_HAND_DRAWN | NODE_KIND_BRANCH_WIND,
     .m_pCollision = &kCollision,
+    .m_pColumns = &kColumns,
 };
 } // namespace
 

@@ -355,7 +355,7 @@ public:
     // The seed's visibility for a generator's table (null: every seed shown). A slot outside 0..3
     // prints an internal error and answers true.
     static bool IsSeedVisibleFor(int nSlot, const NodePropertyTable* pTable, const std::string& nodeName);
-    bool IsSeedVisible(int nSlot) const override;
+    bool IsSeedVisible(int nSlot) const;
     // The icon file ("/../app_data/Legacy/...") of the three geometry switches.
     static const char* IconFileFor(bool bBranch, bool bFrond, bool bLeafStyle);
     // Binds the icon of the generator the template is asked for (GL, SpineNodeIconDraw.cpp;
@@ -379,9 +379,8 @@ public:
     bool PropagatesGeometryChange() const override { return (m_uSpineFlags & FLAG_WELDED) != 0; }
     int32_t GetMaterialForValue(int nValueIndex) const;
     int32_t GetMeshForValue(int nValueIndex) const { return nValueIndex == SpineValue::MATERIALS_FROND ? m_nFrondMesh : 0; }
-    void SetColumnOverride(int nIndex, int32_t nValue) override { m_nMeshOverride = nValue; }
-    bool HasNoColumnOverride(int nIndex) const override { return m_nMeshOverride == 0; }
-    void GetColumnOverride(int32_t& nOut, int nIndex) const override { nOut = m_nMeshOverride; }
+    void SetColumnOverride(int nIndex, int32_t nValue) { m_nMeshOverride = nValue; }
+    int32_t GetColumnOverride(int nIndex) const { return m_nMeshOverride; }
     void SetLinkedValue(int nIndex, const SNodeValue& value) override;
     int32_t GetResolvedAuxiliaryValue() const;
     int GetBoneIdAt(float fPosition, uint32_t uiSeedId) const override;
@@ -403,7 +402,6 @@ public:
     void SetWindApply(NodePropertyTable& vTable, bool bApply) override;
     int GetWindCurveIndex() const override { return SpineValue::WIND_WEIGHT; }
     // ---- Materials and collection meshes (SpineNodeMaterials.cpp) ----
-    void CopyMaterialsFrom(CNode* pSource, CNode* pTarget, bool bTextures) override;
     // "Materials:Sync index" on with more than one branch material and more than one frond or
     // cap material.
     bool SharesPrimaryChoice(const NodePropertyTable& vTable) const override;
@@ -421,7 +419,7 @@ public:
     bool NeedsSequentialCollection(bool bEarly, const std::set<int32_t>& setIds) const override;
     bool AcceptsPass(int nPass) const override;
     void OnGeneratorPropertiesChanged(NodePropertyTable& vTable) override;
-    void UpdatePropertyStates() override;
+    void UpdatePropertyStates();
     // ---- Children (SpineNodeAnchoring.cpp) ----
     // The part a child at the relative position lies on (the side selector's bit 0 picks the
     // right arm past the fork or past the main part's last vertex), or null without a record;

@@ -1,5 +1,6 @@
 // The branch-mesh node: construction and identity, the property template, values and curves,
 // the property rules and tabs, file data and the output to render caches and export.
+#include "dadedor/node_core/NodeColumns.h"
 #include "dadedor/surfaces/BranchMeshNode.h"
 
 #include <algorithm>
@@ -173,22 +174,15 @@ void CBranchMeshNode::LoadXml(LumMasterXMLInterface& xml)
     Invalidate();
 }
 
-void CBranchMeshNode::CopyMaterialsFrom(CNode* pSource, CNode* pTarget, bool bFlag)
-{
-    DetailKinds::CopyLeafTypeList(pSource, pTarget, bFlag);
-}
-
 void CBranchMeshNode::SetColumnOverride(int nIndex, int32_t nValue)
 {
     if (nIndex == 0)
         m_aiClassValues[1] = nValue;
 }
 
-bool CBranchMeshNode::HasNoColumnOverride(int nIndex) const { return nIndex != 0 || m_aiClassValues[1] == 0; }
-
-void CBranchMeshNode::GetColumnOverride(int32_t& nOut, int nIndex) const
+int32_t CBranchMeshNode::GetColumnOverride(int nIndex) const
 {
-    nOut = nIndex == 0 ? m_aiClassValues[1] : 0;
+    return nIndex == 0 ? m_aiClassValues[1] : 0;
 }
 
 float CBranchMeshNode::GetLength() const
@@ -307,6 +301,7 @@ void CBranchMeshNode::AddToExportGeometry(CTreeGeometry& geometry)
 
 namespace {
 const TNodeLevels<CBranchMeshNode> kLevels{};
+const TNodeColumns<CBranchMeshNode> kColumns{};
 constexpr SNodeKind kBranchMeshKind{
     .m_uiFileId = 15,
     .m_szTypeName = "BranchMesh",
@@ -316,6 +311,7 @@ constexpr SNodeKind kBranchMeshKind{
     .m_szIcon = "generator_branch_mesh_node.tga",
     .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_BETA | NODE_KIND_MESH_SURFACE | NODE_KIND_SELECTION_ANCHOR,
     .m_pLevels = &kLevels,
+    .m_pColumns = &kColumns,
 };
 } // namespace
 

@@ -115,11 +115,8 @@ public:
                           bool bVertexColors) override;
     void GetPropertyGroups(std::vector<SPropertyGroup>& vGroups) override;
     void LoadXml(LumMasterXMLInterface& xml) override;
-    // The leaf-type material list of the source's generator into the target's.
-    void CopyMaterialsFrom(CNode* pSource, CNode* pTarget, bool bFlag) override;
-    void SetColumnOverride(int nIndex, int32_t nValue) override;
-    bool HasNoColumnOverride(int nIndex) const override;
-    void GetColumnOverride(int32_t& nOut, int nIndex) const override;
+    void SetColumnOverride(int nIndex, int32_t nValue);
+    int32_t GetColumnOverride(int nIndex) const;
     int GetMaterialValueIndex() const override { return BranchMeshValue::MATERIAL; }
     int32_t GetMeshAssetValue() const override { return m_nMeshId; }
     int GetPropertyHandleMode(bool, CNode*, int) const override { return 0; }

@@ -1,5 +1,6 @@
 // The SubDiv node: construction and identity, values and curves, and the small answers of the
 // node protocol.
+#include "dadedor/node_core/NodeColumns.h"
 #include "dadedor/surfaces/SubDivNode.h"
 
 #include <cmath>
@@ -92,6 +93,13 @@ bool CSubDivNode::IsSelectableForEdit(bool bIncludeAncestors) const
 // The kind
 
 namespace {
+// The states of the node's properties.
+class CPropertyStates final : public CNodeColumns
+{
+public:
+    void UpdatePropertyStates(CNode& node) const override { static_cast<CSubDivNode&>(node).UpdatePropertyStates(); }
+};
+const CPropertyStates kColumns{};
 constexpr SNodeKind kSubDivKind{
     .m_uiFileId = 6,
     .m_szTypeName = "SubDiv",
@@ -100,6 +108,7 @@ constexpr SNodeKind kSubDivKind{
     .m_pfnCreate = &CreateNodeOfKind<CSubDivNode>,
     .m_szIcon = "generator_subdiv.tga",
     .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_OWN_BONES | NODE_KIND_LEGACY | NODE_KIND_BRANCH_WIND,
+    .m_pColumns = &kColumns,
 };
 } // namespace
 

@@ -216,7 +216,7 @@ public:
     bool GetPropertyState(LumProperty* pProperty, NodePropertyTable& vTable, bool bHandDrawn,
                           bool bVertexColors) override;
     void OnGeneratorPropertiesChanged(NodePropertyTable& vTable) override;
-    void UpdatePropertyStates() override;
+    void UpdatePropertyStates();
     void OnHandDrawn(NodePropertyTable& vTable) override;
     LumMatrix3 GetRollFrame() const override;
     float GetNewCurveFit() const override;

@@ -41,7 +41,7 @@ TEST_F(NodeBaseTest, KindDefaultsOfTheInterface)
 {
     CTestNode node;
     EXPECT_FALSE(node.IsTreeRoot());
-    EXPECT_EQ(&node.GetKind(), &NoNodeKind());
+    EXPECT_EQ(&node.CNode::GetKind(), &NoNodeKind());
     EXPECT_EQ(node.GetKind().m_uiFlags, 0u);
     EXPECT_FALSE(node.IsSubdivided());
     EXPECT_FALSE(node.ComputesInDeferredPass());

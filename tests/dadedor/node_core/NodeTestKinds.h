@@ -15,6 +15,8 @@
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generation/Link.h"
 #include "dadedor/node_core/Node.h"
+#include "dadedor/node_core/NodeColumns.h"
+#include "dadedor/node_core/NodeKind.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "tests/support/TestFixtures.h"
 #include "tests/support/TestNodeKind.h"
@@ -43,6 +45,8 @@ public:
         return id;
     }
     std::string GetTypeName() const override { return "TestKind"; }
+    // No id, names or flags: only the capabilities the members below answer.
+    const SNodeKind& GetKind() const override;
     std::string GetDisplayName() const override { return "Test Kind"; }
     CNode* CreateInstance() const override { return new CTestNode(); }
     PropertyRecordTable& GetPropertyRecords() const override { return Records(); }
@@ -139,13 +143,13 @@ public:
     }
     void CreateControlPoints() override { ++m_nControlPointCreations; }
 
-    void SetColumnOverride(int nIndex, int32_t nValue) override
+    // Column 0 overrides the material row's geometry choice (the kind's CNodeColumns).
+    void SetColumnOverride(int nIndex, int32_t nValue)
     {
         if (nIndex == 0)
             m_nColumnOverride = nValue;
     }
-    bool HasNoColumnOverride(int nIndex) const override { return nIndex != 0 || m_nColumnOverride == 0; }
-    void GetColumnOverride(int32_t& nOut, int nIndex) const override { nOut = nIndex == 0 ? m_nColumnOverride : 0; }
+    int32_t GetColumnOverride(int nIndex) const { return nIndex == 0 ? m_nColumnOverride : 0; }
     float GetResampleCurveFitScalar() const override { return m_fResampleScalar; }
 
     // Test access to the protected state.
@@ -184,6 +188,13 @@ public:
 };
 
 inline std::vector<int> CTestNode::s_vOrder = {0, 1, 2, 3, 4, 5};
+
+inline const SNodeKind& CTestNode::GetKind() const
+{
+    static const TNodeColumns<CTestNode> s_columns{};
+    static const SNodeKind s_kind{.m_pColumns = &s_columns};
+    return s_kind;
+}
 
 // Places m_nCount children evenly along each parent, turned by a draw from the shared random
 // table seeded with the parent's seed key, and gives every node the length m_fLength.
