@@ -7,6 +7,8 @@
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/NodeCapabilities.h"
 #include "dadedor/node_core/NodeColumns.h"
+#include "dadedor/node_core/NodePasses.h"
+#include "dadedor/node_core/NodeSubdivision.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/node_core/ValueTable.h"
 #include "dadedor/scene_objects/ForceObject.h"
@@ -449,6 +451,33 @@ public:
     void UpdatePropertyStates(CNode& node) const override { static_cast<CBranchNode&>(node).UpdatePropertyStates(); }
 };
 const CPropertyStates kColumns{};
+// A welded branch's subtree follows a re-placed parent; the children of a SubD branch with
+// cage faces are placed one at a time.
+class CBranchPasses final : public CNodePasses
+{
+public:
+    bool PropagatesGeometryChange(const CNode& node) const override
+    {
+        return static_cast<const CBranchNode&>(node).PropagatesGeometryChange();
+    }
+    bool ComputesSequentially(const CNode& node) const override
+    {
+        return static_cast<const CBranchNode&>(node).ComputesSequentially();
+    }
+};
+const CBranchPasses kPasses{};
+// A SubD branch is a source of its ancestors' cage.
+class CBranchSubdivision final : public CNodeSubdivision
+{
+public:
+    CNode* GetCageNode(const CNode& node) const override { return Of(node).GetCageNode(); }
+    bool HasSubdivisionSkin(const CNode& node) const override { return Of(node).IsSubdSkin(); }
+    bool HasFailedCageAttach(const CNode& node) const override { return Of(node).HasFailedCageAttach(); }
+
+private:
+    static const CBranchNode& Of(const CNode& node) { return static_cast<const CBranchNode&>(node); }
+};
+const CBranchSubdivision kSubdivision{};
 constexpr SNodeKind kBranchKind{
     .m_uiFileId = 9,
     .m_szTypeName = "Branch",
@@ -460,6 +489,8 @@ constexpr SNodeKind kBranchKind{
     .m_pCollision = &kCollision,
     .m_pLevels = &kLevels,
     .m_pColumns = &kColumns,
+    .m_pPasses = &kPasses,
+    .m_pSubdivision = &kSubdivision,
 };
 } // namespace
 

@@ -10,6 +10,8 @@
 #include "dadedor/details/DetailCommon.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/NodeCapabilities.h"
+#include "dadedor/node_core/NodePasses.h"
+#include "dadedor/node_core/NodeSubdivision.h"
 #include "dadedor/node_core/PropertyHandle.h"
 #include "dadedor/node_core/SpineVertex.h"
 #include "dadedor/node_core/SplineProperty.h"
@@ -196,14 +198,13 @@ int CCapNode::GetWindLevel() const
 
 bool CCapNode::UsesSubdivision() const
 {
-    const CNode* pParent = GetParentNode();
-    return pParent != nullptr && (pParent->IsSubdivided() || pParent->HasSubdivisionSkin());
+    return HasSubdivisionSkin(GetParentNode());
 }
 
 CNode* CCapNode::GetCageNode() const
 {
     const CNode* pParent = GetParentNode();
-    return pParent != nullptr ? pParent->GetCageNode() : nullptr;
+    return CageNodeOf(pParent);
 }
 
 const std::vector<SCageFaceRecord>* CCapNode::GetSubdivisionQuads() const
@@ -219,7 +220,7 @@ CNodeSkin* CCapNode::GetSubdivisionSkin(int nPart)
 bool CCapNode::IsSubdivisionAttachFailed() const
 {
     const CNode* pParent = GetParentNode();
-    return pParent != nullptr && pParent->HasFailedCageAttach();
+    return IsCageAttachFailed(pParent);
 }
 
 float CCapNode::GetArea() const
@@ -295,6 +296,23 @@ public:
     }
 };
 const CCapLevels kLevels{};
+// The collection meshes the node reads.
+class CPasses final : public CNodePasses
+{
+public:
+    void GetReadCollectionIds(const CNode& node, std::vector<int32_t>& vIds) const override
+    {
+        static_cast<const CCapNode&>(node).GetReadCollectionIds(vIds);
+    }
+};
+const CPasses kPasses{};
+// A cap on a SubD parent is a source of the parent's cage.
+class CCapSubdivision final : public CNodeSubdivision
+{
+public:
+    CNode* GetCageNode(const CNode& node) const override { return static_cast<const CCapNode&>(node).GetCageNode(); }
+};
+const CCapSubdivision kSubdivision{};
 constexpr SNodeKind kCapKind{
     .m_uiFileId = 10,
     .m_szTypeName = "Cap",
@@ -304,6 +322,8 @@ constexpr SNodeKind kCapKind{
     .m_szIcon = "generator_cap.tga",
     .m_uiFlags = 0,
     .m_pLevels = &kLevels,
+    .m_pPasses = &kPasses,
+    .m_pSubdivision = &kSubdivision,
 };
 } // namespace
 

@@ -11,6 +11,7 @@
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/NodeCapabilities.h"
 #include "dadedor/node_core/NodeColumns.h"
+#include "dadedor/node_core/NodePasses.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumBezierSpline.h"
@@ -259,6 +260,16 @@ void CFinNode::ApplyCollisionPass(void* pPassData, bool)
 namespace {
 const TNodeLevels<CFinNode> kLevels{};
 const TNodeColumns<CFinNode> kColumns{};
+// The collection meshes the node reads.
+class CPasses final : public CNodePasses
+{
+public:
+    void GetReadCollectionIds(const CNode& node, std::vector<int32_t>& vIds) const override
+    {
+        static_cast<const CFinNode&>(node).GetReadCollectionIds(vIds);
+    }
+};
+const CPasses kPasses{};
 constexpr SNodeKind kFinKind{
     .m_uiFileId = 12,
     .m_szTypeName = "Fin",
@@ -269,6 +280,7 @@ constexpr SNodeKind kFinKind{
     .m_uiFlags = NODE_KIND_COLLISION_PASS,
     .m_pLevels = &kLevels,
     .m_pColumns = &kColumns,
+    .m_pPasses = &kPasses,
 };
 } // namespace
 

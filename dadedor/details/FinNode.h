@@ -234,7 +234,7 @@ public:
     void AddCollectionSkins();
     void AddToLeafCollision(LeafCollisionPassMap& map);
     // Its mesh and its generator's collection ids.
-    void GetReadCollectionIds(std::vector<int32_t>& vIds) const override;
+    void GetReadCollectionIds(std::vector<int32_t>& vIds) const;
     // Handles (FinNodeHandles.cpp): five rings about the fin's centre, position and rotation.
     void FillManipulators(std::vector<SPropertyHandle>& vHandles) override;
 

@@ -11,6 +11,7 @@
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generators/ReadyToCompute.h"
 #include "dadedor/node_core/NodeColumns.h"
+#include "dadedor/node_core/NodePasses.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumBezierSpline.h"
@@ -322,6 +323,7 @@ void CFrondNode::ApplyCollisionPass(void* pPassData, bool)
 
 namespace {
 const TNodeColumns<CFrondNode> kColumns{};
+const TNodeCollectionPasses<CFrondNode> kPasses{};
 constexpr SNodeKind kFrondKind{
     .m_uiFileId = 13,
     .m_szTypeName = "Frond",
@@ -331,6 +333,7 @@ constexpr SNodeKind kFrondKind{
     .m_szIcon = "generator_new_frond.tga",
     .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_LEAVES | NODE_KIND_COLLISION_RESET | NODE_KIND_WIND_LEVELS | NODE_KIND_COLLISION_PASS,
     .m_pColumns = &kColumns,
+    .m_pPasses = &kPasses,
 };
 } // namespace
 

@@ -10,6 +10,7 @@
 #include "dadedor/details/DetailCommon.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generators/ReadyToCompute.h"
+#include "dadedor/node_core/NodePasses.h"
 #include "dadedor/node_core/PropertyHandle.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/tree_geometry/GeometryChunk.h"
@@ -438,6 +439,7 @@ void CKnotNode::FillManipulators(std::vector<SPropertyHandle>& vHandles)
 // The kind
 
 namespace {
+const TNodeCollectionPasses<CKnotNode> kPasses{};
 constexpr SNodeKind kKnotKind{
     .m_uiFileId = 11,
     .m_szTypeName = "Knot",
@@ -446,6 +448,7 @@ constexpr SNodeKind kKnotKind{
     .m_pfnCreate = &CreateNodeOfKind<CKnotNode>,
     .m_szIcon = "generator_knot.tga",
     .m_uiFlags = 0,
+    .m_pPasses = &kPasses,
 };
 } // namespace
 

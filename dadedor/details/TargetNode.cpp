@@ -12,6 +12,7 @@
 #include "dadedor/details/ZoneShared.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generators/ReadyToCompute.h"
+#include "dadedor/node_core/NodePasses.h"
 #include "dadedor/node_core/SkinVertex.h"
 #include "lumcommon_source/LumMasterXMLInterface.h"
 #include "lumcommon_source/LumQuaternion.h"
@@ -489,6 +490,16 @@ bool CTargetNode::PlaceByHand(const LumVector3& p, const LumVector3& v)
 // The kind
 
 namespace {
+// The passes the node takes part in.
+class CPasses final : public CNodePasses
+{
+public:
+    bool AcceptsPass(const CNode& node, int nPass) const override
+    {
+        return static_cast<const CTargetNode&>(node).AcceptsPass(nPass);
+    }
+};
+const CPasses kPasses{};
 constexpr SNodeKind kTargetKind{
     .m_uiFileId = 17,
     .m_szTypeName = "Target",
@@ -497,6 +508,7 @@ constexpr SNodeKind kTargetKind{
     .m_pfnCreate = &CreateNodeOfKind<CTargetNode>,
     .m_szIcon = "generator_target.tga",
     .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_BETA | NODE_KIND_SELECTION_ANCHOR | NODE_KIND_ON_PARENT_BOX,
+    .m_pPasses = &kPasses,
 };
 } // namespace
 

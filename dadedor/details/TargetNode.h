@@ -67,7 +67,7 @@ public:
     CNode* GetSurfaceNode() override;
     bool CastRayOnSkin(const SLumRay& ray, CSkinVertex& hitVertex, SSkinHitRecord& hit, float fSearchLength,
                        const std::array<int32_t, 3>* pHint) const override;
-    bool AcceptsPass(int nPass) const override;
+    bool AcceptsPass(int nPass) const;
     bool IsPropertyShown(LumProperty* pProperty) override;
     bool GetPropertyState(LumProperty* pProperty, NodePropertyTable& vTable, bool bHandDrawn,
                           bool bVertexColors) override;

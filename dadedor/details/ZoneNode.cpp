@@ -16,6 +16,7 @@
 #include "dadedor/generators/ReadyToCompute.h"
 #include "dadedor/node_core/NodeCapabilities.h"
 #include "dadedor/node_core/NodeColumns.h"
+#include "dadedor/node_core/NodePasses.h"
 #include "dadedor/node_core/PropertyHandle.h"
 #include "dadedor/node_core/NodeForces.h"
 #include "dadedor/node_core/SplineProperty.h"
@@ -616,6 +617,7 @@ public:
 
 const CZoneMeshDrop kMeshDrop{};
 const TNodeColumns<CZoneNode> kColumns{};
+const TNodeCollectionPasses<CZoneNode> kPasses{};
 constexpr SNodeKind kZoneKind{
     .m_uiFileId = 3,
     .m_szTypeName = "Zone",
@@ -626,6 +628,7 @@ constexpr SNodeKind kZoneKind{
     .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_HIDDEN_MESHES | NODE_KIND_GROUND,
     .m_pMeshDrop = &kMeshDrop,
     .m_pColumns = &kColumns,
+    .m_pPasses = &kPasses,
 };
 } // namespace
 

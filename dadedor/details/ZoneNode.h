@@ -157,8 +157,8 @@ public:
     }
     void FinishLevel() override;
     // Its zone mesh, its active forces' meshes and its generator's collection ids.
-    void GetReadCollectionIds(std::vector<int32_t>& vIds) const override;
-    bool AcceptsPass(int nPass) const override;
+    void GetReadCollectionIds(std::vector<int32_t>& vIds) const;
+    bool AcceptsPass(int nPass) const;
     // Ray queries through the zone land on its zone mesh (mesh mode only).
     bool CastRayOnSkin(const SLumRay& ray, CSkinVertex& hitVertex, SSkinHitRecord& hit, float fSearchLength,
                        const std::array<int32_t, 3>* pHint) const override;

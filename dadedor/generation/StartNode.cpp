@@ -9,6 +9,7 @@
 
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/NodeCapabilities.h"
+#include "dadedor/node_core/NodeSubdivision.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumFormat.h"
@@ -910,6 +911,13 @@ public:
 };
 
 const CTreeSettings kTreeSettings{};
+// The Tree's own cage.
+class CTreeSubdivision final : public CNodeSubdivision
+{
+public:
+    CNode* GetCageNode(const CNode& node) const override { return static_cast<const CStartNode&>(node).GetCageNode(); }
+};
+const CTreeSubdivision kSubdivision{};
 constexpr SNodeKind kTreeKind{
     .m_uiFileId = 0,
     .m_szTypeName = "Tree",
@@ -917,8 +925,9 @@ constexpr SNodeKind kTreeKind{
     .m_szDisplayName = "Tree",
     .m_pfnCreate = &CreateNodeOfKind<CStartNode>,
     .m_szIcon = "generator_tree.tga",
-    .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_GROUND | NODE_KIND_READS_ANCESTOR_SKINS,
+    .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_GROUND | NODE_KIND_READS_ANCESTOR_SKINS | NODE_KIND_DEFERRED_PASS,
     .m_pTreeSettings = &kTreeSettings,
+    .m_pSubdivision = &kSubdivision,
 };
 } // namespace
 

@@ -11,6 +11,7 @@
 #include "dadedor/generation/PropertyChanges.h"
 #include "dadedor/leaves/LeafValues.h"
 #include "dadedor/node_core/NodeColumns.h"
+#include "dadedor/node_core/NodePasses.h"
 #include "dadedor/node_core/NodeSkin.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/tree_model/TreeModel.h"
@@ -547,6 +548,7 @@ void CLeafNode::CollectMaterialIds(std::set<int32_t>& setIds)
 
 namespace {
 const TNodeColumns<CLeafNode> kColumns{};
+const TNodeCollectionPasses<CLeafNode> kPasses{};
 constexpr SNodeKind kLeafKind{
     .m_uiFileId = 2,
     .m_szTypeName = "Leaf",
@@ -556,6 +558,7 @@ constexpr SNodeKind kLeafKind{
     .m_szIcon = "generator_leaf.tga",
     .m_uiFlags = NODE_KIND_LEGACY | NODE_KIND_LEAVES | NODE_KIND_COLLISION_PASS,
     .m_pColumns = &kColumns,
+    .m_pPasses = &kPasses,
 };
 } // namespace
 

@@ -231,9 +231,9 @@ public:
     }
     void FinishLevel() override;
     // Its generator's collection ids.
-    void GetReadCollectionIds(std::vector<int32_t>& vIds) const override;
+    void GetReadCollectionIds(std::vector<int32_t>& vIds) const;
     // Waits while a collection mesh it reads (its own mesh or a Mesh force's) is unfinished.
-    bool AcceptsPass(int nPass) const override;
+    bool AcceptsPass(int nPass) const;
 
     // ---- GL (LeafNodeDraw.cpp, a current context on the GUI thread) ----
     // The vertices of a level as points of size 12.

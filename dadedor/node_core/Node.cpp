@@ -1,4 +1,5 @@
 #include "dadedor/node_core/Node.h"
+#include "dadedor/node_core/NodePasses.h"
 #include "dadedor/node_core/NodeSelectionListener.h"
 
 #include <algorithm>
@@ -634,8 +635,11 @@ void CNode::CollectCollectionIds(const std::set<int32_t>& setIds)
 
 bool CNode::ReadsAnyCollection(const std::set<int32_t>& setIds) const
 {
+    const CNodePasses* pPasses = PassesOf(this);
+    if (pPasses == nullptr)
+        return false;
     std::vector<int32_t> vIds;
-    GetReadCollectionIds(vIds);
+    pPasses->GetReadCollectionIds(*this, vIds);
     for (int32_t nId : vIds)
         if (setIds.count(nId) != 0)
             return true;
@@ -816,16 +820,6 @@ float CNode::GetClampedStartPercent() const
 float CNode::GetEditedAngle() const
 {
     return m_fAngleStartPercent + GetCommonOffset(COMMON_ROTATION);
-}
-
-CNode* CNode::FindOwningCage() const
-{
-    for (const CNode* p = GetParentNode(); p != nullptr; p = p->GetParentNode())
-    {
-        if (p->ComputesInDeferredPass())
-            return p->GetCageNode();
-    }
-    return nullptr;
 }
 
 void CNode::GetSubdivisionWindDefaults(std::array<float, 8>& afOut) const

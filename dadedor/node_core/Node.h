@@ -444,15 +444,12 @@ public:
     // The radius at a position; -1 for both radii by default.
     virtual float GetRadiusAt(float fPosition, uint32_t uiSeedId, float& fSecondRadius) const;
     virtual void GetDefaultCountAndScale(int& nCount, float& fScale) const;
-    // True makes a re-placed parent mark this node's subtree geometry dirty.
-    virtual bool PropagatesGeometryChange() const { return false; }
     virtual void ForEachChildResetValues();
 
     // ---- Materials ----
     virtual void UpdateMaterials() {}
     virtual void CollectMaterialIds(std::set<int32_t>& setIds);
     void CollectMaterialMap(std::map<int32_t, int32_t>& mapUse);
-    virtual bool ComputesSequentially() const { return false; }
     // Whether an active force record has the type (Knockout records are skipped).
     bool HasActiveForceOfType(int nForceType) const;
 
@@ -631,19 +628,11 @@ public:
                                   std::string& text);
     virtual LumVector3 GetPosition() const { return m_vecPosition; }
     bool HasValidPosition() const { return (m_ucStateFlags & STATE_VALID_POSITION) != 0; }
-    virtual bool HasSubdivisionSkin() const { return false; }
 
     // ---- Subdivision ----
-    virtual bool IsSubdivided() const { return false; }
-    virtual bool ComputesInDeferredPass() const { return false; }
-    // The first node ancestor computed in the deferred pass answers its cage node; null none.
-    CNode* FindOwningCage() const;
-    virtual CNode* GetCageNode() const { return nullptr; }
-    // A cage node takes a SubD node whose cage it evaluates (under its own lock); others ignore it.
-    virtual void AddSubdivisionSource(CNode* pSource) {}
+    // Cages and their sources: the kind's CNodeSubdivision (NodeSubdivision.h) and CNodeCage.
     // Four pairs of (0.0001, 50.5099).
     void GetSubdivisionWindDefaults(std::array<float, 8>& afOut) const;
-    virtual int BuildSubdivisionCage() { return 2; }
 
     // ---- Surface queries that children make when they attach and weld ----
     // The node whose skin answers surface queries made through this node; the node itself.
@@ -662,10 +651,6 @@ public:
     {
         return false;
     }
-    // A subdivision child of this node failed to attach to its cage: its own children stay off.
-    virtual bool HasFailedCageAttach() const { return false; }
-    // Hands claimed cage faces back (the list is emptied); nothing by default.
-    virtual void ReleaseCageFaces(std::vector<int32_t>& vFaces) { vFaces.clear(); }
     // One spine of the node: -1 the main spine, -5 the extension spine, 0 and up a split arm;
     // level nLod. Outputs the samples, the skin and the weld skin (null where missing) and two
     // flags (thin arm, broken). False when the node has no such spine.
@@ -770,17 +755,12 @@ public:
     virtual void SetLinkedValue(int nIndex, const SNodeValue& value) {}
 
     // ---- What the model's compute and its passes ask of a node ----
-    // Collection meshes: whether the next level step must run one node at a time for these
-    // ids (bEarly: the compute right after the first one), whether the node still waits for
-    // collection meshes, and whether it takes part in a pass of the level walk (0 or 1).
-    virtual bool NeedsSequentialCollection(bool bEarly, const std::set<int32_t>& setIds) const { return false; }
-    virtual bool AcceptsPass(int nPass) const { return true; }
+    // The passes a node takes part in and the collections it reads: the kind's CNodePasses
+    // (SNodeKind::m_pPasses).
     // Invalidates the nodes of the subtree that read one of the collection ids.
     void CollectCollectionIds(const std::set<int32_t>& setIds);
     // Selected itself or through its generator.
     bool IsSelfOrGeneratorSelected() const;
-    // Appends the collection ids whose meshes the node reads; the base reads none.
-    virtual void GetReadCollectionIds(std::vector<int32_t>& vIds) const {}
     // Leaf and proxy collision: the node's weight and radius, whether it is active, and for
     // leaves putting back the position the spreading moved.
     virtual float GetCollisionWeight() const { return 0.0f; }
@@ -943,7 +923,7 @@ protected:
     void AddFrameOffset(float fX, float fY, float fZ);
     // Appends the collection ids switched on in the node's generator (none without one).
     void GetGeneratorCollectionIds(std::vector<int32_t>& vIds) const;
-    // Whether the node reads one of the collection ids (GetReadCollectionIds).
+    // Whether the node reads one of the collection ids (its kind's CNodePasses).
     bool ReadsAnyCollection(const std::set<int32_t>& setIds) const;
     // Hands the skin to each of those collections (CTreeModel::AddCollectionMesh); nothing
     // without a model or a generator. For the level's finish, one node at a time.

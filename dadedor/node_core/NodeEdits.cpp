@@ -157,17 +157,6 @@ void CNode::Compute()
         if (CNode* pParent = GetParentNode())
             pParent->Invalidate();
     }
-    if (IsSubdivided())
-    {
-        for (CNode* p = GetParentNode(); p != nullptr; p = p->GetParentNode())
-        {
-            if (p->ComputesInDeferredPass())
-            {
-                p->Invalidate();
-                break;
-            }
-        }
-    }
     CTreeModel* pModel = GetModel();
     // The window re-reads the anchor of a selected node on its next frame.
     if (bAnchorChanged && IsSelected() && pModel != nullptr)

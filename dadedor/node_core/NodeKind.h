@@ -18,6 +18,8 @@ class CNodeColumns;
 class CNodeJoining;
 class CNodeLevels;
 class CNodeMeshDrop;
+class CNodePasses;
+class CNodeSubdivision;
 class CNodeTreeSettings;
 
 using PfnCreateNode = CNode* (*)();
@@ -53,6 +55,7 @@ enum ENodeKindFlag : uint32_t
     NODE_KIND_LOD_INTO_PARENT = 1u << 20,  // its levels write into the parent's records too: built one node at a time
     NODE_KIND_BRANCH_WIND = 1u << 21,  // its generators carry "Wind:Apply" and a "Wind:Weight" curve
     NODE_KIND_OWN_BONES = 1u << 22,  // its skeleton build does more than pass the parent bone on (CNode::BuildBones)
+    NODE_KIND_DEFERRED_PASS = 1u << 23,  // computed in the deferred pass after the level walk (the tree, SubD)
 };
 
 struct SNodeKind
@@ -79,6 +82,8 @@ struct SNodeKind
     const CNodeCage* m_pCage = nullptr;
     const CNodeLevels* m_pLevels = nullptr;
     const CNodeColumns* m_pColumns = nullptr;  // NodeColumns.h
+    const CNodePasses* m_pPasses = nullptr;  // NodePasses.h
+    const CNodeSubdivision* m_pSubdivision = nullptr;  // NodeSubdivision.h
 
     bool Has(uint32_t uiFlags) const { return (m_uiFlags & uiFlags) != 0; }
 };

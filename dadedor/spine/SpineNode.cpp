@@ -2,6 +2,7 @@
 // protocol, render-cache slices, bones at a position and the button properties.
 #include "dadedor/node_core/NodeCapabilities.h"
 #include "dadedor/node_core/NodeColumns.h"
+#include "dadedor/node_core/NodePasses.h"
 #include "dadedor/spine/SpineNode.h"
 
 #include <cmath>
@@ -439,6 +440,20 @@ public:
     void UpdatePropertyStates(CNode& node) const override { static_cast<CSpineNode&>(node).UpdatePropertyStates(); }
 };
 const CSpineColumns kColumns{};
+// A welded spine's subtree follows a re-placed parent; collection meshes.
+class CSpinePasses final : public TNodeCollectionPasses<CSpineNode>
+{
+public:
+    bool PropagatesGeometryChange(const CNode& node) const override
+    {
+        return static_cast<const CSpineNode&>(node).PropagatesGeometryChange();
+    }
+    bool NeedsSequentialCollection(const CNode& node, bool bEarly, const std::set<int32_t>& setIds) const override
+    {
+        return static_cast<const CSpineNode&>(node).NeedsSequentialCollection(bEarly, setIds);
+    }
+};
+const CSpinePasses kPasses{};
 constexpr SNodeKind kSpineKind{
     .m_uiFileId = 1,
     .m_szTypeName = "Spine",
@@ -449,6 +464,7 @@ constexpr SNodeKind kSpineKind{
     .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_OWN_BONES | NODE_KIND_LEGACY | NODE_KIND_HAND_DRAWN | NODE_KIND_BRANCH_WIND,
     .m_pCollision = &kCollision,
     .m_pColumns = &kColumns,
+    .m_pPasses = &kPasses,
 };
 } // namespace
 

@@ -376,7 +376,7 @@ public:
     int GetMaterialValueIndex() const override { return SpineValue::MATERIALS_BRANCH; }
     int GetWindLevel() const override { return m_nWindLevel; }
     void GetDefaultCountAndScale(int& nCount, float& fScale) const override;
-    bool PropagatesGeometryChange() const override { return (m_uSpineFlags & FLAG_WELDED) != 0; }
+    bool PropagatesGeometryChange() const { return (m_uSpineFlags & FLAG_WELDED) != 0; }
     int32_t GetMaterialForValue(int nValueIndex) const;
     int32_t GetMeshForValue(int nValueIndex) const { return nValueIndex == SpineValue::MATERIALS_FROND ? m_nFrondMesh : 0; }
     void SetColumnOverride(int nIndex, int32_t nValue) { m_nMeshOverride = nValue; }
@@ -415,9 +415,9 @@ public:
     }
     void FinishLevel() override;
     // Its frond mesh, its active forces' meshes (not Knockout) and its generator's collection ids.
-    void GetReadCollectionIds(std::vector<int32_t>& vIds) const override;
-    bool NeedsSequentialCollection(bool bEarly, const std::set<int32_t>& setIds) const override;
-    bool AcceptsPass(int nPass) const override;
+    void GetReadCollectionIds(std::vector<int32_t>& vIds) const;
+    bool NeedsSequentialCollection(bool bEarly, const std::set<int32_t>& setIds) const;
+    bool AcceptsPass(int nPass) const;
     void OnGeneratorPropertiesChanged(NodePropertyTable& vTable) override;
     void UpdatePropertyStates();
     // ---- Children (SpineNodeAnchoring.cpp) ----

@@ -1,6 +1,7 @@
 // The branch-mesh node: construction and identity, the property template, values and curves,
 // the property rules and tabs, file data and the output to render caches and export.
 #include "dadedor/node_core/NodeColumns.h"
+#include "dadedor/node_core/NodePasses.h"
 #include "dadedor/surfaces/BranchMeshNode.h"
 
 #include <algorithm>
@@ -302,6 +303,7 @@ void CBranchMeshNode::AddToExportGeometry(CTreeGeometry& geometry)
 namespace {
 const TNodeLevels<CBranchMeshNode> kLevels{};
 const TNodeColumns<CBranchMeshNode> kColumns{};
+const TNodeCollectionPasses<CBranchMeshNode> kPasses{};
 constexpr SNodeKind kBranchMeshKind{
     .m_uiFileId = 15,
     .m_szTypeName = "BranchMesh",
@@ -312,6 +314,7 @@ constexpr SNodeKind kBranchMeshKind{
     .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_BETA | NODE_KIND_MESH_SURFACE | NODE_KIND_SELECTION_ANCHOR,
     .m_pLevels = &kLevels,
     .m_pColumns = &kColumns,
+    .m_pPasses = &kPasses,
 };
 } // namespace
 

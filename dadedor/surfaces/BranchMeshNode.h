@@ -121,7 +121,7 @@ public:
     int32_t GetMeshAssetValue() const override { return m_nMeshId; }
     int GetPropertyHandleMode(bool, CNode*, int) const override { return 0; }
     // The collection-mesh readiness the mesh kinds share.
-    bool AcceptsPass(int nPass) const override;
+    bool AcceptsPass(int nPass) const;
 
     // ---- Placement and build (BranchMeshNodeBuild.cpp) ----
     void AttachToParent() override;
@@ -214,7 +214,7 @@ public:
     // FinishLevel hands it over (one node at a time); the node reads those collections.
     void UpdateMaterials() override;
     void FinishLevel() override;
-    void GetReadCollectionIds(std::vector<int32_t>& vIds) const override;
+    void GetReadCollectionIds(std::vector<int32_t>& vIds) const;
     // Skins 0 and 1 of the level into the generator's render cache as branch bark (kind 0),
     // skin 0 carrying the count of triangles a stitch took out of it.
     void ComputeSlice(int nLod, int nRow, int nSlice, int nSliceCount) override;

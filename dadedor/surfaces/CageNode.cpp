@@ -1,5 +1,7 @@
 // The cage node: identity and template, placement, the registration of sources and the build
 // of the subdivision surface (the steps themselves are in SubdivisionSurface.cpp).
+#include "dadedor/node_core/NodePasses.h"
+#include "dadedor/node_core/NodeSubdivision.h"
 #include "dadedor/surfaces/CageNode.h"
 
 #include <omp.h>
@@ -231,7 +233,7 @@ bool CCageNode::UsesTreeSettings() const
 {
     const CTreeModel* pModel = GetModel();
     return GetParentNode() == nullptr && pModel != nullptr && pModel->GetRootNode() != nullptr &&
-           pModel->GetRootNode()->GetCageNode() == this;
+           CageNodeOf(pModel->GetRootNode()) == this;
 }
 
 int CCageNode::GetSubdivisionLevel() const
@@ -297,7 +299,7 @@ std::vector<CNode*> CCageNode::CollectLiveSources()
     {
         const std::unordered_set<const CNode*> setRegistered(m_vInputs.begin(), m_vInputs.end());
         WalkNodes(*pRoot, [&](CNode& node) {
-            if (setRegistered.count(&node) != 0 && !node.IsDeleted() && node.GetCageNode() == this &&
+            if (setRegistered.count(&node) != 0 && !node.IsDeleted() && CageNodeOf(&node) == this &&
                 CageSources::GetSubdivisionFaces(node) != nullptr)
                 vLive.push_back(&node);
         });
@@ -531,11 +533,25 @@ public:
     bool HasSources(const CNode& cage) const override { return Cage(cage).GetCageInputCount() > 0; }
     void BuildSurfaces(CNode& cage) const override { static_cast<CCageNode&>(cage).PostCompute(); }
     int GetSubdivisionLevel(const CNode& cage) const override { return Cage(cage).GetSubdivisionLevel(); }
+    void AddSource(CNode& cage, CNode& source) const override
+    {
+        static_cast<CCageNode&>(cage).AddSubdivisionSource(&source);
+    }
 
 private:
     static const CCageNode& Cage(const CNode& cage) { return static_cast<const CCageNode&>(cage); }
 };
 const CCageCapability kCage{};
+// The passes the node takes part in.
+class CPasses final : public CNodePasses
+{
+public:
+    bool AcceptsPass(const CNode& node, int nPass) const override
+    {
+        return static_cast<const CCageNode&>(node).AcceptsPass(nPass);
+    }
+};
+const CPasses kPasses{};
 constexpr SNodeKind kCageKind{
     .m_uiFileId = 5,
     .m_szTypeName = "Cage",
@@ -545,6 +561,7 @@ constexpr SNodeKind kCageKind{
     .m_szIcon = "generator_cage.tga",
     .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_LEGACY | NODE_KIND_TREE_CAGE,
     .m_pCage = &kCage,
+    .m_pPasses = &kPasses,
 };
 } // namespace
 

@@ -1,6 +1,8 @@
 // The SubDiv node: construction and identity, values and curves, and the small answers of the
 // node protocol.
 #include "dadedor/node_core/NodeColumns.h"
+#include "dadedor/node_core/NodePasses.h"
+#include "dadedor/node_core/NodeSubdivision.h"
 #include "dadedor/surfaces/SubDivNode.h"
 
 #include <cmath>
@@ -100,6 +102,25 @@ public:
     void UpdatePropertyStates(CNode& node) const override { static_cast<CSubDivNode&>(node).UpdatePropertyStates(); }
 };
 const CPropertyStates kColumns{};
+// A child's cage is cut into its parent's: a parent's new geometry rebuilds it.
+class CSubDivPasses final : public TNodeCollectionPasses<CSubDivNode>
+{
+public:
+    bool PropagatesGeometryChange(const CNode&) const override { return true; }
+};
+const CSubDivPasses kPasses{};
+// A source of the nearest cage above it, with a subdivision skin of its own.
+class CSubDivSubdivision final : public CNodeSubdivision
+{
+public:
+    CNode* GetCageNode(const CNode& node) const override { return Of(node).FindCageNode(); }
+    bool HasSubdivisionSkin(const CNode&) const override { return true; }
+    bool HasFailedCageAttach(const CNode& node) const override { return Of(node).HasFailedCageAttach(); }
+
+private:
+    static const CSubDivNode& Of(const CNode& node) { return static_cast<const CSubDivNode&>(node); }
+};
+const CSubDivSubdivision kSubdivision{};
 constexpr SNodeKind kSubDivKind{
     .m_uiFileId = 6,
     .m_szTypeName = "SubDiv",
@@ -107,8 +128,10 @@ constexpr SNodeKind kSubDivKind{
     .m_szDisplayName = "SubDiv",
     .m_pfnCreate = &CreateNodeOfKind<CSubDivNode>,
     .m_szIcon = "generator_subdiv.tga",
-    .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_OWN_BONES | NODE_KIND_LEGACY | NODE_KIND_BRANCH_WIND,
+    .m_uiFlags = NODE_KIND_DEFERRED_PASS | NODE_KIND_TAKES_CHILDREN | NODE_KIND_OWN_BONES | NODE_KIND_LEGACY | NODE_KIND_BRANCH_WIND,
     .m_pColumns = &kColumns,
+    .m_pPasses = &kPasses,
+    .m_pSubdivision = &kSubdivision,
 };
 } // namespace
 

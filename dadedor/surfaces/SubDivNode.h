@@ -186,14 +186,10 @@ public:
     void GetGeneratorPropertyGroups(std::vector<SPropertyGroup>& vGroups, NodePropertyTable& vTable) override;
 
     // ---- Kind answers ----
-    bool ComputesInDeferredPass() const override { return true; }
     bool CanBeHandDrawn() const override { return true; }
     bool AllowsInheritedMaterial() const override { return true; }
-    bool HasSubdivisionSkin() const override { return true; }
-    // A child's cage is cut into its parent's: a parent's new geometry rebuilds it.
-    bool PropagatesGeometryChange() const override { return true; }
     bool IsSelectableForEdit(bool bIncludeAncestors) const override;
-    bool AcceptsPass(int nPass) const override;
+    bool AcceptsPass(int nPass) const;
     int GetWindLevel() const override { return m_nWindLevel; }
     float GetLength() const override { return m_fSpineLength; }
     float GetSpineLength() const override { return m_fSpineLength; }
@@ -305,7 +301,7 @@ public:
     float ClampDetailV(float v) const;
     void UnwrapRingU(std::vector<LumVector2>& vOut, float fPeriod, LumVector2& vecAverage) const;
     void RelaxJunctionRing();
-    bool HasFailedCageAttach() const override { return m_bJunctionFailed; }
+    bool HasFailedCageAttach() const { return m_bJunctionFailed; }
 
     // ---- Bones (SubDivNodeBones.cpp) ----
     void BuildBones(CBone* pParentBone, double dModelScale, bool bGrassWind) override;
@@ -338,7 +334,7 @@ public:
     // Reads the skins of an older file's "LODs" record, then the node; the node is rebuilt.
     void LoadXml(LumMasterXMLInterface& xml) override;
     // Its active Mesh forces' meshes and its cage generator's collection ids.
-    void GetReadCollectionIds(std::vector<int32_t>& vIds) const override;
+    void GetReadCollectionIds(std::vector<int32_t>& vIds) const;
     // After a geometry build, with "Branch:Contribute to collections" on and a collection
     // switched on in the cage's generator: the cage hands its skin to those collections
     // (CCageNode::BuildCageSkin). One node at a time, after the node's deferred compute.
@@ -348,7 +344,6 @@ public:
     void BuildGeometry() override;
     void BuildSubdivisionSkin();
     void BuildCapCage();
-    CNode* GetCageNode() const override;
     // The nearest CCageNode above the node (null at the first parent that is not a node).
     CCageNode* FindCageNode() const;
     // Skin 0 the branch skin, 1 the cap skin, else null.

@@ -166,7 +166,6 @@ public:
     }
     bool IsChainStart(const NodePropertyTable&, bool) const override { return m_rules.m_bChains; }
     bool ContinuesChain() const override { return m_rules.m_bChains; }
-    bool IsSubdivided() const override { return m_bSubdivided; }
 
     // Parent answers.
     float GetLength() const override { return m_fLength; }
@@ -264,7 +263,6 @@ public:
     float m_fAnchorLast = -1.0f;
     int m_nAnchorChoice = -1;
     bool m_bRefuseAttach = false;
-    bool m_bSubdivided = false;
     LumMatrix3 m_matChildFrame;
     int m_nValueWrites = 0;
     int m_nControlPointRemovals = 0;

@@ -43,8 +43,6 @@ TEST_F(NodeBaseTest, KindDefaultsOfTheInterface)
     EXPECT_FALSE(node.IsTreeRoot());
     EXPECT_EQ(&node.CNode::GetKind(), &NoNodeKind());
     EXPECT_EQ(node.GetKind().m_uiFlags, 0u);
-    EXPECT_FALSE(node.IsSubdivided());
-    EXPECT_FALSE(node.ComputesInDeferredPass());
     EXPECT_EQ(node.GetSeedKeyMode(), 7);
     float fSecond = 0.0f;
     EXPECT_FLOAT_EQ(node.GetRadiusAt(0.5f, 0, fSecond), -1.0f);

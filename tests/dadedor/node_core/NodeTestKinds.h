@@ -17,6 +17,7 @@
 #include "dadedor/node_core/Node.h"
 #include "dadedor/node_core/NodeColumns.h"
 #include "dadedor/node_core/NodeKind.h"
+#include "dadedor/node_core/NodePasses.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "tests/support/TestFixtures.h"
 #include "tests/support/TestNodeKind.h"
@@ -181,7 +182,7 @@ public:
     int m_nControlPointCreations = 0;
     // The collection ids the node reads.
     std::vector<int32_t> m_vReadIds;
-    void GetReadCollectionIds(std::vector<int32_t>& vIds) const override
+    void GetReadCollectionIds(std::vector<int32_t>& vIds) const
     {
         vIds.insert(vIds.end(), m_vReadIds.begin(), m_vReadIds.end());
     }
@@ -189,10 +190,21 @@ public:
 
 inline std::vector<int> CTestNode::s_vOrder = {0, 1, 2, 3, 4, 5};
 
+// The collection ids of a test node are its m_vReadIds.
+class CTestNodePasses final : public CNodePasses
+{
+public:
+    void GetReadCollectionIds(const CNode& node, std::vector<int32_t>& vIds) const override
+    {
+        static_cast<const CTestNode&>(node).GetReadCollectionIds(vIds);
+    }
+};
+
 inline const SNodeKind& CTestNode::GetKind() const
 {
     static const TNodeColumns<CTestNode> s_columns{};
-    static const SNodeKind s_kind{.m_pColumns = &s_columns};
+    static const CTestNodePasses s_passes{};
+    static const SNodeKind s_kind{.m_pColumns = &s_columns, .m_pPasses = &s_passes};
     return s_kind;
 }
 
