@@ -29,6 +29,16 @@ public:
 class CBenchNode : public CNode
 {
 public:
+    const SNodeKind& GetKind() const override
+    {
+        static const TNodeChildren<CBenchNode> s_children{};
+        static const SNodeKind s_kind = [] {
+            SNodeKind kind = NoNodeKind();
+            kind.m_pChildren = &s_children;
+            return kind;
+        }();
+        return s_kind;
+    }
     LumTypeId GetTypeId() const override
     {
         LumTypeId id;
@@ -69,7 +79,7 @@ public:
     float GetLength() const override { return 12.0f; }
     bool FindAttachPoint(float fPosition, float, int, LumVector3& vecPosition, LumMatrix3&, LumMatrix3&,
                          float& fParameter, float& fRadius, const SChildPlacement*, uint32_t, CGenerator*,
-                         bool) override
+                         bool)
     {
         vecPosition = LumVector3{0.0f, 0.0f, fPosition * 12.0f};
         fParameter = fPosition;

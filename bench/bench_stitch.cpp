@@ -44,7 +44,7 @@ void BM_StitchPass(benchmark::State& state)
 {
     CStitchNode* s = Sample().pStitch;
     CNode* pParent = s != nullptr ? s->GetParentNode() : nullptr;
-    CNode* pSurface = pParent != nullptr ? pParent->GetSurfaceNode() : nullptr;
+    CNode* pSurface = pParent != nullptr ? AttachOf(*pParent).GetSurfaceNode(*pParent) : nullptr;
     CNode* pChild = s != nullptr ? s->GetFirstChildNode() : nullptr;
     if (pSurface == nullptr || pChild == nullptr || !s->HasValidPosition())
     {

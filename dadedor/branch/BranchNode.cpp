@@ -478,6 +478,7 @@ private:
     static const CBranchNode& Of(const CNode& node) { return static_cast<const CBranchNode&>(node); }
 };
 const CBranchSubdivision kSubdivision{};
+const TNodeChildren<CBranchNode> kChildren{};
 constexpr SNodeKind kBranchKind{
     .m_uiFileId = 9,
     .m_szTypeName = "Branch",
@@ -491,6 +492,7 @@ constexpr SNodeKind kBranchKind{
     .m_pColumns = &kColumns,
     .m_pPasses = &kPasses,
     .m_pSubdivision = &kSubdivision,
+    .m_pChildren = &kChildren,
 };
 } // namespace
 

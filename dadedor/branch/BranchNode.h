@@ -304,8 +304,8 @@ public:
     bool CanBeHandDrawn() const override { return true; }
     float GetLength() const override { return m_fLength; }
     // Last minus first cumulative length of the level-0 spine; 0 when empty.
-    float GetSpineLength() const override;
-    float GetBaseRadius() const override { return m_fBranchRadius; }
+    float GetSpineLength() const;
+    float GetBaseRadius() const { return m_fBranchRadius; }
     // "Season:Descendant offset": added to the parent's accumulated value at placement.
     float GetOwnIncrement() const override;
     // 159 for an extension, else 18.
@@ -357,7 +357,7 @@ public:
     bool FindAttachPoint(float fPosition, float fAngle, int nAnchorIndex, LumVector3& vecPosition,
                          LumMatrix3& matFrame, LumMatrix3& matAttachFrame, float& fParameter, float& fRadius,
                          const SChildPlacement* pPlacement, uint32_t uiSeedId, CGenerator* pGenerator,
-                         bool bFlag) override;
+                         bool bFlag);
     // FindAttachPoint in two parts, for callers that ask for many points at known positions: the
     // blend of the level-0 spine at a position (segment, fraction, point and orthonormalised
     // frame; pure, four positions at once with each lane's one-position bits), then the rest of
@@ -383,7 +383,7 @@ public:
     // false: the caller notes it). False where it fails.
     bool AttachRowFromBlend(const SAttachBlend& blend, float fAngle, LumVector3& vecPosition, LumVector3& vecRow1,
                             bool bNoteRead = true) const;
-    float GetRadiusAt(float fPosition, uint32_t uiSeedId, float& fSecondRadius) const override;
+    float GetRadiusAt(float fPosition, uint32_t uiSeedId, float& fSecondRadius) const;
     // The wind query a child asks at its attach parameter (see BranchNodeWind.cpp).
     void GetWindParameters(std::array<float, 12>& afOut, float fPosition, int nAnchorIndex,
                            bool& bUseLastVertex) const override;
@@ -453,10 +453,10 @@ public:
     int GetSplitState() const;
     // Ends where extension children may continue the branch: the two arms of a split level-0
     // record, else the spine's one end. An end's info comes from GetArmGeometry of level 0.
-    int GetEndCount() const override;
+    int GetEndCount() const;
     // 2 while the skin splits into two arms, else 1.
-    int GetSpineCount() const override;
-    void GetEndInfo(int nEnd, SNodeEndInfo& info) const override;
+    int GetSpineCount() const;
+    void GetEndInfo(int nEnd, SNodeEndInfo& info) const;
     // The spine and skins a child continues: arm -5 the reversed spine only; arm 0 or 1 of a
     // split record that arm's spine (bThin: arm 0 thinner for arm 0, its negation for arm 1);
     // otherwise the main spine, bThin true, bBroken the broken flag. Null outputs for what
@@ -570,11 +570,11 @@ public:
     // ---- Attachment, welding and surface queries (BranchNodeAttach.cpp, BranchNodeWeld.cpp) ----
     // The node itself, or for "Skin:Type" 3 (spine only) the parent's surface node (null
     // without a parent).
-    CNode* GetSurfaceNode() override;
+    CNode* GetSurfaceNode();
     // Ray query on the level-0 skin (front faces): first over the rings whose spine length lies
     // within the search length of the hint's, then over the whole skin.
     bool CastRayOnSkin(const SLumRay& ray, CSkinVertex& hitVertex, SSkinHitRecord& hit, float fSearchLength,
-                       const std::array<int32_t, 3>* pHint) const override;
+                       const std::array<int32_t, 3>* pHint) const;
     // The triangle index range [uiFirst, uiEnd) that CastRayOnSkin searches first for this
     // search length and hint, empty when it searches only the whole skin. It depends on the
     // level-0 spine alone, so a caller casting many rays with one hint asks once.
@@ -607,9 +607,9 @@ public:
     // outside the skin.
     bool BlendWeldHitPlace(const SWeldHitPlace& place, CSkinVertex& hitVertex, SSkinHitRecord& hit) const;
     // Nearest back-side hit of the ray on the level-0 skin over all its triangles.
-    bool IntersectSkin(const SLumRay& ray, CSkinVertex& hitVertex, SSkinHitRecord& hit) const override;
+    bool IntersectSkin(const SLumRay& ray, CSkinVertex& hitVertex, SSkinHitRecord& hit) const;
     bool GetSpineRecord(int nSpine, int nLod, const std::vector<SSpineVertex>*& pSpine, const CNodeSkin*& pSkin,
-                        const CNodeSkin*& pWeldSkin, bool& bThin, bool& bBroken, bool bForwardGrowth) const override;
+                        const CNodeSkin*& pWeldSkin, bool& bThin, bool& bBroken, bool bForwardGrowth) const;
     // The placement pass: decides whether the branch exists, places it on its parent, hands a
     // subdivision branch to the parent's cage, welds the skin's start into the parent's surface
     // and grows the spine. Its outcome is the valid-position flag; failures are node messages.
@@ -670,7 +670,7 @@ public:
     void FindBifurcationPoints(float fThreshold, float fBendFactor, float fWindow,
                                std::vector<std::pair<float, float>>& vOut) const;
     void GetBifurcationPoints(float fThreshold, float fBendFactor, float fWindow,
-                              std::vector<std::pair<float, float>>& vPoints) const override
+                              std::vector<std::pair<float, float>>& vPoints) const
     {
         FindBifurcationPoints(fThreshold, fBendFactor, fWindow, vPoints);
     }
@@ -736,9 +736,8 @@ public:
     float ComputeGrowthFraction(const STimelineSettings& timeline, const SNodeGrowthState& parentState,
                                 bool& bInPlace, bool& bParentTiming, bool& bSynchronised, float& fRate);
     void GetGrowthState(SNodeGrowthState& state) const override;
-    using CNode::GetSpineFrameAt;
     bool GetSpineFrameAt(float fFraction, float fAngle, int nAnchorIndex, LumVector3& vecPoint, LumMatrix3& matFrame,
-                         LumVector3& vecSpeed) const override;
+                         LumVector3& vecSpeed) const;
     void GetGrowthWindWeights(float afWeights[4], uint8_t aucSet[4]) const override;
     // 5,000,000 without a growth record, -1 when the growth rate is 0.
     float GetGrowthTimeAt(float fLength) const override;
@@ -913,7 +912,7 @@ public:
     // ---- Other node operations (BranchNodeOperations.cpp) ----
     // The generator's raw "Spine:Length:Absolute" plus, under exactly one parent generator,
     // its "+ % of parent" times the parent's reference length (never negative).
-    float GetReferenceLength(const CGenerator* pGenerator) const override;
+    float GetReferenceLength(const CGenerator* pGenerator) const;
     // Copies "Skin:Type" only.
     void CopyGeneratorProperties(NodePropertyTable& vTo, const NodePropertyTable& vFrom) override;
     void ResetLightmapScalars(NodePropertyTable& vTable) override;
@@ -953,21 +952,21 @@ public:
     // and values (but "Skin:Roll" and "Skin:Smooth", which reach children only through the spine
     // and skin), and per spine sample a hash of the sample and one of its ring. Unknown for other
     // kinds, shape control, decorators, "Spine only" skins, subdivision skins, seams and edits.
-    void DescribeForChildren(SChildInputs& inputs) const override;
+    void DescribeForChildren(SChildInputs& inputs) const;
     // A plain branch keeps its state when none of the parent samples and rings its placement
     // and build read (and one on either side) changed, and it read no more than those.
-    EParentChangeStep KeepsThroughParentChange(const SChildChanges& changes) const override;
+    EParentChangeStep KeepsThroughParentChange(const SChildChanges& changes) const;
     // A welded plain branch whose parent changed only off the positions of the rings its weld
     // read: the weld's ring points blended again where they hit, and, where that changed their
     // frames, the first skin ring's lighting blend and the weld blend skin's frames made again
     // (BranchNodeChildInputs.cpp).
-    ESurfaceRefresh RefreshFromParentSurface() override;
+    ESurfaceRefresh RefreshFromParentSurface();
     // Whether the weld kept what RefreshFromParentSurface needs: a plain welded branch on one
     // level of detail, without split, growth or hand-drawn spine, whose weld points all hit a
     // prepared range and whose last level-0 build kept its lighting blend.
     bool CanRefreshWeld() const;
     // "Spine:Prune:Interior" above 0 reads the spines of the parent's siblings.
-    bool ReadsBesideParent() const override;
+    bool ReadsBesideParent() const;
     float GetNewCurveFit() const override;
     int GetNewControlPointStyle() const override;
     float GetResampleCurveFitScalar() const override;
@@ -975,7 +974,7 @@ public:
     // The identity turned about Y by "Spine:Orientation:Roll" x 180 degrees.
     LumMatrix3 GetRollFrame() const override;
     void GetBounds(LumBoundingBox& box) const override;
-    bool IntersectRay(const LumVector3& vecOrigin, const LumVector3& vecDirection, float& fDistance) override;
+    bool IntersectRay(const LumVector3& vecOrigin, const LumVector3& vecDirection, float& fDistance);
 
     // ---- Shape control, centring, buttons (BranchNodeShape.cpp) ----
     // The has-shape-control flag and the sphere (centre, axis, radius) from the master spine.
@@ -1036,6 +1035,26 @@ private:
                 std::vector<uint32_t>& vCutFaces, float& fRingTexturePeriod);
 
     SBranchWeld* m_pActiveWeld = nullptr;
+
+    // The stages of GrowSpine (BranchNodeGrowth.cpp): measure and prune, set up, steps, finish.
+    struct SSpineGrowth;
+    bool MeasureSpine(SSpineGrowth& g, SOrientedStart* pKept);
+    void SetUpSpineSteps(SSpineGrowth& g);
+    bool StepSpine(SSpineGrowth& g);
+    float FinishSpine(const SSpineGrowth& g);
+
+    // The stages of ComputeGrowth after the spine is cut (BranchNodeGrowthAnimation.cpp).
+    struct SGrownSpinePose;
+    bool SetGrowthSpeeds(const SGrownSpinePose& pose);
+    void SetGrowthWindWeights(const SGrownSpinePose& pose);
+    void TurnGrownSpine(const SGrownSpinePose& pose, bool bFollowTip);
+    void WobbleAndUnfurl(const SGrownSpinePose& pose);
+    void RebuildGrownSpine(int nSkinType);
+
+    // The stages of BuildDecorator (BranchNodeBuild.cpp).
+    float DecoratorReach(const CBranchNode& parent, const SpineVertexList& S, const CNodeSkin& skin);
+    void ScaleDecoratorRings(SBranchLodRecord& record, const std::array<SpineVertexList, 2>* pSplit,
+                             uint32_t uiSkinCount, uint32_t uiWeldCount, float u, bool bInterpolated, float k);
 };
 
 #if defined(__GNUC__)

@@ -323,7 +323,7 @@ CNode* CBranchNode::GetSurfaceNode()
     if (GetEnumValue(BranchValue::SKIN_TYPE) != SKIN_SPINE_ONLY)
         return this;
     CNode* pParent = GetParentNode();
-    return pParent != nullptr ? pParent->GetSurfaceNode() : nullptr;
+    return pParent != nullptr ? AttachOf(*pParent).GetSurfaceNode(*pParent) : nullptr;
 }
 
 bool CBranchNode::IntersectSkin(const SLumRay& ray, CSkinVertex& hitVertex, SSkinHitRecord& hit) const
@@ -523,7 +523,7 @@ void CBranchNode::FillWeldRayHint(const CNode& parent)
         const CNodeSkin* pSkin = nullptr;
         const CNodeSkin* pWeldSkin = nullptr;
         bool bThin = false, bBroken = false;
-        if (!parent.GetSpineRecord(-1, 0, pSpine, pSkin, pWeldSkin, bThin, bBroken, false) || pSpine == nullptr)
+        if (!AttachOf(parent).GetSpineRecord(parent, -1, 0, pSpine, pSkin, pWeldSkin, bThin, bBroken, false) || pSpine == nullptr)
             return;
     }
     size_t a = 0, b = 0;
@@ -548,7 +548,7 @@ void CBranchNode::SnapStartToParentSurface()
     if (!GetBoolValue(BranchValue::WELD_START))
         return;
     CNode* pParent = GetParentNode();
-    CNode* pSurface = pParent != nullptr ? pParent->GetSurfaceNode() : nullptr;
+    CNode* pSurface = pParent != nullptr ? AttachOf(*pParent).GetSurfaceNode(*pParent) : nullptr;
     if (pSurface == nullptr)
         return;
     SLumRay ray;
@@ -556,7 +556,7 @@ void CBranchNode::SnapStartToParentSurface()
     ray.m_vecDirection = m_matFrame.GetRow(1).Normalized();
     CSkinVertex hitVertex;
     SSkinHitRecord hit;
-    if (pSurface->IntersectSkin(ray, hitVertex, hit))
+    if (AttachOf(*pSurface).IntersectSkin(*pSurface, ray, hitVertex, hit))
         m_vecPosition = hitVertex.m_vPosition;
 }
 
@@ -636,7 +636,7 @@ void CBranchNode::AttachToParent()
         const CNodeSkin* pWeldSkin = nullptr;
         bool bThin = false, bBroken = false;
         if (pParent == nullptr ||
-            !pParent->GetSpineRecord(GetArmIndex(), 0, pSpine, pSkin, pWeldSkin, bThin, bBroken, false) ||
+            !AttachOf(*pParent).GetSpineRecord(*pParent, GetArmIndex(), 0, pSpine, pSkin, pWeldSkin, bThin, bBroken, false) ||
             pSpine == nullptr || pSpine->empty() || !(pSpine->back().m_fRadius > 0.0f))
             return;
         pParentTip = &pSpine->back();

@@ -21,6 +21,80 @@ bool RingInSkin(const SSpineVertex& v, uint32_t uiCount)
            static_cast<uint64_t>(v.m_nRingStart) + static_cast<uint64_t>(v.m_nRingCount) <= uiCount;
 }
 
+// Where the shell's stretch of the parent's spine ends, how it ends and what it holds.
+struct SDecoratorStretch
+{
+    uint32_t uiTotal = 0;
+    float u = 1.0f;
+    bool bCut = false;
+    bool bInterpolated = false;
+};
+
+// Copies the stretch of the parent's spine S into spine: whole rings up to h, forced on while
+// the parent's weld skin (uiLimit vertices) needs them, then one ring interpolated at u when the
+// ring counts agree; a ring the parent's skin of uiSkinVertices does not hold cuts it short.
+SDecoratorStretch CopyDecoratorStretch(const SpineVertexList& S, uint32_t uiSkinVertices, uint32_t uiLimit, float h,
+                                       SpineVertexList& spine)
+{
+    SDecoratorStretch stretch;
+    uint32_t& uiTotal = stretch.uiTotal;
+    bool bForced = false;
+    for (size_t i = 0; i < S.size(); ++i)
+    {
+        const SSpineVertex& V = S[i];
+        // A ring the parent's skin does not hold ends the stretch like a ring change.
+        if (!RingInSkin(V, uiSkinVertices))
+        {
+            stretch.bCut = true;
+            break;
+        }
+        if (V.m_fParameter <= h)
+        {
+            spine.push_back(V);
+            uiTotal += static_cast<uint32_t>(std::max(V.m_nRingCount, 0));
+            continue;
+        }
+        if (uiLimit != 0 && uiTotal < uiLimit)
+        {
+            spine.push_back(V);
+            uiTotal += static_cast<uint32_t>(std::max(V.m_nRingCount, 0));
+            bForced = true;
+            continue;
+        }
+        if (!bForced && !spine.empty() && V.m_nRingCount == spine.back().m_nRingCount)
+        {
+            const float fPrev = spine.back().m_fParameter;
+            spine.push_back(V);
+            uiTotal += static_cast<uint32_t>(std::max(V.m_nRingCount, 0));
+            stretch.u = (h - fPrev) / (V.m_fParameter - fPrev);
+            stretch.bInterpolated = true;
+        }
+        else
+        {
+            stretch.bCut = true;
+        }
+        break;
+    }
+    return stretch;
+}
+
+// The parent's weld indices (and quads for quad geometry) into the shell's weld skin.
+void CopyWeldIndices(const CNodeSkin& from, bool bQuads, CNodeSkin& weld)
+{
+    weld.ReserveIndicesForOverwrite(from.m_uiNumIndices);
+    std::copy(from.m_pIndices, from.m_pIndices + from.m_uiNumIndices, weld.m_pIndices);
+    weld.SetIndexCount(from.m_uiNumIndices);
+    if (bQuads && from.m_uiNumQuadIndices > 0)
+    {
+        weld.ReserveQuadIndices(from.m_uiNumQuadIndices);
+        std::copy(from.m_pQuadIndices, from.m_pQuadIndices + from.m_uiNumQuadIndices, weld.m_pQuadIndices);
+    }
+    else
+    {
+        weld.ClearQuadIndices(true);
+    }
+}
+
 }  // namespace
 
 int32_t CBranchNode::GetMaterialId(int nIndex) const
@@ -142,82 +216,16 @@ void CBranchNode::BuildDecorator(SBranchLodRecord& record)
     const std::array<SpineVertexList, 2>* pSplit =
         pParent->GetSpineCount() == 2 ? pParent->m_sLod0.m_pSplitArms.get() : nullptr;
 
-    float h = std::min(std::max(GetFloatValue(DECORATOR_POSITION), 0.0f), 1.0f);
+    const float h = DecoratorReach(*pParent, S, *pSkin);
     const float k = std::max(GetFloatValue(DECORATOR_SCALE), 1.0f);
-    {
-        int32_t nMaterial = 0, nSecond = 0;
-        m_aValues[MATERIALS_BRANCH].ResolveMaterialPair(this, MATERIALS_BRANCH, m_vEdits, 0, nMaterial, nSecond);
-        m_nMaterialId = nMaterial;
-    }
-    const CTreeModel* pModel = GetModel();
-    if (pParent->IsExtension() && pModel != nullptr)
-    {
-        const float a = pModel->GetAssets().GetMaterialAspectRatio(m_nMaterialId);
-        const SSpineVertex& first = S.front();
-        const float L = S.back().m_fLength;
-        if (a > 0.0f && RingInSkin(first, pSkin->m_uiNumVertices) && L > 0.0f)
-        {
-            const CSkinVertex* pRing = pSkin->m_pVertices + first.m_nRingStart;
-            float p = 0.0f;
-            float fMinU = pRing[0].m_afTexCoords[0], fMaxU = fMinU;
-            for (int j = 0; j < first.m_nRingCount; ++j)
-            {
-                if (j > 0)
-                    p += (pRing[j].m_vPosition - pRing[j - 1].m_vPosition).Length();
-                fMinU = std::min(fMinU, pRing[j].m_afTexCoords[0]);
-                fMaxU = std::max(fMaxU, pRing[j].m_afTexCoords[0]);
-            }
-            const float du = std::fabs(fMaxU - fMinU);
-            if (du > 0.0f)
-                h = std::min(1.0f, p / du / a / L);
-        }
-    }
 
-    // The stretch of the parent's spine: whole rings up to h, forced on while the parent's
-    // weld skin needs them, then one interpolated ring when the ring counts agree.
+    // The stretch of the parent's spine.
     const uint32_t uiLimit = (pParent->GetParentNode() != nullptr && pWeldSkin != nullptr) ? pWeldSkin->m_uiNumVertices : 0;
-    uint32_t uiTotal = 0;
-    float u = 1.0f;
-    bool bCut = false;
-    bool bForced = false;
-    bool bInterpolated = false;
     SpineVertexList& spine = record.m_vSpine;
-    for (size_t i = 0; i < S.size(); ++i)
-    {
-        const SSpineVertex& V = S[i];
-        // A ring the parent's skin does not hold ends the stretch like a ring change.
-        if (!RingInSkin(V, pSkin->m_uiNumVertices))
-        {
-            bCut = true;
-            break;
-        }
-        if (V.m_fParameter <= h)
-        {
-            spine.push_back(V);
-            uiTotal += static_cast<uint32_t>(std::max(V.m_nRingCount, 0));
-            continue;
-        }
-        if (uiLimit != 0 && uiTotal < uiLimit)
-        {
-            spine.push_back(V);
-            uiTotal += static_cast<uint32_t>(std::max(V.m_nRingCount, 0));
-            bForced = true;
-            continue;
-        }
-        if (!bForced && !spine.empty() && V.m_nRingCount == spine.back().m_nRingCount)
-        {
-            const float fPrev = spine.back().m_fParameter;
-            spine.push_back(V);
-            uiTotal += static_cast<uint32_t>(std::max(V.m_nRingCount, 0));
-            u = (h - fPrev) / (V.m_fParameter - fPrev);
-            bInterpolated = true;
-        }
-        else
-        {
-            bCut = true;
-        }
-        break;
-    }
+    const SDecoratorStretch stretch = CopyDecoratorStretch(S, pSkin->m_uiNumVertices, uiLimit, h, spine);
+    const uint32_t uiTotal = stretch.uiTotal;
+    const float u = stretch.u;
+    const bool bCut = stretch.bCut;
     if (spine.size() < 2 || (spine.size() == 2 && !(u > 0.0f)))
     {
         ResetPlacement();
@@ -260,6 +268,72 @@ void CBranchNode::BuildDecorator(SBranchLodRecord& record)
         std::copy(pWeldSkin->m_pSideRecords, pWeldSkin->m_pSideRecords + uiWeldCount, weld.m_pSideRecords);
     }
 
+    ScaleDecoratorRings(record, pSplit, uiSkinCount, uiWeldCount, u, stretch.bInterpolated, k);
+
+    STextureMappingSettings settings;
+    GetTextureMappingSettings(settings);
+    ApplyTexCoordsAndDisplacement(record, settings, true, false);
+    BuildTriangleIndices(record);
+    const bool bQuads = GetModelSettings().m_bQuads;
+    if (bQuads)
+        BuildQuadIndices(record);
+    if (pWeldSkin != nullptr && uiWeldCount > 0)
+        CopyWeldIndices(*pWeldSkin, bQuads, weld);
+    m_ucStateFlags |= STATE_VALID_POSITION | STATE_HAS_SKIN;
+}
+
+// How far along the parent's spine the shell reaches: the position value, or on an extension
+// the length at which the material's aspect ratio fits the first ring's texture span. Resolves
+// the shell's material on the way.
+float CBranchNode::DecoratorReach(const CBranchNode& parent, const SpineVertexList& S, const CNodeSkin& skin)
+{
+    using namespace BranchValue;
+    const CNodeSkin* pSkin = &skin;
+    const CBranchNode* pParent = &parent;
+    float h = std::min(std::max(GetFloatValue(DECORATOR_POSITION), 0.0f), 1.0f);
+    {
+        int32_t nMaterial = 0, nSecond = 0;
+        m_aValues[MATERIALS_BRANCH].ResolveMaterialPair(this, MATERIALS_BRANCH, m_vEdits, 0, nMaterial, nSecond);
+        m_nMaterialId = nMaterial;
+    }
+    const CTreeModel* pModel = GetModel();
+    if (pParent->IsExtension() && pModel != nullptr)
+    {
+        const float a = pModel->GetAssets().GetMaterialAspectRatio(m_nMaterialId);
+        const SSpineVertex& first = S.front();
+        const float L = S.back().m_fLength;
+        if (a > 0.0f && RingInSkin(first, pSkin->m_uiNumVertices) && L > 0.0f)
+        {
+            const CSkinVertex* pRing = pSkin->m_pVertices + first.m_nRingStart;
+            float p = 0.0f;
+            float fMinU = pRing[0].m_afTexCoords[0], fMaxU = fMinU;
+            for (int j = 0; j < first.m_nRingCount; ++j)
+            {
+                if (j > 0)
+                    p += (pRing[j].m_vPosition - pRing[j - 1].m_vPosition).Length();
+                fMinU = std::min(fMinU, pRing[j].m_afTexCoords[0]);
+                fMaxU = std::max(fMaxU, pRing[j].m_afTexCoords[0]);
+            }
+            const float du = std::fabs(fMaxU - fMinU);
+            if (du > 0.0f)
+                h = std::min(1.0f, p / du / a / L);
+        }
+    }
+
+    return h;
+}
+
+// Pushes the shell's rings outward about the parent's spine (or its split arms) by the scale
+// curve; the interpolated last ring is blended at u into the one before.
+void CBranchNode::ScaleDecoratorRings(SBranchLodRecord& record, const std::array<SpineVertexList, 2>* pSplit,
+                                      uint32_t uiSkinCount, uint32_t uiWeldCount, float u, bool bInterpolated, float k)
+{
+    using namespace BranchValue;
+    SpineVertexList& spine = record.m_vSpine;
+    CNodeSkin& skin = record.m_cSkin;
+    CNodeSkin& weld = record.m_cBlendSkin;
+    const size_t nLast = spine.size() - 1;
+    const float A = spine[nLast].m_fLength;
     const uint32_t uiSplit0Count =
         (pSplit != nullptr && !(*pSplit)[0].empty()) ? static_cast<uint32_t>(std::max((*pSplit)[0].back().m_nRingCount, 0)) : 0;
     bool bFirstVertex = true;
@@ -319,28 +393,4 @@ void CBranchNode::BuildDecorator(SBranchLodRecord& record)
         }
     }
 
-    STextureMappingSettings settings;
-    GetTextureMappingSettings(settings);
-    ApplyTexCoordsAndDisplacement(record, settings, true, false);
-    BuildTriangleIndices(record);
-    const bool bQuads = GetModelSettings().m_bQuads;
-    if (bQuads)
-        BuildQuadIndices(record);
-    if (pWeldSkin != nullptr && uiWeldCount > 0)
-    {
-        weld.ReserveIndicesForOverwrite(pWeldSkin->m_uiNumIndices);
-        std::copy(pWeldSkin->m_pIndices, pWeldSkin->m_pIndices + pWeldSkin->m_uiNumIndices, weld.m_pIndices);
-        weld.SetIndexCount(pWeldSkin->m_uiNumIndices);
-        if (bQuads && pWeldSkin->m_uiNumQuadIndices > 0)
-        {
-            weld.ReserveQuadIndices(pWeldSkin->m_uiNumQuadIndices);
-            std::copy(pWeldSkin->m_pQuadIndices, pWeldSkin->m_pQuadIndices + pWeldSkin->m_uiNumQuadIndices,
-                      weld.m_pQuadIndices);
-        }
-        else
-        {
-            weld.ClearQuadIndices(true);
-        }
-    }
-    m_ucStateFlags |= STATE_VALID_POSITION | STATE_HAS_SKIN;
 }

@@ -78,7 +78,7 @@ void CBranchNode::DescribeForChildren(SChildInputs& inputs) const
     // Not the box: a branch child reads its parent's skin through the noted queries only.
     const float afNumbers[] = {m_fLength,           m_fSpineLength,         m_fLod0Length,      m_fStartRadius,
                                m_fBranchRadius,     m_fAttachParameter,     m_fAccumulatedValue, GetSizeScalar(),
-                               GetAttachLength(),   m_fVRepeatFactor,       m_sLod0.m_fLength,  m_fRelativeStartPercent,
+                               GetLength(),   m_fVRepeatFactor,       m_sLod0.m_fLength,  m_fRelativeStartPercent,
                                m_fClampedStartPercent, m_fAbsoluteStartPercent, m_fAngleStartPercent, m_fParentRadius};
     h = HashValue(h, afNumbers);
     const int32_t anNumbers[] = {m_nMaterialId, m_nWindLevel, m_nAnchorIndex, m_nPlacementKey, m_nSeedKey,

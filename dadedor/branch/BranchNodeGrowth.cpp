@@ -46,11 +46,76 @@ unsigned CollideStep(CBranchNode& node, SForceSet& forces, const LumVector3& d0,
     return uResult;
 }
 
+// The steps left once nothing turns the frame again: each keeps F and moves P along its Z row
+// by the same vector (F.GetRow(2) * s, as the full step computes it), from step i to the last.
+template <class TTestGround>
+void FillSettledSteps(SpineSampleList& vSamples, const LumMatrix3& F, LumVector3& P, float s, int i, int n,
+                      bool bGroundPruning, TTestGround& testGround)
+{
+    const LumVector3 step = F.GetRow(2) * s;
+    const size_t nFirst = vSamples.size();
+    vSamples.resize(nFirst + static_cast<size_t>(n - i), SBranchSpineSample{F, P});
+    SBranchSpineSample* pSample = vSamples.data() + nFirst;
+#if defined(__SSE2__)
+    if (!bGroundPruning)
+    {
+        // Without the ground test the positions run in one register, lane by lane the
+        // sums of P + step.
+        __m128 p4 = _mm_setr_ps(P.x, P.y, P.z, 0.0f);
+        const __m128 step4 = _mm_setr_ps(step.x, step.y, step.z, 0.0f);
+        for (; i < n; ++i, ++pSample)
+        {
+            _mm_storel_pi(reinterpret_cast<__m64*>(&pSample->m_vecPosition.x), p4);
+            _mm_store_ss(&pSample->m_vecPosition.z, _mm_movehl_ps(p4, p4));
+            p4 = _mm_add_ps(p4, step4);
+        }
+        float afP[4];
+        _mm_storeu_ps(afP, p4);
+        P = LumVector3{afP[0], afP[1], afP[2]};
+        return;
+    }
+#endif
+    for (; i < n; ++i, ++pSample)
+    {
+        testGround();
+        pSample->m_vecPosition = P;
+        P = P + step;
+    }
+}
+
 }  // namespace
+
+// What the spine's stages hand to each other: the measured spine, the values the steps read,
+// and what the steps leave for the finish.
+struct CBranchNode::SSpineGrowth
+{
+    // Measured before the steps.
+    bool bExtension = false;
+    CNode* pParent = nullptr;
+    float r0 = 0.0f;
+    int n = 0;
+    LumMatrix3 F;
+    float L = 0.0f, s = 0.0f, fTipRadius = 0.0f;
+    // Read once for every step.
+    bool bGroundPruning = false;
+    LumVector3 P, start;
+    LumMatrix3 oriented;
+    float fEarlyAmount = 0.0f, fTurbulence = 0.0f, fThreshold = 0.0f;
+    bool bEarlyNoise = false;
+    float afNoise1[kNoise1DSize], afNoise2[kNoise1DSize];
+    float fPathAmount = 0.0f, fPathLength = 0.0f, fPathOffset = 0.0f, fPathTwist = 0.0f;
+    float fAncestor = 0.0f, fGravity = 0.0f, fTwistRate = 0.0f;
+    int nIterations = 1;
+    float fAncestorLength = 0.0f;
+    LumVector3 startAxis;
+    GrowthForces::SForceSet* pForces = nullptr;
+    // Left by the steps.
+    bool bGround = false;
+    int nCut = -1;
+};
 
 float CBranchNode::GrowSpine(SOrientedStart* pKept)
 {
-    using namespace BranchSpineValue;
     m_bSpineGrown = true;
     m_vSpineSamples.clear();
     m_fStopFraction = -1.0f;
@@ -58,12 +123,27 @@ float CBranchNode::GrowSpine(SOrientedStart* pKept)
     if (IsHiddenSelf())
         return 0.0f;
     m_fBranchRadius = m_fStartRadius;
-    const bool bExtension = IsExtension();
-    auto remove = [this] { m_ucStateFlags &= ~STATE_VALID_POSITION; };
+    SSpineGrowth g;
+    if (!MeasureSpine(g, pKept))
+        return 0.0f;
+    SetUpSpineSteps(g);
+    // Force records acting on the node (the model's forces; none until forces exist).
+    SForceSet forces(*this);
+    g.pForces = &forces;
+    if (!StepSpine(g))
+        return 0.0f;
+    return FinishSpine(g);
+}
 
-    // Pruning before the steps.
-    CNode* pParent = GetParentNode();
-    const float r0 = m_fStartRadius;
+// Orients the start, measures the length and applies the pruning rules that remove a branch
+// before it grows; false when the branch is removed.
+bool CBranchNode::MeasureSpine(SSpineGrowth& g, SOrientedStart* pKept)
+{
+    using namespace BranchSpineValue;
+    const bool bExtension = g.bExtension = IsExtension();
+    auto remove = [this] { m_ucStateFlags &= ~STATE_VALID_POSITION; };
+    CNode* pParent = g.pParent = GetParentNode();
+    const float r0 = g.r0 = m_fStartRadius;
     if (!bExtension && pParent != nullptr &&
         !(pParent->IsTreeRoot() || pParent->HasKindFlag(NODE_KIND_GROUND) || pParent->HasKindFlag(NODE_KIND_MESH_SURFACE) ||
           pParent->HasKindFlag(NODE_KIND_DEFERRED_PASS)) &&
@@ -72,12 +152,13 @@ float CBranchNode::GrowSpine(SOrientedStart* pKept)
         QueueMessage("1Parent too short to support branch (branch removed).");
         remove();
         ClearGeometry();
-        return 0.0f;
+        return false;
     }
-    const int n = std::min(std::max(GetIntValue(BranchValue::SEGMENTS_ACCURACY), 2), kMaxSpineSegments);
-    LumMatrix3 F = m_matFrame;
+    const int n = g.n = std::min(std::max(GetIntValue(BranchValue::SEGMENTS_ACCURACY), 2), kMaxSpineSegments);
+    LumMatrix3& F = g.F;
+    F = m_matFrame;
     float fRoll = 0.0f;
-    const float L = OrientAndMeasureKept(F, fRoll, pKept);
+    const float L = g.L = OrientAndMeasureKept(F, fRoll, pKept);
     m_fSpineLength = m_fLength = L > 0.0f ? L : 0.0f;
     if (!(L > 0.0f))
     {
@@ -85,9 +166,9 @@ float CBranchNode::GrowSpine(SOrientedStart* pKept)
             QueueMessage("1Branch extension has a length of 0.0.");
         remove();
         ClearGeometry();
-        return 0.0f;
+        return false;
     }
-    const float s = L / static_cast<float>(n - 1);
+    g.s = L / static_cast<float>(n - 1);
     const float fKill = GetFloatValue(LENGTH_KILL_RATIO);
     if (fKill > 0.0f && GetEnumValue(BranchValue::SKIN_TYPE) != SKIN_SPINE_ONLY && (r0 <= 0.0f || fKill < L / r0))
     {
@@ -95,75 +176,78 @@ float CBranchNode::GrowSpine(SOrientedStart* pKept)
         remove();
         ClearGeometry();
         m_vSpineSamples.clear();
-        return 0.0f;
+        return false;
     }
     const float c = GetFloatValue(LENGTH_COMPENSATION) * 2.0f * r0;
     m_fLengthCompensation = 0.0f;
     if (c > 0.0f)
         m_fLengthCompensation = 1.0f - std::min(std::max((L - c) / (5.0f * c), 0.0f), 1.0f);
-    const float fTipRadius = m_bStub ? r0 : std::max(0.0f, r0 * GetRadiusProfile(1.0f));
+    g.fTipRadius = m_bStub ? r0 : std::max(0.0f, r0 * GetRadiusProfile(1.0f));
     const LumVector3 direction = F.GetRow(2);
     if (!bExtension)
     {
         const float fInterior = GetFloatValue(PRUNE_INTERIOR);
         if (fInterior > 0.0f && !PassesInteriorPrune(fInterior, direction))
-            return remove(), 0.0f;
+            return remove(), false;
         const float fUp = GetFloatValue(PRUNE_UP);
         if (fUp > 0.0f && fUp > (1.0f - direction.Dot(kUp)) * 0.5f)
-            return remove(), 0.0f;
+            return remove(), false;
         const float fDown = GetFloatValue(PRUNE_DOWN);
         if (fDown > 0.0f && fDown > (direction.Dot(kUp) + 1.0f) * 0.5f)
-            return remove(), 0.0f;
+            return remove(), false;
     }
     if (GetFloatValue(PRUNE_GENERAL) > 0.5f)
-        return remove(), 0.0f;
+        return remove(), false;
+    return true;
+}
 
-    // Set-up.
-    const bool bGroundPruning = GetBoolValue(PRUNE_GROUND);
-    LumVector3 P = m_vecPosition;
-    const LumVector3 start = P;
-    const LumMatrix3 oriented = F;
-    const float fEarlyAmount = GetFloatValue(EARLY_NOISE_AMOUNT) * 10.0f;
-    const float fTurbulence = GetFloatValue(EARLY_NOISE_TURBULENCE);
-    const float fThreshold = GetFloatValue(EARLY_NOISE_THRESHOLD) * 45.0f;
+// The values every step reads: ground pruning, early noise tables, path, ancestor pull, gravity,
+// twist and the growth record's start rotation.
+void CBranchNode::SetUpSpineSteps(SSpineGrowth& g)
+{
+    using namespace BranchSpineValue;
+    g.bGroundPruning = GetBoolValue(PRUNE_GROUND);
+    g.P = g.start = m_vecPosition;
+    const LumMatrix3& oriented = g.oriented = g.F;
+    g.fEarlyAmount = GetFloatValue(EARLY_NOISE_AMOUNT) * 10.0f;
+    g.fTurbulence = GetFloatValue(EARLY_NOISE_TURBULENCE);
+    g.fThreshold = GetFloatValue(EARLY_NOISE_THRESHOLD) * 45.0f;
     // Without an amount every turn the early noise sums is 0 (or NaN), never above a threshold of
     // 0 or more: such a branch neither builds nor samples the noise.
-    const bool bEarlyNoise = !(fEarlyAmount == 0.0f && !(fThreshold < 0.0f));
-    float afNoise1[kNoise1DSize], afNoise2[kNoise1DSize];
-    if (bEarlyNoise)
+    g.bEarlyNoise = !(g.fEarlyAmount == 0.0f && !(g.fThreshold < 0.0f));
+    if (g.bEarlyNoise)
     {
         SRandomPosition noisePosition = 0;
         FoldSeed(noisePosition, static_cast<uint32_t>(GetIntValue(NOISE_SEED)));
-        BuildNoise1D(afNoise1, noisePosition);
-        BuildNoise1D(afNoise2, noisePosition);
+        BuildNoise1D(g.afNoise1, noisePosition);
+        BuildNoise1D(g.afNoise2, noisePosition);
     }
-    float fPathAmount = GetFloatValue(PATH_AMOUNT) * 180.0f;
-    float fPathLength = 0.0f, fPathOffset = 0.0f, fPathTwist = 0.0f;
-    if (fPathAmount != 0.0f)
+    const float L = g.L;
+    g.fPathAmount = GetFloatValue(PATH_AMOUNT) * 180.0f;
+    if (g.fPathAmount != 0.0f)
     {
-        fPathLength = GetFloatValue(PATH_LENGTH);
-        fPathOffset = GetFloatValue(PATH_OFFSET);
-        fPathTwist = GetFloatValue(PATH_TWIST) * 180.0f;
-        if (!(fPathLength > 0.0f))
+        g.fPathLength = GetFloatValue(PATH_LENGTH);
+        g.fPathOffset = GetFloatValue(PATH_OFFSET);
+        g.fPathTwist = GetFloatValue(PATH_TWIST) * 180.0f;
+        if (!(g.fPathLength > 0.0f))
         {
-            fPathAmount = 0.0f;
+            g.fPathAmount = 0.0f;
         }
         else
         {
-            fPathAmount *= fPathLength / L;
-            fPathTwist *= fPathLength / L;
+            g.fPathAmount *= g.fPathLength / L;
+            g.fPathTwist *= g.fPathLength / L;
         }
     }
-    const float fAncestor = GetFloatValue(SHAPE_ANCESTOR);
-    const float fGravity = GetFloatValue(SHAPE_GRAVITY);
-    const float fTwistRate = GetFloatValue(SHAPE_TWIST) * 0.1f;
+    g.fAncestor = GetFloatValue(SHAPE_ANCESTOR);
+    g.fGravity = GetFloatValue(SHAPE_GRAVITY);
+    g.fTwistRate = GetFloatValue(SHAPE_TWIST) * 0.1f;
     const CTreeModel* pModel = GetModel();
-    const int nIterations = pModel != nullptr ? pModel->m_sTimelineData.m_nForceIterations : 1;
-    float fAncestorLength = 0.0f;
-    if (bExtension && pParent != nullptr)
-        for (const CNode* p = pParent; p != nullptr && !p->IsTreeRoot(); p = p->GetParentNode())
-            fAncestorLength += p->GetLength();
-    const LumVector3 startAxis = m_matFrame.GetRow(2);
+    g.nIterations = pModel != nullptr ? pModel->m_sTimelineData.m_nForceIterations : 1;
+    if (g.bExtension && g.pParent != nullptr)
+        for (const CNode* p = g.pParent; p != nullptr && !p->IsTreeRoot(); p = p->GetParentNode())
+            g.fAncestorLength += p->GetLength();
+    const LumVector3 startAxis = g.startAxis = m_matFrame.GetRow(2);
     if (m_pGrowth)
     {
         m_pGrowth->m_matOrientedStart = oriented;
@@ -174,15 +258,35 @@ float CBranchNode::GrowSpine(SOrientedStart* pKept)
         if (fAngle > 0.001f && axis != LumVector3{})
             m_pGrowth->m_matStartRotation = AxisRotation(axis, fAngle);
     }
+    // Each step appends its sample whole (every early return clears the list).
+    m_vSpineSamples.reserve(static_cast<size_t>(g.n));
+    // The samples' block, last written a compute ago, asked for while the steps are set up.
+    BranchPrefetch::Elements(m_vSpineSamples.data(), static_cast<size_t>(g.n));
+}
+
+// The equal steps from the start point, each turning the frame and testing the step against
+// the collision meshes; false when a collision removed the branch.
+bool CBranchNode::StepSpine(SSpineGrowth& g)
+{
+    using namespace BranchSpineValue;
+    const int n = g.n;
+    const float L = g.L, s = g.s, r0 = g.r0, fTipRadius = g.fTipRadius;
+    const bool bExtension = g.bExtension, bGroundPruning = g.bGroundPruning, bEarlyNoise = g.bEarlyNoise;
+    const float fEarlyAmount = g.fEarlyAmount, fTurbulence = g.fTurbulence, fThreshold = g.fThreshold;
+    const float fPathAmount = g.fPathAmount, fPathLength = g.fPathLength, fPathOffset = g.fPathOffset;
+    const float fPathTwist = g.fPathTwist;
+    const float fAncestor = g.fAncestor, fGravity = g.fGravity, fTwistRate = g.fTwistRate;
+    const float fAncestorLength = g.fAncestorLength;
+    const int nIterations = g.nIterations;
+    const LumVector3 start = g.start, startAxis = g.startAxis;
+    const LumMatrix3 oriented = g.oriented;
+    const float* afNoise1 = g.afNoise1;
+    const float* afNoise2 = g.afNoise2;
+    LumMatrix3 F = g.F;
+    LumVector3 P = g.P;
     bool bGround = false, bGroundHinted = false, bPrune = false;
     int nCut = -1;
-    // Each step appends its sample whole (every early return clears the list).
-    m_vSpineSamples.reserve(static_cast<size_t>(n));
-    // The samples' block, last written a compute ago, asked for while the steps are set up.
-    BranchPrefetch::Elements(m_vSpineSamples.data(), static_cast<size_t>(n));
-
-    // Force records acting on the node (the model's forces; none until forces exist).
-    SForceSet forces(*this);
+    SForceSet& forces = *g.pForces;
     const std::vector<const SForceProperty*>& vActive = forces.vActive;
     auto periodic = [this](int nIndex, float x) {
         const LumBezierSpline* pBase = ProfileCurve(nIndex);
@@ -219,37 +323,7 @@ float CBranchNode::GrowSpine(SOrientedStart* pKept)
     {
         if (bFrameSettled && bNoTwist)
         {
-            // Nothing turns a settled frame again: each step left keeps F and moves P along its Z
-            // row by the same vector (F.GetRow(2) * s, as the full step computes it).
-            const LumVector3 step = F.GetRow(2) * s;
-            const size_t nFirst = m_vSpineSamples.size();
-            m_vSpineSamples.resize(nFirst + static_cast<size_t>(n - i), SBranchSpineSample{F, P});
-            SBranchSpineSample* pSample = m_vSpineSamples.data() + nFirst;
-#if defined(__SSE2__)
-            if (!bGroundPruning)
-            {
-                // Without the ground test the positions run in one register, lane by lane the
-                // sums of P + step.
-                __m128 p4 = _mm_setr_ps(P.x, P.y, P.z, 0.0f);
-                const __m128 step4 = _mm_setr_ps(step.x, step.y, step.z, 0.0f);
-                for (; i < n; ++i, ++pSample)
-                {
-                    _mm_storel_pi(reinterpret_cast<__m64*>(&pSample->m_vecPosition.x), p4);
-                    _mm_store_ss(&pSample->m_vecPosition.z, _mm_movehl_ps(p4, p4));
-                    p4 = _mm_add_ps(p4, step4);
-                }
-                float afP[4];
-                _mm_storeu_ps(afP, p4);
-                P = LumVector3{afP[0], afP[1], afP[2]};
-                break;
-            }
-#endif
-            for (; i < n; ++i, ++pSample)
-            {
-                testGround();
-                pSample->m_vecPosition = P;
-                P = P + step;
-            }
+            FillSettledSteps(m_vSpineSamples, F, P, s, i, n, bGroundPruning, testGround);
             break;
         }
         const float t = static_cast<float>(i) / static_cast<float>(n - 1);
@@ -323,13 +397,13 @@ float CBranchNode::GrowSpine(SOrientedStart* pKept)
                                                             r, r, 0.0f) != CForceObject::COLLISION_CLEAR)
                     {
                         ResetPlacement();
-                        return 0.0f;
+                        return false;
                     }
                 }
             }
             const unsigned uStep = CollideStep(*this, forces, d0, P, F, s, r, fTipRadius, static_cast<float>(i) * s);
             if ((uStep & STEP_ENDED) != 0)
-                return 0.0f;
+                return false;
             if ((uStep & STEP_PRUNE) != 0)
             {
                 bPrune = true;
@@ -348,7 +422,20 @@ float CBranchNode::GrowSpine(SOrientedStart* pKept)
         P = Q;
     }
 
-    // After the steps.
+    g.bGround = bGround;
+    g.nCut = nCut;
+    return true;
+}
+
+// The break point, late noise and straightness of a spine that kept its steps; its length.
+float CBranchNode::FinishSpine(const SSpineGrowth& g)
+{
+    using namespace BranchSpineValue;
+    const bool bExtension = g.bExtension, bGround = g.bGround;
+    const int nCut = g.nCut;
+    const float L = g.L;
+    const SForceSet& forces = *g.pForces;
+    const std::vector<const SForceProperty*>& vActive = forces.vActive;
     if (!bExtension && bGround)
     {
         ResetPlacement();

@@ -52,6 +52,51 @@ const SpineVertexList* ParentArmSpine(const CNode* pParent, int nArm)
     return (pSpine != nullptr && !pSpine->empty()) ? pSpine : nullptr;
 }
 
+// Cuts the spine at the grown fraction b, the last vertex moved onto the cut.
+void CutAtGrownFraction(SpineVertexList& spine, float b, int nWindKind)
+{
+    for (size_t i = 0; i < spine.size(); ++i)
+    {
+        if (!(spine[i].m_fParameter > b))
+            continue;
+        if (i == 0)
+        {
+            spine.clear();
+            break;
+        }
+        const float fSpan = spine[i].m_fParameter - spine[i - 1].m_fParameter;
+        const float t = fSpan > 0.0f ? (b - spine[i - 1].m_fParameter) / fSpan : 0.0f;
+        if (t > 0.0f)
+        {
+            SSpineVertex::Lerp(spine[i], spine[i - 1], spine[i], t, nWindKind);
+            spine.resize(i + 1);
+        }
+        else
+        {
+            spine.resize(i);
+        }
+        break;
+    }
+}
+
+// Spreads w weld segments between the ends of a spine that has no more than w + 1 vertices.
+void MakeRoomForWeld(SpineVertexList& spine, int w, int nWindKind)
+{
+    if (spine.size() <= static_cast<size_t>(w) + 1)
+    {
+        if (spine.size() >= 3)
+            spine.erase(spine.begin() + 1, spine.end() - 1);
+        const SSpineVertex first = spine.front();
+        const SSpineVertex last = spine.back();
+        for (int k = 1; k <= w; ++k)
+        {
+            SSpineVertex v;
+            SSpineVertex::Lerp(v, first, last, static_cast<float>(k) / static_cast<float>(w + 2), nWindKind);
+            spine.insert(spine.begin() + std::min<std::ptrdiff_t>(k, static_cast<std::ptrdiff_t>(spine.size())), v);
+        }
+    }
+}
+
 }  // namespace
 
 float CBranchNode::ComputeGrowthFraction(const STimelineSettings& timeline, const SNodeGrowthState& parentState,
@@ -244,6 +289,21 @@ float CBranchNode::GetGrowthTimeAt(float fLength) const
     return t * L / fRate + m_pGrowth->m_fStartTime;
 }
 
+// What the growth stages read: the record, the timeline, the parent's state, the grown
+// fraction and the attachment the spine moves to.
+struct CBranchNode::SGrownSpinePose
+{
+    SBranchGrowthRecord& record;
+    const STimelineSettings& timeline;
+    const SNodeGrowthState& S;
+    CNode* pParent;
+    bool bExtension, bSynchronised;
+    float b;
+    LumVector3 A;
+    LumMatrix3 parentFrame;
+    LumVector3 delta;
+};
+
 void CBranchNode::ComputeGrowth()
 {
     using namespace BranchSpineValue;
@@ -309,7 +369,7 @@ void CBranchNode::ComputeGrowth()
     if (!bExtension && S.m_bGrowing)
     {
         if (pParent == nullptr ||
-            !pParent->GetSpineFrameAt(x, record.m_fAngleOnParent, m_nAnchorIndex, A, parentFrame, parentSpeed))
+            !AttachOf(*pParent).GetSpineFrameAt(*pParent, x, record.m_fAngleOnParent, m_nAnchorIndex, A, parentFrame, parentSpeed))
         {
             hide();
             ClearGeometry();
@@ -320,62 +380,41 @@ void CBranchNode::ComputeGrowth()
 
     SpineVertexList& spine = m_sLod0.m_vSpine;
     spine = record.m_vFullSpine;
-    const LumVector3 delta = A - record.m_vecStoredAttach;
     record.m_vecCurrentAttach = A;
-
-    // Cut at the grown fraction.
-    for (size_t i = 0; i < spine.size(); ++i)
-    {
-        if (!(spine[i].m_fParameter > b))
-            continue;
-        if (i == 0)
-        {
-            spine.clear();
-            break;
-        }
-        const float fSpan = spine[i].m_fParameter - spine[i - 1].m_fParameter;
-        const float t = fSpan > 0.0f ? (b - spine[i - 1].m_fParameter) / fSpan : 0.0f;
-        if (t > 0.0f)
-        {
-            SSpineVertex::Lerp(spine[i], spine[i - 1], spine[i], t, nWindKind);
-            spine.resize(i + 1);
-        }
-        else
-        {
-            spine.resize(i);
-        }
-        break;
-    }
-
-    // Room for the weld's segments.
+    CutAtGrownFraction(spine, b, nWindKind);
     if (m_bWeldActive && m_pWeld && !spine.empty())
+        MakeRoomForWeld(spine, std::max(0, m_pWeld->m_nWeldSegments), nWindKind);
+    const SGrownSpinePose pose{record, timeline, S, pParent, bExtension, bSynchronised,
+                               b, A, parentFrame, A - record.m_vecStoredAttach};
+    if (!SetGrowthSpeeds(pose))
     {
-        const int w = std::max(0, m_pWeld->m_nWeldSegments);
-        if (spine.size() <= static_cast<size_t>(w) + 1)
-        {
-            if (spine.size() >= 3)
-                spine.erase(spine.begin() + 1, spine.end() - 1);
-            const SSpineVertex first = spine.front();
-            const SSpineVertex last = spine.back();
-            for (int k = 1; k <= w; ++k)
-            {
-                SSpineVertex v;
-                SSpineVertex::Lerp(v, first, last, static_cast<float>(k) / static_cast<float>(w + 2), nWindKind);
-                spine.insert(spine.begin() + std::min<std::ptrdiff_t>(k, static_cast<std::ptrdiff_t>(spine.size())), v);
-            }
-        }
+        m_bWeldActive = bWeldActive;
+        return;
     }
+    SetGrowthWindWeights(pose);
+    const int nSkinType = GetEnumValue(BranchValue::SKIN_TYPE);
+    TurnGrownSpine(pose, bExtension && (nSkinType == SKIN_POLYGONS || nSkinType == SKIN_SPINE_ONLY));
+    WobbleAndUnfurl(pose);
+    RebuildGrownSpine(nSkinType);
+    m_bWeldActive = bWeldActive;
+}
 
-    // Growth speed of every vertex.
+// The growth speed of every vertex along the spine, offset by the parent's tip speed for an
+// extension; false when an extension's parent has no spine.
+bool CBranchNode::SetGrowthSpeeds(const SGrownSpinePose& pose)
+{
+    using namespace BranchSpineValue;
+    const SBranchGrowthRecord& record = pose.record;
+    const STimelineSettings& timeline = pose.timeline;
+    const CNode* pParent = pose.pParent;
+    const bool bExtension = pose.bExtension, bSynchronised = pose.bSynchronised;
+    SpineVertexList& spine = m_sLod0.m_vSpine;
     LumVector3 speedOffset;
     if (bExtension)
     {
         const SpineVertexList* pParentSpine = ParentArmSpine(pParent, GetArmIndex());
         if (pParentSpine == nullptr)
-        {
-            m_bWeldActive = bWeldActive;
-            return;
-        }
+            return false;
         speedOffset = pParentSpine->back().m_vecSecond;
     }
     const float fSpeed = GetFloatValue(GROWTH_SPEED_SCALE) * timeline.m_fBranchRate;
@@ -390,8 +429,16 @@ void CBranchNode::ComputeGrowth()
         }
         spine[i].m_vecSecond = speed + speedOffset;
     }
+    return true;
+}
 
-    // Wind weights: the first ancestor growing on a level sets its weight.
+// Wind weights: the first ancestor growing on a level sets its weight.
+void CBranchNode::SetGrowthWindWeights(const SGrownSpinePose& pose)
+{
+    SBranchGrowthRecord& record = pose.record;
+    CNode* pParent = pose.pParent;
+    const float b = pose.b;
+    SpineVertexList& spine = m_sLod0.m_vSpine;
     if (pParent != nullptr)
         pParent->GetGrowthWindWeights(record.m_afWindWeights, record.m_aucWindWeightSet);
     else
@@ -409,8 +456,21 @@ void CBranchNode::ComputeGrowth()
         for (int k = 0; k < 4; ++k)
             v.m_afWind[3 * k + 2] *= record.m_afWindWeights[k];
 
-    const int nSkinType = GetEnumValue(BranchValue::SKIN_TYPE);
-    const bool bFollowTip = bExtension && (nSkinType == SKIN_POLYGONS || nSkinType == SKIN_SPINE_ONLY);
+}
+
+// Turns the spine with the parent's current frame, or moves an extension that follows the
+// parent's tip onto it.
+void CBranchNode::TurnGrownSpine(const SGrownSpinePose& pose, bool bFollowTip)
+{
+    using namespace BranchSpineValue;
+    SBranchGrowthRecord& record = pose.record;
+    const SNodeGrowthState& S = pose.S;
+    const CNode* pParent = pose.pParent;
+    const float b = pose.b;
+    SpineVertexList& spine = m_sLod0.m_vSpine;
+    const LumVector3& A = pose.A;
+    const LumMatrix3& parentFrame = pose.parentFrame;
+    const LumVector3& delta = pose.delta;
     if (!spine.empty() && !bFollowTip)
     {
         // Turn with the parent's current frame.
@@ -455,7 +515,18 @@ void CBranchNode::ComputeGrowth()
         }
     }
 
-    // Wobble and unfurl.
+}
+
+// Wobble from gradient noise over the growth time and unfurl towards the parent's direction.
+void CBranchNode::WobbleAndUnfurl(const SGrownSpinePose& pose)
+{
+    using namespace BranchSpineValue;
+    const SBranchGrowthRecord& record = pose.record;
+    const STimelineSettings& timeline = pose.timeline;
+    const bool bExtension = pose.bExtension;
+    const float b = pose.b;
+    SpineVertexList& spine = m_sLod0.m_vSpine;
+    const LumMatrix3& parentFrame = pose.parentFrame;
     const float W = GetFloatValue(GROWTH_WOBBLE_AMOUNT);
     const float U = GetFloatValue(GROWTH_UNFURL);
     const float fSpan = static_cast<float>(timeline.m_uiEndFrame) - record.m_fStartTime;
@@ -494,10 +565,15 @@ void CBranchNode::ComputeGrowth()
         }
     }
 
-    // Rebuild.
+}
+
+// Rebuilds the skin of the grown spine; hides a spine shorter than two vertices.
+void CBranchNode::RebuildGrownSpine(int nSkinType)
+{
+    SpineVertexList& spine = m_sLod0.m_vSpine;
     if (spine.size() < 2)
     {
-        hide();
+        m_ucModelFlags |= MODEL_NOT_GROWN;
         m_pLodRecords.reset();
         spine.clear();
         m_sLod0.m_cSkin.ResetCounts();
@@ -515,5 +591,4 @@ void CBranchNode::ComputeGrowth()
             m_bGrowthReskin = false;
         }
     }
-    m_bWeldActive = bWeldActive;
 }

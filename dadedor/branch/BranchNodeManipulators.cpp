@@ -49,7 +49,7 @@ bool CBranchNode::FillSpineManipulators(std::vector<SPropertyHandle>& vHandles, 
         LumVector3 point;
         LumMatrix3 attach, turned;
         float fParameter = 0.0f, fRadius = 0.0f;
-        if (pParent->FindAttachPoint(GetClampedStartPercent(), GetEditedAngle(), -1, point, turned, attach, fParameter,
+        if (AttachOf(*pParent).FindAttachPoint(*pParent, GetClampedStartPercent(), GetEditedAngle(), -1, point, turned, attach, fParameter,
                                      fRadius, nullptr, GetSeedId(), m_pGenerator, true))
         {
             origin = point;

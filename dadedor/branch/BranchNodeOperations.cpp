@@ -85,7 +85,7 @@ float ReferenceLength(const CBranchNode& node, const CGenerator* pGenerator, int
     if (const auto* pBranch = dynamic_cast<const CBranchNode*>(pParent->m_pTemplate))
         fParent = ReferenceLength(*pBranch, pParent, nBudget - 1);
     else
-        fParent = pParent->m_pTemplate->GetReferenceLength(pParent);
+        fParent = AttachOf(*pParent->m_pTemplate).GetReferenceLength(*pParent->m_pTemplate, pParent);
     const float fExtra = RawValue(vTable, kPercentOfParent) * fParent;
     return f + (fExtra > 0.0f && std::isfinite(fExtra) ? fExtra : 0.0f);
 }

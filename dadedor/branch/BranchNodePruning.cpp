@@ -40,7 +40,7 @@ float CBranchNode::ComputeLength() const
     if (const CNode* pParent = GetParentNode())
     {
         const float fScale = pParent->GetSizeScalar();
-        const float f = std::max(0.0f, pParent->GetAttachLength() * std::fabs(GetFloatValue(LENGTH_PERCENT_OF_PARENT)));
+        const float f = std::max(0.0f, AttachOf(*pParent).GetAttachLength(*pParent) * std::fabs(GetFloatValue(LENGTH_PERCENT_OF_PARENT)));
         fParent = fScale != 0.0f ? f / fScale : 0.0f;
     }
     const float fLength = fParent + GetFloatValue(LENGTH_PERCENT_OF_RADIUS) * m_fStartRadius +
@@ -175,7 +175,7 @@ float CBranchNode::ComputeStartRadius() const
     if (fLimit == -1.0f && pParent != nullptr)
     {
         float fSecond = 0.0f;
-        fParentRadius = pParent->GetRadiusAt(GetClampedStartPercent(), m_uiSeedId, fSecond);
+        fParentRadius = AttachOf(*pParent).GetRadiusAt(*pParent, GetClampedStartPercent(), m_uiSeedId, fSecond);
     }
     if (!(fParentRadius > 0.0f))
         fParentRadius = 0.0f;
@@ -315,7 +315,7 @@ bool CBranchNode::PassesInteriorPrune(float fAmount, const LumVector3& vecDirect
             LumVector3 point;
             LumMatrix3 frame, attach;
             float fParameter = 0.0f, fRadius = 0.0f;
-            if (pChild->FindAttachPoint(t, 0.0f, -1, point, frame, attach, fParameter, fRadius, nullptr,
+            if (AttachOf(*pChild).FindAttachPoint(*pChild, t, 0.0f, -1, point, frame, attach, fParameter, fRadius, nullptr,
                                         pChild->GetSeedId(), nullptr, false))
             {
                 sum = sum + point;

@@ -141,7 +141,7 @@ bool CBranchNode::CenterInParentCrossSection(CNode* pNode, LumVector3& vecPoint,
     if (pParent == nullptr)
         return false;
     if (fRadius < 0.0f)
-        fRadius = pNode->GetBaseRadius();
+        fRadius = AttachOf(*pNode).GetBaseRadius(*pNode);
     LumBoundingBox box;
     bool abQuarter[4] = {false, false, false, false};
     for (int i = 0; i < 100; ++i)
@@ -150,7 +150,7 @@ bool CBranchNode::CenterInParentCrossSection(CNode* pNode, LumVector3& vecPoint,
         frame.RotateZ(static_cast<float>(i) / 100.0f * 360.0f);
         const LumVector3 X = frame.GetRow(0);
         float fDistance = 0.0f;
-        if (!pParent->IntersectRay(vecPoint, X, fDistance) || !(fDistance < 7.0f * fRadius))
+        if (!AttachOf(*pParent).IntersectRay(*pParent, vecPoint, X, fDistance) || !(fDistance < 7.0f * fRadius))
             continue;
         box.GrowToInclude(vecPoint + X * fDistance);
         abQuarter[std::min(i / 25, 3)] = true;

@@ -265,7 +265,7 @@ void CBranchNode::WeldToParent(SOrientedStart* pKeep)
             ClearGeometry();
         return;
     }
-    CNode* pSurface = pParent->GetSurfaceNode();
+    CNode* pSurface = AttachOf(*pParent).GetSurfaceNode(*pParent);
     if ((pSurface != nullptr && pSurface->HasKindFlag(NODE_KIND_MESH_SURFACE)) || GetBoolValue(BranchValue::WELDING_FORCE_RAY_CASTS))
         WeldByRayCasts(pKeep);
     else
@@ -330,6 +330,7 @@ void CBranchNode::WeldByParentFrame(SOrientedStart* pKeep)
     // triangles prepared once. Only a plain branch: a kind that casts its own way keeps its
     // CastRayOnSkin.
     CBranchNode* pBranchParent = typeid(*pParent) == typeid(CBranchNode) ? static_cast<CBranchNode*>(pParent) : nullptr;
+    const CNodeChildren& parentQueries = AttachOf(*pParent);
     CHeldWeldLists held;
     SWeldLists& lists = held.Get();
     SPreparedRayRange& range = lists.range;
@@ -347,7 +348,7 @@ void CBranchNode::WeldByParentFrame(SOrientedStart* pKeep)
         return CastAcrossCracks(cast, kCrackNudge * R, [&](const SLumRay& nudged) {
             return pBranchParent != nullptr
                        ? pBranchParent->CastRayOnSkinPrepared(nudged, out, outHit, range, pPlace, bPointOnly)
-                       : pParent->CastRayOnSkin(nudged, out, outHit, 1.5f * R, m_pWeldRayHint.get());
+                       : parentQueries.CastRayOnSkin(*pParent, nudged, out, outHit, 1.5f * R, m_pWeldRayHint.get());
         });
     };
     CSkinVertex hitVertex;
@@ -458,7 +459,7 @@ void CBranchNode::WeldByParentFrame(SOrientedStart* pKeep)
             bFound = pBranchParent != nullptr
                          ? pBranchParent->FindAttachPointFromBlend(vBlends[k], fAngle, point, G, attach, fParameter,
                                                                    fRadius, pMaskGenerator)
-                         : pParent->FindAttachPoint(fPosition, fAngle, -1, point, G, attach, fParameter, fRadius,
+                         : parentQueries.FindAttachPoint(*pParent, fPosition, fAngle, -1, point, G, attach, fParameter, fRadius,
                                                     nullptr, m_uiSeedId, m_pGenerator, false);
             outward = G.GetRow(1);
         }
@@ -575,7 +576,7 @@ void CBranchNode::WeldByRayCasts(SOrientedStart* pKeep)
 {
     using namespace BranchValue;
     CNode* pParent = GetParentNode();
-    CNode* pSurface = pParent != nullptr ? pParent->GetSurfaceNode() : nullptr;
+    CNode* pSurface = pParent != nullptr ? AttachOf(*pParent).GetSurfaceNode(*pParent) : nullptr;
     LumMatrix3 Fo;
     float p = 0.0f;
     const float fLength = OrientAndMeasureKept(Fo, p, pKeep);
@@ -591,6 +592,7 @@ void CBranchNode::WeldByRayCasts(SOrientedStart* pKeep)
     }
     if (!m_pWeld)
         m_pWeld = std::make_unique<SBranchWeld>();
+    const CNodeChildren& surface = AttachOf(*pSurface);
     SBranchWeld& weld = *m_pWeld;
     const float r = GetWeldRadius();
     weld.m_bRadiusKnown = 10.0f * r > 0.0f;
@@ -625,7 +627,7 @@ void CBranchNode::WeldByRayCasts(SOrientedStart* pKeep)
     };
     auto castOnSurface = [&](const SLumRay& cast, CSkinVertex& out, SSkinHitRecord& outHit) {
         return CastAcrossCracks(cast, kCrackNudge * r, [&](const SLumRay& nudged) {
-            return pSurface->CastRayOnSkin(nudged, out, outHit, 15.0f * r, m_pWeldRayHint.get());
+            return surface.CastRayOnSkin(*pSurface, nudged, out, outHit, 15.0f * r, m_pWeldRayHint.get());
         });
     };
     if (!castOnSurface(ray, hitVertex, hit))
@@ -799,14 +801,15 @@ void CBranchNode::WeldHandDrawn()
 {
     using namespace BranchValue;
     CNode* pParent = GetParentNode();
-    CNode* pSurface = pParent != nullptr ? pParent->GetSurfaceNode() : nullptr;
+    CNode* pSurface = pParent != nullptr ? AttachOf(*pParent).GetSurfaceNode(*pParent) : nullptr;
     const float R = GetParentAttachRadius();
     if (pSurface == nullptr || !(R > 0.0f) || IsExtension() || pSurface->IsTreeRoot())
     {
         m_bWeldActive = false;
         return;
     }
-    if (CNode* pBelow = pSurface->GetSurfaceNode(); pBelow != nullptr && pBelow->HasKindFlag(NODE_KIND_MESH_SURFACE))
+    const CNodeChildren& surface = AttachOf(*pSurface);
+    if (CNode* pBelow = surface.GetSurfaceNode(*pSurface); pBelow != nullptr && pBelow->HasKindFlag(NODE_KIND_MESH_SURFACE))
     {
         WeldHandDrawnRings();
         return;
@@ -836,7 +839,7 @@ void CBranchNode::WeldHandDrawn()
         ray.m_vecDirection = d * (1.0f / fLength);
         CSkinVertex v;
         SSkinHitRecord h;
-        if (pSurface->IntersectSkin(ray, v, h) && (v.m_vPosition - ray.m_vecOrigin).Length() <= fLength)
+        if (surface.IntersectSkin(*pSurface, ray, v, h) && (v.m_vPosition - ray.m_vecOrigin).Length() <= fLength)
         {
             weld.m_vecCentre = v.m_vPosition;
             nHit = i;
@@ -859,7 +862,7 @@ void CBranchNode::WeldHandDrawn()
     LumVector3 P0;
     LumMatrix3 G, attach;
     float fParameter = 0.0f, fRadius = 0.0f;
-    if (!pSurface->FindAttachPoint(GetClampedStartPercent(), 0.0f, -1, P0, G, attach, fParameter, fRadius, nullptr,
+    if (!surface.FindAttachPoint(*pSurface, GetClampedStartPercent(), 0.0f, -1, P0, G, attach, fParameter, fRadius, nullptr,
                                    m_uiSeedId, m_pGenerator, false))
     {
         fail(kHandDrawnDeformed);
@@ -893,7 +896,7 @@ void CBranchNode::WeldHandDrawn()
             }
             ray.m_vecDirection = direction;
             SSkinHitRecord scratch;
-            if (!pSurface->IntersectSkin(ray, (*rings[k])[j], k == 0 ? weld.m_vHits[j] : scratch))
+            if (!surface.IntersectSkin(*pSurface, ray, (*rings[k])[j], k == 0 ? weld.m_vHits[j] : scratch))
             {
                 fail(HandDrawnHint(t));
                 return;
@@ -907,12 +910,13 @@ void CBranchNode::WeldHandDrawnRings()
 {
     using namespace BranchValue;
     CNode* pParent = GetParentNode();
-    CNode* pSurface = pParent != nullptr ? pParent->GetSurfaceNode() : nullptr;
+    CNode* pSurface = pParent != nullptr ? AttachOf(*pParent).GetSurfaceNode(*pParent) : nullptr;
     if (pSurface == nullptr || m_vSpineSamples.empty())
     {
         m_bWeldActive = false;
         return;
     }
+    const CNodeChildren& surface = AttachOf(*pSurface);
     if (!m_pWeld)
         m_pWeld = std::make_unique<SBranchWeld>();
     SBranchWeld& weld = *m_pWeld;
@@ -942,7 +946,7 @@ void CBranchNode::WeldHandDrawnRings()
     };
     auto castOnSurface = [&](const SLumRay& cast, CSkinVertex& out, SSkinHitRecord& outHit) {
         return CastAcrossCracks(cast, kCrackNudge * r, [&](const SLumRay& nudged) {
-            return pSurface->CastRayOnSkin(nudged, out, outHit, 15.0f * r, m_pWeldRayHint.get());
+            return surface.CastRayOnSkin(*pSurface, nudged, out, outHit, 15.0f * r, m_pWeldRayHint.get());
         });
     };
     if (!castOnSurface(ray, hitVertex, hit))

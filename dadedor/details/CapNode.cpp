@@ -155,7 +155,7 @@ bool CCapNode::GetPartGeometry(int nLod, const std::vector<SSpineVertex>*& pSpin
         return false;
     const CNodeSkin* pWeld = nullptr;
     bool bThin = false, bBroken = false;
-    pParent->GetSpineRecord(GetPartIndex(), nLod, pSpine, pSkin, pWeld, bThin, bBroken, false);
+    AttachOf(*pParent).GetSpineRecord(*pParent, GetPartIndex(), nLod, pSpine, pSkin, pWeld, bThin, bBroken, false);
     return pSpine != nullptr && !pSpine->empty() && pSkin != nullptr;
 }
 
@@ -320,7 +320,7 @@ constexpr SNodeKind kCapKind{
     .m_szDisplayName = "Cap",
     .m_pfnCreate = &CreateNodeOfKind<CCapNode>,
     .m_szIcon = "generator_cap.tga",
-    .m_uiFlags = 0,
+    .m_uiFlags = NODE_KIND_ONE_PER_PARENT | NODE_KIND_END_ONLY,
     .m_pLevels = &kLevels,
     .m_pPasses = &kPasses,
     .m_pSubdivision = &kSubdivision,

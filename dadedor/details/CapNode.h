@@ -97,8 +97,6 @@ public:
     void ForEachChildResetValues2() override;
 
     // ---- Kind answers ----
-    bool IsOnePerParent() const override { return true; }
-    bool IsEndOnly() const override { return true; }
     int GetMaterialValueIndex() const override { return CapValue::MATERIAL; }
     int GetWindLevel() const override;
     // Whether the parent's skin is a subdivision surface (its cage then takes the cap's quads);

@@ -367,7 +367,7 @@ void CFinNode::AttachFin(int32_t nMeshId, STwoSkinLod& record, float x, float fS
     if (!(a > 0.0f))
     {
         float fSecond = 0.0f;
-        a = pParent->GetRadiusAt(P.m_fAlong, m_uiSeedId, fSecond);
+        a = AttachOf(*pParent).GetRadiusAt(*pParent, P.m_fAlong, m_uiSeedId, fSecond);
     }
     if (!(a > 0.0f))
         a = 0.0f;
@@ -453,6 +453,7 @@ bool CFinNode::BuildFinFromMesh(const SMeshAsset& mesh, CNode* pParent, float a,
     }
     const float fGrowth = bGrowthBuild ? fGrowthFraction : 1.0f;
     bool bFailed = false;
+    const CNodeChildren& parentQueries = AttachOf(*pParent);
     for (uint32_t i = 0; i < N && !bFailed; ++i)
     {
         const SMeshVertex& mv = lod.m_vVertices[i];
@@ -487,7 +488,7 @@ bool CFinNode::BuildFinFromMesh(const SMeshAsset& mesh, CNode* pParent, float a,
         LumMatrix3 F, attach;
         float fParameter = 0.0f, fRadius = 0.0f;
         if (!std::isfinite(u) || !std::isfinite(v) ||
-            !pParent->FindAttachPoint(u, v, -1, o, F, attach, fParameter, fRadius, nullptr, m_uiSeedId, m_pGenerator,
+            !parentQueries.FindAttachPoint(*pParent, u, v, -1, o, F, attach, fParameter, fRadius, nullptr, m_uiSeedId, m_pGenerator,
                                       false))
         {
             bFailed = true;
@@ -500,7 +501,7 @@ bool CFinNode::BuildFinFromMesh(const SMeshAsset& mesh, CNode* pParent, float a,
         CSkinVertex& sv = S.m_pVertices[i];
         CSkinSideRecord& side = S.m_pSideRecords[i];
         SSkinHitRecord hit;
-        if (!pParent->CastRayOnSkin(ray, sv, hit, -1.0f, nullptr))
+        if (!parentQueries.CastRayOnSkin(*pParent, ray, sv, hit, -1.0f, nullptr))
         {
             bFailed = true;
             break;

@@ -61,7 +61,7 @@ void CFinNode::ComputeGrowth()
         {
             LumVector3 point;
             LumMatrix3 frame;
-            pParent->GetSpineFrameAt(fPosition, m_pGrowth->m_fAround, -1, point, frame, m_pGrowth->m_vecGrowthPoint);
+            AttachOf(*pParent).GetSpineFrameAt(*pParent, fPosition, m_pGrowth->m_fAround, -1, point, frame, m_pGrowth->m_vecGrowthPoint);
         }
         m_ucStateFlags |= STATE_VALID_POSITION;
         m_ucFinFlags |= FIN_GROWTH_BUILD;

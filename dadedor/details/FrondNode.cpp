@@ -324,6 +324,7 @@ void CFrondNode::ApplyCollisionPass(void* pPassData, bool)
 namespace {
 const TNodeColumns<CFrondNode> kColumns{};
 const TNodeCollectionPasses<CFrondNode> kPasses{};
+const TNodeChildren<CFrondNode> kChildren{};
 constexpr SNodeKind kFrondKind{
     .m_uiFileId = 13,
     .m_szTypeName = "Frond",
@@ -331,9 +332,10 @@ constexpr SNodeKind kFrondKind{
     .m_szDisplayName = "Frond",
     .m_pfnCreate = &CreateNodeOfKind<CFrondNode>,
     .m_szIcon = "generator_new_frond.tga",
-    .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_LEAVES | NODE_KIND_COLLISION_RESET | NODE_KIND_WIND_LEVELS | NODE_KIND_COLLISION_PASS,
+    .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_LEAVES | NODE_KIND_COLLISION_RESET | NODE_KIND_WIND_LEVELS | NODE_KIND_COLLISION_PASS | NODE_KIND_ONE_PER_PARENT,
     .m_pColumns = &kColumns,
     .m_pPasses = &kPasses,
+    .m_pChildren = &kChildren,
 };
 } // namespace
 

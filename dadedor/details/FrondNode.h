@@ -164,8 +164,7 @@ public:
     int GetMaterialValueIndex() const override { return FrondValue::MATERIAL; }
 
     // ---- Kind answers ----
-    bool IsOnePerParent() const override { return true; }
-    bool UsesMeshAnchors() const override { return true; }
+    bool UsesMeshAnchors() const { return true; }
     // The shared readiness test, and in pass 0 also false while the frond's own mesh is a
     // collection mesh still being built.
     bool AcceptsPass(int nPass) const;
@@ -208,9 +207,9 @@ public:
     bool FindAttachPoint(float fPosition, float fAngle, int nAnchorIndex, LumVector3& vecPosition,
                          LumMatrix3& matFrame, LumMatrix3& matAttachFrame, float& fParameter, float& fRadius,
                          const SChildPlacement* pPlacement, uint32_t uiSeedId, CGenerator* pGenerator,
-                         bool bFlag) override;
+                         bool bFlag);
     void PlaceOnMeshAnchors(std::vector<SChildPlacement>& vPlacements, CGenerator* pGenerator, uint32_t uiSeedKey,
-                            float fFirst, float fLast, int nRestriction) override;
+                            float fFirst, float fLast, int nRestriction);
     void GetAnchorColor(float afColor[3], float fPosition, int nAnchorIndex, bool bAttachMode,
                         const LumVector3& vecPoint) const override;
     void GetWindParameters(std::array<float, 12>& afOut, float fPosition, int nAnchorIndex,
@@ -218,9 +217,9 @@ public:
     void GetGrowthState(SNodeGrowthState& state) const override;
     // Passed on to the parent node (false without one).
     bool GetSpineFrameAt(float fFraction, float fAngle, int nAnchorIndex, LumVector3& vecPoint, LumMatrix3& matFrame,
-                         LumVector3& vecSpeed) const override;
+                         LumVector3& vecSpeed) const;
     bool FindClosestTriangle(const LumVector3& vecA, const LumVector3& vecB, float& fDistance,
-                             uint32_t& uiIndex) override;
+                             uint32_t& uiIndex);
     void BuildLodGeometry(int nLod, std::vector<CNodeSkin*>& vOut) override;
     // The level's first skin into the generator's render cache as a frond (kind 6).
     void ComputeSlice(int nLod, int nRow, int nSlice, int nSliceCount) override;

@@ -248,7 +248,7 @@ bool CFrondNode::PrepareFrond(CNode* pParent, int nLod)
     bool bAnswered = false;
     for (int n = std::max(nLod, 0); n >= 0; --n)
     {
-        bAnswered = pParent->GetSpineRecord(-1, n, pSpine, pSkin, pWeld, bThin, bBroken, false) || bAnswered;
+        bAnswered = AttachOf(*pParent).GetSpineRecord(*pParent, -1, n, pSpine, pSkin, pWeld, bThin, bBroken, false) || bAnswered;
         if (pSpine != nullptr && !pSpine->empty())
             break;
     }

@@ -175,7 +175,7 @@ bool CFrondNode::GetSpineFrameAt(float fFraction, float fAngle, int nAnchorIndex
                                  LumMatrix3& matFrame, LumVector3& vecSpeed) const
 {
     const CNode* pParent = GetParentNode();
-    return pParent != nullptr && pParent->GetSpineFrameAt(fFraction, fAngle, nAnchorIndex, vecPoint, matFrame, vecSpeed);
+    return pParent != nullptr && AttachOf(*pParent).GetSpineFrameAt(*pParent, fFraction, fAngle, nAnchorIndex, vecPoint, matFrame, vecSpeed);
 }
 
 bool CFrondNode::FindClosestTriangle(const LumVector3& vecA, const LumVector3&, float& fDistance, uint32_t& uiIndex)

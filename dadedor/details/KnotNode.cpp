@@ -183,12 +183,6 @@ float CKnotNode::GetArea() const
            m_sLod0.m_acSkins[2].ComputeArea();
 }
 
-float CKnotNode::GetRadiusAt(float, uint32_t, float& fSecondRadius) const
-{
-    fSecondRadius = m_fSize;
-    return m_fSize;
-}
-
 bool CKnotNode::AcceptsPass(int nPass) const { return IsReadyToCompute(*this, nPass); }
 
 // ---- Placement and growth ----
@@ -215,7 +209,7 @@ void CKnotNode::AttachToParent()
     if (ComputeFromParent(pParent, nullptr, nullptr))
     {
         float fSecond = 0.0f;
-        m_fSize = pParent->GetRadiusAt(GetClampedStartPercent(), m_uiSeedId, fSecond);
+        m_fSize = AttachOf(*pParent).GetRadiusAt(*pParent, GetClampedStartPercent(), m_uiSeedId, fSecond);
         if (!std::isfinite(m_fSize) || m_fSize < 0.0f)
             m_fSize = 0.0f;
         if (m_pGrowth)
@@ -242,7 +236,7 @@ void CKnotNode::ComputeGrowth()
     const float fPosition = m_pGrowth->m_fPosition - (1.0f - s);
     LumVector3 point, speed;
     LumMatrix3 frame;
-    if (!pParent->GetSpineFrameAt(fPosition, GetEditedAngle(), -1, point, frame, speed))
+    if (!AttachOf(*pParent).GetSpineFrameAt(*pParent, fPosition, GetEditedAngle(), -1, point, frame, speed))
         return;
     m_vecPosition = point;
     m_matFrame = frame;

@@ -161,7 +161,6 @@ public:
     // ---- Kind answers ----
     float GetLength() const override { return m_fExtent; }
     float GetArea() const override;
-    float GetRadiusAt(float fPosition, uint32_t uiSeedId, float& fSecondRadius) const override;
     bool AcceptsPass(int nPass) const;
 
     // ---- Placement, growth, output (KnotNode.cpp) ----

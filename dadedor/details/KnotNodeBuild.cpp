@@ -129,14 +129,15 @@ bool CKnotNode::LookUp(CNode& parent, const SKnotShape& shape, float p, float q,
     LumVector3 point;
     LumMatrix3 frame, attach;
     float fParameter = 0.0f, fRadius = 0.0f;
-    if (!parent.FindAttachPoint(t, a, -1, point, frame, attach, fParameter, fRadius, nullptr, m_uiSeedId,
+    const CNodeChildren& parentQueries = AttachOf(parent);
+    if (!parentQueries.FindAttachPoint(parent, t, a, -1, point, frame, attach, fParameter, fRadius, nullptr, m_uiSeedId,
                                 m_pGenerator, false))
         return false;
     vecNormal = frame.GetRow(1);
     SLumRay ray;
     ray.m_vecOrigin = point + vecNormal * (5.0f * m_fSize);
     ray.m_vecDirection = vecNormal * -1.0f;
-    return parent.CastRayOnSkin(ray, vertex, hit, fReach, nullptr);
+    return parentQueries.CastRayOnSkin(parent, ray, vertex, hit, fReach, nullptr);
 }
 
 void CKnotNode::BuildGeometry()
@@ -211,7 +212,7 @@ bool CKnotNode::BuildOuter(const SKnotShape& shape, SThreeSkinLod& record, float
     SLumRay ray;
     ray.m_vecOrigin = m_vecPosition + N * (5.0f * s);
     ray.m_vecDirection = N * -1.0f;
-    if (!pParent->CastRayOnSkin(ray, C, centreHit, 1.5f * s, nullptr))
+    if (!AttachOf(*pParent).CastRayOnSkin(*pParent, ray, C, centreHit, 1.5f * s, nullptr))
     {
         m_vecCollapsePoint = m_vecPosition;
         m_fExtent = 0.0f;

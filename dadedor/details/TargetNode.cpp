@@ -99,14 +99,14 @@ float CTargetNode::GetLength() const
 CNode* CTargetNode::GetSurfaceNode()
 {
     CNode* pParent = GetParentNode();
-    return pParent != nullptr ? pParent->GetSurfaceNode() : nullptr;
+    return pParent != nullptr ? AttachOf(*pParent).GetSurfaceNode(*pParent) : nullptr;
 }
 
 bool CTargetNode::CastRayOnSkin(const SLumRay& ray, CSkinVertex& hitVertex, SSkinHitRecord& hit, float fSearchLength,
                                 const std::array<int32_t, 3>* pHint) const
 {
     const CNode* pParent = GetParentNode();
-    return pParent != nullptr && pParent->CastRayOnSkin(ray, hitVertex, hit, fSearchLength, pHint);
+    return pParent != nullptr && AttachOf(*pParent).CastRayOnSkin(*pParent, ray, hitVertex, hit, fSearchLength, pHint);
 }
 
 bool CTargetNode::AcceptsPass(int nPass) const { return IsReadyToCompute(*this, nPass); }
@@ -272,7 +272,7 @@ bool CTargetNode::FindClosestSurfacePoint(CNode& surface, const LumVector3& p, L
     const CNodeSkin* pSpineSkin = nullptr;
     const CNodeSkin* pWeldSkin = nullptr;
     bool bThin = false, bBroken = false;
-    if (surface.GetSpineRecord(-1, 0, pSpine, pSpineSkin, pWeldSkin, bThin, bBroken, false) && pSpineSkin != nullptr)
+    if (AttachOf(surface).GetSpineRecord(surface, -1, 0, pSpine, pSpineSkin, pWeldSkin, bThin, bBroken, false) && pSpineSkin != nullptr)
         vSkins.push_back(const_cast<CNodeSkin*>(pSpineSkin));
     else
         surface.BuildLodGeometry(0, vSkins);
@@ -308,7 +308,7 @@ void CTargetNode::AttachToParent()
     if (pParent == nullptr || m_nStyle == STYLE_DISABLED || !ComputeFromParent(pParent, nullptr, nullptr))
         return;
     m_ucStateFlags |= STATE_VALID_POSITION;
-    CNode* S = pParent->GetSurfaceNode();
+    CNode* S = AttachOf(*pParent).GetSurfaceNode(*pParent);
     CSkinVertex hitVertex;
     const CSkinVertex* pRecord = nullptr;
     const LumVector3 P = m_vecPosition;
@@ -320,7 +320,7 @@ void CTargetNode::AttachToParent()
         ray.m_vecOrigin = P;
         ray.m_vecDirection = m_matFrame.GetRow(2);
         SSkinHitRecord hit;
-        if (S != nullptr && S->CastRayOnSkin(ray, hitVertex, hit, 0.0f, nullptr))
+        if (S != nullptr && AttachOf(*S).CastRayOnSkin(*S, ray, hitVertex, hit, 0.0f, nullptr))
         {
             m_vecTarget = hitVertex.m_vPosition;
             m_bHasTarget = true;
@@ -341,13 +341,14 @@ void CTargetNode::AttachToParent()
         SRandomPosition random = 0;
         FoldSeed(random, 444);
         LumVector3 O = P;
+        const CNodeChildren& surface = AttachOf(*S);
         for (int i = 0; i < 10 && !m_bHasTarget; ++i)
         {
             SLumRay ray;
             ray.m_vecOrigin = O;
             ray.m_vecDirection = D;
             SSkinHitRecord hit;
-            if (S->CastRayOnSkin(ray, hitVertex, hit, 0.0f, nullptr))
+            if (surface.CastRayOnSkin(*S, ray, hitVertex, hit, 0.0f, nullptr))
             {
                 m_bHasTarget = true;
                 pRecord = &hitVertex;
@@ -500,6 +501,7 @@ public:
     }
 };
 const CPasses kPasses{};
+const TNodeChildren<CTargetNode> kChildren{};
 constexpr SNodeKind kTargetKind{
     .m_uiFileId = 17,
     .m_szTypeName = "Target",
@@ -509,6 +511,7 @@ constexpr SNodeKind kTargetKind{
     .m_szIcon = "generator_target.tga",
     .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_BETA | NODE_KIND_SELECTION_ANCHOR | NODE_KIND_ON_PARENT_BOX,
     .m_pPasses = &kPasses,
+    .m_pChildren = &kChildren,
 };
 } // namespace
 

@@ -62,11 +62,11 @@ public:
 
     // ---- Kind answers ----
     // Placed from the parent's position and frame, the anchor values and the gizmo offset.
-    LumVector3 GetBoxAttachOffset() const override { return m_vecGizmoOffset; }
+    LumVector3 GetBoxAttachOffset() const { return m_vecGizmoOffset; }
     float GetLength() const override;
-    CNode* GetSurfaceNode() override;
+    CNode* GetSurfaceNode();
     bool CastRayOnSkin(const SLumRay& ray, CSkinVertex& hitVertex, SSkinHitRecord& hit, float fSearchLength,
-                       const std::array<int32_t, 3>* pHint) const override;
+                       const std::array<int32_t, 3>* pHint) const;
     bool AcceptsPass(int nPass) const;
     bool IsPropertyShown(LumProperty* pProperty) override;
     bool GetPropertyState(LumProperty* pProperty, NodePropertyTable& vTable, bool bHandDrawn,
@@ -88,7 +88,7 @@ public:
     bool FindAttachPoint(float fPosition, float fAngle, int nAnchorIndex, LumVector3& vecPosition,
                          LumMatrix3& matFrame, LumMatrix3& matAttachFrame, float& fParameter, float& fRadius,
                          const SChildPlacement* pPlacement, uint32_t uiSeedId, CGenerator* pGenerator,
-                         bool bFlag) override;
+                         bool bFlag);
     // The direction table of "Settings:Point:Towards" and "Settings:Align:With".
     static LumVector3 Direction(int nChoice, const CSkinVertex* pRecord, const LumMatrix3& parentFrame,
                                 const LumVector3& target, const LumVector3& position);

@@ -575,7 +575,7 @@ void CZoneNode::FillManipulators(std::vector<SPropertyHandle>& vHandles)
         LumVector3 P;
         float fParameter = 0.0f, fRadius = 0.0f;
         LumMatrix3 A, B;
-        if (pParent->FindAttachPoint(p, m_fAngleStartPercent + GetCommonOffset(COMMON_ROTATION), GetAnchorIndex(), P,
+        if (AttachOf(*pParent).FindAttachPoint(*pParent, p, m_fAngleStartPercent + GetCommonOffset(COMMON_ROTATION), GetAnchorIndex(), P,
                                      A, B, fParameter, fRadius, nullptr, m_uiSeedId, m_pGenerator, true))
         {
             F = A;
@@ -618,6 +618,7 @@ public:
 const CZoneMeshDrop kMeshDrop{};
 const TNodeColumns<CZoneNode> kColumns{};
 const TNodeCollectionPasses<CZoneNode> kPasses{};
+const TNodeChildren<CZoneNode> kChildren{};
 constexpr SNodeKind kZoneKind{
     .m_uiFileId = 3,
     .m_szTypeName = "Zone",
@@ -629,6 +630,7 @@ constexpr SNodeKind kZoneKind{
     .m_pMeshDrop = &kMeshDrop,
     .m_pColumns = &kColumns,
     .m_pPasses = &kPasses,
+    .m_pChildren = &kChildren,
 };
 } // namespace
 

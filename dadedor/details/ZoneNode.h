@@ -143,7 +143,7 @@ public:
     static int ScaledChildCount(int nCount, float fScale);
     // The mean length of the generator's zones, or sqrt(2 pi r^2) of its radius in disc mode.
     static float EstimateGeneratorLength(const CGenerator& generator);
-    float GetReferenceLength(const CGenerator* pGenerator) const override
+    float GetReferenceLength(const CGenerator* pGenerator) const
     {
         return pGenerator != nullptr ? EstimateGeneratorLength(*pGenerator) : 1.0f;
     }
@@ -161,7 +161,7 @@ public:
     bool AcceptsPass(int nPass) const;
     // Ray queries through the zone land on its zone mesh (mesh mode only).
     bool CastRayOnSkin(const SLumRay& ray, CSkinVertex& hitVertex, SSkinHitRecord& hit, float fSearchLength,
-                       const std::array<int32_t, 3>* pHint) const override;
+                       const std::array<int32_t, 3>* pHint) const;
     bool IsSelectableForEdit(bool bIncludeAncestors) const override;
     int32_t GetMeshAssetValue() const override { return GetZoneMeshId(); }
     int GetMaterialValueIndex() const override { return ZoneValue::MESHES; }
@@ -217,7 +217,7 @@ public:
     bool FindAttachPoint(float fPosition, float fAngle, int nAnchorIndex, LumVector3& vecPosition,
                          LumMatrix3& matFrame, LumMatrix3& matAttachFrame, float& fParameter, float& fRadius,
                          const SChildPlacement* pPlacement, uint32_t uiSeedId, CGenerator* pGenerator,
-                         bool bFlag) override;
+                         bool bFlag);
     void WeighTriangles();
     // Weighs with given per-triangle force sums (tests and forces-free builds pass none).
     void WeighTriangles(bool bForceActs, const std::vector<LumVector3>* pForceSums);

@@ -78,6 +78,67 @@ CExportMeshDialog::CExportMeshDialog(QWidget* pParent)
 
 CExportMeshDialog::~CExportMeshDialog() = default;
 
+// The small builders the form's boxes share: a named group box, a field bound to its option
+// key (and refreshing the form when it changes), labels, check and list rows, spin boxes.
+struct CExportMeshDialog::SFormBuilder
+{
+    CExportMeshDialog& dialog;
+
+    QGroupBox* Group(const char* pszName, const QString& title) const
+    {
+        auto* pGroup = new QGroupBox(title, &dialog);
+        pGroup->setObjectName(QLatin1String(pszName));
+        return pGroup;
+    }
+    void Bind(const char* pszKey, QWidget* pField, QLabel* pLabel) const
+    {
+        pField->setObjectName(ObjectName(pszKey));
+        dialog.m_vControls[static_cast<size_t>(Key(pszKey))] = SKeyControl{pField, pLabel};
+        if (auto* pButton = qobject_cast<QAbstractButton*>(pField))
+            QObject::connect(pButton, &QAbstractButton::toggled, &dialog, &CExportMeshDialog::UpdateGui);
+        else if (auto* pCombo = qobject_cast<QComboBox*>(pField))
+            QObject::connect(pCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), &dialog,
+                             &CExportMeshDialog::UpdateGui);
+        else if (auto* pSpin = qobject_cast<QDoubleSpinBox*>(pField))
+            QObject::connect(pSpin, QOverload<double>::of(&QDoubleSpinBox::valueChanged), &dialog,
+                             &CExportMeshDialog::UpdateGui);
+    }
+    static QLabel* Label(QWidget* pParent, const char* pszName, const QString& text)
+    {
+        auto* pLabel = new QLabel(text, pParent);
+        pLabel->setObjectName(QLatin1String(pszName));
+        return pLabel;
+    }
+    QCheckBox* CheckRow(QFormLayout* pForm, const char* pszKey, const char* pszLabel, const QString& text) const
+    {
+        QWidget* pParent = pForm->parentWidget();
+        QLabel* pLabel = Label(pParent, pszLabel, text);
+        auto* pCheck = new QCheckBox(pParent);
+        pForm->addRow(pLabel, pCheck);
+        Bind(pszKey, pCheck, pLabel);
+        return pCheck;
+    }
+    QComboBox* ComboRow(QFormLayout* pForm, const char* pszKey, const char* pszLabel, const QString& text,
+                        const QStringList& entries) const
+    {
+        QWidget* pParent = pForm->parentWidget();
+        QLabel* pLabel = Label(pParent, pszLabel, text);
+        auto* pCombo = new QComboBox(pParent);
+        pCombo->addItems(entries);
+        pForm->addRow(pLabel, pCombo);
+        Bind(pszKey, pCombo, pLabel);
+        return pCombo;
+    }
+    static CDoubleSpinBox* Spin(QWidget* pParent, double dMin, double dMax, double dStep, int nDecimals)
+    {
+        auto* pSpin = new CDoubleSpinBox(pParent);
+        pSpin->setDecimals(nDecimals);
+        pSpin->setSingleStep(dStep);
+        pSpin->setRange(dMin, dMax);
+        return pSpin;
+    }
+};
+
 void CExportMeshDialog::BuildForm()
 {
     m_pGrid = new QGridLayout(this);
@@ -85,189 +146,176 @@ void CExportMeshDialog::BuildForm()
     m_pGrid->setSpacing(5);
     m_pGrid->setContentsMargins(5, 5, 5, 5);
 
-    auto group = [this](const char* pszName, const QString& title) {
-        auto* pGroup = new QGroupBox(title, this);
-        pGroup->setObjectName(QLatin1String(pszName));
-        return pGroup;
-    };
-    auto bind = [this](const char* pszKey, QWidget* pField, QLabel* pLabel) {
-        pField->setObjectName(ObjectName(pszKey));
-        m_vControls[static_cast<size_t>(Key(pszKey))] = SKeyControl{pField, pLabel};
-        if (auto* pButton = qobject_cast<QAbstractButton*>(pField))
-            connect(pButton, &QAbstractButton::toggled, this, &CExportMeshDialog::UpdateGui);
-        else if (auto* pCombo = qobject_cast<QComboBox*>(pField))
-            connect(pCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &CExportMeshDialog::UpdateGui);
-        else if (auto* pSpin = qobject_cast<QDoubleSpinBox*>(pField))
-            connect(pSpin, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this, &CExportMeshDialog::UpdateGui);
-    };
-    auto label = [](QWidget* pParent, const char* pszName, const QString& text) {
-        auto* pLabel = new QLabel(text, pParent);
-        pLabel->setObjectName(QLatin1String(pszName));
-        return pLabel;
-    };
-    auto checkRow = [&](QFormLayout* pForm, const char* pszKey, const char* pszLabel, const QString& text) {
-        QWidget* pParent = pForm->parentWidget();
-        QLabel* pLabel = label(pParent, pszLabel, text);
-        auto* pCheck = new QCheckBox(pParent);
-        pForm->addRow(pLabel, pCheck);
-        bind(pszKey, pCheck, pLabel);
-        return pCheck;
-    };
-    auto comboRow = [&](QFormLayout* pForm, const char* pszKey, const char* pszLabel, const QString& text,
-                        const QStringList& entries) {
-        QWidget* pParent = pForm->parentWidget();
-        QLabel* pLabel = label(pParent, pszLabel, text);
-        auto* pCombo = new QComboBox(pParent);
-        pCombo->addItems(entries);
-        pForm->addRow(pLabel, pCombo);
-        bind(pszKey, pCombo, pLabel);
-        return pCombo;
-    };
-    auto spin = [](QWidget* pParent, double dMin, double dMax, double dStep, int nDecimals) {
-        auto* pSpin = new CDoubleSpinBox(pParent);
-        pSpin->setDecimals(nDecimals);
-        pSpin->setSingleStep(dStep);
-        pSpin->setRange(dMin, dMax);
-        return pSpin;
-    };
+    const SFormBuilder b{*this};
+    BuildGroupBy(b);
+    BuildInclude(b);
+    BuildTransform(b);
+    BuildTextures(b);
+    BuildAnimation(b);
+    BuildFormatOptions(b);
+    QHBoxLayout* pButtons = BuildButtonRow(b);
 
-    // "Group By"
-    m_pGroupBy = group("m_pGroupByGroup", tr("Group By"));
+    m_pGrid->addWidget(m_pGroupBy, 0, 0);
+    m_pGrid->addWidget(m_pInclude, 0, 1);
+    m_pGrid->addWidget(m_pTransform, 1, 0);
+    m_pGrid->addWidget(m_pTextures, 1, 1);
+    m_pGrid->addWidget(m_pAnimation, 2, 0);
+    m_pGrid->addWidget(m_pFormatOptions, 2, 1);
+    m_pGrid->addLayout(pButtons, 3, 0, 1, 2);
+    for (int i = 0; i < 3; ++i)
+        m_pGrid->setRowStretch(i, 1);
+    m_pGrid->setColumnStretch(0, 1);
+    m_pGrid->setColumnStretch(1, 1);
+
+    // The form starts at the options' defaults.
+    PushToControls();
+}
+
+// The "Group By" box: hierarchy (with its level), material or geometry type.
+void CExportMeshDialog::BuildGroupBy(const SFormBuilder& b)
+{
+    m_pGroupBy = b.Group("m_pGroupByGroup", tr("Group By"));
+    QVBoxLayout* pColumn = MakeButtonColumn(m_pGroupBy, "verticalLayout_2");
+    auto* pExclusive = new QButtonGroup(m_pGroupBy);
+    auto* pHierarchy = new QRadioButton(tr("Hierarchy"), m_pGroupBy);
+    auto* pLevel = new QComboBox(m_pGroupBy);
+    pLevel->addItems({tr("0 - All"), tr("1 - Trunk"), tr("2 - Major branches"), "3", "4", "5", "6", "7", "8", "9"});
+    auto* pLevelRow = new QHBoxLayout();
+    pLevelRow->addSpacing(15);
+    pLevelRow->addWidget(pLevel);
+    auto* pMaterial = new QRadioButton(tr("Material"), m_pGroupBy);
+    auto* pGeometry = new QRadioButton(tr("Geometry type"), m_pGroupBy);
+    for (QRadioButton* pButton : {pHierarchy, pMaterial, pGeometry})
+        pExclusive->addButton(pButton);
+    pColumn->addWidget(pHierarchy);
+    pColumn->addLayout(pLevelRow);
+    pColumn->addWidget(pMaterial);
+    pColumn->addWidget(pGeometry);
+    pColumn->addStretch(1);
+    b.Bind("GroupHierarchy", pHierarchy, nullptr);
+    b.Bind("GroupHierarchyLevel", pLevel, nullptr);
+    b.Bind("GroupMaterial", pMaterial, nullptr);
+    b.Bind("GroupGeometryType", pGeometry, nullptr);
+}
+
+// The "Include" box: one check box per part of the export.
+void CExportMeshDialog::BuildInclude(const SFormBuilder& b)
+{
+    m_pInclude = b.Group("m_pIncludeGroup", tr("Include"));
+    QVBoxLayout* pColumn = MakeButtonColumn(m_pInclude, "verticalLayout");
+    const struct
     {
-        QVBoxLayout* pColumn = MakeButtonColumn(m_pGroupBy, "verticalLayout_2");
-        auto* pExclusive = new QButtonGroup(m_pGroupBy);
-        auto* pHierarchy = new QRadioButton(tr("Hierarchy"), m_pGroupBy);
-        auto* pLevel = new QComboBox(m_pGroupBy);
-        pLevel->addItems({tr("0 - All"), tr("1 - Trunk"), tr("2 - Major branches"), "3", "4", "5", "6", "7", "8", "9"});
-        auto* pLevelRow = new QHBoxLayout();
-        pLevelRow->addSpacing(15);
-        pLevelRow->addWidget(pLevel);
-        auto* pMaterial = new QRadioButton(tr("Material"), m_pGroupBy);
-        auto* pGeometry = new QRadioButton(tr("Geometry type"), m_pGroupBy);
-        for (QRadioButton* pButton : {pHierarchy, pMaterial, pGeometry})
-            pExclusive->addButton(pButton);
-        pColumn->addWidget(pHierarchy);
-        pColumn->addLayout(pLevelRow);
-        pColumn->addWidget(pMaterial);
-        pColumn->addWidget(pGeometry);
-        pColumn->addStretch(1);
-        bind("GroupHierarchy", pHierarchy, nullptr);
-        bind("GroupHierarchyLevel", pLevel, nullptr);
-        bind("GroupMaterial", pMaterial, nullptr);
-        bind("GroupGeometryType", pGeometry, nullptr);
-    }
-
-    // "Include"
-    m_pInclude = group("m_pIncludeGroup", tr("Include"));
+        const char* m_pszKey;
+        const char* m_pszText;
+    } rows[] = {{"Include3dGeometry", "Geometry"},
+                {"IncludeBranchSeamBlending", "Branch seam blending"},
+                {"IncludeBones", "Bones/Skeleton"},
+                {"IncludeLeafReferences", "Leaf references"},
+                {"IncludeBranchSpines", "Branch spines"}};
+    for (const auto& row : rows)
     {
-        QVBoxLayout* pColumn = MakeButtonColumn(m_pInclude, "verticalLayout");
-        const struct
-        {
-            const char* m_pszKey;
-            const char* m_pszText;
-        } rows[] = {{"Include3dGeometry", "Geometry"},
-                    {"IncludeBranchSeamBlending", "Branch seam blending"},
-                    {"IncludeBones", "Bones/Skeleton"},
-                    {"IncludeLeafReferences", "Leaf references"},
-                    {"IncludeBranchSpines", "Branch spines"}};
-        for (const auto& row : rows)
-        {
-            auto* pCheck = new QCheckBox(tr(row.m_pszText), m_pInclude);
-            pColumn->addWidget(pCheck);
-            bind(row.m_pszKey, pCheck, nullptr);
-        }
-        pColumn->addStretch(1);
+        auto* pCheck = new QCheckBox(tr(row.m_pszText), m_pInclude);
+        pColumn->addWidget(pCheck);
+        b.Bind(row.m_pszKey, pCheck, nullptr);
     }
+    pColumn->addStretch(1);
+}
 
-    // "Transform"
-    m_pTransform = group("m_pOrientationGroup", tr("Transform"));
-    {
-        QFormLayout* pForm = MakeFormLayout(m_pTransform, "formLayout", 15);
-        CDoubleSpinBox* pScale = spin(m_pTransform, 0.0, 1e9, 0.001, 2);
-        QLabel* pScaleLabel = label(m_pTransform, "label_8", tr("Scale"));
-        pForm->addRow(pScaleLabel, pScale);
-        bind("TransformScale", pScale, pScaleLabel);
-        checkRow(pForm, "TransformSwapYZ", "label_4", tr("Swap YZ"));
-        checkRow(pForm, "TransformFlipX", "label_5", tr("Flip X"));
-        checkRow(pForm, "TransformFlipY", "label_6", tr("Flip Y"));
-        checkRow(pForm, "TransformFlipZ", "label_7", tr("Flip Z"));
-        checkRow(pForm, "TextureFlipV", "label_12", tr("Flip V texcoord"));
-    }
+// The "Transform" box: scale, axis swap and flips.
+void CExportMeshDialog::BuildTransform(const SFormBuilder& b)
+{
+    m_pTransform = b.Group("m_pOrientationGroup", tr("Transform"));
+    QFormLayout* pForm = MakeFormLayout(m_pTransform, "formLayout", 15);
+    CDoubleSpinBox* pScale = b.Spin(m_pTransform, 0.0, 1e9, 0.001, 2);
+    QLabel* pScaleLabel = b.Label(m_pTransform, "label_8", tr("Scale"));
+    pForm->addRow(pScaleLabel, pScale);
+    b.Bind("TransformScale", pScale, pScaleLabel);
+    b.CheckRow(pForm, "TransformSwapYZ", "label_4", tr("Swap YZ"));
+    b.CheckRow(pForm, "TransformFlipX", "label_5", tr("Flip X"));
+    b.CheckRow(pForm, "TransformFlipY", "label_6", tr("Flip Y"));
+    b.CheckRow(pForm, "TransformFlipZ", "label_7", tr("Flip Z"));
+    b.CheckRow(pForm, "TextureFlipV", "label_12", tr("Flip V texcoord"));
+}
 
-    // "Textures"
-    m_pTextures = group("groupBox_3", tr("Textures"));
-    {
-        QFormLayout* pForm = MakeFormLayout(m_pTextures, "formLayout_2", 15);
-        comboRow(pForm, "TextureSaveFormat", "label_9", tr("Format"), {"BMP", "DDS", "EXR", "JPEG", "PNG", "TGA", "TIFF"})
-            ->setMinimumWidth(50);
-        comboRow(pForm, "TextureMaxSize", "label", tr("Max size"), {tr("Original"), "4096", "2048", "1024", "512", "256"});
-        checkRow(pForm, "TextureUnwrapUVs", "m_pTextureUnwrapUVsLabel", tr("Unwrap UVs"));
-        checkRow(pForm, "TextureVariations", "m_pTextureVariationsLabel", tr("Include variations"));
-        checkRow(pForm, "TextureFlipOpacity", "label_13", tr("Flip opacity"));
-        checkRow(pForm, "TextureFlipNormalG", "label_14", tr("Flip normal G"));
-        checkRow(pForm, "TextureSkipWriting", "m_pTextureSkipWritingLabel", tr("Skip texture save"));
-    }
+// The "Textures" box: format, size and texture options.
+void CExportMeshDialog::BuildTextures(const SFormBuilder& b)
+{
+    m_pTextures = b.Group("groupBox_3", tr("Textures"));
+    QFormLayout* pForm = MakeFormLayout(m_pTextures, "formLayout_2", 15);
+    b.ComboRow(pForm, "TextureSaveFormat", "label_9", tr("Format"), {"BMP", "DDS", "EXR", "JPEG", "PNG", "TGA", "TIFF"})
+        ->setMinimumWidth(50);
+    b.ComboRow(pForm, "TextureMaxSize", "label", tr("Max size"), {tr("Original"), "4096", "2048", "1024", "512", "256"});
+    b.CheckRow(pForm, "TextureUnwrapUVs", "m_pTextureUnwrapUVsLabel", tr("Unwrap UVs"));
+    b.CheckRow(pForm, "TextureVariations", "m_pTextureVariationsLabel", tr("Include variations"));
+    b.CheckRow(pForm, "TextureFlipOpacity", "label_13", tr("Flip opacity"));
+    b.CheckRow(pForm, "TextureFlipNormalG", "label_14", tr("Flip normal G"));
+    b.CheckRow(pForm, "TextureSkipWriting", "m_pTextureSkipWritingLabel", tr("Skip texture save"));
+}
 
-    // "Animation"
-    m_pAnimation = group("m_pAnimationGroup", tr("Animation"));
-    {
-        QFormLayout* pForm = MakeFormLayout(m_pAnimation, "formLayout_5", 5);
-        checkRow(pForm, "AnimationGrowth", "m_pAnimationGrowthLabel", tr("Growth"));
-        checkRow(pForm, "AnimationWind", "m_pAnimationWindLabel", tr("Wind"));
-        checkRow(pForm, "AnimationWindGusting", "m_pAnimationWindGustingLabel", tr("Wind gusting"));
-        QLabel* pStrengthLabel = label(m_pAnimation, "m_pAnimationWindStrengthLabel", tr("Wind strength"));
-        auto* pFrom = new QComboBox(m_pAnimation);
-        pFrom->addItems({tr("Custom"), tr("Timeline")});
-        CDoubleSpinBox* pStrength = spin(m_pAnimation, 0.0, 1.0, 0.001, 3);
-        pStrength->setMinimumWidth(60);
-        auto* pStrengthRow = new QHBoxLayout();
-        pStrengthRow->setSpacing(5);
-        pStrengthRow->addWidget(pFrom, 1);
-        pStrengthRow->addWidget(pStrength, 100);
-        pForm->addRow(pStrengthLabel, pStrengthRow);
-        bind("AnimationWindStrengthFrom", pFrom, nullptr);
-        bind("AnimationWindStrength", pStrength, pStrengthLabel);
-        CDoubleSpinBox* pFps = spin(m_pAnimation, 1.0, 1000.0, 0.1, 1);
-        pFps->setMinimumWidth(75);
-        QLabel* pFpsLabel = label(m_pAnimation, "m_pAnimationFPSLabel", tr("Frame rate (fps)"));
-        pForm->addRow(pFpsLabel, pFps);
-        bind("AnimationFPS", pFps, pFpsLabel);
-        CDoubleSpinBox* pLength = spin(m_pAnimation, 0.1, 600.0, 0.1, 1);
-        pLength->setMinimumWidth(75);
-        QLabel* pLengthLabel = label(m_pAnimation, "m_pAnimationLengthLabel", tr("Length(sec)"));
-        pForm->addRow(pLengthLabel, pLength);
-        bind("AnimationLength", pLength, pLengthLabel);
-        m_pTotalFramesLabel = label(m_pAnimation, "m_pAnimationTotalFramesLabel", tr("Total frames"));
-        m_pTotalFrames = label(m_pAnimation, "m_pAnimationTotalFrames", QStringLiteral("0"));
-        pForm->addRow(m_pTotalFramesLabel, m_pTotalFrames);
-    }
+// The "Animation" box: growth, wind, strength, frame rate, length and the frame count.
+void CExportMeshDialog::BuildAnimation(const SFormBuilder& b)
+{
+    m_pAnimation = b.Group("m_pAnimationGroup", tr("Animation"));
+    QFormLayout* pForm = MakeFormLayout(m_pAnimation, "formLayout_5", 5);
+    b.CheckRow(pForm, "AnimationGrowth", "m_pAnimationGrowthLabel", tr("Growth"));
+    b.CheckRow(pForm, "AnimationWind", "m_pAnimationWindLabel", tr("Wind"));
+    b.CheckRow(pForm, "AnimationWindGusting", "m_pAnimationWindGustingLabel", tr("Wind gusting"));
+    QLabel* pStrengthLabel = b.Label(m_pAnimation, "m_pAnimationWindStrengthLabel", tr("Wind strength"));
+    auto* pFrom = new QComboBox(m_pAnimation);
+    pFrom->addItems({tr("Custom"), tr("Timeline")});
+    CDoubleSpinBox* pStrength = b.Spin(m_pAnimation, 0.0, 1.0, 0.001, 3);
+    pStrength->setMinimumWidth(60);
+    auto* pStrengthRow = new QHBoxLayout();
+    pStrengthRow->setSpacing(5);
+    pStrengthRow->addWidget(pFrom, 1);
+    pStrengthRow->addWidget(pStrength, 100);
+    pForm->addRow(pStrengthLabel, pStrengthRow);
+    b.Bind("AnimationWindStrengthFrom", pFrom, nullptr);
+    b.Bind("AnimationWindStrength", pStrength, pStrengthLabel);
+    CDoubleSpinBox* pFps = b.Spin(m_pAnimation, 1.0, 1000.0, 0.1, 1);
+    pFps->setMinimumWidth(75);
+    QLabel* pFpsLabel = b.Label(m_pAnimation, "m_pAnimationFPSLabel", tr("Frame rate (fps)"));
+    pForm->addRow(pFpsLabel, pFps);
+    b.Bind("AnimationFPS", pFps, pFpsLabel);
+    CDoubleSpinBox* pLength = b.Spin(m_pAnimation, 0.1, 600.0, 0.1, 1);
+    pLength->setMinimumWidth(75);
+    QLabel* pLengthLabel = b.Label(m_pAnimation, "m_pAnimationLengthLabel", tr("Length(sec)"));
+    pForm->addRow(pLengthLabel, pLength);
+    b.Bind("AnimationLength", pLength, pLengthLabel);
+    m_pTotalFramesLabel = b.Label(m_pAnimation, "m_pAnimationTotalFramesLabel", tr("Total frames"));
+    m_pTotalFrames = b.Label(m_pAnimation, "m_pAnimationTotalFrames", QStringLiteral("0"));
+    pForm->addRow(m_pTotalFramesLabel, m_pTotalFrames);
+}
 
-    // "Format Options"
-    m_pFormatOptions = group("m_pCacheOptions", tr("Format Options"));
-    {
-        QFormLayout* pForm = MakeFormLayout(m_pFormatOptions, "formLayout_7", 5);
-        comboRow(pForm, "CacheAlembicFormat", "m_pCacheAlembicFormatLabel", tr("Format"), {"Ogawa", "HDF5"})
-            ->setToolTip(tr("Internal alembic format. Ogawa is faster, but HDF5 may be more compatible."));
-        comboRow(pForm, "CacheFBXFormat", "m_pCacheFBXFormatLabel", tr("Cache format"), {"MCC", "MCX", "PC2"})
-            ->setToolTip(tr("Format of the point cache saved. MCX is recommended, as it can handle very large files "
-                            "native to FBX."));
-        comboRow(pForm, "CacheAlembicLeafRefs", "m_pCacheAlembicLeafRefsLabel", tr("Leaf references"),
-                 {tr("Transforms"), tr("Particles")});
-        QCheckBox* pCompatible = checkRow(pForm, "CacheFBXCompatible", "m_pCacheFBXCompatibleLabel", tr("Compatible"));
-        pCompatible->setToolTip(tr("Save an older version of the point cache that may be more compatible with certain "
-                                   "applications"));
-        m_vControls[static_cast<size_t>(Key("CacheFBXCompatible"))].m_pLabel->setToolTip(
-            tr("Save the FBX file in a format more compatible with older versions"));
-        checkRow(pForm, "AnimationVelocities", "m_pAnimationVelocitiesLabel", tr("Include velocity"))
-            ->setToolTip(tr("When vertices are moving due to wind or growth, include velocity vector informaiton"));
-        checkRow(pForm, "CacheFBXFilePerFrame", "m_pCacheFBXFilePerFrameLabel", tr("File per frame"));
-        checkRow(pForm, "CacheAlembicExtraAttributes", "m_pCacheAlembicExtraAttributesLabel", tr("Extra attributes"))
-            ->setToolTip(tr("Include extra attributes such as geometry type and hierarchy information"));
-        checkRow(pForm, "BonesSmooth", "m_pBonesSmoothLabel", tr("Smooth bones"))
-            ->setToolTip(tr("Adjust bone weighting for a smoother rigging"));
-    }
+// The "Format Options" box: cache formats and per-format switches.
+void CExportMeshDialog::BuildFormatOptions(const SFormBuilder& b)
+{
+    m_pFormatOptions = b.Group("m_pCacheOptions", tr("Format Options"));
+    QFormLayout* pForm = MakeFormLayout(m_pFormatOptions, "formLayout_7", 5);
+    b.ComboRow(pForm, "CacheAlembicFormat", "m_pCacheAlembicFormatLabel", tr("Format"), {"Ogawa", "HDF5"})
+        ->setToolTip(tr("Internal alembic format. Ogawa is faster, but HDF5 may be more compatible."));
+    b.ComboRow(pForm, "CacheFBXFormat", "m_pCacheFBXFormatLabel", tr("Cache format"), {"MCC", "MCX", "PC2"})
+        ->setToolTip(tr("Format of the point cache saved. MCX is recommended, as it can handle very large files "
+                        "native to FBX."));
+    b.ComboRow(pForm, "CacheAlembicLeafRefs", "m_pCacheAlembicLeafRefsLabel", tr("Leaf references"),
+             {tr("Transforms"), tr("Particles")});
+    QCheckBox* pCompatible = b.CheckRow(pForm, "CacheFBXCompatible", "m_pCacheFBXCompatibleLabel", tr("Compatible"));
+    pCompatible->setToolTip(tr("Save an older version of the point cache that may be more compatible with certain "
+                               "applications"));
+    m_vControls[static_cast<size_t>(Key("CacheFBXCompatible"))].m_pLabel->setToolTip(
+        tr("Save the FBX file in a format more compatible with older versions"));
+    b.CheckRow(pForm, "AnimationVelocities", "m_pAnimationVelocitiesLabel", tr("Include velocity"))
+        ->setToolTip(tr("When vertices are moving due to wind or growth, include velocity vector informaiton"));
+    b.CheckRow(pForm, "CacheFBXFilePerFrame", "m_pCacheFBXFilePerFrameLabel", tr("File per frame"));
+    b.CheckRow(pForm, "CacheAlembicExtraAttributes", "m_pCacheAlembicExtraAttributesLabel", tr("Extra attributes"))
+        ->setToolTip(tr("Include extra attributes such as geometry type and hierarchy information"));
+    b.CheckRow(pForm, "BonesSmooth", "m_pBonesSmoothLabel", tr("Smooth bones"))
+        ->setToolTip(tr("Adjust bone weighting for a smoother rigging"));
+}
 
-    // Button row
+// The button row: save and load of the options, the summary switch, OK and Cancel.
+QHBoxLayout* CExportMeshDialog::BuildButtonRow(const SFormBuilder& b)
+{
     auto* pButtons = new QHBoxLayout();
     pButtons->setObjectName(QStringLiteral("horizontalLayout"));
     pButtons->setSpacing(0);
@@ -286,7 +334,7 @@ void CExportMeshDialog::BuildForm()
     connect(pLoad, &QAction::triggered, this, &CExportMeshDialog::Load);
     auto* pSummary = new QCheckBox(tr("Show summary"), this);
     pSummary->setLayoutDirection(Qt::RightToLeft);
-    bind("ShowSummary", pSummary, nullptr);
+    b.Bind("ShowSummary", pSummary, nullptr);
     auto* pBox = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     pBox->setObjectName(QStringLiteral("buttonBox"));
     connect(pBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -296,21 +344,7 @@ void CExportMeshDialog::BuildForm()
     pButtons->addWidget(pSummary);
     pButtons->addSpacing(3);
     pButtons->addWidget(pBox);
-
-    m_pGrid->addWidget(m_pGroupBy, 0, 0);
-    m_pGrid->addWidget(m_pInclude, 0, 1);
-    m_pGrid->addWidget(m_pTransform, 1, 0);
-    m_pGrid->addWidget(m_pTextures, 1, 1);
-    m_pGrid->addWidget(m_pAnimation, 2, 0);
-    m_pGrid->addWidget(m_pFormatOptions, 2, 1);
-    m_pGrid->addLayout(pButtons, 3, 0, 1, 2);
-    for (int i = 0; i < 3; ++i)
-        m_pGrid->setRowStretch(i, 1);
-    m_pGrid->setColumnStretch(0, 1);
-    m_pGrid->setColumnStretch(1, 1);
-
-    // The form starts at the options' defaults.
-    PushToControls();
+    return pButtons;
 }
 
 QWidget* CExportMeshDialog::KeyWidget(const std::string& key) const

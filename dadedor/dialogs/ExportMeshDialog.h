@@ -18,6 +18,7 @@ class QComboBox;
 class QCheckBox;
 class QDoubleSpinBox;
 class QGridLayout;
+class QHBoxLayout;
 class QGroupBox;
 class QLabel;
 class QToolButton;
@@ -75,4 +76,14 @@ private:
     QLabel* m_pTotalFramesLabel = nullptr;
     QToolButton* m_pSaveLoad = nullptr;
     bool m_bPushing = false;
+
+    // The stages of BuildForm, one per box (ExportMeshDialog.cpp).
+    struct SFormBuilder;
+    void BuildGroupBy(const SFormBuilder& b);
+    void BuildInclude(const SFormBuilder& b);
+    void BuildTransform(const SFormBuilder& b);
+    void BuildTextures(const SFormBuilder& b);
+    void BuildAnimation(const SFormBuilder& b);
+    void BuildFormatOptions(const SFormBuilder& b);
+    QHBoxLayout* BuildButtonRow(const SFormBuilder& b);
 };

@@ -58,6 +58,51 @@ void ResetUnwrappedDialog(CTreeModel* pModel, bool bSetModel, int nAtlasSize)
         pUnwrapped->SetModel(pModel);
     pUnwrapped->ResetForGameExport(nAtlasSize);
 }
+// A group box with an object name.
+QGroupBox* NamedGroup(QWidget* pParent, const char* pszName, const QString& title)
+{
+    auto* pGroup = new QGroupBox(title, pParent);
+    pGroup->setObjectName(QLatin1String(pszName));
+    return pGroup;
+}
+
+// A check box named after its option key.
+QCheckBox* NamedCheck(QWidget* pParent, const char* pszKey, const QString& text, bool bChecked)
+{
+    auto* pBox = new QCheckBox(text, pParent);
+    pBox->setObjectName(ObjectName(pszKey));
+    pBox->setChecked(bChecked);
+    return pBox;
+}
+
+// A radio button named after its option key, in the exclusive group.
+QRadioButton* NamedRadio(QWidget* pParent, QButtonGroup* pExclusive, const char* pszKey, const QString& text,
+                         bool bChecked)
+{
+    auto* pButton = new QRadioButton(text, pParent);
+    pButton->setObjectName(ObjectName(pszKey));
+    pButton->setChecked(bChecked);
+    pExclusive->addButton(pButton);
+    return pButton;
+}
+
+QLabel* NamedLabel(QWidget* pParent, const char* pszName, const QString& text)
+{
+    auto* pLabel = new QLabel(text, pParent);
+    pLabel->setObjectName(QLatin1String(pszName));
+    return pLabel;
+}
+
+// A list with its entries and the current one.
+QComboBox* NamedList(QWidget* pParent, const char* pszName, const QStringList& entries, int nCurrent)
+{
+    auto* pCombo = new QComboBox(pParent);
+    pCombo->setObjectName(QLatin1String(pszName));
+    pCombo->addItems(entries);
+    pCombo->setCurrentIndex(nCurrent);
+    return pCombo;
+}
+
 }  // namespace
 
 CExportMeshDialogGame::CExportMeshDialogGame(QWidget* pParent)
@@ -79,8 +124,33 @@ void CExportMeshDialogGame::BuildForm()
     auto* pMain = new QVBoxLayout(this);
     pMain->setSpacing(5);
     pMain->setContentsMargins(5, 5, 5, 5);
+    BuildPresetRow(pMain);
+    BuildVariations(pMain);
 
-    // Preset row.
+    // The option boxes.
+    auto* pGrid = new QGridLayout();
+    pGrid->setSpacing(10);
+    QGroupBox* pLod = BuildLodBox();
+    QGroupBox* pInclude = BuildIncludeBox();
+    QGroupBox* pAtlas = BuildAtlasBox();
+    QGroupBox* pGeometry = BuildGeometryBox();
+    QGroupBox* pTextures = BuildTexturesBox();
+    pGrid->addWidget(pLod, 0, 0);
+    pGrid->addWidget(pGeometry, 0, 1, 2, 1);
+    pGrid->addWidget(pInclude, 1, 0);
+    pGrid->addWidget(pAtlas, 2, 0);
+    pGrid->addWidget(pTextures, 2, 1);
+    pGrid->setRowStretch(0, 1);
+    pGrid->setColumnStretch(0, 1);
+    pMain->addLayout(pGrid, 1);
+
+    BuildButtonRow(pMain);
+    SetFormTabOrder();
+}
+
+// The preset row above the boxes.
+void CExportMeshDialogGame::BuildPresetRow(QVBoxLayout* pMain)
+{
     auto* pPresetRow = new QHBoxLayout();
     pPresetRow->setSpacing(5);
     pPresetRow->addStretch(1);
@@ -94,8 +164,11 @@ void CExportMeshDialogGame::BuildForm()
     pPresetRow->addWidget(m_pPreset, 2);
     pPresetRow->addStretch(1);
     pMain->addLayout(pPresetRow);
+}
 
-    // "Variations": combining the open models.
+// "Variations": combining the open models.
+void CExportMeshDialogGame::BuildVariations(QVBoxLayout* pMain)
+{
     m_pVariationsGroup = new QGroupBox(tr("Variations"), this);
     m_pVariationsGroup->setObjectName(QStringLiteral("m_pVariationsGroup"));
     {
@@ -128,164 +201,143 @@ void CExportMeshDialogGame::BuildForm()
         pGrid->setColumnStretch(3, 10);
     }
     pMain->addWidget(m_pVariationsGroup);
+}
 
-    auto group = [this](const char* pszName, const QString& title) {
-        auto* pGroup = new QGroupBox(title, this);
-        pGroup->setObjectName(QLatin1String(pszName));
-        return pGroup;
-    };
-    auto check = [](QWidget* pParent, const char* pszKey, const QString& text, bool bChecked) {
-        auto* pBox = new QCheckBox(text, pParent);
-        pBox->setObjectName(ObjectName(pszKey));
-        pBox->setChecked(bChecked);
-        return pBox;
-    };
-    auto radio = [](QWidget* pParent, QButtonGroup* pExclusive, const char* pszKey, const QString& text,
-                    bool bChecked) {
-        auto* pButton = new QRadioButton(text, pParent);
-        pButton->setObjectName(ObjectName(pszKey));
-        pButton->setChecked(bChecked);
-        pExclusive->addButton(pButton);
-        return pButton;
-    };
-    auto label = [](QWidget* pParent, const char* pszName, const QString& text) {
-        auto* pLabel = new QLabel(text, pParent);
-        pLabel->setObjectName(QLatin1String(pszName));
-        return pLabel;
-    };
-    auto list = [](QWidget* pParent, const char* pszName, const QStringList& entries, int nCurrent) {
-        auto* pCombo = new QComboBox(pParent);
-        pCombo->setObjectName(QLatin1String(pszName));
-        pCombo->addItems(entries);
-        pCombo->setCurrentIndex(nCurrent);
-        return pCombo;
-    };
+// The "LOD" box: which levels of detail and billboards go out.
+QGroupBox* CExportMeshDialogGame::BuildLodBox()
+{
+    QGroupBox* pLod = NamedGroup(this, "groupBox", tr("LOD"));
+    QVBoxLayout* pColumn = MakeButtonColumn(pLod);
+    auto* pExclusive = new QButtonGroup(pLod);
+    pColumn->addWidget(NamedRadio(pLod, pExclusive, "LodHighest", tr("Highest only"), false));
+    pColumn->addWidget(NamedRadio(pLod, pExclusive, "LodAll", tr("All LODs"), true));
+    pColumn->addWidget(NamedRadio(pLod, pExclusive, "LodAllBillboard", tr("LODs + billboard"), false));
+    pColumn->addWidget(NamedRadio(pLod, pExclusive, "LodBillboard", tr("Billboard only"), false));
+    pColumn->addStretch(1);
+    return pLod;
+}
 
-    auto* pGrid = new QGridLayout();
-    pGrid->setSpacing(10);
+// The "Include" box.
+QGroupBox* CExportMeshDialogGame::BuildIncludeBox()
+{
+    QGroupBox* pInclude = NamedGroup(this, "groupBox_4", tr("Include"));
+    QVBoxLayout* pColumn = MakeButtonColumn(pInclude);
+    pColumn->addWidget(NamedCheck(pInclude, "TextureVariations", tr("Variations"), true));
+    pColumn->addWidget(NamedCheck(pInclude, "IncludeBranchSeamBlending", tr("Seam blends"), false));
+    pColumn->addWidget(NamedCheck(pInclude, "IncludeLeafReferences", tr("Leaf references"), false));
+    pColumn->addWidget(NamedCheck(pInclude, "IncludeBones", tr("Bones/Skeleton"), false));
+    pColumn->addStretch(1);
+    return pInclude;
+}
 
-    QGroupBox* pLod = group("groupBox", tr("LOD"));
-    {
-        QVBoxLayout* pColumn = MakeButtonColumn(pLod);
-        auto* pExclusive = new QButtonGroup(pLod);
-        pColumn->addWidget(radio(pLod, pExclusive, "LodHighest", tr("Highest only"), false));
-        pColumn->addWidget(radio(pLod, pExclusive, "LodAll", tr("All LODs"), true));
-        pColumn->addWidget(radio(pLod, pExclusive, "LodAllBillboard", tr("LODs + billboard"), false));
-        pColumn->addWidget(radio(pLod, pExclusive, "LodBillboard", tr("Billboard only"), false));
-        pColumn->addStretch(1);
-    }
-    QGroupBox* pInclude = group("groupBox_4", tr("Include"));
-    {
-        QVBoxLayout* pColumn = MakeButtonColumn(pInclude);
-        pColumn->addWidget(check(pInclude, "TextureVariations", tr("Variations"), true));
-        pColumn->addWidget(check(pInclude, "IncludeBranchSeamBlending", tr("Seam blends"), false));
-        pColumn->addWidget(check(pInclude, "IncludeLeafReferences", tr("Leaf references"), false));
-        pColumn->addWidget(check(pInclude, "IncludeBones", tr("Bones/Skeleton"), false));
-        pColumn->addStretch(1);
-    }
-    QGroupBox* pAtlas = group("groupBox_2", tr("Atlas"));
-    {
-        QVBoxLayout* pColumn = MakeButtonColumn(pAtlas);
-        auto* pExclusive = new QButtonGroup(pAtlas);
-        QRadioButton* pNone = radio(pAtlas, pExclusive, "AtlasNone", tr("None"), false);
-        pNone->setToolTip(tr("Nothing is atlassed, everything uses separate materials/textures."));
-        QRadioButton* pNonWrapping = radio(pAtlas, pExclusive, "AtlasNonWrapping", tr("Non-wrapping"), true);
-        pNonWrapping->setToolTip(tr("Anything that doesn't wrap will be placed in the atlas, sharing materials."));
-        QRadioButton* pEverything = radio(pAtlas, pExclusive, "AtlasEverything", tr("Everything"), false);
-        pEverything->setToolTip(tr("Every material will use the atlas, sharing materials"));
-        pColumn->addWidget(pNone);
-        pColumn->addWidget(pNonWrapping);
-        pColumn->addWidget(pEverything);
-        pColumn->addItem(new QSpacerItem(10, 10, QSizePolicy::Fixed, QSizePolicy::Fixed));
-        QCheckBox* pVWrap = check(pAtlas, "TextureUnwrapAllowVWrapping", tr("Allow V wrapping"), false);
-        pVWrap->setToolTip(tr("Any texture that needs to wrap in V will take up a vertical slice of the atlas. Useful "
-                              "to keep texture resolution on branches in the atlas."));
-        QCheckBox* pSplit = check(pAtlas, "TextureUnwrapSplitMergedMaterials", tr("Separate materials"), false);
-        pSplit->setToolTip(tr("Splits materials based on the two-sided flag. It will still be 1 texture, but two "
-                              "materials for two-sided and opaque geometry."));
-        pColumn->addWidget(pVWrap);
-        pColumn->addWidget(pSplit);
-        pColumn->addWidget(check(pAtlas, "IgnoreSmoothLOD", tr("Ignore smooth LOD"), false));
-        pColumn->addStretch(1);
-    }
-    QGroupBox* pGeometry = group("m_pOrientationGroup", tr("Geometry"));
-    {
-        QFormLayout* pForm = MakeFormLayout(pGeometry);
-        pForm->addRow(label(pGeometry, "m_pVertexPackingLabel", tr("Vertex packing")),
-                      list(pGeometry, "m_pVertexPacking", {}, -1));
-        pForm->addRow(label(pGeometry, "m_pBillboardVertexPackingLabel", tr("BB vertex packing")),
-                      list(pGeometry, "m_pBillboardVertexPacking", {}, -1));
-        auto* pScale = new CDoubleSpinBox(pGeometry);
-        pScale->setObjectName(QStringLiteral("m_pTransformScale"));
-        pScale->setDecimals(2);
-        pScale->setSingleStep(0.001);
-        pScale->setRange(0.0, 1e9);
-        pScale->setValue(1.0);
-        pForm->addRow(label(pGeometry, "m_pTransformScaleLabel", tr("Scale")), pScale);
-        const struct
-        {
-            const char* m_pszKey;
-            const char* m_pszLabel;
-            const char* m_pszText;
-            bool m_bChecked;
-        } aRows[] = {{"TransformSwapYZ", "m_pTransformSwapYZLabel", "Swap YZ", true},
-                     {"TransformFlipX", "m_pTransformFlipXLabel", "Flip X", false},
-                     {"TransformFlipY", "m_pTransformFlipYLabel", "Flip Y", false},
-                     {"TransformFlipZ", "m_pTransformFlipZLabel", "Flip Z", false},
-                     {"TextureFlipV", "m_pTextureFlipVLabel", "Flip V texcoord", false}};
-        for (const auto& row : aRows)
-        {
-            QCheckBox* pBox = check(pGeometry, row.m_pszKey, QString(), row.m_bChecked);
-            pBox->setLayoutDirection(Qt::LeftToRight);
-            pForm->addRow(label(pGeometry, row.m_pszLabel, tr(row.m_pszText)), pBox);
-        }
-    }
-    QGroupBox* pTextures = group("groupBox_3", tr("Textures"));
-    {
-        QFormLayout* pForm = MakeFormLayout(pTextures);
-        const QStringList sizes = {QStringLiteral("4096"), QStringLiteral("2048"), QStringLiteral("1024"),
-                                   QStringLiteral("512"), QStringLiteral("256")};
-        pForm->addRow(label(pTextures, "m_pTexturePackingLabel", tr("Packing")),
-                      list(pTextures, "m_pTexturePacking", {}, -1));
-        pForm->addRow(label(pTextures, "m_pTextureSaveFormatLabel", tr("Format")),
-                      list(pTextures, "m_pTextureSaveFormat",
-                           {QStringLiteral("BMP"), QStringLiteral("DDS"), QStringLiteral("EXR"), QStringLiteral("JPEG"),
-                            QStringLiteral("PNG"), QStringLiteral("TGA"), QStringLiteral("TIFF")},
-                           4));
-        pForm->addRow(label(pTextures, "label", tr("Max size")),
-                      list(pTextures, "m_pTextureMaxSize", QStringList{tr("Original")} + sizes, 2));
-        pForm->addRow(label(pTextures, "label_2", tr("Atlas size")), list(pTextures, "m_pTextureAtlasSize", sizes, 1));
-        pForm->addRow(label(pTextures, "label_11", tr("Billboard atlas size")),
-                      list(pTextures, "m_pTextureBillboardSize", sizes, 1));
-        QStringList counts;
-        for (int i = 3; i <= 12; ++i)
-            counts << QString::number(i);
-        auto* pCountRow = new QHBoxLayout();
-        pCountRow->setSpacing(2);
-        pCountRow->addWidget(list(pTextures, "m_pTextureBillboardCount", counts, 5));
-        QCheckBox* pTop = check(pTextures, "TextureBillboardTopDown", tr("Top"), true);
-        pTop->setLayoutDirection(Qt::RightToLeft);
-        pCountRow->addWidget(pTop);
-        pForm->addRow(label(pTextures, "m_pTextureBillboardCountLabel", tr("Billboard count")), pCountRow);
-        pForm->addRow(label(pTextures, "m_pTextureSkipWritingLabel", tr("Skip texture save")),
-                      check(pTextures, "TextureSkipWriting", QString(), false));
-    }
-    pGrid->addWidget(pLod, 0, 0);
-    pGrid->addWidget(pGeometry, 0, 1, 2, 1);
-    pGrid->addWidget(pInclude, 1, 0);
-    pGrid->addWidget(pAtlas, 2, 0);
-    pGrid->addWidget(pTextures, 2, 1);
-    pGrid->setRowStretch(0, 1);
-    pGrid->setColumnStretch(0, 1);
-    pMain->addLayout(pGrid, 1);
+// The "Atlas" box: what shares the atlas, and its switches.
+QGroupBox* CExportMeshDialogGame::BuildAtlasBox()
+{
+    QGroupBox* pAtlas = NamedGroup(this, "groupBox_2", tr("Atlas"));
+    QVBoxLayout* pColumn = MakeButtonColumn(pAtlas);
+    auto* pExclusive = new QButtonGroup(pAtlas);
+    QRadioButton* pNone = NamedRadio(pAtlas, pExclusive, "AtlasNone", tr("None"), false);
+    pNone->setToolTip(tr("Nothing is atlassed, everything uses separate materials/textures."));
+    QRadioButton* pNonWrapping = NamedRadio(pAtlas, pExclusive, "AtlasNonWrapping", tr("Non-wrapping"), true);
+    pNonWrapping->setToolTip(tr("Anything that doesn't wrap will be placed in the atlas, sharing materials."));
+    QRadioButton* pEverything = NamedRadio(pAtlas, pExclusive, "AtlasEverything", tr("Everything"), false);
+    pEverything->setToolTip(tr("Every material will use the atlas, sharing materials"));
+    pColumn->addWidget(pNone);
+    pColumn->addWidget(pNonWrapping);
+    pColumn->addWidget(pEverything);
+    pColumn->addItem(new QSpacerItem(10, 10, QSizePolicy::Fixed, QSizePolicy::Fixed));
+    QCheckBox* pVWrap = NamedCheck(pAtlas, "TextureUnwrapAllowVWrapping", tr("Allow V wrapping"), false);
+    pVWrap->setToolTip(tr("Any texture that needs to wrap in V will take up a vertical slice of the atlas. Useful "
+                          "to keep texture resolution on branches in the atlas."));
+    QCheckBox* pSplit = NamedCheck(pAtlas, "TextureUnwrapSplitMergedMaterials", tr("Separate materials"), false);
+    pSplit->setToolTip(tr("Splits materials based on the two-sided flag. It will still be 1 texture, but two "
+                          "materials for two-sided and opaque geometry."));
+    pColumn->addWidget(pVWrap);
+    pColumn->addWidget(pSplit);
+    pColumn->addWidget(NamedCheck(pAtlas, "IgnoreSmoothLOD", tr("Ignore smooth LOD"), false));
+    pColumn->addStretch(1);
+    return pAtlas;
+}
 
-    // Button row.
+// The "Geometry" box: vertex packing, scale, axis swap and flips.
+QGroupBox* CExportMeshDialogGame::BuildGeometryBox()
+{
+    QGroupBox* pGeometry = NamedGroup(this, "m_pOrientationGroup", tr("Geometry"));
+    QFormLayout* pForm = MakeFormLayout(pGeometry);
+    pForm->addRow(NamedLabel(pGeometry, "m_pVertexPackingLabel", tr("Vertex packing")),
+                  NamedList(pGeometry, "m_pVertexPacking", {}, -1));
+    pForm->addRow(NamedLabel(pGeometry, "m_pBillboardVertexPackingLabel", tr("BB vertex packing")),
+                  NamedList(pGeometry, "m_pBillboardVertexPacking", {}, -1));
+    auto* pScale = new CDoubleSpinBox(pGeometry);
+    pScale->setObjectName(QStringLiteral("m_pTransformScale"));
+    pScale->setDecimals(2);
+    pScale->setSingleStep(0.001);
+    pScale->setRange(0.0, 1e9);
+    pScale->setValue(1.0);
+    pForm->addRow(NamedLabel(pGeometry, "m_pTransformScaleLabel", tr("Scale")), pScale);
+    const struct
+    {
+        const char* m_pszKey;
+        const char* m_pszLabel;
+        const char* m_pszText;
+        bool m_bChecked;
+    } aRows[] = {{"TransformSwapYZ", "m_pTransformSwapYZLabel", "Swap YZ", true},
+                 {"TransformFlipX", "m_pTransformFlipXLabel", "Flip X", false},
+                 {"TransformFlipY", "m_pTransformFlipYLabel", "Flip Y", false},
+                 {"TransformFlipZ", "m_pTransformFlipZLabel", "Flip Z", false},
+                 {"TextureFlipV", "m_pTextureFlipVLabel", "Flip V texcoord", false}};
+    for (const auto& row : aRows)
+    {
+        QCheckBox* pBox = NamedCheck(pGeometry, row.m_pszKey, QString(), row.m_bChecked);
+        pBox->setLayoutDirection(Qt::LeftToRight);
+        pForm->addRow(NamedLabel(pGeometry, row.m_pszLabel, tr(row.m_pszText)), pBox);
+    }
+    return pGeometry;
+}
+
+// The "Textures" box: packing, format, sizes and the billboard count.
+QGroupBox* CExportMeshDialogGame::BuildTexturesBox()
+{
+    QGroupBox* pTextures = NamedGroup(this, "groupBox_3", tr("Textures"));
+    QFormLayout* pForm = MakeFormLayout(pTextures);
+    const QStringList sizes = {QStringLiteral("4096"), QStringLiteral("2048"), QStringLiteral("1024"),
+                               QStringLiteral("512"), QStringLiteral("256")};
+    pForm->addRow(NamedLabel(pTextures, "m_pTexturePackingLabel", tr("Packing")),
+                  NamedList(pTextures, "m_pTexturePacking", {}, -1));
+    pForm->addRow(NamedLabel(pTextures, "m_pTextureSaveFormatLabel", tr("Format")),
+                  NamedList(pTextures, "m_pTextureSaveFormat",
+                       {QStringLiteral("BMP"), QStringLiteral("DDS"), QStringLiteral("EXR"), QStringLiteral("JPEG"),
+                        QStringLiteral("PNG"), QStringLiteral("TGA"), QStringLiteral("TIFF")},
+                       4));
+    pForm->addRow(NamedLabel(pTextures, "label", tr("Max size")),
+                  NamedList(pTextures, "m_pTextureMaxSize", QStringList{tr("Original")} + sizes, 2));
+    pForm->addRow(NamedLabel(pTextures, "label_2", tr("Atlas size")), NamedList(pTextures, "m_pTextureAtlasSize", sizes, 1));
+    pForm->addRow(NamedLabel(pTextures, "label_11", tr("Billboard atlas size")),
+                  NamedList(pTextures, "m_pTextureBillboardSize", sizes, 1));
+    QStringList counts;
+    for (int i = 3; i <= 12; ++i)
+        counts << QString::number(i);
+    auto* pCountRow = new QHBoxLayout();
+    pCountRow->setSpacing(2);
+    pCountRow->addWidget(NamedList(pTextures, "m_pTextureBillboardCount", counts, 5));
+    QCheckBox* pTop = NamedCheck(pTextures, "TextureBillboardTopDown", tr("Top"), true);
+    pTop->setLayoutDirection(Qt::RightToLeft);
+    pCountRow->addWidget(pTop);
+    pForm->addRow(NamedLabel(pTextures, "m_pTextureBillboardCountLabel", tr("Billboard count")), pCountRow);
+    pForm->addRow(NamedLabel(pTextures, "m_pTextureSkipWritingLabel", tr("Skip texture save")),
+                  NamedCheck(pTextures, "TextureSkipWriting", QString(), false));
+    return pTextures;
+}
+
+// The button row: reset, the summary switch, OK and Cancel.
+void CExportMeshDialogGame::BuildButtonRow(QVBoxLayout* pMain)
+{
     auto* pButtons = new QHBoxLayout();
     m_pReset = new QPushButton(tr("Reset"), this);
     m_pReset->setObjectName(QStringLiteral("m_pReset"));
     pButtons->addWidget(m_pReset);
     pButtons->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    QCheckBox* pSummary = check(this, "ShowSummary", tr("Show summary"), false);
+    QCheckBox* pSummary = NamedCheck(this, "ShowSummary", tr("Show summary"), false);
     pSummary->setLayoutDirection(Qt::RightToLeft);
     pButtons->addWidget(pSummary);
     pButtons->addItem(new QSpacerItem(3, 3, QSizePolicy::Fixed, QSizePolicy::Fixed));
@@ -299,8 +351,11 @@ void CExportMeshDialogGame::BuildForm()
     pMain->addLayout(pButtons);
     connect(pOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(pCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
 
-    // Tab order.
+// The tab order through the form's controls.
+void CExportMeshDialogGame::SetFormTabOrder()
+{
     const char* const apOrder[] = {
         "m_pOK", "m_pCancel", "m_pReset", "m_pShowSummary", "m_pTextureSaveFormat", "m_pTextureMaxSize",
         "m_pTextureAtlasSize", "m_pTextureBillboardSize", "m_pTextureBillboardCount", "m_pTextureBillboardTopDown",

@@ -19,6 +19,7 @@ class QComboBox;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
+class QVBoxLayout;
 
 class CExportMeshDialogGame : public QDialog
 {
@@ -62,4 +63,15 @@ private:
     QLineEdit* m_pAtlasName = nullptr;
     QComboBox* m_pCombinedFilenames = nullptr;
     QPushButton* m_pReset = nullptr;
+
+    // The stages of BuildForm (ExportMeshDialogGame.cpp).
+    void BuildPresetRow(QVBoxLayout* pMain);
+    void BuildVariations(QVBoxLayout* pMain);
+    QGroupBox* BuildLodBox();
+    QGroupBox* BuildIncludeBox();
+    QGroupBox* BuildAtlasBox();
+    QGroupBox* BuildGeometryBox();
+    QGroupBox* BuildTexturesBox();
+    void BuildButtonRow(QVBoxLayout* pMain);
+    void SetFormTabOrder();
 };

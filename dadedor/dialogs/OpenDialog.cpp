@@ -95,6 +95,25 @@ COpenDialog::COpenDialog(const QString& caption, const QString& filter, const QS
     m_pLeftSplitter->setObjectName(QStringLiteral("m_pLeftSplitter"));
     m_pLeftSplitter->setChildrenCollapsible(false);
 
+    BuildSidePanes();
+    BuildViewPane();
+    pOuter->addWidget(m_pMainSplitter, 1);
+    BuildButtonRow(pOuter);
+
+    // ---- the folder tree, sorting, lists ----
+    SetUpFolderTreeAndSorts();
+    QSettings settings;
+    LoadRecentsAndBookmarks(settings);
+    ConnectShortcuts();
+    RestoreViewSettings(settings);
+    ConnectSignals();
+    m_pDirectoryView->SetIconSize(m_pIconSize->value());
+    ChangeDir(folder);
+}
+
+// The bookmarks (with their add and remove buttons), recent folders and the folder tree.
+void COpenDialog::BuildSidePanes()
+{
     QGroupBox* pBookmarks = Group(tr("Bookmarks"), m_pLeftSplitter);
     auto* pBookmarkRow = new QHBoxLayout();
     m_pAddBookmark = ToolButton(QStringLiteral("+"), tr("Add new bookmark for the current directory"), "add.png",
@@ -138,7 +157,11 @@ COpenDialog::COpenDialog(const QString& caption, const QString& filter, const QS
     m_pCurrent->header()->hide();
     pCurrent->layout()->addWidget(m_pCustomPath);
     pCurrent->layout()->addWidget(m_pCurrent);
+}
 
+// The view pane: navigation, view kind, sort, filter and icon size over the scrolled folder view.
+void COpenDialog::BuildViewPane()
+{
     auto* pRight = new QGroupBox(m_pMainSplitter);
     auto* pRightLayout = new QVBoxLayout(pRight);
     pRightLayout->setContentsMargins(2, 2, 2, 2);
@@ -211,8 +234,11 @@ COpenDialog::COpenDialog(const QString& caption, const QString& filter, const QS
     pContentLayout->addWidget(m_pDirectoryView);
     m_pViewScroll->setWidget(pContent);
     pRightLayout->addWidget(m_pViewScroll, 1);
-    pOuter->addWidget(m_pMainSplitter, 1);
+}
 
+// Use Native Dialog, Open and Cancel.
+void COpenDialog::BuildButtonRow(QVBoxLayout* pOuter)
+{
     auto* pButtons = new QHBoxLayout();
     m_pUseNative = new QPushButton(tr("Use Native Dialog"), this);
     m_pOpen = new QPushButton(tr("Open"), this);
@@ -228,8 +254,11 @@ COpenDialog::COpenDialog(const QString& caption, const QString& filter, const QS
     pButtons->addWidget(m_pCancel);
     pOuter->addLayout(pButtons);
     connect(m_pCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
 
-    // ---- the folder tree, sorting, lists ----
+// The folder tree's model and columns, the splitter sizes and the sort entries.
+void COpenDialog::SetUpFolderTreeAndSorts()
+{
     m_pModel = new QFileSystemModel(m_pCurrent);
     m_pModel->setFilter(QDir::AllDirs | QDir::Drives | QDir::NoDotAndDotDot);
     m_pModel->setRootPath(QString());
@@ -248,8 +277,11 @@ COpenDialog::COpenDialog(const QString& caption, const QString& filter, const QS
                  {"Size", "sort_up.png"},       {"Modified", "sort_down.png"}, {"Modified", "sort_up.png"}};
     for (const auto& s : sorts)
         m_pSort->addItem(Picture(s.pszIcon), tr(s.pszText));
+}
 
-    QSettings settings;
+// The recent folders and bookmarks kept in the settings, with the samples bookmark first.
+void COpenDialog::LoadRecentsAndBookmarks(QSettings& settings)
+{
     for (const QString& entry : settings.value(QStringLiteral("OpenDialog/Recents")).toStringList())
     {
         const QString path = QFileInfo(entry).absoluteFilePath() + QStringLiteral("/");
@@ -266,7 +298,11 @@ COpenDialog::COpenDialog(const QString& caption, const QString& filter, const QS
     }
     AppendBookmark(QStringLiteral("Samples"), AppFolder() + QStringLiteral("/../samples"));
     m_pBookmarks->insertItem(0, m_pBookmarks->takeItem(m_pBookmarks->count() - 1));
+}
 
+// Delete and Backspace remove a bookmark; the Back and Forward keys navigate.
+void COpenDialog::ConnectShortcuts()
+{
     auto* pDelete = new QShortcut(QKeySequence(Qt::Key_Delete), m_pBookmarks, nullptr, nullptr, Qt::WidgetShortcut);
     auto* pBackspace = new QShortcut(QKeySequence(Qt::Key_Backspace), m_pBookmarks, nullptr, nullptr, Qt::WidgetShortcut);
     auto* pBackKey = new QShortcut(QKeySequence(Qt::Key_Back), m_pBack, nullptr, nullptr, Qt::WindowShortcut);
@@ -278,14 +314,22 @@ COpenDialog::COpenDialog(const QString& caption, const QString& filter, const QS
     m_pBookmarks->viewport()->installEventFilter(this);
     m_pBookmarks->installEventFilter(this);
     m_pDirectoryView->installEventFilter(this);
+}
 
+// The view kind, sort and icon size kept in the settings.
+void COpenDialog::RestoreViewSettings(QSettings& settings)
+{
     const int nType = settings.value(QStringLiteral("OpenDialog/Type"), 1).toInt();
     (nType == 0 ? m_pViewBrowser : nType == 2 ? m_pViewDetailed : m_pViewIcons)->setChecked(true);
     m_pDirectoryView->SetViewType(ViewKind());
     m_pSort->setCurrentIndex(std::min(5, std::max(0, settings.value(QStringLiteral("OpenDialog/Sort"), 0).toInt())));
     m_pDirectoryView->SetSort(m_pSort->currentIndex());
     m_pIconSize->setValue(settings.value(QStringLiteral("OpenDialog/IconSize"), m_pIconSize->value()).toInt());
+}
 
+// The controls' signals.
+void COpenDialog::ConnectSignals()
+{
     for (QToolButton* p : {m_pViewBrowser, m_pViewIcons, m_pViewDetailed, m_pAllFiles})
         connect(p, &QToolButton::clicked, this, &COpenDialog::ChangeView);
     for (QAbstractItemView* p : std::initializer_list<QAbstractItemView*>{m_pCurrent, m_pRecent, m_pBookmarks})
@@ -305,9 +349,6 @@ COpenDialog::COpenDialog(const QString& caption, const QString& filter, const QS
     connect(m_pCustomPath, &QLineEdit::returnPressed, this, &COpenDialog::CustomPathChanged);
     connect(m_pwUserFilter, &QLineEdit::textEdited, this, &COpenDialog::UserFilterEditingFinished);
     connect(m_pModel, &QFileSystemModel::directoryLoaded, this, &COpenDialog::ReloadViewAgain);
-
-    m_pDirectoryView->SetIconSize(m_pIconSize->value());
-    ChangeDir(folder);
 }
 
 COpenDialog::~COpenDialog()

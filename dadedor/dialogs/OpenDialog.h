@@ -20,10 +20,12 @@ class QListWidgetItem;
 class QModelIndex;
 class QPushButton;
 class QScrollArea;
+class QSettings;
 class QSplitter;
 class QTimer;
 class QToolButton;
 class QTreeView;
+class QVBoxLayout;
 
 class COpenDialog : public QDialog
 {
@@ -116,4 +118,14 @@ private:
     QPushButton* m_pUseNative = nullptr;
     QPushButton* m_pOpen = nullptr;
     QPushButton* m_pCancel = nullptr;
+
+    // The stages of the constructor (OpenDialog.cpp).
+    void BuildSidePanes();
+    void BuildViewPane();
+    void BuildButtonRow(QVBoxLayout* pOuter);
+    void SetUpFolderTreeAndSorts();
+    void LoadRecentsAndBookmarks(QSettings& settings);
+    void ConnectShortcuts();
+    void RestoreViewSettings(QSettings& settings);
+    void ConnectSignals();
 };

@@ -105,7 +105,7 @@ bool CGenAlgBifurcation::FillPlacements(uint32_t uiSeedIndex, std::vector<SChild
     const float fBalance = g.EvaluateNodeValue(pParent, m_pBalance, &streams.m_uMain, 0.0f);
 
     std::vector<std::pair<float, float>> vPoints;
-    pParent->GetBifurcationPoints(fThreshold, 0.25f, fSpacing * 0.5f, vPoints);
+    AttachOf(*pParent).GetBifurcationPoints(*pParent, fThreshold, 0.25f, fSpacing * 0.5f, vPoints);
 
     // Alternates the side of world up from one aligned child to the next.
     int nSide = PlacementMath::Trunc(DrawRandom(streams.m_uMain) * 1000.0f);

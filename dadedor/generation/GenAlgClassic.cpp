@@ -192,7 +192,7 @@ bool CGenAlgClassic::FillPlacements(uint32_t uiSeedIndex, std::vector<SChildPlac
         nCount = 0;
     int nSplits = 1;
     float fSplitPosition = 1.0f;
-    pParent->GetDefaultCountAndScale(nSplits, fSplitPosition);
+    AttachOf(*pParent).GetDefaultCountAndScale(*pParent, nSplits, fSplitPosition);
 
     if (!bSteps && nCount >= 1)
     {

@@ -112,7 +112,7 @@ bool CGenAlgNumberBase::FillPlacements(uint32_t uiSeedIndex, std::vector<SChildP
 
     int nSplits = 1;
     float fSplitPosition = 1.0f;
-    pParent->GetDefaultCountAndScale(nSplits, fSplitPosition);
+    AttachOf(*pParent).GetDefaultCountAndScale(*pParent, nSplits, fSplitPosition);
 
     // With Favor splits the positions crowd where the parent bends.
     std::vector<float> vPositions;

@@ -106,7 +106,7 @@ bool CGenAlgStepsBase::FillPlacements(uint32_t uiSeedIndex, std::vector<SChildPl
     const CGenerator& g = *m_pGenerator;
     int nSplits = 1;
     float fSplitPosition = 1.0f;
-    pParent->GetDefaultCountAndScale(nSplits, fSplitPosition);
+    AttachOf(*pParent).GetDefaultCountAndScale(*pParent, nSplits, fSplitPosition);
 
     double dSteps = 0.0;
     if (m_bProportional)

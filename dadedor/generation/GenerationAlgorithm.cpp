@@ -82,7 +82,7 @@ float CGenerationAlgorithm::DensityRatio(const CNode* pParent) const
         return 0.0f;
     const CGenerator* pParentGenerator = pParent->GetGenerator();
     const float R = pParentGenerator != nullptr && pParentGenerator->m_pTemplate != nullptr
-                        ? pParentGenerator->m_pTemplate->GetReferenceLength(pParentGenerator)
+                        ? AttachOf(*pParentGenerator->m_pTemplate).GetReferenceLength(*pParentGenerator->m_pTemplate, pParentGenerator)
                         : 1.0f;
     if (!(R > 0.0f))
         return 1.0f;
@@ -111,7 +111,7 @@ float CGenerationAlgorithm::AlignmentRoll(float fPosition, CNode* pParent) const
     LumMatrix3 matAttach;
     float fParameter = 0.0f;
     float fRadius = 0.0f;
-    if (!pParent->FindAttachPoint(fPosition, 0.0f, pParent->GetAnchorIndex(), vecPoint, M, matAttach, fParameter,
+    if (!AttachOf(*pParent).FindAttachPoint(*pParent, fPosition, 0.0f, pParent->GetAnchorIndex(), vecPoint, M, matAttach, fParameter,
                                   fRadius, nullptr, pParent->GetSeedId(), m_pGenerator, false))
         return 0.0f;
     const LumVector3 Y{0.0f, 1.0f, 0.0f};

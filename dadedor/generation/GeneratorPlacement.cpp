@@ -105,17 +105,17 @@ void CGenerator::AddExtensionRecords(CNode* pParent, std::vector<SChildPlacement
     if (e == EXTEND_BOTTOM)
     {
         SNodeEndInfo info;
-        pParent->GetEndInfo(0, info);
+        AttachOf(*pParent).GetEndInfo(*pParent, 0, info);
         if (info.m_uPointCount > 0 && info.m_fFirstRadius > 0.0f)
             vRecords.push_back(MakeTemplateRecord(pParent, 0.0f, -5, SChildPlacement::FLAG_EXTENSION, stream));
     }
     else
     {
-        const int nEnds = pParent->GetEndCount();
+        const int nEnds = AttachOf(*pParent).GetEndCount(*pParent);
         for (int i = 0; i < nEnds; ++i)
         {
             SNodeEndInfo info;
-            pParent->GetEndInfo(i, info);
+            AttachOf(*pParent).GetEndInfo(*pParent, i, info);
             bool bSelected = false;
             switch (e)
             {
@@ -168,8 +168,8 @@ bool CGenerator::PlaceChildren(uint32_t uiSeedIndex, std::vector<SChildPlacement
     const size_t m = vRecords.size();
     m_bAnchorsUsed.store(false, std::memory_order_relaxed);
     bool bResult = false;
-    const bool bOnePerParent = m_pTemplate->IsOnePerParent();
-    const bool bParentAnchors = pParent->UsesMeshAnchors();
+    const bool bOnePerParent = m_pTemplate->HasKindFlag(NODE_KIND_ONE_PER_PARENT);
+    const bool bParentAnchors = AttachOf(*pParent).UsesMeshAnchors(*pParent);
 
     // 5. The source.
     float fFirst = 0.0f;
@@ -179,7 +179,7 @@ bool CGenerator::PlaceChildren(uint32_t uiSeedIndex, std::vector<SChildPlacement
         m_bAnchorsUsed.store(true, std::memory_order_relaxed);
         fFirst = EvaluateNodeValue(pParent, m_pFirstProperty, &stream, 0.0f);
         fLast = EvaluateNodeValue(pParent, m_pLastProperty, &stream, 0.0f);
-        pParent->PlaceOnMeshAnchors(vRecords, this, uiSeedIndex, fFirst, fLast, m_sSettings.m_nAnchors);
+        AttachOf(*pParent).PlaceOnMeshAnchors(*pParent, vRecords, this, uiSeedIndex, fFirst, fLast, m_sSettings.m_nAnchors);
         if (vRecords.size() == m)
             m_cMessages.Post(kNoAnchorMessage, pParent);
     }
@@ -219,7 +219,7 @@ bool CGenerator::PlaceChildren(uint32_t uiSeedIndex, std::vector<SChildPlacement
         LumMatrix3 matAttach;
         float fParameter = 0.0f;
         float fRadius = 0.0f;
-        return pParent->FindAttachPoint(record.m_fAbsolutePercent, record.m_fAnglePercent, record.m_nAnchorIndex,
+        return AttachOf(*pParent).FindAttachPoint(*pParent, record.m_fAbsolutePercent, record.m_fAnglePercent, record.m_nAnchorIndex,
                                         vecPoint, matFrame, matAttach, fParameter, fRadius, &record,
                                         static_cast<uint32_t>(nIndex), this, true);
     };
@@ -268,7 +268,7 @@ bool CGenerator::PlaceChildren(uint32_t uiSeedIndex, std::vector<SChildPlacement
     }
 
     // 9. The template's rules: one child per parent, or extensions at the parent's ends.
-    if (bOnePerParent && !m_pTemplate->IsEndOnly())
+    if (bOnePerParent && !m_pTemplate->HasKindFlag(NODE_KIND_END_ONLY))
     {
         vRecords.push_back(MakeTemplateRecord(pParent, 1.0f, -1, 0, stream));
     }

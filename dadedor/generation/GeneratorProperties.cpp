@@ -522,7 +522,7 @@ bool CGenerator::IsPropertyShown(LumProperty* pProperty)
 
     const bool bRootLevel = !m_vNodes.empty() && m_vNodes.front() != nullptr &&
                             m_vNodes.front()->GetParent() == static_cast<LumDisplayObject*>(m_pModel);
-    const bool bOnePerParent = m_pTemplate->IsOnePerParent();
+    const bool bOnePerParent = m_pTemplate->HasKindFlag(NODE_KIND_ONE_PER_PARENT);
     const bool bAnchors = m_bAnchorsUsed.load(std::memory_order_relaxed);
     const bool bHideOwn = bRootLevel || m_bHandDrawn || bOnePerParent || bAnchors;
 
@@ -538,7 +538,7 @@ bool CGenerator::IsPropertyShown(LumProperty* pProperty)
             P == m_pSizeScalarProperty || P == m_pMasksProperty || P == m_pClipProperty ||
             P == m_pRotationProperty || P == m_pPositionProperty || P == m_pModeProperty)
             return false;
-        if (P == m_pExtendParentProperty && !m_pTemplate->IsEndOnly())
+        if (P == m_pExtendParentProperty && !m_pTemplate->HasKindFlag(NODE_KIND_END_ONLY))
             return false;
     }
     for (int nMode = 0; nMode < kAlgorithmCount; ++nMode)

@@ -918,6 +918,7 @@ public:
     CNode* GetCageNode(const CNode& node) const override { return static_cast<const CStartNode&>(node).GetCageNode(); }
 };
 const CTreeSubdivision kSubdivision{};
+const TNodeChildren<CStartNode> kChildren{};
 constexpr SNodeKind kTreeKind{
     .m_uiFileId = 0,
     .m_szTypeName = "Tree",
@@ -928,6 +929,7 @@ constexpr SNodeKind kTreeKind{
     .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_GROUND | NODE_KIND_READS_ANCESTOR_SKINS | NODE_KIND_DEFERRED_PASS,
     .m_pTreeSettings = &kTreeSettings,
     .m_pSubdivision = &kSubdivision,
+    .m_pChildren = &kChildren,
 };
 } // namespace
 

@@ -143,7 +143,7 @@ public:
     bool GetPropertyState(LumProperty* pProperty, NodePropertyTable& vTable, bool bHandDrawn,
                           bool bVertexColors) override;
     // "Shape:Radius" of the Tree generator's table: the algorithms divide a parent's length by it.
-    float GetReferenceLength(const CGenerator* pGenerator) const override;
+    float GetReferenceLength(const CGenerator* pGenerator) const;
 
     // ---- Whole-tree operations ----
     // Scales the whole tree: the Tree generator's "Generation:Size scalar", then its sink and
@@ -203,14 +203,14 @@ public:
     bool FindHandDrawnAttachment(const LumVector3& vecPoint, float& fPosition, float& fAngle) const;
     // A ray against the ground plane (the disc's extent is not tested): true with the distance
     // in multiples of the direction when it meets the plane in front of its origin.
-    bool IntersectRay(const LumVector3& vecOrigin, const LumVector3& vecDirection, float& fDistance) override;
+    bool IntersectRay(const LumVector3& vecOrigin, const LumVector3& vecDirection, float& fDistance);
     // The base radius plus 0.001.
     float GetLength() const override { return m_fRadius + 0.001f; }
     // A child at radius fraction t and turn fraction s sits on the disc, turned by the roll.
     bool FindAttachPoint(float fPosition, float fAngle, int nAnchorIndex, LumVector3& vecPosition,
                          LumMatrix3& matFrame, LumMatrix3& matAttachFrame, float& fParameter, float& fRadius,
                          const SChildPlacement* pPlacement, uint32_t uiSeedId, CGenerator* pGenerator,
-                         bool bFlag) override;
+                         bool bFlag);
     // The Tree's own subdivision cage (made by the registered cage kind; null without one). It
     // takes the Tree's generator and is placed with the Tree.
     CNode* GetCageNode() const { return m_pCage.get(); }

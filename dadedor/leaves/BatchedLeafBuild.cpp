@@ -124,60 +124,93 @@ void CBatchedLeafNode::BuildLeafIndices(const SMeshLod& lod, CNodeSkin& skin, in
     }
 }
 
-bool CBatchedLeafNode::BuildOneLeaf(const SBuildInputs& in, SBatchedLeaf& leaf, SLeafTypeGeometry& geometry,
-                                    const SMeshAsset& mesh, const SMeshLod& lod, float fWidth, SBuildCursor& cursor,
-                                    std::vector<SBatchedLeafRecord>* pOut, int nBucket) const
+// One leaf on its way through the build: what it reads and what each stage hands to the next.
+// The stages run in a fixed order; every random draw keeps its place in the sequence.
+struct CBatchedLeafNode::SLeafShaping
 {
-    CNode* pParent = leaf.m_pParent;
-    const SChildPlacement& placement = leaf.m_sPlacement;
-    const bool bFallen = (leaf.m_ucFlags & SBatchedLeaf::FALLEN) != 0;
-    const bool bParentGeneration = (leaf.m_ucFlags & SBatchedLeaf::PARENT_GENERATION) != 0;
-    const float fAttach = placement.m_fAbsolutePercent, fAngle = placement.m_fAnglePercent;
-    const auto Value = [&](int nIndex, SRandomPosition& R) { return LeafValue(nIndex, &R, leaf); };
+    const CBatchedLeafNode& node;
+    const SBuildInputs& in;
+    SBatchedLeaf& leaf;
+    SLeafTypeGeometry& geometry;
+    const SChildPlacement& placement;
+    CNode* pParent;
+    const bool bFallen, bParentGeneration;
+    const float fAttach, fAngle;
 
-    // 1. Attach.
-    LumVector3 p;
+    // Attachment point, frames and radius on the parent.
+    LumVector3 p, U;
     LumMatrix3 M, A;
-    float fParameter = 0.0f, r = 0.0f;
-    if (pParent == nullptr || !pParent->FindAttachPoint(fAttach, fAngle, placement.m_nAnchorIndex, p, M, A, fParameter, r,
-                                                        &placement, pParent->GetSeedId(), m_pGenerator, true))
-    {
-        ++geometry.m_nFailed;
-        return false;
-    }
-    const float r2 = r;
-    const LumVector3 U = M.Transform(LumVector3{0.0f, 0.0f, 1.0f});
-    // 2. Seed.
-    // Wraps like two's complement: any stored seed is valid.
-    const uint32_t nSeed = 3u * static_cast<uint32_t>(placement.m_nSeed) +
-                           static_cast<uint32_t>(LumSaturateInt((fAttach + fAngle) * 233.0f));
+    float r = 0.0f;
+    // The leaf's random sequence and what it sets up.
+    uint32_t nSeed = 0;
     SRandomPosition R = 0;
-    FoldSeed(R, nSeed);
-    // 3. Draws and values.
     SLeafDeformParams params;
-    params.m_fWindPhaseA = DrawRandom(R) * 100.0f;
-    params.m_fWindPhaseB = DrawRandom(R) * 100.0f;
-    params.m_vecScale = LumVector3{Value(DEFORM_SCALE_X, R) * fWidth, Value(DEFORM_SCALE_Y, R), Value(DEFORM_SCALE_Z, R)};
-    params.m_fRandomValue = DrawRandom(R);
-    const float d = DrawRandom(R);
-    params.m_fSideConstant = Value(COLLISION_WEIGHT, R) * d;
-    const bool bFlipDraw = DrawRandom(R) > 0.5f;
-    LumVector3 g{0.0f, 0.0f, 1.0f};
+    bool bFlipDraw = false;
+    // Ground normal under a fallen leaf (up otherwise), the radial direction, size and side.
+    LumVector3 g{0.0f, 0.0f, 1.0f}, O;
+    float S = 0.0f;
+    bool bSide = false;
+    // Orientation and deformation values.
+    float a = 0.0f, fSky = 0.0f, fFold = 0.0f, fAlign = 0.0f, fFace = 0.0f, fSkySensitivity = 0.0f;
+    float fUp = 0.0f, fRight = 0.0f, fOut = 0.0f, fDroop = 0.0f, fCurl = 0.0f, fDeformFold = 0.0f, fTwist = 0.0f;
+    // The colour found under the leaf.
+    LumVector3 c;
 
-    // 4. Fallen leaves land.
-    SRandomPosition F = 0;
-    if (bFallen)
+    SLeafShaping(const CBatchedLeafNode& n, const SBuildInputs& i, SBatchedLeaf& l, SLeafTypeGeometry& geo)
+        : node(n), in(i), leaf(l), geometry(geo), placement(l.m_sPlacement), pParent(l.m_pParent),
+          bFallen((l.m_ucFlags & SBatchedLeaf::FALLEN) != 0),
+          bParentGeneration((l.m_ucFlags & SBatchedLeaf::PARENT_GENERATION) != 0),
+          fAttach(l.m_sPlacement.m_fAbsolutePercent), fAngle(l.m_sPlacement.m_fAnglePercent)
     {
+    }
+
+    float Value(int nIndex) { return node.LeafValue(nIndex, &R, leaf); }
+
+    // The point, frames and radius on the parent; false (a failure) when it has none.
+    bool Attach()
+    {
+        float fParameter = 0.0f;
+        if (pParent == nullptr || !AttachOf(*pParent).FindAttachPoint(*pParent, fAttach, fAngle, placement.m_nAnchorIndex, p, M, A, fParameter,
+                                                            r, &placement, pParent->GetSeedId(), node.m_pGenerator, true))
+        {
+            ++geometry.m_nFailed;
+            return false;
+        }
+        U = M.Transform(LumVector3{0.0f, 0.0f, 1.0f});
+        return true;
+    }
+
+    // The seed from the placement, then the first draws: wind phases, scale, side constant, flip.
+    void DrawSeed(float fWidth)
+    {
+        // Wraps like two's complement: any stored seed is valid.
+        nSeed = 3u * static_cast<uint32_t>(placement.m_nSeed) +
+                static_cast<uint32_t>(LumSaturateInt((fAttach + fAngle) * 233.0f));
+        FoldSeed(R, nSeed);
+        params.m_fWindPhaseA = DrawRandom(R) * 100.0f;
+        params.m_fWindPhaseB = DrawRandom(R) * 100.0f;
+        params.m_vecScale = LumVector3{Value(DEFORM_SCALE_X) * fWidth, Value(DEFORM_SCALE_Y), Value(DEFORM_SCALE_Z)};
+        params.m_fRandomValue = DrawRandom(R);
+        const float d = DrawRandom(R);
+        params.m_fSideConstant = Value(COLLISION_WEIGHT) * d;
+        bFlipDraw = DrawRandom(R) > 0.5f;
+    }
+
+    // A fallen leaf drops along gravity and the season wind onto a mesh force or the ground
+    // plane; false (culled) when it lands nowhere or on too steep a slope.
+    bool LandFallen()
+    {
+        SRandomPosition F = 0;
         FoldSeed(F, nSeed + 1000u);
         LumVector3 f{0.0f, 0.0f, -1.0f};
         if (in.bForcesAct)
             for (const auto& force : in.vForces)
                 if (force.first->GetForceType() == CForceObject::FORCE_SEASON_WIND)
                     f += force.first->ComputeForce(force.second, p, LumMatrix3(), p, M, U, U);
-        const float a = (2.0f * DrawRandom(F) - 1.0f) * 3.14159265f;
-        const float fr = Value(FALLEN_SPREAD, R) * DrawRandom(F);
-        f.x += std::cos(a) * fr;
-        f.y += std::sin(a) * fr;
+        const float fSpin = (2.0f * DrawRandom(F) - 1.0f) * 3.14159265f;
+        const float fr = Value(FALLEN_SPREAD) * DrawRandom(F);
+        f.x += std::cos(fSpin) * fr;
+        f.y += std::sin(fSpin) * fr;
         f = SafeNormal(f);
         SMeshForceHit hit;
         if (f != LumVector3{} && in.bForcesAct)
@@ -191,7 +224,7 @@ bool CBatchedLeafNode::BuildOneLeaf(const SBuildInputs& in, SBatchedLeaf& leaf, 
             {
                 p = hit.vecPoint;
                 g = hit.vecNormal;
-                bCulled = Value(FALLEN_SLOPE_LIMIT, R) > g.z;
+                bCulled = Value(FALLEN_SLOPE_LIMIT) > g.z;
             }
         }
         else if (!bCulled)
@@ -205,117 +238,131 @@ bool CBatchedLeafNode::BuildOneLeaf(const SBuildInputs& in, SBatchedLeaf& leaf, 
             leaf.m_ucFlags |= SBatchedLeaf::CULLED;
             return false;
         }
+        return true;
     }
-    // 5. Radial direction.
-    LumMatrix3 radial = A;
-    radial.RotateZ(-360.0f * fAngle);
-    const LumVector3 O = radial.GetRow(0);
-    // 6. Wind parameters.
-    bool bFlag = bParentGeneration;
-    pParent->GetWindParameters(params.m_afWind, fAttach, placement.m_nAnchorIndex, bFlag);
-    // 7. Size.
-    float S = LeafValue(SIZE, &R, leaf);
-    if (in.bActualSize)
-        S *= lod.m_fOrigScale;
-    S *= pParent->GetSizeScalar() * placement.m_fSizeScalar * (1.0f + in.fSizeIncrease);
-    if (!std::isfinite(S) || !(S > 0.0f))
+
+    // Radial direction, wind parameters, size (false, a failure, when not positive), bounds,
+    // and the frame turned to its side.
+    bool SizeAndFrame(const SMeshLod& lod)
     {
-        ++geometry.m_nFailed;
-        return false;
-    }
-    // 8. Bounds.
-    GrowBounds(geometry.m_afBounds, p, S);
-    // 9, 10. Frame and side.
-    M.RotateY(90.0f);
-    bool bSide = false;
-    if (placement.m_nSide == 1)
-    {
-        M.RotateY(180.0f);
-        bSide = true;
-    }
-    else if (placement.m_nSide != 0)
-    {
-        bSide = M.GetRow(2).Dot(O) < 0.0f;
-        if (bSide)
-            M.RotateY(180.0f);
-    }
-    // 11. Values.
-    float a = Value(SENSITIVITY_PARENT_AMOUNT, R);
-    LumVector3 sensitivityAnchor;
-    if (a != 0.0f)
-    {
-        if (pParent->GetAnchorByKind(in.nParentAnchor, sensitivityAnchor))
-            geometry.m_vecSensitivityAnchor = sensitivityAnchor;
-        else
-            a = 0.0f;
-    }
-    const float fSky = Value(LOCAL_SKY_INFLUENCE, R);
-    const float fFold = Value(LOCAL_FOLD, R);
-    const float fAlign = bParentGeneration ? 1.0f : Value(LOCAL_ALIGN, R);
-    const float fFace = Value(LOCAL_FACE, R);
-    const float fSkySensitivity = Value(SENSITIVITY_SKY, R);
-    float fUp = Value(FINAL_UP, R), fRight = Value(FINAL_RIGHT, R), fOut = Value(FINAL_OUT, R);
-    float fDroop = Value(SEASON_DROOP, R);
-    if (fDroop != 0.0f)
-        fDroop *= in.droopCurve.Sample(leaf.m_fSeason);
-    float fCurl = Value(DEFORM_CURL, R);
-    const float fSeasonCurl = Value(SEASON_CURL, R);
-    float fDeformFold = Value(DEFORM_FOLD, R);
-    const float fSeasonFold = Value(SEASON_FOLD, R);
-    float fTwist = Value(DEFORM_TWIST, R);
-    if (fCurl != 0.0f || fSeasonCurl != 0.0f || fDeformFold != 0.0f || fSeasonFold != 0.0f)
-    {
-        fCurl += fSeasonCurl * in.seasonCurlCurve.Sample(leaf.m_fSeason);
-        fDeformFold += fSeasonFold * in.seasonFoldCurve.Sample(leaf.m_fSeason);
-        if (bFallen)
+        LumMatrix3 radial = A;
+        radial.RotateZ(-360.0f * fAngle);
+        O = radial.GetRow(0);
+        bool bFlag = bParentGeneration;
+        pParent->GetWindParameters(params.m_afWind, fAttach, placement.m_nAnchorIndex, bFlag);
+        S = Value(SIZE);
+        if (in.bActualSize)
+            S *= lod.m_fOrigScale;
+        S *= pParent->GetSizeScalar() * placement.m_fSizeScalar * (1.0f + in.fSizeIncrease);
+        if (!std::isfinite(S) || !(S > 0.0f))
         {
-            const float fKeep = 1.0f - Value(FALLEN_FLATTEN, R);
-            fCurl *= fKeep;
-            fDeformFold *= fKeep;
-            fTwist *= fKeep;
+            ++geometry.m_nFailed;
+            return false;
         }
-    }
-    params.m_fVertexAmount = Value(VERTEX_AMOUNT, R);
-    params.m_fVertexNoise = Value(VERTEX_NOISE, R);
-    // 12. Unification.
-    LumVector3 anchor;
-    if (in.nUnification != 4 && pParent->GetAnchorByKind(in.nUnification, anchor) && anchor != p)
-    {
-        const LumVector3 V = SafeNormal(p - anchor);
-        if (V != LumVector3{})
+        GrowBounds(geometry.m_afBounds, p, S);
+        M.RotateY(90.0f);
+        if (placement.m_nSide == 1)
         {
-            const LumVector3 n = M.GetRow(2);
-            if (LeafFrame::Cosine(n, V) <= -1.0f || LeafFrame::Angle(n, V) > 90.0f)
-            {
+            M.RotateY(180.0f);
+            bSide = true;
+        }
+        else if (placement.m_nSide != 0)
+        {
+            bSide = M.GetRow(2).Dot(O) < 0.0f;
+            if (bSide)
                 M.RotateY(180.0f);
-                bSide = !bSide;
+        }
+        return true;
+    }
+
+    // The orientation and deformation values, the season's curl and fold included.
+    void ReadShapingValues()
+    {
+        a = Value(SENSITIVITY_PARENT_AMOUNT);
+        LumVector3 sensitivityAnchor;
+        if (a != 0.0f)
+        {
+            if (pParent->GetAnchorByKind(in.nParentAnchor, sensitivityAnchor))
+                geometry.m_vecSensitivityAnchor = sensitivityAnchor;
+            else
+                a = 0.0f;
+        }
+        fSky = Value(LOCAL_SKY_INFLUENCE);
+        fFold = Value(LOCAL_FOLD);
+        fAlign = bParentGeneration ? 1.0f : Value(LOCAL_ALIGN);
+        fFace = Value(LOCAL_FACE);
+        fSkySensitivity = Value(SENSITIVITY_SKY);
+        fUp = Value(FINAL_UP);
+        fRight = Value(FINAL_RIGHT);
+        fOut = Value(FINAL_OUT);
+        fDroop = Value(SEASON_DROOP);
+        if (fDroop != 0.0f)
+            fDroop *= in.droopCurve.Sample(leaf.m_fSeason);
+        fCurl = Value(DEFORM_CURL);
+        const float fSeasonCurl = Value(SEASON_CURL);
+        fDeformFold = Value(DEFORM_FOLD);
+        const float fSeasonFold = Value(SEASON_FOLD);
+        fTwist = Value(DEFORM_TWIST);
+        if (fCurl != 0.0f || fSeasonCurl != 0.0f || fDeformFold != 0.0f || fSeasonFold != 0.0f)
+        {
+            fCurl += fSeasonCurl * in.seasonCurlCurve.Sample(leaf.m_fSeason);
+            fDeformFold += fSeasonFold * in.seasonFoldCurve.Sample(leaf.m_fSeason);
+            if (bFallen)
+            {
+                const float fKeep = 1.0f - Value(FALLEN_FLATTEN);
+                fCurl *= fKeep;
+                fDeformFold *= fKeep;
+                fTwist *= fKeep;
             }
         }
+        params.m_fVertexAmount = Value(VERTEX_AMOUNT);
+        params.m_fVertexNoise = Value(VERTEX_NOISE);
     }
-    // 13, 14. Local orientation, sensitivity or the fallen turn.
-    LeafFrame::ApplyLocalOrientation(M, fSky, fFold, fAlign, fFace, bSide, O);
-    if (!bFallen)
+
+    // Unification, local orientation, then sensitivity (or a fallen leaf's jumble and turn to
+    // the ground) and the final adjustments.
+    void Orient()
     {
-        LeafFrame::ApplySensitivity(M, fSkySensitivity, a, p, S, geometry.m_vecSensitivityAnchor, false);
+        LumVector3 anchor;
+        if (in.nUnification != 4 && pParent->GetAnchorByKind(in.nUnification, anchor) && anchor != p)
+        {
+            const LumVector3 V = SafeNormal(p - anchor);
+            if (V != LumVector3{})
+            {
+                const LumVector3 n = M.GetRow(2);
+                if (LeafFrame::Cosine(n, V) <= -1.0f || LeafFrame::Angle(n, V) > 90.0f)
+                {
+                    M.RotateY(180.0f);
+                    bSide = !bSide;
+                }
+            }
+        }
+        LeafFrame::ApplyLocalOrientation(M, fSky, fFold, fAlign, fFace, bSide, O);
+        if (!bFallen)
+        {
+            LeafFrame::ApplySensitivity(M, fSkySensitivity, a, p, S, geometry.m_vecSensitivityAnchor, false);
+        }
+        else
+        {
+            const float fJumble = Value(FALLEN_JUMBLE);
+            fUp = (2.0f * DrawRandom(R) - 1.0f) * fJumble;
+            fOut = (2.0f * DrawRandom(R) - 1.0f) * fJumble;
+            fRight = (2.0f * DrawRandom(R) - 1.0f) * fJumble;
+            fDroop = 0.0f;
+            M.RotateY(-90.0f);
+            const LumVector3 n = M.GetRow(2);
+            const float fTurn = LeafFrame::Angle(n, g);
+            if (fTurn > 0.001f)
+                LeafFrame::TurnAboutWorldAxis(M, LeafFrame::TurnAxis(n, g, M.GetRow(0)), fTurn);
+        }
+        LeafFrame::ApplyFinalAdjustments(M, fUp, fRight, fOut, fDroop, bSide, false);
     }
-    else
+
+    // The direction forces turn a standing leaf's normal to.
+    void ApplyForces()
     {
-        const float fJumble = Value(FALLEN_JUMBLE, R);
-        fUp = (2.0f * DrawRandom(R) - 1.0f) * fJumble;
-        fOut = (2.0f * DrawRandom(R) - 1.0f) * fJumble;
-        fRight = (2.0f * DrawRandom(R) - 1.0f) * fJumble;
-        fDroop = 0.0f;
-        M.RotateY(-90.0f);
-        const LumVector3 n = M.GetRow(2);
-        const float fTurn = LeafFrame::Angle(n, g);
-        if (fTurn > 0.001f)
-            LeafFrame::TurnAboutWorldAxis(M, LeafFrame::TurnAxis(n, g, M.GetRow(0)), fTurn);
-    }
-    // 15.
-    LeafFrame::ApplyFinalAdjustments(M, fUp, fRight, fOut, fDroop, bSide, false);
-    // 16. Forces.
-    if (!bFallen && in.bForcesAct)
-    {
+        if (bFallen || !in.bForcesAct)
+            return;
         const LumVector3 Z = M.GetRow(2);
         LumVector3 sum;
         for (const auto& force : in.vForces)
@@ -334,129 +381,141 @@ bool CBatchedLeafNode::BuildOneLeaf(const SBuildInputs& in, SBatchedLeaf& leaf, 
             M.Orthonormalize();
         }
     }
-    // 17, 18. Weld and colour.
-    LumVector3 c;
-    bool bFound = false;
-    if (in.bWeld && !bFallen && !bParentGeneration)
-        if (CNode* pSurface = pParent->GetSurfaceNode())
-        {
-            SLumRay ray;
-            ray.m_vecOrigin = p + M.GetRow(1) * (S * 0.5f + r2 * 1.5f);
-            ray.m_vecDirection = SafeNormal(p - ray.m_vecOrigin);
-            std::array<int32_t, 3> hint = {-1, 0, 0};
-            FillLeafWeldHint(*pSurface, fAttach, hint);
-            CSkinVertex hitVertex;
-            SSkinHitRecord hit;
-            if (ray.m_vecDirection != LumVector3{} && pSurface->CastRayOnSkin(ray, hitVertex, hit, S + r2 * 1.5f, &hint))
+
+    // Welds the leaf onto the parent's surface and takes the colour under it (else the
+    // parent's anchor colour), then sinks a standing leaf.
+    void WeldAndColour()
+    {
+        bool bFound = false;
+        if (in.bWeld && !bFallen && !bParentGeneration)
+            if (CNode* pSurface = AttachOf(*pParent).GetSurfaceNode(*pParent))
             {
-                p = hitVertex.m_vPosition;
-                if (in.bVertexColors || in.nWindType == 8)
+                SLumRay ray;
+                ray.m_vecOrigin = p + M.GetRow(1) * (S * 0.5f + r * 1.5f);
+                ray.m_vecDirection = SafeNormal(p - ray.m_vecOrigin);
+                std::array<int32_t, 3> hint = {-1, 0, 0};
+                FillLeafWeldHint(*pSurface, fAttach, hint);
+                CSkinVertex hitVertex;
+                SSkinHitRecord hit;
+                if (ray.m_vecDirection != LumVector3{} &&
+                    AttachOf(*pSurface).CastRayOnSkin(*pSurface, ray, hitVertex, hit, S + r * 1.5f, &hint))
                 {
-                    for (int k = 0; k < 3; ++k)
-                        c[k] = static_cast<float>((hitVertex.m_uiColor >> (8 * k)) & 0xFFu) / 255.0f;
-                    bFound = true;
+                    p = hitVertex.m_vPosition;
+                    if (in.bVertexColors || in.nWindType == 8)
+                    {
+                        for (int k = 0; k < 3; ++k)
+                            c[k] = static_cast<float>((hitVertex.m_uiColor >> (8 * k)) & 0xFFu) / 255.0f;
+                        bFound = true;
+                    }
                 }
             }
-        }
-    if (!bFound && (in.bVertexColors || in.nWindType == 8))
-    {
-        float afColor[3] = {0.0f, 0.0f, 0.0f};
-        pParent->GetAnchorColor(afColor, fAttach, placement.m_nAnchorIndex, bParentGeneration, m_vecPosition);
-        c = LumVector3{afColor[0], afColor[1], afColor[2]};
-    }
-    // 19. Offset.
-    if (!bFallen)
-        p = p - M.GetRow(1) * placement.m_fSink;
-    // 20, 21. Wind.
-    params.m_vecWindReference = p;
-    float fWind = Value(WIND_SCALAR, R) * (bFallen ? 0.05f : 1.0f);
-    params.m_fWindScalar = std::min(std::max(std::isfinite(fWind) ? fWind : 0.0f, -10.0f), 10.0f);
-    params.m_windScalarCurve = in.windCurve;
-    params.m_windCrossCurve = in.windCurve;
-    params.m_fPackedWindDirection =
-        LeafFrame::PackDirection(M.Transform(LumVector3{mesh.m_fWindX, mesh.m_fWindY, mesh.m_fWindZ}));
-    // 22. Flip bit of the leaf's ordinal among the built ones.
-    if (in.bFlip && bFlipDraw)
-    {
-        const uint32_t i = cursor.uiBuilt;
-        if ((i >> 5) >= cursor.vFlipBits.size())
-            cursor.vFlipBits.resize((i >> 5) + 1, 0u);
-        cursor.vFlipBits[i >> 5] |= 1u << (i & 31u);
-    }
-    // 24. Colours.
-    if (in.bVertexColors)
-    {
-        const int anValues[3] = {RED_VALUE, GREEN_VALUE, BLUE_VALUE};
-        for (int k = 0; k < 3; ++k)
+        if (!bFound && (in.bVertexColors || in.nWindType == 8))
         {
-            params.m_vecBaseColor[k] = in.abOffset[k] ? c[k] : 0.0f;
-            params.m_vecColorValues[k] = Value(anValues[k], R);
-            params.m_aColorCurves[k] = in.colorCurves[k];
+            float afColor[3] = {0.0f, 0.0f, 0.0f};
+            pParent->GetAnchorColor(afColor, fAttach, placement.m_nAnchorIndex, bParentGeneration, node.m_vecPosition);
+            c = LumVector3{afColor[0], afColor[1], afColor[2]};
         }
-        params.m_fMeshContribution = Value(MESH_COLOR_CONTRIBUTION, R);
-        params.m_bAddMeshColor = in.bAddMeshColor;
-        params.m_aColorCurves[3] = in.colorCurves[3];
+        if (!bFallen)
+            p = p - M.GetRow(1) * placement.m_fSink;
     }
-    else if (in.nWindType == 8)
+
+    // Wind reference, scalar and direction; the flip bit of the leaf's ordinal among the built
+    // ones; the colour values.
+    void WindFlipAndColours(const SMeshAsset& mesh, SBuildCursor& cursor)
     {
-        params.m_vecBaseColor = c;
-    }
-    // 25. The mesh.
-    params.m_fSize = S;
-    params.m_bUseActualSize = false;
-    params.m_bQuads = in.bQuads;
-    params.m_nVertexSeed = static_cast<int32_t>(nSeed);
-    params.m_vertexAmountCurve = in.vertexCurve;
-    params.m_fCurl = fCurl;
-    params.m_fFold = fDeformFold;
-    params.m_foldCurve = in.foldCurve;
-    params.m_bFlipped = in.bFlip && bFlipDraw;
-    params.m_fTwist = fTwist;
-    params.m_twistCurve = in.twistCurve;
-    params.m_pNode = pParent;
-    params.m_bCross = in.bCross;
-    CNodeSkin& skin = geometry.m_cFront;
-    const uint32_t uiFirst = cursor.uiFirst;
-    const uint32_t v = static_cast<uint32_t>(lod.m_vVertices.size());
-    BuildDeformedLeafMesh(mesh, uiFirst, skin, 0.0f, lod, M, params, in.bVertexColors, true, in.nWindType);
-    // 27. Fallen leaves rest on their lowest point, without wind.
-    if (bFallen && v > 0)
-    {
-        uint32_t uiLowest = uiFirst;
-        float fLowest = -FLT_MAX;
-        for (uint32_t i = uiFirst; i < uiFirst + v; ++i)
+        params.m_vecWindReference = p;
+        float fWind = Value(WIND_SCALAR) * (bFallen ? 0.05f : 1.0f);
+        params.m_fWindScalar = std::min(std::max(std::isfinite(fWind) ? fWind : 0.0f, -10.0f), 10.0f);
+        params.m_windScalarCurve = in.windCurve;
+        params.m_windCrossCurve = in.windCurve;
+        params.m_fPackedWindDirection =
+            LeafFrame::PackDirection(M.Transform(LumVector3{mesh.m_fWindX, mesh.m_fWindY, mesh.m_fWindZ}));
+        if (in.bFlip && bFlipDraw)
         {
-            CSkinVertex& vertex = skin.m_pVertices[i];
-            for (float& w : vertex.m_afWindData)
-                w = 0.0f;
-            const float fDepth = -(vertex.m_vPosition + vertex.m_vAnchor).Dot(g);
-            if (fDepth > fLowest)
+            const uint32_t i = cursor.uiBuilt;
+            if ((i >> 5) >= cursor.vFlipBits.size())
+                cursor.vFlipBits.resize((i >> 5) + 1, 0u);
+            cursor.vFlipBits[i >> 5] |= 1u << (i & 31u);
+        }
+        if (in.bVertexColors)
+        {
+            const int anValues[3] = {RED_VALUE, GREEN_VALUE, BLUE_VALUE};
+            for (int k = 0; k < 3; ++k)
             {
-                fLowest = fDepth;
-                uiLowest = i;
+                params.m_vecBaseColor[k] = in.abOffset[k] ? c[k] : 0.0f;
+                params.m_vecColorValues[k] = Value(anValues[k]);
+                params.m_aColorCurves[k] = in.colorCurves[k];
+            }
+            params.m_fMeshContribution = Value(MESH_COLOR_CONTRIBUTION);
+            params.m_bAddMeshColor = in.bAddMeshColor;
+            params.m_aColorCurves[3] = in.colorCurves[3];
+        }
+        else if (in.nWindType == 8)
+        {
+            params.m_vecBaseColor = c;
+        }
+    }
+
+    // The deformed copy of the mesh at the cursor; a fallen leaf rests on its lowest point
+    // without wind; then the puffiness lighting.
+    void BuildMesh(const SMeshAsset& mesh, const SMeshLod& lod, uint32_t uiFirst)
+    {
+        params.m_fSize = S;
+        params.m_bUseActualSize = false;
+        params.m_bQuads = in.bQuads;
+        params.m_nVertexSeed = static_cast<int32_t>(nSeed);
+        params.m_vertexAmountCurve = in.vertexCurve;
+        params.m_fCurl = fCurl;
+        params.m_fFold = fDeformFold;
+        params.m_foldCurve = in.foldCurve;
+        params.m_bFlipped = in.bFlip && bFlipDraw;
+        params.m_fTwist = fTwist;
+        params.m_twistCurve = in.twistCurve;
+        params.m_pNode = pParent;
+        params.m_bCross = in.bCross;
+        CNodeSkin& skin = geometry.m_cFront;
+        const uint32_t v = static_cast<uint32_t>(lod.m_vVertices.size());
+        BuildDeformedLeafMesh(mesh, uiFirst, skin, 0.0f, lod, M, params, in.bVertexColors, true, in.nWindType);
+        if (bFallen && v > 0)
+        {
+            uint32_t uiLowest = uiFirst;
+            float fLowest = -FLT_MAX;
+            for (uint32_t i = uiFirst; i < uiFirst + v; ++i)
+            {
+                CSkinVertex& vertex = skin.m_pVertices[i];
+                for (float& w : vertex.m_afWindData)
+                    w = 0.0f;
+                const float fDepth = -(vertex.m_vPosition + vertex.m_vAnchor).Dot(g);
+                if (fDepth > fLowest)
+                {
+                    fLowest = fDepth;
+                    uiLowest = i;
+                }
+            }
+            const LumVector3 shift =
+                p - (skin.m_pVertices[uiLowest].m_vPosition + skin.m_pVertices[uiLowest].m_vAnchor);
+            for (uint32_t i = uiFirst; i < uiFirst + v; ++i)
+                skin.m_pVertices[i].m_vAnchor += shift;
+        }
+        const float fParentPuffiness = Value(PARENT_PUFFINESS_AMOUNT);
+        if (fParentPuffiness > 0.0f)
+        {
+            LumVector3 puffinessAnchor;
+            if (pParent->GetAnchorByKind(in.nPuffinessAnchor, puffinessAnchor))
+            {
+                geometry.m_vecPuffinessAnchor = puffinessAnchor;
+                ApplyParentPuffiness(fParentPuffiness, p, puffinessAnchor, S, skin, uiFirst, v);
             }
         }
-        const LumVector3 shift = p - (skin.m_pVertices[uiLowest].m_vPosition + skin.m_pVertices[uiLowest].m_vAnchor);
-        for (uint32_t i = uiFirst; i < uiFirst + v; ++i)
-            skin.m_pVertices[i].m_vAnchor += shift;
+        const float fPuffiness = Value(PUFFINESS);
+        if (fPuffiness > 0.0f)
+            ApplyNormalPuffiness(fPuffiness, skin, uiFirst, v);
     }
-    // 28, 29. Lighting.
-    const float fParentPuffiness = Value(PARENT_PUFFINESS_AMOUNT, R);
-    if (fParentPuffiness > 0.0f)
+
+    // The leaf's record for the caller: where its vertices and indices sit in the type geometry.
+    void AddRecord(const SMeshLod& lod, uint32_t uiFirst, int nBucket, SBuildCursor& cursor) const
     {
-        LumVector3 puffinessAnchor;
-        if (pParent->GetAnchorByKind(in.nPuffinessAnchor, puffinessAnchor))
-        {
-            geometry.m_vecPuffinessAnchor = puffinessAnchor;
-            ApplyParentPuffiness(fParentPuffiness, p, puffinessAnchor, S, skin, uiFirst, v);
-        }
-    }
-    const float fPuffiness = Value(PUFFINESS, R);
-    if (fPuffiness > 0.0f)
-        ApplyNormalPuffiness(fPuffiness, skin, uiFirst, v);
-    // 23. The record.
-    if (pOut != nullptr)
-    {
+        const uint32_t v = static_cast<uint32_t>(lod.m_vVertices.size());
         SBatchedLeafRecord record;
         record.m_pLeaf = &leaf;
         record.m_pGeometry = &geometry;
@@ -473,8 +532,30 @@ bool CBatchedLeafNode::BuildOneLeaf(const SBuildInputs& in, SBatchedLeaf& leaf, 
         record.m_nBucket = nBucket;
         cursor.vRecords.push_back(record);
     }
-    // 30.
-    cursor.uiFirst += v;
+};
+
+bool CBatchedLeafNode::BuildOneLeaf(const SBuildInputs& in, SBatchedLeaf& leaf, SLeafTypeGeometry& geometry,
+                                    const SMeshAsset& mesh, const SMeshLod& lod, float fWidth, SBuildCursor& cursor,
+                                    std::vector<SBatchedLeafRecord>* pOut, int nBucket) const
+{
+    SLeafShaping shaping(*this, in, leaf, geometry);
+    if (!shaping.Attach())
+        return false;
+    shaping.DrawSeed(fWidth);
+    if (shaping.bFallen && !shaping.LandFallen())
+        return false;
+    if (!shaping.SizeAndFrame(lod))
+        return false;
+    shaping.ReadShapingValues();
+    shaping.Orient();
+    shaping.ApplyForces();
+    shaping.WeldAndColour();
+    shaping.WindFlipAndColours(mesh, cursor);
+    const uint32_t uiFirst = cursor.uiFirst;
+    shaping.BuildMesh(mesh, lod, uiFirst);
+    if (pOut != nullptr)
+        shaping.AddRecord(lod, uiFirst, nBucket, cursor);
+    cursor.uiFirst += static_cast<uint32_t>(lod.m_vVertices.size());
     ++cursor.uiBuilt;
     ++geometry.m_nBuilt;
     return true;

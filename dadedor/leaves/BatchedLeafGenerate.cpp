@@ -41,7 +41,7 @@ LumVector3 AttachPointOn(CNode& node, float fPosition)
     float fParameter = 0.0f, fRadius = 0.0f;
     const float t = std::isfinite(fPosition) ? std::min(std::max(fPosition, 0.0f), 1.0f) : 0.0f;
     if (!(node.GetLength() > 0.0f) ||
-        !node.FindAttachPoint(t, 0.0f, -1, point, frame, attachFrame, fParameter, fRadius, nullptr, 0, nullptr, false) ||
+        !AttachOf(node).FindAttachPoint(node, t, 0.0f, -1, point, frame, attachFrame, fParameter, fRadius, nullptr, 0, nullptr, false) ||
         !std::isfinite(point.x) || !std::isfinite(point.y) || !std::isfinite(point.z))
         return {};
     return point;

@@ -449,6 +449,8 @@ public:
 };
 
 const CBatchedLeafBatches kBatches{};
+// Children below a batch take the answers of a node without attach points.
+const CNodeChildren kChildren{};
 constexpr SNodeKind kBatchedLeafKind{
     .m_uiFileId = 7,
     .m_szTypeName = "BatchedLeaf",
@@ -458,6 +460,7 @@ constexpr SNodeKind kBatchedLeafKind{
     .m_szIcon = "generator_leaf_batch.tga",
     .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_BATCHED | NODE_KIND_LEAVES | NODE_KIND_COLLISION_PASS,
     .m_pBatches = &kBatches,
+    .m_pChildren = &kChildren,
 };
 } // namespace
 

@@ -240,14 +240,6 @@ public:
 
     // ---- Kind answers ----
     bool UsesMeshCollections() const override { return false; }
-    // A batch has no attach points: false, so that nothing is placed at an unset point.
-    bool FindAttachPoint(float fPosition, float fAngle, int nAnchorIndex, LumVector3& vecPosition,
-                         LumMatrix3& matFrame, LumMatrix3& matAttachFrame, float& fParameter, float& fRadius,
-                         const SChildPlacement* pPlacement, uint32_t uiSeedId, CGenerator* pGenerator,
-                         bool bFlag) override
-    {
-        return false;
-    }
 
     // ---- Generation (BatchedLeafGenerate.cpp) ----
     // Rebuilds the leaf types, the buckets and all geometry (the kind's batches capability).
@@ -321,6 +313,9 @@ private:
     bool BuildOneLeaf(const SBuildInputs& in, SBatchedLeaf& leaf, SLeafTypeGeometry& geometry, const SMeshAsset& mesh,
                       const SMeshLod& lod, float fWidth, SBuildCursor& cursor, std::vector<SBatchedLeafRecord>* pOut,
                       int nBucket) const;
+
+    // The stages of one leaf's build (BatchedLeafBuild.cpp).
+    struct SLeafShaping;
 };
 
 // The BatchedLeaf kind's descriptor (BatchedLeafNode.cpp).

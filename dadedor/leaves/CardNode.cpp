@@ -142,6 +142,7 @@ void CCardNode::ClearGeometryRecursive()
 namespace {
 const TNodeLevels<CCardNode> kLevels{};
 const TNodeColumns<CCardNode> kColumns{};
+const TNodeChildren<CCardNode> kChildren{};
 constexpr SNodeKind kCardKind{
     .m_uiFileId = 14,
     .m_szTypeName = "Card",
@@ -152,6 +153,7 @@ constexpr SNodeKind kCardKind{
     .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_LEAVES | NODE_KIND_COLLISION_PASS,
     .m_pLevels = &kLevels,
     .m_pColumns = &kColumns,
+    .m_pChildren = &kChildren,
 };
 } // namespace
 

@@ -133,7 +133,7 @@ public:
     bool IsWindingReversed() const { return (m_ucCardFlags & CARD_WINDING_REVERSED) != 0; }
 
     // ---- Kind answers ----
-    bool UsesMeshAnchors() const override { return true; }
+    bool UsesMeshAnchors() const { return true; }
     bool IsCardFacing() const override { return true; }
     // Centre (the card position) and radius (size / 3).
     void GetBoundingSphere(LumVector3& vecCentre, float& fRadius) const;
@@ -183,13 +183,13 @@ public:
 
     // ---- Child services, handles, collision, export (CardPlacement.cpp) ----
     void PlaceOnMeshAnchors(std::vector<SChildPlacement>& vPlacements, CGenerator* pGenerator, uint32_t uiSeedKey,
-                            float fFirst, float fLast, int nRestriction) override;
+                            float fFirst, float fLast, int nRestriction);
     // The point and frame of vertex anchor nAnchorIndex of the chosen row (-1 asks the parent).
     // False when the card has no usable mesh or the anchor is out of bounds (node message).
     bool FindAttachPoint(float fPosition, float fAngle, int nAnchorIndex, LumVector3& vecPosition,
                          LumMatrix3& matFrame, LumMatrix3& matAttachFrame, float& fParameter, float& fRadius,
                          const SChildPlacement* pPlacement, uint32_t uiSeedId, CGenerator* pGenerator,
-                         bool bFlag) override;
+                         bool bFlag);
     void GetAnchorColor(float afColor[3], float fPosition, int nAnchorIndex, bool bAttachMode,
                         const LumVector3& vecPoint) const override;
     void FillManipulators(std::vector<SPropertyHandle>& vHandles) override;

@@ -124,7 +124,7 @@ void CCardNode::FillManipulators(std::vector<SPropertyHandle>& vHandles)
         LumMatrix3 frame, attach;
         float fParameter = 0.0f, fRadius = 0.0f;
         LumVector3 found;
-        if (pParent->FindAttachPoint(t, a, -1, found, frame, attach, fParameter, fRadius, nullptr, m_uiSeedId,
+        if (AttachOf(*pParent).FindAttachPoint(*pParent, t, a, -1, found, frame, attach, fParameter, fRadius, nullptr, m_uiSeedId,
                                      m_pGenerator, true))
             point = found;
     }
@@ -152,7 +152,7 @@ void CCardNode::FillManipulators(std::vector<SPropertyHandle>& vHandles)
         LumMatrix3 frame, attach;
         float fParameter = 0.0f, fRadius = 0.0f;
         LumVector3 found;
-        if (pParent->FindAttachPoint(m_fAbsoluteStartPercent + GetCommonOffsetA(), 0.0f, -1, found, frame, attach,
+        if (AttachOf(*pParent).FindAttachPoint(*pParent, m_fAbsoluteStartPercent + GetCommonOffsetA(), 0.0f, -1, found, frame, attach,
                                      fParameter, fRadius, nullptr, m_uiSeedId, m_pGenerator, true))
         {
             origin = found;

@@ -79,7 +79,7 @@ void BuildDeformedLeafMesh(const SMeshAsset& mesh, uint32_t uiFirst, CNodeSkin& 
                            const SMeshLod& lod, const LumMatrix3& matLeaf, const SLeafDeformParams& params,
                            bool bVertexColors, bool bGeneratorFlag, int nWindType);
 
-// The weld ray hint of a parent with a spine (for CNode::CastRayOnSkin): the spine sample after
+// The weld ray hint of a parent with a spine (for CNodeChildren::CastRayOnSkin): the spine sample after
 // the attach position and the length along the spine there; {-1, 0, 0} without a spine.
 void FillLeafWeldHint(const CNode& parent, float fPosition, std::array<int32_t, 3>& hint);
 

@@ -173,7 +173,7 @@ void CLeafMeshNode::ComputeGrowth()
     LumVector3 point;
     LumMatrix3 F;
     LumVector3 speed;
-    if (!pParent->GetSpineFrameAt(fPosition, 0.0f, m_nAnchorIndex, point, F, speed))
+    if (!AttachOf(*pParent).GetSpineFrameAt(*pParent, fPosition, 0.0f, m_nAnchorIndex, point, F, speed))
     {
         SetGrowthHidden(true);
         m_sLod0.m_cFirst.ResetCounts();

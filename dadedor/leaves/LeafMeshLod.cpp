@@ -77,7 +77,7 @@ void CLeafMeshNode::FillManipulators(std::vector<SPropertyHandle>& vHandles)
         const float a = m_fAngleStartPercent + GetCommonOffset(COMMON_ROTATION);
         LumMatrix3 attach;
         float fParameter = 0.0f, fRadius = 0.0f;
-        if (!pParent->FindAttachPoint(t, a, -1, origin, F, attach, fParameter, fRadius, nullptr, m_uiSeedId,
+        if (!AttachOf(*pParent).FindAttachPoint(*pParent, t, a, -1, origin, F, attach, fParameter, fRadius, nullptr, m_uiSeedId,
                                       m_pGenerator, true))
             origin = m_vecLeafPosition;
     }
@@ -118,7 +118,7 @@ void CLeafMeshNode::FillManipulators(std::vector<SPropertyHandle>& vHandles)
         LumMatrix3 frame, attach;
         float fParameter = 0.0f;
         LumVector3 point;
-        if (pParent->FindAttachPoint(m_fAbsoluteStartPercent + GetCommonOffsetA(), 0.0f, -1, point, frame, attach,
+        if (AttachOf(*pParent).FindAttachPoint(*pParent, m_fAbsoluteStartPercent + GetCommonOffsetA(), 0.0f, -1, point, frame, attach,
                                      fParameter, r, nullptr, m_uiSeedId, m_pGenerator, true))
             position = point;
     }

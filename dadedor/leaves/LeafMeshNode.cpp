@@ -277,6 +277,7 @@ public:
 const CLeafMeshCollision kCollision{};
 const TNodeLevels<CLeafMeshNode> kLevels{};
 const TNodeColumns<CLeafMeshNode> kColumns{};
+const TNodeChildren<CLeafMeshNode> kChildren{};
 constexpr SNodeKind kLeafMeshKind{
     .m_uiFileId = 8,
     .m_szTypeName = "Leaf Mesh",
@@ -288,6 +289,7 @@ constexpr SNodeKind kLeafMeshKind{
     .m_pCollision = &kCollision,
     .m_pLevels = &kLevels,
     .m_pColumns = &kColumns,
+    .m_pChildren = &kChildren,
 };
 } // namespace
 

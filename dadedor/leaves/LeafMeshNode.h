@@ -288,7 +288,7 @@ public:
     void EvaluateSeason(float& fSeason, bool& bDropped) const override;
 
     // ---- Kind answers ----
-    bool UsesMeshAnchors() const override { return true; }
+    bool UsesMeshAnchors() const { return true; }
     // Centre (the leaf position) and radius (size / 3).
     void GetBoundingSphere(LumVector3& vecCentre, float& fRadius) const;
     // False for "Knock out others only" and "Nothing".
@@ -304,24 +304,24 @@ public:
     void AttachToParent() override;
     void ComputeLeafBounds();
     void PlaceOnMeshAnchors(std::vector<SChildPlacement>& vPlacements, CGenerator* pGenerator, uint32_t uiSeedKey,
-                            float fFirst, float fLast, int nRestriction) override;
+                            float fFirst, float fLast, int nRestriction);
     // The point and frame of the anchor nAnchorIndex of the chosen mesh level (-1 asks the
     // parent). False when the leaf has no usable mesh or the anchor is out of bounds (node
     // message).
     bool FindAttachPoint(float fPosition, float fAngle, int nAnchorIndex, LumVector3& vecPosition,
                          LumMatrix3& matFrame, LumMatrix3& matAttachFrame, float& fParameter, float& fRadius,
                          const SChildPlacement* pPlacement, uint32_t uiSeedId, CGenerator* pGenerator,
-                         bool bFlag) override;
+                         bool bFlag);
     // FindAttachPoint with scratch outputs (the leaf's form of the part-grown attachment).
     bool GetSpineFrameAt(float fFraction, float fAngle, int nAnchorIndex, LumVector3& vecPoint, LumMatrix3& matFrame,
-                         LumVector3& vecSpeed) const override;
+                         LumVector3& vecSpeed) const;
     void GetWindReference(int nAnchorIndex, bool bWithWeight, LumVector3& vecPoint, float& fWeight,
                           uint32_t& uiWord) const override;
     void GetAnchorColor(float afColor[3], float fPosition, int nAnchorIndex, bool bAttachMode,
                         const LumVector3& vecPoint) const override;
     void GetGrowthState(SNodeGrowthState& state) const override;
     bool FindClosestTriangle(const LumVector3& vecA, const LumVector3& vecB, float& fDistance,
-                             uint32_t& uiIndex) override;
+                             uint32_t& uiIndex);
     // The collision entry's box: the box of the placed vertices, its pivot size the largest
     // extent times "Collision:Pivot threshold".
     static constexpr SMeshLeafCollisionRecords kCollisionRecords{

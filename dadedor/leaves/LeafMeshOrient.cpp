@@ -51,7 +51,7 @@ void FillLeafWeldHint(const CNode& parent, float fPosition, std::array<int32_t, 
     const CNodeSkin* pSkin = nullptr;
     const CNodeSkin* pWeldSkin = nullptr;
     bool bThin = false, bBroken = false;
-    if (!parent.GetSpineRecord(-1, 0, pSpine, pSkin, pWeldSkin, bThin, bBroken, false) || pSpine == nullptr)
+    if (!AttachOf(parent).GetSpineRecord(parent, -1, 0, pSpine, pSkin, pWeldSkin, bThin, bBroken, false) || pSpine == nullptr)
         return;
     size_t a = 0, b = 0;
     float f = 0.0f;

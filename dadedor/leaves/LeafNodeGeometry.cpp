@@ -56,7 +56,7 @@ bool AttachPointOf(CNode& parent, float t, LumVector3& out)
 {
     LumMatrix3 frame, attachFrame;
     float fParameter = 0.0f, fRadius = 0.0f;
-    if (!parent.FindAttachPoint(Clamp(t, 0.0f, 1.0f), 0.0f, -1, out, frame, attachFrame, fParameter, fRadius, nullptr,
+    if (!AttachOf(parent).FindAttachPoint(parent, Clamp(t, 0.0f, 1.0f), 0.0f, -1, out, frame, attachFrame, fParameter, fRadius, nullptr,
                                 0, nullptr, false))
         return false;
     return Finite(out);

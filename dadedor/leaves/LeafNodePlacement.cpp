@@ -74,13 +74,13 @@ void CLeafNode::PlaceLeaf()
         CSkinVertex hitVertex;
         SSkinHitRecord hit;
         std::array<int32_t, 3> hint = {-1, 0, 0};
-        CNode* pSurface = pParent->GetSurfaceNode();
+        CNode* pSurface = AttachOf(*pParent).GetSurfaceNode(*pParent);
         if (pSurface != nullptr)
             FillLeafWeldHint(*pSurface, GetClampedStartPercent(), hint);
         if (m_pHitBuffer)
             *m_pHitBuffer = hint;
         if (pSurface != nullptr && ray.m_vecDirection != LumVector3{} && s > 0.0f &&
-            pSurface->CastRayOnSkin(ray, hitVertex, hit, s, &hint))
+            AttachOf(*pSurface).CastRayOnSkin(*pSurface, ray, hitVertex, hit, s, &hint))
         {
             m_vecLeafPosition = hitVertex.m_vPosition;
             const float a = GetFloatValue(SURFACE_ADHESION);
@@ -410,7 +410,7 @@ void CLeafNode::FillManipulators(std::vector<SPropertyHandle>& vHandles)
         LumVector3 point;
         LumMatrix3 attachFrame, attach;
         float fParameter = 0.0f, fRadius = 0.0f;
-        if (pParent->FindAttachPoint(GetClampedStartPercent(), GetEditedAngle(), -1, point, attachFrame, attach,
+        if (AttachOf(*pParent).FindAttachPoint(*pParent, GetClampedStartPercent(), GetEditedAngle(), -1, point, attachFrame, attach,
                                      fParameter, fRadius, nullptr, m_uiSeedId, m_pGenerator, true))
         {
             origin = point;

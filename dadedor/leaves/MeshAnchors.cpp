@@ -56,7 +56,7 @@ bool ParentAttachPoint(const CNode& node, float fPosition, float fAngle, int nAn
                        const SChildPlacement* pPlacement, uint32_t uiSeedId, CGenerator* pGenerator, bool bFlag)
 {
     CNode* pParent = node.GetParentNode();
-    return pParent != nullptr && pParent->FindAttachPoint(fPosition, fAngle, nAnchorIndex, vecPosition, matFrame,
+    return pParent != nullptr && AttachOf(*pParent).FindAttachPoint(*pParent, fPosition, fAngle, nAnchorIndex, vecPosition, matFrame,
                                                           matAttachFrame, fParameter, fRadius, pPlacement, uiSeedId,
                                                           pGenerator, bFlag);
 }

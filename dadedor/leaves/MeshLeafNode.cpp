@@ -433,7 +433,7 @@ void TMeshLeafNode<TKind, TCount, TWindScalar, TLightmapWeight>::WeldAndTakePare
     CNode* pParent = this->GetParentNode();
     bool bWeldHit = false;
     if (bWeld && !IsAttachMode() && pParent != nullptr)
-        if (CNode* pSurface = pParent->GetSurfaceNode())
+        if (CNode* pSurface = AttachOf(*pParent).GetSurfaceNode(*pParent))
         {
             std::array<int32_t, 3> hint = {-1, 0, 0};
             FillLeafWeldHint(*pSurface, this->GetClampedStartPercent(), hint);
@@ -441,7 +441,7 @@ void TMeshLeafNode<TKind, TCount, TWindScalar, TLightmapWeight>::WeldAndTakePare
                 *m_pWeld = hint;
             CSkinVertex hitVertex;
             SSkinHitRecord hit;
-            if (bCast && pSurface->CastRayOnSkin(ray, hitVertex, hit, fSize, &hint))
+            if (bCast && AttachOf(*pSurface).CastRayOnSkin(*pSurface, ray, hitVertex, hit, fSize, &hint))
             {
                 bWeldHit = true;
                 vecPosition = hitVertex.m_vPosition;

@@ -3,7 +3,7 @@
 // two halves of the children step's test that keeps a child whose inputs came out the same.
 //
 // A parent describes itself before it is placed again and after its geometry is built
-// (CNode::DescribeForChildren): one hash of the small things that do not lie along its spine,
+// (CNodeChildren::DescribeForChildren): one hash of the small things that do not lie along its spine,
 // its spine samples, and its rings of skin vertices with the data every sample shares (the
 // triangle lists, the vertices of no ring). The bulk data is compared byte for byte: the
 // description made before the build copies it (SChildInputs::CopyData), the one after points
@@ -13,7 +13,7 @@
 // samples and rings it read (SParentReads, filled through the thread's CParentReadScope by the
 // parent's queries); it keeps its state when none of them changed, and a welded child whose
 // parent rings changed only off their shape takes the new surface into its weld alone
-// (CNode::KeepsThroughParentChange).
+// (CNodeChildren::KeepsThroughParentChange).
 #include <climits>
 #include <cstddef>
 #include <cstdint>
@@ -222,7 +222,7 @@ private:
 };
 
 // What a child does after its parent recomputed: keeps its state, takes the parent's changed
-// surface into its weld alone (CNode::RefreshFromParentSurface), or is placed and built again.
+// surface into its weld alone (CNodeChildren::RefreshFromParentSurface), or is placed and built again.
 enum EParentChangeStep : uint8_t
 {
     PARENT_CHANGE_KEEP,

@@ -594,18 +594,6 @@ int CNode::GetBoneIdAt(float, uint32_t) const
     return pParent != nullptr ? pParent->GetBoneIdAt(m_fAbsoluteStartPercent, m_uiSeedId) : 0;
 }
 
-float CNode::GetRadiusAt(float, uint32_t, float& fSecondRadius) const
-{
-    fSecondRadius = -1.0f;
-    return -1.0f;
-}
-
-void CNode::GetDefaultCountAndScale(int& nCount, float& fScale) const
-{
-    nCount = 1;
-    fScale = 1.0f;
-}
-
 void CNode::ForEachChildResetValues()
 {
     ForEachChildNode(*this, [](CNode& child) { child.ForEachChildResetValues(); });
@@ -715,11 +703,6 @@ LumVector3 CNode::GetWindAnchor() const
     return LumVector3{};
 }
 
-LumVector3 CNode::GetBoxAttachOffset() const
-{
-    return LumVector3{};
-}
-
 void CNode::GetBounds(LumBoundingBox& box) const
 {
     const LumBoundingBox& own = GetBoundingBox();
@@ -758,7 +741,7 @@ LumVector3 CNode::GetAncestorAnchorPoint(int nLevels, float fOffset) const
     LumVector3 point;
     LumMatrix3 frame, attachFrame;
     float fParameter = 0.0f, fRadius = 0.0f;
-    if (!pAncestor->FindAttachPoint(std::isfinite(t) ? std::min(std::max(t, 0.0f), 1.0f) : 0.0f, 0.0f, -1, point, frame,
+    if (!AttachOf(*pAncestor).FindAttachPoint(*pAncestor, std::isfinite(t) ? std::min(std::max(t, 0.0f), 1.0f) : 0.0f, 0.0f, -1, point, frame,
                                     attachFrame, fParameter, fRadius, nullptr, 0, nullptr, false) ||
         !std::isfinite(point.x) || !std::isfinite(point.y) || !std::isfinite(point.z))
         return {};

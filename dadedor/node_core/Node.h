@@ -25,6 +25,7 @@
 #include "dadedor/node_core/ChildInputs.h"
 #include "dadedor/node_core/HandDrawn.h"
 #include "dadedor/node_core/NodeAssetOptions.h"
+#include "dadedor/node_core/NodeChildren.h"
 #include "dadedor/node_core/NodeForces.h"
 #include "dadedor/node_core/NodeKind.h"
 #include "dadedor/node_core/NodeValues.h"
@@ -61,17 +62,6 @@ struct SViewParameters;
 
 // A generator's table of properties, one per property record, handed to template hooks.
 using NodePropertyTable = std::vector<LumProperty*>;
-
-// One end of a node as child placement sees it (CNode::GetEndInfo): how many spine points the
-// end has, the radius at its first and at its last point, and whether it is skinny or a break.
-struct SNodeEndInfo
-{
-    uint32_t m_uPointCount = 0;
-    float m_fFirstRadius = 0.0f;
-    float m_fLastRadius = 0.0f;
-    bool m_bSkinny = false;
-    bool m_bBreak = false;
-};
 
 // The growth timing record of a kind (CNode::GetGrowthRecord).
 struct SNodeGrowthRecord
@@ -299,11 +289,6 @@ public:
     void CountNodes(unsigned int& uiCounter);
     // The parent's answer; null at a root.
     CNode* FindBranchAncestor();
-    virtual bool UsesMeshAnchors() const { return false; }
-    // Appends one placement per usable anchor between fFirst and fLast; nAnchorChoice 0 takes
-    // every anchor, n > 0 only the n-th.
-    virtual void PlaceOnMeshAnchors(std::vector<SChildPlacement>& vPlacements, CGenerator* pGenerator,
-                                    uint32_t uiSeedKey, float fFirst, float fLast, int nAnchorChoice) {}
 
     // ---- Skin pairs (a parent that joins its children: SNodeKind::m_pJoining) ----
     virtual bool HasSkinPair() const { return false; }
@@ -314,9 +299,6 @@ public:
     // ---- Sizes and lengths ----
     // The extent along which children are placed; 0 or less gets no children placed.
     virtual float GetLength() const { return 0.0f; }
-    virtual float GetAttachLength() const { return GetLength(); }
-    virtual float GetSpineLength() const { return 0.0f; }
-    virtual float GetBaseRadius() const { return 0.0f; }
     virtual float GetArea() const { return 0.0f; }
     // Stores the local value, invalidates the node and hands the new size scalar to every
     // child's SetInheritedSizeScalar.
@@ -342,23 +324,9 @@ public:
     // those whose inputs came out the same keep their state. A plain Invalidate before or after
     // in the same round invalidates them all.
     void InvalidateOwnValues();
-    // What this node's children may read of it, described before and after a recompute
-    // (ChildInputs.h). Unknown by default: every child is invalidated.
-    virtual void DescribeForChildren(SChildInputs& inputs) const { inputs = SChildInputs(); }
-    // What this node does when its parent recomputed with these changes, its placement record
-    // and inherited inputs being the same: keep its state, refresh what it took of the parent's
-    // surface (RequestSurfaceRefresh), or be placed and built again (the default).
-    virtual EParentChangeStep KeepsThroughParentChange(const SChildChanges&) const { return PARENT_CHANGE_REBUILD; }
-    // Takes the parent's recomputed surface into what the node copied of it, where the
-    // parent changed nothing else the node read; called by the compute step after
-    // RequestSurfaceRefresh. The result is the one a new placement and build would give; FAILED
-    // (the default) when the node cannot tell, and the step then places and builds it.
-    virtual ESurfaceRefresh RefreshFromParentSurface() { return SURFACE_REFRESH_FAILED; }
-    // Asks the next compute step for RefreshFromParentSurface; an Invalidate drops the request.
+    // Asks the next compute step for the kind's RefreshFromParentSurface (NodeChildren.h); an
+    // Invalidate drops the request.
     void RequestSurfaceRefresh();
-    // Whether the node reads the nodes beside its parent (their spines) while it is placed: a
-    // model holding one invalidates every child of a recomputed node. False by default.
-    virtual bool ReadsBesideParent() const { return false; }
     virtual void ComputeGrowth() {}
     // Runs after every node of this node's level finished its compute step or growth step,
     // one node at a time in level order: the place for writes into the parent, which the
@@ -378,13 +346,6 @@ public:
     }
     // ---- Growth queries a child asks of its parent (defaults: a node that does not grow) ----
     virtual void GetGrowthState(SNodeGrowthState& state) const { state = SNodeGrowthState(); }
-    // Point, frame and growth speed at a fraction of the full length along the current
-    // (possibly part-grown) spine; false when the spine does not reach it.
-    virtual bool GetSpineFrameAt(float fFraction, float fAngle, int nAnchorIndex, LumVector3& vecPoint,
-                                 LumMatrix3& matFrame, LumVector3& vecSpeed) const
-    {
-        return false;
-    }
     // The four wind-level weights and their set flags of the node's growth; zeros by default.
     virtual void GetGrowthWindWeights(float afWeights[4], uint8_t aucSet[4]) const
     {
@@ -419,31 +380,6 @@ public:
     // For every child: AttachToParent, BuildGeometry, RebuildSubtree; then clears children dirty.
     void RebuildSubtree();
     virtual void GetBendSamples(std::vector<std::pair<float, float>>& vSamples) const {}
-    // The attachment of a child at position t along this node and angle r: position, frame,
-    // the attach frame before the child's own anchor rotation, a parameter and the radius
-    // there. False when the child cannot be attached. Runs for many children of one parent at
-    // once on compute threads: implementations only read the parent (and its lazily built,
-    // internally locked caches); they never write to it. A kind whose nodes take no children
-    // keeps the default: no attach point.
-    virtual bool FindAttachPoint(float fPosition, float fAngle, int nAnchorIndex, LumVector3& vecPosition,
-                                 LumMatrix3& matFrame, LumMatrix3& matAttachFrame, float& fParameter,
-                                 float& fRadius, const SChildPlacement* pPlacement, uint32_t uiSeedId,
-                                 CGenerator* pGenerator, bool bFlag)
-    {
-        return false;
-    }
-    virtual bool IntersectRay(const LumVector3& vecOrigin, const LumVector3& vecDirection, float& fDistance)
-    {
-        return false;
-    }
-    virtual bool FindClosestTriangle(const LumVector3& vecA, const LumVector3& vecB, float& fDistance,
-                                     uint32_t& uiIndex)
-    {
-        return false;
-    }
-    // The radius at a position; -1 for both radii by default.
-    virtual float GetRadiusAt(float fPosition, uint32_t uiSeedId, float& fSecondRadius) const;
-    virtual void GetDefaultCountAndScale(int& nCount, float& fScale) const;
     virtual void ForEachChildResetValues();
 
     // ---- Materials ----
@@ -634,37 +570,6 @@ public:
     // Four pairs of (0.0001, 50.5099).
     void GetSubdivisionWindDefaults(std::array<float, 8>& afOut) const;
 
-    // ---- Surface queries that children make when they attach and weld ----
-    // The node whose skin answers surface queries made through this node; the node itself.
-    virtual CNode* GetSurfaceNode() { return this; }
-    // Ray query on the node's level-0 skin, first near the hint (parent sample index, length
-    // bits) within the search length along the spine, then over the whole skin. pHint may be
-    // null. False (outputs untouched) by default and on a miss.
-    virtual bool CastRayOnSkin(const SLumRay& ray, CSkinVertex& hitVertex, SSkinHitRecord& hit, float fSearchLength,
-                               const std::array<int32_t, 3>* pHint) const
-    {
-        return false;
-    }
-    // Nearest hit of the ray on the back side of the level-0 skin's triangles (rays from inside
-    // the surface outward); false by default.
-    virtual bool IntersectSkin(const SLumRay& ray, CSkinVertex& hitVertex, SSkinHitRecord& hit) const
-    {
-        return false;
-    }
-    // One spine of the node: -1 the main spine, -5 the extension spine, 0 and up a split arm;
-    // level nLod. Outputs the samples, the skin and the weld skin (null where missing) and two
-    // flags (thin arm, broken). False when the node has no such spine.
-    virtual bool GetSpineRecord(int nSpine, int nLod, const std::vector<SSpineVertex>*& pSpine,
-                                const CNodeSkin*& pSkin, const CNodeSkin*& pWeldSkin, bool& bThin, bool& bBroken,
-                                bool bForwardGrowth) const
-    {
-        pSpine = nullptr;
-        pSkin = nullptr;
-        pWeldSkin = nullptr;
-        bThin = false;
-        bBroken = false;
-        return false;
-    }
     // Point test of a child's mask on this node (the node the point lies on). Type 0 elevation,
     // 1 texture-coordinate region, 2 mask image; other types reject; "Exclusive" inverts.
     bool PassesMask(const LumVector3& vecPoint, const LumMatrix3& matFrame, const struct SMaskAsset& mask) const;
@@ -681,7 +586,6 @@ public:
     void GetDecoratorFlags(bool& bFirst, bool& bSecond, bool bFlag) const;
     // Whether selection changes of this node are told to the tree window.
     bool NotifiesTreeWindow() const;
-    virtual LumVector3 GetBoxAttachOffset() const;
     // Maps an order number of older files to a record index.
     virtual int GetValueIndexByOrder(int nOrder) const { return nOrder; }
 
@@ -734,23 +638,9 @@ public:
     }
     virtual bool IsChainStart(const NodePropertyTable& vTable, bool bFlag) const { return false; }
     virtual bool ContinuesChain() const { return false; }
-    // The factor on the parent's length that gives a generation amount, and the reference
-    // length, both for the generator whose template this node is.
+    // The factor on the parent's length that gives a generation amount for the generator whose
+    // template this node is.
     virtual float GetCountFactor(const CGenerator* pGenerator) const { return 1.0f; }
-    virtual float GetReferenceLength(const CGenerator* pGenerator) const { return 1.0f; }
-    // The spines a child may be placed on (a split branch has two, a stitch none until its
-    // spine is built); 1 by default.
-    virtual int GetSpineCount() const { return 1; }
-    // Ends of a parent for extension children.
-    virtual int GetEndCount() const { return 1; }
-    virtual void GetEndInfo(int nEnd, SNodeEndInfo& info) const { info = SNodeEndInfo(); }
-    // Kinds placed one per parent without an algorithm (fronds, caps), only at ends (caps).
-    virtual bool IsOnePerParent() const { return false; }
-    virtual bool IsEndOnly() const { return false; }
-    virtual void GetBifurcationPoints(float fThreshold, float fSmoothing, float fHalfSpacing,
-                                      std::vector<std::pair<float, float>>& vPoints) const
-    {
-    }
     // A second value of the kind that some records also fill.
     virtual void SetLinkedValue(int nIndex, const SNodeValue& value) {}
 

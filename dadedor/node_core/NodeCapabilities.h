@@ -1,6 +1,6 @@
 #pragma once
 // What only some kinds answer, as optional parts of a kind's descriptor (SNodeKind::m_pJoining,
-// m_pBatches, m_pTreeSettings, m_pCollision, m_pMeshDrop, m_pCage, m_pLevels; null for a kind without them) instead of virtuals of CNode. A kind defines one
+// m_pBatches, m_pTreeSettings, m_pCollision, m_pMeshDrop, m_pCage, m_pLevels, m_pChildren (NodeChildren.h); null for a kind without them) instead of virtuals of CNode. A kind defines one
 // object of each capability it has in its own folder and points its descriptor at it; the
 // object's functions take the node they answer for, which is always a node of that kind.
 //

@@ -216,10 +216,10 @@ bool CNode::ComputeStep(int nPass)
             SChildInputs before;
             if (bDescribe)
             {
-                DescribeForChildren(before);
+                AttachOf(*this).DescribeForChildren(*this, before);
                 before.CopyData();
             }
-            const ESurfaceRefresh eRefresh = RefreshFromParentSurface();
+            const ESurfaceRefresh eRefresh = AttachOf(*this).RefreshFromParentSurface(*this);
             if (eRefresh == SURFACE_REFRESH_FAILED)
             {
                 InvalidateOwnValues();
@@ -235,7 +235,7 @@ bool CNode::ComputeStep(int nPass)
                     if (bDescribe && before.m_bKnown)
                     {
                         SChildInputs after;
-                        DescribeForChildren(after);
+                        AttachOf(*this).DescribeForChildren(*this, after);
                         refreshChanges.Compare(before, after);
                     }
                     if (refreshChanges.m_bAll && PropagatesGeometryChange(*this))
@@ -278,7 +278,7 @@ bool CNode::ComputeStep(int nPass)
         ForEachChildNode(*this, [](CNode& child) { child.MarkSubtreeGeometryDirty(); });
     if (bCheckChildren)
     {
-        DescribeForChildren(before);
+        AttachOf(*this).DescribeForChildren(*this, before);
         before.CopyData();
     }
     if ((m_ucStateFlags & STATE_PLACEMENT_DIRTY) != 0 || bForce)
@@ -317,7 +317,7 @@ bool CNode::ComputeStep(int nPass)
     if (bCheckChildren && before.m_bKnown)
     {
         SChildInputs after;
-        DescribeForChildren(after);
+        AttachOf(*this).DescribeForChildren(*this, after);
         changes.Compare(before, after);
     }
     // Every child invalidated: the subtree's geometry is marked as the placement would have.
@@ -456,10 +456,10 @@ bool CNode::PlaceOnParent(CNode* pParent, const SChildPlacement* pPlacement, con
         const LumBoundingBox& box = pParent->GetBoundingBox();
         const LumVector3 extent = box.IsValid() ? box.GetExtent() : LumVector3{};
         m_fParentRadius = 0.2f * std::max(extent.x, std::max(extent.y, extent.z));
-        const LumVector3 offset = GetBoxAttachOffset();
+        const LumVector3 offset = AttachOf(*this).GetBoxAttachOffset(*this);
         AddFrameOffset(offset.x, offset.y, offset.z);
     }
-    else if (!pParent->FindAttachPoint(t, r, m_nAnchorIndex, m_vecPosition, m_matFrame, m_matAttachFrame,
+    else if (!AttachOf(*pParent).FindAttachPoint(*pParent, t, r, m_nAnchorIndex, m_vecPosition, m_matFrame, m_matAttachFrame,
                                        m_fAttachParameter, m_fParentRadius, pPlacement, m_uiSeedId, m_pGenerator,
                                        true))
     {
@@ -676,7 +676,7 @@ void CNode::ReconcileChildren(const SChildChanges* pChanges)
                     if (bChanged || bInvalidateAll || bRecordChanged)
                         pChild->Invalidate();
                     else
-                        switch (pChild->KeepsThroughParentChange(*pChanges))
+                        switch (AttachOf(*pChild).KeepsThroughParentChange(*pChild, *pChanges))
                         {
                         case PARENT_CHANGE_KEEP: break;
                         case PARENT_CHANGE_REFRESH_WELD: pChild->RequestSurfaceRefresh(); break;

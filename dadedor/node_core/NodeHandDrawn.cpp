@@ -78,7 +78,7 @@ void CNode::CreateDefaultHandDrawn(const LumVector3& vecStrokeStart, float fCurv
         LumMatrix3 attach;
         float fParameter = 0.0f;
         float fRadius = -1.0f;
-        if (pParent->FindAttachPoint(m_fAbsoluteStartPercent, m_fAngleStartPercent, -1, P, A, attach, fParameter,
+        if (AttachOf(*pParent).FindAttachPoint(*pParent, m_fAbsoluteStartPercent, m_fAngleStartPercent, -1, P, A, attach, fParameter,
                                      fRadius, nullptr, m_uiSeedId, m_pGenerator, true) &&
             fRadius > 0.0f)
             r = fRadius;
@@ -152,7 +152,7 @@ void CNode::ReanchorHandDrawn()
             LumVector3 P;
             LumMatrix3 A, attach;
             float fParameter = 0.0f, fRadius = -1.0f;
-            if (pParent->FindAttachPoint(u, v, -1, P, A, attach, fParameter, fRadius, nullptr, m_uiSeedId,
+            if (AttachOf(*pParent).FindAttachPoint(*pParent, u, v, -1, P, A, attach, fParameter, fRadius, nullptr, m_uiSeedId,
                                          m_pGenerator, true))
             {
                 record.m_vecStartPos = P;
@@ -225,7 +225,7 @@ void CNode::GetReattachedHandDrawnPoints(std::vector<LumVector3>& vOut)
     LumVector3 P;
     LumMatrix3 A, attach;
     float fParameter = 0.0f, fRadius = -1.0f;
-    if (!pParent->FindAttachPoint(m_fAbsoluteStartPercent, m_fAngleStartPercent, m_nAnchorIndex, P, A, attach,
+    if (!AttachOf(*pParent).FindAttachPoint(*pParent, m_fAbsoluteStartPercent, m_fAngleStartPercent, m_nAnchorIndex, P, A, attach,
                                   fParameter, fRadius, nullptr, m_uiSeedId, m_pGenerator, true))
         return;
     const LumMatrix3 M = m_pHandDrawn->m_matStartInverse * A;
@@ -256,7 +256,7 @@ void CNode::ResampleHandDrawn()
         {
             LumMatrix3 attach;
             float fParameter = 0.0f, fRadius = -1.0f;
-            pParent->FindAttachPoint(m_fAbsoluteStartPercent, m_fAngleStartPercent, m_nAnchorIndex, P, A, attach,
+            AttachOf(*pParent).FindAttachPoint(*pParent, m_fAbsoluteStartPercent, m_fAngleStartPercent, m_nAnchorIndex, P, A, attach,
                                      fParameter, fRadius, nullptr, m_uiSeedId, m_pGenerator, true);
         }
         const bool bOffsets = record.m_vControlPointOffsets.size() == n;

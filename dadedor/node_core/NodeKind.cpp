@@ -30,6 +30,9 @@ bool RegisterNodeKind(const SNodeKind& kind)
         return true;
     if (kind.m_pfnCreate == nullptr || kind.m_szTypeName == nullptr || kind.m_szTypeName[0] == '\0')
         return false;
+    // Generators below its nodes place their children through its attach points.
+    if (kind.Has(NODE_KIND_TAKES_CHILDREN) && kind.m_pChildren == nullptr)
+        return false;
     for (const SNodeKind* p : kinds)
     {
         if (p->m_uiFileId == kind.m_uiFileId || std::strcmp(p->m_szTypeName, kind.m_szTypeName) == 0)

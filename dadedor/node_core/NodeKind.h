@@ -13,6 +13,7 @@
 class CNode;
 class CNodeBatches;
 class CNodeCage;
+class CNodeChildren;
 class CNodeCollision;
 class CNodeColumns;
 class CNodeJoining;
@@ -55,7 +56,9 @@ enum ENodeKindFlag : uint32_t
     NODE_KIND_LOD_INTO_PARENT = 1u << 20,  // its levels write into the parent's records too: built one node at a time
     NODE_KIND_BRANCH_WIND = 1u << 21,  // its generators carry "Wind:Apply" and a "Wind:Weight" curve
     NODE_KIND_OWN_BONES = 1u << 22,  // its skeleton build does more than pass the parent bone on (CNode::BuildBones)
-    NODE_KIND_DEFERRED_PASS = 1u << 23,  // computed in the deferred pass after the level walk (the tree, SubD)
+    NODE_KIND_ONE_PER_PARENT = 1u << 23,  // placed one per parent without an algorithm (fronds, caps)
+    NODE_KIND_END_ONLY = 1u << 24,  // one per parent end only, never along the parent (caps)
+    NODE_KIND_DEFERRED_PASS = 1u << 25,  // computed in the deferred pass after the level walk (the tree, SubD)
 };
 
 struct SNodeKind
@@ -84,6 +87,8 @@ struct SNodeKind
     const CNodeColumns* m_pColumns = nullptr;  // NodeColumns.h
     const CNodePasses* m_pPasses = nullptr;  // NodePasses.h
     const CNodeSubdivision* m_pSubdivision = nullptr;  // NodeSubdivision.h
+    // Children and attach points (NodeChildren.h).
+    const CNodeChildren* m_pChildren = nullptr;
 
     bool Has(uint32_t uiFlags) const { return (m_uiFlags & uiFlags) != 0; }
 };
@@ -101,8 +106,8 @@ const SNodeKind& TreeKind();
 const SNodeKind& NoNodeKind();
 
 // Adds a kind (GUI thread, before any model exists); a second call with the same descriptor does
-// nothing. False, and nothing registered, for a descriptor without factory or type name, or one
-// whose id or type name another descriptor holds.
+// nothing. False, and nothing registered, for a descriptor without factory, type name or (with
+// NODE_KIND_TAKES_CHILDREN) m_pChildren, or one whose id or type name another holds.
 bool RegisterNodeKind(const SNodeKind& kind);
 // The registered kinds, ordered by id.
 std::vector<const SNodeKind*> GetNodeKinds();

@@ -76,7 +76,7 @@ bool SkinCoordinatesUnder(const CNode& node, const LumVector3& P, const LumMatri
     ray.m_vecOrigin = P - ray.m_vecDirection * (10.0f * node.GetLength());
     CSkinVertex hitVertex;
     SSkinHitRecord hit;
-    if (!node.CastRayOnSkin(ray, hitVertex, hit, 0.0f, nullptr))
+    if (!AttachOf(node).CastRayOnSkin(node, ray, hitVertex, hit, 0.0f, nullptr))
         return false;
     u = hitVertex.m_afTexCoords[0];
     v = hitVertex.m_afTexCoords[1];

@@ -78,6 +78,201 @@ void LoadFont()
                                      "/../app_data/verdana_large.fnt");
 }
 
+// The fixed-function state of the plot: smooth blended lines, no depth, culling, lighting or
+// textures, no shader program.
+void SetPlotState(float s)
+{
+    glEnable(GL_POINT_SMOOTH);
+    glEnable(GL_LINE_SMOOTH);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_ALPHA_TEST);
+    glDisable(GL_TEXTURE_2D);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    if (CDisplaySystemWidget::IsGlewReady() && glUseProgram != nullptr)
+        glUseProgram(0);
+    glLineWidth(s);
+}
+
+// The sunken edge along the left and top of the plot.
+void DrawInsetShadow(const SColor& shadow, float s, float m, float fXMin, float fXMax, float fYMin, float fYMax)
+{
+    shadow.Apply();
+    glLineWidth(5.0f * s);
+    glBegin(GL_LINE_STRIP);
+    glVertex2f(fXMin, fYMin);
+    glVertex2f(fXMin, fYMax - m);
+    glVertex2f(fXMax, fYMax - m);
+    glEnd();
+    glLineWidth(s);
+}
+
+// The unit square of the plot and grid lines halved until they are at most 100 pixels apart.
+void DrawPlotAndGrid(int W, int H, float fXMin, float fXMax, float fYMin, float fYMax, const SColor& plot,
+                     const SColor& grid)
+{
+    plot.Apply();
+    glBegin(GL_QUADS);
+    glVertex2f(0.0f, 0.0f);
+    glVertex2f(1.0f, 0.0f);
+    glVertex2f(1.0f, 1.0f);
+    glVertex2f(0.0f, 1.0f);
+    glEnd();
+    glDisable(GL_LINE_SMOOTH);
+    grid.Apply();
+    glBegin(GL_LINES);
+    float g = 1.0f;
+    while (static_cast<float>(W) * g / (fXMax - fXMin) > 100.0f)
+        g *= 0.5f;
+    for (float x = std::ceil(fXMin / g) * g; x < fXMax; x += g)
+    {
+        glVertex2f(x, fYMin);
+        glVertex2f(x, fYMax);
+    }
+    g = 1.0f;
+    while (static_cast<float>(H) * g / (fYMax - fYMin) > 100.0f)
+        g *= 0.5f;
+    for (float y = std::ceil(fYMin / g) * g; y < fYMax; y += g)
+    {
+        glVertex2f(fXMin, y);
+        glVertex2f(fXMax, y);
+    }
+    glEnd();
+}
+
+// The band of the curve plus and minus the variance v.
+void DrawVarianceBand(const std::vector<float>& vCurve, int W, float v, bool bClamp)
+{
+    kVarianceBand.Apply();
+    glBegin(GL_TRIANGLE_STRIP);
+    for (int i = 0; i <= W; ++i)
+    {
+        const float x = static_cast<float>(i) / static_cast<float>(W);
+        const float c = vCurve[static_cast<size_t>(i)];
+        glVertex2f(x, bClamp ? Clamp01(c - v) : c - v);
+        glVertex2f(x, bClamp ? Clamp01(c + v) : c + v);
+    }
+    glEnd();
+}
+
+// The shadows of the shown curve, handle lines, handles and points, offset by m.
+void DrawEditShadows(const std::vector<SEditPoint>& vPoints, const std::vector<float>& vShown, float m, float s,
+                     const SColor& shadow)
+{
+    shadow.Apply();
+    glLineWidth(3.0f * s);
+    Strip(vShown, m, -m);
+    glBegin(GL_LINES);
+    for (const SEditPoint& point : vPoints)
+        if (point.hasHandles)
+        {
+            glVertex2f(point.in.x + m, point.in.y - m);
+            glVertex2f(point.out.x + m, point.out.y - m);
+        }
+    glEnd();
+    glPointSize(10.0f * s);
+    glBegin(GL_POINTS);
+    for (const SEditPoint& point : vPoints)
+        for (const SEditHandle* pHandle : {&point.in, &point.out})
+            if (pHandle->visible)
+                glVertex2f(pHandle->x + m, pHandle->y - m);
+    glEnd();
+    glPointSize(13.0f * s);
+    glBegin(GL_POINTS);
+    for (const SEditPoint& point : vPoints)
+        glVertex2f(point.point.x + m, point.point.y - m);
+    glEnd();
+}
+
+// The curve's colour by its kind.
+SColor CurveColour(const CSplineProperty& property, bool bProfileCurve, bool bDashedCurve)
+{
+    SColor colour{0.616f, 0.753f, 0.447f, 1.0f};
+    if (bProfileCurve)
+    {
+        if (property.m_bDistributionCurve)
+            colour = {0.9f, 0.7f, 0.0f, 1.0f};
+        else if (property.m_bLodCurve)
+            colour = {0.8f, 0.4f, 0.3f, 1.0f};
+        else if (property.m_bForceCurve)
+            colour = {0.270588f, 0.415686f, 0.94902f, 1.0f};
+        else if (property.m_bWindCurve)
+            colour = {1.0f, 1.0f, 1.0f, 1.0f};
+        else if (!bDashedCurve)
+            colour = {0.49f, 0.588f, 0.647f, 1.0f};
+    }
+    else if (property.m_bGeneratorCurve)
+        colour = {0.705882f, 0.0f, 0.705882f, 1.0f};
+    return colour;
+}
+
+// Handle lines, then handles and points: a halo for the selected, an outline, the fill.
+void DrawHandlesAndPoints(const std::vector<SEditPoint>& vPoints, float s, const SColor& handleLine)
+{
+    handleLine.Apply();
+    glBegin(GL_LINES);
+    for (const SEditPoint& point : vPoints)
+        if (point.hasHandles)
+        {
+            glVertex2f(point.in.x, point.in.y);
+            glVertex2f(point.out.x, point.out.y);
+        }
+    glEnd();
+    auto handles = [&](float fSize, bool bSelectedOnly, const SColor* pColour) {
+        glPointSize(fSize * s);
+        glBegin(GL_POINTS);
+        for (const SEditPoint& point : vPoints)
+            for (const SEditHandle* pHandle : {&point.in, &point.out})
+            {
+                if (!pHandle->visible || (bSelectedOnly && !pHandle->selected))
+                    continue;
+                (pColour != nullptr ? *pColour : (pHandle->hovered ? kHandleHovered : kHandle)).Apply();
+                glVertex2f(pHandle->x, pHandle->y);
+            }
+        glEnd();
+    };
+    handles(11.0f, true, &kHalo);
+    handles(8.0f, false, &kOutline);
+    handles(6.0f, false, nullptr);
+    auto points = [&](float fSize, bool bSelectedOnly, const SColor* pColour) {
+        glPointSize(fSize * s);
+        glBegin(GL_POINTS);
+        for (const SEditPoint& point : vPoints)
+        {
+            if (bSelectedOnly && !point.point.selected)
+                continue;
+            (pColour != nullptr ? *pColour : (point.point.hovered ? kPointHovered : kPoint)).Apply();
+            glVertex2f(point.point.x, point.point.y);
+        }
+        glEnd();
+    };
+    points(14.0f, true, &kHalo);
+    points(11.0f, false, &kOutline);
+    points(9.0f, false, nullptr);
+}
+
+// The rubber band, red while Alt takes points out of the selection.
+void DrawRubberBand(float fX0, float fY0, float fX1, float fY1)
+{
+    LumSysApp* pApp = LumSysApp::GetInstance();
+    const bool bAlt = pApp != nullptr && pApp->IsAltDown();
+    glColor4f(0.7f, bAlt ? 0.0f : 0.7f, 0.0f, 1.0f);
+    glEnable(GL_LINE_STIPPLE);
+    glLineStipple(1, 0xFF00);
+    glBegin(GL_LINE_STRIP);
+    glVertex2f(fX0, fY0);
+    glVertex2f(fX1, fY0);
+    glVertex2f(fX1, fY1);
+    glVertex2f(fX0, fY1);
+    glVertex2f(fX0, fY0);
+    glEnd();
+    glDisable(GL_LINE_STIPPLE);
+}
+
 } // namespace
 
 void CBezierSplineEditor::initializeGL()
@@ -102,20 +297,7 @@ void CBezierSplineEditor::paintGL()
     if (std::sqrt(handleLine.r * handleLine.r + handleLine.g * handleLine.g + handleLine.b * handleLine.b) < 0.5f)
         handleLine = {0.7f, 0.7f, 0.7f, 1.0f};
 
-    glEnable(GL_POINT_SMOOTH);
-    glEnable(GL_LINE_SMOOTH);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_SCISSOR_TEST);
-    glDisable(GL_ALPHA_TEST);
-    glDisable(GL_TEXTURE_2D);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    if (CDisplaySystemWidget::IsGlewReady() && glUseProgram != nullptr)
-        glUseProgram(0);
-    glLineWidth(s);
+    SetPlotState(s);
 
     glClearColor(background.r, background.g, background.b, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
@@ -127,16 +309,7 @@ void CBezierSplineEditor::paintGL()
     glLoadIdentity();
 
     const float m = 2.0f * s * std::min(m_fXMax - m_fXMin, m_fYMax - m_fYMin) / static_cast<float>(std::max(W, H));
-    auto insetShadow = [&] {
-        shadow.Apply();
-        glLineWidth(5.0f * s);
-        glBegin(GL_LINE_STRIP);
-        glVertex2f(m_fXMin, m_fYMin);
-        glVertex2f(m_fXMin, m_fYMax - m);
-        glVertex2f(m_fXMax, m_fYMax - m);
-        glEnd();
-        glLineWidth(s);
-    };
+    const auto insetShadow = [&] { DrawInsetShadow(shadow, s, m, m_fXMin, m_fXMax, m_fYMin, m_fYMax); };
     if (m_bDisabled || m_pSplineProperty == nullptr)
     {
         insetShadow();
@@ -148,34 +321,7 @@ void CBezierSplineEditor::paintGL()
     const bool bDrawn = curve.IsFrozen();
 
     // Plot area and grid.
-    plot.Apply();
-    glBegin(GL_QUADS);
-    glVertex2f(0.0f, 0.0f);
-    glVertex2f(1.0f, 0.0f);
-    glVertex2f(1.0f, 1.0f);
-    glVertex2f(0.0f, 1.0f);
-    glEnd();
-    glDisable(GL_LINE_SMOOTH);
-    grid.Apply();
-    glBegin(GL_LINES);
-    float g = 1.0f;
-    while (static_cast<float>(W) * g / (m_fXMax - m_fXMin) > 100.0f)
-        g *= 0.5f;
-    for (float x = std::ceil(m_fXMin / g) * g; x < m_fXMax; x += g)
-    {
-        glVertex2f(x, m_fYMin);
-        glVertex2f(x, m_fYMax);
-    }
-    g = 1.0f;
-    while (static_cast<float>(H) * g / (m_fYMax - m_fYMin) > 100.0f)
-        g *= 0.5f;
-    for (float y = std::ceil(m_fYMin / g) * g; y < m_fYMax; y += g)
-    {
-        glVertex2f(m_fXMin, y);
-        glVertex2f(m_fXMax, y);
-    }
-    glEnd();
-
+    DrawPlotAndGrid(W, H, m_fXMin, m_fXMax, m_fYMin, m_fYMax, plot, grid);
     if (property.m_bLodCurve)
         DrawLodBands(W, H);
     else if (property.m_bWindCurve)
@@ -208,18 +354,7 @@ void CBezierSplineEditor::paintGL()
         const float v = std::fabs(property.m_fValue != 0.0f ? property.m_fVariance / property.m_fValue
                                                             : property.m_fVariance);
         if (v > 0.0f)
-        {
-            kVarianceBand.Apply();
-            glBegin(GL_TRIANGLE_STRIP);
-            for (int i = 0; i <= W; ++i)
-            {
-                const float x = static_cast<float>(i) / static_cast<float>(W);
-                const float c = vCurve[static_cast<size_t>(i)];
-                glVertex2f(x, bClamp ? Clamp01(c - v) : c - v);
-                glVertex2f(x, bClamp ? Clamp01(c + v) : c + v);
-            }
-            glEnd();
-        }
+            DrawVarianceBand(vCurve, W, v, bClamp);
     }
 
     std::vector<float> vShown = vCurve;
@@ -230,48 +365,11 @@ void CBezierSplineEditor::paintGL()
     if (!bDrawn)
     {
         insetShadow();
-        shadow.Apply();
-        glLineWidth(3.0f * s);
-        Strip(vShown, m, -m);
-        glBegin(GL_LINES);
-        for (const SEditPoint& point : m_vecPoints)
-            if (point.hasHandles)
-            {
-                glVertex2f(point.in.x + m, point.in.y - m);
-                glVertex2f(point.out.x + m, point.out.y - m);
-            }
-        glEnd();
-        glPointSize(10.0f * s);
-        glBegin(GL_POINTS);
-        for (const SEditPoint& point : m_vecPoints)
-            for (const SEditHandle* pHandle : {&point.in, &point.out})
-                if (pHandle->visible)
-                    glVertex2f(pHandle->x + m, pHandle->y - m);
-        glEnd();
-        glPointSize(13.0f * s);
-        glBegin(GL_POINTS);
-        for (const SEditPoint& point : m_vecPoints)
-            glVertex2f(point.point.x + m, point.point.y - m);
-        glEnd();
+        DrawEditShadows(m_vecPoints, vShown, m, s, shadow);
     }
 
     // The curve, in the colour of its kind.
-    SColor colour{0.616f, 0.753f, 0.447f, 1.0f};
-    if (m_bProfileCurve)
-    {
-        if (property.m_bDistributionCurve)
-            colour = {0.9f, 0.7f, 0.0f, 1.0f};
-        else if (property.m_bLodCurve)
-            colour = {0.8f, 0.4f, 0.3f, 1.0f};
-        else if (property.m_bForceCurve)
-            colour = {0.270588f, 0.415686f, 0.94902f, 1.0f};
-        else if (property.m_bWindCurve)
-            colour = {1.0f, 1.0f, 1.0f, 1.0f};
-        else if (!m_bDashedCurve)
-            colour = {0.49f, 0.588f, 0.647f, 1.0f};
-    }
-    else if (property.m_bGeneratorCurve)
-        colour = {0.705882f, 0.0f, 0.705882f, 1.0f};
+    const SColor colour = CurveColour(property, m_bProfileCurve, m_bDashedCurve);
     glLineWidth(s);
     colour.Apply();
     const bool bDashed = m_bProfileCurve && m_bDashedCurve;
@@ -284,65 +382,9 @@ void CBezierSplineEditor::paintGL()
     glDisable(GL_LINE_STIPPLE);
 
     if (!bDrawn)
-    {
-        handleLine.Apply();
-        glBegin(GL_LINES);
-        for (const SEditPoint& point : m_vecPoints)
-            if (point.hasHandles)
-            {
-                glVertex2f(point.in.x, point.in.y);
-                glVertex2f(point.out.x, point.out.y);
-            }
-        glEnd();
-        auto handles = [&](float fSize, bool bSelectedOnly, const SColor* pColour) {
-            glPointSize(fSize * s);
-            glBegin(GL_POINTS);
-            for (const SEditPoint& point : m_vecPoints)
-                for (const SEditHandle* pHandle : {&point.in, &point.out})
-                {
-                    if (!pHandle->visible || (bSelectedOnly && !pHandle->selected))
-                        continue;
-                    (pColour != nullptr ? *pColour : (pHandle->hovered ? kHandleHovered : kHandle)).Apply();
-                    glVertex2f(pHandle->x, pHandle->y);
-                }
-            glEnd();
-        };
-        handles(11.0f, true, &kHalo);
-        handles(8.0f, false, &kOutline);
-        handles(6.0f, false, nullptr);
-        auto points = [&](float fSize, bool bSelectedOnly, const SColor* pColour) {
-            glPointSize(fSize * s);
-            glBegin(GL_POINTS);
-            for (const SEditPoint& point : m_vecPoints)
-            {
-                if (bSelectedOnly && !point.point.selected)
-                    continue;
-                (pColour != nullptr ? *pColour : (point.point.hovered ? kPointHovered : kPoint)).Apply();
-                glVertex2f(point.point.x, point.point.y);
-            }
-            glEnd();
-        };
-        points(14.0f, true, &kHalo);
-        points(11.0f, false, &kOutline);
-        points(9.0f, false, nullptr);
-    }
-
+        DrawHandlesAndPoints(m_vecPoints, s, handleLine);
     if (m_bRubberBand)
-    {
-        LumSysApp* pApp = LumSysApp::GetInstance();
-        const bool bAlt = pApp != nullptr && pApp->IsAltDown();
-        glColor4f(0.7f, bAlt ? 0.0f : 0.7f, 0.0f, 1.0f);
-        glEnable(GL_LINE_STIPPLE);
-        glLineStipple(1, 0xFF00);
-        glBegin(GL_LINE_STRIP);
-        glVertex2f(m_fBandX0, m_fBandY0);
-        glVertex2f(m_fBandX1, m_fBandY0);
-        glVertex2f(m_fBandX1, m_fBandY1);
-        glVertex2f(m_fBandX0, m_fBandY1);
-        glVertex2f(m_fBandX0, m_fBandY0);
-        glEnd();
-        glDisable(GL_LINE_STIPPLE);
-    }
+        DrawRubberBand(m_fBandX0, m_fBandY0, m_fBandX1, m_fBandY1);
 }
 
 namespace {

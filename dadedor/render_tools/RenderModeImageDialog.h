@@ -31,6 +31,7 @@ class QLineEdit;
 class QPushButton;
 class QScrollArea;
 class QShowEvent;
+struct SExrLayer;
 class QToolButton;
 class QVBoxLayout;
 
@@ -158,6 +159,14 @@ private:
     QPointer<CRenderModeImage> m_pColorRow;
     bool m_bColorRgb = true;
     bool m_bGuard = false;
+
+    // The stages of RenderImages (RenderImages.cpp).
+    struct SImageRender;
+    void MakeImageTargets(SImageRender& job);
+    void BeginImageSequence(SImageRender& job);
+    void AdvanceImageFrame(SImageRender& job, int i);
+    bool RenderImageRow(SImageRender& job, size_t r, int i, std::vector<SExrLayer>& vLayers);
+    void EndImageRender(SImageRender& job);
 };
 
 // A 512 x 512 JPEG of the window's model, upright, from the first render mode of the list.

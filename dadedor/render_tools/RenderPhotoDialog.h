@@ -18,10 +18,14 @@ class CColorButton;
 class CDoubleSpinBox;
 class CMiniColorDialog;
 class CPhotoPreview;
+class CProgressDialog;
 class CThumbWheelNumber;
 class CTreeWindow;
 class QCheckBox;
 class QComboBox;
+class QElapsedTimer;
+class QGLContext;
+class QGLFramebufferObject;
 class QPushButton;
 class QSplitter;
 class QTimer;
@@ -149,4 +153,12 @@ private:
     bool m_bFinalRender = false;
     // Ok (1) or To Clipboard (2) pressed during a preview: run once the preview has stopped.
     int m_nPendingAction = 0;
+
+    // The stages of RenderPhoto (RenderPhotoRender.cpp).
+    void ReportFramebufferFailure();
+    bool RenderDepthMap(CTreeWindow& window, QGLContext* pContext, QGLFramebufferObject& resolve, unsigned uiWidth,
+                        unsigned uiHeight, float& fFocusDistance);
+    bool PumpPhotoProgress(CProgressDialog& progress, int j, double& dLast, QElapsedTimer& pump);
+    bool FinishPhoto(QGLContext* pContext, QGLFramebufferObject& accumulation, unsigned uiWidth, unsigned uiHeight,
+                     int nSamples, float fFocusDistance, float fRangeExponent);
 };

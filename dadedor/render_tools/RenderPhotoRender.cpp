@@ -146,6 +146,59 @@ private:
     std::vector<LumDisplayObject*> m_vSelected;
     bool m_bWindSwitchedOff = false;
 };
+// One render of the photo's render mode into pTarget, cleared first; false when the render
+// mode could not be built.
+bool RenderPhotoPass(CTreeWindow& window, QGLContext* pContext, QGLFramebufferObject* pTarget, unsigned uiWidth,
+                     unsigned uiHeight)
+{
+    const float afNoBackground[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    pContext->makeCurrent();
+    pTarget->bind();
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    return window.RenderOffscreen(0, static_cast<int32_t>(uiWidth), static_cast<int32_t>(uiHeight), true, true,
+                                  kPhotoRenderMode, false, afNoBackground, pContext, pTarget);
+}
+
+// Adds the resolved sample (its texture drawn over the whole target) into the accumulation.
+void AddSampleToSum(QGLFramebufferObject& accumulation, GLuint uiTexture, unsigned uiWidth, unsigned uiHeight)
+{
+    accumulation.bind();
+    glViewport(0, 0, static_cast<GLsizei>(uiWidth), static_cast<GLsizei>(uiHeight));
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0.0, 1.0, 0.0, 1.0, -1.0, 1.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, uiTexture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_ALPHA_TEST);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_CULL_FACE);
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    glBegin(GL_QUADS);
+    glTexCoord2f(0, 0);
+    glVertex3f(0, 0, 0);
+    glTexCoord2f(1, 0);
+    glVertex3f(1, 0, 0);
+    glTexCoord2f(1, 1);
+    glVertex3f(1, 1, 0);
+    glTexCoord2f(0, 1);
+    glVertex3f(0, 1, 0);
+    glEnd();
+    glDisable(GL_BLEND);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDisable(GL_TEXTURE_2D);
+    accumulation.release();
+}
+
 }  // namespace
 
 void CRenderPhotoDialog::RenderPhoto(unsigned uiWidth, unsigned uiHeight, bool bPreview)
@@ -191,20 +244,73 @@ void CRenderPhotoDialog::RenderPhoto(unsigned uiWidth, unsigned uiHeight, bool b
     FramebufferPtr pAccumulation = MakeTarget(uiWidth, uiHeight, GL_RGBA32F, 0);
     if (pSample == nullptr || !pSample->isValid() || !pResolve->isValid() || !pAccumulation->isValid())
     {
-        QApplication::restoreOverrideCursor();
-        m_bRendering = false;
-        SLumQuestion question;
-        question.m_sTitle = "Warning";
-        question.m_sText = "Initialization of rendering framebuffers failed.";
-        question.m_vButtons = {"Ok"};
-        LumAskQuestion(question);
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        m_bRendering = true;
-        QMetaObject::invokeMethod(this, "close", Qt::QueuedConnection);
+        ReportFramebufferFailure();
         return;
     }
-
     // The depth map of this size; a first render after Open stops after it.
+    if (!RenderDepthMap(window, pContext, *pResolve, uiWidth, uiHeight, fFocusDistance))
+        return;
+
+    // The samples, summed on the card.
+    pAccumulation->bind();
+    glViewport(0, 0, static_cast<GLsizei>(uiWidth), static_cast<GLsizei>(uiHeight));
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    pAccumulation->release();
+    if (pApp != nullptr)
+        pApp->BeginProgress("Rendering Photo", nSamples, true);
+    const QRect rect(0, 0, static_cast<int>(uiWidth), static_cast<int>(uiHeight));
+    QElapsedTimer pump;
+    pump.start();
+    for (int j = 0; j < nSamples; ++j)
+    {
+        // The dialog's buttons answer between any two samples.
+        if (!PumpPhotoProgress(*pProgress, j, dLast, pump))
+            return;
+
+        cb[kFocusDistance] = fFocusDistance;
+        cb[kSampleX] = vSamples[static_cast<size_t>(j)].x;
+        cb[kSampleY] = vSamples[static_cast<size_t>(j)].y;
+        cb[kLinearOutput] = cb[kPhotoLens] = 1.0f;
+        RenderPhotoPass(window, pContext, pSample.get(), uiWidth, uiHeight);
+        glFinish();
+        cb[kFocusDistance] = cb[kSampleX] = cb[kSampleY] = cb[kLinearOutput] = cb[kPhotoLens] = 0.0f;
+        pSample->release();
+        UnbindShaderProgram();
+
+        // The whole rectangle: the last row and column belong to the photo too.
+        QGLFramebufferObject::blitFramebuffer(pResolve.get(), rect, pSample.get(), rect, GL_COLOR_BUFFER_BIT,
+                                              GL_NEAREST);
+
+        AddSampleToSum(*pAccumulation, pResolve->texture(), uiWidth, uiHeight);
+    }
+    pProgress->SetProgress(nSamples, QStringLiteral("Saving image"));
+    QApplication::processEvents();
+    if (FinishPhoto(pContext, *pAccumulation, uiWidth, uiHeight, nSamples, fFocusDistance, fRangeExponent))
+        pProgress->close();
+}
+
+// Tells that the render targets could not be made and closes the dialog.
+void CRenderPhotoDialog::ReportFramebufferFailure()
+{
+    QApplication::restoreOverrideCursor();
+    m_bRendering = false;
+    SLumQuestion question;
+    question.m_sTitle = "Warning";
+    question.m_sText = "Initialization of rendering framebuffers failed.";
+    question.m_vButtons = {"Ok"};
+    LumAskQuestion(question);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_bRendering = true;
+    QMetaObject::invokeMethod(this, "close", Qt::QueuedConnection);
+}
+
+// Renders the depth map of the size and linearises it; the first render after Open also focuses
+// on what lies at the centre. False when the map or the render mode failed.
+bool CRenderPhotoDialog::RenderDepthMap(CTreeWindow& window, QGLContext* pContext, QGLFramebufferObject& resolve,
+                                        unsigned uiWidth, unsigned uiHeight, float& fFocusDistance)
+{
+    QGLFramebufferObject* pResolve = &resolve;
     const bool bHadDepthMap = m_pDepthMap != nullptr;
     if (m_pDepthMap == nullptr || FreeImage_GetWidth(m_pDepthMap) != uiWidth ||
         FreeImage_GetHeight(m_pDepthMap) != uiHeight)
@@ -215,23 +321,14 @@ void CRenderPhotoDialog::RenderPhoto(unsigned uiWidth, unsigned uiHeight, bool b
         if (m_pDepthMap == nullptr)
         {
             ReportMemory(uiWidth, uiHeight);
-            return;
+            return false;
         }
     }
-    const float afNoBackground[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    auto renderInto = [&](QGLFramebufferObject* pTarget) {
-        pContext->makeCurrent();
-        pTarget->bind();
-        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        return window.RenderOffscreen(0, static_cast<int32_t>(uiWidth), static_cast<int32_t>(uiHeight), true, true,
-                                      kPhotoRenderMode, false, afNoBackground, pContext, pTarget);
-    };
-    if (!renderInto(pResolve.get()))
+    if (!RenderPhotoPass(window, pContext, pResolve, uiWidth, uiHeight))
     {
         LumSysApp::PrintMessage("<alert>The render mode [%s] could not be built; no photo was rendered.\n",
                                 kPhotoRenderMode);
-        return;
+        return false;
     }
     glFinish();
     pResolve->bind();
@@ -253,110 +350,59 @@ void CRenderPhotoDialog::RenderPhoto(unsigned uiWidth, unsigned uiHeight, bool b
         int nColumn = 0, nRow = 0;
         PhotoDepthCell(static_cast<int>(uiWidth), static_cast<int>(uiHeight), 0.5f, 0.5f, nColumn, nRow);
         fFocusDistance = reinterpret_cast<const float*>(FreeImage_GetScanLine(m_pDepthMap, nRow))[nColumn];
-        ui.m_pFocusDistance->setValue(fFocusDistance);
-        fFocusDistance = static_cast<float>(ui.m_pFocusDistance->value());
+        m_pUi->m_pFocusDistance->setValue(fFocusDistance);
+        fFocusDistance = static_cast<float>(m_pUi->m_pFocusDistance->value());
     }
+    return true;
+}
 
-    // The samples, summed on the card.
-    pAccumulation->bind();
-    glViewport(0, 0, static_cast<GLsizei>(uiWidth), static_cast<GLsizei>(uiHeight));
-    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    pAccumulation->release();
-    if (pApp != nullptr)
-        pApp->BeginProgress("Rendering Photo", nSamples, true);
-    const QRect rect(0, 0, static_cast<int>(uiWidth), static_cast<int>(uiHeight));
-    QElapsedTimer pump;
-    pump.start();
-    for (int j = 0; j < nSamples; ++j)
+// Keeps the dialog answering and the progress shown between two samples; false when the
+// render was stopped or cancelled.
+bool CRenderPhotoDialog::PumpPhotoProgress(CProgressDialog& progress, int j, double& dLast, QElapsedTimer& pump)
+{
+    LumSysApp* pApp = LumSysApp::GetInstance();
+    CProgressDialog* pProgress = &progress;
+    if (pump.elapsed() >= 50)
     {
-        // The dialog's buttons answer between any two samples.
-        if (pump.elapsed() >= 50)
-        {
-            QApplication::processEvents();
-            pump.restart();
-        }
-        if (m_bStopRequested)
-            return;
-        const double dNow = pApp != nullptr ? pApp->GetSecondsSinceStart() : 0.0;
-        if (pProgress->isVisible() && dNow - dLast > 1.0)
-        {
-            pProgress->SetProgress(j, QStringLiteral("Computing focus"));
-            QApplication::processEvents();
-            dLast = dNow;
-        }
-        else if (!pProgress->isVisible() && dNow - dLast > 3.0)
-        {
-            clearFocus();
-            setFocus(Qt::OtherFocusReason);
-            QApplication::processEvents();
-            pProgress->SetProgress(j, QStringLiteral("Computing focus"));
-            pProgress->show();
-            pProgress->repaint();
-            QApplication::processEvents();
-            dLast = dNow;
-        }
-        if (pProgress->IsCancelled() || m_bStopRequested)
-            return;
-
-        cb[kFocusDistance] = fFocusDistance;
-        cb[kSampleX] = vSamples[static_cast<size_t>(j)].x;
-        cb[kSampleY] = vSamples[static_cast<size_t>(j)].y;
-        cb[kLinearOutput] = cb[kPhotoLens] = 1.0f;
-        renderInto(pSample.get());
-        glFinish();
-        cb[kFocusDistance] = cb[kSampleX] = cb[kSampleY] = cb[kLinearOutput] = cb[kPhotoLens] = 0.0f;
-        pSample->release();
-        UnbindShaderProgram();
-
-        // The whole rectangle: the last row and column belong to the photo too.
-        QGLFramebufferObject::blitFramebuffer(pResolve.get(), rect, pSample.get(), rect, GL_COLOR_BUFFER_BIT,
-                                              GL_NEAREST);
-
-        pAccumulation->bind();
-        glViewport(0, 0, static_cast<GLsizei>(uiWidth), static_cast<GLsizei>(uiHeight));
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrtho(0.0, 1.0, 0.0, 1.0, -1.0, 1.0);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        glEnable(GL_TEXTURE_2D);
-        glBindTexture(GL_TEXTURE_2D, pResolve->texture());
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_ONE, GL_ONE);
-        glDisable(GL_DEPTH_TEST);
-        glDisable(GL_ALPHA_TEST);
-        glDisable(GL_LIGHTING);
-        glDisable(GL_CULL_FACE);
-        glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-        glBegin(GL_QUADS);
-        glTexCoord2f(0, 0);
-        glVertex3f(0, 0, 0);
-        glTexCoord2f(1, 0);
-        glVertex3f(1, 0, 0);
-        glTexCoord2f(1, 1);
-        glVertex3f(1, 1, 0);
-        glTexCoord2f(0, 1);
-        glVertex3f(0, 1, 0);
-        glEnd();
-        glDisable(GL_BLEND);
-        glBindTexture(GL_TEXTURE_2D, 0);
-        glDisable(GL_TEXTURE_2D);
-        pAccumulation->release();
+        QApplication::processEvents();
+        pump.restart();
     }
-    pProgress->SetProgress(nSamples, QStringLiteral("Saving image"));
-    QApplication::processEvents();
+    if (m_bStopRequested)
+        return false;
+    const double dNow = pApp != nullptr ? pApp->GetSecondsSinceStart() : 0.0;
+    if (pProgress->isVisible() && dNow - dLast > 1.0)
+    {
+        pProgress->SetProgress(j, QStringLiteral("Computing focus"));
+        QApplication::processEvents();
+        dLast = dNow;
+    }
+    else if (!pProgress->isVisible() && dNow - dLast > 3.0)
+    {
+        clearFocus();
+        setFocus(Qt::OtherFocusReason);
+        QApplication::processEvents();
+        pProgress->SetProgress(j, QStringLiteral("Computing focus"));
+        pProgress->show();
+        pProgress->repaint();
+        QApplication::processEvents();
+        dLast = dNow;
+    }
+    if (pProgress->IsCancelled() || m_bStopRequested)
+        return false;
+    return true;
+}
 
-    // One read-back of the sums (blue, green, red), then smoothing and normalisation.
+// One read-back of the sums (blue, green, red), then smoothing and normalisation into the
+// photo; false when memory ran out.
+bool CRenderPhotoDialog::FinishPhoto(QGLContext* pContext, QGLFramebufferObject& accumulation, unsigned uiWidth,
+                                     unsigned uiHeight, int nSamples, float fFocusDistance, float fRangeExponent)
+{
+    QGLFramebufferObject* pAccumulation = &accumulation;
     FIBITMAP* pSums = FreeImage_AllocateT(FIT_RGBF, static_cast<int>(uiWidth), static_cast<int>(uiHeight));
     if (pSums == nullptr)
     {
         ReportMemory(uiWidth, uiHeight);
-        return;
+        return false;
     }
     pContext->makeCurrent();
     pAccumulation->bind();
@@ -371,7 +417,7 @@ void CRenderPhotoDialog::RenderPhoto(unsigned uiWidth, unsigned uiHeight, bool b
     {
         FreeImage_Unload(pSums);
         ReportMemory(uiWidth, uiHeight);
-        return;
+        return false;
     }
     const int nWidth = static_cast<int>(uiWidth), nHeight = static_cast<int>(uiHeight);
     BlurRgbF<float>(2.0f, Pixels(pBlurred), nWidth, nHeight, Pitch(pBlurred), false);
@@ -384,7 +430,7 @@ void CRenderPhotoDialog::RenderPhoto(unsigned uiWidth, unsigned uiHeight, bool b
     if (m_pPhoto != nullptr)
         FreeImage_Unload(m_pPhoto);
     m_pPhoto = pSums;
-    pProgress->close();
+    return true;
 }
 
 FIBITMAP* CRenderPhotoDialog::ProcessPhoto(bool bPreviewLayout)

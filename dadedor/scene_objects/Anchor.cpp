@@ -42,7 +42,7 @@ bool CastOnSkin(const CNode& surface, const LumVector3& vecOrigin, const LumVect
 {
     CSkinVertex vertex;
     SSkinHitRecord record;
-    if (!surface.IntersectSkin(SLumRay{vecOrigin, vecDirection}, vertex, record))
+    if (!AttachOf(surface).IntersectSkin(surface, SLumRay{vecOrigin, vecDirection}, vertex, record))
         return false;
     vecHit = vertex.m_vPosition;
     return true;
@@ -253,7 +253,7 @@ void CAnchor::SnapStitchNode(const LumVector3& p)
             pApp->RequestUpdate();
     };
     CNode* pParent = m_pNode->GetParentNode();
-    CNode* pSurface = pParent != nullptr ? pParent->GetSurfaceNode() : nullptr;
+    CNode* pSurface = pParent != nullptr ? AttachOf(*pParent).GetSurfaceNode(*pParent) : nullptr;
     if (pSurface == nullptr)
         return;
     const float a0 = pSurface->GetLength();

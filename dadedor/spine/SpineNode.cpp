@@ -100,7 +100,8 @@ void CSpineNode::GetDefaultCountAndScale(int& nCount, float& fScale) const
         fScale = m_fBifurcationSpot;
         return;
     }
-    CNode::GetDefaultCountAndScale(nCount, fScale);
+    nCount = 1;
+    fScale = 1.0f;
 }
 
 int32_t CSpineNode::GetMaterialForValue(int nValueIndex) const
@@ -454,6 +455,7 @@ public:
     }
 };
 const CSpinePasses kPasses{};
+const TNodeChildren<CSpineNode> kChildren{};
 constexpr SNodeKind kSpineKind{
     .m_uiFileId = 1,
     .m_szTypeName = "Spine",
@@ -465,6 +467,7 @@ constexpr SNodeKind kSpineKind{
     .m_pCollision = &kCollision,
     .m_pColumns = &kColumns,
     .m_pPasses = &kPasses,
+    .m_pChildren = &kChildren,
 };
 } // namespace
 

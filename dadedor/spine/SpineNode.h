@@ -370,12 +370,12 @@ public:
     bool CanBeHandDrawn() const override { return true; }
     bool AllowsInheritedMaterial() const override { return true; }
     float GetLength() const override { return m_fReportedLength; }
-    float GetSpineLength() const override { return m_fLength; }
-    float GetBaseRadius() const override { return m_fBaseRadius; }
+    float GetSpineLength() const { return m_fLength; }
+    float GetBaseRadius() const { return m_fBaseRadius; }
     float GetArea() const override { return m_fBaseRadius * m_fGeometryLength; }
     int GetMaterialValueIndex() const override { return SpineValue::MATERIALS_BRANCH; }
     int GetWindLevel() const override { return m_nWindLevel; }
-    void GetDefaultCountAndScale(int& nCount, float& fScale) const override;
+    void GetDefaultCountAndScale(int& nCount, float& fScale) const;
     bool PropagatesGeometryChange() const { return (m_uSpineFlags & FLAG_WELDED) != 0; }
     int32_t GetMaterialForValue(int nValueIndex) const;
     int32_t GetMeshForValue(int nValueIndex) const { return nValueIndex == SpineValue::MATERIALS_FROND ? m_nFrondMesh : 0; }
@@ -432,23 +432,23 @@ public:
     bool FindAttachPoint(float fPosition, float fAngle, int nAnchorIndex, LumVector3& vecPosition,
                          LumMatrix3& matFrame, LumMatrix3& matAttachFrame, float& fParameter, float& fRadius,
                          const SChildPlacement* pPlacement, uint32_t uiSeedId, CGenerator* pGenerator,
-                         bool bRequireBranch) override;
+                         bool bRequireBranch);
     // The attach point with the attach info filled (part, vertex, length offset).
     bool FindAttachPointInfo(float fPosition, float fAngle, LumVector3& vecPosition, LumMatrix3& matFrame,
                              float& fParameter, float& fRadius, SSpineAttachInfo* pInfo, uint32_t uiSeedId,
                              const CGenerator* pGenerator, bool bRequireBranch) const;
     // 0.85 x the radius (and secondary radius) there; -1 and -1 with branch geometry off.
-    float GetRadiusAt(float fPosition, uint32_t uiSeedId, float& fSecondRadius) const override;
+    float GetRadiusAt(float fPosition, uint32_t uiSeedId, float& fSecondRadius) const;
     // Ray cast on the skins of record 0 near the attach info (may be null); nPart gets the part hit.
     bool CastRayOnSurface(const SLumRay& ray, CSkinVertex& hitVertex, SSkinHitRecord& hit, float fDistance,
                           const SSpineAttachInfo* pInfo, int& nPart) const;
     // The node-core queries: the hint (upper main-spine vertex, length bits) becomes an attach
     // info on the main part.
     bool CastRayOnSkin(const SLumRay& ray, CSkinVertex& hitVertex, SSkinHitRecord& hit, float fSearchLength,
-                       const std::array<int32_t, 3>* pHint) const override;
-    bool IntersectSkin(const SLumRay& ray, CSkinVertex& hitVertex, SSkinHitRecord& hit) const override;
+                       const std::array<int32_t, 3>* pHint) const;
+    bool IntersectSkin(const SLumRay& ray, CSkinVertex& hitVertex, SSkinHitRecord& hit) const;
     bool GetSpineRecord(int nSpine, int nLod, const std::vector<SSpineVertex>*& pSpine, const CNodeSkin*& pSkin,
-                        const CNodeSkin*& pWeldSkin, bool& bThin, bool& bBroken, bool bForwardGrowth) const override;
+                        const CNodeSkin*& pWeldSkin, bool& bThin, bool& bBroken, bool bForwardGrowth) const;
     // Whether the node takes part in slice nSlice of nSliceCount (false for a count below 1).
     static bool IsInSlice(int nIndex, int nSlice, int nSliceCount);
     void ComputeSlice(int nLod, int nRow, int nSlice, int nSliceCount) override;
@@ -667,7 +667,7 @@ public:
     // position and their length to the first maximum, level 2 to the second.
     static void GatherTreeWindData(CNode& node, LumVector3& vecSum, int& nCount, float& fMax0, float& fMax1);
     void GetBendSamples(std::vector<std::pair<float, float>>& vSamples) const override;
-    float GetReferenceLength(const CGenerator* pGenerator) const override;
+    float GetReferenceLength(const CGenerator* pGenerator) const;
     float ReferenceLengthFor(const CGenerator* pGenerator, int nBudget) const;
     void CollectAnchorPoints(std::vector<LumVector3>& vPoints) override;
     // The node box, then (editable nodes) the skins of every record by its flags.
@@ -760,6 +760,31 @@ public:
     using CNode::m_ucStateFlags;
     using CNode::m_vEdits;
     using CNode::m_vecPosition;
+
+private:
+    // The stages of DeformMeshToFrond (SpineNodeFrondMesh.cpp).
+    struct SFrondMeshMapping;
+    bool ReadFrondMeshSettings(SFrondMeshMapping& map) const;
+    bool MapFrondMeshVertex(const SFrondMeshMapping& map, size_t m);
+
+    // The stages of Weld (SpineNodeWeld.cpp).
+    struct SSpineWeld;
+    bool FindWeldRing(SSpineWeld& w) const;
+    bool TestWeldRing(SSpineWeld& w, int P) const;
+    void MoveBaseRingOntoHits(SSpineWeld& w);
+    void LayOutRingsToWeld(SSpineWeld& w);
+    void PullWeldTexture(SSpineWeld& w);
+    void DropSpineBelowWeld(SSpineWeld& w);
+
+    // The stages of ComputeRadialSegments (SpineNodeSkin.cpp).
+    int BaseRadialCount(double& dAsked) const;
+    uint64_t CountRingVertices(std::vector<SSpineVertex>& V, int T, int nPart);
+    void LayOutSkinRings(SSpinePart& part, CNodeSkin& skin, int nPart);
+
+    // The stages of BuildFrondGuides (SpineNodeFronds.cpp).
+    struct SFrondGuideSettings;
+    void ReadFrondGuideSettings(SFrondGuideSettings& g, const SSpineLod& record, int n) const;
+    void BuildFrondGuide(SFrondGuideSettings& g, const SSpineVertex& sv, float P, CNodeSkin& skin, uint32_t w);
 };
 
 // The point of the part's spine nearest to P and its relative position; -1 (point untouched)

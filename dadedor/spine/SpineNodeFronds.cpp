@@ -66,6 +66,33 @@ bool GuidesInSkin(const SSpinePart& part, const std::vector<size_t>& vKept, cons
     return true;
 }
 
+// Texture u along one guide of n vertices from skin vertex w by its distances: centred (the
+// middle vertex at 0.5) or along the length; a guide of zero length keeps u from its index.
+void MapGuideTextureU(CNodeSkin& skin, uint32_t w, int n, const std::vector<float>& vDistance, bool bCentered,
+                      bool bFlipMapping)
+{
+    const float fStep = 1.0f / static_cast<float>(n - 1);
+    const size_t m = static_cast<size_t>(n / 2);
+    const float D = vDistance[static_cast<size_t>(n - 1)];
+    const float c = (n % 2) != 0 ? vDistance[m] : vDistance[m - 1] + (vDistance[m] - vDistance[m - 1]) * 0.5f;
+    const bool bUsable = bCentered ? (c > 0.0f && D - c > 0.0f) : D > 0.0f;
+    for (int j = 0; j < n; ++j)
+    {
+        const float dj = vDistance[static_cast<size_t>(j)];
+        float u = static_cast<float>(j) * fStep;
+        if (bUsable && !bCentered)
+            u = dj / D;
+        else if (bUsable)
+        {
+            const bool bLower = (n % 2) != 0 ? static_cast<size_t>(j) <= m : static_cast<size_t>(j) < m;
+            u = bLower ? 0.5f * dj / c : 0.5f + 0.5f * (dj - c) / (D - c);
+        }
+        if (!bFlipMapping)
+            u = 1.0f - u;
+        skin.m_pVertices[w + static_cast<uint32_t>(j)].m_afTexCoords[0] = u;
+    }
+}
+
 }  // namespace
 
 const char* const CSpineNode::kFrondTooLargeMessage = "1Frond exceeds the vertex limit; frond not built.";
@@ -144,6 +171,23 @@ int CSpineNode::FrondGuideVertexCount(float H, float W, float t, bool& bBounded)
     return static_cast<int>(std::min(c, static_cast<float>(4 * kMaxGuideVertices)));
 }
 
+// What every frond guide reads: the guide size, the contour across it, flips, wind and
+// displacement settings, and the scratch distances along one guide.
+struct CSpineNode::SFrondGuideSettings
+{
+    int n = 0;
+    float fStep = 0.0f;
+    float W = 0.0f, H = 0.0f;
+    bool bLeaf = false, bFlipShape = false, bFlipMapping = false, bLegacyWind = true;
+    std::vector<float> vContour, vDistance;
+    CTreeModel* pModel = nullptr;
+    int nMapping = 0;
+    int32_t nSource = 0;
+    float fRollBase = 0.0f, d = 0.0f;
+    float fDispAmount = 0.0f, fDispOffset = 0.0f, fUTile = 0.0f, fVTile = 0.0f, fUOffset = 0.0f, fVOffset = 0.0f;
+    float fWindWeight = 0.0f, fRipple = 0.0f, fLocalZ = 0.0f;
+};
+
 void CSpineNode::BuildFrondGuides(SSpineLod& record, float t, int nPart)
 {
     SSpinePart* pPart = record.m_apParts[static_cast<size_t>(nPart)].get();
@@ -204,9 +248,15 @@ void CSpineNode::BuildFrondGuides(SSpineLod& record, float t, int nPart)
     skin.ReserveVertices(static_cast<uint32_t>(uiTotal));
 
     // 4. Flip.
-    bool bFlipShape = false, bFlipMapping = false, bValid = true;
+    SFrondGuideSettings g;
+    g.pModel = pModel;
+    g.bLeaf = bLeaf;
+    g.W = W;
+    g.H = H;
+    bool& bFlipMapping = g.bFlipMapping;
+    bool bValid = true;
     const uint32_t uiCode = GetEditCode(FROND_FLIP);
-    FrondFlipFlags(GetEnumValue(FROND_FLIP), m_uiSeedId, uiCode, bFlipShape, bFlipMapping, bValid);
+    FrondFlipFlags(GetEnumValue(FROND_FLIP), m_uiSeedId, uiCode, g.bFlipShape, bFlipMapping, bValid);
     if (!bValid)
         LumSysApp::PrintMessage("<error>[INTERNAL ERROR - %s] Invalid flip setting (%d).\n", GetName().c_str(),
                                 static_cast<int>(uiCode));
@@ -215,51 +265,14 @@ void CSpineNode::BuildFrondGuides(SSpineLod& record, float t, int nPart)
     else
         part.m_ucFlags &= static_cast<uint8_t>(~SSpinePart::MAPPING_FLIPPED);
 
-    // 5. Contour, its middle on the spine.
-    const bool bRightSide = GetEnumValue(FROND_CONTOUR_STYLE) == 0;
-    const float fStep = 1.0f / static_cast<float>(n - 1);
-    std::vector<float> vContour(static_cast<size_t>(n));
-    for (int j = 0; j < n; ++j)
-    {
-        const float u = static_cast<float>(j) * fStep;
-        const float x = bRightSide ? (u < 0.5f ? 1.0f - 2.0f * u : 2.0f * (u - 0.5f)) : u;
-        vContour[static_cast<size_t>(j)] = SampleCurve(FROND_CONTOUR, x);
-    }
-    const size_t m = static_cast<size_t>(n / 2);
-    const float fMiddle = (n % 2) != 0 ? vContour[m] : 0.5f * (vContour[m - 1] + vContour[m]);
-    for (float& c : vContour)
-        c -= fMiddle;
-
-    // 6. Per-call values.
-    const float fRollBase = GetFloatValue(FROND_ROLL) * -180.0f * ((m_uSpineFlags & FLAG_FLIPPED) != 0 ? -1.0f : 1.0f);
+    // 5, 6. Contour and the values every guide reads.
+    ReadFrondGuideSettings(g, record, n);
     const float fOptimization = nMesh != 0 ? 0.0f : GetFloatValue(SEGMENTS_FROND_OPTIMIZATION) * 15.0f;
     part.m_nSkippedGuides = 0;
-    float d = 0.0f;
-    if (bLeaf)
-    {
-        const SSpinePart* pMain = record.m_apParts[0].get();
-        if (pMain != nullptr && pMain->m_vSpine.size() >= 2)
-            d = EncodePackedVector(
-                NormalizedOrSame(pMain->m_vSpine.back().m_vecPosition - pMain->m_vSpine.front().m_vecPosition));
-        else
-            d = EncodePackedVector(m_matFrame.GetRow(0));
-    }
-    const int nMode = pModel != nullptr ? pModel->m_nWindStateType : 0;
-    const bool bLegacyWind = nMode != 6 && nMode != 7;
-    const int nMapping = GetEnumValue(FROND_MAPPING);
-    const int32_t nSource = m_aValues[FROND_DISP_SOURCE].GetEnum(m_vEdits);
-    const float fDispAmount = GetFloatValue(FROND_DISP_AMOUNT);
-    const float fDispOffset = GetFloatValue(FROND_DISP_OFFSET);
-    const float fUTile = GetFloatValue(FROND_DISP_U_TILE), fVTile = GetFloatValue(FROND_DISP_V_TILE);
-    const float fUOffset = GetFloatValue(FROND_DISP_U_OFFSET), fVOffset = GetFloatValue(FROND_DISP_V_OFFSET);
-    const float fWindWeight = GetFloatValue(WIND_WEIGHT);
-    const float fRipple = GetFloatValue(RIPPLE_SCALE);
-    const float fLocalZ = EncodePackedVector(m_matFrame.GetRow(2));
     const float fStartDistance = part.m_fFrondStartDistance;
     const float fRange = part.m_fFrondLengthRange;
-    std::vector<float> vDistance(static_cast<size_t>(n), 0.0f);
 
-    // 7. Guides.
+    // 7. Guides; a guide whose frame barely turns from the next one is skipped.
     uint32_t w = 0;
     for (int k = fs; k <= fe; ++k)
     {
@@ -283,113 +296,158 @@ void CSpineNode::BuildFrondGuides(SSpineLod& record, float t, int nPart)
         sv.m_nGuideStart = static_cast<int32_t>(w);
         sv.m_nGuideCount = n;
         sv.m_ucFlags &= static_cast<uint8_t>(~kGuideSkipped);
-        const float h = SampleCurve(FROND_HEIGHT, P) * H;
-        float cw = SampleCurve(FROND_WIDTH, P);
-        if (cw == 0.0f)
-            cw = W * 0.001f;
-        const float fHalf = cw * W;
-        LumMatrix3 F = sv.m_matFrame;
-        F.RotateZ(SampleCurve(FROND_ROLL, P) * fRollBase + 90.0f);
-        const LumVector3 row0 = F.GetRow(0), row1 = F.GetRow(1);
-        const float fDispScale = fDispAmount != 0.0f ? fDispAmount * SampleCurve(FROND_DISP_AMOUNT, P) : 0.0f;
-        const float fRippleP = fRipple * SampleCurve(RIPPLE_SCALE, P);
-        const float fWeight = Clamp(SampleCurve(WIND_WEIGHT, sv.m_fParameter) * fWindWeight, -10.0f, 10.0f);
-        for (int j = 0; j < n; ++j)
-        {
-            const float tj = static_cast<float>(j) * fStep;
-            const float u = bFlipMapping ? tj : 1.0f - tj;
-            const float fContour = h * vContour[static_cast<size_t>(bFlipShape ? n - 1 - j : j)];
-            float fDisp = 0.0f;
-            if (fDispScale != 0.0f && pModel != nullptr)
-            {
-                const float e = pModel->EvaluateDisplacement(nSource, fUTile * u + fUOffset, fVTile * P - fVOffset);
-                fDisp = (std::isfinite(e) ? e : 0.5f) - 0.5f + fDispOffset;
-                fDisp *= fDispScale;
-            }
-            const float x = -fHalf + 2.0f * fHalf * tj;
-            const float y = fDisp + fContour;
-            LumVector3 pos = row0 * x + row1 * y + sv.m_vecPosition;
-            if (bLeaf && (pos - m_vecPosition).Length() < 0.001f * W)
-                pos.z += 0.001f * W;
-            CSkinVertex& vx = skin.m_pVertices[w + static_cast<uint32_t>(j)];
-            vx = CSkinVertex();
-            vx.m_vPosition = pos;
-            vx.m_vNormal = LumVector3{0.0f, 0.0f, 1.0f};
-            vx.m_vBinormal = LumVector3{0.0f, 1.0f, 0.0f};
-            vx.m_vTangent = LumVector3{1.0f, 0.0f, 0.0f};
-            vx.m_afTexCoords[0] = u;
-            vx.m_afTexCoords[1] = P;
-            vx.m_vLodPosition = pos;
-            vx.m_fRefineWeight = 1.0f;
-            vx.m_fBinormalW = 0.0f;
-            std::copy(sv.m_afWind, sv.m_afWind + 12, vx.m_afWindData);
-            vx.m_vAnchor = m_vecPosition;
-            vx.m_uiColor = 0;
-            if (bLeaf)
-            {
-                vx.m_fWindExtra1 = fWeight;
-                vx.m_fWindExtra2 = d;
-                vx.m_fWindExtra3 = EncodePackedVector(vx.m_vNormal);
-            }
-            else if (bLegacyWind)
-            {
-                vx.m_fWindExtra1 = fLocalZ;
-                vx.m_fWindExtra2 = std::fabs(u - 0.5f) * 2.0f * fRippleP;
-                vx.m_fWindExtra3 = P;
-            }
-            else
-            {
-                vx.m_fWindExtra1 = vx.m_fWindExtra2 = vx.m_fWindExtra3 = 0.0f;
-            }
-            CSkinSideRecord& side = skin.m_pSideRecords[w + static_cast<uint32_t>(j)];
-            side = CSkinSideRecord();
-            side.m_vGrowthReference = sv.m_vecPosition;
-            side.m_fOcclusion = 0.0f;
-            side.m_afSurfaceCoords[0] = 0.0f;
-            side.m_afSurfaceCoords[1] = 1.0f;
-            side.m_afDetail[0] = sv.m_vecSecond.x;
-            side.m_afDetail[1] = sv.m_vecSecond.y;
-            side.m_afDetail[2] = sv.m_vecSecond.z;
-            if (nMapping != 2)
-                vDistance[static_cast<size_t>(j)] =
-                    j == 0 ? 0.0f
-                           : vDistance[static_cast<size_t>(j - 1)] +
-                                 (pos - skin.m_pVertices[w + static_cast<uint32_t>(j) - 1].m_vPosition).Length();
-            m_boxNode.GrowToInclude(pos);
-        }
-        // Texture u by mapping; a guide of zero length keeps u from t.
-        if (nMapping != 2)
-        {
-            const float D = vDistance[static_cast<size_t>(n - 1)];
-            const float c = (n % 2) != 0 ? vDistance[m] : vDistance[m - 1] + (vDistance[m] - vDistance[m - 1]) * 0.5f;
-            const bool bCentered = nMapping == 0;
-            const bool bUsable = bCentered ? (c > 0.0f && D - c > 0.0f) : D > 0.0f;
-            for (int j = 0; j < n; ++j)
-            {
-                const float dj = vDistance[static_cast<size_t>(j)];
-                float u = static_cast<float>(j) * fStep;
-                if (bUsable && !bCentered)
-                    u = dj / D;
-                else if (bUsable)
-                {
-                    const bool bLower = (n % 2) != 0 ? static_cast<size_t>(j) <= m : static_cast<size_t>(j) < m;
-                    u = bLower ? 0.5f * dj / c : 0.5f + 0.5f * (dj - c) / (D - c);
-                }
-                if (!bFlipMapping)
-                    u = 1.0f - u;
-                skin.m_pVertices[w + static_cast<uint32_t>(j)].m_afTexCoords[0] = u;
-            }
-        }
-        for (int j = 0; j < n; ++j)
-        {
-            CSkinSideRecord& side = skin.m_pSideRecords[w + static_cast<uint32_t>(j)];
-            side.m_afTexCoords[0] = skin.m_pVertices[w + static_cast<uint32_t>(j)].m_afTexCoords[0];
-            side.m_afTexCoords[1] = P;
-        }
+        BuildFrondGuide(g, sv, P, skin, w);
         w += static_cast<uint32_t>(n);
     }
     // 8.
     skin.SetVertexCount(w * static_cast<uint32_t>(part.m_nFrondCount));
+}
+
+// The contour across the guides, its middle on the spine, and the values every guide reads.
+void CSpineNode::ReadFrondGuideSettings(SFrondGuideSettings& g, const SSpineLod& record, int n) const
+{
+    g.n = n;
+    const bool bRightSide = GetEnumValue(FROND_CONTOUR_STYLE) == 0;
+    const float fStep = g.fStep = 1.0f / static_cast<float>(n - 1);
+    std::vector<float>& vContour = g.vContour;
+    vContour.resize(static_cast<size_t>(n));
+    for (int j = 0; j < n; ++j)
+    {
+        const float u = static_cast<float>(j) * fStep;
+        const float x = bRightSide ? (u < 0.5f ? 1.0f - 2.0f * u : 2.0f * (u - 0.5f)) : u;
+        vContour[static_cast<size_t>(j)] = SampleCurve(FROND_CONTOUR, x);
+    }
+    const size_t m = static_cast<size_t>(n / 2);
+    const float fMiddle = (n % 2) != 0 ? vContour[m] : 0.5f * (vContour[m - 1] + vContour[m]);
+    for (float& c : vContour)
+        c -= fMiddle;
+
+    g.fRollBase = GetFloatValue(FROND_ROLL) * -180.0f * ((m_uSpineFlags & FLAG_FLIPPED) != 0 ? -1.0f : 1.0f);
+    if (g.bLeaf)
+    {
+        const SSpinePart* pMain = record.m_apParts[0].get();
+        if (pMain != nullptr && pMain->m_vSpine.size() >= 2)
+            g.d = EncodePackedVector(
+                NormalizedOrSame(pMain->m_vSpine.back().m_vecPosition - pMain->m_vSpine.front().m_vecPosition));
+        else
+            g.d = EncodePackedVector(m_matFrame.GetRow(0));
+    }
+    const int nMode = g.pModel != nullptr ? g.pModel->m_nWindStateType : 0;
+    g.bLegacyWind = nMode != 6 && nMode != 7;
+    g.nMapping = GetEnumValue(FROND_MAPPING);
+    g.nSource = m_aValues[FROND_DISP_SOURCE].GetEnum(m_vEdits);
+    g.fDispAmount = GetFloatValue(FROND_DISP_AMOUNT);
+    g.fDispOffset = GetFloatValue(FROND_DISP_OFFSET);
+    g.fUTile = GetFloatValue(FROND_DISP_U_TILE);
+    g.fVTile = GetFloatValue(FROND_DISP_V_TILE);
+    g.fUOffset = GetFloatValue(FROND_DISP_U_OFFSET);
+    g.fVOffset = GetFloatValue(FROND_DISP_V_OFFSET);
+    g.fWindWeight = GetFloatValue(WIND_WEIGHT);
+    g.fRipple = GetFloatValue(RIPPLE_SCALE);
+    g.fLocalZ = EncodePackedVector(m_matFrame.GetRow(2));
+    g.vDistance.assign(static_cast<size_t>(n), 0.0f);
+}
+
+// One guide of n vertices across the frond at spine vertex sv (P along the frond), from skin
+// vertex w: position with contour and displacement, wind, side records, texture coordinates.
+void CSpineNode::BuildFrondGuide(SFrondGuideSettings& g, const SSpineVertex& sv, float P, CNodeSkin& skin, uint32_t w)
+{
+    const int n = g.n;
+    const float fStep = g.fStep;
+    const float W = g.W, H = g.H;
+    const bool bLeaf = g.bLeaf, bFlipShape = g.bFlipShape, bFlipMapping = g.bFlipMapping, bLegacyWind = g.bLegacyWind;
+    const std::vector<float>& vContour = g.vContour;
+    std::vector<float>& vDistance = g.vDistance;
+    CTreeModel* pModel = g.pModel;
+    const int nMapping = g.nMapping;
+    const int32_t nSource = g.nSource;
+    const float fRollBase = g.fRollBase, d = g.d;
+    const float fDispAmount = g.fDispAmount, fDispOffset = g.fDispOffset;
+    const float fUTile = g.fUTile, fVTile = g.fVTile, fUOffset = g.fUOffset, fVOffset = g.fVOffset;
+    const float fWindWeight = g.fWindWeight, fRipple = g.fRipple, fLocalZ = g.fLocalZ;
+    const float h = SampleCurve(FROND_HEIGHT, P) * H;
+    float cw = SampleCurve(FROND_WIDTH, P);
+    if (cw == 0.0f)
+        cw = W * 0.001f;
+    const float fHalf = cw * W;
+    LumMatrix3 F = sv.m_matFrame;
+    F.RotateZ(SampleCurve(FROND_ROLL, P) * fRollBase + 90.0f);
+    const LumVector3 row0 = F.GetRow(0), row1 = F.GetRow(1);
+    const float fDispScale = fDispAmount != 0.0f ? fDispAmount * SampleCurve(FROND_DISP_AMOUNT, P) : 0.0f;
+    const float fRippleP = fRipple * SampleCurve(RIPPLE_SCALE, P);
+    const float fWeight = Clamp(SampleCurve(WIND_WEIGHT, sv.m_fParameter) * fWindWeight, -10.0f, 10.0f);
+    for (int j = 0; j < n; ++j)
+    {
+        const float tj = static_cast<float>(j) * fStep;
+        const float u = bFlipMapping ? tj : 1.0f - tj;
+        const float fContour = h * vContour[static_cast<size_t>(bFlipShape ? n - 1 - j : j)];
+        float fDisp = 0.0f;
+        if (fDispScale != 0.0f && pModel != nullptr)
+        {
+            const float e = pModel->EvaluateDisplacement(nSource, fUTile * u + fUOffset, fVTile * P - fVOffset);
+            fDisp = (std::isfinite(e) ? e : 0.5f) - 0.5f + fDispOffset;
+            fDisp *= fDispScale;
+        }
+        const float x = -fHalf + 2.0f * fHalf * tj;
+        const float y = fDisp + fContour;
+        LumVector3 pos = row0 * x + row1 * y + sv.m_vecPosition;
+        if (bLeaf && (pos - m_vecPosition).Length() < 0.001f * W)
+            pos.z += 0.001f * W;
+        CSkinVertex& vx = skin.m_pVertices[w + static_cast<uint32_t>(j)];
+        vx = CSkinVertex();
+        vx.m_vPosition = pos;
+        vx.m_vNormal = LumVector3{0.0f, 0.0f, 1.0f};
+        vx.m_vBinormal = LumVector3{0.0f, 1.0f, 0.0f};
+        vx.m_vTangent = LumVector3{1.0f, 0.0f, 0.0f};
+        vx.m_afTexCoords[0] = u;
+        vx.m_afTexCoords[1] = P;
+        vx.m_vLodPosition = pos;
+        vx.m_fRefineWeight = 1.0f;
+        vx.m_fBinormalW = 0.0f;
+        std::copy(sv.m_afWind, sv.m_afWind + 12, vx.m_afWindData);
+        vx.m_vAnchor = m_vecPosition;
+        vx.m_uiColor = 0;
+        if (bLeaf)
+        {
+            vx.m_fWindExtra1 = fWeight;
+            vx.m_fWindExtra2 = d;
+            vx.m_fWindExtra3 = EncodePackedVector(vx.m_vNormal);
+        }
+        else if (bLegacyWind)
+        {
+            vx.m_fWindExtra1 = fLocalZ;
+            vx.m_fWindExtra2 = std::fabs(u - 0.5f) * 2.0f * fRippleP;
+            vx.m_fWindExtra3 = P;
+        }
+        else
+        {
+            vx.m_fWindExtra1 = vx.m_fWindExtra2 = vx.m_fWindExtra3 = 0.0f;
+        }
+        CSkinSideRecord& side = skin.m_pSideRecords[w + static_cast<uint32_t>(j)];
+        side = CSkinSideRecord();
+        side.m_vGrowthReference = sv.m_vecPosition;
+        side.m_fOcclusion = 0.0f;
+        side.m_afSurfaceCoords[0] = 0.0f;
+        side.m_afSurfaceCoords[1] = 1.0f;
+        side.m_afDetail[0] = sv.m_vecSecond.x;
+        side.m_afDetail[1] = sv.m_vecSecond.y;
+        side.m_afDetail[2] = sv.m_vecSecond.z;
+        if (nMapping != 2)
+            vDistance[static_cast<size_t>(j)] =
+                j == 0 ? 0.0f
+                       : vDistance[static_cast<size_t>(j - 1)] +
+                             (pos - skin.m_pVertices[w + static_cast<uint32_t>(j) - 1].m_vPosition).Length();
+        m_boxNode.GrowToInclude(pos);
+    }
+    // Texture u by mapping; a guide of zero length keeps u from t.
+    if (nMapping != 2)
+        MapGuideTextureU(skin, w, n, vDistance, nMapping == 0, bFlipMapping);
+    for (int j = 0; j < n; ++j)
+    {
+        CSkinSideRecord& side = skin.m_pSideRecords[w + static_cast<uint32_t>(j)];
+        side.m_afTexCoords[0] = skin.m_pVertices[w + static_cast<uint32_t>(j)].m_afTexCoords[0];
+        side.m_afTexCoords[1] = P;
+    }
 }
 
 void CSpineNode::ComputeFrondNormals(SSpineLod& record, int nPart)

@@ -133,7 +133,7 @@ void CSpineNode::PlaceHandDrawn()
         LumVector3 P;
         LumMatrix3 attach;
         float fParameter = 0.0f, fRadius = -1.0f;
-        pParent->FindAttachPoint(m_fAbsoluteStartPercent, m_fAngleStartPercent, m_nAnchorIndex, P, A, attach, fParameter,
+        AttachOf(*pParent).FindAttachPoint(*pParent, m_fAbsoluteStartPercent, m_fAngleStartPercent, m_nAnchorIndex, P, A, attach, fParameter,
                                  fRadius, nullptr, m_uiSeedId, m_pGenerator, true);
     }
     // 4. - 5.

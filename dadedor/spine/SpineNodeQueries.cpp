@@ -304,7 +304,7 @@ float CSpineNode::ReferenceLengthFor(const CGenerator* pGenerator, int nBudget) 
     if (const auto* pSpine = dynamic_cast<const CSpineNode*>(pParent->m_pTemplate))
         fParent = pSpine->ReferenceLengthFor(pParent, nBudget - 1);
     else
-        fParent = pParent->m_pTemplate->GetReferenceLength(pParent);
+        fParent = AttachOf(*pParent->m_pTemplate).GetReferenceLength(*pParent->m_pTemplate, pParent);
     float fValue = std::max(TableValue(P, LENGTH_PERCENT) * fParent, 0.0f);
     if (TableValue(P, LIMIT_LENGTH) != 0.0f)
         fValue = std::min(fValue, std::max(std::fabs(fLength), 0.0f));

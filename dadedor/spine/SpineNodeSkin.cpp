@@ -40,6 +40,17 @@ const CSplineProperty* GeneratorCurve(const CGenerator* pGenerator, int n)
                : nullptr;
 }
 
+// Leaves the spine without rings and the skin without vertices.
+void DropRings(std::vector<SSpineVertex>& V, CNodeSkin& skin)
+{
+    for (SSpineVertex& v : V)
+    {
+        v.m_nRingStart = -1;
+        v.m_nRingCount = 0;
+    }
+    skin.ClearVertices(false);
+}
+
 }  // namespace
 
 const char* const CSpineNode::kSkinTooLargeMessage = "1Branch skin exceeds the vertex limit; skin not built.";
@@ -117,10 +128,49 @@ bool CSpineNode::ComputeRadialSegments(SSpineLod& record, float t, int nPart)
         return false;
 
     // Base radial count.
+    double dAsked = 0.0;
+    int e = BaseRadialCount(dAsked);
+    if (e > 10000)
+    {
+        LumSysApp::PrintMessage("<error>[INTERNAL] radial segments exceed usable value.\n");
+        e = 10000;
+        // A skin at the limit takes its welds and casts many seconds and is refused anyway.
+        if (m_pGenerator != nullptr)
+            m_pGenerator->RefuseSegmentCount(dAsked, e, this);
+        DropRings(V, skin);
+        return false;
+    }
+    const int e1 = static_cast<int>(static_cast<float>(e) * SampleCurve(LOD_RADIAL_SEGMENTS, t));
+    const int e2 = static_cast<int>(static_cast<float>(e1) * GetFloatValue(SEGMENTS_MULTIPLIER) *
+                                    SampleCurve(LOD_SEGMENT_MULTIPLIER, t));
+    const int T = e2 <= 4 ? 4 : std::min(e2, 10000);
+
+    // Counts and ring starts.
+    const uint64_t uTotal = CountRingVertices(V, T, nPart);
+    const bool bTooLarge = uTotal > kMaxSkinVertices;
+    if (bTooLarge || (m_pGenerator != nullptr && !m_pGenerator->ReserveSkinVertices(uTotal, this)))
+    {
+        if (bTooLarge)
+            QueueMessage(kSkinTooLargeMessage);
+        DropRings(V, skin);
+        return false;
+    }
+    skin.ReserveVertices(static_cast<uint32_t>(uTotal));
+    BuildFlares(record, nPart);
+    LayOutSkinRings(*pPart, skin, nPart);
+    if (nPart == 0 && IsBifurcated())
+        record.m_vecBifurcationPoint =
+            V.back().m_vecPosition + record.m_vecBifurcationDirection * (GetFloatValue(BIFURCATION_DISTANCE) * record.m_fBifurcationRadius);
+    return true;
+}
+
+// The radial count the segment style asks for (before the level of detail), and the count as
+// asked, unbounded.
+int CSpineNode::BaseRadialCount(double& dAsked) const
+{
     const int style = GetEnumValue(SEGMENTS_STYLE);
     const float fSegments = GetNumberValue(SEGMENTS_RADIAL);
     int e = 0;
-    double dAsked = 0.0;
     if (style == 1 || style == 3)
     {
         const int nRadial = GetIntValue(SEGMENTS_RADIAL);
@@ -134,27 +184,13 @@ bool CSpineNode::ComputeRadialSegments(SSpineLod& record, float t, int nPart)
         e = std::isfinite(f) ? static_cast<int>(std::min(f, 20000.0f)) : 0;
         dAsked = static_cast<double>(f);
     }
-    if (e > 10000)
-    {
-        LumSysApp::PrintMessage("<error>[INTERNAL] radial segments exceed usable value.\n");
-        e = 10000;
-        // A skin at the limit takes its welds and casts many seconds and is refused anyway.
-        if (m_pGenerator != nullptr)
-            m_pGenerator->RefuseSegmentCount(dAsked, e, this);
-        for (SSpineVertex& v : V)
-        {
-            v.m_nRingStart = -1;
-            v.m_nRingCount = 0;
-        }
-        skin.ClearVertices(false);
-        return false;
-    }
-    const int e1 = static_cast<int>(static_cast<float>(e) * SampleCurve(LOD_RADIAL_SEGMENTS, t));
-    const int e2 = static_cast<int>(static_cast<float>(e1) * GetFloatValue(SEGMENTS_MULTIPLIER) *
-                                    SampleCurve(LOD_SEGMENT_MULTIPLIER, t));
-    const int T = e2 <= 4 ? 4 : std::min(e2, 10000);
+    return e;
+}
 
-    // Counts and ring starts.
+// Each spine vertex's ring count and first skin vertex for T radial segments; the vertex count
+// of the skin (the cap ring included).
+uint64_t CSpineNode::CountRingVertices(std::vector<SSpineVertex>& V, int T, int nPart)
+{
     const bool bQuads = IsQuadGeometry();
     const bool bBifurcated = IsBifurcated();
     uint64_t uTotal = 0;
@@ -184,23 +220,16 @@ bool CSpineNode::ComputeRadialSegments(SSpineLod& record, float t, int nPart)
         if (k + 1 == V.size() && GetBoolValue(GEOMETRY_CAP))
             uTotal += static_cast<uint64_t>(c);
     }
-    const bool bTooLarge = uTotal > kMaxSkinVertices;
-    if (bTooLarge || (m_pGenerator != nullptr && !m_pGenerator->ReserveSkinVertices(uTotal, this)))
-    {
-        if (bTooLarge)
-            QueueMessage(kSkinTooLargeMessage);
-        for (SSpineVertex& v : V)
-        {
-            v.m_nRingStart = -1;
-            v.m_nRingCount = 0;
-        }
-        skin.ClearVertices(false);
-        return false;
-    }
-    skin.ReserveVertices(static_cast<uint32_t>(uTotal));
-    BuildFlares(record, nPart);
+    return uTotal;
+}
 
-    // Ring layout.
+// The skin rings around the spine: radius, roll, arm scale, the weld's base alignment and
+// collar, and the flares.
+void CSpineNode::LayOutSkinRings(SSpinePart& part, CNodeSkin& skin, int nPart)
+{
+    SSpinePart* pPart = &part;
+    std::vector<SSpineVertex>& V = part.m_vSpine;
+    const bool bBifurcated = IsBifurcated();
     const float R = m_fBaseRadius;
     const float fRoll = GetFloatValue(BRANCH_ROLL);
     float fArmScale = 1.0f;
@@ -308,10 +337,6 @@ bool CSpineNode::ComputeRadialSegments(SSpineLod& record, float t, int nPart)
             m_boxNode.GrowToInclude(v.m_vPosition);
         }
     }
-    if (nPart == 0 && bBifurcated)
-        record.m_vecBifurcationPoint =
-            V.back().m_vecPosition + record.m_vecBifurcationDirection * (GetFloatValue(BIFURCATION_DISTANCE) * record.m_fBifurcationRadius);
-    return true;
 }
 
 void CSpineNode::OptimizeSpine(SSpineLod& record, float t)

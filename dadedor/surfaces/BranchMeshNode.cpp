@@ -304,6 +304,7 @@ namespace {
 const TNodeLevels<CBranchMeshNode> kLevels{};
 const TNodeColumns<CBranchMeshNode> kColumns{};
 const TNodeCollectionPasses<CBranchMeshNode> kPasses{};
+const TNodeChildren<CBranchMeshNode> kChildren{};
 constexpr SNodeKind kBranchMeshKind{
     .m_uiFileId = 15,
     .m_szTypeName = "BranchMesh",
@@ -315,6 +316,7 @@ constexpr SNodeKind kBranchMeshKind{
     .m_pLevels = &kLevels,
     .m_pColumns = &kColumns,
     .m_pPasses = &kPasses,
+    .m_pChildren = &kChildren,
 };
 } // namespace
 

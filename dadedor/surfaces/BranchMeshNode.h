@@ -182,18 +182,18 @@ public:
     bool FindAttachPoint(float fPosition, float fAngle, int nAnchorIndex, LumVector3& vecPosition,
                          LumMatrix3& matFrame, LumMatrix3& matAttachFrame, float& fParameter, float& fRadius,
                          const SChildPlacement* pPlacement, uint32_t uiSeedId, CGenerator* pGenerator,
-                         bool bFlag) override;
-    bool UsesMeshAnchors() const override { return (m_ucMeshFlags & FLAG_ANCHORS) != 0; }
+                         bool bFlag);
+    bool UsesMeshAnchors() const { return (m_ucMeshFlags & FLAG_ANCHORS) != 0; }
     void PlaceOnMeshAnchors(std::vector<SChildPlacement>& vPlacements, CGenerator* pGenerator, uint32_t uiSeedKey,
-                            float fFirst, float fLast, int nAnchorChoice) override;
+                            float fFirst, float fLast, int nAnchorChoice);
     bool GetAnchorFrame(int nAnchor, LumVector3& vecPosition, LumMatrix3& matFrame);
     bool SampleSurfacePoint(float t, float s, uint32_t uiSeedId, CGenerator* pGenerator, LumVector3& vecPosition,
                             LumMatrix3& matFrame) const;
     // The ray against the mesh (reference skin when bent, the asset's search mesh otherwise).
     bool QueryMeshSurface(const SLumRay& ray, CSkinVertex& hitVertex, SSkinHitRecord& hit, bool bTwoSided) const;
     bool CastRayOnSkin(const SLumRay& ray, CSkinVertex& hitVertex, SSkinHitRecord& hit, float fSearchLength,
-                       const std::array<int32_t, 3>* pHint) const override;
-    bool IntersectSkin(const SLumRay& ray, CSkinVertex& hitVertex, SSkinHitRecord& hit) const override;
+                       const std::array<int32_t, 3>* pHint) const;
+    bool IntersectSkin(const SLumRay& ray, CSkinVertex& hitVertex, SSkinHitRecord& hit) const;
     void GetAnchorColor(float afColor[3], float fPosition, int nAnchorIndex, bool bAttachMode,
                         const LumVector3& vecPoint) const override;
 

@@ -125,12 +125,13 @@ void CBranchMeshNode::Weld()
     const float L = (Q1 - Q2).Length();
     const float g = GetFloatValue(WELD_SPREAD) + 1.0f;
     CNode* pParent = GetParentNode();
-    CNode* pTarget = pParent != nullptr ? pParent->GetSurfaceNode() : nullptr;
+    CNode* pTarget = pParent != nullptr ? AttachOf(*pParent).GetSurfaceNode(*pParent) : nullptr;
     std::vector<float> vValues(vVertices.size(), S * 0.1f);
     bool bMissed = false;
     if (L > 0.0f && !vVertices.empty())
     {
         const SLeafCurve spread = GetCurve(WELD_SPREAD);
+        const CNodeChildren* pQueries = pTarget != nullptr ? &AttachOf(*pTarget) : nullptr;
         for (size_t i = 0; i < vVertices.size() && !bMissed; ++i)
         {
             CSkinVertex& v = vVertices[i];
@@ -144,7 +145,7 @@ void CBranchMeshNode::Weld()
             ray.m_vecDirection = d;
             CSkinVertex hitVertex;
             SSkinHitRecord hit;
-            const bool bHit = pTarget != nullptr && pTarget->CastRayOnSkin(ray, hitVertex, hit, r, nullptr);
+            const bool bHit = pQueries != nullptr && pQueries->CastRayOnSkin(*pTarget, ray, hitVertex, hit, r, nullptr);
             if (!bHit)
             {
                 m_vWeldFailureLines.push_back(ray.m_vecOrigin);

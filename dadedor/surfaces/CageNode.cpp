@@ -207,7 +207,7 @@ bool CCageNode::FindAttachPoint(float fPosition, float fAngle, int nAnchorIndex,
     if (!HasValidPosition())
         return false;
     if (CNode* pParent = GetParentNode())
-        return pParent->FindAttachPoint(fPosition, fAngle, nAnchorIndex, vecPosition, matFrame, matAttachFrame,
+        return AttachOf(*pParent).FindAttachPoint(*pParent, fPosition, fAngle, nAnchorIndex, vecPosition, matFrame, matAttachFrame,
                                         fParameter, fRadius, pPlacement, uiSeedId, pGenerator, bFlag);
     vecPosition = m_vecPosition;
     matFrame = m_matFrame;
@@ -552,6 +552,7 @@ public:
     }
 };
 const CPasses kPasses{};
+const TNodeChildren<CCageNode> kChildren{};
 constexpr SNodeKind kCageKind{
     .m_uiFileId = 5,
     .m_szTypeName = "Cage",
@@ -562,6 +563,7 @@ constexpr SNodeKind kCageKind{
     .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_LEGACY | NODE_KIND_TREE_CAGE,
     .m_pCage = &kCage,
     .m_pPasses = &kPasses,
+    .m_pChildren = &kChildren,
 };
 } // namespace
 

@@ -72,7 +72,7 @@ public:
     bool FindAttachPoint(float fPosition, float fAngle, int nAnchorIndex, LumVector3& vecPosition,
                          LumMatrix3& matFrame, LumMatrix3& matAttachFrame, float& fParameter, float& fRadius,
                          const SChildPlacement* pPlacement, uint32_t uiSeedId, CGenerator* pGenerator,
-                         bool bFlag) override;
+                         bool bFlag);
     bool IsSelectableForEdit(bool bIncludeAncestors) const override;
     bool AcceptsPass(int nPass) const;
 

@@ -322,7 +322,7 @@ float CStitchNode::AdjustStitchValue(float t, float fRadius) const
 void CStitchNode::Invalidate()
 {
     if (CNode* pParent = GetParentNode())
-        if (CNode* pSurface = pParent->GetSurfaceNode())
+        if (CNode* pSurface = AttachOf(*pParent).GetSurfaceNode(*pParent))
             pSurface->Invalidate();
     CNode::Invalidate();
 }
@@ -344,8 +344,8 @@ void CStitchNode::GetAnchorColor(float afColor[3], float fPosition, int nAnchorI
 bool CStitchNode::IntersectRay(const LumVector3& vecOrigin, const LumVector3& vecDirection, float& fDistance)
 {
     CNode* pParent = GetParentNode();
-    CNode* pSurface = pParent != nullptr ? pParent->GetSurfaceNode() : nullptr;
-    if (pSurface == nullptr || !pSurface->IntersectRay(vecOrigin, vecDirection, fDistance))
+    CNode* pSurface = pParent != nullptr ? AttachOf(*pParent).GetSurfaceNode(*pParent) : nullptr;
+    if (pSurface == nullptr || !AttachOf(*pSurface).IntersectRay(*pSurface, vecOrigin, vecDirection, fDistance))
         return false;
     return !(PlaneDistance(m_sShape.m_afTopPlane, vecOrigin + vecDirection * fDistance) > 0.0f);
 }
@@ -422,7 +422,7 @@ void CStitchNode::BuildLod(int nLevel, float)
     // The parent part is cut again from the parent's mesh of this level, which loses the
     // region as its level-0 mesh did; without such a mesh the level keeps the level-0 copy.
     CNode* pParent = GetParentNode();
-    CNode* pSurface = pParent != nullptr ? pParent->GetSurfaceNode() : nullptr;
+    CNode* pSurface = pParent != nullptr ? AttachOf(*pParent).GetSurfaceNode(*pParent) : nullptr;
     CNodeSkin* pReference = nullptr;
     CNodeSkin* pSkin = nullptr;
     if (!CanBeStitched(pSurface) || !GetStitchSkins(pSurface, nLevel, pReference, pSkin) ||
@@ -547,6 +547,7 @@ public:
 
 const CStitchJoining kJoining{};
 const TNodeLevels<CStitchNode> kLevels{};
+const TNodeChildren<CStitchNode> kChildren{};
 constexpr SNodeKind kStitchKind{
     .m_uiFileId = 16,
     .m_szTypeName = "Stitch",
@@ -557,6 +558,7 @@ constexpr SNodeKind kStitchKind{
     .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_OWN_BONES | NODE_KIND_BETA | NODE_KIND_JOINS_PARENT | NODE_KIND_LOD_INTO_PARENT,
     .m_pJoining = &kJoining,
     .m_pLevels = &kLevels,
+    .m_pChildren = &kChildren,
 };
 } // namespace
 

@@ -271,15 +271,15 @@ public:
     float AdjustStitchValue(float t, float fRadius) const;
     // Children size themselves by the inner radius.
     float GetLengthForChildren() const { return m_sShape.m_fInnerRadius; }
-    float GetAttachLength() const override { return GetLengthForChildren(); }
+    float GetAttachLength() const { return GetLengthForChildren(); }
     // 1 while the stitch spine is built, else 0.
-    int GetSpineCount() const override { return m_vStitchSpine.empty() ? 0 : 1; }
+    int GetSpineCount() const { return m_vStitchSpine.empty() ? 0 : 1; }
     float GetLength() const override;
     void Invalidate() override;
     void ApplyEditedValueGroups(float fFactor, const std::string& undoText) override;
     void GetAnchorColor(float afColor[3], float fPosition, int nAnchorIndex, bool bAttachMode,
                         const LumVector3& vecPoint) const override;
-    bool IntersectRay(const LumVector3& vecOrigin, const LumVector3& vecDirection, float& fDistance) override;
+    bool IntersectRay(const LumVector3& vecOrigin, const LumVector3& vecDirection, float& fDistance);
 
     // ---- Placement and build ----
     void AttachToParent() override;
@@ -288,7 +288,7 @@ public:
     bool FindAttachPoint(float fPosition, float fAngle, int nAnchorIndex, LumVector3& vecPosition,
                          LumMatrix3& matFrame, LumMatrix3& matAttachFrame, float& fParameter, float& fRadius,
                          const SChildPlacement* pPlacement, uint32_t uiSeedId, CGenerator* pGenerator,
-                         bool bFlag) override;
+                         bool bFlag);
     void ResetStitch();
     bool ValidateLocation(CNode* pSurface);
     // Part of the build for a parent or child node: both stitch skins, or false.

@@ -71,7 +71,7 @@ void CStitchNode::BuildBones(CBone* pParentBone, double dModelScale, bool bGrass
         case STITCH_CUT:
             if (pParent != nullptr)
             {
-                CNode* pSurface = pParent->GetSurfaceNode();
+                CNode* pSurface = AttachOf(*pParent).GetSurfaceNode(*pParent);
                 if (CanBeStitched(pSurface))
                 {
                     BuildParentRegion(m_cLod0.m_acSkins[0], 0, pSurface);
@@ -109,7 +109,7 @@ void CStitchNode::BuildStitch(SThreeSkinLod& record)
         return;
     }
     CNode* pParent = GetParentNode();
-    CNode* pSurface = pParent != nullptr ? pParent->GetSurfaceNode() : nullptr;
+    CNode* pSurface = pParent != nullptr ? AttachOf(*pParent).GetSurfaceNode(*pParent) : nullptr;
     CNode* pChild = GetFirstChildNode();
     if (pSurface == nullptr || pChild == nullptr)
     {
@@ -548,13 +548,14 @@ bool CStitchNode::SealToChild(CSkinVertex& v, const CNode& child, float g, float
     // Toward the axis; a vertex on the axis goes along -X.
     const LumVector3 w = RadialOrX(p - a, m_matFrame.GetRow(0)) * -1.0f;
     const float W = Clamp01(SampleCurve(SEAL, g));
+    const CNodeChildren& childQueries = AttachOf(child);
     SLumRay ray;
     ray.m_vecOrigin = p;
     ray.m_vecDirection = w;
     CSkinVertex hitVertex;
     SSkinHitRecord hit;
     LumVector3 q;
-    if (child.CastRayOnSkin(ray, hitVertex, hit, R, nullptr) && (hitVertex.m_vPosition - p).Length() <= 0.5f * R)
+    if (childQueries.CastRayOnSkin(child, ray, hitVertex, hit, R, nullptr) && (hitVertex.m_vPosition - p).Length() <= 0.5f * R)
     {
         q = hitVertex.m_vPosition;
         const float f = W * fSeal;
@@ -564,7 +565,7 @@ bool CStitchNode::SealToChild(CSkinVertex& v, const CNode& child, float g, float
     else
     {
         ray.m_vecDirection = w * -1.0f;
-        if (!child.IntersectSkin(ray, hitVertex, hit))
+        if (!childQueries.IntersectSkin(child, ray, hitVertex, hit))
         {
             m_vErrorMarkers.push_back(p);
             m_vErrorMarkers.push_back(p - w);

@@ -573,7 +573,7 @@ void CStitchNode::AttachToParent()
     if (pParent != nullptr && ComputeFromParent(pParent, nullptr, nullptr))
     {
         SetValid(true);
-        ValidateLocation(pParent->GetSurfaceNode());
+        ValidateLocation(AttachOf(*pParent).GetSurfaceNode(*pParent));
     }
 }
 
@@ -586,7 +586,7 @@ bool CStitchNode::ValidateLocation(CNode* pSurface)
     m_sShape.m_fClearance = GetFloatValue(BLEND_CLEARANCE);
     const float fMiss = pSurface != nullptr ? pSurface->GetLength() : 0.0f;
     const auto Intersect = [&](const LumVector3& o, const LumVector3& d, float& f) {
-        return pSurface != nullptr && pSurface->IntersectRay(o, d, f);
+        return pSurface != nullptr && AttachOf(*pSurface).IntersectRay(*pSurface, o, d, f);
     };
     const bool bOk = StitchGeometry::ValidateLocation(m_sShape, fMiss, Intersect, m_vIndicators, m_afIndicatorColor);
     LumBoundingBox box;

@@ -121,6 +121,7 @@ private:
     static const CSubDivNode& Of(const CNode& node) { return static_cast<const CSubDivNode&>(node); }
 };
 const CSubDivSubdivision kSubdivision{};
+const TNodeChildren<CSubDivNode> kChildren{};
 constexpr SNodeKind kSubDivKind{
     .m_uiFileId = 6,
     .m_szTypeName = "SubDiv",
@@ -132,6 +133,7 @@ constexpr SNodeKind kSubDivKind{
     .m_pColumns = &kColumns,
     .m_pPasses = &kPasses,
     .m_pSubdivision = &kSubdivision,
+    .m_pChildren = &kChildren,
 };
 } // namespace
 

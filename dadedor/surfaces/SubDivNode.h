@@ -192,8 +192,8 @@ public:
     bool AcceptsPass(int nPass) const;
     int GetWindLevel() const override { return m_nWindLevel; }
     float GetLength() const override { return m_fSpineLength; }
-    float GetSpineLength() const override { return m_fSpineLength; }
-    float GetBaseRadius() const override { return m_fRadius; }
+    float GetSpineLength() const { return m_fSpineLength; }
+    float GetBaseRadius() const { return m_fRadius; }
     int GetMaterialValueIndex() const override { return SubDivValue::MATERIALS_BRANCH; }
 
     // ---- Values and curves ----
@@ -219,7 +219,7 @@ public:
     int GetNewControlPointStyle() const override;
     float GetResampleCurveFitScalar() const override;
     int GetResampleControlPointStyle() const override;
-    float GetReferenceLength(const CGenerator* pGenerator) const override;
+    float GetReferenceLength(const CGenerator* pGenerator) const;
     void ForEachChildResetValues() override;
     void ForEachChildResetValues2() override;
     void ResetLightmapScalars(NodePropertyTable& vTable) override;
@@ -255,8 +255,8 @@ public:
     bool FindAttachPoint(float fPosition, float fAngle, int nAnchorIndex, LumVector3& vecPosition,
                          LumMatrix3& matFrame, LumMatrix3& matAttachFrame, float& fParameter, float& fRadius,
                          const SChildPlacement* pPlacement, uint32_t uiSeedId, CGenerator* pGenerator,
-                         bool bFlag) override;
-    float GetRadiusAt(float fPosition, uint32_t uiSeedId, float& fSecondRadius) const override;
+                         bool bFlag);
+    float GetRadiusAt(float fPosition, uint32_t uiSeedId, float& fSecondRadius) const;
     void GetWindParameters(std::array<float, 12>& afOut, float fPosition, int nAnchorIndex,
                            bool& bFlag) const override;
     bool PickSurfacePosition(const LumVector3& vecPoint, float& t, float& fAngle, float& fValue,

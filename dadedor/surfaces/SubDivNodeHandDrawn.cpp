@@ -57,7 +57,7 @@ void CSubDivNode::PlaceHandDrawn()
         LumMatrix3 scratch;
         float fParameter = 0.0f, fRadius = 0.0f;
         LumMatrix3 frame;
-        if (pParent->FindAttachPoint(m_fAbsoluteStartPercent, m_fAngleStartPercent, GetAnchorIndex(), p, frame,
+        if (AttachOf(*pParent).FindAttachPoint(*pParent, m_fAbsoluteStartPercent, m_fAngleStartPercent, GetAnchorIndex(), p, frame,
                                      scratch, fParameter, fRadius, nullptr, m_uiSeedId, m_pGenerator, true))
             S = frame;
     }

@@ -209,7 +209,7 @@ float CSubDivNode::GetReferenceLength(const CGenerator* pGenerator) const
             return 0.0f;
         const CNode* pTemplate = vParents[0]->m_pTemplate;
         if (!pTemplate->IsOfKind(SubDivKind()))
-            return std::max(0.0f, fFactor * pTemplate->GetReferenceLength(vParents[0]));
+            return std::max(0.0f, fFactor * AttachOf(*pTemplate).GetReferenceLength(*pTemplate, vParents[0]));
         pGenerator = vParents[0];
     }
     return 0.0f;

@@ -676,7 +676,7 @@ void CTreeModel::DecideChildChecks(bool bWithCollections)
     m_bChildChecks = bOwnValues && !m_sTimelineData.m_bGrowth && m_eCollisionQuality == 0 && !bWithCollections;
     for (size_t g = 0; g < m_vGenerators.size() && m_bChildChecks; ++g)
         for (const CNode* pNode : m_vGenerators[g]->m_vNodes)
-            if (pNode->ReadsBesideParent())
+            if (AttachOf(*pNode).ReadsBesideParent(*pNode))
             {
                 m_bChildChecks = false;
                 break;

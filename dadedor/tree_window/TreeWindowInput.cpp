@@ -254,7 +254,7 @@ bool FindHandDrawnStart(CNode& node, const LumVector3& vecPoint, float& fPositio
     const auto SpinePoint = [&node](float t, LumVector3& p, LumMatrix3& frame) {
         LumMatrix3 rotated;
         float fParameter = 0.0f, fRadius = 0.0f;
-        return node.FindAttachPoint(t, 0.0f, -1, p, rotated, frame, fParameter, fRadius, nullptr, 0, nullptr, false);
+        return AttachOf(node).FindAttachPoint(node, t, 0.0f, -1, p, rotated, frame, fParameter, fRadius, nullptr, 0, nullptr, false);
     };
     constexpr int kCoarse = 64;
     constexpr int kFine = 32;

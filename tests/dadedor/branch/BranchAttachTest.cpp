@@ -29,7 +29,7 @@ public:
     float GetLength() const override { return 10.0f; }
     bool FindAttachPoint(float fPosition, float fAngle, int, LumVector3& vecPosition, LumMatrix3& matFrame,
                          LumMatrix3& matAttachFrame, float& fParameter, float& fRadius, const SChildPlacement*,
-                         uint32_t, CGenerator*, bool) override
+                         uint32_t, CGenerator*, bool)
     {
         vecPosition = {0.0f, 0.0f, 10.0f * fPosition};
         matFrame.SetIdentity();
@@ -54,7 +54,7 @@ const SNodeKind& CCageParent::GetKind() const
 {
     static const CCageParentSubdivision s_subdivision{};
     static const SNodeKind s_kind{.m_pSubdivision = &s_subdivision};
-    return s_kind;
+    return KindWithChildren<CCageParent>(s_kind);
 }
 
 // A knockout force whose result at every point is positive (the branch is knocked out).

@@ -16,6 +16,7 @@
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "tests/support/TestFixtures.h"
+#include "tests/support/TestNodeKind.h"
 
 // A root node kind standing in for the "Tree" node: children that grow from it get a
 // reversed spine.
@@ -54,11 +55,6 @@ public:
         return s_map;
     }
     bool IsTreeRoot() const override { return true; }
-    bool FindAttachPoint(float, float, int, LumVector3&, LumMatrix3&, LumMatrix3&, float&, float&,
-                         const SChildPlacement*, uint32_t, CGenerator*, bool) override
-    {
-        return false;
-    }
 };
 
 // A root that owns a cage node: itself. It records the nodes registered with it and builds

@@ -41,14 +41,14 @@ TEST_F(BranchOperationsTest, ReferenceLengthAddsTheParentsShare)
     Curve(pTrunk, 73)->m_fValue = 0.0f;
     Curve(pBranch, SPINE_LENGTH_ABSOLUTE)->m_fValue = 2.0f;
     Curve(pBranch, 73)->m_fValue = 0.5f;
-    EXPECT_FLOAT_EQ(pTemplate->GetReferenceLength(pTrunk), 20.0f);
-    EXPECT_FLOAT_EQ(pTemplate->GetReferenceLength(pBranch), 2.0f + 0.5f * 20.0f);
+    EXPECT_FLOAT_EQ(AttachOf(*pTemplate).GetReferenceLength(*pTemplate, pTrunk), 20.0f);
+    EXPECT_FLOAT_EQ(AttachOf(*pTemplate).GetReferenceLength(*pTemplate, pBranch), 2.0f + 0.5f * 20.0f);
     // A negative parent share adds nothing.
     Curve(pTrunk, SPINE_LENGTH_ABSOLUTE)->m_fValue = -20.0f;
-    EXPECT_FLOAT_EQ(pTemplate->GetReferenceLength(pBranch), 2.0f);
+    EXPECT_FLOAT_EQ(AttachOf(*pTemplate).GetReferenceLength(*pTemplate, pBranch), 2.0f);
     // A loop in the graph cannot recurse forever.
     ObjectManager::CreateLink(&model, pBranch, pTrunk);
-    EXPECT_TRUE(std::isfinite(pTemplate->GetReferenceLength(pBranch)));
+    EXPECT_TRUE(std::isfinite(AttachOf(*pTemplate).GetReferenceLength(*pTemplate, pBranch)));
 }
 
 TEST_F(BranchOperationsTest, BoneStyleDecidesWhetherBonesAreReal)

@@ -22,14 +22,14 @@ class CScriptedParent : public CBranchNode
 {
 public:
     bool CastRayOnSkin(const SLumRay& ray, CSkinVertex& hitVertex, SSkinHitRecord& hit, float fSearchLength,
-                       const std::array<int32_t, 3>* pHint) const override
+                       const std::array<int32_t, 3>* pHint) const
     {
         const int n = m_nCasts++;
         if ((m_nFailCastFrom >= 0 && n >= m_nFailCastFrom) || n == m_nFailCastAt)
             return false;
         return CBranchNode::CastRayOnSkin(ray, hitVertex, hit, fSearchLength, pHint);
     }
-    bool IntersectSkin(const SLumRay& ray, CSkinVertex& hitVertex, SSkinHitRecord& hit) const override
+    bool IntersectSkin(const SLumRay& ray, CSkinVertex& hitVertex, SSkinHitRecord& hit) const
     {
         const int n = m_nIntersections++;
         if (m_nFailIntersectFrom >= 0 && n >= m_nFailIntersectFrom)
@@ -39,7 +39,7 @@ public:
     bool FindAttachPoint(float fPosition, float fAngle, int nAnchor, LumVector3& vecPosition, LumMatrix3& matFrame,
                          LumMatrix3& matAttachFrame, float& fParameter, float& fRadius,
                          const SChildPlacement* pPlacement, uint32_t uiSeedId, CGenerator* pGenerator,
-                         bool bFlag) override
+                         bool bFlag)
     {
         const int n = m_nFrames++;
         m_vQueried.push_back(fPosition);
@@ -55,7 +55,7 @@ public:
             kind.m_uiFlags |= NODE_KIND_MESH_SURFACE;
             return kind;
         }();
-        return m_bMeshBranch ? s_meshBranch : CBranchNode::GetKind();
+        return KindWithChildren<CScriptedParent>(m_bMeshBranch ? s_meshBranch : BranchKind());
     }
     void ResetCounts()
     {
@@ -81,12 +81,13 @@ public:
 class CCountingStartNode : public CStartNode
 {
 public:
-    bool CastRayOnSkin(const SLumRay&, CSkinVertex&, SSkinHitRecord&, float, const std::array<int32_t, 3>*) const override
+    const SNodeKind& GetKind() const override { return KindWithChildren<CCountingStartNode>(TreeKind()); }
+    bool CastRayOnSkin(const SLumRay&, CSkinVertex&, SSkinHitRecord&, float, const std::array<int32_t, 3>*) const
     {
         ++m_nRays;
         return false;
     }
-    bool IntersectSkin(const SLumRay&, CSkinVertex&, SSkinHitRecord&) const override
+    bool IntersectSkin(const SLumRay&, CSkinVertex&, SSkinHitRecord&) const
     {
         ++m_nRays;
         return false;

@@ -400,7 +400,7 @@ TEST_F(DetailModelTest, FinSeasonTakesInheritedOffsetAndSeasonLight)
                 LumVector3 anchor;
                 LumMatrix3 frame, attach;
                 float fParameter = 0.0f, fRadius = 0.0f;
-                ASSERT_TRUE(pOn->FindAttachPoint(std::min(std::max(pFin->GetAbsoluteStartPercent(), 0.0f), 1.0f), 0.0f,
+                ASSERT_TRUE(AttachOf(*pOn).FindAttachPoint(*pOn, std::min(std::max(pFin->GetAbsoluteStartPercent(), 0.0f), 1.0f), 0.0f,
                                                  -1, anchor, frame, attach, fParameter, fRadius, nullptr, 0, nullptr,
                                                  false));
                 const LumVector3 D = (pFin->GetPosition() - anchor).Normalized();

@@ -45,6 +45,7 @@ class CHost : public CTestNodeKind<CHost>
 {
 public:
     LumTypeId GetTypeId() const override { return {{0x484F5354u, 1, 2, 3}}; }
+    const SNodeKind& GetKind() const override { return KindWithChildren<CHost>(); }
     std::string GetTypeName() const override { return "Host"; }
     std::string GetDisplayName() const override { return "Host"; }
     CNode* CreateInstance() const override { return new CHost(); }
@@ -80,7 +81,7 @@ public:
         m_ucStateFlags |= STATE_VALID_POSITION;
     }
     bool GetSpineRecord(int, int, const std::vector<SSpineVertex>*& pSpine, const CNodeSkin*& pSkin,
-                        const CNodeSkin*& pWeld, bool& bThin, bool& bBroken, bool) const override
+                        const CNodeSkin*& pWeld, bool& bThin, bool& bBroken, bool) const
     {
         pSpine = m_bHasSpine ? &m_vSpine : nullptr;
         pSkin = pWeld = nullptr;
@@ -88,9 +89,9 @@ public:
         return m_bHasSpine;
     }
     float GetLength() const override { return m_fLength; }
-    float GetRadiusAt(float, uint32_t, float& f) const override { return f = m_fRadius; }
+    float GetRadiusAt(float, uint32_t, float& f) const { return f = m_fRadius; }
     bool FindAttachPoint(float t, float a, int, LumVector3& p, LumMatrix3& frame, LumMatrix3& attach, float&, float&,
-                         const SChildPlacement*, uint32_t, CGenerator*, bool) override
+                         const SChildPlacement*, uint32_t, CGenerator*, bool)
     {
         if (!(t >= 0.0f && t <= 1.0f))
             return false;
@@ -103,7 +104,7 @@ public:
         return true;
     }
     bool CastRayOnSkin(const SLumRay& ray, CSkinVertex& v, SSkinHitRecord& hit, float, const std::array<int32_t, 3>*)
-        const override
+        const
     {
         // The outer hit of the ray on the cylinder x^2 + y^2 = r^2, 0 <= z <= length.
         const LumVector3& o = ray.m_vecOrigin;

@@ -27,6 +27,8 @@ TEST(KindTableTest, IdsAreUniqueAndTheNextFreeIdIsFree)
         EXPECT_EQ(line.m_pfnKind().m_uiFileId, line.m_uiId);
         EXPECT_LT(line.m_uiId, kFirstTestKindId);
         EXPECT_EQ(FindNodeKind(line.m_uiId), &line.m_pfnKind());
+        // Generators may sit below its nodes exactly when it answers their attach points.
+        EXPECT_EQ(line.m_pfnKind().Has(NODE_KIND_TAKES_CHILDREN), line.m_pfnKind().m_pChildren != nullptr);
     }
     // Every line registers (again: the registry keeps each descriptor once).
     EXPECT_TRUE(RegisterGeneratorKinds());

@@ -48,7 +48,7 @@ TEST_F(MarkerKindTest, RegistryTakesEachKindOnceAndRefusesClashes)
     EXPECT_GT(GetNodeKindSlotCount(), MarkerKind().m_uiFileId);
 
     // Descriptors that must not register: another kind's id, another kind's type name, no
-    // factory, no type name.
+    // factory, no type name, children taken but no attach points for them.
     const SNodeKind sameId = Renamed(MarkerKind(), 9, "Other Marker");
     const SNodeKind sameName = Renamed(MarkerKind(), 40, "Branch");
     const SNodeKind noFactory = [] {
@@ -57,7 +57,12 @@ TEST_F(MarkerKindTest, RegistryTakesEachKindOnceAndRefusesClashes)
         return kind;
     }();
     const SNodeKind noName = Renamed(MarkerKind(), 42, "");
-    for (const SNodeKind* pKind : {&sameId, &sameName, &noFactory, &noName})
+    const SNodeKind noAttachPoints = [] {
+        SNodeKind kind = Renamed(MarkerKind(), 43, "Parent Marker");
+        kind.m_uiFlags |= NODE_KIND_TAKES_CHILDREN;
+        return kind;
+    }();
+    for (const SNodeKind* pKind : {&sameId, &sameName, &noFactory, &noName, &noAttachPoints})
     {
         SCOPED_TRACE(pKind->m_szTypeName);
         EXPECT_FALSE(RegisterNodeKind(*pKind));

@@ -25,11 +25,6 @@ public:
     float GetSize() const { return GetFloatValue(0); }
 
     void AttachToParent() override;
-    bool FindAttachPoint(float, float, int, LumVector3&, LumMatrix3&, LumMatrix3&, float&, float&,
-                         const SChildPlacement*, uint32_t, CGenerator*, bool) override
-    {
-        return false;
-    }
     void BuildGeometry() override;
 };
 

@@ -17,7 +17,7 @@ constexpr SNodeKind kQuadKind{
     .m_szDisplayName = "Quad",
     .m_pfnCreate = &CreateNodeOfKind<CQuadNode>,
     .m_szIcon = nullptr,
-    .m_uiFlags = NODE_KIND_ON_PARENT_BOX,
+    .m_uiFlags = NODE_KIND_ON_PARENT_BOX | NODE_KIND_ONE_PER_PARENT,
 };
 
 // The node offers nothing to draw or export: hidden, deleted or culled, or without a square.

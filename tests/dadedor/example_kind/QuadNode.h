@@ -27,13 +27,7 @@ public:
     float GetSize() const { return GetFloatValue(0); }
 
     // Placement: one node per parent, at the parent's place; no children below it.
-    bool IsOnePerParent() const override { return true; }
     void AttachToParent() override;
-    bool FindAttachPoint(float, float, int, LumVector3&, LumMatrix3&, LumMatrix3&, float&, float&,
-                         const SChildPlacement*, uint32_t, CGenerator*, bool) override
-    {
-        return false;
-    }
 
     // Geometry: the square, built once the node is placed.
     void BuildGeometry() override;

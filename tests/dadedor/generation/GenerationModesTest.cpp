@@ -24,9 +24,10 @@ constexpr uint32_t kSeedIndex = 11;
 class CShapedParent : public CGenTestNode
 {
 public:
+    const SNodeKind& GetKind() const override { return KindOfRules<CShapedParent>(); }
     void GetBendSamples(std::vector<std::pair<float, float>>& vSamples) const override { vSamples = m_vBends; }
     void GetBifurcationPoints(float fThreshold, float fSmoothing, float fHalfSpacing,
-                              std::vector<std::pair<float, float>>& vPoints) const override
+                              std::vector<std::pair<float, float>>& vPoints) const
     {
         m_afAsked[0] = fThreshold;
         m_afAsked[1] = fSmoothing;

@@ -148,14 +148,25 @@ public:
 
     // Template answers.
     bool IsTreeRoot() const override { return m_rules.m_bTree; }
-    const SNodeKind& GetKind() const override
+    const SNodeKind& GetKind() const override { return KindOfRules<CGenTestNode>(); }
+    // The kind of the rules (batched, one per parent, end only), children answered by TNode.
+    template <class TNode>
+    const SNodeKind& KindOfRules() const
     {
         static const SNodeKind s_batched{1000, "GenTestBatch", "CGenTestNode", "Gen Test", nullptr, nullptr,
                                          NODE_KIND_BATCHED};
-        return m_rules.m_bBatched ? s_batched : CNode::GetKind();
+        static const std::array<SNodeKind, 4> s_placements = [] {
+            std::array<SNodeKind, 4> a;
+            a.fill(NoNodeKind());
+            a[1].m_uiFlags = a[3].m_uiFlags = NODE_KIND_ONE_PER_PARENT;
+            a[2].m_uiFlags = NODE_KIND_END_ONLY;
+            a[3].m_uiFlags |= NODE_KIND_END_ONLY;
+            return a;
+        }();
+        if (m_rules.m_bBatched)
+            return KindWithChildren<TNode>(s_batched);
+        return KindWithChildren<TNode>(s_placements[(m_rules.m_bOnePerParent ? 1 : 0) | (m_rules.m_bEndOnly ? 2 : 0)]);
     }
-    bool IsOnePerParent() const override { return m_rules.m_bOnePerParent; }
-    bool IsEndOnly() const override { return m_rules.m_bEndOnly; }
     int GetSeedInsertPosition() const override { return m_rules.m_nSeedInsertPosition; }
     bool SharesPrimaryChoice(const NodePropertyTable&) const override { return m_rules.m_bSharesPrimary; }
     bool AllowsNoMaterial() const override { return m_rules.m_bAllowsNoMaterial; }
@@ -170,19 +181,19 @@ public:
     // Parent answers.
     float GetLength() const override { return m_fLength; }
     float GetSizeScalar() const override { return m_fSizeScalar; }
-    int GetEndCount() const override { return static_cast<int>(m_vEnds.size()); }
-    void GetEndInfo(int nEnd, SNodeEndInfo& info) const override
+    int GetEndCount() const { return static_cast<int>(m_vEnds.size()); }
+    void GetEndInfo(int nEnd, SNodeEndInfo& info) const
     {
         info = nEnd >= 0 && nEnd < static_cast<int>(m_vEnds.size()) ? m_vEnds[static_cast<size_t>(nEnd)] : SNodeEndInfo();
     }
-    void GetDefaultCountAndScale(int& nCount, float& fScale) const override
+    void GetDefaultCountAndScale(int& nCount, float& fScale) const
     {
         nCount = m_nSplits;
         fScale = m_fSplitPosition;
     }
-    bool UsesMeshAnchors() const override { return m_bAnchors; }
+    bool UsesMeshAnchors() const { return m_bAnchors; }
     void PlaceOnMeshAnchors(std::vector<SChildPlacement>& vPlacements, CGenerator* pGenerator, uint32_t, float fFirst,
-                            float fLast, int nChoice) override
+                            float fLast, int nChoice)
     {
         m_fAnchorFirst = fFirst;
         m_fAnchorLast = fLast;
@@ -200,7 +211,7 @@ public:
     // Children sit along the local z axis at t x length, turned about it by the angle.
     bool FindAttachPoint(float fPosition, float fAngle, int, LumVector3& vecPosition, LumMatrix3& matFrame,
                          LumMatrix3& matAttachFrame, float& fParameter, float& fRadius, const SChildPlacement*,
-                         uint32_t, CGenerator*, bool) override
+                         uint32_t, CGenerator*, bool)
     {
         if (m_bRefuseAttach)
             return false;

@@ -155,7 +155,7 @@ TEST(BatchedLeafTemplateTest, RecordsOrderAndAnswers)
     LumVector3 point;
     LumMatrix3 frame, attach;
     float fParameter = 0.0f, fRadius = 0.0f;
-    EXPECT_FALSE(node.FindAttachPoint(0.5f, 0.0f, -1, point, frame, attach, fParameter, fRadius, nullptr, 0, nullptr, true));
+    EXPECT_FALSE(AttachOf(node).FindAttachPoint(node, 0.5f, 0.0f, -1, point, frame, attach, fParameter, fRadius, nullptr, 0, nullptr, true));
     // An empty batch: no count, no pick.
     EXPECT_EQ(node.DescribeNodeCount(), "0");
     int32_t a = 7, b = 8;
@@ -490,7 +490,7 @@ TEST_F(BatchedLeafNodeTest, SeasonLightShinesFromTheAncestorsAttachPoint)
                 {
                     LumMatrix3 frame, attach;
                     float fParameter = 0.0f, fRadius = 0.0f;
-                    ASSERT_TRUE(pAncestor->FindAttachPoint(std::min(std::max(pOn->GetAbsoluteStartPercent(), 0.0f), 1.0f),
+                    ASSERT_TRUE(AttachOf(*pAncestor).FindAttachPoint(*pAncestor, std::min(std::max(pOn->GetAbsoluteStartPercent(), 0.0f), 1.0f),
                                                            0.0f, -1, reference, frame, attach, fParameter, fRadius,
                                                            nullptr, 0, nullptr, false));
                 }

@@ -41,11 +41,11 @@ TEST_F(NodeBaseTest, KindDefaultsOfTheInterface)
 {
     CTestNode node;
     EXPECT_FALSE(node.IsTreeRoot());
-    EXPECT_EQ(&node.CNode::GetKind(), &NoNodeKind());
+    EXPECT_STREQ(node.GetKind().m_szTypeName, NoNodeKind().m_szTypeName);
     EXPECT_EQ(node.GetKind().m_uiFlags, 0u);
     EXPECT_EQ(node.GetSeedKeyMode(), 7);
     float fSecond = 0.0f;
-    EXPECT_FLOAT_EQ(node.GetRadiusAt(0.5f, 0, fSecond), -1.0f);
+    EXPECT_FLOAT_EQ(AttachOf(node).GetRadiusAt(node, 0.5f, 0, fSecond), -1.0f);
     EXPECT_FLOAT_EQ(fSecond, -1.0f);
     EXPECT_EQ(node.GetValueIndexByOrder(42), 42);
     bool bFirst = false, bSecond = true;

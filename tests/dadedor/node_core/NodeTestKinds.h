@@ -110,7 +110,7 @@ public:
     // fraction of a turn) and tilted by 40 degrees.
     bool FindAttachPoint(float fPosition, float fAngle, int, LumVector3& vecPosition, LumMatrix3& matFrame,
                          LumMatrix3& matAttachFrame, float& fParameter, float& fRadius, const SChildPlacement*,
-                         uint32_t, CGenerator*, bool) override
+                         uint32_t, CGenerator*, bool)
     {
         ++m_nAttachQueries;
         if (m_bRefuseAttach)
@@ -205,7 +205,7 @@ inline const SNodeKind& CTestNode::GetKind() const
     static const TNodeColumns<CTestNode> s_columns{};
     static const CTestNodePasses s_passes{};
     static const SNodeKind s_kind{.m_pColumns = &s_columns, .m_pPasses = &s_passes};
-    return s_kind;
+    return KindWithChildren<CTestNode>(s_kind);
 }
 
 // Places m_nCount children evenly along each parent, turned by a draw from the shared random

@@ -28,11 +28,6 @@ public:
 
     LumTypeId GetTypeId() const override { return LumMakeTypeId(0x5441424Cu, 0u, 0u, 0u); }
     LumTypeId GetClassId() const override { return GetTypeId(); }
-    bool FindAttachPoint(float, float, int, LumVector3&, LumMatrix3&, LumMatrix3&, float&, float&,
-                         const SChildPlacement*, uint32_t, CGenerator*, bool) override
-    {
-        return false;
-    }
     void RegisterProperties() override
     {
         if (!Records().empty())

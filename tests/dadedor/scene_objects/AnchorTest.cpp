@@ -53,11 +53,6 @@ public:
         static PropertyRecordIndex s_index;
         return s_index;
     }
-    bool FindAttachPoint(float, float, int, LumVector3&, LumMatrix3&, LumMatrix3&, float&, float&,
-                         const SChildPlacement*, uint32_t, CGenerator*, bool) override
-    {
-        return false;
-    }
     void Invalidate() override { ++m_nInvalidations; }
 
     void Place(const LumVector3& position, const LumMatrix3& attach, const LumMatrix3& frame)

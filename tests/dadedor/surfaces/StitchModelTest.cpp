@@ -280,7 +280,7 @@ TEST_F(StitchModelTest, SpineCountFollowsTheStitchSpine)
         SCOPED_TRACE(c.pszName);
         if (c.bReset)
             pStitch->ResetStitch();
-        EXPECT_EQ(c.pNode->GetSpineCount(), c.nExpected);
+        EXPECT_EQ(AttachOf(*c.pNode).GetSpineCount(*c.pNode), c.nExpected);
     }
 }
 

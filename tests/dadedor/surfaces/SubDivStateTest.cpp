@@ -274,13 +274,13 @@ TEST_F(SubDivStateTest, ReferenceLength)
     const CNode* pTemplate = pBranches->m_pTemplate;
     ASSERT_TRUE(SampleModels::SetGeneratorValues(*pTrunk, {{"Spine:Length style", 0.0f}, {"Spine:Length", 8.0f}}));
     ASSERT_TRUE(SampleModels::SetGeneratorValues(*pBranches, {{"Spine:Length style", 0.0f}, {"Spine:Length", 2.0f}}));
-    EXPECT_FLOAT_EQ(pTemplate->GetReferenceLength(pBranches), 2.0f);
+    EXPECT_FLOAT_EQ(AttachOf(*pTemplate).GetReferenceLength(*pTemplate, pBranches), 2.0f);
     ASSERT_TRUE(SampleModels::SetGeneratorValues(*pBranches, {{"Spine:Length style", 1.0f}, {"Spine:Length %", 0.25f}}));
-    EXPECT_FLOAT_EQ(pTemplate->GetReferenceLength(pBranches), 2.0f);
+    EXPECT_FLOAT_EQ(AttachOf(*pTemplate).GetReferenceLength(*pTemplate, pBranches), 2.0f);
     ASSERT_TRUE(SampleModels::SetGeneratorValues(*pTrunk, {{"Spine:Length style", 1.0f}, {"Spine:Length %", 0.5f}}));
     // The trunk's parent is the cage generator, whose reference length is its own.
-    const float fCage = FindGenerator(model, "Cage")->m_pTemplate->GetReferenceLength(FindGenerator(model, "Cage"));
-    EXPECT_FLOAT_EQ(pTemplate->GetReferenceLength(pBranches), std::max(0.0f, fCage * 0.5f * 0.25f));
+    const float fCage = AttachOf(*FindGenerator(model, "Cage")->m_pTemplate).GetReferenceLength(*FindGenerator(model, "Cage")->m_pTemplate, FindGenerator(model, "Cage"));
+    EXPECT_FLOAT_EQ(AttachOf(*pTemplate).GetReferenceLength(*pTemplate, pBranches), std::max(0.0f, fCage * 0.5f * 0.25f));
 
     // Without a parent generator, and for relative generators that lead to each other (a file
     // may hold them: the editor keeps one link into each generator), 0.
@@ -289,10 +289,10 @@ TEST_F(SubDivStateTest, ReferenceLength)
     ASSERT_TRUE(pA != nullptr && pB != nullptr);
     for (CGenerator* pGenerator : {pA, pB})
         ASSERT_TRUE(SampleModels::SetGeneratorValues(*pGenerator, {{"Spine:Length style", 1.0f}, {"Spine:Length %", 0.5f}}));
-    EXPECT_EQ(pA->m_pTemplate->GetReferenceLength(pA), 0.0f);
+    EXPECT_EQ(AttachOf(*pA->m_pTemplate).GetReferenceLength(*pA->m_pTemplate, pA), 0.0f);
     ASSERT_NE(ObjectManager::CreateLink(&model, pB, pA), nullptr);
-    EXPECT_EQ(pA->m_pTemplate->GetReferenceLength(pA), 0.0f);
-    EXPECT_EQ(pB->m_pTemplate->GetReferenceLength(pB), 0.0f);
+    EXPECT_EQ(AttachOf(*pA->m_pTemplate).GetReferenceLength(*pA->m_pTemplate, pA), 0.0f);
+    EXPECT_EQ(AttachOf(*pB->m_pTemplate).GetReferenceLength(*pB->m_pTemplate, pB), 0.0f);
 }
 
 }  // namespace

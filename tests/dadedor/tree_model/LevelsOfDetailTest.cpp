@@ -240,7 +240,7 @@ TEST_F(LevelsOfDetailTest, KindsBuildTheirHigherLevels)
                 // Each level of the stitch's parent lost the region the stitch took from it.
                 for (CNode* p : vBuilt)
                 {
-                    auto* pParent = dynamic_cast<CBranchNode*>(p->GetParentNode()->GetSurfaceNode());
+                    auto* pParent = dynamic_cast<CBranchNode*>(AttachOf(*p->GetParentNode()).GetSurfaceNode(*p->GetParentNode()));
                     ASSERT_NE(pParent, nullptr);
                     for (int nLevel : {0, 1, 2})
                     {

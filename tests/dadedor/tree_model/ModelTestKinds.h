@@ -83,7 +83,7 @@ public:
     // fraction of a turn) and tilted by 40 degrees.
     bool FindAttachPoint(float fPosition, float fAngle, int, LumVector3& vecPosition, LumMatrix3& matFrame,
                          LumMatrix3& matAttachFrame, float& fParameter, float& fRadius, const SChildPlacement*,
-                         uint32_t, CGenerator*, bool) override
+                         uint32_t, CGenerator*, bool)
     {
         vecPosition = m_vecPosition + m_matFrame.GetRow(2) * (fPosition * GetLength());
         LumMatrix3 turn;
@@ -163,7 +163,7 @@ inline const SNodeKind& CModelTestNode::GetKind() const
 {
     static const CModelTestPasses s_passes{};
     static const SNodeKind s_kind{.m_pPasses = &s_passes};
-    return s_kind;
+    return KindWithChildren<CModelTestNode>(s_kind);
 }
 
 class CModelTestRoot : public CModelTestNode

@@ -25,7 +25,7 @@ uint32_t Bits(float f)
     return u;
 }
 
-std::vector<CModelTestNode*> ChildrenOf(const CNode* pNode)
+std::vector<CModelTestNode*> ChildNodesOf(const CNode* pNode)
 {
     std::vector<CModelTestNode*> v;
     for (LumDisplayObject* pChild : pNode->GetChildList())
@@ -40,7 +40,7 @@ std::vector<CModelTestNode*> ChildrenOf(const CNode* pNode)
 void CollectNodes(CModelTestNode* pNode, std::vector<CModelTestNode*>& vOut)
 {
     vOut.push_back(pNode);
-    for (CModelTestNode* pChild : ChildrenOf(pNode))
+    for (CModelTestNode* pChild : ChildNodesOf(pNode))
         CollectNodes(pChild, vOut);
 }
 
@@ -89,10 +89,10 @@ TEST_F(TreeModelComputeTest, GrowsLevelByLevelWithTheBoundsOfItsNodes)
 
     EXPECT_FALSE(m_pModel->IsComputeRequested());
     EXPECT_EQ(m_pModel->GetWalkOrder(), (std::vector<CGenerator*>{m_pTreeGen, pBranches, pTwigs}));
-    ASSERT_EQ(ChildrenOf(Root()).size(), 3u);
-    for (CModelTestNode* pBranch : ChildrenOf(Root()))
+    ASSERT_EQ(ChildNodesOf(Root()).size(), 3u);
+    for (CModelTestNode* pBranch : ChildNodesOf(Root()))
     {
-        EXPECT_EQ(ChildrenOf(pBranch).size(), 2u);
+        EXPECT_EQ(ChildNodesOf(pBranch).size(), 2u);
         EXPECT_TRUE(pBranch->HasSkin());
         EXPECT_EQ(pBranch->m_nBuilds, 1);
     }
@@ -166,13 +166,13 @@ TEST_F(TreeModelComputeTest, SuspendedComputingTouchesNoNode)
     AddTestGenerator(*m_pModel, m_pTreeGen, 3, 4.0f);
     m_pModel->ToggleComputing();
     ASSERT_TRUE(m_pModel->Compute());
-    EXPECT_TRUE(ChildrenOf(Root()).empty());
+    EXPECT_TRUE(ChildNodesOf(Root()).empty());
     EXPECT_EQ(Root()->m_nBuilds, 0);
     EXPECT_TRUE(m_pModel->IsComputeRequested());
 
     m_pModel->ToggleComputing();
     ASSERT_TRUE(m_pModel->Compute());
-    EXPECT_EQ(ChildrenOf(Root()).size(), 3u);
+    EXPECT_EQ(ChildNodesOf(Root()).size(), 3u);
     EXPECT_FALSE(m_pModel->IsComputeRequested());
 }
 
@@ -337,7 +337,7 @@ SModelState Snapshot(const CTreeModel& model)
         s.m_vNodeBits.push_back(static_cast<uint32_t>(
             std::find(generators.begin(), generators.end(), pNode->GetGenerator()) - generators.begin()));
         s.m_vNodeBits.push_back(pNode->m_uiSeedId);
-        s.m_vNodeBits.push_back(static_cast<uint32_t>(ChildrenOf(pNode).size()));
+        s.m_vNodeBits.push_back(static_cast<uint32_t>(ChildNodesOf(pNode).size()));
         const LumVector3 p = pNode->GetPosition();
         for (float f : {p.x, p.y, p.z, pNode->GetSizeScalar()})
             s.m_vNodeBits.push_back(Bits(f));

@@ -127,7 +127,7 @@ public:
     {
         static const SNodeKind s_kind{900, "ResetKind", "CResetKindNode", "Reset", &CreateNodeOfKind<CResetKindNode>,
                                       nullptr, NODE_KIND_COLLISION_RESET};
-        return s_kind;
+        return KindWithChildren<CResetKindNode>(s_kind);
     }
     std::string GetTypeName() const override { return "ResetKind"; }
     CNode* CreateInstance() const override { return new CResetKindNode(); }

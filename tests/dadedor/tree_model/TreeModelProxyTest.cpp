@@ -23,7 +23,7 @@ public:
     {
         static const SNodeKind s_proxy{1000, "TestProxy", "CCollidingTestNode", "", nullptr, nullptr, NODE_KIND_COLLIDER};
         static const SNodeKind s_leaf{1001, "TestLeaf", "CCollidingTestNode", "", nullptr, nullptr, NODE_KIND_LEAVES};
-        return m_bProxy ? s_proxy : s_leaf;
+        return KindWithChildren<CCollidingTestNode>(m_bProxy ? s_proxy : s_leaf);
     }
     float GetCollisionWeight() const override { return m_fWeight; }
     float GetCollisionRadius() const override { return m_fRadius; }

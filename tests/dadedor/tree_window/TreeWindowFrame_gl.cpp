@@ -220,7 +220,7 @@ TEST_F(TreeWindowFrameTest, AStrokeStartOnANodeFindsThePositionAndTurnOfThePoint
         LumVector3 p;
         LumMatrix3 turned, frame;
         float fParameter = 0.0f, fRadius = 0.0f;
-        ASSERT_TRUE(pTrunk->FindAttachPoint(c.m_fPosition, c.m_fAngle, -1, p, turned, frame, fParameter, fRadius,
+        ASSERT_TRUE(AttachOf(*pTrunk).FindAttachPoint(*pTrunk, c.m_fPosition, c.m_fAngle, -1, p, turned, frame, fParameter, fRadius,
                                             nullptr, 0, nullptr, false));
         // A point on the side the turned frame faces, just outside the bark.
         const LumVector3 side = turned.GetRow(0);
