@@ -19,6 +19,7 @@
 #include "dadedor/document/SurfaceSamples.h"
 #include "dadedor/document/TreeDocument.h"
 #include "dadedor/generation/Generator.h"
+#include "dadedor/node_core/NodeSubdivision.h"
 #include "dadedor/surfaces/BranchMeshNode.h"
 #include "dadedor/surfaces/CageNode.h"
 #include "dadedor/tree_model/TreeModel.h"
@@ -40,7 +41,7 @@ SSurfaceSamples& Samples()
         auto* p = new SSurfaceSamples;
         SurfaceSamples::BuildSurfaceSample(p->subd, "subd_tree", 0);
         SurfaceSamples::BuildSurfaceSample(p->meshes, "mesh_tree");
-        p->pCage = dynamic_cast<const CCageNode*>(p->subd.GetModel().GetRootNode()->GetCageNode());
+        p->pCage = dynamic_cast<const CCageNode*>(p->CageNodeOf(subd.GetModel().GetRootNode()));
         for (CGenerator* g : p->meshes.GetModel().GetGenerators())
             for (CNode* n : g->m_vNodes)
                 if (auto* m = dynamic_cast<CBranchMeshNode*>(n))

@@ -8,11 +8,14 @@
 #include "dadedor/node_core/NodeBones.h"
 #include "dadedor/node_core/NodeCapabilities.h"
 #include "dadedor/node_core/NodeCollisionPass.h"
+#include "dadedor/node_core/NodeColumns.h"
 #include "dadedor/node_core/NodeGeneratorEditing.h"
 #include "dadedor/node_core/NodeGeometry.h"
 #include "dadedor/node_core/NodeGrowth.h"
 #include "dadedor/node_core/NodeHandDrawing.h"
 #include "dadedor/node_core/NodeHandles.h"
+#include "dadedor/node_core/NodePasses.h"
+#include "dadedor/node_core/NodeSubdivision.h"
 #include "dadedor/node_core/NodeWind.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/node_core/ValueTable.h"
@@ -505,6 +508,40 @@ private:
     static const CBranchNode& Of(const CNode& node) { return static_cast<const CBranchNode&>(node); }
 };
 const CBranchGeneratorEditing kGeneratorEditing{};
+// The states of the node's properties.
+class CPropertyStates final : public CNodeColumns
+{
+public:
+    void UpdatePropertyStates(CNode& node) const override { static_cast<CBranchNode&>(node).UpdatePropertyStates(); }
+};
+const CPropertyStates kColumns{};
+// A welded branch's subtree follows a re-placed parent; the children of a SubD branch with
+// cage faces are placed one at a time.
+class CBranchPasses final : public CNodePasses
+{
+public:
+    bool PropagatesGeometryChange(const CNode& node) const override
+    {
+        return static_cast<const CBranchNode&>(node).PropagatesGeometryChange();
+    }
+    bool ComputesSequentially(const CNode& node) const override
+    {
+        return static_cast<const CBranchNode&>(node).ComputesSequentially();
+    }
+};
+const CBranchPasses kPasses{};
+// A SubD branch is a source of its ancestors' cage.
+class CBranchSubdivision final : public CNodeSubdivision
+{
+public:
+    CNode* GetCageNode(const CNode& node) const override { return Of(node).GetCageNode(); }
+    bool HasSubdivisionSkin(const CNode& node) const override { return Of(node).IsSubdSkin(); }
+    bool HasFailedCageAttach(const CNode& node) const override { return Of(node).HasFailedCageAttach(); }
+
+private:
+    static const CBranchNode& Of(const CNode& node) { return static_cast<const CBranchNode&>(node); }
+};
+const CBranchSubdivision kSubdivision{};
 const TNodeChildren<CBranchNode> kChildren{};
 const CBranchBones kBones{};
 // A branch answers its children's wind and colour along its spine.
@@ -629,6 +666,9 @@ constexpr SNodeKind kBranchKind{
     .m_pPropertyTables = &kPropertyTables,
     .m_pCollision = &kCollision,
     .m_pLevels = &kLevels,
+    .m_pColumns = &kColumns,
+    .m_pPasses = &kPasses,
+    .m_pSubdivision = &kSubdivision,
     .m_pChildren = &kChildren,
     .m_pBones = &kBones,
     .m_pWind = &kWind,

@@ -347,7 +347,6 @@ public:
     void EvaluateSeason(float& fSeason, bool& bDropped) const { fSeason = GetSeasonValue(bDropped); }
     // "Skin:Type" is one of the two SubD types.
     bool IsSubdSkin() const;
-    bool HasSubdivisionSkin() const override { return IsSubdSkin(); }
     // The child attachment at spine parameter fPosition and rotation fAngle (turns): position,
     // frame (turned about its Z axis), distance from the tree base and the radius limit. False
     // without a placed spine or when a mask of pGenerator (may be null) rejects the point.
@@ -648,7 +647,7 @@ public:
     void RecordGrowthWeld();
     // Hands cage faces this node's children cut back to the cage (faces built again) and
     // empties the list. Serialised with the cage cut.
-    void ReleaseCageFaces(std::vector<int32_t>& vFaces) override;
+    void ReleaseCageFaces(std::vector<int32_t>& vFaces);
     // This subdivision branch's cut faces handed back to the parent (the list is emptied).
     void ReleaseCutFaces(CNode* pParent);
     // A failed weld keeps the branch: per-node edits, a target parent or "Skin:Welding:Keep failed".
@@ -883,10 +882,10 @@ public:
     // The cage record's failed-attach flag; false without one.
     bool HasFailedCageAttach() const;
     // The cage node of the nearest ancestor that owns one, or null.
-    CNode* GetCageNode() const override;
+    CNode* GetCageNode() const;
     // A SubD branch with cage faces has its children placed one at a time, in order, so that
     // their cuts into its cage do not depend on the thread count.
-    bool ComputesSequentially() const override;
+    bool ComputesSequentially() const;
     // Moves the relaxed attachment corners (offsets and texture V) towards the smoothed
     // midpoints of the gap between the hole and the first ring.
     void SmoothAttachRing();
@@ -896,7 +895,6 @@ public:
     // first vertex from the hit face's U axis, the hole's boundary ring, the cut face indices
     // and this cage's texture period. Answers 0 cut, 1 conflict with a sibling (or a hole
     // whose boundary does not close), 3 no face hit, 4 no cage node or this cage failed.
-    using CNode::BuildSubdivisionCage;
     int BuildSubdivisionCage(LumVector3& vecStart, const LumMatrix3& matFrame, float fRadius, float fUpperSpread,
                              float fLowerSpread, bool bRectangular, float& fAngle,
                              std::vector<SCageVertexRecord>& vRing, std::vector<uint32_t>& vCutFaces,
@@ -918,12 +916,11 @@ public:
     // "Physics:Bones" becomes real-valued for the "Relative" bone style, integer-valued
     // otherwise: on a generator's table, and on the node's own property.
     void OnGeneratorPropertiesChanged(NodePropertyTable& vTable);
-    void UpdatePropertyStates() override;
+    void UpdatePropertyStates();
     // Record index of an older file's value order: -1 for the dropped 55, 56, 61 and 62.
     int GetValueIndexByOrder(int nOrder) const;
     // Branch and cap material rows into a target without rows; with bTextures the texture
     // coordinate settings too.
-    void CopyMaterialsFrom(CNode* pSource, CNode* pTarget, bool bTextures) override;
     // The end of a hand-drawn stroke: a longer stroke (or the generator's only node) sets
     // the generator's "Spine:Length:Absolute" to the drawn length.
     void FinishDrawing();
@@ -947,7 +944,7 @@ public:
     void SaveSkin();
     void RestoreSkin();
     // A re-placed parent marks a welded branch's geometry dirty.
-    bool PropagatesGeometryChange() const override { return m_bWeldActive; }
+    bool PropagatesGeometryChange() const { return m_bWeldActive; }
     // What children read of a plain branch (BranchNodeChildInputs.cpp): a hash of its own state
     // and values (but "Skin:Roll" and "Skin:Smooth", which reach children only through the spine
     // and skin), and per spine sample a hash of the sample and one of its ring. Unknown for other

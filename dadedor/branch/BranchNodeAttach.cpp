@@ -21,6 +21,7 @@
 #include "dadedor/details/TargetNode.h"
 #include "dadedor/node_core/GeometricTests.h"
 #include "dadedor/node_core/NodeCapabilities.h"
+#include "dadedor/node_core/NodeSubdivision.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumRay.h"
 
@@ -625,7 +626,7 @@ void CBranchNode::AttachToParent()
     m_nMaterialId = nMaterial;
     m_fRadiusScale = 1.0f;
     // 7. A parent whose own cage attachment failed keeps its children off.
-    if (pParent != nullptr && pParent->HasFailedCageAttach())
+    if (IsCageAttachFailed(pParent))
         return;
     // 8. An extension continues one of its parent's spines.
     const SSpineVertex* pParentTip = nullptr;
@@ -706,8 +707,9 @@ void CBranchNode::AttachToParent()
                 fUpper *= k;
             SBranchCage& cage = *m_pCage;
             cage.m_vecStartPoint = m_vecPosition;
-            if (pParent != nullptr && pParent->HasSubdivisionSkin() && !IsExtension())
+            if (HasSubdivisionSkin(pParent) && !IsExtension())
             {
+                // Only a branch parent has a cage to cut: any other has no spot at this position.
                 int nResult = 2;
                 if (auto* pBranch = dynamic_cast<CBranchNode*>(pParent))
                 {
@@ -716,10 +718,6 @@ void CBranchNode::AttachToParent()
                         cage.m_vecStartPoint, m_matFrame, m_fStartRadius, fUpper, fLower,
                         GetEnumValue(SKIN_TYPE) == SKIN_SUBD_RECTANGULAR, fAngle, cage.m_vAttachRing, cage.m_vCutFaces,
                         cage.m_fRingTexturePeriod);
-                }
-                else
-                {
-                    nResult = pParent->BuildSubdivisionCage();
                 }
                 if (nResult == 0 && m_pSubdivision)
                     CopyRingToCageRecords(cage.m_vAttachRing, m_pSubdivision->m_vCageRing);
@@ -801,8 +799,8 @@ void CBranchNode::ReleaseCutFaces(CNode* pParent)
     for (uint32_t uiFace : m_pCage->m_vCutFaces)
         if (uiFace <= static_cast<uint32_t>(INT32_MAX))
             vFaces.push_back(static_cast<int32_t>(uiFace));
-    if (pParent != nullptr)
-        pParent->ReleaseCageFaces(vFaces);
+    if (auto* pBranch = dynamic_cast<CBranchNode*>(pParent))
+        pBranch->ReleaseCageFaces(vFaces);
     m_pCage->m_vCutFaces.clear();
 }
 

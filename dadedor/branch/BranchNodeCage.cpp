@@ -10,6 +10,8 @@
 #include "dadedor/branch/BranchNode.h"
 #include "dadedor/node_core/GeometryHelpers.h"
 #include "dadedor/node_core/GeometricTests.h"
+#include "dadedor/node_core/NodeCapabilities.h"
+#include "dadedor/node_core/NodeSubdivision.h"
 
 namespace {
 
@@ -74,7 +76,7 @@ bool CBranchNode::HasFailedCageAttach() const { return m_pCage && m_pCage->m_bFa
 CNode* CBranchNode::GetCageNode() const
 {
     const CNode* pParent = GetParentNode();
-    return pParent != nullptr ? pParent->GetCageNode() : nullptr;
+    return CageNodeOf(pParent);
 }
 
 bool CBranchNode::ComputesSequentially() const
@@ -268,7 +270,8 @@ void CBranchNode::BuildSubdivisionInput()
 
     cage.m_cLimitSkin.ResetCounts();
     if (!cage.m_vFaces.empty() && !cage.m_bFailedAttach)
-        pCageNode->AddSubdivisionSource(this);
+        if (const CNodeCage* pCageKind = CageOf(pCageNode))
+            pCageKind->AddSource(*pCageNode, *this);
 }
 
 void CBranchNode::SmoothAttachRing()

@@ -146,7 +146,7 @@ bool CBranchNode::MeasureSpine(SSpineGrowth& g, SOrientedStart* pKept)
     const float r0 = g.r0 = m_fStartRadius;
     if (!bExtension && pParent != nullptr &&
         !(pParent->IsTreeRoot() || pParent->HasKindFlag(NODE_KIND_GROUND) || pParent->HasKindFlag(NODE_KIND_MESH_SURFACE) ||
-          pParent->ComputesInDeferredPass()) &&
+          pParent->HasKindFlag(NODE_KIND_DEFERRED_PASS)) &&
         3.0f * r0 > pParent->GetLength())
     {
         QueueMessage("1Parent too short to support branch (branch removed).");

@@ -163,17 +163,6 @@ int CBranchNode::GetValueIndexByOrder(int nOrder) const
     return nOrder - 4;
 }
 
-void CBranchNode::CopyMaterialsFrom(CNode* pSource, CNode* pTarget, bool bTextures)
-{
-    if (pSource == nullptr || pTarget == nullptr)
-        return;
-    CopyMaterialRowsIfOn(*pSource, *pTarget, "Geometry Types:Branch", "Materials:Branch");
-    CopyMaterialRowsIfOn(*pSource, *pTarget, "Geometry Types:Cap", "Materials:Cap");
-    if (!bTextures)
-        return;
-    CopyTextureTiling(pSource, pTarget);
-}
-
 void CBranchNode::FinishDrawing()
 {
     if (m_pGenerator == nullptr)

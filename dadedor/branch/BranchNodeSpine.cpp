@@ -9,6 +9,7 @@
 #include "dadedor/branch/BranchNode.h"
 #include "dadedor/branch/BranchPrefetch.h"
 #include "dadedor/node_core/GeometryHelpers.h"
+#include "dadedor/node_core/NodeSubdivision.h"
 #include "lumcommon_source/LumMatrixLanes.h"
 #include "lumcommon_source/LumSaturate.h"
 
@@ -230,7 +231,7 @@ void CBranchNode::BuildSpine(SBranchLodRecord& record, float fLodFraction)
     ApplyVertexColors(record);
 
     if (IsSubdSkin() && !m_pHandDrawn)
-        if (CNode* pParent = GetParentNode(); pParent != nullptr && pParent->HasSubdivisionSkin())
+        if (CNode* pParent = GetParentNode(); HasSubdivisionSkin(pParent))
         {
             const float fLimit = GetFloatValue(SUBDIVISION_SMOOTH) * m_fBranchRadius;
             size_t nDrop = 0;

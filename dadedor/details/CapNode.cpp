@@ -14,6 +14,8 @@
 #include "dadedor/node_core/NodeGeometry.h"
 #include "dadedor/node_core/NodeGrowth.h"
 #include "dadedor/node_core/NodeHandles.h"
+#include "dadedor/node_core/NodePasses.h"
+#include "dadedor/node_core/NodeSubdivision.h"
 #include "dadedor/node_core/NodeWind.h"
 #include "dadedor/node_core/PropertyHandle.h"
 #include "dadedor/node_core/SpineVertex.h"
@@ -198,14 +200,13 @@ int CCapNode::GetWindLevel() const
 
 bool CCapNode::UsesSubdivision() const
 {
-    const CNode* pParent = GetParentNode();
-    return pParent != nullptr && (pParent->IsSubdivided() || pParent->HasSubdivisionSkin());
+    return HasSubdivisionSkin(GetParentNode());
 }
 
 CNode* CCapNode::GetCageNode() const
 {
     const CNode* pParent = GetParentNode();
-    return pParent != nullptr ? pParent->GetCageNode() : nullptr;
+    return CageNodeOf(pParent);
 }
 
 const std::vector<SCageFaceRecord>* CCapNode::GetSubdivisionQuads() const
@@ -221,7 +222,7 @@ CNodeSkin* CCapNode::GetSubdivisionSkin(int nPart)
 bool CCapNode::IsSubdivisionAttachFailed() const
 {
     const CNode* pParent = GetParentNode();
-    return pParent != nullptr && pParent->HasFailedCageAttach();
+    return IsCageAttachFailed(pParent);
 }
 
 float CCapNode::GetArea() const
@@ -333,6 +334,23 @@ public:
     void ResetLightmapValues(CNode& node) const override { static_cast<CCapNode&>(node).ResetLightmapValues(); }
 };
 const CCapGeometry kGeometry{};
+// The collection meshes the node reads.
+class CPasses final : public CNodePasses
+{
+public:
+    void GetReadCollectionIds(const CNode& node, std::vector<int32_t>& vIds) const override
+    {
+        static_cast<const CCapNode&>(node).GetReadCollectionIds(vIds);
+    }
+};
+const CPasses kPasses{};
+// A cap on a SubD parent is a source of the parent's cage.
+class CCapSubdivision final : public CNodeSubdivision
+{
+public:
+    CNode* GetCageNode(const CNode& node) const override { return static_cast<const CCapNode&>(node).GetCageNode(); }
+};
+const CCapSubdivision kSubdivision{};
 constexpr SNodeKind kCapKind{
     .m_uiFileId = 10,
     .m_szTypeName = "Cap",
@@ -344,12 +362,14 @@ constexpr SNodeKind kCapKind{
     .m_uiFlags = NODE_KIND_ONE_PER_PARENT | NODE_KIND_END_ONLY,
     .m_pPropertyTables = &kPropertyTables,
     .m_pLevels = &kLevels,
+    .m_pPasses = &kPasses,
+    .m_pSubdivision = &kSubdivision,
+
     .m_pWind = &kWind,
     .m_pGrowth = &kGrowth,
     .m_pHandles = &kHandles,
     .m_pGeneratorEditing = &kGeneratorEditing,
-    .m_pGeometry = &kGeometry,
-};
+    .m_pGeometry = &kGeometry,};
 } // namespace
 
 const SNodeKind& CapKind()

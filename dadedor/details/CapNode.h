@@ -98,13 +98,12 @@ public:
     int GetMaterialValueIndex() const { return CapValue::MATERIAL; }
     int GetWindLevel() const;
     void ResetLightmapValues();
-    bool IsSubdivided() const override { return false; }
     // Whether the parent's skin is a subdivision surface (its cage then takes the cap's quads);
     // false without a parent.
     bool UsesSubdivision() const;
     bool IsSubdivisionAttachFailed() const;
     // The parent's cage node; null without one.
-    CNode* GetCageNode() const override;
+    CNode* GetCageNode() const;
     // The quads handed to the cage by the last build (band quads, part 0, then cap-surface
     // quads, part 1); null when none were.
     const std::vector<SCageFaceRecord>* GetSubdivisionQuads() const;

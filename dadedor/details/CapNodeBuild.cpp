@@ -275,7 +275,8 @@ void CCapNode::AddSubdivisionQuads()
     }
     EmptySkins(m_sLod0);
     if (!m_vecSubdivisionQuads.empty())
-        pCage->AddSubdivisionSource(this);
+        if (const CNodeCage* pCageKind = CageOf(pCage))
+            pCageKind->AddSource(*pCage, *this);
 }
 
 void CCapNode::BuildLod(int nIndex, float fFactor, bool bRemove)

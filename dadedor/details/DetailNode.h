@@ -39,7 +39,7 @@ public:
 
     // ---- Collections ----
     // The generator's collection ids (a kind that reads a mesh adds it).
-    void GetReadCollectionIds(std::vector<int32_t>& vIds) const override { this->GetGeneratorCollectionIds(vIds); }
+    void GetReadCollectionIds(std::vector<int32_t>& vIds) const { this->GetGeneratorCollectionIds(vIds); }
     // Runs inside the parallel compute: marks the node; the level's finish, which visits the
     // nodes one at a time in level order, hands its skins over (TKind::AddCollectionSkins).
     void UpdateMaterials()

@@ -11,10 +11,12 @@
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/NodeCapabilities.h"
 #include "dadedor/node_core/NodeCollisionPass.h"
+#include "dadedor/node_core/NodeColumns.h"
 #include "dadedor/node_core/NodeGeneratorEditing.h"
 #include "dadedor/node_core/NodeGeometry.h"
 #include "dadedor/node_core/NodeGrowth.h"
 #include "dadedor/node_core/NodeHandles.h"
+#include "dadedor/node_core/NodePasses.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumBezierSpline.h"
@@ -224,9 +226,7 @@ void CFinNode::SetColumnOverride(int nIndex, int32_t nValue)
         m_aiAuxiliary[1] = nValue;
 }
 
-bool CFinNode::HasNoColumnOverride(int nIndex) const { return nIndex != 0 || m_aiAuxiliary[1] == 0; }
-
-void CFinNode::GetColumnOverride(int32_t& nOut, int nIndex) const { nOut = nIndex == 0 ? m_aiAuxiliary[1] : 0; }
+int32_t CFinNode::GetColumnOverride(int nIndex) const { return nIndex == 0 ? m_aiAuxiliary[1] : 0; }
 
 int32_t CFinNode::GetResolvedAuxiliaryValue() const { return ResolveIntOverride(m_aiAuxiliary[0], m_aiAuxiliary[1]); }
 
@@ -301,6 +301,17 @@ public:
     }
 };
 const CFinGeometry kGeometry{};
+const TNodeColumns<CFinNode> kColumns{};
+// The collection meshes the node reads.
+class CPasses final : public CNodePasses
+{
+public:
+    void GetReadCollectionIds(const CNode& node, std::vector<int32_t>& vIds) const override
+    {
+        static_cast<const CFinNode&>(node).GetReadCollectionIds(vIds);
+    }
+};
+const CPasses kPasses{};
 constexpr SNodeKind kFinKind{
     .m_uiFileId = 12,
     .m_szTypeName = "Fin",
@@ -312,12 +323,14 @@ constexpr SNodeKind kFinKind{
     .m_uiFlags = NODE_KIND_COLLISION_PASS,
     .m_pPropertyTables = &kPropertyTables,
     .m_pLevels = &kLevels,
+    .m_pColumns = &kColumns,
+    .m_pPasses = &kPasses,
+
     .m_pGrowth = &kGrowth,
     .m_pCollisionPass = &kCollisionPass,
     .m_pHandles = &kHandles,
     .m_pGeneratorEditing = &kGeneratorEditing,
-    .m_pGeometry = &kGeometry,
-};
+    .m_pGeometry = &kGeometry,};
 } // namespace
 
 const SNodeKind& FinKind()

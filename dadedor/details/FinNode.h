@@ -182,9 +182,8 @@ public:
     // "AltOffset" when the override is not 0.
     void SaveXml(LumMasterXMLInterface& xml) override;
     void LoadXml(LumMasterXMLInterface& xml) override;
-    void SetColumnOverride(int nIndex, int32_t nValue) override;
-    bool HasNoColumnOverride(int nIndex) const override;
-    void GetColumnOverride(int32_t& nOut, int nIndex) const override;
+    void SetColumnOverride(int nIndex, int32_t nValue);
+    int32_t GetColumnOverride(int nIndex) const;
     // Override 0: the base; -1 gives 0; -2 stays; any other override.
     int32_t GetResolvedAuxiliaryValue() const;
     int32_t GetMeshAssetValue() const { return m_nMesh; }
@@ -234,7 +233,7 @@ public:
     void AddCollectionSkins();
     void AddToLeafCollision(LeafCollisionPassMap& map);
     // Its mesh and its generator's collection ids.
-    void GetReadCollectionIds(std::vector<int32_t>& vIds) const override;
+    void GetReadCollectionIds(std::vector<int32_t>& vIds) const;
     // Handles (FinNodeHandles.cpp): five rings about the fin's centre, position and rotation.
     void FillManipulators(std::vector<SPropertyHandle>& vHandles);
 

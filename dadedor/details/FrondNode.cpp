@@ -11,10 +11,12 @@
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generators/ReadyToCompute.h"
 #include "dadedor/node_core/NodeCollisionPass.h"
+#include "dadedor/node_core/NodeColumns.h"
 #include "dadedor/node_core/NodeGeneratorEditing.h"
 #include "dadedor/node_core/NodeGeometry.h"
 #include "dadedor/node_core/NodeGrowth.h"
 #include "dadedor/node_core/NodeHandles.h"
+#include "dadedor/node_core/NodePasses.h"
 #include "dadedor/node_core/NodeWind.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/tree_model/TreeModel.h"
@@ -273,14 +275,7 @@ void CFrondNode::SetColumnOverride(int nIndex, int32_t nValue)
         m_aiClassValues[1] = nValue;
 }
 
-bool CFrondNode::HasNoColumnOverride(int nIndex) const { return nIndex != 0 || m_aiClassValues[1] == 0; }
-
-void CFrondNode::GetColumnOverride(int32_t& nOut, int nIndex) const { nOut = nIndex == 0 ? m_aiClassValues[1] : 0; }
-
-void CFrondNode::CopyMaterialsFrom(CNode* pSource, CNode* pTarget, bool bFlag)
-{
-    DetailKinds::CopyLeafTypeList(pSource, pTarget, bFlag);
-}
+int32_t CFrondNode::GetColumnOverride(int nIndex) const { return nIndex == 0 ? m_aiClassValues[1] : 0; }
 
 // ---- Kind answers ----
 
@@ -352,6 +347,8 @@ private:
     static CFrondNode& Of(CNode& node) { return static_cast<CFrondNode&>(node); }
 };
 const CFrondGeneratorEditing kGeneratorEditing{};
+const TNodeColumns<CFrondNode> kColumns{};
+const TNodeCollectionPasses<CFrondNode> kPasses{};
 const TNodeChildren<CFrondNode> kChildren{};
 // A frond answers its children's wind and colour along its surface.
 class CFrondWind final : public TNodeAnchorColor<CFrondNode>
@@ -390,6 +387,8 @@ constexpr SNodeKind kFrondKind{
     .m_szIcon = "generator_new_frond.tga",
     .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_LEAVES | NODE_KIND_COLLISION_RESET | NODE_KIND_WIND_LEVELS | NODE_KIND_COLLISION_PASS | NODE_KIND_ONE_PER_PARENT,
     .m_pPropertyTables = &kPropertyTables,
+    .m_pColumns = &kColumns,
+    .m_pPasses = &kPasses,
     .m_pChildren = &kChildren,
     .m_pWind = &kWind,
     .m_pGrowth = &kGrowth,

@@ -157,18 +157,16 @@ public:
     // The node base's data, then "AltOffset" when the mesh override is not 0.
     void SaveXml(LumMasterXMLInterface& xml) override;
     void LoadXml(LumMasterXMLInterface& xml) override;
-    void SetColumnOverride(int nIndex, int32_t nValue) override;
-    bool HasNoColumnOverride(int nIndex) const override;
-    void GetColumnOverride(int32_t& nOut, int nIndex) const override;
+    void SetColumnOverride(int nIndex, int32_t nValue);
+    void GetColumnOverride(int32_t& nOut, int nIndex) const;
     int32_t GetMeshAssetValue() const { return m_nMeshId; }
     int GetMaterialValueIndex() const { return FrondValue::MATERIAL; }
-    void CopyMaterialsFrom(CNode* pSource, CNode* pTarget, bool bFlag) override;
 
     // ---- Kind answers ----
     bool UsesMeshAnchors() const { return true; }
     // The shared readiness test, and in pass 0 also false while the frond's own mesh is a
     // collection mesh still being built.
-    bool AcceptsPass(int nPass) const override;
+    bool AcceptsPass(int nPass) const;
     void ApplyCollisionPass(void* pPassData, bool bParallel);
     // Frond width times the parent-spine length of the last frond point; 0 without points.
     float GetLength() const override;
@@ -229,7 +227,7 @@ public:
     // Level 0's first skin (as a frond, kind 6) unless excluded or empty.
     void AddCollectionSkins();
     // Its mesh and its generator's collection ids.
-    void GetReadCollectionIds(std::vector<int32_t>& vIds) const override;
+    void GetReadCollectionIds(std::vector<int32_t>& vIds) const;
     // Appends the frond's entry (nothing for "Nothing", a hidden node or an empty skin).
     void AddToLeafCollision(LeafCollisionPassMap& map);
     // The season value in 0..1.

@@ -15,6 +15,7 @@
 #include "dadedor/node_core/NodeGeometry.h"
 #include "dadedor/node_core/NodeGrowth.h"
 #include "dadedor/node_core/NodeHandles.h"
+#include "dadedor/node_core/NodePasses.h"
 #include "dadedor/node_core/PropertyHandle.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/tree_geometry/GeometryChunk.h"
@@ -175,11 +176,6 @@ void CKnotNode::LoadXml(LumMasterXMLInterface& xml)
 {
     CNode::LoadXml(xml);
     Invalidate();
-}
-
-void CKnotNode::CopyMaterialsFrom(CNode* pSource, CNode* pTarget, bool bFlag)
-{
-    DetailKinds::CopyLeafTypeList(pSource, pTarget, bFlag);
 }
 
 // ---- Kind answers ----
@@ -473,6 +469,7 @@ private:
 const CKnotGeneratorEditing kGeneratorEditing{};
 // A knot's skins.
 const TDetailGeometry<CKnotNode> kGeometry{};
+const TNodeCollectionPasses<CKnotNode> kPasses{};
 constexpr SNodeKind kKnotKind{
     .m_uiFileId = 11,
     .m_szTypeName = "Knot",
@@ -483,11 +480,12 @@ constexpr SNodeKind kKnotKind{
     .m_szIcon = "generator_knot.tga",
     .m_uiFlags = 0,
     .m_pPropertyTables = &kPropertyTables,
+    .m_pPasses = &kPasses,
+
     .m_pGrowth = &kGrowth,
     .m_pHandles = &kHandles,
     .m_pGeneratorEditing = &kGeneratorEditing,
-    .m_pGeometry = &kGeometry,
-};
+    .m_pGeometry = &kGeometry,};
 } // namespace
 
 const SNodeKind& KnotKind()

@@ -156,12 +156,11 @@ public:
     static void FillPropertyGroups(std::vector<SPropertyGroup>& vGroups, bool bGeneratorsEdited);
     void ResetLightmapScalars(NodePropertyTable& vTable);
     void LoadXml(LumMasterXMLInterface& xml) override;
-    void CopyMaterialsFrom(CNode* pSource, CNode* pTarget, bool bFlag) override;
 
     // ---- Kind answers ----
     float GetLength() const override { return m_fExtent; }
     float GetArea() const;
-    bool AcceptsPass(int nPass) const override;
+    bool AcceptsPass(int nPass) const;
 
     // ---- Placement, growth, output (KnotNode.cpp) ----
     void AttachToParent();

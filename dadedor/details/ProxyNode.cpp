@@ -18,6 +18,7 @@
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/NodeCapabilities.h"
 #include "dadedor/node_core/NodeCollisionPass.h"
+#include "dadedor/node_core/NodeColumns.h"
 #include "dadedor/node_core/NodeGeneratorEditing.h"
 #include "dadedor/node_core/NodeGeometry.h"
 #include "dadedor/node_core/NodeHandles.h"
@@ -124,9 +125,7 @@ void CProxyNode::SetColumnOverride(int nIndex, int32_t nValue)
         m_nGeometryOverride = nValue;
 }
 
-bool CProxyNode::HasNoColumnOverride(int nIndex) const { return nIndex != 0 || m_nGeometryOverride == 0; }
-
-void CProxyNode::GetColumnOverride(int32_t& nOut, int nIndex) const { nOut = nIndex == 0 ? m_nGeometryOverride : 0; }
+int32_t CProxyNode::GetColumnOverride(int nIndex) const { return nIndex == 0 ? m_nGeometryOverride : 0; }
 
 int32_t CProxyNode::GetGeometryId() const { return ResolveIntOverride(m_nGeneratedGeometry, m_nGeometryOverride); }
 
@@ -498,6 +497,7 @@ public:
     }
 };
 const CProxyGeometry kGeometry{};
+const TNodeColumns<CProxyNode> kColumns{};
 constexpr SNodeKind kProxyKind{
     .m_uiFileId = 4,
     .m_szTypeName = "Proxy",
@@ -509,12 +509,13 @@ constexpr SNodeKind kProxyKind{
     .m_uiFlags = NODE_KIND_LEGACY | NODE_KIND_COLLIDER | NODE_KIND_CULLS_PROXIES,
     .m_pPropertyTables = &kPropertyTables,
     .m_pMeshDrop = &kMeshDrop,
+    .m_pColumns = &kColumns,
+
     .m_pCollisionPass = &kCollisionPass,
     .m_pWorldBuilding = &kWorldBuilding,
     .m_pHandles = &kHandles,
     .m_pGeneratorEditing = &kGeneratorEditing,
-    .m_pGeometry = &kGeometry,
-};
+    .m_pGeometry = &kGeometry,};
 } // namespace
 
 const SNodeKind& ProxyKind()

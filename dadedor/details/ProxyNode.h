@@ -71,9 +71,8 @@ public:
     // No mesh row is no fault: a disc zone, a spike proxy.
     bool AllowsNoMaterial() const { return true; }
     int32_t GetMeshAssetValue() const { return GetGeometryId(); }
-    void SetColumnOverride(int nIndex, int32_t nValue) override;
-    bool HasNoColumnOverride(int nIndex) const override;
-    void GetColumnOverride(int32_t& nOut, int nIndex) const override;
+    void SetColumnOverride(int nIndex, int32_t nValue);
+    void GetColumnOverride(int32_t& nOut, int nIndex) const;
     bool IsPropertyShown(LumProperty* pProperty) override;
     void SaveXml(LumMasterXMLInterface& xml) override;
     void LoadXml(LumMasterXMLInterface& xml) override;

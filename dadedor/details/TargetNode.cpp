@@ -14,6 +14,7 @@
 #include "dadedor/generators/ReadyToCompute.h"
 #include "dadedor/node_core/NodeGeneratorEditing.h"
 #include "dadedor/node_core/NodeGeometry.h"
+#include "dadedor/node_core/NodePasses.h"
 #include "dadedor/node_core/SkinVertex.h"
 #include "lumcommon_source/LumMasterXMLInterface.h"
 #include "lumcommon_source/LumQuaternion.h"
@@ -502,6 +503,16 @@ private:
     static CTargetNode& Of(CNode& node) { return static_cast<CTargetNode&>(node); }
 };
 const CTargetGeneratorEditing kGeneratorEditing{};
+// The passes the node takes part in.
+class CPasses final : public CNodePasses
+{
+public:
+    bool AcceptsPass(const CNode& node, int nPass) const override
+    {
+        return static_cast<const CTargetNode&>(node).AcceptsPass(nPass);
+    }
+};
+const CPasses kPasses{};
 const TNodeChildren<CTargetNode> kChildren{};
 const TNodePropertyTables<CTargetNode> kPropertyTables{};
 // A target's indicator, drawn only.
@@ -526,6 +537,7 @@ constexpr SNodeKind kTargetKind{
     .m_szIcon = "generator_target.tga",
     .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_BETA | NODE_KIND_SELECTION_ANCHOR | NODE_KIND_ON_PARENT_BOX,
     .m_pPropertyTables = &kPropertyTables,
+    .m_pPasses = &kPasses,
     .m_pChildren = &kChildren,
     .m_pGeneratorEditing = &kGeneratorEditing,
     .m_pGeometry = &kGeometry,

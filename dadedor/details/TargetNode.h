@@ -66,7 +66,7 @@ public:
     CNode* GetSurfaceNode();
     bool CastRayOnSkin(const SLumRay& ray, CSkinVertex& hitVertex, SSkinHitRecord& hit, float fSearchLength,
                        const std::array<int32_t, 3>* pHint) const;
-    bool AcceptsPass(int nPass) const override;
+    bool AcceptsPass(int nPass) const;
     bool IsPropertyShown(LumProperty* pProperty) override;
     bool GetPropertyState(LumProperty* pProperty, NodePropertyTable& vTable, bool bHandDrawn,
                           bool bVertexColors);

@@ -17,9 +17,11 @@
 #include "dadedor/node_core/NodeBones.h"
 #include "dadedor/node_core/NodeCapabilities.h"
 #include "dadedor/node_core/NodeChanges.h"
+#include "dadedor/node_core/NodeColumns.h"
 #include "dadedor/node_core/NodeGeneratorEditing.h"
 #include "dadedor/node_core/NodeGeometry.h"
 #include "dadedor/node_core/NodeHandles.h"
+#include "dadedor/node_core/NodePasses.h"
 #include "dadedor/node_core/PropertyHandle.h"
 #include "dadedor/node_core/NodeForces.h"
 #include "dadedor/node_core/SplineProperty.h"
@@ -257,9 +259,7 @@ void CZoneNode::SetColumnOverride(int nIndex, int32_t nValue)
         m_nOwnMeshId = nValue;
 }
 
-bool CZoneNode::HasNoColumnOverride(int nIndex) const { return nIndex != 0 || m_aiOverride[0] == 0; }
-
-void CZoneNode::GetColumnOverride(int32_t& nOut, int nIndex) const { nOut = nIndex == 0 ? m_aiOverride[0] : 0; }
+int32_t CZoneNode::GetColumnOverride(int nIndex) const { return nIndex == 0 ? m_aiOverride[0] : 0; }
 
 void CZoneNode::OnGeneratorAssetsAssigned(NodePropertyTable& vTable)
 {
@@ -638,6 +638,8 @@ private:
     static const CZoneNode& Of(const CNode& node) { return static_cast<const CZoneNode&>(node); }
 };
 const CZoneGeneratorEditing kGeneratorEditing{};
+const TNodeColumns<CZoneNode> kColumns{};
+const TNodeCollectionPasses<CZoneNode> kPasses{};
 const TNodeChildren<CZoneNode> kChildren{};
 // A zone widens the extents under the world-building bit.
 class CZoneWorldBuilding final : public CNodeWorldBuilding
@@ -696,6 +698,8 @@ constexpr SNodeKind kZoneKind{
     .m_pPropertyTables = &kPropertyTables,
     .m_pChanges = &kChanges,
     .m_pMeshDrop = &kMeshDrop,
+    .m_pColumns = &kColumns,
+    .m_pPasses = &kPasses,
     .m_pChildren = &kChildren,
     .m_pWorldBuilding = &kWorldBuilding,
     .m_pHandles = &kHandles,

@@ -156,8 +156,8 @@ public:
     }
     void FinishLevel();
     // Its zone mesh, its active forces' meshes and its generator's collection ids.
-    void GetReadCollectionIds(std::vector<int32_t>& vIds) const override;
-    bool AcceptsPass(int nPass) const override;
+    void GetReadCollectionIds(std::vector<int32_t>& vIds) const;
+    bool AcceptsPass(int nPass) const;
     // Ray queries through the zone land on its zone mesh (mesh mode only).
     bool CastRayOnSkin(const SLumRay& ray, CSkinVertex& hitVertex, SSkinHitRecord& hit, float fSearchLength,
                        const std::array<int32_t, 3>* pHint) const;
@@ -168,9 +168,8 @@ public:
     bool AllowsNoMaterial() const { return true; }
     // The library's masks changed (CNodeChanges::OnMasksChanged): empties the mask cache.
     void DropMaskCache();
-    void SetColumnOverride(int nIndex, int32_t nValue) override;
-    bool HasNoColumnOverride(int nIndex) const override;
-    void GetColumnOverride(int32_t& nOut, int nIndex) const override;
+    void SetColumnOverride(int nIndex, int32_t nValue);
+    void GetColumnOverride(int32_t& nOut, int nIndex) const;
     void OnGeneratorAssetsAssigned(NodePropertyTable& vTable);
     // "Lightmap:Weight" of the generator back to 1 with one flat curve.
     void ResetLightmapScalars(NodePropertyTable& vTable);

@@ -152,7 +152,7 @@ void CGenerator::CopyNodesTo(size_t& nCursor, std::vector<CNode*>& vOut) const
 
 bool CGenerator::HasDeferredNodes() const
 {
-    return m_pTemplate != nullptr && m_pTemplate->ComputesInDeferredPass();
+    return m_pTemplate != nullptr && m_pTemplate->HasKindFlag(NODE_KIND_DEFERRED_PASS);
 }
 
 void CGenerator::StoreSelectionAsCollection()

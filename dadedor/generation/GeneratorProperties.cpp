@@ -9,6 +9,7 @@
 #include "dadedor/generation/GenerationAlgorithms.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/Node.h"
+#include "dadedor/node_core/NodeColumns.h"
 #include "dadedor/node_core/NodeGeneratorEditing.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/tree_model/TreeModel.h"
@@ -572,7 +573,8 @@ bool CGenerator::IsPropertyShown(LumProperty* pProperty)
         // Seeds shown by the generator's properties are asked with the generator set.
         CGenerator* pPrevious = m_pTemplate->GetGenerator();
         m_pTemplate->SetGenerator(this);
-        const bool bVisible = m_pTemplate->IsSeedVisible(nSeed);
+        const CNodeColumns* pColumns = ColumnsOf(m_pTemplate);
+        const bool bVisible = pColumns == nullptr || pColumns->IsSeedVisible(*m_pTemplate, nSeed);
         m_pTemplate->SetGenerator(pPrevious);
         return bVisible;
     }

@@ -8,6 +8,7 @@
 #include "dadedor/node_core/Node.h"
 #include "dadedor/node_core/NodeGeometry.h"
 #include "dadedor/node_core/NodeSkin.h"
+#include "dadedor/node_core/NodeSubdivision.h"
 #include "dadedor/tree_model/ModelDrawState.h"
 #include "dadedor/tree_model/RenderKinds.h"
 #include "dadedor/tree_model/SceneStatistics.h"
@@ -227,7 +228,7 @@ void CGenerator::AccumulateStatistics(int nLevel, SSceneStatistics& totals, SSce
 {
     // The Tree and cage generators count their deferred nodes only (none drawn here); SubDiv
     // nodes are deferred but draw their skins.
-    if (m_pTemplate != nullptr && m_pTemplate->ComputesInDeferredPass() && !m_pTemplate->HasSubdivisionSkin())
+    if (m_pTemplate != nullptr && m_pTemplate->HasKindFlag(NODE_KIND_DEFERRED_PASS) && !HasSubdivisionSkin(m_pTemplate))
         return;
     const uint32_t uiFlags = ModelDrawFlags(m_pModel);
     const bool bNodeEditing = InNodeEditing();

@@ -14,6 +14,7 @@
 #include "dadedor/node_core/NodeGeometry.h"
 #include "dadedor/node_core/NodeHandles.h"
 #include "dadedor/node_core/NodePropertyTables.h"
+#include "dadedor/node_core/NodeSubdivision.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumFormat.h"
@@ -903,6 +904,13 @@ private:
     static CStartNode& Of(CNode& node) { return static_cast<CStartNode&>(node); }
 };
 const CTreeGeneratorEditing kGeneratorEditing{};
+// The Tree's own cage.
+class CTreeSubdivision final : public CNodeSubdivision
+{
+public:
+    CNode* GetCageNode(const CNode& node) const override { return static_cast<const CStartNode&>(node).GetCageNode(); }
+};
+const CTreeSubdivision kSubdivision{};
 const TNodeChildren<CStartNode> kChildren{};
 
 // The Tree's tables: its record table, order and physics seed; its setters react to the values
@@ -986,10 +994,11 @@ constexpr SNodeKind kTreeKind{
     .m_classId = LumMakeTypeId(0x54524545u, 0x524F4F54u, 0x5354524Eu, 0x4F444531u),
     .m_pfnCreate = &CreateNodeOfKind<CStartNode>,
     .m_szIcon = "generator_tree.tga",
-    .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_GROUND | NODE_KIND_READS_ANCESTOR_SKINS | NODE_KIND_TREE_ROOT,
+    .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_GROUND | NODE_KIND_READS_ANCESTOR_SKINS | NODE_KIND_TREE_ROOT | NODE_KIND_DEFERRED_PASS,
     .m_pPropertyTables = &kPropertyTables,
     .m_pChanges = &kChanges,
     .m_pTreeSettings = &kTreeSettings,
+    .m_pSubdivision = &kSubdivision,
     .m_pChildren = &kChildren,
     .m_pHandles = &kHandles,
     .m_pGeneratorEditing = &kGeneratorEditing,

@@ -203,12 +203,12 @@ public:
                          LumMatrix3& matFrame, LumMatrix3& matAttachFrame, float& fParameter, float& fRadius,
                          const SChildPlacement* pPlacement, uint32_t uiSeedId, CGenerator* pGenerator,
                          bool bFlag);
-    bool ComputesInDeferredPass() const override { return true; }
     // The Tree's own subdivision cage (made by the registered cage kind; null without one). It
     // takes the Tree's generator (PassGeneratorToCage, from SetGenerator) and is placed with
     // the Tree.
-    CNode* GetCageNode() const override { return m_pCage.get(); }
+    CNode* GetCageNode() const { return m_pCage.get(); }
     void PassGeneratorToCage(CGenerator* pGenerator);
+    // takes the Tree's generator and is placed with the Tree.
 
     // ---- XML: the node default, then the radius and the keys written for other readers ----
     void SaveXml(LumMasterXMLInterface& xml) override;

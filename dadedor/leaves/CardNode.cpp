@@ -13,6 +13,7 @@
 #include "dadedor/node_core/MeshRenderBuffer.h"
 #include "dadedor/node_core/NodeCapabilities.h"
 #include "dadedor/node_core/NodeCollisionPass.h"
+#include "dadedor/node_core/NodeColumns.h"
 #include "dadedor/node_core/NodeGeneratorEditing.h"
 #include "dadedor/node_core/NodeGeometry.h"
 #include "dadedor/node_core/NodeHandles.h"
@@ -172,6 +173,7 @@ private:
     static const CCardNode& Of(const CNode& node) { return static_cast<const CCardNode&>(node); }
 };
 const CCardGeneratorEditing kGeneratorEditing{};
+const TNodeColumns<CCardNode> kColumns{};
 const TNodeChildren<CCardNode> kChildren{};
 const TNodeAnchorColor<CCardNode> kWind{};
 const TNodeLeafCollision<CCardNode> kCollisionPass{};
@@ -190,6 +192,7 @@ constexpr SNodeKind kCardKind{
     .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_LEAVES | NODE_KIND_COLLISION_PASS,
     .m_pPropertyTables = &kPropertyTables,
     .m_pLevels = &kLevels,
+    .m_pColumns = &kColumns,
     .m_pChildren = &kChildren,
     .m_pWind = &kWind,
     .m_pCollisionPass = &kCollisionPass,

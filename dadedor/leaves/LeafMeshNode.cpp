@@ -12,6 +12,7 @@
 #include "dadedor/leaves/LeafValues.h"
 #include "dadedor/node_core/NodeCapabilities.h"
 #include "dadedor/node_core/NodeCollisionPass.h"
+#include "dadedor/node_core/NodeColumns.h"
 #include "dadedor/node_core/NodeGeneratorEditing.h"
 #include "dadedor/node_core/NodeGeometry.h"
 #include "dadedor/node_core/NodeGrowth.h"
@@ -318,6 +319,7 @@ private:
     static const CLeafMeshNode& Of(const CNode& node) { return static_cast<const CLeafMeshNode&>(node); }
 };
 const CLeafMeshGeneratorEditing kGeneratorEditing{};
+const TNodeColumns<CLeafMeshNode> kColumns{};
 const TNodeChildren<CLeafMeshNode> kChildren{};
 // A leaf mesh answers its children's wind lock and colour at its anchors.
 class CLeafMeshWind final : public TNodeAnchorColor<CLeafMeshNode>
@@ -354,6 +356,7 @@ constexpr SNodeKind kLeafMeshKind{
     .m_pPropertyTables = &kPropertyTables,
     .m_pCollision = &kCollision,
     .m_pLevels = &kLevels,
+    .m_pColumns = &kColumns,
     .m_pChildren = &kChildren,
     .m_pWind = &kWind,
     .m_pGrowth = &kGrowth,

@@ -11,9 +11,11 @@
 #include "dadedor/generation/PropertyChanges.h"
 #include "dadedor/leaves/LeafValues.h"
 #include "dadedor/node_core/NodeCollisionPass.h"
+#include "dadedor/node_core/NodeColumns.h"
 #include "dadedor/node_core/NodeGeneratorEditing.h"
 #include "dadedor/node_core/NodeGeometry.h"
 #include "dadedor/node_core/NodeHandles.h"
+#include "dadedor/node_core/NodePasses.h"
 #include "dadedor/node_core/NodeSkin.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/tree_model/TreeModel.h"
@@ -526,9 +528,7 @@ void CLeafNode::SetColumnOverride(int nIndex, int32_t nValue)
         m_nAltGeometry = nValue;
 }
 
-bool CLeafNode::HasNoColumnOverride(int nIndex) const { return nIndex != 0 || m_nAltGeometry == 0; }
-
-void CLeafNode::GetColumnOverride(int32_t& nOut, int nIndex) const { nOut = nIndex == 0 ? m_nAltGeometry : 0; }
+int32_t CLeafNode::GetColumnOverride(int nIndex) const { return nIndex == 0 ? m_nAltGeometry : 0; }
 
 int32_t CLeafNode::GetMeshChoice() const { return ResolveIntOverride(m_nRowGeometry, m_nAltGeometry); }
 
@@ -621,6 +621,8 @@ public:
     void ResetLightmapValues(CNode& node) const override { static_cast<CLeafNode&>(node).ResetLightmapValues(); }
 };
 const CLeafGeometry kGeometry{};
+const TNodeColumns<CLeafNode> kColumns{};
+const TNodeCollectionPasses<CLeafNode> kPasses{};
 constexpr SNodeKind kLeafKind{
     .m_uiFileId = 2,
     .m_szTypeName = "Leaf",
@@ -631,11 +633,13 @@ constexpr SNodeKind kLeafKind{
     .m_szIcon = "generator_leaf.tga",
     .m_uiFlags = NODE_KIND_LEGACY | NODE_KIND_LEAVES | NODE_KIND_COLLISION_PASS,
     .m_pPropertyTables = &kPropertyTables,
+    .m_pColumns = &kColumns,
+    .m_pPasses = &kPasses,
+
     .m_pCollisionPass = &kCollisionPass,
     .m_pHandles = &kHandles,
     .m_pGeneratorEditing = &kGeneratorEditing,
-    .m_pGeometry = &kGeometry,
-};
+    .m_pGeometry = &kGeometry,};
 } // namespace
 
 const SNodeKind& LeafKind()

@@ -168,9 +168,8 @@ public:
     void LoadXml(LumMasterXMLInterface& xml) override;
 
     // ---- Choices (column 0: row geometry / alternate geometry) ----
-    void SetColumnOverride(int nIndex, int32_t nValue) override;
-    bool HasNoColumnOverride(int nIndex) const override;
-    void GetColumnOverride(int32_t& nOut, int nIndex) const override;
+    void SetColumnOverride(int nIndex, int32_t nValue);
+    int32_t GetColumnOverride(int nIndex) const;
     int32_t GetMeshChoice() const;
     int32_t GetMeshAssetValue() const { return GetMeshChoice(); }
     int GetMaterialValueIndex() const { return LeafValue::TYPE; }
@@ -232,9 +231,9 @@ public:
     }
     void FinishLevel();
     // Its generator's collection ids.
-    void GetReadCollectionIds(std::vector<int32_t>& vIds) const override;
+    void GetReadCollectionIds(std::vector<int32_t>& vIds) const;
     // Waits while a collection mesh it reads (its own mesh or a Mesh force's) is unfinished.
-    bool AcceptsPass(int nPass) const override;
+    bool AcceptsPass(int nPass) const;
 
     // ---- GL (LeafNodeDraw.cpp, a current context on the GUI thread) ----
     // The vertices of a level as points of size 12.

@@ -74,15 +74,9 @@ void TMeshLeafNode<TKind, TCount, TWindScalar, TLightmapWeight>::SetColumnOverri
 }
 
 template <typename TKind, int TCount, int TWindScalar, int TLightmapWeight>
-bool TMeshLeafNode<TKind, TCount, TWindScalar, TLightmapWeight>::HasNoColumnOverride(int nIndex) const
+int32_t TMeshLeafNode<TKind, TCount, TWindScalar, TLightmapWeight>::GetColumnOverride(int nIndex) const
 {
-    return nIndex != 0 || m_nChoiceOverride == 0;
-}
-
-template <typename TKind, int TCount, int TWindScalar, int TLightmapWeight>
-void TMeshLeafNode<TKind, TCount, TWindScalar, TLightmapWeight>::GetColumnOverride(int32_t& nOut, int nIndex) const
-{
-    nOut = nIndex == 0 ? m_nChoiceOverride : 0;
+    return nIndex == 0 ? m_nChoiceOverride : 0;
 }
 
 template <typename TKind, int TCount, int TWindScalar, int TLightmapWeight>

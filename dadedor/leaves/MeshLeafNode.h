@@ -140,9 +140,8 @@ public:
 
     // ---- Choices ----
     // Column 0 is the choice override of "Leaves:Type" ("AltOffset"); other columns have none.
-    void SetColumnOverride(int nIndex, int32_t nValue) override;
-    bool HasNoColumnOverride(int nIndex) const override;
-    void GetColumnOverride(int32_t& nOut, int nIndex) const override;
+    void SetColumnOverride(int nIndex, int32_t nValue);
+    int32_t GetColumnOverride(int nIndex) const;
     int32_t GetOwnChoice() const { return m_nOwnChoice; }
     int32_t GetChoiceOverride() const { return m_nChoiceOverride; }
     // Override 0: the own choice; -2 stays -2; -1 gives 0; any other override.

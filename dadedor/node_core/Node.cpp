@@ -1,5 +1,6 @@
 #include "dadedor/node_core/Node.h"
 #include "dadedor/node_core/NodeHandDrawing.h"
+#include "dadedor/node_core/NodePasses.h"
 #include "dadedor/node_core/NodeSelectionListener.h"
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/NodeBones.h"
 #include "dadedor/node_core/NodeChanges.h"
+#include "dadedor/node_core/NodeColumns.h"
 #include "dadedor/node_core/NodeHandles.h"
 #include "dadedor/node_core/NodeKind.h"
 #include "dadedor/node_core/NodeMessageBuckets.h"
@@ -353,7 +355,8 @@ bool CNode::IsValueEdited(int nRecord) const
         return false;
     const bool bNoEdit = pValue == nullptr || pValue->HasNoEdit();
     const int nColumn = vRecords[nRecord].m_nColumnOverrideIndex;
-    const bool bNoOverride = nColumn == -1 || HasNoColumnOverride(nColumn);
+    const CNodeColumns* pColumns = ColumnsOf(this);
+    const bool bNoOverride = nColumn == -1 || pColumns == nullptr || pColumns->GetOverride(*this, nColumn) == 0;
     return !(bNoEdit && bNoOverride);
 }
 
@@ -364,10 +367,11 @@ void CNode::ResetNodeValue(int nRecord)
         return;
     const SPropertyRecord& record = GetPropertyRecords()[nRecord];
     pValue->ResetProperty(record, GetEditProperty(nRecord));
-    if (record.m_nColumnOverrideIndex != -1 &&
+    const CNodeColumns* pColumns = ColumnsOf(this);
+    if (pColumns != nullptr && record.m_nColumnOverrideIndex != -1 &&
         (record.m_bCurve || record.m_bMaterialList || record.m_nType == 2 || record.m_nType == 3 ||
          record.m_nType == 4))
-        SetColumnOverride(record.m_nColumnOverrideIndex, 0);
+        pColumns->SetOverride(*this, record.m_nColumnOverrideIndex, 0);
 }
 
 int CNode::GetShapeCount() const
@@ -567,12 +571,14 @@ void CNode::SetGenerator(CGenerator* pGenerator)
 
 void CNode::SetColumnOverrideOneBased(int nIndex, int32_t nValue)
 {
-    SetColumnOverride(nIndex - 1, nValue);
+    if (const CNodeColumns* pColumns = ColumnsOf(this))
+        pColumns->SetOverride(*this, nIndex - 1, nValue);
 }
 
 void CNode::GetColumnOverrideOneBased(int32_t& nOut, int nIndex) const
 {
-    GetColumnOverride(nOut, nIndex - 1);
+    const CNodeColumns* pColumns = ColumnsOf(this);
+    nOut = pColumns != nullptr ? pColumns->GetOverride(*this, nIndex - 1) : 0;
 }
 
 float CNode::GetScaledSink() const
@@ -664,8 +670,11 @@ void CNode::CollectCollectionIds(const std::set<int32_t>& setIds)
 
 bool CNode::ReadsAnyCollection(const std::set<int32_t>& setIds) const
 {
+    const CNodePasses* pPasses = PassesOf(this);
+    if (pPasses == nullptr)
+        return false;
     std::vector<int32_t> vIds;
-    GetReadCollectionIds(vIds);
+    pPasses->GetReadCollectionIds(*this, vIds);
     for (int32_t nId : vIds)
         if (setIds.count(nId) != 0)
             return true;
@@ -827,16 +836,6 @@ float CNode::GetClampedStartPercent() const
 float CNode::GetEditedAngle() const
 {
     return m_fAngleStartPercent + GetCommonOffset(COMMON_ROTATION);
-}
-
-CNode* CNode::FindOwningCage() const
-{
-    for (const CNode* p = GetParentNode(); p != nullptr; p = p->GetParentNode())
-    {
-        if (p->ComputesInDeferredPass())
-            return p->GetCageNode();
-    }
-    return nullptr;
 }
 
 void CNode::GetSubdivisionWindDefaults(std::array<float, 8>& afOut) const

@@ -252,12 +252,10 @@ public:
     bool WritesValuesInPlace() const;
 
     // ---- Column overrides (geometry or mesh choices of material records) ----
+    // The kind's CNodeColumns (SNodeKind::m_pColumns) with a column index from 1; nothing and 0
+    // for a kind without them.
     void SetColumnOverrideOneBased(int nIndex, int32_t nValue);
-    virtual void SetColumnOverride(int nIndex, int32_t nValue) {}
-    virtual bool HasNoColumnOverride(int nIndex) const { return true; }
     void GetColumnOverrideOneBased(int32_t& nOut, int nIndex) const;
-    virtual void GetColumnOverride(int32_t& nOut, int nIndex) const { nOut = 0; }
-    virtual void CopyMaterialsFrom(CNode* pSource, CNode* pTarget, bool bFlag) {}
 
     // ---- Placement values ----
     void SetRelativeStartPercent(float f) { m_fRelativeStartPercent = f; }
@@ -338,8 +336,6 @@ public:
     int32_t GetPreparedBoneIds() const { return m_nPreparedBoneIds; }
     // For every child: AttachToParent, BuildGeometry, RebuildSubtree; then clears children dirty.
     void RebuildSubtree();
-    // True makes a re-placed parent mark this node's subtree geometry dirty.
-    virtual bool PropagatesGeometryChange() const { return false; }
     // Applies the generator's wind records to the node and its subtree again
     // (CNodeGeometry::ResetWindValues).
     void ForEachChildResetValues();
@@ -348,7 +344,6 @@ public:
     // The material ids of the node and its subtree (CNodeGeometry::AddMaterialIds).
     void CollectMaterialIds(std::set<int32_t>& setIds);
     void CollectMaterialMap(std::map<int32_t, int32_t>& mapUse);
-    virtual bool ComputesSequentially() const { return false; }
     // Whether an active force record has the type (Knockout records are skipped).
     bool HasActiveForceOfType(int nForceType) const;
 
@@ -373,10 +368,7 @@ public:
     void ResetNodeEdits();
 
     // ---- Template hooks (work on a generator's property table) ----
-    virtual bool GetPropertyState(NodePropertyTable& vTable) { return true; }
-    virtual bool IsSeedVisible(int nSlot) const { return true; }
-    // Enables or disables the node's own properties by its values.
-    virtual void UpdatePropertyStates() {}
+    // Seed visibility and property states: the kind's CNodeColumns (SNodeKind::m_pColumns).
 
     // ---- Selection tests ----
     bool IsPlaced() const;
@@ -479,24 +471,12 @@ public:
                                   std::string& text);
     virtual LumVector3 GetPosition() const { return m_vecPosition; }
     bool HasValidPosition() const { return (m_ucStateFlags & STATE_VALID_POSITION) != 0; }
-    virtual bool HasSubdivisionSkin() const { return false; }
 
     // ---- Subdivision ----
-    virtual bool IsSubdivided() const { return false; }
-    virtual bool ComputesInDeferredPass() const { return false; }
-    // The first node ancestor computed in the deferred pass answers its cage node; null none.
-    CNode* FindOwningCage() const;
-    virtual CNode* GetCageNode() const { return nullptr; }
-    // A cage node takes a SubD node whose cage it evaluates (under its own lock); others ignore it.
-    virtual void AddSubdivisionSource(CNode* pSource) {}
+    // Cages and their sources: the kind's CNodeSubdivision (NodeSubdivision.h) and CNodeCage.
     // Four pairs of (0.0001, 50.5099).
     void GetSubdivisionWindDefaults(std::array<float, 8>& afOut) const;
-    virtual int BuildSubdivisionCage() { return 2; }
 
-    // A subdivision child of this node failed to attach to its cage: its own children stay off.
-    virtual bool HasFailedCageAttach() const { return false; }
-    // Hands claimed cage faces back (the list is emptied); nothing by default.
-    virtual void ReleaseCageFaces(std::vector<int32_t>& vFaces) { vFaces.clear(); }
     // Point test of a child's mask on this node (the node the point lies on). Type 0 elevation,
     // 1 texture-coordinate region, 2 mask image; other types reject; "Exclusive" inverts.
     bool PassesMask(const LumVector3& vecPoint, const LumMatrix3& matFrame, const struct SMaskAsset& mask) const;
@@ -522,17 +502,12 @@ public:
     bool HasBranchWind() const { return HasKindFlag(NODE_KIND_BRANCH_WIND); }
 
     // ---- What the model's compute and its passes ask of a node ----
-    // Collection meshes: whether the next level step must run one node at a time for these
-    // ids (bEarly: the compute right after the first one), whether the node still waits for
-    // collection meshes, and whether it takes part in a pass of the level walk (0 or 1).
-    virtual bool NeedsSequentialCollection(bool bEarly, const std::set<int32_t>& setIds) const { return false; }
-    virtual bool AcceptsPass(int nPass) const { return true; }
+    // The passes a node takes part in and the collections it reads: the kind's CNodePasses
+    // (SNodeKind::m_pPasses).
     // Invalidates the nodes of the subtree that read one of the collection ids.
     void CollectCollectionIds(const std::set<int32_t>& setIds);
     // Selected itself or through its generator.
     bool IsSelfOrGeneratorSelected() const;
-    // Appends the collection ids whose meshes the node reads; the base reads none.
-    virtual void GetReadCollectionIds(std::vector<int32_t>& vIds) const {}
     // A solve culled the node: its children are built again by the next compute.
     void MarkChildrenDirty();
 
@@ -686,7 +661,7 @@ protected:
     void AddFrameOffset(float fX, float fY, float fZ);
     // Appends the collection ids switched on in the node's generator (none without one).
     void GetGeneratorCollectionIds(std::vector<int32_t>& vIds) const;
-    // Whether the node reads one of the collection ids (GetReadCollectionIds).
+    // Whether the node reads one of the collection ids (its kind's CNodePasses).
     bool ReadsAnyCollection(const std::set<int32_t>& setIds) const;
     // Hands the skin to each of those collections (CTreeModel::AddCollectionMesh); nothing
     // without a model or a generator. For the level's finish, one node at a time.

@@ -138,6 +138,9 @@ public:
     virtual void BuildSurfaces(CNode& cage) const = 0;
     // The subdivision level the cage refines to (0 or more).
     virtual int GetSubdivisionLevel(const CNode& cage) const = 0;
+    // Registers a source whose cage input the cage evaluates (again: the earlier input is
+    // replaced) and marks the cage for a rebuild. Any thread.
+    virtual void AddSource(CNode& cage, CNode& source) const = 0;
 };
 
 // A kind whose nodes build levels of detail above 0 (CTreeModel::BuildLodLevels calls both

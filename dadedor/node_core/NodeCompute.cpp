@@ -16,6 +16,7 @@
 #include "dadedor/node_core/NodeMessageBuckets.h"
 #include "dadedor/generation/ObjectManager.h"
 #include "dadedor/node_core/Node.h"
+#include "dadedor/node_core/NodePasses.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumBezierSpline.h"
 #include "lumcommon_source/LumFormat.h"
@@ -192,8 +193,7 @@ bool CNode::ComputeStep(int nPass)
                            STATE_MESSAGES_CLEARED)) == 0 &&
         !m_bSurfaceRefresh && (m_ucModelFlags & MODEL_COMPUTED) != 0 && !ForceRecompute(GetModel()))
         return false;
-    const bool bSubdivided = IsSubdivided();
-    const bool bDeferred = ComputesInDeferredPass() || bSubdivided;
+    const bool bDeferred = HasKindFlag(NODE_KIND_DEFERRED_PASS);
     if ((nPass == -1) != bDeferred)
         return false;
     if (IsHidden() || IsSuppressed() || !GeneratorAllowsCompute(m_pGenerator))
@@ -215,7 +215,7 @@ bool CNode::ComputeStep(int nPass)
     if (m_bSurfaceRefresh)
     {
         m_bSurfaceRefresh = false;
-        if ((m_ucStateFlags & (STATE_PLACEMENT_DIRTY | STATE_GEOMETRY_DIRTY)) == 0 && !bForce && !bSubdivided &&
+        if ((m_ucStateFlags & (STATE_PLACEMENT_DIRTY | STATE_GEOMETRY_DIRTY)) == 0 && !bForce &&
             !m_bStepDataReleased && (m_ucModelFlags & MODEL_COMPUTED) != 0)
         {
             const bool bDescribe =
@@ -245,7 +245,7 @@ bool CNode::ComputeStep(int nPass)
                         AttachOf(*this).DescribeForChildren(*this, after);
                         refreshChanges.Compare(before, after);
                     }
-                    if (refreshChanges.m_bAll && PropagatesGeometryChange())
+                    if (refreshChanges.m_bAll && PropagatesGeometryChange(*this))
                         ForEachChildNode(*this, [](CNode& child) { child.MarkSubtreeGeometryDirty(); });
                     ReconcileChildren(&refreshChanges);
                 }
@@ -259,7 +259,7 @@ bool CNode::ComputeStep(int nPass)
 
     const bool bCleared = (m_ucStateFlags & STATE_MESSAGES_CLEARED) != 0;
     m_ucStateFlags &= static_cast<uint8_t>(~STATE_MESSAGES_CLEARED);
-    if (!bSubdivided && !bCleared && (m_ucStateFlags & (STATE_PLACEMENT_DIRTY | STATE_GEOMETRY_DIRTY)) != 0 &&
+    if (!bCleared && (m_ucStateFlags & (STATE_PLACEMENT_DIRTY | STATE_GEOMETRY_DIRTY)) != 0 &&
         m_pGenerator != nullptr)
     {
         m_pGenerator->m_bMessagesChanged = true;
@@ -274,7 +274,7 @@ bool CNode::ComputeStep(int nPass)
     // A node placed or built again for a change of its own inputs, that computed before and
     // has children: what they may read of it is described before and after, and the children
     // step keeps those whose reads did not change.
-    const bool bCheckChildren = m_bKeepChildren && !bForce && !bSubdivided &&
+    const bool bCheckChildren = m_bKeepChildren && !bForce &&
                                 (m_ucStateFlags & (STATE_PLACEMENT_DIRTY | STATE_GEOMETRY_DIRTY)) != 0 &&
                                 (m_ucModelFlags & MODEL_COMPUTED) != 0 && pModel != nullptr &&
                                 pModel->AllowsChildChecks() && HasChildNode(*this);
@@ -288,7 +288,7 @@ bool CNode::ComputeStep(int nPass)
         AttachOf(*this).DescribeForChildren(*this, before);
         before.CopyData();
     }
-    if ((m_ucStateFlags & STATE_PLACEMENT_DIRTY) != 0 || (bForce && !bSubdivided))
+    if ((m_ucStateFlags & STATE_PLACEMENT_DIRTY) != 0 || bForce)
     {
         const bool bGeometryWasDirty = (m_ucStateFlags & STATE_GEOMETRY_DIRTY) != 0;
         m_nPlacementStamp = 0;
@@ -328,7 +328,7 @@ bool CNode::ComputeStep(int nPass)
         changes.Compare(before, after);
     }
     // Every child invalidated: the subtree's geometry is marked as the placement would have.
-    if (bMarkSubtree && changes.m_bAll && (bOwnGeometry || PropagatesGeometryChange()))
+    if (bMarkSubtree && changes.m_bAll && (bOwnGeometry || PropagatesGeometryChange(*this)))
         ForEachChildNode(*this, [](CNode& child) { child.MarkSubtreeGeometryDirty(); });
     // A build without a placement tests its children when it can tell what changed; otherwise
     // their geometry was marked as above.
@@ -841,7 +841,7 @@ void CNode::InvalidateGeometry()
     m_ucStateFlags |= STATE_GEOMETRY_DIRTY;
     CTreeModel* pModel = GetModel();
     if ((m_ucStateFlags & STATE_PLACEMENT_DIRTY) == 0 && (m_ucModelFlags & MODEL_COMPUTED) != 0 && !IsHidden() &&
-        !IsSuppressed() && !ComputesInDeferredPass() && !IsSubdivided() && pModel != nullptr)
+        !IsSuppressed() && !HasKindFlag(NODE_KIND_DEFERRED_PASS) && pModel != nullptr)
     {
         m_bKeepChildren = true;
         pModel->NoteOwnValuesInvalidated();
@@ -863,7 +863,7 @@ void CNode::MarkChildrenDirty()
 
 void CNode::MarkSubtreeGeometryDirty()
 {
-    if (!PropagatesGeometryChange())
+    if (!PropagatesGeometryChange(*this))
         return;
     m_ucStateFlags |= STATE_GEOMETRY_DIRTY;
     if (CTreeModel* pModel = GetModel())
@@ -875,11 +875,6 @@ void CNode::InvalidateAndRecompute()
 {
     m_ucStateFlags |= STATE_CHILDREN_DIRTY;
     m_bKeepChildren = false;
-    if (IsSubdivided())
-    {
-        if (CNode* pCage = FindOwningCage())
-            pCage->Invalidate();
-    }
     if (CTreeModel* pModel = GetModel())
         pModel->RequestCompute();
 }

@@ -4,6 +4,7 @@
 
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/Node.h"
+#include "dadedor/node_core/NodeColumns.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumBezierSpline.h"
@@ -156,17 +157,6 @@ void CNode::Compute()
         if (CNode* pParent = GetParentNode())
             pParent->Invalidate();
     }
-    if (IsSubdivided())
-    {
-        for (CNode* p = GetParentNode(); p != nullptr; p = p->GetParentNode())
-        {
-            if (p->ComputesInDeferredPass())
-            {
-                p->Invalidate();
-                break;
-            }
-        }
-    }
     CTreeModel* pModel = GetModel();
     // The window re-reads the anchor of a selected node on its next frame.
     if (bAnchorChanged && IsSelected() && pModel != nullptr)
@@ -204,7 +194,8 @@ void CNode::ApplyRecordPropertyChange(int r, bool& bStored, bool& bInvalidatePar
             LumProperty* pGeometry = pMulti->GetChild(0, 0);
             if (pGeometry != nullptr && pGeometry->IsChanged())
             {
-                SetColumnOverride(record.m_nColumnOverrideIndex, pGeometry->GetInt());
+                if (const CNodeColumns* pColumns = ColumnsOf(this))
+                    pColumns->SetOverride(*this, record.m_nColumnOverrideIndex, pGeometry->GetInt());
                 bAny = true;
             }
         }
@@ -213,7 +204,8 @@ void CNode::ApplyRecordPropertyChange(int r, bool& bStored, bool& bInvalidatePar
             LumProperty* pMesh = pMulti->GetChild(0, record.MaterialColumn() + 1);
             if (pMesh != nullptr && pMesh->IsChanged())
             {
-                SetColumnOverride(record.m_nColumnOverrideIndex, pMesh->GetInt());
+                if (const CNodeColumns* pColumns = ColumnsOf(this))
+                    pColumns->SetOverride(*this, record.m_nColumnOverrideIndex, pMesh->GetInt());
                 bAny = true;
             }
         }

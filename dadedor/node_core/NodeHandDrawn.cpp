@@ -105,10 +105,9 @@ void CNode::CreateDefaultHandDrawn(const LumVector3& vecStrokeStart, float fCurv
         D = up * (3.0f * record.m_fStartSizeScalar);
     }
 
-    const LumVector3 start = (pParent != nullptr && pParent->IsSubdivided()) ? vecStrokeStart : P;
     std::vector<LumVector3> vStroke(20);
     for (int i = 0; i < 20; ++i)
-        vStroke[i] = start + D * (static_cast<float>(i) / 19.0f);
+        vStroke[i] = P + D * (static_cast<float>(i) / 19.0f);
     const CNodeHandDrawing& drawing = HandDrawingOrDefault(*this);
     SetHandDrawnPoints(vStroke, drawing.GetNewCurveFit(*this), drawing.GetNewControlPointStyle(*this));
 }

@@ -25,9 +25,12 @@ class CNodeHandDrawing;
 class CNodeHandles;
 class CNodeGeneratorEditing;
 class CNodeGeometry;
+class CNodeColumns;
 class CNodeJoining;
 class CNodeLevels;
 class CNodeMeshDrop;
+class CNodePasses;
+class CNodeSubdivision;
 class CNodeTreeSettings;
 class CNodeWorldBuilding;
 class CNodeWind;
@@ -71,6 +74,7 @@ enum ENodeKindFlag : uint32_t
     NODE_KIND_END_ONLY = 1u << 24,  // one per parent end only, never along the parent (caps)
     NODE_KIND_TREE_ROOT = 1u << 25,  // the model's root: its generator sets its size and does not seed its forces
     NODE_KIND_SEEDS_BY_KEY = 1u << 26,  // its children are seeded with the node's seed key, not its seed id
+    NODE_KIND_DEFERRED_PASS = 1u << 27,  // computed in the deferred pass after the level walk (the tree, SubD)
 };
 
 struct SNodeKind
@@ -102,6 +106,9 @@ struct SNodeKind
     const CNodeMeshDrop* m_pMeshDrop = nullptr;
     const CNodeCage* m_pCage = nullptr;
     const CNodeLevels* m_pLevels = nullptr;
+    const CNodeColumns* m_pColumns = nullptr;  // NodeColumns.h
+    const CNodePasses* m_pPasses = nullptr;  // NodePasses.h
+    const CNodeSubdivision* m_pSubdivision = nullptr;  // NodeSubdivision.h
     // Children and attach points (NodeChildren.h).
     const CNodeChildren* m_pChildren = nullptr;
     const CNodeBones* m_pBones = nullptr;

@@ -7,6 +7,7 @@
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/Node.h"
 #include "dadedor/node_core/NodeChanges.h"
+#include "dadedor/node_core/NodeColumns.h"
 #include "dadedor/node_core/NodeHandDrawing.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/tree_model/TreeModel.h"
@@ -184,6 +185,7 @@ void CNode::CreateNodeProperty(SNodeValue*, const SPropertyRecord& record)
 
 void CNode::SyncNodeProperties(const PropertyRecordTable& vRecords)
 {
+    const CNodeColumns* pColumns = ColumnsOf(this);
     if (m_apCommonProperties)
     {
         static const int kValueOfEntry[COMMON_PROPERTY_COUNT] = {
@@ -212,16 +214,9 @@ void CNode::SyncNodeProperties(const PropertyRecordTable& vRecords)
             if (pProperty == nullptr)
                 continue;
             const int nColumn = vRecords[r].m_nColumnOverrideIndex;
-            if (nColumn == -1 || HasNoColumnOverride(nColumn))
-            {
-                m_pValues[r].ApplyToProperty(vRecords[r], pProperty, m_vEdits, false, 0);
-            }
-            else
-            {
-                int32_t nOverride = 0;
-                GetColumnOverride(nOverride, nColumn);
-                m_pValues[r].ApplyToProperty(vRecords[r], pProperty, m_vEdits, true, nOverride);
-            }
+            const int32_t nOverride =
+                nColumn == -1 || pColumns == nullptr ? 0 : pColumns->GetOverride(*this, nColumn);
+            m_pValues[r].ApplyToProperty(vRecords[r], pProperty, m_vEdits, nOverride != 0, nOverride);
             pProperty->SetChanged(false);
             if (pProperty->IsMulti())
             {
@@ -230,7 +225,8 @@ void CNode::SyncNodeProperties(const PropertyRecordTable& vRecords)
             }
         }
     }
-    UpdatePropertyStates();
+    if (pColumns != nullptr)
+        pColumns->UpdatePropertyStates(*this);
 }
 
 void CNode::RemoveNodeProperties()

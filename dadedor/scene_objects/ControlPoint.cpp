@@ -222,9 +222,6 @@ void CControlPoint::UpdateFrame(bool bFromParent)
     SyncOppositeHandle();
     m_pOwner->SetControlPointOffset(m_nIndex, local);
     m_pOwner->Invalidate();
-    CTreeModel* pModel = GetModel();
-    if (pModel != nullptr && m_pOwner->IsSubdivided())
-        pModel->InvalidateDeferredGenerators(m_pOwner->GetGenerator());
 }
 
 void CControlPoint::SyncOppositeHandle()

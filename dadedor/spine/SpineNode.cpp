@@ -2,9 +2,11 @@
 // protocol, render-cache slices, bones at a position and the button properties.
 #include "dadedor/node_core/NodeBones.h"
 #include "dadedor/node_core/NodeCapabilities.h"
+#include "dadedor/node_core/NodeColumns.h"
 #include "dadedor/node_core/NodeGeneratorEditing.h"
 #include "dadedor/node_core/NodeHandDrawing.h"
 #include "dadedor/node_core/NodeHandles.h"
+#include "dadedor/node_core/NodePasses.h"
 #include "dadedor/spine/SpineNode.h"
 
 #include <cmath>
@@ -476,6 +478,31 @@ private:
     static const CSpineNode& Of(const CNode& node) { return static_cast<const CSpineNode&>(node); }
 };
 const CSpineGeneratorEditing kGeneratorEditing{};
+// The frond mesh override, the seeds the generator shows and the states of the node's properties.
+class CSpineColumns final : public TNodeColumns<CSpineNode>
+{
+public:
+    bool IsSeedVisible(const CNode& node, int nSlot) const override
+    {
+        return static_cast<const CSpineNode&>(node).IsSeedVisible(nSlot);
+    }
+    void UpdatePropertyStates(CNode& node) const override { static_cast<CSpineNode&>(node).UpdatePropertyStates(); }
+};
+const CSpineColumns kColumns{};
+// A welded spine's subtree follows a re-placed parent; collection meshes.
+class CSpinePasses final : public TNodeCollectionPasses<CSpineNode>
+{
+public:
+    bool PropagatesGeometryChange(const CNode& node) const override
+    {
+        return static_cast<const CSpineNode&>(node).PropagatesGeometryChange();
+    }
+    bool NeedsSequentialCollection(const CNode& node, bool bEarly, const std::set<int32_t>& setIds) const override
+    {
+        return static_cast<const CSpineNode&>(node).NeedsSequentialCollection(bEarly, setIds);
+    }
+};
+const CSpinePasses kPasses{};
 const TNodeChildren<CSpineNode> kChildren{};
 const TNodeBonesAndBends<CSpineNode> kBones{};
 const TNodeWindLevels<CSpineNode> kWind{};
@@ -537,6 +564,8 @@ constexpr SNodeKind kSpineKind{
     .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_LEGACY | NODE_KIND_HAND_DRAWN | NODE_KIND_BRANCH_WIND | NODE_KIND_INHERITED_MATERIAL,
     .m_pPropertyTables = &kPropertyTables,
     .m_pCollision = &kCollision,
+    .m_pColumns = &kColumns,
+    .m_pPasses = &kPasses,
     .m_pChildren = &kChildren,
     .m_pBones = &kBones,
     .m_pWind = &kWind,

@@ -354,7 +354,7 @@ public:
     // The seed's visibility for a generator's table (null: every seed shown). A slot outside 0..3
     // prints an internal error and answers true.
     static bool IsSeedVisibleFor(int nSlot, const NodePropertyTable* pTable, const std::string& nodeName);
-    bool IsSeedVisible(int nSlot) const override;
+    bool IsSeedVisible(int nSlot) const;
     // The icon file ("/../app_data/Legacy/...") of the three geometry switches.
     static const char* IconFileFor(bool bBranch, bool bFrond, bool bLeafStyle);
     // Binds the icon of the generator the template is asked for (GL, SpineNodeIconDraw.cpp;
@@ -373,12 +373,11 @@ public:
     int GetMaterialValueIndex() const { return SpineValue::MATERIALS_BRANCH; }
     int GetWindLevel() const { return m_nWindLevel; }
     void GetDefaultCountAndScale(int& nCount, float& fScale) const;
-    bool PropagatesGeometryChange() const override { return (m_uSpineFlags & FLAG_WELDED) != 0; }
+    bool PropagatesGeometryChange() const { return (m_uSpineFlags & FLAG_WELDED) != 0; }
     int32_t GetMaterialForValue(int nValueIndex) const;
     int32_t GetMeshForValue(int nValueIndex) const { return nValueIndex == SpineValue::MATERIALS_FROND ? m_nFrondMesh : 0; }
-    void SetColumnOverride(int nIndex, int32_t nValue) override { m_nMeshOverride = nValue; }
-    bool HasNoColumnOverride(int nIndex) const override { return m_nMeshOverride == 0; }
-    void GetColumnOverride(int32_t& nOut, int nIndex) const override { nOut = m_nMeshOverride; }
+    void SetColumnOverride(int nIndex, int32_t nValue) { m_nMeshOverride = nValue; }
+    void GetColumnOverride(int32_t& nOut, int nIndex) const { nOut = m_nMeshOverride; }
     void SetLinkedValue(int nIndex, const SNodeValue& value);
     int32_t GetResolvedAuxiliaryValue() const;
     int GetBoneIdAt(float fPosition, uint32_t uiSeedId) const;
@@ -400,7 +399,6 @@ public:
     void SetWindApply(NodePropertyTable& vTable, bool bApply);
     int GetWindCurveIndex() const { return SpineValue::WIND_WEIGHT; }
     // ---- Materials and collection meshes (SpineNodeMaterials.cpp) ----
-    void CopyMaterialsFrom(CNode* pSource, CNode* pTarget, bool bTextures) override;
     // "Materials:Sync index" on with more than one branch material and more than one frond or
     // cap material.
     bool SharesPrimaryChoice(const NodePropertyTable& vTable) const;
@@ -414,11 +412,11 @@ public:
     }
     void FinishLevel();
     // Its frond mesh, its active forces' meshes (not Knockout) and its generator's collection ids.
-    void GetReadCollectionIds(std::vector<int32_t>& vIds) const override;
-    bool NeedsSequentialCollection(bool bEarly, const std::set<int32_t>& setIds) const override;
-    bool AcceptsPass(int nPass) const override;
+    void GetReadCollectionIds(std::vector<int32_t>& vIds) const;
+    bool NeedsSequentialCollection(bool bEarly, const std::set<int32_t>& setIds) const;
+    bool AcceptsPass(int nPass) const;
     void OnGeneratorPropertiesChanged(NodePropertyTable& vTable);
-    void UpdatePropertyStates() override;
+    void UpdatePropertyStates();
     // ---- Children (SpineNodeAnchoring.cpp) ----
     // The part a child at the relative position lies on (the side selector's bit 0 picks the
     // right arm past the fork or past the main part's last vertex), or null without a record;

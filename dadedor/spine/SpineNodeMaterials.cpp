@@ -54,17 +54,6 @@ void SetGeneratorState(LumProperty* p, bool bEnabled, float fMinimum)
 
 }  // namespace
 
-void CSpineNode::CopyMaterialsFrom(CNode* pSource, CNode* pTarget, bool bTextures)
-{
-    if (pSource == nullptr || pTarget == nullptr)
-        return;
-    CopyMaterialRowsIfOn(*pSource, *pTarget, "Geometry Types:Branch", "Materials:Branch");
-    CopyMaterialRowsIfOn(*pSource, *pTarget, "Geometry Types:Cap", "Materials:Cap");
-    CopyMaterialRowsIfOn(*pSource, *pTarget, "Geometry Types:Frond", "Materials:Frond");
-    if (bTextures)
-        CopyTextureTiling(pSource, pTarget);
-}
-
 bool CSpineNode::SharesPrimaryChoice(const NodePropertyTable& vTable) const
 {
     LumProperty* pSync = TableProperty(vTable, SYNC_INDEX);

@@ -1,7 +1,9 @@
 // The branch-mesh node: construction and identity, the property template, values and curves,
 // the property rules and tabs, file data and the output to render caches and export.
+#include "dadedor/node_core/NodeColumns.h"
 #include "dadedor/node_core/NodeGeneratorEditing.h"
 #include "dadedor/node_core/NodeHandles.h"
+#include "dadedor/node_core/NodePasses.h"
 #include "dadedor/surfaces/BranchMeshNode.h"
 
 #include <algorithm>
@@ -176,22 +178,15 @@ void CBranchMeshNode::LoadXml(LumMasterXMLInterface& xml)
     Invalidate();
 }
 
-void CBranchMeshNode::CopyMaterialsFrom(CNode* pSource, CNode* pTarget, bool bFlag)
-{
-    DetailKinds::CopyLeafTypeList(pSource, pTarget, bFlag);
-}
-
 void CBranchMeshNode::SetColumnOverride(int nIndex, int32_t nValue)
 {
     if (nIndex == 0)
         m_aiClassValues[1] = nValue;
 }
 
-bool CBranchMeshNode::HasNoColumnOverride(int nIndex) const { return nIndex != 0 || m_aiClassValues[1] == 0; }
-
-void CBranchMeshNode::GetColumnOverride(int32_t& nOut, int nIndex) const
+int32_t CBranchMeshNode::GetColumnOverride(int nIndex) const
 {
-    nOut = nIndex == 0 ? m_aiClassValues[1] : 0;
+    return nIndex == 0 ? m_aiClassValues[1] : 0;
 }
 
 float CBranchMeshNode::GetLength() const
@@ -324,6 +319,8 @@ private:
     static CBranchMeshNode& Of(CNode& node) { return static_cast<CBranchMeshNode&>(node); }
 };
 const CBranchMeshGeneratorEditing kGeneratorEditing{};
+const TNodeColumns<CBranchMeshNode> kColumns{};
+const TNodeCollectionPasses<CBranchMeshNode> kPasses{};
 const TNodeChildren<CBranchMeshNode> kChildren{};
 const TNodeAnchorColor<CBranchMeshNode> kWind{};
 const TNodePropertyTables<CBranchMeshNode> kPropertyTables{};
@@ -371,6 +368,8 @@ constexpr SNodeKind kBranchMeshKind{
     .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_BETA | NODE_KIND_MESH_SURFACE | NODE_KIND_SELECTION_ANCHOR,
     .m_pPropertyTables = &kPropertyTables,
     .m_pLevels = &kLevels,
+    .m_pColumns = &kColumns,
+    .m_pPasses = &kPasses,
     .m_pChildren = &kChildren,
     .m_pWind = &kWind,
     .m_pHandles = &kHandles,

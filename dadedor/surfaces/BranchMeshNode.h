@@ -115,14 +115,12 @@ public:
     void GetPropertyGroups(std::vector<SPropertyGroup>& vGroups) override;
     void LoadXml(LumMasterXMLInterface& xml) override;
     // The leaf-type material list of the source's generator into the target's.
-    void CopyMaterialsFrom(CNode* pSource, CNode* pTarget, bool bFlag) override;
-    void SetColumnOverride(int nIndex, int32_t nValue) override;
-    bool HasNoColumnOverride(int nIndex) const override;
-    void GetColumnOverride(int32_t& nOut, int nIndex) const override;
+    void SetColumnOverride(int nIndex, int32_t nValue);
+    void GetColumnOverride(int32_t& nOut, int nIndex) const;
     int GetMaterialValueIndex() const { return BranchMeshValue::MATERIAL; }
     int32_t GetMeshAssetValue() const { return m_nMeshId; }
     // The collection-mesh readiness the mesh kinds share.
-    bool AcceptsPass(int nPass) const override;
+    bool AcceptsPass(int nPass) const;
 
     // ---- Placement and build (BranchMeshNodeBuild.cpp) ----
     void AttachToParent();
@@ -215,7 +213,7 @@ public:
     // FinishLevel hands it over (one node at a time); the node reads those collections.
     void UpdateMaterials();
     void FinishLevel();
-    void GetReadCollectionIds(std::vector<int32_t>& vIds) const override;
+    void GetReadCollectionIds(std::vector<int32_t>& vIds) const;
     // Skins 0 and 1 of the level into the generator's render cache as branch bark (kind 0),
     // skin 0 carrying the count of triangles a stitch took out of it.
     void ComputeSlice(int nLod, int nRow, int nSlice, int nSliceCount);

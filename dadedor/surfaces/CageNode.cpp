@@ -2,6 +2,8 @@
 // of the subdivision surface (the steps themselves are in SubdivisionSurface.cpp).
 #include "dadedor/node_core/NodeGeneratorEditing.h"
 #include "dadedor/node_core/NodeHandles.h"
+#include "dadedor/node_core/NodePasses.h"
+#include "dadedor/node_core/NodeSubdivision.h"
 #include "dadedor/surfaces/CageNode.h"
 
 #include <omp.h>
@@ -228,7 +230,7 @@ bool CCageNode::UsesTreeSettings() const
 {
     const CTreeModel* pModel = GetModel();
     return GetParentNode() == nullptr && pModel != nullptr && pModel->GetRootNode() != nullptr &&
-           pModel->GetRootNode()->GetCageNode() == this;
+           CageNodeOf(pModel->GetRootNode()) == this;
 }
 
 int CCageNode::GetSubdivisionLevel() const
@@ -294,7 +296,7 @@ std::vector<CNode*> CCageNode::CollectLiveSources()
     {
         const std::unordered_set<const CNode*> setRegistered(m_vInputs.begin(), m_vInputs.end());
         WalkNodes(*pRoot, [&](CNode& node) {
-            if (setRegistered.count(&node) != 0 && !node.IsDeleted() && node.GetCageNode() == this &&
+            if (setRegistered.count(&node) != 0 && !node.IsDeleted() && CageNodeOf(&node) == this &&
                 CageSources::GetSubdivisionFaces(node) != nullptr)
                 vLive.push_back(&node);
         });
@@ -528,6 +530,10 @@ public:
     bool HasSources(const CNode& cage) const override { return Cage(cage).GetCageInputCount() > 0; }
     void BuildSurfaces(CNode& cage) const override { static_cast<CCageNode&>(cage).PostCompute(); }
     int GetSubdivisionLevel(const CNode& cage) const override { return Cage(cage).GetSubdivisionLevel(); }
+    void AddSource(CNode& cage, CNode& source) const override
+    {
+        static_cast<CCageNode&>(cage).AddSubdivisionSource(&source);
+    }
 
 private:
     static const CCageNode& Cage(const CNode& cage) { return static_cast<const CCageNode&>(cage); }
@@ -547,6 +553,16 @@ private:
     static CCageNode& Of(CNode& node) { return static_cast<CCageNode&>(node); }
 };
 const CCageGeneratorEditing kGeneratorEditing{};
+// The passes the node takes part in.
+class CPasses final : public CNodePasses
+{
+public:
+    bool AcceptsPass(const CNode& node, int nPass) const override
+    {
+        return static_cast<const CCageNode&>(node).AcceptsPass(nPass);
+    }
+};
+const CPasses kPasses{};
 const TNodeChildren<CCageNode> kChildren{};
 const TNodePropertyTables<CCageNode> kPropertyTables{};
 // A cage takes part in an edit without a skin.
@@ -578,6 +594,7 @@ constexpr SNodeKind kCageKind{
     .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_LEGACY | NODE_KIND_TREE_CAGE,
     .m_pPropertyTables = &kPropertyTables,
     .m_pCage = &kCage,
+    .m_pPasses = &kPasses,
     .m_pChildren = &kChildren,
     .m_pHandles = &kHandles,
     .m_pGeneratorEditing = &kGeneratorEditing,

@@ -72,14 +72,13 @@ public:
                          const SChildPlacement* pPlacement, uint32_t uiSeedId, CGenerator* pGenerator,
                          bool bFlag);
     bool IsSelectableForEdit(bool bIncludeAncestors) const;
-    bool AcceptsPass(int nPass) const override;
+    bool AcceptsPass(int nPass) const;
 
     // ---- The cage ----
-    CNode* GetCageNode() const override { return const_cast<CCageNode*>(this); }
     int GetSubdivisionLevel() const;
     // Registers the source (again: its earlier input is replaced) and marks the cage for a
     // rebuild. Any thread.
-    void AddSubdivisionSource(CNode* pSource) override;
+    void AddSubdivisionSource(CNode* pSource);
     int GetCageInputCount() const { return static_cast<int>(m_vInputs.size()); }
     void MarkCageDirty() { m_bRebuildPending = true; }
     bool IsCageDirty() const { return m_bRebuildPending; }

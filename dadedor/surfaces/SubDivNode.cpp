@@ -1,8 +1,11 @@
 // The SubDiv node: construction and identity, values and curves, and the small answers of the
 // node protocol.
+#include "dadedor/node_core/NodeColumns.h"
 #include "dadedor/node_core/NodeGeneratorEditing.h"
 #include "dadedor/node_core/NodeHandDrawing.h"
 #include "dadedor/node_core/NodeHandles.h"
+#include "dadedor/node_core/NodePasses.h"
+#include "dadedor/node_core/NodeSubdivision.h"
 #include "dadedor/surfaces/SubDivNode.h"
 
 #include <cmath>
@@ -130,6 +133,32 @@ private:
     static const CSubDivNode& Of(const CNode& node) { return static_cast<const CSubDivNode&>(node); }
 };
 const CSubDivGeneratorEditing kGeneratorEditing{};
+// The states of the node's properties.
+class CPropertyStates final : public CNodeColumns
+{
+public:
+    void UpdatePropertyStates(CNode& node) const override { static_cast<CSubDivNode&>(node).UpdatePropertyStates(); }
+};
+const CPropertyStates kColumns{};
+// A child's cage is cut into its parent's: a parent's new geometry rebuilds it.
+class CSubDivPasses final : public TNodeCollectionPasses<CSubDivNode>
+{
+public:
+    bool PropagatesGeometryChange(const CNode&) const override { return true; }
+};
+const CSubDivPasses kPasses{};
+// A source of the nearest cage above it, with a subdivision skin of its own.
+class CSubDivSubdivision final : public CNodeSubdivision
+{
+public:
+    CNode* GetCageNode(const CNode& node) const override { return Of(node).FindCageNode(); }
+    bool HasSubdivisionSkin(const CNode&) const override { return true; }
+    bool HasFailedCageAttach(const CNode& node) const override { return Of(node).HasFailedCageAttach(); }
+
+private:
+    static const CSubDivNode& Of(const CNode& node) { return static_cast<const CSubDivNode&>(node); }
+};
+const CSubDivSubdivision kSubdivision{};
 const TNodeChildren<CSubDivNode> kChildren{};
 const TNodeBonesAndBends<CSubDivNode> kBones{};
 const TNodeWindLevels<CSubDivNode> kWind{};
@@ -191,8 +220,11 @@ constexpr SNodeKind kSubDivKind{
     .m_classId = LumMakeTypeId(0x03612FE7u, 0x43AAAE31u, 0x365687B8u, 0xC3EB17B7u),
     .m_pfnCreate = &CreateNodeOfKind<CSubDivNode>,
     .m_szIcon = "generator_subdiv.tga",
-    .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_LEGACY | NODE_KIND_BRANCH_WIND | NODE_KIND_INHERITED_MATERIAL,
+    .m_uiFlags = NODE_KIND_TAKES_CHILDREN | NODE_KIND_LEGACY | NODE_KIND_BRANCH_WIND | NODE_KIND_INHERITED_MATERIAL | NODE_KIND_DEFERRED_PASS,
     .m_pPropertyTables = &kPropertyTables,
+    .m_pColumns = &kColumns,
+    .m_pPasses = &kPasses,
+    .m_pSubdivision = &kSubdivision,
     .m_pChildren = &kChildren,
     .m_pBones = &kBones,
     .m_pWind = &kWind,

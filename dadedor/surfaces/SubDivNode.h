@@ -185,12 +185,9 @@ public:
     void GetGeneratorPropertyGroups(std::vector<SPropertyGroup>& vGroups, NodePropertyTable& vTable);
 
     // ---- Kind answers ----
-    bool ComputesInDeferredPass() const override { return true; }
-    bool HasSubdivisionSkin() const override { return true; }
     // A child's cage is cut into its parent's: a parent's new geometry rebuilds it.
-    bool PropagatesGeometryChange() const override { return true; }
     bool IsSelectableForEdit(bool bIncludeAncestors) const;
-    bool AcceptsPass(int nPass) const override;
+    bool AcceptsPass(int nPass) const;
     int GetWindLevel() const { return m_nWindLevel; }
     float GetLength() const override { return m_fSpineLength; }
     float GetSpineLength() const { return m_fSpineLength; }
@@ -213,13 +210,14 @@ public:
     bool GetPropertyState(LumProperty* pProperty, NodePropertyTable& vTable, bool bHandDrawn,
                           bool bVertexColors);
     void OnGeneratorPropertiesChanged(NodePropertyTable& vTable);
-    void UpdatePropertyStates() override;
+    void UpdatePropertyStates();
     void OnHandDrawn(NodePropertyTable& vTable);
     LumMatrix3 GetRollFrame() const;
     float GetNewCurveFit() const;
     int GetNewControlPointStyle() const;
     float GetResampleCurveFitScalar() const;
     int GetResampleControlPointStyle() const;
+                          bool bVertexColors) override;
     float GetReferenceLength(const CGenerator* pGenerator) const;
     void ResetLightmapScalars(NodePropertyTable& vTable);
     void ResetWindCurves(NodePropertyTable& vTable);
@@ -302,7 +300,7 @@ public:
     float ClampDetailV(float v) const;
     void UnwrapRingU(std::vector<LumVector2>& vOut, float fPeriod, LumVector2& vecAverage) const;
     void RelaxJunctionRing();
-    bool HasFailedCageAttach() const override { return m_bJunctionFailed; }
+    bool HasFailedCageAttach() const { return m_bJunctionFailed; }
 
     // ---- Bones (SubDivNodeBones.cpp) ----
     void BuildBones(CBone* pParentBone, double dModelScale, bool bGrassWind);
@@ -334,7 +332,7 @@ public:
     // Reads the skins of an older file's "LODs" record, then the node; the node is rebuilt.
     void LoadXml(LumMasterXMLInterface& xml) override;
     // Its active Mesh forces' meshes and its cage generator's collection ids.
-    void GetReadCollectionIds(std::vector<int32_t>& vIds) const override;
+    void GetReadCollectionIds(std::vector<int32_t>& vIds) const;
     // After a geometry build, with "Branch:Contribute to collections" on and a collection
     // switched on in the cage's generator: the cage hands its skin to those collections
     // (CCageNode::BuildCageSkin). One node at a time, after the node's deferred compute.
@@ -344,7 +342,6 @@ public:
     void BuildGeometry();
     void BuildSubdivisionSkin();
     void BuildCapCage();
-    CNode* GetCageNode() const override;
     // The nearest CCageNode above the node (null at the first parent that is not a node).
     CCageNode* FindCageNode() const;
     // Skin 0 the branch skin, 1 the cap skin, else null.

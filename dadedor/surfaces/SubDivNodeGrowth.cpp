@@ -34,7 +34,7 @@ void CSubDivNode::GrowSpine()
     const LumMatrix3 F0 = m_matFrame;
     const float a = GetStartAngle();
     if (const CNode* pParent = GetParentNode())
-        if (pParent->ComputesInDeferredPass())
+        if (pParent->HasKindFlag(NODE_KIND_DEFERRED_PASS))
             P = P + F.GetRow(1).Normalized() * (m_fRadius * std::fabs(std::cos(a * 3.14159265358979f / 180.0f)));
     F.RotateAxisAngle(-1.0f, 0.0f, 0.0f, a);
     const float fRoll = GetFloatValue(ROLL);

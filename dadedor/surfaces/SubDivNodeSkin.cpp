@@ -63,8 +63,6 @@ CCageNode* CSubDivNode::FindCageNode() const
     return nullptr;
 }
 
-CNode* CSubDivNode::GetCageNode() const { return FindCageNode(); }
-
 CNodeSkin* CSubDivNode::GetSkin(int nSkin)
 {
     return nSkin == 0 ? &m_cBranchSkin : (nSkin == 1 ? &m_cCapSkin : nullptr);

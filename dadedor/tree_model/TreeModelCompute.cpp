@@ -25,6 +25,8 @@
 #include "dadedor/node_core/NodeBones.h"
 #include "dadedor/node_core/NodeCapabilities.h"
 #include "dadedor/node_core/NodeGrowth.h"
+#include "dadedor/node_core/NodePasses.h"
+#include "dadedor/node_core/NodeSubdivision.h"
 #include "dadedor/node_core/SkinMemory.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/scene_objects/ForceObject.h"
@@ -77,7 +79,7 @@ bool IsViewBusy(LumSysApp* pApp, const SModelActivity& activity)
 // The node asks for the deferred compute pass.
 bool IsDeferredNode(const CNode* pNode)
 {
-    return pNode->ComputesInDeferredPass() || pNode->IsSubdivided();
+    return pNode->HasKindFlag(NODE_KIND_DEFERRED_PASS);
 }
 
 // What the end of a level reads of one of its nodes, noted by the thread that stepped the node
@@ -106,7 +108,7 @@ struct SStepNote
 // The generator's template computes outside the level walk.
 bool ComputesOutsideLevels(const CGenerator* pGenerator)
 {
-    return pGenerator->m_pTemplate != nullptr && pGenerator->m_pTemplate->ComputesInDeferredPass();
+    return pGenerator->m_pTemplate != nullptr && pGenerator->m_pTemplate->HasKindFlag(NODE_KIND_DEFERRED_PASS);
 }
 
 // Cages, deferred nodes below the Tree node, growth and collection meshes change geometry
@@ -116,13 +118,13 @@ bool GeometryChangesOutsideSteps(bool bGrowth, const CAssets* pAssets, const CNo
                                  const std::vector<CGenerator*>& vGenerators)
 {
     const CGenerator* pTree = pRootNode != nullptr ? pRootNode->GetGenerator() : nullptr;
-    const CNode* pRootCage = pRootNode != nullptr ? pRootNode->GetCageNode() : nullptr;
+    const CNode* pRootCage = CageNodeOf(pRootNode);
     return bGrowth || pAssets == nullptr || pAssets->HasCollectionMeshes() ||
            (CageOf(pRootCage) != nullptr && CageOf(pRootCage)->HasSources(*pRootCage)) ||
            std::any_of(vGenerators.begin(), vGenerators.end(), [pTree](const CGenerator* g) {
                const CNode* pTemplate = g->m_pTemplate;
                return g != pTree && (g->HasDeferredNodes() || ComputesOutsideLevels(g) ||
-                                     (pTemplate != nullptr && pTemplate->GetCageNode() == pTemplate));
+                                     CageOf(pTemplate) != nullptr);
            });
 }
 
@@ -135,7 +137,7 @@ void BuildCageSurfaces(const std::vector<CGenerator*>& vWalkOrder, CNode* pRootN
     for (CGenerator* pGenerator : vWalkOrder)
     {
         const CNode* pTemplate = pGenerator->m_pTemplate;
-        if (pTemplate != nullptr && pTemplate->GetCageNode() == pTemplate && !pGenerator->IsHidden())
+        if (CageOf(pTemplate) != nullptr && !pGenerator->IsHidden())
             vCages.push_back(pGenerator);
     }
     const int nCages = static_cast<int>(vCages.size());
@@ -146,7 +148,7 @@ void BuildCageSurfaces(const std::vector<CGenerator*>& vWalkOrder, CNode* pRootN
                 if (const CNodeCage* pKind = CageOf(pNode))
                     pKind->BuildSurfaces(*pNode);
     if (pRootNode != nullptr)
-        if (CNode* pCage = pRootNode->GetCageNode())
+        if (CNode* pCage = CageNodeOf(pRootNode))
             if (const CNodeCage* pKind = CageOf(pCage))
                 pKind->BuildSurfaces(*pCage);
 }
@@ -1121,7 +1123,7 @@ void CTreeModel::InvalidateDeferredGenerators(CGenerator* pGenerator)
 
 void CTreeModel::ComputeDeferredNodes()
 {
-    CNode* pCage = m_pRootNode->GetCageNode();
+    CNode* pCage = CageNodeOf(m_pRootNode);
     if (pCage != nullptr)
         pCage->AttachToParent();
 
@@ -1141,7 +1143,7 @@ void CTreeModel::ComputeDeferredNodes()
             vNodes[i]->ComputeStep(-1);
         // Hand-offs to the collection meshes, one node at a time in list order.
         for (CNode* pNode : vNodes)
-            if (pNode->ComputesInDeferredPass())
+            if (pNode->HasKindFlag(NODE_KIND_DEFERRED_PASS))
                 pNode->FinishLevel();
     }
 }
@@ -1242,7 +1244,7 @@ struct CTreeModel::SLevelWalk
         note.m_bDeferredChild = false;
         if (!note.m_bSkipped)
         {
-            note.m_bSequential = pNode->ComputesSequentially();
+            note.m_bSequential = ComputesSequentially(*pNode);
             SChildRun run;
             note.m_uNodeChildren = ForEachShownChild(pNode, run, [&](CNode* pChild) {
                 if (IsDeferredNode(pChild))
@@ -1454,10 +1456,12 @@ struct CTreeModel::SLevelWalk
                     m_vNext.push_back(pChild);
                     return;
                 }
-                if (!m_bSequential && pChild->NeedsSequentialCollection(m_bEarly, m_setIds))
+                const CNodePasses* pPasses = PassesOf(pChild);
+                if (!m_bSequential && pPasses != nullptr &&
+                    pPasses->NeedsSequentialCollection(*pChild, m_bEarly, m_setIds))
                     m_bSequential = true;
                 pChild->CollectMaterialIds(m_setIds);
-                if (pChild->AcceptsPass(m_nPass))
+                if (pPasses == nullptr || pPasses->AcceptsPass(*pChild, m_nPass))
                     m_vNext.push_back(pChild);
             });
         }
@@ -1465,7 +1469,7 @@ struct CTreeModel::SLevelWalk
         // nodes are asked only when there is one (not below the last level, most of them).
         if (!m_bSequential && !m_vNext.empty())
             m_bSequential = std::any_of(m_vCurrent.begin(), m_vCurrent.end(), [](const CNode* pNode) {
-                return !pNode->IsHidden() && !pNode->IsDeleted() && pNode->ComputesSequentially();
+                return !pNode->IsHidden() && !pNode->IsDeleted() && ComputesSequentially(*pNode);
             });
     }
 

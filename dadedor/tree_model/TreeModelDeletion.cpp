@@ -430,8 +430,6 @@ void CTreeModel::DeleteSelectedObjects()
                 ObjectManager::DeleteNodeDescendants(pNode, true, false);
                 continue;
             }
-            if (pNode->IsSubdivided())
-                InvalidateDeferredGenerators(pNode->GetGenerator());
             RecordUserStep(pNode, kUndoText);
             // A procedural node stays as a marker, so the generator does not grow it again.
             pNode->Hide();

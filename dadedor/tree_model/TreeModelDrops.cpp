@@ -108,7 +108,7 @@ void CTreeModel::DropAsset(const SAssetDragPayload& payload, LumDisplayObject* p
     default: break;
     }
     for (CGenerator* pGenerator : m_vGenerators)
-        if (pGenerator->m_pTemplate != nullptr && pGenerator->m_pTemplate->ComputesInDeferredPass())
+        if (pGenerator->m_pTemplate != nullptr && pGenerator->m_pTemplate->HasKindFlag(NODE_KIND_DEFERRED_PASS))
             pGenerator->MarkAllNodesDirty();
 }
 

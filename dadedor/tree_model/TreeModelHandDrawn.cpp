@@ -178,7 +178,6 @@ bool CTreeModel::StartHandDrawnNode(LumPropertyContainer* pParentObject, float f
         m_pHandDrawParent = nullptr;
         return false;
     }
-    const bool S = pParent->IsSubdivided();
     RemoveControlPoints(nullptr, true);
     AddStep(pParent, kNewNodeText);
     SetHoverObject(nullptr);
@@ -198,7 +197,7 @@ bool CTreeModel::StartHandDrawnNode(LumPropertyContainer* pParentObject, float f
         GetChildGenerators(G, vChildren);
         for (CGenerator* pChild : vChildren)
         {
-            if (pChild->m_pTemplate == nullptr || !pChild->m_pTemplate->ComputesInDeferredPass())
+            if (pChild->m_pTemplate == nullptr || !pChild->m_pTemplate->HasKindFlag(NODE_KIND_DEFERRED_PASS))
                 continue;
             G = pChild;
             bCage = true;
@@ -211,7 +210,7 @@ bool CTreeModel::StartHandDrawnNode(LumPropertyContainer* pParentObject, float f
     if (T == nullptr)
     {
         const int L = G->GetLevel();
-        const std::string path = GetHandDrawnTemplatePath(L, S, pParent->IsMeshBranch());
+        const std::string path = GetHandDrawnTemplatePath(L, false, pParent->IsMeshBranch());
         const size_t uBefore = m_vGenerators.size();
         if (m_pHost != nullptr)
         {
@@ -249,7 +248,7 @@ bool CTreeModel::StartHandDrawnNode(LumPropertyContainer* pParentObject, float f
         T->SetLevel(L + 1);
         T->SetHandDrawn(true);
         T->m_bHandDrawnTarget = true;
-        if (!S && !bCage)
+        if (!bCage)
             T->SetName(T->GetLevel() == 1 ? "Trunk" : "Branches");
         pCreatedLink = ObjectManager::CreateLink(this, G, T);
         T->m_bEverBeenLinked = true;

@@ -123,9 +123,7 @@ void CTreeModel::CollectSelectedNodes(LumDisplayObject* pStart, std::vector<CNod
         if (pObject->IsNode() && pObject->IsSelected())
         {
             auto* pNode = static_cast<CNode*>(pObject);
-            if (pNode->IsSubdivided())
-                m_bDeferredSelection = true;
-            if (pNode->ComputesInDeferredPass())
+            if (pNode->HasKindFlag(NODE_KIND_DEFERRED_PASS))
                 m_bDeferredKindSelection = true;
             pNode->MarkActiveForces();
             vOut.push_back(pNode);

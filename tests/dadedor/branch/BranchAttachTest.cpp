@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dadedor/branch/BranchSpineValues.h"
+#include "dadedor/node_core/NodeSubdivision.h"
 #include "dadedor/scene_objects/ForceObject.h"
 #include "lumcommon_source/LumMultiProperty.h"
 #include "tests/dadedor/branch/BranchFixture.h"
@@ -19,8 +20,8 @@ namespace {
 using namespace BranchValue;
 
 // A parent that is not a branch: a straight vertical stand-in of length 10 that places its
-// children on the z axis with a frame whose row 1 points away from it, may claim a subdivision
-// skin, and answers its cage step with a scripted result, counting the calls.
+// children on the z axis with a frame whose row 1 points away from it, and may claim a
+// subdivision skin (it has no cage a child could cut into).
 class CCageParent : public CTestRootNode
 {
 public:
@@ -39,17 +40,23 @@ public:
         fRadius = 0.85f;
         return true;
     }
-    bool HasSubdivisionSkin() const override { return m_bSubd; }
-    int BuildSubdivisionCage() override
-    {
-        ++m_nCageCalls;
-        return m_nResult;
-    }
+    const SNodeKind& GetKind() const override;
 
     bool m_bSubd = true;
-    int m_nResult = 0;
-    int m_nCageCalls = 0;
 };
+
+class CCageParentSubdivision final : public CNodeSubdivision
+{
+public:
+    bool HasSubdivisionSkin(const CNode& node) const override { return static_cast<const CCageParent&>(node).m_bSubd; }
+};
+
+const SNodeKind& CCageParent::GetKind() const
+{
+    static const CCageParentSubdivision s_subdivision{};
+    static const SNodeKind s_kind{.m_pSubdivision = &s_subdivision};
+    return KindWithChildren<CCageParent>(s_kind);
+}
 
 // A knockout force whose result at every point is positive (the branch is knocked out).
 class CKnockoutForce : public CForceObject
@@ -63,13 +70,7 @@ public:
     }
 };
 
-// A root that owns a cage node: itself.
-class CCageRoot : public CTestRootNode
-{
-public:
-    CNode* GetCageNode() const override { return const_cast<CCageRoot*>(this); }
-    void AddSubdivisionSource(CNode*) override {}
-};
+using CCageRoot = CTestCageRoot;
 
 class BranchAttachTest : public BranchTest
 {
@@ -151,15 +152,15 @@ protected:
 };
 
 // The edge cases of the placement pass: whether the branch is attached, whether it welds, the
-// one message of the node (or none), whether it has geometry, whether the parent's cage step
-// ran, and whether a child of the branch can attach to it.
+// one message of the node (or none), whether it has geometry, whether its cage attachment
+// failed, and whether a child of the branch can attach to it.
 TEST_F(BranchAttachTest, AttachmentEdgeCasesWithTheirMessages)
 {
     enum EParent
     {
         BRANCH,       // a built branch
         NO_SUBD,      // a stand-in without a subdivision skin
-        SUBD          // a stand-in with a subdivision skin and a scripted cage step
+        SUBD          // a stand-in with a subdivision skin
     };
     struct SCase
     {
@@ -169,17 +170,11 @@ TEST_F(BranchAttachTest, AttachmentEdgeCasesWithTheirMessages)
         bool bAttached;
         bool bWelded;
         const char* pszMessage;  // null: none
-        int nCageCalls;          // -1: not checked
         bool bFailedCage;
         bool bChildAttaches;     // a polygon child of the branch at its middle
         bool bCleared = false;   // the geometry of an earlier compute is gone
     };
-    auto cage = [](int nResult) {
-        return [nResult](CNode* p, CBranchNode* c) {
-            static_cast<CCageParent*>(p)->m_nResult = nResult;
-            SetInt(c, SKIN_TYPE, CBranchNode::SKIN_SUBD_ARBITRARY);
-        };
-    };
+    auto subd = [](CNode*, CBranchNode* c) { SetInt(c, SKIN_TYPE, CBranchNode::SKIN_SUBD_ARBITRARY); };
     auto extension = [](float fTipRadius) {
         return [fTipRadius](CNode* p, CBranchNode* c) {
             c->m_ucPlacementFlags |= CNode::PLACE_TIP_CHILD;
@@ -188,26 +183,26 @@ TEST_F(BranchAttachTest, AttachmentEdgeCasesWithTheirMessages)
         };
     };
     const SCase cases[] = {
-        {"placed and welded", BRANCH, [](CNode*, CBranchNode*) {}, true, true, nullptr, -1, false, true},
+        {"placed and welded", BRANCH, [](CNode*, CBranchNode*) {}, true, true, nullptr, false, true},
         {"welding off", BRANCH, [](CNode*, CBranchNode* c) { SetBool(c, WELDING_ENABLED, false); }, true, false,
-         nullptr, -1, false, true},
+         nullptr, false, true},
         {"material dropped by the season", BRANCH, [this](CNode*, CBranchNode*) { SetBranchMaterialRow(0.0f); },
-         false, false, "2No material passed the season test", -1, false, false, true},
+         false, false, "2No material passed the season test", false, false, true},
         {"resolution 1.0 welds nothing", BRANCH, [this](CNode*, CBranchNode*) { m_model.m_fResolution = 1.0f; },
-         true, false, nullptr, -1, false, true},
+         true, false, nullptr, false, true},
         {"resolution 0.667 still welds", BRANCH, [this](CNode*, CBranchNode*) { m_model.m_fResolution = 0.667f; },
-         true, true, nullptr, -1, false, true},
+         true, true, nullptr, false, true},
         {"hidden by the growth pass before", BRANCH, [](CNode*, CBranchNode* c) { c->ComputeGrowth(); }, true, true,
-         nullptr, -1, false, true},
+         nullptr, false, true},
         {"knocked out", BRANCH,
          [this](CNode*, CBranchNode* c) {
              m_vForces.push_back(std::make_unique<CKnockoutForce>(&m_model));
              c->AddForceProperty(m_vForces.back().get(), true);
              c->SetForceProperty(0, true, 1.0f, nullptr);
          },
-         false, false, nullptr, -1, false, false, true},
-        {"extension of a tip of radius 0", BRANCH, extension(0.0f), false, false, nullptr, -1, false, false},
-        {"extension of a tip of radius 0.5 (never welds)", BRANCH, extension(0.5f), true, false, nullptr, -1, false,
+         false, false, nullptr, false, false, true},
+        {"extension of a tip of radius 0", BRANCH, extension(0.0f), false, false, nullptr, false, false},
+        {"extension of a tip of radius 0.5 (never welds)", BRANCH, extension(0.5f), true, false, nullptr, false,
          true},
         {"extension of a parent without spine samples", BRANCH,
          [](CNode* p, CBranchNode* c) {
@@ -215,23 +210,22 @@ TEST_F(BranchAttachTest, AttachmentEdgeCasesWithTheirMessages)
              c->m_nPlacementKey = -1;
              static_cast<CBranchNode*>(p)->m_sLod0.m_vSpine.clear();
          },
-         false, false, nullptr, -1, false, false},
-        {"SubD branch on a non-SubD parent: no cage step", NO_SUBD, cage(3), true, false, nullptr, 0, false, true},
-        {"SubD branch, cage result 0", SUBD, cage(0), true, false, nullptr, 1, false, true},
-        {"SubD branch, cage result 1", SUBD, cage(1), true, false,
-         "2Failed to attach to parent (conflicted with sibling)", 1, true, false},
-        {"SubD branch, cage result 2", SUBD, cage(2), true, false,
-         "2Failed to attach to parent (cannot attach to parent at this position)", 1, true, false},
-        {"SubD branch, cage result 3", SUBD, cage(3), true, false,
-         "2Failed to attach to parent (could not find a valid spot on parent)", 1, true, false},
-        {"SubD branch, cage result 4", SUBD, cage(4), true, false, nullptr, 1, true, false},
+         false, false, nullptr, false, false},
+        {"SubD branch on a non-SubD parent: no cage step", NO_SUBD, subd, true, false, nullptr, false, true},
+        {"SubD branch on a SubD parent that is no branch: no cage to cut", SUBD, subd, true, false,
+         "2Failed to attach to parent (cannot attach to parent at this position)", true, false},
+        {"SubD branch on a SubD branch outside any cage", BRANCH,
+         [subd](CNode* p, CBranchNode* c) {
+             SetInt(static_cast<CBranchNode*>(p), SKIN_TYPE, CBranchNode::SKIN_SUBD_ARBITRARY);
+             subd(p, c);
+         },
+         true, false, nullptr, true, false},
         {"SubD extension: no cage step", SUBD,
-         [](CNode* p, CBranchNode* c) {
-             static_cast<CCageParent*>(p)->m_nResult = 1;
-             SetInt(c, SKIN_TYPE, CBranchNode::SKIN_SUBD_ARBITRARY);
+         [subd](CNode* p, CBranchNode* c) {
+             subd(p, c);
              c->m_ucPlacementFlags |= CNode::PLACE_TIP_CHILD;
          },
-         false, false, nullptr, 0, false, false},
+         false, false, nullptr, false, false},
     };
     for (const SCase& k : cases)
     {
@@ -260,10 +254,6 @@ TEST_F(BranchAttachTest, AttachmentEdgeCasesWithTheirMessages)
             EXPECT_FALSE(c->m_bWeldActive);
         }
         ExpectOnlyMessage(c, k.pszMessage);
-        if (k.nCageCalls >= 0)
-        {
-            EXPECT_EQ(stand.m_nCageCalls, k.nCageCalls);
-        }
         EXPECT_EQ(c->HasFailedCageAttach(), k.bFailedCage);
         if (k.bAttached)
         {

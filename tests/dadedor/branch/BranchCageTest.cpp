@@ -8,14 +8,7 @@ namespace {
 
 constexpr int kRelaxScale = 103;
 
-// A root that owns a cage node: itself. It records the branches registered with it.
-class CCageRoot : public CTestRootNode
-{
-public:
-    CNode* GetCageNode() const override { return const_cast<CCageRoot*>(this); }
-    void AddSubdivisionSource(CNode* pSource) override { m_vSources.push_back(pSource); }
-    std::vector<CNode*> m_vSources;
-};
+using CCageRoot = CTestCageRoot;
 
 class BranchCageTest : public BranchTest
 {

@@ -11,6 +11,8 @@
 #include "dadedor/branch/BranchNode.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/Node.h"
+#include "dadedor/node_core/NodeCapabilities.h"
+#include "dadedor/node_core/NodeKind.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "tests/support/TestFixtures.h"
@@ -31,6 +33,34 @@ public:
     static constexpr const char* kDisplayName = "Test Root";
     static constexpr uint32_t kKindFlags = NODE_KIND_TREE_ROOT;
 };
+
+// A root that owns a cage node: itself. It records the nodes registered with it and builds
+// no surfaces.
+class CTestCageRoot : public CTestRootNode
+{
+public:
+    const SNodeKind& GetKind() const override;
+    std::vector<CNode*> m_vSources;
+};
+
+class CTestCage final : public CNodeCage
+{
+public:
+    bool HasSources(const CNode&) const override { return false; }
+    void BuildSurfaces(CNode&) const override {}
+    int GetSubdivisionLevel(const CNode&) const override { return 0; }
+    void AddSource(CNode& cage, CNode& source) const override
+    {
+        static_cast<CTestCageRoot&>(cage).m_vSources.push_back(&source);
+    }
+};
+
+inline const SNodeKind& CTestCageRoot::GetKind() const
+{
+    static const CTestCage s_cage{};
+    static const SNodeKind s_kind{.m_pCage = &s_cage};
+    return s_kind;
+}
 
 class BranchTest : public SylvaTest
 {

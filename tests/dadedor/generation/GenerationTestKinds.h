@@ -168,7 +168,6 @@ public:
         return KindWithChildren<TNode>(RulesKind(m_rules));
     }
     static const SNodeKind& RulesKind(const SGenTestKindRules& rules);
-    bool IsSubdivided() const override { return m_bSubdivided; }
 
     // Parent answers.
     float GetLength() const override { return m_fLength; }
@@ -259,7 +258,6 @@ public:
     float m_fAnchorLast = -1.0f;
     int m_nAnchorChoice = -1;
     bool m_bRefuseAttach = false;
-    bool m_bSubdivided = false;
     LumMatrix3 m_matChildFrame;
     int m_nValueWrites = 0;
     std::shared_ptr<SPointTally> m_pPointTally = std::make_shared<SPointTally>();

@@ -421,11 +421,9 @@ TEST_F(GeneratorTest, CollectionNodesWrapAroundTheList)
 
 TEST_F(GeneratorTest, DeferredNodes)
 {
-    // Only a kind computed in the deferred pass defers its generator: a subdivided node of
-    // another kind does not.
+    // Only a kind computed in the deferred pass defers its generator.
     CGenerator* pGenerator = Generator();
-    std::vector<CGenTestNode*> v = AddNodes(pGenerator, m_pModel.get(), 2);
-    v[1]->m_bSubdivided = true;
+    AddNodes(pGenerator, m_pModel.get(), 2);
     EXPECT_FALSE(pGenerator->HasDeferredNodes());
 }
 

@@ -44,8 +44,6 @@ TEST_F(NodeBaseTest, KindDefaultsOfTheInterface)
     CTestNode node;
     EXPECT_FALSE(node.IsTreeRoot());
     EXPECT_EQ(node.GetKind().m_uiFlags, 0u);
-    EXPECT_FALSE(node.IsSubdivided());
-    EXPECT_FALSE(node.ComputesInDeferredPass());
     float fSecond = 0.0f;
     EXPECT_FLOAT_EQ(AttachOf(node).GetRadiusAt(node, 0.5f, 0, fSecond), -1.0f);
     EXPECT_FLOAT_EQ(fSecond, -1.0f);

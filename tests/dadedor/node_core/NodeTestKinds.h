@@ -15,7 +15,10 @@
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generation/Link.h"
 #include "dadedor/node_core/Node.h"
+#include "dadedor/node_core/NodeColumns.h"
 #include "dadedor/node_core/NodeHandDrawing.h"
+#include "dadedor/node_core/NodeKind.h"
+#include "dadedor/node_core/NodePasses.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "tests/support/CountedControlPoint.h"
 #include "tests/support/TestFixtures.h"
@@ -127,13 +130,13 @@ public:
 
     const SNodeKind& GetKind() const override;
 
-    void SetColumnOverride(int nIndex, int32_t nValue) override
+    // Column 0 overrides the material row's geometry choice (the kind's CNodeColumns).
+    void SetColumnOverride(int nIndex, int32_t nValue)
     {
         if (nIndex == 0)
             m_nColumnOverride = nValue;
     }
-    bool HasNoColumnOverride(int nIndex) const override { return nIndex != 0 || m_nColumnOverride == 0; }
-    void GetColumnOverride(int32_t& nOut, int nIndex) const override { nOut = nIndex == 0 ? m_nColumnOverride : 0; }
+    int32_t GetColumnOverride(int nIndex) const { return nIndex == 0 ? m_nColumnOverride : 0; }
     // Gives the node one control point whose going the tally counts.
     void AddCountedControlPoint() { m_vControlPointObjects.push_back(new CCountedControlPoint(m_pPointTally)); }
 
@@ -166,7 +169,7 @@ public:
     int m_nControlPointCreations = 0;
     // The collection ids the node reads.
     std::vector<int32_t> m_vReadIds;
-    void GetReadCollectionIds(std::vector<int32_t>& vIds) const override
+    void GetReadCollectionIds(std::vector<int32_t>& vIds) const
     {
         vIds.insert(vIds.end(), m_vReadIds.begin(), m_vReadIds.end());
     }
@@ -185,15 +188,29 @@ public:
     }
 };
 
+// The collection ids of a test node are its m_vReadIds.
+class CTestNodePasses final : public CNodePasses
+{
+public:
+    void GetReadCollectionIds(const CNode& node, std::vector<int32_t>& vIds) const override
+    {
+        static_cast<const CTestNode&>(node).GetReadCollectionIds(vIds);
+    }
+};
+
 inline const SNodeKind& CTestNode::GetKind() const
 {
     static const CTestNodeHandDrawing s_drawing;
-    static const SNodeKind s_kind = [this] {
-        SNodeKind kind = KindWithChildren<CTestNode>();
+    static const TNodeColumns<CTestNode> s_columns{};
+    static const CTestNodePasses s_passes{};
+    static const SNodeKind s_kind = [] {
+        SNodeKind kind = TestKindOf<CTestNode>();
         kind.m_pHandDrawing = &s_drawing;
+        kind.m_pColumns = &s_columns;
+        kind.m_pPasses = &s_passes;
         return kind;
     }();
-    return s_kind;
+    return KindWithChildren<CTestNode>(s_kind);
 }
 
 // Places m_nCount children evenly along each parent, turned by a draw from the shared random

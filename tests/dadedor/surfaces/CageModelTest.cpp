@@ -20,6 +20,7 @@
 #include "dadedor/document/SurfaceSamples.h"
 #include "dadedor/document/TreeDocument.h"
 #include "dadedor/generation/Generator.h"
+#include "dadedor/node_core/NodeSubdivision.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "lumcommon_source/LumBezierSpline.h"
 #include "dadedor/surfaces/CageNode.h"
@@ -126,7 +127,7 @@ TEST_F(CageModelTest, SubdBranchesGetSeamlessSurfacesAtTheirCagesLevels)
 
     // The Tree's cage holds the trunk and its branches with their caps, the Cage generator's
     // node its own branches and their caps.
-    auto* pTreeCage = dynamic_cast<CCageNode*>(model.GetRootNode()->GetCageNode());
+    auto* pTreeCage = dynamic_cast<CCageNode*>(CageNodeOf(model.GetRootNode()));
     ASSERT_NE(pTreeCage, nullptr);
     EXPECT_EQ(pTreeCage->GetLastLevel(), 2);
     const std::vector<CBranchNode*> vTrunk = SubdBranches(model, "Trunk"), vBranches = SubdBranches(model, "Branches 1");
@@ -182,7 +183,7 @@ TEST_F(CageModelTest, BranchesThatTaperToAPointKeepTheirSurfaces)
         pRadius->OnEdited();
         model.GetRootNode()->Invalidate();
         ASSERT_TRUE(model.Compute());
-        auto* pTreeCage = dynamic_cast<CCageNode*>(model.GetRootNode()->GetCageNode());
+        auto* pTreeCage = dynamic_cast<CCageNode*>(CageNodeOf(model.GetRootNode()));
         ASSERT_NE(pTreeCage, nullptr);
         const std::vector<CBranchNode*> vBranches = SubdBranches(model, "Branches 1");
         ASSERT_GE(vBranches.size(), 2u);
@@ -225,7 +226,7 @@ TEST_F(CageModelTest, RegistrationsAreReplacedAndDeletedSourcesLeave)
     CTreeDocument document;
     ASSERT_TRUE(SurfaceSamples::BuildSurfaceSample(document, "subd_tree", 1));
     CTreeModel& model = document.GetModel();
-    auto* pCage = dynamic_cast<CCageNode*>(model.GetRootNode()->GetCageNode());
+    auto* pCage = dynamic_cast<CCageNode*>(CageNodeOf(model.GetRootNode()));
     ASSERT_NE(pCage, nullptr);
     const int nInputs = pCage->GetCageInputCount();
     const int nFaces = pCage->GetCageFaceCount();

@@ -18,6 +18,8 @@
 #include "dadedor/generation/StartNode.h"
 #include "dadedor/node_core/Node.h"
 #include "dadedor/node_core/NodeChanges.h"
+#include "dadedor/node_core/NodeKind.h"
+#include "dadedor/node_core/NodePasses.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumRandomTable.h"
 #include "tests/support/TestNodeKind.h"
@@ -31,7 +33,6 @@ enum EModelTestRecord
 class CModelTestNode : public CTestNodeKind<CModelTestNode>
 {
 public:
-    const SNodeKind& GetKind() const override { return KindWithChildren<CModelTestNode>(); }
     CModelTestNode() { SetValueArray(m_aValues); }
 
     LumTypeId GetTypeId() const override
@@ -116,7 +117,11 @@ public:
         m_ucStateFlags |= STATE_HAS_SKIN;
     }
 
-    bool ComputesSequentially() const override { return m_bSequential; }
+    bool ComputesSequentially() const { return m_bSequential; }
+    // Every pass; a kind of a test may count them.
+    virtual bool AcceptsPass(int nPass) const { return true; }
+    // No id, names or flags: the passes answer by the two members above.
+    const SNodeKind& GetKind() const override;
 
     // Counts the mask refreshes.
     static const CNodeChanges* KindChanges()
@@ -147,6 +152,27 @@ public:
 };
 
 // The root kind: length m_fLength (10 unless set), standing upright at the origin.
+// The passes of the model's test kinds: their own answers.
+class CModelTestPasses final : public CNodePasses
+{
+public:
+    bool ComputesSequentially(const CNode& node) const override
+    {
+        return static_cast<const CModelTestNode&>(node).ComputesSequentially();
+    }
+    bool AcceptsPass(const CNode& node, int nPass) const override
+    {
+        return static_cast<const CModelTestNode&>(node).AcceptsPass(nPass);
+    }
+};
+
+inline const SNodeKind& CModelTestNode::GetKind() const
+{
+    static const CModelTestPasses s_passes{};
+    static const SNodeKind s_kind{.m_pPasses = &s_passes};
+    return KindWithChildren<CModelTestNode>(s_kind);
+}
+
 class CModelTestRoot : public CModelTestNode
 {
 public:
