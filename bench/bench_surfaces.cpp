@@ -41,7 +41,7 @@ SSurfaceSamples& Samples()
         auto* p = new SSurfaceSamples;
         SurfaceSamples::BuildSurfaceSample(p->subd, "subd_tree", 0);
         SurfaceSamples::BuildSurfaceSample(p->meshes, "mesh_tree");
-        p->pCage = dynamic_cast<const CCageNode*>(p->CageNodeOf(subd.GetModel().GetRootNode()));
+        p->pCage = dynamic_cast<const CCageNode*>(CageNodeOf(p->subd.GetModel().GetRootNode()));
         for (CGenerator* g : p->meshes.GetModel().GetGenerators())
             for (CNode* n : g->m_vNodes)
                 if (auto* m = dynamic_cast<CBranchMeshNode*>(n))

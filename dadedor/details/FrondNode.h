@@ -158,7 +158,7 @@ public:
     void SaveXml(LumMasterXMLInterface& xml) override;
     void LoadXml(LumMasterXMLInterface& xml) override;
     void SetColumnOverride(int nIndex, int32_t nValue);
-    void GetColumnOverride(int32_t& nOut, int nIndex) const;
+    int32_t GetColumnOverride(int nIndex) const;
     int32_t GetMeshAssetValue() const { return m_nMeshId; }
     int GetMaterialValueIndex() const { return FrondValue::MATERIAL; }
 

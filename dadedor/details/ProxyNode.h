@@ -72,7 +72,7 @@ public:
     bool AllowsNoMaterial() const { return true; }
     int32_t GetMeshAssetValue() const { return GetGeometryId(); }
     void SetColumnOverride(int nIndex, int32_t nValue);
-    void GetColumnOverride(int32_t& nOut, int nIndex) const;
+    int32_t GetColumnOverride(int nIndex) const;
     bool IsPropertyShown(LumProperty* pProperty) override;
     void SaveXml(LumMasterXMLInterface& xml) override;
     void LoadXml(LumMasterXMLInterface& xml) override;

@@ -169,7 +169,7 @@ public:
     // The library's masks changed (CNodeChanges::OnMasksChanged): empties the mask cache.
     void DropMaskCache();
     void SetColumnOverride(int nIndex, int32_t nValue);
-    void GetColumnOverride(int32_t& nOut, int nIndex) const;
+    int32_t GetColumnOverride(int nIndex) const;
     void OnGeneratorAssetsAssigned(NodePropertyTable& vTable);
     // "Lightmap:Weight" of the generator back to 1 with one flat curve.
     void ResetLightmapScalars(NodePropertyTable& vTable);

@@ -749,6 +749,15 @@ void CNode::GetBounds(LumBoundingBox& box) const
     ForEachChildNode(*this, [&](CNode& child) { child.GetBounds(box); });
 }
 
+bool CNodeHandles::IsSelectableForEdit(const CNode& node, bool bIncludeAncestors) const
+{
+    const CGenerator* pGenerator = node.GetGenerator();
+    if (!node.HasValidPosition() || !node.HasSkin() || node.IsDeleted() || node.IsSuppressed() || node.IsHidden() ||
+        (pGenerator != nullptr && pGenerator->IsHidden()))
+        return false;
+    return !bIncludeAncestors || node.AreAncestorsSelectable();
+}
+
 bool CNode::IsPlaced() const
 {
     return HasValidPosition() && !IsDeleted() && !IsSuppressed();

@@ -1,17 +1,9 @@
 #include "dadedor/node_core/NodeHandles.h"
 
-#include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/Node.h"
 #include "dadedor/node_core/NodeKind.h"
 
-bool CNodeHandles::IsSelectableForEdit(const CNode& node, bool bIncludeAncestors) const
-{
-    const CGenerator* pGenerator = node.GetGenerator();
-    if (!node.HasValidPosition() || !node.HasSkin() || node.IsDeleted() || node.IsSuppressed() || node.IsHidden() ||
-        (pGenerator != nullptr && pGenerator->IsHidden()))
-        return false;
-    return !bIncludeAncestors || node.AreAncestorsSelectable();
-}
+// CNodeHandles::IsSelectableForEdit reads the generator: Node.cpp.
 
 const CNodeHandles* HandlesOf(const CNode* pNode)
 {

@@ -377,7 +377,7 @@ public:
     int32_t GetMaterialForValue(int nValueIndex) const;
     int32_t GetMeshForValue(int nValueIndex) const { return nValueIndex == SpineValue::MATERIALS_FROND ? m_nFrondMesh : 0; }
     void SetColumnOverride(int nIndex, int32_t nValue) { m_nMeshOverride = nValue; }
-    void GetColumnOverride(int32_t& nOut, int nIndex) const { nOut = m_nMeshOverride; }
+    int32_t GetColumnOverride(int nIndex) const { return m_nMeshOverride; }
     void SetLinkedValue(int nIndex, const SNodeValue& value);
     int32_t GetResolvedAuxiliaryValue() const;
     int GetBoneIdAt(float fPosition, uint32_t uiSeedId) const;

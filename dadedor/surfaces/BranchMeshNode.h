@@ -116,7 +116,7 @@ public:
     void LoadXml(LumMasterXMLInterface& xml) override;
     // The leaf-type material list of the source's generator into the target's.
     void SetColumnOverride(int nIndex, int32_t nValue);
-    void GetColumnOverride(int32_t& nOut, int nIndex) const;
+    int32_t GetColumnOverride(int nIndex) const;
     int GetMaterialValueIndex() const { return BranchMeshValue::MATERIAL; }
     int32_t GetMeshAssetValue() const { return m_nMeshId; }
     // The collection-mesh readiness the mesh kinds share.

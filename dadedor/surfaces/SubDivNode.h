@@ -217,7 +217,6 @@ public:
     int GetNewControlPointStyle() const;
     float GetResampleCurveFitScalar() const;
     int GetResampleControlPointStyle() const;
-                          bool bVertexColors) override;
     float GetReferenceLength(const CGenerator* pGenerator) const;
     void ResetLightmapScalars(NodePropertyTable& vTable);
     void ResetWindCurves(NodePropertyTable& vTable);

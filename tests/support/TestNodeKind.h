@@ -14,6 +14,7 @@
 
 #include "dadedor/node_core/Node.h"
 #include "dadedor/node_core/NodeGeometry.h"
+#include "dadedor/node_core/NodePropertyTables.h"
 
 // The placement and build of test kind TKind: its own AttachToParent and BuildGeometry, or
 // nothing where it has none (CNode's of those names call back into the descriptor).
@@ -46,7 +47,7 @@ const CNodeGeometry* TestGeometry()
 {
     static const TTestGeometry<TKind> s_geometry;
     return &s_geometry;
-#include "dadedor/node_core/NodePropertyTables.h"
+}
 
 // The tables of a test kind, read from its static members.
 template <typename TKind>

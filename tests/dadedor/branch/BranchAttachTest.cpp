@@ -26,7 +26,6 @@ class CCageParent : public CTestRootNode
 {
 public:
     static constexpr uint32_t kKindFlags = 0;
-    const SNodeKind& GetKind() const override { return KindWithChildren<CCageParent>(TestKindOf<CCageParent>()); }
     float GetLength() const override { return 10.0f; }
     bool FindAttachPoint(float fPosition, float fAngle, int, LumVector3& vecPosition, LumMatrix3& matFrame,
                          LumMatrix3& matAttachFrame, float& fParameter, float& fRadius, const SChildPlacement*,
@@ -54,7 +53,11 @@ public:
 const SNodeKind& CCageParent::GetKind() const
 {
     static const CCageParentSubdivision s_subdivision{};
-    static const SNodeKind s_kind{.m_pSubdivision = &s_subdivision};
+    static const SNodeKind s_kind = [] {
+        SNodeKind kind = TestKindOf<CCageParent>();
+        kind.m_pSubdivision = &s_subdivision;
+        return kind;
+    }();
     return KindWithChildren<CCageParent>(s_kind);
 }
 

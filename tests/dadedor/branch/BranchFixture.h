@@ -58,7 +58,11 @@ public:
 inline const SNodeKind& CTestCageRoot::GetKind() const
 {
     static const CTestCage s_cage{};
-    static const SNodeKind s_kind{.m_pCage = &s_cage};
+    static const SNodeKind s_kind = [] {
+        SNodeKind kind = TestKindOf<CTestCageRoot>();
+        kind.m_pCage = &s_cage;
+        return kind;
+    }();
     return s_kind;
 }
 

@@ -46,7 +46,7 @@ class CHost : public CTestNodeKind<CHost>
 {
 public:
     LumTypeId GetTypeId() const override { return {{0x484F5354u, 1, 2, 3}}; }
-    const SNodeKind& GetKind() const override { return KindWithChildren<CHost>(); }
+    const SNodeKind& GetKind() const override { return KindWithChildren<CHost>(TestKindOf<CHost>()); }
     std::string GetTypeName() const override { return "Host"; }
     static constexpr const char* kDisplayName = "Host";
 

@@ -166,11 +166,23 @@ public:
     }
 };
 
-inline const SNodeKind& CModelTestNode::GetKind() const
+// The descriptor of a model test kind T: its tables (TestKindOf), the passes above and
+// children answered by T.
+template <class T>
+const SNodeKind& ModelTestKindOf()
 {
     static const CModelTestPasses s_passes{};
-    static const SNodeKind s_kind{.m_pPasses = &s_passes};
-    return KindWithChildren<CModelTestNode>(s_kind);
+    static const SNodeKind s_kind = [] {
+        SNodeKind kind = TestKindOf<T>();
+        kind.m_pPasses = &s_passes;
+        return kind;
+    }();
+    return KindWithChildren<T>(s_kind);
+}
+
+inline const SNodeKind& CModelTestNode::GetKind() const
+{
+    return ModelTestKindOf<CModelTestNode>();
 }
 
 class CModelTestRoot : public CModelTestNode
@@ -179,7 +191,7 @@ public:
     std::string GetTypeName() const override { return "TestTree"; }
     static constexpr const char* kDisplayName = "Test Tree";
     static constexpr uint32_t kKindFlags = NODE_KIND_TREE_ROOT;
-    const SNodeKind& GetKind() const override { return TestKindOf<CModelTestRoot>(); }
+    const SNodeKind& GetKind() const override { return ModelTestKindOf<CModelTestRoot>(); }
     float GetLength() const override { return m_fLength; }
 
     float m_fLength = 10.0f;

@@ -39,7 +39,6 @@ public:
         REC_COUNT
     };
     CAssetTestNode() { SetValueArray(m_aAssetValues); }
-    const SNodeKind& GetKind() const override { return TestKindOf<CAssetTestNode>(); }
     static PropertyRecordTable& Records()
     {
         static PropertyRecordTable s_vRecords = [] {
@@ -65,7 +64,7 @@ public:
     const SNodeKind& GetKind() const override
     {
         static const CGeometry s_geometry;
-        static const SNodeKind s_kind = WithGeometry(KindWithChildren<CAssetTestNode>(), &s_geometry);
+        static const SNodeKind s_kind = WithGeometry(KindWithChildren<CAssetTestNode>(TestKindOf<CAssetTestNode>()), &s_geometry);
         return s_kind;
     }
 

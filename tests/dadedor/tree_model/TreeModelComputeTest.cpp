@@ -198,7 +198,6 @@ TEST_F(TreeModelComputeTest, LoopInTheGraphIsReportedAndBrokenBeforeTheWalk)
 class CPassCountingNode : public CModelTestNode
 {
 public:
-    const SNodeKind& GetKind() const override { return TestKindOf<CPassCountingNode>(); }
     bool AcceptsPass(int nPass) const override
     {
         ++s_anPasses[nPass == 0 ? 0 : 1];
@@ -217,7 +216,7 @@ public:
     const SNodeKind& GetKind() const override
     {
         static const CGeometry s_geometry;
-        static const SNodeKind s_kind = WithGeometry(KindWithChildren<CPassCountingNode>(), &s_geometry);
+        static const SNodeKind s_kind = WithGeometry(ModelTestKindOf<CPassCountingNode>(), &s_geometry);
         return s_kind;
     }
     static inline std::atomic<int> s_anPasses[2];
