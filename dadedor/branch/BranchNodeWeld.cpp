@@ -180,6 +180,280 @@ private:
     SWeldLists& m_rLists;
 };
 
+
+// The place of a ring point on the parent: the shape the three rings take there.
+struct SRingShape
+{
+    float t0 = 0.0f, q0 = 0.0f;  // the weld's position and angle on the parent
+    float a = 0.0f;              // the start angle, 0 to 180
+    float fSpread = 0.0f, fUpper = 0.0f, fLower = 0.0f;
+    float w0 = 0.0f, w1 = 0.0f;  // ring 0's and ring 1's widths around the parent
+    float m = 0.0f;              // the parent's length per turn of its girth
+    float x = 0.0f, z = 0.0f;    // the squash's turn and amount
+    float f0 = 0.0f;             // the roll of the first ring vertex
+    bool bHalfTurn = false;
+};
+
+// The stages of a weld by the parent's frame after the branch is measured: the parent's ray
+// range prepared, the centre ray, the places of the ring points on the parent, the parent's
+// spine blended at them and the ring rays.
+class CParentFrameWeld
+{
+public:
+    CParentFrameWeld(CBranchNode& node, CNode& parent, float R, SWeldLists& lists)
+        : m_node(node),
+          m_parent(parent),
+          m_pBranch(typeid(parent) == typeid(CBranchNode) ? static_cast<CBranchNode*>(&parent) : nullptr),
+          m_queries(AttachOf(parent)),
+          m_R(R),
+          m_lists(lists)
+    {
+    }
+
+    // A branch parent's search range is the same for every ray of the weld: found and its
+    // triangles prepared once. Only a plain branch: a kind that casts its own way keeps its
+    // CastRayOnSkin.
+    void PrepareRange()
+    {
+        CBranchNode::SPreparedRayRange& range = m_lists.range;
+        range.m_uiFirst = range.m_uiEnd = 0;
+        if (m_pBranch != nullptr)
+        {
+            uint32_t uiFirst = 0, uiEnd = 0;
+            m_pBranch->FindRayRange(1.5f * m_R, m_node.m_pWeldRayHint.get(), uiFirst, uiEnd);
+            m_pBranch->PrepareRayRange(uiFirst, uiEnd, range);
+        }
+    }
+
+    // bPointOnly: the point's position and texture coordinates are all that is read of it (the
+    // points of rings 1 and 2), where the parent is a plain branch.
+    bool Cast(const SLumRay& ray, CSkinVertex& out, SSkinHitRecord& outHit, SWeldHitPlace* pPlace, bool bPointOnly)
+    {
+        return CastAcrossCracks(ray, kCrackNudge * m_R, [&](const SLumRay& nudged) {
+            return m_pBranch != nullptr
+                       ? m_pBranch->CastRayOnSkinPrepared(nudged, out, outHit, m_lists.range, pPlace, bPointOnly)
+                       : m_queries.CastRayOnSkin(m_parent, nudged, out, outHit, 1.5f * m_R,
+                                                 m_node.m_pWeldRayHint.get());
+        });
+    }
+
+    // Sizes the lists for n vertices a ring: where the points hit a plain branch parent (ring
+    // 0's, ring 1's, ring 2's), and the points' places.
+    void SizeLists(int n)
+    {
+        m_n = n;
+        m_nPoints = 3 * static_cast<size_t>(std::max(n, 0));
+        m_lists.vPlaces.assign(m_pBranch != nullptr ? m_nPoints : 0, SWeldHitPlace());
+        m_lists.vPoints.assign(2 * m_nPoints, 0.0f);
+        m_lists.vPositions.assign((m_nPoints + 3) / 4 * 4, 0.0f);
+    }
+
+    // Point k of the rings (ring 0's, ring 1's, ring 2's) at position vPoints[2k] and angle
+    // vPoints[2k + 1] on the parent; vPositions holds the positions alone, in groups of four
+    // (the last group's spare entries repeat the last position), and the lowest is kept, taken
+    // in point order.
+    void PlaceRingPoints(const SRingShape& s, const CWeldFlares& flares)
+    {
+        const int n = m_n;
+        // The three rings share their angles: sine and cosine once per ring vertex.
+        std::vector<float>& vSinCos = m_lists.vSinCos;
+        vSinCos.assign(2 * static_cast<size_t>(std::max(n, 0)), 0.0f);
+        for (int i = 0; i < n; ++i)
+        {
+            const float phi = RingFraction(i, n) * 2.0f * kPi + (s.bHalfTurn ? kPi : 0.0f) + s.f0;
+            vSinCos[2 * i] = std::sin(phi);
+            vSinCos[2 * i + 1] = std::cos(phi);
+        }
+        const float a = s.a, x = s.x, z = s.z, m = s.m;
+        for (int i = 0; i < n; ++i)
+        {
+            const float h = vSinCos[2 * i];
+            float W = 0.0f, e = 0.0f;
+            if (h < 0.0f)
+            {
+                W = s.fLower;
+                e = h * (s.fSpread + 1.0f) * -2.0f * (a < 90.0f ? 1.0f - a / 90.0f : 0.0f);
+            }
+            else
+            {
+                W = s.fUpper;
+                e = h * (s.fSpread + 1.0f) * 2.0f * (a > 90.0f ? (a - 90.0f) / 90.0f : 0.0f);
+            }
+            const float g = flares.Scale(i, n);
+            const float cw = g * s.w0;
+            SetPoint(static_cast<size_t>(i), s.t0 + h * cw * m * (1.0f - x * z) * (1.0f + W * (1.0f + e)),
+                     s.q0 + vSinCos[2 * i + 1] * cw * (1.0f - (1.0f - x) * z));
+        }
+        for (int nRing = 1; nRing <= 2; ++nRing)
+        {
+            const float w = nRing == 1 ? s.w1 : s.w1 * 0.25f;
+            for (int i = 0; i < n; ++i)
+            {
+                const float h = vSinCos[2 * i];
+                const size_t k = static_cast<size_t>(nRing) * static_cast<size_t>(n) + static_cast<size_t>(i);
+                SetPoint(k, s.t0 + h * w * m * (1.0f - x * z), s.q0 + vSinCos[2 * i + 1] * w * (1.0f - (1.0f - x) * z));
+            }
+        }
+    }
+
+    // The generator's masks pass every point when it has none (they do not change during the
+    // weld): its ring points then skip the mask lookup, and a plain branch parent gives each
+    // point its way out alone (the ray reads nothing else of the turned frame).
+    void ReadMasks()
+    {
+        m_pMaskGenerator = m_node.GetGenerator();
+        if (m_pMaskGenerator != nullptr)
+        {
+            std::vector<int32_t>& vMaskIds = m_lists.vMaskIds;
+            vMaskIds.clear();
+            m_pMaskGenerator->GetMaskIds(vMaskIds);
+            if (vMaskIds.empty())
+                m_pMaskGenerator = nullptr;
+        }
+        m_bOutwardOnly = m_pBranch != nullptr && m_pMaskGenerator == nullptr;
+    }
+
+    // A plain branch parent blends its spine at every point first, four points at a time.
+    void BlendParentSpine()
+    {
+        if (m_pBranch == nullptr)
+            return;
+        std::vector<float>& vPositions = m_lists.vPositions;
+        std::vector<CBranchNode::SAttachBlend>& vBlends = m_lists.vBlends;
+        vBlends.resize(vPositions.size());  // blended in place, four at a time
+        // On a parent spine whose parameters rise, no vertex before the segment of the lowest
+        // position passes the search's test at any other: every search starts there.
+        size_t nSearchFrom = 0;
+        const SpineVertexList& vParentSpine = m_pBranch->m_sLod0.m_vSpine;
+        if (SpineParametersRise(vParentSpine))
+        {
+            size_t a = 0, b = 0;
+            float f = 0.0f;
+            nSearchFrom = FindSpineSegmentRising(vParentSpine, m_fLowest, a, b, f) ? b : vParentSpine.size();
+        }
+        for (size_t k = m_nPoints; k < vPositions.size(); ++k)
+            vPositions[k] = vPositions[m_nPoints - 1];
+        for (size_t k = 0; k < m_nPoints; k += 4)
+            m_pBranch->BlendAttachPoints4(vPositions.data() + k, vBlends.data() + k, nSearchFrom);
+    }
+
+    // The ring rays in ring order, until one fails; the parent spine's vertices read noted once
+    // after them.
+    bool CastRings(SBranchWeld& weld)
+    {
+        const int n = m_n;
+        bool bOk = true;
+        for (int i = 0; bOk && i < n; ++i)
+            bOk = CastPoint(static_cast<size_t>(i), weld.m_vRing0[i], &weld.m_vHits[i], static_cast<size_t>(i));
+        for (int nRing = 1; bOk && nRing <= 2; ++nRing)
+        {
+            std::vector<CSkinVertex>& ring = nRing == 1 ? weld.m_vRing1 : weld.m_vRing2;
+            for (int i = 0; bOk && i < n; ++i)
+            {
+                const size_t k = static_cast<size_t>(nRing) * static_cast<size_t>(n) + static_cast<size_t>(i);
+                bOk = CastPoint(k, ring[i], nullptr, k);
+            }
+        }
+        if (m_nReadFirst <= m_nReadLast)
+            NoteSpineRead(m_pBranch, m_nReadFirst, m_nReadLast);
+        return bOk;
+    }
+
+    // Kept for a refresh when every point hit one prepared range of a plain branch parent.
+    void KeepHitPlaces(SBranchWeld& weld) const
+    {
+        const std::vector<SWeldHitPlace>& vPlaces = m_lists.vPlaces;
+        if (std::all_of(vPlaces.begin(), vPlaces.end(),
+                        [](const SWeldHitPlace& place) { return place.m_uiTriangle != 0xFFFFFFFFu; }))
+            weld.m_vHitPlaces.assign(vPlaces.begin(), vPlaces.end());
+    }
+
+    // The hint of the failed ring ray.
+    const char* Failure() const { return m_pszFailure != nullptr ? m_pszFailure : kParentDeformed; }
+
+private:
+    void SetPoint(size_t k, float fPosition, float fAngle)
+    {
+        m_lists.vPoints[2 * k] = fPosition;
+        m_lists.vPoints[2 * k + 1] = fAngle;
+        m_lists.vPositions[k] = fPosition;
+        m_fLowest = std::min(m_fLowest, fPosition);
+    }
+
+    // One ring point: the parent's surface at point k seen from outside. Of a point of ring 1
+    // or 2 only the position (the spread's guides, the blend's distances) and the texture
+    // coordinates (the blend's) are read: on a plain branch parent only they are blended, the
+    // rest stays the default point's. Its hit record is never read: one for all of them.
+    bool CastPoint(size_t k, CSkinVertex& out, SSkinHitRecord* pHit, size_t uiPlace)
+    {
+        const float fPosition = m_lists.vPoints[2 * k], fAngle = m_lists.vPoints[2 * k + 1];
+        if (fPosition < 0.0f)
+        {
+            m_pszFailure = kLowOnParent;
+            return false;
+        }
+        if (fPosition > 1.0f)
+        {
+            m_pszFailure = kHighOnParent;
+            return false;
+        }
+        LumVector3 point, outward;
+        bool bFound = false;
+        if (m_bOutwardOnly)
+        {
+            const CBranchNode::SAttachBlend& blend = m_lists.vBlends[k];
+            bFound = m_pBranch->AttachRowFromBlend(blend, fAngle, point, outward, false);
+            if (bFound)
+            {
+                m_nReadFirst = std::min(m_nReadFirst, blend.a);  // a segment's first vertex is never after its last
+                m_nReadLast = std::max(m_nReadLast, blend.b);
+            }
+        }
+        else
+        {
+            LumMatrix3 G, attach;
+            float fParameter = 0.0f, fRadius = 0.0f;
+            bFound = m_pBranch != nullptr
+                         ? m_pBranch->FindAttachPointFromBlend(m_lists.vBlends[k], fAngle, point, G, attach,
+                                                               fParameter, fRadius, m_pMaskGenerator)
+                         : m_queries.FindAttachPoint(m_parent, fPosition, fAngle, -1, point, G, attach, fParameter,
+                                                     fRadius, nullptr, m_node.m_uiSeedId, m_node.GetGenerator(), false);
+            outward = G.GetRow(1);
+        }
+        if (!bFound)
+        {
+            m_pszFailure = HintByPosition(fPosition);
+            return false;
+        }
+        SLumRay ringRay;
+        ringRay.m_vecOrigin = point + outward * (5.0f * m_R);
+        ringRay.m_vecDirection = outward * -1.0f;
+        std::vector<SWeldHitPlace>& vPlaces = m_lists.vPlaces;
+        if (!Cast(ringRay, out, pHit != nullptr ? *pHit : m_unreadHit,
+                  uiPlace < vPlaces.size() ? &vPlaces[uiPlace] : nullptr, pHit == nullptr))
+        {
+            m_pszFailure = HintByPosition(fPosition);
+            return false;
+        }
+        return true;
+    }
+
+    CBranchNode& m_node;
+    CNode& m_parent;
+    CBranchNode* m_pBranch;
+    const CNodeChildren& m_queries;
+    const float m_R;
+    SWeldLists& m_lists;
+    int m_n = 0;
+    size_t m_nPoints = 0;
+    float m_fLowest = FLT_MAX;
+    CGenerator* m_pMaskGenerator = nullptr;
+    bool m_bOutwardOnly = false;
+    // The parent spine's vertices the outward rows read.
+    size_t m_nReadFirst = SIZE_MAX, m_nReadLast = 0;
+    const char* m_pszFailure = nullptr;
+    SSkinHitRecord m_unreadHit;
+};
 }  // namespace
 
 void UnwrapRingU(SBranchWeld& weld)
@@ -282,18 +556,22 @@ void CBranchNode::WeldByParentFrame(SOrientedStart* pKeep)
     LumMatrix3 oriented;
     float p = 0.0f;
     const float fLength = OrientAndMeasureKept(oriented, p, pKeep);
-    const float z = Clamp(GetFloatValue(SQUASH_AMOUNT) * SampleCurve(SQUASH_AMOUNT, 0.0f), 0.0f, 0.99999f);
+    SRingShape shape;
+    shape.z = Clamp(GetFloatValue(SQUASH_AMOUNT) * SampleCurve(SQUASH_AMOUNT, 0.0f), 0.0f, 0.99999f);
     const float k =
         std::fabs(std::cos(GetFloatValue(SQUASH_ROTATE) * SampleCurve(SQUASH_ROTATE, 0.0f) * kPi + p * kDegToRad));
-    const float x = (k * k + k) * 0.5f;
-    if (!(fLength > 0.0f) || !(R > 0.0f))
-    {
+    shape.x = (k * k + k) * 0.5f;
+    auto fail = [&]() {
         m_bWeldActive = false;
         if (!HasEditTable())
         {
             m_ucStateFlags &= ~STATE_VALID_POSITION;
             ClearGeometry();
         }
+    };
+    if (!(fLength > 0.0f) || !(R > 0.0f))
+    {
+        fail();
         return;
     }
     if (!m_pWeld)
@@ -306,19 +584,20 @@ void CBranchNode::WeldByParentFrame(SOrientedStart* pKeep)
     BranchPrefetch::Elements(weld.m_vHits.data(), weld.m_vHits.size());
     BranchPrefetch::Elements(weld.m_vRing1.data(), weld.m_vRing1.size());
     BranchPrefetch::Elements(weld.m_vRing2.data(), weld.m_vRing2.size());
-    const float t0 = GetClampedStartPercent();
-    const float q0 = m_fAngleStartPercent + GetCommonOffsetB();
+    shape.t0 = GetClampedStartPercent();
+    shape.q0 = m_fAngleStartPercent + GetCommonOffsetB();
     weld.m_bRadiusKnown = R > 0.0f;
     const float r = GetWeldRadius();
-    const float a = Clamp(GetStartAngle(), 0.0f, 180.0f);
+    const float a = shape.a = Clamp(GetStartAngle(), 0.0f, 180.0f);
     weld.m_fAngleFactor = ((a - 90.0f) / 90.0f) * ((a - 90.0f) / 90.0f);
-    const float fSpread = GetFloatValue(WELD_SPREAD_AMOUNT);
-    const float fUpper = GetFloatValue(WELD_SPREAD_UPPER);
-    const float fLower = GetFloatValue(WELD_SPREAD_LOWER);
+    shape.fSpread = GetFloatValue(WELD_SPREAD_AMOUNT);
+    shape.fUpper = GetFloatValue(WELD_SPREAD_UPPER);
+    shape.fLower = GetFloatValue(WELD_SPREAD_LOWER);
     const float fOffset = GetFloatValue(WELDING_OFFSET);
-    const float w0 = std::min(R, (fSpread + 1.0f) * r) / R / 1.18f / (2.0f * kPi);
-    const float w1 = std::min(R, (fSpread * weld.m_fAngleFactor + 1.0f) * r) / R / 1.18f / (2.0f * kPi);
+    shape.w0 = std::min(R, (shape.fSpread + 1.0f) * r) / R / 1.18f / (2.0f * kPi);
+    shape.w1 = std::min(R, (shape.fSpread * weld.m_fAngleFactor + 1.0f) * r) / R / 1.18f / (2.0f * kPi);
 
+    // The centre: the parent's surface straight under the start point.
     const LumMatrix3 F = m_matFrame;
     SLumRay ray;
     ray.m_vecOrigin = m_vecPosition + F.GetRow(1) * (5.0f * R);
@@ -326,42 +605,15 @@ void CBranchNode::WeldByParentFrame(SOrientedStart* pKeep)
     weld.m_vecUnweldedStart = m_vecPosition;
     // The first weld ray is kept for display whether the weld fails at it or later in a ring.
     StoreRay(weld, ray);
-    // A branch parent's search range is the same for every ray of the weld: found and its
-    // triangles prepared once. Only a plain branch: a kind that casts its own way keeps its
-    // CastRayOnSkin.
-    CBranchNode* pBranchParent = typeid(*pParent) == typeid(CBranchNode) ? static_cast<CBranchNode*>(pParent) : nullptr;
-    const CNodeChildren& parentQueries = AttachOf(*pParent);
     CHeldWeldLists held;
-    SWeldLists& lists = held.Get();
-    SPreparedRayRange& range = lists.range;
-    range.m_uiFirst = range.m_uiEnd = 0;
-    if (pBranchParent != nullptr)
-    {
-        uint32_t uiFirst = 0, uiEnd = 0;
-        pBranchParent->FindRayRange(1.5f * R, m_pWeldRayHint.get(), uiFirst, uiEnd);
-        pBranchParent->PrepareRayRange(uiFirst, uiEnd, range);
-    }
-    // bPointOnly: the point's position and texture coordinates are all that is read of it (the
-    // points of rings 1 and 2), where the parent is a plain branch.
-    auto castOnParent = [&](const SLumRay& cast, CSkinVertex& out, SSkinHitRecord& outHit, SWeldHitPlace* pPlace,
-                            bool bPointOnly) {
-        return CastAcrossCracks(cast, kCrackNudge * R, [&](const SLumRay& nudged) {
-            return pBranchParent != nullptr
-                       ? pBranchParent->CastRayOnSkinPrepared(nudged, out, outHit, range, pPlace, bPointOnly)
-                       : parentQueries.CastRayOnSkin(*pParent, nudged, out, outHit, 1.5f * R, m_pWeldRayHint.get());
-        });
-    };
+    CParentFrameWeld stages(*this, *pParent, R, held.Get());
+    stages.PrepareRange();
     CSkinVertex hitVertex;
     SSkinHitRecord hit;
-    if (!castOnParent(ray, hitVertex, hit, nullptr, false))
+    if (!stages.Cast(ray, hitVertex, hit, nullptr, false))
     {
-        m_bWeldActive = false;
-        QueueMessage(HintByPosition(t0));
-        if (!HasEditTable())
-        {
-            m_ucStateFlags &= ~STATE_VALID_POSITION;
-            ClearGeometry();
-        }
+        QueueMessage(HintByPosition(shape.t0));
+        fail();
         return;
     }
     weld.m_vecCentre = hitVertex.m_vPosition;
@@ -372,196 +624,29 @@ void CBranchNode::WeldByParentFrame(SOrientedStart* pKeep)
     else
         m_vecPosition += F.GetRow(2) * (-((a - 90.0f) / 90.0f) * c);
 
-    const float f0 = (GetFloatValue(SKIN_ROLL) * 180.0f + p) * kDegToRad;
+    // The ring points' places on the parent.
+    shape.f0 = (GetFloatValue(SKIN_ROLL) * 180.0f + p) * kDegToRad;
     const int n = GetWeldRingCount();
     ResizeRings(weld, n);
-    // Where the ring points hit a plain branch parent: ring 0's, ring 1's, ring 2's.
-    std::vector<SWeldHitPlace>& vPlaces = lists.vPlaces;
-    vPlaces.assign(pBranchParent != nullptr ? 3 * static_cast<size_t>(std::max(n, 0)) : 0, SWeldHitPlace());
+    stages.SizeLists(n);
     const float fParentLength = pParent->GetLength();
-    const float m = fParentLength > 0.0f ? 2.0f * kPi * R * 1.18f / fParentLength : 0.0f;
-
+    shape.m = fParentLength > 0.0f ? 2.0f * kPi * R * 1.18f / fParentLength : 0.0f;
     const CWeldFlares flares(GetFloatValue(FLARES_RADIUS), GetFloatValue(FLARES_HEIGHT), GetIntValue(FLARES_SEED),
-                            GetFloatValue(FLARES_ANGLE), GetFloatValue(FLARES_NOISE_SCALE));
-    const bool bHalfTurn = m_bWeldRingTurned;
+                             GetFloatValue(FLARES_ANGLE), GetFloatValue(FLARES_NOISE_SCALE));
+    shape.bHalfTurn = m_bWeldRingTurned;
+    stages.ReadMasks();
+    stages.PlaceRingPoints(shape, flares);
 
-    // Point k of the rings (ring 0's, ring 1's, ring 2's) at position vPoints[2k] and angle
-    // vPoints[2k + 1] on the parent. A plain branch parent blends its spine at every point
-    // first, four points at a time; each point then takes the rest of its attachment in turn.
-    const size_t nPoints = 3 * static_cast<size_t>(std::max(n, 0));
-    std::vector<float>& vPoints = lists.vPoints;
-    vPoints.assign(2 * nPoints, 0.0f);
-    // The positions alone, in groups of four (the last group's spare entries repeat the last
-    // position), and the lowest, taken in point order.
-    std::vector<float>& vPositions = lists.vPositions;
-    vPositions.assign((nPoints + 3) / 4 * 4, 0.0f);
-    float fLowest = FLT_MAX;
-    auto setPoint = [&](size_t k, float fPosition, float fAngle) {
-        vPoints[2 * k] = fPosition;
-        vPoints[2 * k + 1] = fAngle;
-        vPositions[k] = fPosition;
-        fLowest = std::min(fLowest, fPosition);
-    };
-    std::vector<SAttachBlend>& vBlends = lists.vBlends;  // sized and filled below for a branch parent
-
-    // The generator's masks pass every point when it has none (they do not change during the
-    // weld): its ring points then skip the mask lookup.
-    CGenerator* pMaskGenerator = m_pGenerator;
-    if (pMaskGenerator != nullptr)
-    {
-        std::vector<int32_t>& vMaskIds = lists.vMaskIds;
-        vMaskIds.clear();
-        pMaskGenerator->GetMaskIds(vMaskIds);
-        if (vMaskIds.empty())
-            pMaskGenerator = nullptr;
-    }
-
-    // A plain branch parent without masks gives each point its way out alone (the ray reads
-    // nothing else of the turned frame).
-    const bool bOutwardOnly = pBranchParent != nullptr && pMaskGenerator == nullptr;
-
-    // The parent spine's vertices the outward rows read, noted once after the ring points.
-    size_t nReadFirst = SIZE_MAX, nReadLast = 0;
-    // One ring point: the parent's surface at point k seen from outside. Of a point of ring 1
-    // or 2 only the position (the spread's guides, the blend's distances) and the texture
-    // coordinates (the blend's) are read: on a plain branch parent only they are blended, the
-    // rest stays the default point's. Its hit record is never read: one for all of them.
-    const char* pszFailure = nullptr;
-    SSkinHitRecord unreadHit;
-    auto castRing = [&](size_t k, CSkinVertex& out, SSkinHitRecord* pHit, size_t uiPlace) {
-        const float fPosition = vPoints[2 * k], fAngle = vPoints[2 * k + 1];
-        if (fPosition < 0.0f)
-        {
-            pszFailure = kLowOnParent;
-            return false;
-        }
-        if (fPosition > 1.0f)
-        {
-            pszFailure = kHighOnParent;
-            return false;
-        }
-        LumVector3 point, outward;
-        bool bFound = false;
-        if (bOutwardOnly)
-        {
-            const SAttachBlend& blend = vBlends[k];
-            bFound = pBranchParent->AttachRowFromBlend(blend, fAngle, point, outward, false);
-            if (bFound)
-            {
-                nReadFirst = std::min(nReadFirst, blend.a);  // a segment's first vertex is never after its last
-                nReadLast = std::max(nReadLast, blend.b);
-            }
-        }
-        else
-        {
-            LumMatrix3 G, attach;
-            float fParameter = 0.0f, fRadius = 0.0f;
-            bFound = pBranchParent != nullptr
-                         ? pBranchParent->FindAttachPointFromBlend(vBlends[k], fAngle, point, G, attach, fParameter,
-                                                                   fRadius, pMaskGenerator)
-                         : parentQueries.FindAttachPoint(*pParent, fPosition, fAngle, -1, point, G, attach, fParameter,
-                                                         fRadius, nullptr, m_uiSeedId, m_pGenerator, false);
-            outward = G.GetRow(1);
-        }
-        if (!bFound)
-        {
-            pszFailure = HintByPosition(fPosition);
-            return false;
-        }
-        SLumRay ringRay;
-        ringRay.m_vecOrigin = point + outward * (5.0f * R);
-        ringRay.m_vecDirection = outward * -1.0f;
-        if (!castOnParent(ringRay, out, pHit != nullptr ? *pHit : unreadHit,
-                          uiPlace < vPlaces.size() ? &vPlaces[uiPlace] : nullptr, pHit == nullptr))
-        {
-            pszFailure = HintByPosition(fPosition);
-            return false;
-        }
-        return true;
-    };
-
-    // The three rings share their angles: sine and cosine once per ring vertex.
-    std::vector<float>& vSinCos = lists.vSinCos;
-    vSinCos.assign(2 * static_cast<size_t>(std::max(n, 0)), 0.0f);
-    for (int i = 0; i < n; ++i)
-    {
-        const float phi = RingFraction(i, n) * 2.0f * kPi + (bHalfTurn ? kPi : 0.0f) + f0;
-        vSinCos[2 * i] = std::sin(phi);
-        vSinCos[2 * i + 1] = std::cos(phi);
-    }
-
-    for (int i = 0; i < n; ++i)
-    {
-        const float h = vSinCos[2 * i];
-        float W = 0.0f, e = 0.0f;
-        if (h < 0.0f)
-        {
-            W = fLower;
-            e = h * (fSpread + 1.0f) * -2.0f * (a < 90.0f ? 1.0f - a / 90.0f : 0.0f);
-        }
-        else
-        {
-            W = fUpper;
-            e = h * (fSpread + 1.0f) * 2.0f * (a > 90.0f ? (a - 90.0f) / 90.0f : 0.0f);
-        }
-        const float g = flares.Scale(i, n);
-        const float cw = g * w0;
-        setPoint(static_cast<size_t>(i), t0 + h * cw * m * (1.0f - x * z) * (1.0f + W * (1.0f + e)),
-                 q0 + vSinCos[2 * i + 1] * cw * (1.0f - (1.0f - x) * z));
-    }
-    for (int nRing = 1; nRing <= 2; ++nRing)
-    {
-        const float w = nRing == 1 ? w1 : w1 * 0.25f;
-        for (int i = 0; i < n; ++i)
-        {
-            const float h = vSinCos[2 * i];
-            const size_t k = static_cast<size_t>(nRing) * static_cast<size_t>(n) + static_cast<size_t>(i);
-            setPoint(k, t0 + h * w * m * (1.0f - x * z), q0 + vSinCos[2 * i + 1] * w * (1.0f - (1.0f - x) * z));
-        }
-    }
-    if (pBranchParent != nullptr)
-    {
-        vBlends.resize(vPositions.size());  // blended in place, four at a time
-        // On a parent spine whose parameters rise, no vertex before the segment of the lowest
-        // position passes the search's test at any other: every search starts there.
-        size_t nSearchFrom = 0;
-        const SpineVertexList& vParentSpine = pBranchParent->m_sLod0.m_vSpine;
-        if (SpineParametersRise(vParentSpine))
-        {
-            size_t a = 0, b = 0;
-            float f = 0.0f;
-            nSearchFrom = FindSpineSegmentRising(vParentSpine, fLowest, a, b, f) ? b : vParentSpine.size();
-        }
-        for (size_t k = nPoints; k < vPositions.size(); ++k)
-            vPositions[k] = vPositions[nPoints - 1];
-        for (size_t k = 0; k < nPoints; k += 4)
-            pBranchParent->BlendAttachPoints4(vPositions.data() + k, vBlends.data() + k, nSearchFrom);
-    }
-
-    bool bOk = true;
-    for (int i = 0; bOk && i < n; ++i)
-        bOk = castRing(static_cast<size_t>(i), weld.m_vRing0[i], &weld.m_vHits[i], static_cast<size_t>(i));
-    for (int nRing = 1; bOk && nRing <= 2; ++nRing)
-    {
-        std::vector<CSkinVertex>& ring = nRing == 1 ? weld.m_vRing1 : weld.m_vRing2;
-        for (int i = 0; bOk && i < n; ++i)
-        {
-            const size_t k = static_cast<size_t>(nRing) * static_cast<size_t>(n) + static_cast<size_t>(i);
-            bOk = castRing(k, ring[i], nullptr, k);
-        }
-    }
-    if (nReadFirst <= nReadLast)
-        NoteSpineRead(pBranchParent, nReadFirst, nReadLast);
-    if (bOk)
+    // The parent's spine at the points, then a ray from outside at each.
+    stages.BlendParentSpine();
+    if (stages.CastRings(weld))
     {
         UnwrapRingU(weld);
         weld.m_bDone = true;
-        if (std::all_of(vPlaces.begin(), vPlaces.end(),
-                        [](const SWeldHitPlace& place) { return place.m_uiTriangle != 0xFFFFFFFFu; }))
-            weld.m_vHitPlaces.assign(vPlaces.begin(), vPlaces.end());
+        stages.KeepHitPlaces(weld);
         return;
     }
-    QueueMessage(pszFailure != nullptr ? pszFailure : kParentDeformed);
+    QueueMessage(stages.Failure());
     m_vecPosition = weld.m_vecUnweldedStart;
     EmptyRings(weld);
     m_bWeldActive = false;
