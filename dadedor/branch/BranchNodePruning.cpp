@@ -110,7 +110,7 @@ float CBranchNode::OrientAndMeasure(LumMatrix3& matFrame, float& fRoll)
 
     const LumVector3 up{0.0f, 0.0f, 1.0f};
     const float A = m_pHandDrawn ? 0.0f : GetFloatValue(ALIGNMENT);
-    if (A != 0.0f && AngleBetween(matFrame.GetRow(0), up) > 0.001f)
+    if (A != 0.0f && AngleBetweenExceeds(matFrame.GetRow(0), up, 0.001f))
     {
         const LumVector3 z = matFrame.GetRow(2);
         const LumVector3 target = (up - z * up.Dot(z)).Normalized();
@@ -120,7 +120,7 @@ float CBranchNode::OrientAndMeasure(LumMatrix3& matFrame, float& fRoll)
             LumMatrix3 plus = matFrame, minus = matFrame;
             plus.RotateZ(a * A * s);
             minus.RotateZ(-a * A * s);
-            const bool bPlus = AngleBetween(plus.GetRow(0), up) <= AngleBetween(minus.GetRow(0), up);
+            const bool bPlus = AngleBetweenNoWider(plus.GetRow(0), up, minus.GetRow(0), up);
             matFrame = bPlus ? plus : minus;
             fRoll += bPlus ? a * A * s : -a * A * s;
         }

@@ -6,13 +6,26 @@
 #include "lumcommon_source/LumAngle.h"
 #include "lumcommon_source/LumNumberText.h"
 
-float AngleBetween(const LumVector3& a, const LumVector3& b)
+namespace {
+
+// The cosine AngleBetween takes; false for a zero (or NaN) length, where it answers 0.
+inline bool CosineBetween(const LumVector3& a, const LumVector3& b, float& c)
 {
     const float la = a.Length();
     const float lb = b.Length();
     if (!(la > 0.0f) || !(lb > 0.0f))
+        return false;
+    c = a.Dot(b) / (la * lb);
+    return true;
+}
+
+}  // namespace
+
+float AngleBetween(const LumVector3& a, const LumVector3& b)
+{
+    float c = 0.0f;
+    if (!CosineBetween(a, b, c))
         return 0.0f;
-    const float c = a.Dot(b) / (la * lb);
     if (c >= 1.0f)
         return 0.0f;
     if (c <= -1.0f)
@@ -20,6 +33,32 @@ float AngleBetween(const LumVector3& a, const LumVector3& b)
     if (std::isnan(c))
         return 0.0f;
     return std::acos(c) * kLumRadToDeg;
+}
+
+bool AngleBetweenExceeds(const LumVector3& a, const LumVector3& b, float fDegrees)
+{
+    // The float just below 1 is the cosine of about 0.0198 degrees: every cosine below 1 gives
+    // more than a smaller angle, 1 or more (or NaN) gives 0.
+    if (!(fDegrees >= 0.0f && fDegrees < 0.0197f))
+        return AngleBetween(a, b) > fDegrees;
+    float c = 0.0f;
+    return CosineBetween(a, b, c) && c < 1.0f;
+}
+
+bool AngleBetweenNoWider(const LumVector3& a1, const LumVector3& b1, const LumVector3& a2, const LumVector3& b2)
+{
+    // Inside (-1, 1) the arc cosine falls at least as fast as the cosine rises: cosines 1e-5
+    // apart give angles far more apart than the arc cosine's and the degrees' rounding.
+    float c1 = 0.0f, c2 = 0.0f;
+    if (CosineBetween(a1, b1, c1) && CosineBetween(a2, b2, c2) && c1 > -1.0f && c1 < 1.0f && c2 > -1.0f &&
+        c2 < 1.0f)
+    {
+        if (c1 > c2 + 1e-5f)
+            return true;
+        if (c2 > c1 + 1e-5f)
+            return false;
+    }
+    return AngleBetween(a1, b1) <= AngleBetween(a2, b2);
 }
 
 LumMatrix3 AxisRotation(const LumVector3& vecAxis, float fAngle)

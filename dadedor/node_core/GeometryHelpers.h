@@ -21,6 +21,10 @@ struct SPlane
 // The angle between two vectors in degrees: 0 when either has zero length, 0 for a cosine of
 // 1 or more, 180 for -1 or less; never NaN.
 float AngleBetween(const LumVector3& a, const LumVector3& b);
+// AngleBetween(a, b) > fDegrees; below 0.0197 degrees without the arc cosine.
+bool AngleBetweenExceeds(const LumVector3& a, const LumVector3& b, float fDegrees);
+// AngleBetween(a1, b1) <= AngleBetween(a2, b2); the arc cosines only for cosines close together.
+bool AngleBetweenNoWider(const LumVector3& a1, const LumVector3& b1, const LumVector3& a2, const LumVector3& b2);
 
 // The rotation about the axis (used as given; a zero axis gives the identity) by the angle,
 // as a row-vector matrix: v x R turns v.

@@ -34,6 +34,30 @@ TEST(GeometryHelpersTest, AngleBetweenClampsAndNeverGivesNaN)
     }
 }
 
+// The comparisons answer as the angles themselves would, at the edges where the arc cosine is
+// skipped: cosines just below 1, exactly 1 and -1, zero and NaN lengths, and angles that differ by
+// less than their rounding or by a little more.
+TEST(GeometryHelpersTest, AngleComparisonsAgreeWithTheAngles)
+{
+    const float fNaN = std::nanf("");
+    const LumVector3 vectors[] = {
+        V(1, 0, 0),        V(-1, 0, 0),           V(0, 1, 0),          V(1, 1e-4f, 0),       V(1, 3e-4f, 0),
+        V(1, 3.1e-4f, 0),  V(1, -3e-4f, 0),       V(1, 1e-2f, 0),      V(1, 0.010001f, 0),   V(-1, 1e-3f, 0),
+        V(0, 0, 0),        V(1e-30f, 0, 0),       V(fNaN, 0, 0),       V(0.6f, 0.8f, 0),     V(0.6f, 0.8000001f, 0),
+        V(3, 4, 12),       V(3, 4.00004f, 12),    V(-2, 5, 1e-3f),     V(1, 1, 1),           V(1, 1, 1.00001f),
+    };
+    for (const LumVector3& a : vectors)
+        for (const LumVector3& b : vectors)
+        {
+            for (float fDegrees : {0.0f, 0.001f, 0.0196f, 0.02f, 1.0f})
+                EXPECT_EQ(AngleBetweenExceeds(a, b, fDegrees), AngleBetween(a, b) > fDegrees)
+                    << a.x << " " << a.y << " " << b.x << " " << b.y << " " << fDegrees;
+            for (const LumVector3& c : vectors)
+                EXPECT_EQ(AngleBetweenNoWider(a, V(1, 0, 0), b, c), AngleBetween(a, V(1, 0, 0)) <= AngleBetween(b, c))
+                    << a.x << " " << a.y << " " << b.x << " " << b.y << " " << c.x << " " << c.y;
+        }
+}
+
 TEST(GeometryHelpersTest, PointToSegmentClampsAtBothEnds)
 {
     struct Case
