@@ -9,6 +9,9 @@
 #include <memory>
 #include <type_traits>
 #include <vector>
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
 
 #include "dadedor/branch/BranchNode.h"
 #include "dadedor/branch/BranchPointBox.h"
@@ -591,48 +594,109 @@ struct SRingWrite
     float fShapeTwist = 0.0f;
 };
 
+// The point of slot c of a shaped ring (kShaped) or a plain one.
+template <bool kShaped>
+inline __attribute__((always_inline)) LumVector3 RingPoint(const SRingWrite& w, int c)
+{
+    const SRingFactors& f = w.factors;
+    float H = w.fRadius;
+    if (kShaped && w.bFlare)
+    {
+        const float m = w.pFlareNoise[c] * 0.5f * (1.0f - f.fFlareP) + f.fFlareP;
+        H += m * f.fFlare * H;
+    }
+    if (kShaped && w.bShape)
+    {
+        const float b2 = w.pFraction[c] * kTwoPi + w.fShapeTwist * w.t;
+        H += (w.pShapeNoise->Fractal2D(std::cos(b2) * w.fShapeScale, std::sin(b2) * w.fShapeScale) + 0.39f) * f.fShape;
+    }
+    LumVector3 p = w.centre + (w.X * w.pCos[c] + w.Y * w.pSin[c]) * H;
+    if (kShaped && w.pWeldPoints != nullptr)
+    {
+        const int nSlot = w.bReverse ? w.n - 1 - c : c;
+        if (nSlot < static_cast<int>(w.pWeldPoints->size()))
+            p = (*w.pWeldPoints)[nSlot].m_vPosition;
+    }
+    if (kShaped && w.bSquash)
+    {
+        // The copy goes to the call, so that p itself stays in registers.
+        const LumVector3 q = p;
+        p = q + (ProjectOnLine(q, w.centre, f.squashPoint) - q) * f.fSquash;
+    }
+    return p;
+}
+
 template <bool kShaped>
 inline __attribute__((always_inline)) void WriteRing(const SRingWrite& w, const CSkinVertex& ringVertex,
                                                      const CSkinSideRecord& ringSide, CPointBox& box)
 {
-    // The ring's values in locals: the stores to the skin may alias them for the compiler.
     const int n = w.n;
     const ptrdiff_t nStep = w.nStep;
-    const LumVector3 centre = w.centre, X = w.X, Y = w.Y;
-    const float fRadius = w.fRadius;
+    const float* pU = w.pFirstU;
+#if defined(__SSE2__)
+    // The template's words in lanes, four at a time; a vertex's own words (its point in words
+    // 0-2 and 19-21, U in word 15 and side word 0) go into their groups' lanes before the
+    // stores. Groups overlap where 41 and 20 words do not split into fours: a later store
+    // rewrites what an earlier one left (word 15, words 37-38).
+    static_assert(CSkinVertex::kWordCount == 41 && CSkinSideRecord::kWordCount == 20, "the records' words");
+    const float* const pV = ringVertex.Words();
+    const float* const pS = reinterpret_cast<const float*>(&ringSide);
+    const __m128 v0 = _mm_loadu_ps(pV), v4 = _mm_loadu_ps(pV + 4), v8 = _mm_loadu_ps(pV + 8);
+    const __m128 v12 = _mm_loadu_ps(pV + 12), v15 = _mm_loadu_ps(pV + 15), v19 = _mm_loadu_ps(pV + 19);
+    const __m128 v23 = _mm_loadu_ps(pV + 23), v27 = _mm_loadu_ps(pV + 27), v31 = _mm_loadu_ps(pV + 31);
+    const __m128 v35 = _mm_loadu_ps(pV + 35), v37 = _mm_loadu_ps(pV + 37);
+    const __m128 s0 = _mm_loadu_ps(pS), s4 = _mm_loadu_ps(pS + 4), s8 = _mm_loadu_ps(pS + 8);
+    const __m128 s12 = _mm_loadu_ps(pS + 12), s16 = _mm_loadu_ps(pS + 16);
+    // The plain point centre + (X cos + Y sin) H in lanes 0-2, each lane the scalar form's
+    // operations in its order.
+    const __m128 C4 = _mm_setr_ps(w.centre.x, w.centre.y, w.centre.z, 0.0f);
+    const __m128 X4 = _mm_setr_ps(w.X.x, w.X.y, w.X.z, 0.0f);
+    const __m128 Y4 = _mm_setr_ps(w.Y.x, w.Y.y, w.Y.z, 0.0f);
+    const __m128 H4 = _mm_set1_ps(w.fRadius);
     const float* const vRingCos = w.pCos;
     const float* const vRingSin = w.pSin;
-    const SRingFactors f = w.factors;
+    float* pVertex = w.pFirstVertex->Words();
+    float* pSide = reinterpret_cast<float*>(w.pFirstSide);
+    const ptrdiff_t nVertexStep = nStep * CSkinVertex::kWordCount, nSideStep = nStep * CSkinSideRecord::kWordCount;
+    for (int c = 0; c < n; ++c, pVertex += nVertexStep, pSide += nSideStep, pU += nStep)
+    {
+        __m128 p;
+        if (kShaped)
+        {
+            const LumVector3 q = RingPoint<true>(w, c);
+            p = _mm_setr_ps(q.x, q.y, q.z, 0.0f);
+        }
+        else
+            p = _mm_add_ps(C4, _mm_mul_ps(_mm_add_ps(_mm_mul_ps(X4, _mm_set1_ps(vRingCos[c])),
+                                                     _mm_mul_ps(Y4, _mm_set1_ps(vRingSin[c]))),
+                                          H4));
+        const __m128 u = _mm_load_ss(pU);
+        // Lanes 0-2 of p and lane 3 of t.
+        const auto withPoint = [&p](__m128 t) { return _mm_shuffle_ps(p, _mm_unpackhi_ps(p, t), _MM_SHUFFLE(3, 0, 1, 0)); };
+        _mm_storeu_ps(pVertex, withPoint(v0));
+        _mm_storeu_ps(pVertex + 4, v4);
+        _mm_storeu_ps(pVertex + 8, v8);
+        _mm_storeu_ps(pVertex + 12, v12);
+        _mm_storeu_ps(pVertex + 15, _mm_move_ss(v15, u));
+        _mm_storeu_ps(pVertex + 19, withPoint(v19));
+        _mm_storeu_ps(pVertex + 23, v23);
+        _mm_storeu_ps(pVertex + 27, v27);
+        _mm_storeu_ps(pVertex + 31, v31);
+        _mm_storeu_ps(pVertex + 35, v35);
+        _mm_storeu_ps(pVertex + 37, v37);
+        _mm_storeu_ps(pSide, _mm_move_ss(s0, u));
+        _mm_storeu_ps(pSide + 4, s4);
+        _mm_storeu_ps(pSide + 8, s8);
+        _mm_storeu_ps(pSide + 12, s12);
+        _mm_storeu_ps(pSide + 16, s16);
+        box.IncludeLanes(p);
+    }
+#else
     CSkinVertex* pVertex = w.pFirstVertex;
     CSkinSideRecord* pSide = w.pFirstSide;
-    const float* pU = w.pFirstU;
     for (int c = 0; c < n; ++c, pVertex += nStep, pSide += nStep, pU += nStep)
     {
-        float H = fRadius;
-        if (kShaped && w.bFlare)
-        {
-            const float m = w.pFlareNoise[c] * 0.5f * (1.0f - f.fFlareP) + f.fFlareP;
-            H += m * f.fFlare * H;
-        }
-        if (kShaped && w.bShape)
-        {
-            const float b2 = w.pFraction[c] * kTwoPi + w.fShapeTwist * w.t;
-            H += (w.pShapeNoise->Fractal2D(std::cos(b2) * w.fShapeScale, std::sin(b2) * w.fShapeScale) + 0.39f) *
-                 f.fShape;
-        }
-        LumVector3 p = centre + (X * vRingCos[c] + Y * vRingSin[c]) * H;
-        if (kShaped && w.pWeldPoints != nullptr)
-        {
-            const int nSlot = w.bReverse ? n - 1 - c : c;
-            if (nSlot < static_cast<int>(w.pWeldPoints->size()))
-                p = (*w.pWeldPoints)[nSlot].m_vPosition;
-        }
-        if (kShaped && w.bSquash)
-        {
-            // The copy goes to the call, so that p itself stays in registers.
-            const LumVector3 q = p;
-            p = q + (ProjectOnLine(q, centre, f.squashPoint) - q) * f.fSquash;
-        }
+        const LumVector3 p = RingPoint<kShaped>(w, c);
         const float fU = *pU;
         CSkinVertex& vertex = *pVertex;
         vertex = ringVertex;
@@ -644,6 +708,7 @@ inline __attribute__((always_inline)) void WriteRing(const SRingWrite& w, const 
         side.m_afTexCoords[0] = fU;
         box.Include(p);
     }
+#endif
 }
 
 // 7. Weld spread.
