@@ -106,8 +106,8 @@ CRadialScratch& RadialScratch()
     return t_scratch;
 }
 
-// How many rings ahead of the one being written the ring loop asks for the skin's lines.
-constexpr size_t kPrefetchRings = 2;
+// How many vertices ahead of the one being written the ring loop asks for the skin's lines.
+constexpr ptrdiff_t kPrefetchVertices = 12;
 
 // A parent that joins its children (a stitch of the blend-geometry style) widens a child's
 // start toward its clearance radius over its shaping length. The parent is asked once per
@@ -660,6 +660,8 @@ inline __attribute__((always_inline)) void WriteRing(const SRingWrite& w, const 
     const ptrdiff_t nVertexStep = nStep * CSkinVertex::kWordCount, nSideStep = nStep * CSkinSideRecord::kWordCount;
     for (int c = 0; c < n; ++c, pVertex += nVertexStep, pSide += nSideStep, pU += nStep)
     {
+        BranchPrefetch::Element(reinterpret_cast<const CSkinVertex*>(pVertex) + kPrefetchVertices);
+        BranchPrefetch::Element(reinterpret_cast<const CSkinSideRecord*>(pSide) + kPrefetchVertices);
         __m128 p;
         if (kShaped)
         {
@@ -696,6 +698,8 @@ inline __attribute__((always_inline)) void WriteRing(const SRingWrite& w, const 
     CSkinSideRecord* pSide = w.pFirstSide;
     for (int c = 0; c < n; ++c, pVertex += nStep, pSide += nStep, pU += nStep)
     {
+        BranchPrefetch::Element(pVertex + kPrefetchVertices);
+        BranchPrefetch::Element(pSide + kPrefetchVertices);
         const LumVector3 p = RingPoint<kShaped>(w, c);
         const float fU = *pU;
         CSkinVertex& vertex = *pVertex;
@@ -902,20 +906,16 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
     CPointBox box(GetBoundingBox());
     SSpineVertex* const pRings = spine.data();
     const size_t nRings = spine.size();
-    // The vertices and side records of ring j, asked for ahead of the ring loop's stores.
-    const auto prefetchRing = [&](size_t j) {
-        const SSpineVertex& ring = pRings[j];
-        const size_t uFirst = static_cast<size_t>(ring.m_nRingStart), uCount = static_cast<size_t>(ring.m_nRingCount);
-        BranchPrefetch::Elements(skin.m_pVertices + uFirst, uCount);
-        BranchPrefetch::Elements(skin.m_pSideRecords + uFirst, uCount);
-    };
-    for (size_t j = 0; j < std::min(kPrefetchRings, nRings); ++j)
-        prefetchRing(j);
+    // The first vertices and side records, asked for ahead of the ring loop's stores; the ring
+    // loop asks for the rest kPrefetchVertices ahead of each vertex it writes.
+    {
+        const size_t uAhead = std::min<size_t>(kPrefetchVertices, uiTotal);
+        BranchPrefetch::Elements(skin.m_pVertices, uAhead);
+        BranchPrefetch::Elements(skin.m_pSideRecords, uAhead);
+    }
     for (size_t j = 0; j < nRings; ++j)
     {
         SSpineVertex& sv = pRings[j];
-        if (j + kPrefetchRings < nRings)
-            prefetchRing(j + kPrefetchRings);
         const float t = sv.m_fParameter;
         const float fRadius = radius.AtRing(sv);
         sv.m_fRadius = fRadius;
