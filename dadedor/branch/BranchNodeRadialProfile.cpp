@@ -566,9 +566,16 @@ void SetRingTemplates(const SSpineVertex& sv, const float* pU, int n, CSkinVerte
 
 // One ring's vertices and side records, written in slot order, or from the last slot down on
 // a reversed ring. A vertex is the ring's circle point of its slot at the ring's radius;
-// shaped (kShaped) by the flare noise, the shape noise, the weld ring's own points and the
-// squash where the ring has them; a plain ring (kShaped false) is a circle without their tests
-// at every vertex.
+// shaped by the flare noise, the shape noise, the weld ring's own points and the squash where
+// the ring has them. A ring of one kind (ERingKind) skips the other kinds' tests at every vertex.
+enum class ERingKind
+{
+    Plain,   // a circle
+    Flare,   // the flare noise alone
+    Weld,    // every slot the weld ring's point, no squash
+    Shaped,  // any of them
+};
+
 struct SRingWrite
 {
     CSkinVertex* pFirstVertex = nullptr;
@@ -626,7 +633,17 @@ inline __attribute__((always_inline)) LumVector3 RingPoint(const SRingWrite& w, 
     return p;
 }
 
-template <bool kShaped>
+// The flare's height of slot c.
+inline __attribute__((always_inline)) float FlaredRadius(const SRingWrite& w, int c)
+{
+    const SRingFactors& f = w.factors;
+    float H = w.fRadius;
+    const float m = w.pFlareNoise[c] * 0.5f * (1.0f - f.fFlareP) + f.fFlareP;
+    H += m * f.fFlare * H;
+    return H;
+}
+
+template <ERingKind kKind>
 inline __attribute__((always_inline)) void WriteRing(const SRingWrite& w, const CSkinVertex& ringVertex,
                                                      const CSkinSideRecord& ringSide, CPointBox& box)
 {
@@ -663,15 +680,23 @@ inline __attribute__((always_inline)) void WriteRing(const SRingWrite& w, const 
         BranchPrefetch::Element(reinterpret_cast<const CSkinVertex*>(pVertex) + kPrefetchVertices);
         BranchPrefetch::Element(reinterpret_cast<const CSkinSideRecord*>(pSide) + kPrefetchVertices);
         __m128 p;
-        if (kShaped)
+        if (kKind == ERingKind::Shaped)
         {
             const LumVector3 q = RingPoint<true>(w, c);
             p = _mm_setr_ps(q.x, q.y, q.z, 0.0f);
         }
+        else if (kKind == ERingKind::Weld)
+        {
+            // Words 0-3 of the weld point: its position in lanes 0-2.
+            p = _mm_loadu_ps((*w.pWeldPoints)[static_cast<size_t>(w.bReverse ? n - 1 - c : c)].Words());
+        }
         else
+        {
+            const __m128 H = kKind == ERingKind::Flare ? _mm_set1_ps(FlaredRadius(w, c)) : H4;
             p = _mm_add_ps(C4, _mm_mul_ps(_mm_add_ps(_mm_mul_ps(X4, _mm_set1_ps(vRingCos[c])),
                                                      _mm_mul_ps(Y4, _mm_set1_ps(vRingSin[c]))),
-                                          H4));
+                                          H));
+        }
         const __m128 u = _mm_load_ss(pU);
         // Lanes 0-2 of p and lane 3 of t.
         const auto withPoint = [&p](__m128 t) { return _mm_shuffle_ps(p, _mm_unpackhi_ps(p, t), _MM_SHUFFLE(3, 0, 1, 0)); };
@@ -700,7 +725,7 @@ inline __attribute__((always_inline)) void WriteRing(const SRingWrite& w, const 
     {
         BranchPrefetch::Element(pVertex + kPrefetchVertices);
         BranchPrefetch::Element(pSide + kPrefetchVertices);
-        const LumVector3 p = RingPoint<kShaped>(w, c);
+        const LumVector3 p = RingPoint<kKind != ERingKind::Plain>(w, c);
         const float fU = *pU;
         CSkinVertex& vertex = *pVertex;
         vertex = ringVertex;
@@ -962,10 +987,14 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
         w.pShapeNoise = &shaping.shapeNoise;
         w.fShapeScale = shaping.fShapeScale;
         w.fShapeTwist = shaping.fShapeTwist;
-        if (w.bFlare || w.bShape || bWeldRing0 || w.bSquash)
-            WriteRing<true>(w, ringVertex, ringSide, box);
+        if (bWeldRing0 && !w.bSquash && n <= static_cast<int>(pWeld->m_vRing0.size()))
+            WriteRing<ERingKind::Weld>(w, ringVertex, ringSide, box);
+        else if (w.bShape || bWeldRing0 || w.bSquash)
+            WriteRing<ERingKind::Shaped>(w, ringVertex, ringSide, box);
+        else if (w.bFlare)
+            WriteRing<ERingKind::Flare>(w, ringVertex, ringSide, box);
         else
-            WriteRing<false>(w, ringVertex, ringSide, box);
+            WriteRing<ERingKind::Plain>(w, ringVertex, ringSide, box);
     }
 
     // 7. Weld spread between ring 0 and the first free ring.
