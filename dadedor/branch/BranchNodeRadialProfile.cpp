@@ -536,7 +536,7 @@ private:
 // 6. Ring vertices.
 
 // Every vertex and side record of a ring starts as these; per ring the colour, V, the wind
-// data and the side record's detail and surface coordinates change (SetRingTemplates), per
+// data and the side record's detail and surface coordinates change (SRingLanes::ForRing), per
 // vertex the two positions and U.
 void InitRingTemplates(float fBinormalW, CSkinVertex& vertex, CSkinSideRecord& side)
 {
@@ -550,6 +550,57 @@ void InitRingTemplates(float fBinormalW, CSkinVertex& vertex, CSkinSideRecord& s
     side.m_fOcclusion = 1.0f;
 }
 
+#if defined(__SSE2__)
+// The templates' words in lanes, four at a time, as WriteRing stores them: the groups no ring
+// changes made once per build, the groups with a ring's own words made per ring from its
+// spine vertex (ForRing), without the templates in between. Groups overlap where 41 and 20
+// words do not split into fours.
+struct SRingLanes
+{
+    // Vertex words 0-3, 4-7, 8-11, 12-15, 19-22, 35-38; side words 12-15, 16-19.
+    __m128 v0, v4, v8, v12, v19, v35, s12, s16;
+    // The same words of the templates, which ForRing changes into the ring's.
+    __m128 k15, k37, ks0, ks4;
+    // Vertex words 15-18, 23-26, 27-30, 31-34, 37-40; side words 0-3, 4-7, 8-11.
+    __m128 r15, r23, r27, r31, r37, rs0, rs4, rs8;
+
+    SRingLanes(const CSkinVertex& vertex, const CSkinSideRecord& side)
+    {
+        static_assert(CSkinVertex::kWordCount == 41 && CSkinSideRecord::kWordCount == 20, "the records' words");
+        const float* const pV = vertex.Words();
+        const float* const pS = reinterpret_cast<const float*>(&side);
+        v0 = _mm_loadu_ps(pV), v4 = _mm_loadu_ps(pV + 4), v8 = _mm_loadu_ps(pV + 8), v12 = _mm_loadu_ps(pV + 12);
+        v19 = _mm_loadu_ps(pV + 19), v35 = _mm_loadu_ps(pV + 35);
+        s12 = _mm_loadu_ps(pS + 12), s16 = _mm_loadu_ps(pS + 16);
+        k15 = _mm_loadu_ps(pV + 15), k37 = _mm_loadu_ps(pV + 37);
+        ks0 = _mm_loadu_ps(pS), ks4 = _mm_loadu_ps(pS + 4);
+        r15 = k15, r37 = k37, rs0 = ks0, rs4 = ks4;
+        r23 = _mm_loadu_ps(pV + 23), r27 = _mm_loadu_ps(pV + 27), r31 = _mm_loadu_ps(pV + 31);
+        rs8 = _mm_loadu_ps(pS + 8);
+    }
+
+    // The ring's words: V (vertex word 16, side word 1), the colour (word 40), the wind words
+    // (23-34), the first and last U (side words 7, 8) and the detail (side words 9-11).
+    void ForRing(const SSpineVertex& sv, const float* pU, int n)
+    {
+        static_assert(offsetof(CSkinVertex, m_afTexCoords) == 15 * 4 && offsetof(CSkinVertex, m_uiColor) == 40 * 4 &&
+                          offsetof(CSkinVertex, m_afWindData) == 23 * 4 &&
+                          offsetof(CSkinSideRecord, m_afSurfaceCoords) == 7 * 4 &&
+                          offsetof(CSkinSideRecord, m_afDetail) == 9 * 4,
+                      "the ring's words");
+        // Lane 1 of k the ring's V: [k0 V k1 V], then its lanes 0-1 with k's 2-3.
+        const __m128 V = _mm_set1_ps(sv.m_fBaseV);
+        r15 = _mm_shuffle_ps(_mm_unpacklo_ps(k15, V), k15, _MM_SHUFFLE(3, 2, 1, 0));
+        rs0 = _mm_shuffle_ps(_mm_unpacklo_ps(ks0, V), ks0, _MM_SHUFFLE(3, 2, 1, 0));
+        // Lane 3 of k the word x: [k2 x k3 x], then k's lanes 0-1 with its 0-1.
+        const auto lane3 = [](__m128 k, __m128 x) { return _mm_shuffle_ps(k, _mm_unpackhi_ps(k, x), _MM_SHUFFLE(1, 0, 1, 0)); };
+        r37 = lane3(k37, _mm_castsi128_ps(_mm_set1_epi32(static_cast<int>(sv.m_uiColor))));
+        rs4 = lane3(ks4, _mm_set1_ps(pU[0]));
+        r23 = _mm_loadu_ps(sv.m_afWind), r27 = _mm_loadu_ps(sv.m_afWind + 4), r31 = _mm_loadu_ps(sv.m_afWind + 8);
+        rs8 = _mm_setr_ps(pU[n - 1], sv.m_vecSecond.x, sv.m_vecSecond.y, sv.m_vecSecond.z);
+    }
+};
+#else
 void SetRingTemplates(const SSpineVertex& sv, const float* pU, int n, CSkinVertex& vertex, CSkinSideRecord& side)
 {
     vertex.m_uiColor = sv.m_uiColor;
@@ -563,6 +614,17 @@ void SetRingTemplates(const SSpineVertex& sv, const float* pU, int n, CSkinVerte
     side.m_afDetail[1] = sv.m_vecSecond.y;
     side.m_afDetail[2] = sv.m_vecSecond.z;
 }
+
+// The templates themselves, changed per ring.
+struct SRingLanes
+{
+    CSkinVertex vertex;
+    CSkinSideRecord side;
+
+    SRingLanes(const CSkinVertex& v, const CSkinSideRecord& s) : vertex(v), side(s) {}
+    void ForRing(const SSpineVertex& sv, const float* pU, int n) { SetRingTemplates(sv, pU, n, vertex, side); }
+};
+#endif
 
 // One ring's vertices and side records, written in slot order, or from the last slot down on
 // a reversed ring. A vertex is the ring's circle point of its slot at the ring's radius;
@@ -644,26 +706,18 @@ inline __attribute__((always_inline)) float FlaredRadius(const SRingWrite& w, in
 }
 
 template <ERingKind kKind>
-inline __attribute__((always_inline)) void WriteRing(const SRingWrite& w, const CSkinVertex& ringVertex,
-                                                     const CSkinSideRecord& ringSide, CPointBox& box)
+inline __attribute__((always_inline)) void WriteRing(const SRingWrite& w, const SRingLanes& lanes, CPointBox& box)
 {
     const int n = w.n;
     const ptrdiff_t nStep = w.nStep;
     const float* pU = w.pFirstU;
 #if defined(__SSE2__)
-    // The template's words in lanes, four at a time; a vertex's own words (its point in words
-    // 0-2 and 19-21, U in word 15 and side word 0) go into their groups' lanes before the
-    // stores. Groups overlap where 41 and 20 words do not split into fours: a later store
-    // rewrites what an earlier one left (word 15, words 37-38).
-    static_assert(CSkinVertex::kWordCount == 41 && CSkinSideRecord::kWordCount == 20, "the records' words");
-    const float* const pV = ringVertex.Words();
-    const float* const pS = reinterpret_cast<const float*>(&ringSide);
-    const __m128 v0 = _mm_loadu_ps(pV), v4 = _mm_loadu_ps(pV + 4), v8 = _mm_loadu_ps(pV + 8);
-    const __m128 v12 = _mm_loadu_ps(pV + 12), v15 = _mm_loadu_ps(pV + 15), v19 = _mm_loadu_ps(pV + 19);
-    const __m128 v23 = _mm_loadu_ps(pV + 23), v27 = _mm_loadu_ps(pV + 27), v31 = _mm_loadu_ps(pV + 31);
-    const __m128 v35 = _mm_loadu_ps(pV + 35), v37 = _mm_loadu_ps(pV + 37);
-    const __m128 s0 = _mm_loadu_ps(pS), s4 = _mm_loadu_ps(pS + 4), s8 = _mm_loadu_ps(pS + 8);
-    const __m128 s12 = _mm_loadu_ps(pS + 12), s16 = _mm_loadu_ps(pS + 16);
+    // A vertex's own words (its point in words 0-2 and 19-21, U in word 15 and side word 0) go
+    // into their groups' lanes before the stores; a later store rewrites what an earlier one
+    // left where groups overlap (word 15, words 37-38).
+    const __m128 v0 = lanes.v0, v4 = lanes.v4, v8 = lanes.v8, v12 = lanes.v12, v19 = lanes.v19, v35 = lanes.v35;
+    const __m128 v15 = lanes.r15, v23 = lanes.r23, v27 = lanes.r27, v31 = lanes.r31, v37 = lanes.r37;
+    const __m128 s0 = lanes.rs0, s4 = lanes.rs4, s8 = lanes.rs8, s12 = lanes.s12, s16 = lanes.s16;
     // The plain point centre + (X cos + Y sin) H in lanes 0-2, each lane the scalar form's
     // operations in its order.
     const __m128 C4 = _mm_setr_ps(w.centre.x, w.centre.y, w.centre.z, 0.0f);
@@ -728,12 +782,12 @@ inline __attribute__((always_inline)) void WriteRing(const SRingWrite& w, const 
         const LumVector3 p = RingPoint<kKind != ERingKind::Plain>(w, c);
         const float fU = *pU;
         CSkinVertex& vertex = *pVertex;
-        vertex = ringVertex;
+        vertex = lanes.vertex;
         vertex.m_vPosition = p;
         vertex.m_afTexCoords[0] = fU;
         vertex.m_vLodPosition = p;
         CSkinSideRecord& side = *pSide;
-        side = ringSide;
+        side = lanes.side;
         side.m_afTexCoords[0] = fU;
         box.Include(p);
     }
@@ -927,6 +981,7 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
     InitRingTemplates(static_cast<float>(static_cast<uint32_t>(m_nSeedKey)) * (1.0f / 2147483648.0f), ringVertex,
                       ringSide);
     const bool bReverseRing = bExtension && m_bFlipped;
+    SRingLanes lanes(ringVertex, ringSide);
 
     CPointBox box(GetBoundingBox());
     SSpineVertex* const pRings = spine.data();
@@ -961,7 +1016,7 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
         tables.ForCount(n, shaping);
         tables.ForTwist(n, settings.m_fUTwist * (sv.m_fBaseV - fTwistBase), settings.m_fUTileCount,
                         settings.m_fUOffset);
-        SetRingTemplates(sv, tables.U(), n, ringVertex, ringSide);
+        lanes.ForRing(sv, tables.U(), n);
 
         SRingWrite w;
         w.n = n;
@@ -988,13 +1043,13 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
         w.fShapeScale = shaping.fShapeScale;
         w.fShapeTwist = shaping.fShapeTwist;
         if (bWeldRing0 && !w.bSquash && n <= static_cast<int>(pWeld->m_vRing0.size()))
-            WriteRing<ERingKind::Weld>(w, ringVertex, ringSide, box);
+            WriteRing<ERingKind::Weld>(w, lanes, box);
         else if (w.bShape || bWeldRing0 || w.bSquash)
-            WriteRing<ERingKind::Shaped>(w, ringVertex, ringSide, box);
+            WriteRing<ERingKind::Shaped>(w, lanes, box);
         else if (w.bFlare)
-            WriteRing<ERingKind::Flare>(w, ringVertex, ringSide, box);
+            WriteRing<ERingKind::Flare>(w, lanes, box);
         else
-            WriteRing<ERingKind::Plain>(w, ringVertex, ringSide, box);
+            WriteRing<ERingKind::Plain>(w, lanes, box);
     }
 
     // 7. Weld spread between ring 0 and the first free ring.
