@@ -203,6 +203,32 @@ uint64_t AssignRingCounts(SSpineVertex* pSpine, size_t nSpine, const SRingCountI
     const int v = in.base.v, g = in.base.g;
     uint64_t uiTotal = 0;
     bFirstNotOne = false;
+    if (!in.bSubd && !in.bQuads && g == -1 && in.bSplitNone)
+    {
+        // Neither split, quads nor subdivision: the profile's count, held to [4, limit], or the
+        // weld ring's count held to the limit (the loop below with its other cases left out).
+        const float fScale = in.bWeld ? in.fWeldLodSegments : 1.0f;  // F * 1 is F
+        const size_t nWeldRings = in.bWeld && in.nWeldCount >= 4 ? static_cast<size_t>(std::max(in.N + 2, 0)) : 0;
+        const int nWeldCount = std::min(in.nWeldCount, kMaxRing);
+        for (size_t j = 0; j < nSpine; ++j)
+        {
+            SSpineVertex& sv = pSpine[j];
+            int c;
+            if (j < nWeldRings && j > 0)
+                c = nWeldCount;
+            else
+            {
+                const float F = segmentCurve.Sample(sv.m_fParameter) * fScale;
+                if (j == 0)
+                    bFirstNotOne = in.bExtension && F != 1.0f;
+                c = j < nWeldRings ? nWeldCount : HoldCount((v - 4) * static_cast<double>(F) + 4.0, kMaxRing);
+            }
+            sv.m_nRingCount = c;
+            sv.m_nRingStart = static_cast<int32_t>(std::min<uint64_t>(uiTotal, INT32_MAX));
+            uiTotal += static_cast<uint64_t>(c);
+        }
+        return uiTotal;
+    }
     for (size_t j = 0; j < nSpine; ++j)
     {
         SSpineVertex& sv = pSpine[j];
