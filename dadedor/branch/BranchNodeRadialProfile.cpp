@@ -603,7 +603,16 @@ struct SRingLanes
         r15 = k15, r37 = k37, rs0 = ks0, rs4 = ks4;
         r23 = _mm_loadu_ps(pV + 23), r27 = _mm_loadu_ps(pV + 27), r31 = _mm_loadu_ps(pV + 31);
         rs8 = _mm_loadu_ps(pS + 8);
+        // Lane 3 of centre + (X cos + Y sin) H with lane 3 of X and Y at 0 is w + (+-0) H: w
+        // itself for a finite H and a w other than 0 (cos and sin are finite).
+        fPointW = vertex.m_fOcclusion;
+        bPointW = std::memcmp(&vertex.m_fOcclusion, &vertex.m_fRefineWeight, sizeof(float)) == 0 &&
+                  std::isfinite(fPointW) && fPointW != 0.0f;
     }
+    // Words 3 and 22 are one value w that a ring of finite radius gets as lane 3 of its points.
+    bool CirclesInLanes() const { return bPointW; }
+    float fPointW = 0.0f;
+    bool bPointW = false;
 
     // The ring's words: V (vertex word 16, side word 1), the colour (word 40), the wind words
     // (23-34), the first and last U (side words 7, 8) and the detail (side words 9-11).
@@ -649,6 +658,7 @@ struct SRingLanes
 
     SRingLanes(const CSkinVertex& v, const CSkinSideRecord& s) : vertex(v), side(s) {}
     void ForRing(const SSpineVertex& sv, const float* pU, int n) { SetRingTemplates(sv, pU, n, vertex, side); }
+    bool CirclesInLanes() const { return false; }
 };
 #endif
 
@@ -658,6 +668,7 @@ struct SRingLanes
 // the ring has them. A ring of one kind (ERingKind) skips the other kinds' tests at every vertex.
 enum class ERingKind
 {
+    Circle,  // a circle whose point's lane 3 comes out as SRingLanes::fPointW (CirclesInLanes)
     Plain,   // a circle
     Flare,   // the flare noise alone
     Weld,    // every slot the weld ring's point, no squash
@@ -746,7 +757,8 @@ inline __attribute__((always_inline)) void WriteRing(const SRingWrite& w, const 
     const __m128 s0 = lanes.rs0, s4 = lanes.rs4, s8 = lanes.rs8, s12 = lanes.s12, s16 = lanes.s16;
     // The plain point centre + (X cos + Y sin) H in lanes 0-2, each lane the scalar form's
     // operations in its order.
-    const __m128 C4 = _mm_setr_ps(w.centre.x, w.centre.y, w.centre.z, 0.0f);
+    const __m128 C4 =
+        _mm_setr_ps(w.centre.x, w.centre.y, w.centre.z, kKind == ERingKind::Circle ? lanes.fPointW : 0.0f);
     const __m128 X4 = _mm_setr_ps(w.X.x, w.X.y, w.X.z, 0.0f);
     const __m128 Y4 = _mm_setr_ps(w.Y.x, w.Y.y, w.Y.z, 0.0f);
     const __m128 H4 = _mm_set1_ps(w.fRadius);
@@ -780,12 +792,12 @@ inline __attribute__((always_inline)) void WriteRing(const SRingWrite& w, const 
         const __m128 u = _mm_load_ss(pU);
         // Lanes 0-2 of p and lane 3 of t.
         const auto withPoint = [&p](__m128 t) { return _mm_shuffle_ps(p, _mm_unpackhi_ps(p, t), _MM_SHUFFLE(3, 0, 1, 0)); };
-        _mm_storeu_ps(pVertex, withPoint(v0));
+        _mm_storeu_ps(pVertex, kKind == ERingKind::Circle ? p : withPoint(v0));
         _mm_storeu_ps(pVertex + 4, v4);
         _mm_storeu_ps(pVertex + 8, v8);
         _mm_storeu_ps(pVertex + 12, v12);
         _mm_storeu_ps(pVertex + 15, _mm_move_ss(v15, u));
-        _mm_storeu_ps(pVertex + 19, withPoint(v19));
+        _mm_storeu_ps(pVertex + 19, kKind == ERingKind::Circle ? p : withPoint(v19));
         _mm_storeu_ps(pVertex + 23, v23);
         _mm_storeu_ps(pVertex + 27, v27);
         _mm_storeu_ps(pVertex + 31, v31);
@@ -805,7 +817,7 @@ inline __attribute__((always_inline)) void WriteRing(const SRingWrite& w, const 
     {
         BranchPrefetch::Element(pVertex + kPrefetchVertices);
         BranchPrefetch::Element(pSide + kPrefetchVertices);
-        const LumVector3 p = RingPoint<kKind != ERingKind::Plain>(w, c);
+        const LumVector3 p = RingPoint<kKind != ERingKind::Plain && kKind != ERingKind::Circle>(w, c);
         const float fU = *pU;
         CSkinVertex& vertex = *pVertex;
         vertex = lanes.vertex;
@@ -1074,6 +1086,8 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
             WriteRing<ERingKind::Shaped>(w, lanes, box);
         else if (w.bFlare)
             WriteRing<ERingKind::Flare>(w, lanes, box);
+        else if (lanes.CirclesInLanes() && std::isfinite(w.fRadius))
+            WriteRing<ERingKind::Circle>(w, lanes, box);
         else
             WriteRing<ERingKind::Plain>(w, lanes, box);
     }
