@@ -9,6 +9,9 @@
 #include <memory>
 #include <type_traits>
 #include <vector>
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
 
 #include "dadedor/branch/BranchNode.h"
 #include "dadedor/branch/BranchPointBox.h"
@@ -103,8 +106,8 @@ CRadialScratch& RadialScratch()
     return t_scratch;
 }
 
-// How many rings ahead of the one being written the ring loop asks for the skin's lines.
-constexpr size_t kPrefetchRings = 2;
+// How many vertices ahead of the one being written the ring loop asks for the skin's lines.
+constexpr ptrdiff_t kPrefetchVertices = 12;
 
 // A parent that joins its children (a stitch of the blend-geometry style) widens a child's
 // start toward its clearance radius over its shaping length. The parent is asked once per
@@ -200,6 +203,32 @@ uint64_t AssignRingCounts(SSpineVertex* pSpine, size_t nSpine, const SRingCountI
     const int v = in.base.v, g = in.base.g;
     uint64_t uiTotal = 0;
     bFirstNotOne = false;
+    if (!in.bSubd && !in.bQuads && g == -1 && in.bSplitNone)
+    {
+        // Neither split, quads nor subdivision: the profile's count, held to [4, limit], or the
+        // weld ring's count held to the limit (the loop below with its other cases left out).
+        const float fScale = in.bWeld ? in.fWeldLodSegments : 1.0f;  // F * 1 is F
+        const size_t nWeldRings = in.bWeld && in.nWeldCount >= 4 ? static_cast<size_t>(std::max(in.N + 2, 0)) : 0;
+        const int nWeldCount = std::min(in.nWeldCount, kMaxRing);
+        for (size_t j = 0; j < nSpine; ++j)
+        {
+            SSpineVertex& sv = pSpine[j];
+            int c;
+            if (j < nWeldRings && j > 0)
+                c = nWeldCount;
+            else
+            {
+                const float F = segmentCurve.Sample(sv.m_fParameter) * fScale;
+                if (j == 0)
+                    bFirstNotOne = in.bExtension && F != 1.0f;
+                c = j < nWeldRings ? nWeldCount : HoldCount((v - 4) * static_cast<double>(F) + 4.0, kMaxRing);
+            }
+            sv.m_nRingCount = c;
+            sv.m_nRingStart = static_cast<int32_t>(std::min<uint64_t>(uiTotal, INT32_MAX));
+            uiTotal += static_cast<uint64_t>(c);
+        }
+        return uiTotal;
+    }
     for (size_t j = 0; j < nSpine; ++j)
     {
         SSpineVertex& sv = pSpine[j];
@@ -533,7 +562,7 @@ private:
 // 6. Ring vertices.
 
 // Every vertex and side record of a ring starts as these; per ring the colour, V, the wind
-// data and the side record's detail and surface coordinates change (SetRingTemplates), per
+// data and the side record's detail and surface coordinates change (SRingLanes::ForRing), per
 // vertex the two positions and U.
 void InitRingTemplates(float fBinormalW, CSkinVertex& vertex, CSkinSideRecord& side)
 {
@@ -547,6 +576,66 @@ void InitRingTemplates(float fBinormalW, CSkinVertex& vertex, CSkinSideRecord& s
     side.m_fOcclusion = 1.0f;
 }
 
+#if defined(__SSE2__)
+// The templates' words in lanes, four at a time, as WriteRing stores them: the groups no ring
+// changes made once per build, the groups with a ring's own words made per ring from its
+// spine vertex (ForRing), without the templates in between. Groups overlap where 41 and 20
+// words do not split into fours.
+struct SRingLanes
+{
+    // Vertex words 0-3, 4-7, 8-11, 12-15, 19-22, 35-38; side words 12-15, 16-19.
+    __m128 v0, v4, v8, v12, v19, v35, s12, s16;
+    // The same words of the templates, which ForRing changes into the ring's.
+    __m128 k15, k37, ks0, ks4;
+    // Vertex words 15-18, 23-26, 27-30, 31-34, 37-40; side words 0-3, 4-7, 8-11.
+    __m128 r15, r23, r27, r31, r37, rs0, rs4, rs8;
+
+    SRingLanes(const CSkinVertex& vertex, const CSkinSideRecord& side)
+    {
+        static_assert(CSkinVertex::kWordCount == 41 && CSkinSideRecord::kWordCount == 20, "the records' words");
+        const float* const pV = vertex.Words();
+        const float* const pS = reinterpret_cast<const float*>(&side);
+        v0 = _mm_loadu_ps(pV), v4 = _mm_loadu_ps(pV + 4), v8 = _mm_loadu_ps(pV + 8), v12 = _mm_loadu_ps(pV + 12);
+        v19 = _mm_loadu_ps(pV + 19), v35 = _mm_loadu_ps(pV + 35);
+        s12 = _mm_loadu_ps(pS + 12), s16 = _mm_loadu_ps(pS + 16);
+        k15 = _mm_loadu_ps(pV + 15), k37 = _mm_loadu_ps(pV + 37);
+        ks0 = _mm_loadu_ps(pS), ks4 = _mm_loadu_ps(pS + 4);
+        r15 = k15, r37 = k37, rs0 = ks0, rs4 = ks4;
+        r23 = _mm_loadu_ps(pV + 23), r27 = _mm_loadu_ps(pV + 27), r31 = _mm_loadu_ps(pV + 31);
+        rs8 = _mm_loadu_ps(pS + 8);
+        // Lane 3 of centre + (X cos + Y sin) H with lane 3 of X and Y at 0 is w + (+-0) H: w
+        // itself for a finite H and a w other than 0 (cos and sin are finite).
+        fPointW = vertex.m_fOcclusion;
+        bPointW = std::memcmp(&vertex.m_fOcclusion, &vertex.m_fRefineWeight, sizeof(float)) == 0 &&
+                  std::isfinite(fPointW) && fPointW != 0.0f;
+    }
+    // Words 3 and 22 are one value w that a ring of finite radius gets as lane 3 of its points.
+    bool CirclesInLanes() const { return bPointW; }
+    float fPointW = 0.0f;
+    bool bPointW = false;
+
+    // The ring's words: V (vertex word 16, side word 1), the colour (word 40), the wind words
+    // (23-34), the first and last U (side words 7, 8) and the detail (side words 9-11).
+    void ForRing(const SSpineVertex& sv, const float* pU, int n)
+    {
+        static_assert(offsetof(CSkinVertex, m_afTexCoords) == 15 * 4 && offsetof(CSkinVertex, m_uiColor) == 40 * 4 &&
+                          offsetof(CSkinVertex, m_afWindData) == 23 * 4 &&
+                          offsetof(CSkinSideRecord, m_afSurfaceCoords) == 7 * 4 &&
+                          offsetof(CSkinSideRecord, m_afDetail) == 9 * 4,
+                      "the ring's words");
+        // Lane 1 of k the ring's V: [k0 V k1 V], then its lanes 0-1 with k's 2-3.
+        const __m128 V = _mm_set1_ps(sv.m_fBaseV);
+        r15 = _mm_shuffle_ps(_mm_unpacklo_ps(k15, V), k15, _MM_SHUFFLE(3, 2, 1, 0));
+        rs0 = _mm_shuffle_ps(_mm_unpacklo_ps(ks0, V), ks0, _MM_SHUFFLE(3, 2, 1, 0));
+        // Lane 3 of k the word x: [k2 x k3 x], then k's lanes 0-1 with its 0-1.
+        const auto lane3 = [](__m128 k, __m128 x) { return _mm_shuffle_ps(k, _mm_unpackhi_ps(k, x), _MM_SHUFFLE(1, 0, 1, 0)); };
+        r37 = lane3(k37, _mm_castsi128_ps(_mm_set1_epi32(static_cast<int>(sv.m_uiColor))));
+        rs4 = lane3(ks4, _mm_set1_ps(pU[0]));
+        r23 = _mm_loadu_ps(sv.m_afWind), r27 = _mm_loadu_ps(sv.m_afWind + 4), r31 = _mm_loadu_ps(sv.m_afWind + 8);
+        rs8 = _mm_setr_ps(pU[n - 1], sv.m_vecSecond.x, sv.m_vecSecond.y, sv.m_vecSecond.z);
+    }
+};
+#else
 void SetRingTemplates(const SSpineVertex& sv, const float* pU, int n, CSkinVertex& vertex, CSkinSideRecord& side)
 {
     vertex.m_uiColor = sv.m_uiColor;
@@ -561,11 +650,31 @@ void SetRingTemplates(const SSpineVertex& sv, const float* pU, int n, CSkinVerte
     side.m_afDetail[2] = sv.m_vecSecond.z;
 }
 
+// The templates themselves, changed per ring.
+struct SRingLanes
+{
+    CSkinVertex vertex;
+    CSkinSideRecord side;
+
+    SRingLanes(const CSkinVertex& v, const CSkinSideRecord& s) : vertex(v), side(s) {}
+    void ForRing(const SSpineVertex& sv, const float* pU, int n) { SetRingTemplates(sv, pU, n, vertex, side); }
+    bool CirclesInLanes() const { return false; }
+};
+#endif
+
 // One ring's vertices and side records, written in slot order, or from the last slot down on
 // a reversed ring. A vertex is the ring's circle point of its slot at the ring's radius;
-// shaped (kShaped) by the flare noise, the shape noise, the weld ring's own points and the
-// squash where the ring has them; a plain ring (kShaped false) is a circle without their tests
-// at every vertex.
+// shaped by the flare noise, the shape noise, the weld ring's own points and the squash where
+// the ring has them. A ring of one kind (ERingKind) skips the other kinds' tests at every vertex.
+enum class ERingKind
+{
+    Circle,  // a circle whose point's lane 3 comes out as SRingLanes::fPointW (CirclesInLanes)
+    Plain,   // a circle
+    Flare,   // the flare noise alone
+    Weld,    // every slot the weld ring's point, no squash
+    Shaped,  // any of them
+};
+
 struct SRingWrite
 {
     CSkinVertex* pFirstVertex = nullptr;
@@ -591,59 +700,136 @@ struct SRingWrite
     float fShapeTwist = 0.0f;
 };
 
+// The point of slot c of a shaped ring (kShaped) or a plain one.
 template <bool kShaped>
-inline __attribute__((always_inline)) void WriteRing(const SRingWrite& w, const CSkinVertex& ringVertex,
-                                                     const CSkinSideRecord& ringSide, CPointBox& box)
+inline __attribute__((always_inline)) LumVector3 RingPoint(const SRingWrite& w, int c)
 {
-    // The ring's values in locals: the stores to the skin may alias them for the compiler.
+    const SRingFactors& f = w.factors;
+    float H = w.fRadius;
+    if (kShaped && w.bFlare)
+    {
+        const float m = w.pFlareNoise[c] * 0.5f * (1.0f - f.fFlareP) + f.fFlareP;
+        H += m * f.fFlare * H;
+    }
+    if (kShaped && w.bShape)
+    {
+        const float b2 = w.pFraction[c] * kTwoPi + w.fShapeTwist * w.t;
+        H += (w.pShapeNoise->Fractal2D(std::cos(b2) * w.fShapeScale, std::sin(b2) * w.fShapeScale) + 0.39f) * f.fShape;
+    }
+    LumVector3 p = w.centre + (w.X * w.pCos[c] + w.Y * w.pSin[c]) * H;
+    if (kShaped && w.pWeldPoints != nullptr)
+    {
+        const int nSlot = w.bReverse ? w.n - 1 - c : c;
+        if (nSlot < static_cast<int>(w.pWeldPoints->size()))
+            p = (*w.pWeldPoints)[nSlot].m_vPosition;
+    }
+    if (kShaped && w.bSquash)
+    {
+        // The copy goes to the call, so that p itself stays in registers.
+        const LumVector3 q = p;
+        p = q + (ProjectOnLine(q, w.centre, f.squashPoint) - q) * f.fSquash;
+    }
+    return p;
+}
+
+// The flare's height of slot c.
+inline __attribute__((always_inline)) float FlaredRadius(const SRingWrite& w, int c)
+{
+    const SRingFactors& f = w.factors;
+    float H = w.fRadius;
+    const float m = w.pFlareNoise[c] * 0.5f * (1.0f - f.fFlareP) + f.fFlareP;
+    H += m * f.fFlare * H;
+    return H;
+}
+
+template <ERingKind kKind>
+inline __attribute__((always_inline)) void WriteRing(const SRingWrite& w, const SRingLanes& lanes, CPointBox& box)
+{
     const int n = w.n;
     const ptrdiff_t nStep = w.nStep;
-    const LumVector3 centre = w.centre, X = w.X, Y = w.Y;
-    const float fRadius = w.fRadius;
+    const float* pU = w.pFirstU;
+#if defined(__SSE2__)
+    // A vertex's own words (its point in words 0-2 and 19-21, U in word 15 and side word 0) go
+    // into their groups' lanes before the stores; a later store rewrites what an earlier one
+    // left where groups overlap (word 15, words 37-38).
+    const __m128 v0 = lanes.v0, v4 = lanes.v4, v8 = lanes.v8, v12 = lanes.v12, v19 = lanes.v19, v35 = lanes.v35;
+    const __m128 v15 = lanes.r15, v23 = lanes.r23, v27 = lanes.r27, v31 = lanes.r31, v37 = lanes.r37;
+    const __m128 s0 = lanes.rs0, s4 = lanes.rs4, s8 = lanes.rs8, s12 = lanes.s12, s16 = lanes.s16;
+    // The plain point centre + (X cos + Y sin) H in lanes 0-2, each lane the scalar form's
+    // operations in its order.
+    const __m128 C4 =
+        _mm_setr_ps(w.centre.x, w.centre.y, w.centre.z, kKind == ERingKind::Circle ? lanes.fPointW : 0.0f);
+    const __m128 X4 = _mm_setr_ps(w.X.x, w.X.y, w.X.z, 0.0f);
+    const __m128 Y4 = _mm_setr_ps(w.Y.x, w.Y.y, w.Y.z, 0.0f);
+    const __m128 H4 = _mm_set1_ps(w.fRadius);
     const float* const vRingCos = w.pCos;
     const float* const vRingSin = w.pSin;
-    const SRingFactors f = w.factors;
+    float* pVertex = w.pFirstVertex->Words();
+    float* pSide = reinterpret_cast<float*>(w.pFirstSide);
+    const ptrdiff_t nVertexStep = nStep * CSkinVertex::kWordCount, nSideStep = nStep * CSkinSideRecord::kWordCount;
+    for (int c = 0; c < n; ++c, pVertex += nVertexStep, pSide += nSideStep, pU += nStep)
+    {
+        BranchPrefetch::Element(reinterpret_cast<const CSkinVertex*>(pVertex) + kPrefetchVertices);
+        BranchPrefetch::Element(reinterpret_cast<const CSkinSideRecord*>(pSide) + kPrefetchVertices);
+        __m128 p;
+        if (kKind == ERingKind::Shaped)
+        {
+            const LumVector3 q = RingPoint<true>(w, c);
+            p = _mm_setr_ps(q.x, q.y, q.z, 0.0f);
+        }
+        else if (kKind == ERingKind::Weld)
+        {
+            // Words 0-3 of the weld point: its position in lanes 0-2.
+            p = _mm_loadu_ps((*w.pWeldPoints)[static_cast<size_t>(w.bReverse ? n - 1 - c : c)].Words());
+        }
+        else
+        {
+            const __m128 H = kKind == ERingKind::Flare ? _mm_set1_ps(FlaredRadius(w, c)) : H4;
+            p = _mm_add_ps(C4, _mm_mul_ps(_mm_add_ps(_mm_mul_ps(X4, _mm_set1_ps(vRingCos[c])),
+                                                     _mm_mul_ps(Y4, _mm_set1_ps(vRingSin[c]))),
+                                          H));
+        }
+        const __m128 u = _mm_load_ss(pU);
+        // Lanes 0-2 of p and lane 3 of t.
+        const auto withPoint = [&p](__m128 t) { return _mm_shuffle_ps(p, _mm_unpackhi_ps(p, t), _MM_SHUFFLE(3, 0, 1, 0)); };
+        _mm_storeu_ps(pVertex, kKind == ERingKind::Circle ? p : withPoint(v0));
+        _mm_storeu_ps(pVertex + 4, v4);
+        _mm_storeu_ps(pVertex + 8, v8);
+        _mm_storeu_ps(pVertex + 12, v12);
+        _mm_storeu_ps(pVertex + 15, _mm_move_ss(v15, u));
+        _mm_storeu_ps(pVertex + 19, kKind == ERingKind::Circle ? p : withPoint(v19));
+        _mm_storeu_ps(pVertex + 23, v23);
+        _mm_storeu_ps(pVertex + 27, v27);
+        _mm_storeu_ps(pVertex + 31, v31);
+        _mm_storeu_ps(pVertex + 35, v35);
+        _mm_storeu_ps(pVertex + 37, v37);
+        _mm_storeu_ps(pSide, _mm_move_ss(s0, u));
+        _mm_storeu_ps(pSide + 4, s4);
+        _mm_storeu_ps(pSide + 8, s8);
+        _mm_storeu_ps(pSide + 12, s12);
+        _mm_storeu_ps(pSide + 16, s16);
+        box.IncludeLanes(p);
+    }
+#else
     CSkinVertex* pVertex = w.pFirstVertex;
     CSkinSideRecord* pSide = w.pFirstSide;
-    const float* pU = w.pFirstU;
     for (int c = 0; c < n; ++c, pVertex += nStep, pSide += nStep, pU += nStep)
     {
-        float H = fRadius;
-        if (kShaped && w.bFlare)
-        {
-            const float m = w.pFlareNoise[c] * 0.5f * (1.0f - f.fFlareP) + f.fFlareP;
-            H += m * f.fFlare * H;
-        }
-        if (kShaped && w.bShape)
-        {
-            const float b2 = w.pFraction[c] * kTwoPi + w.fShapeTwist * w.t;
-            H += (w.pShapeNoise->Fractal2D(std::cos(b2) * w.fShapeScale, std::sin(b2) * w.fShapeScale) + 0.39f) *
-                 f.fShape;
-        }
-        LumVector3 p = centre + (X * vRingCos[c] + Y * vRingSin[c]) * H;
-        if (kShaped && w.pWeldPoints != nullptr)
-        {
-            const int nSlot = w.bReverse ? n - 1 - c : c;
-            if (nSlot < static_cast<int>(w.pWeldPoints->size()))
-                p = (*w.pWeldPoints)[nSlot].m_vPosition;
-        }
-        if (kShaped && w.bSquash)
-        {
-            // The copy goes to the call, so that p itself stays in registers.
-            const LumVector3 q = p;
-            p = q + (ProjectOnLine(q, centre, f.squashPoint) - q) * f.fSquash;
-        }
+        BranchPrefetch::Element(pVertex + kPrefetchVertices);
+        BranchPrefetch::Element(pSide + kPrefetchVertices);
+        const LumVector3 p = RingPoint<kKind != ERingKind::Plain && kKind != ERingKind::Circle>(w, c);
         const float fU = *pU;
         CSkinVertex& vertex = *pVertex;
-        vertex = ringVertex;
+        vertex = lanes.vertex;
         vertex.m_vPosition = p;
         vertex.m_afTexCoords[0] = fU;
         vertex.m_vLodPosition = p;
         CSkinSideRecord& side = *pSide;
-        side = ringSide;
+        side = lanes.side;
         side.m_afTexCoords[0] = fU;
         box.Include(p);
     }
+#endif
 }
 
 // 7. Weld spread.
@@ -833,24 +1019,21 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
     InitRingTemplates(static_cast<float>(static_cast<uint32_t>(m_nSeedKey)) * (1.0f / 2147483648.0f), ringVertex,
                       ringSide);
     const bool bReverseRing = bExtension && m_bFlipped;
+    SRingLanes lanes(ringVertex, ringSide);
 
     CPointBox box(GetBoundingBox());
     SSpineVertex* const pRings = spine.data();
     const size_t nRings = spine.size();
-    // The vertices and side records of ring j, asked for ahead of the ring loop's stores.
-    const auto prefetchRing = [&](size_t j) {
-        const SSpineVertex& ring = pRings[j];
-        const size_t uFirst = static_cast<size_t>(ring.m_nRingStart), uCount = static_cast<size_t>(ring.m_nRingCount);
-        BranchPrefetch::Elements(skin.m_pVertices + uFirst, uCount);
-        BranchPrefetch::Elements(skin.m_pSideRecords + uFirst, uCount);
-    };
-    for (size_t j = 0; j < std::min(kPrefetchRings, nRings); ++j)
-        prefetchRing(j);
+    // The first vertices and side records, asked for ahead of the ring loop's stores; the ring
+    // loop asks for the rest kPrefetchVertices ahead of each vertex it writes.
+    {
+        const size_t uAhead = std::min<size_t>(kPrefetchVertices, uiTotal);
+        BranchPrefetch::Elements(skin.m_pVertices, uAhead);
+        BranchPrefetch::Elements(skin.m_pSideRecords, uAhead);
+    }
     for (size_t j = 0; j < nRings; ++j)
     {
         SSpineVertex& sv = pRings[j];
-        if (j + kPrefetchRings < nRings)
-            prefetchRing(j + kPrefetchRings);
         const float t = sv.m_fParameter;
         const float fRadius = radius.AtRing(sv);
         sv.m_fRadius = fRadius;
@@ -871,7 +1054,7 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
         tables.ForCount(n, shaping);
         tables.ForTwist(n, settings.m_fUTwist * (sv.m_fBaseV - fTwistBase), settings.m_fUTileCount,
                         settings.m_fUOffset);
-        SetRingTemplates(sv, tables.U(), n, ringVertex, ringSide);
+        lanes.ForRing(sv, tables.U(), n);
 
         SRingWrite w;
         w.n = n;
@@ -897,10 +1080,16 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
         w.pShapeNoise = &shaping.shapeNoise;
         w.fShapeScale = shaping.fShapeScale;
         w.fShapeTwist = shaping.fShapeTwist;
-        if (w.bFlare || w.bShape || bWeldRing0 || w.bSquash)
-            WriteRing<true>(w, ringVertex, ringSide, box);
+        if (bWeldRing0 && !w.bSquash && n <= static_cast<int>(pWeld->m_vRing0.size()))
+            WriteRing<ERingKind::Weld>(w, lanes, box);
+        else if (w.bShape || bWeldRing0 || w.bSquash)
+            WriteRing<ERingKind::Shaped>(w, lanes, box);
+        else if (w.bFlare)
+            WriteRing<ERingKind::Flare>(w, lanes, box);
+        else if (lanes.CirclesInLanes() && std::isfinite(w.fRadius))
+            WriteRing<ERingKind::Circle>(w, lanes, box);
         else
-            WriteRing<false>(w, ringVertex, ringSide, box);
+            WriteRing<ERingKind::Plain>(w, lanes, box);
     }
 
     // 7. Weld spread between ring 0 and the first free ring.

@@ -354,13 +354,23 @@ void CBranchNode::BuildTriangleIndices(SBranchLodRecord& record)
     const int64_t nFirst = nSpine > 0 ? spine[0].m_nRingStart : -1;
     bool bEvenRings = nSpine >= 3 && n >= 2 && n <= 4096 && nFirst >= 0 &&
                       nFirst + static_cast<int64_t>(n) * static_cast<int64_t>(nSpine) <= INT32_MAX;
-    uint64_t uiNeeded = 0;
-    for (size_t k = 0; k + 1 < nSpine; ++k)
+    // Three indices for each of c(k) + c(k + 1) - 2 of every ring pair: 2 S - c(0) - c(last)
+    // - 2 (pairs) for the sum S of the counts (the same words modulo 2^64 as the sum of the
+    // pairs' terms).
+    int64_t nSum = 0;
+    int64_t nExpected = nFirst;
+    bool bLaidOut = true;
+    for (size_t k = 0; k < nSpine; ++k, nExpected += n)
     {
-        uiNeeded += 3u * static_cast<uint64_t>(spine[k].m_nRingCount + spine[k + 1].m_nRingCount - 2);
-        bEvenRings = bEvenRings && spine[k + 1].m_nRingCount == n &&
-                     spine[k + 1].m_nRingStart == nFirst + static_cast<int64_t>(n) * static_cast<int64_t>(k + 1);
+        const int nCount = spine[k].m_nRingCount;
+        nSum += nCount;
+        bLaidOut &= (nCount == n) & (spine[k].m_nRingStart == nExpected);
     }
+    bEvenRings = bEvenRings && bLaidOut;
+    const uint64_t uiNeeded =
+        nSpine < 2 ? 0
+                   : 3u * static_cast<uint64_t>(2 * nSum - spine[0].m_nRingCount - spine[nSpine - 1].m_nRingCount -
+                                                2 * static_cast<int64_t>(nSpine - 1));
     skin.ReserveIndicesForOverwrite(static_cast<uint32_t>(uiNeeded));
     uint32_t uiWrite = 0;
     size_t kNext = 0;
@@ -375,8 +385,17 @@ void CBranchNode::BuildTriangleIndices(SBranchLodRecord& record)
             uint32_t* p = skin.m_pIndices + uiStrip;
             uint32_t* const pEnd = skin.m_pIndices + uiNeeded;
 #if defined(__SSE2__)
-            // A strip is at least six indices, so the four read are written already.
+            // A strip is at least six indices, so the four read are written already; eight at a
+            // time where a strip is at least eight.
             const __m128i step = _mm_set1_epi32(n);
+            const auto at = [](const uint32_t* q) { return reinterpret_cast<const __m128i*>(q); };
+            if (uiStrip >= 8)
+                for (; p + 8 <= pEnd; p += 8)
+                {
+                    const __m128i a = _mm_loadu_si128(at(p - uiStrip)), b = _mm_loadu_si128(at(p + 4 - uiStrip));
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_add_epi32(a, step));
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 4), _mm_add_epi32(b, step));
+                }
             for (; p + 4 <= pEnd; p += 4)
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(p),
                                  _mm_add_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p - uiStrip)), step));

@@ -35,6 +35,15 @@ public:
 #endif
     }
 
+#if defined(__SSE2__)
+    // Include of the point in lanes 0 to 2 of v (lane 3 is left out).
+    void IncludeLanes(__m128 v)
+    {
+        m_lo = _mm_min_ps(v, m_lo);
+        m_hi = _mm_max_ps(v, m_hi);
+    }
+#endif
+
     // Include of the point in words 1 to 3 of pWords; word 0 is read and left out (the word
     // before a position in a record, so that one load takes the point).
     void IncludeWords123(const float* pWords)

@@ -41,4 +41,14 @@ inline void Elements(const T* p, size_t nCount)
     Lines(p, nCount * sizeof(T));
 }
 
+// The lines of the element at p, one hint per 64 bytes of it from its first byte, without a
+// loop: calls for consecutive elements ask for every line of them.
+template <typename T>
+inline void Element(const T* p)
+{
+    const uintptr_t u = reinterpret_cast<uintptr_t>(p);
+    for (size_t uOffset = 0; uOffset < sizeof(T); uOffset += 64)
+        Line(u + uOffset);
+}
+
 }  // namespace BranchPrefetch

@@ -688,7 +688,7 @@ TEST(BranchPointBoxTest, IsTheBoxOfGrowToIncludeBitForBit)
         for (const std::vector<LumVector3>& vPoints : vCases)
         {
             LumBoundingBox expected = start;
-            CPointBox box(start), words(start);
+            CPointBox box(start), words(start), lanes(start);
             for (const LumVector3& p : vPoints)
             {
                 expected.GrowToInclude(p);
@@ -696,10 +696,17 @@ TEST(BranchPointBoxTest, IsTheBoxOfGrowToIncludeBitForBit)
                 // The word before the point is read and left out, whatever it holds.
                 const float afWords[4] = {nan, p.x, p.y, p.z};
                 words.IncludeWords123(afWords);
+#if defined(__SSE2__)
+                // So is lane 3.
+                lanes.IncludeLanes(_mm_setr_ps(p.x, p.y, p.z, -inf));
+#else
+                lanes.Include(p);
+#endif
             }
-            const LumBoundingBox result = box.Box(), fromWords = words.Box();
+            const LumBoundingBox result = box.Box(), fromWords = words.Box(), fromLanes = lanes.Box();
             EXPECT_EQ(std::memcmp(&result, &expected, sizeof(result)), 0) << vPoints.size() << " points";
             EXPECT_EQ(std::memcmp(&fromWords, &expected, sizeof(fromWords)), 0) << vPoints.size() << " points by words";
+            EXPECT_EQ(std::memcmp(&fromLanes, &expected, sizeof(fromLanes)), 0) << vPoints.size() << " points in lanes";
             if (&start != &aStarts[0])
                 continue;
             SpineSampleList vSamples(vPoints.size());
