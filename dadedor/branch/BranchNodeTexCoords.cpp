@@ -40,6 +40,15 @@ size_t RowCount(int n) { return (static_cast<size_t>(std::max(n, 0)) + 7) & ~siz
 // The frame kernels' rows and each lane's vertex, kept by each thread from skin to skin.
 struct SFrameScratch
 {
+    // A ring the frames are made for (a start and two vertices or more): its spine vertex, its
+    // samples and its fraction of the spine's length.
+    struct SRing
+    {
+        size_t j;
+        int nSamples;
+        float f;
+    };
+    std::vector<SRing> m_vRings;
     std::vector<float> m_vRows, m_vBlendRows, m_vPositions;
     std::vector<uint32_t> m_vVertices, m_vBlendVertices, m_vLanes;
     std::vector<float> m_vTargets;
@@ -731,240 +740,291 @@ void ClearPadding(float* pRows, int nRows, size_t uStride, size_t uCount)
     SkinFrames::FillRows(pRows + uCount, uStride, nRows, static_cast<int>(uStride - uCount), s_afZeros);
 }
 
-}  // namespace
-
-void CBranchNode::ComputeSkinFrames(SBranchLodRecord& record)
+// One ComputeSkinFrames: the skin, its rings and the kernels' rows, shared by its stages.
+class CFramePass
 {
-    using namespace BranchValue;
-    SpineVertexList& spine = record.m_vSpine;
-    CNodeSkin& skin = record.m_cSkin;
-    const size_t nSpine = spine.size();
-    if (nSpine == 0)
-        return;
-    const float s = GetFloatValue(LIGHT_SEAM_REDUCTION);
-    const float fTotal = spine.back().m_fLength;
-    const SCurveSampler seamCurve = CurveSampler(LIGHT_SEAM_REDUCTION);
-    const auto valid = [&](size_t j) { return spine[j].m_nRingStart >= 0 && spine[j].m_nRingCount >= 2; };
-    const auto next = [&](size_t j) -> const SSpineVertex& { return spine[j + 1 < nSpine ? j + 1 : nSpine - 1]; };
-    // Every ring's samples in one block of kernel rows, ring after ring: sample k of a ring with
-    // n vertices and a next ring of m samples max(n, m) of them.
-    size_t uSamples = 0;
-    for (size_t j = 0; j < nSpine; ++j)
-        if (valid(j))
-            uSamples += static_cast<size_t>(std::max(spine[j].m_nRingCount, next(j).m_nRingCount));
-    SFrameScratch& scratch = FrameScratch();
-    const size_t uStride = RowCount(static_cast<int>(uSamples));
-    // Room after the frame rows for the blend's rows: a skin whose every vertex is blended, in
-    // order, blends in place (below).
-    float* pIn = SFrameScratch::Rows(scratch.m_vRows, SkinFrames::kSkinFrameInputRows + SkinFrames::kBlendFrameInputRows,
-                                     uStride);
-    uint32_t* pVertex = SFrameScratch::Vertices(scratch.m_vVertices, uSamples);
-    // The skin's positions in rows, for the rings whose samples are their vertices; each row
-    // has four lanes of room on either side.
-    const size_t uPosStride = static_cast<size_t>(skin.m_uiNumVertices) + 8;
-    if (scratch.m_vPositions.size() < 3 * uPosStride)
-        scratch.m_vPositions.resize(3 * uPosStride);
-    float* const pPos = scratch.m_vPositions.data() + 4;
-    SkinFrames::GatherPositions(skin.m_pVertices, skin.m_uiNumVertices, pPos, uPosStride);
-    const int nVertexCount = static_cast<int>(std::min<uint32_t>(skin.m_uiNumVertices, INT32_MAX));
-    size_t p = 0;
-    bool bIdentity = true;
+public:
+    CFramePass(const SpineVertexList& spine, CNodeSkin& skin) : m_spine(spine), m_skin(skin), m_scratch(FrameScratch()) {}
+
+    // The rings with a start and two vertices or more, and the rows for their samples.
+    void CollectRings();
+    // The frame kernel's input rows, ring after ring, then the kernel.
+    void MakeFrames(float s, const CBranchNode::SCurveSampler& seamCurve, bool bFlipped);
+    // The frames to their vertices (a skin without a weld).
+    void StoreFrames() const;
+    // A welded skin: its frames blended towards the weld ring's; bKeepUnlit keeps ring 0's
+    // frames before the blend in the weld for a refresh from the parent's surface.
+    void BlendWeldFrames(SBranchWeld& weld, const CBranchNode::SCurveSampler& blendCurve, bool bKeepUnlit);
+
+private:
+    const SSpineVertex& Next(size_t j) const { return m_spine[j + 1 < m_spine.size() ? j + 1 : m_spine.size() - 1]; }
     // While every lane is its vertex the lanes' vertices are not written: the lanes before the
     // first that is not get theirs then.
-    const auto endIdentity = [&](size_t uLanes) {
-        if (!bIdentity)
+    void EndIdentity(size_t uLanes)
+    {
+        if (!m_bIdentity)
             return;
         for (size_t q = 0; q < uLanes; ++q)
-            pVertex[q] = static_cast<uint32_t>(q);
-        bIdentity = false;
-    };
+            m_pVertex[q] = static_cast<uint32_t>(q);
+        m_bIdentity = false;
+    }
+    // Input rows 0-5 of the samples of a ring whose count differs from a neighbour's, or
+    // whose radius is 0 (a tip: the tangents turn with the spine frame).
+    void RingSampleInputs(const SFrameScratch::SRing& ring, size_t& p);
+    // Word c of the vertex's normal (0-2) or binormal (3-5) as the frames left it.
+    float FrameWord(uint32_t uiVertex, int c) const
+    {
+        if (m_bIdentity)
+            return m_pOut[static_cast<size_t>(c) * m_uStride + uiVertex];
+        const uint32_t uiLane = m_pLane[uiVertex];
+        if (uiLane == kNoLane)
+        {
+            const CSkinVertex& vertex = m_skin.m_pVertices[uiVertex];
+            return c < 3 ? (&vertex.m_vNormal.x)[c] : (&vertex.m_vBinormal.x)[c - 3];
+        }
+        return m_pOut[static_cast<size_t>(c) * m_uStride + uiLane];
+    }
+    LumVector3 FrameNormal(uint32_t uiVertex) const { return {FrameWord(uiVertex, 0), FrameWord(uiVertex, 1), FrameWord(uiVertex, 2)}; }
+    LumVector3 FrameBinormal(uint32_t uiVertex) const { return {FrameWord(uiVertex, 3), FrameWord(uiVertex, 4), FrameWord(uiVertex, 5)}; }
+    // The vertices with a target: ring 0 up to the weld ring's count; the other rings when the
+    // first ring has vertices.
+    int Blended(const SFrameScratch::SRing& ring, int n0, int nWeldCount) const
+    {
+        const int n = m_spine[ring.j].m_nRingCount;
+        return ring.j == 0 ? std::min(n, nWeldCount) : (n0 < 1 ? 0 : n);
+    }
+    // The blend's input rows (targets and fractions; the frames too unless the blend is in place).
+    void BlendInputs(SBranchWeld& weld, const CBranchNode::SCurveSampler& blendCurve, bool bKeepUnlit, int n0);
+    // The blend kernel, and every vertex's last frame or blended frame to it.
+    void StoreBlendedFrames(int n0, int nWeldCount);
+
+    // The lane of each vertex's last sample where the lane is not the vertex (kNoLane where none
+    // has it, kBlendedLane where the blend writes it).
+    static constexpr uint32_t kNoLane = UINT32_MAX, kBlendedLane = UINT32_MAX - 1;
+
+    const SpineVertexList& m_spine;
+    CNodeSkin& m_skin;
+    SFrameScratch& m_scratch;
+    const SFrameScratch::SRing* m_pRings = nullptr;
+    size_t m_uRings = 0;
+    size_t m_uSamples = 0;
+    size_t m_uStride = 0;
+    float* m_pIn = nullptr;
+    float* m_pOut = nullptr;
+    uint32_t* m_pVertex = nullptr;
+    uint32_t* m_pLane = nullptr;
+    bool m_bIdentity = true;
+    // The blend's rows, its lanes' vertices and its lane count.
+    size_t m_uBlended = 0;
+    size_t m_uBlendStride = 0;
+    bool m_bBlendInPlace = false;
+    float* m_pBlendIn = nullptr;
+    uint32_t* m_pBlendVertex = nullptr;
+};
+
+void CFramePass::CollectRings()
+{
+    const size_t nSpine = m_spine.size();
+    const float fTotal = m_spine.back().m_fLength;
+    std::vector<SFrameScratch::SRing>& vRings = m_scratch.m_vRings;
+    if (vRings.size() < nSpine)
+        vRings.resize(nSpine);
+    // Every ring's samples in one block of kernel rows, ring after ring: sample k of a ring with
+    // n vertices and a next ring of m samples max(n, m) of them.
+    size_t r = 0;
     for (size_t j = 0; j < nSpine; ++j)
     {
-        if (!valid(j))
+        const SSpineVertex& sv = m_spine[j];
+        if (sv.m_nRingStart < 0 || sv.m_nRingCount < 2)
             continue;
-        const SSpineVertex& sv = spine[j];
+        const int nSamples = std::max(sv.m_nRingCount, Next(j).m_nRingCount);
+        vRings[r++] = {j, nSamples, fTotal > 0.0f ? sv.m_fLength / fTotal : 0.0f};
+        m_uSamples += static_cast<size_t>(nSamples);
+    }
+    m_pRings = vRings.data();
+    m_uRings = r;
+    m_uStride = RowCount(static_cast<int>(m_uSamples));
+    // Room after the frame rows for the blend's rows: a skin whose every vertex is blended, in
+    // order, blends in place (BlendInputs).
+    m_pIn = SFrameScratch::Rows(m_scratch.m_vRows, SkinFrames::kSkinFrameInputRows + SkinFrames::kBlendFrameInputRows,
+                                m_uStride);
+    m_pOut = m_pIn + SkinFrames::kSkinFrameInputRows * m_uStride;
+    m_pVertex = SFrameScratch::Vertices(m_scratch.m_vVertices, m_uSamples);
+}
+
+void CFramePass::MakeFrames(float s, const CBranchNode::SCurveSampler& seamCurve, bool bFlipped)
+{
+    const size_t uStride = m_uStride;
+    float* const pIn = m_pIn;
+    // The skin's positions in rows, for the rings whose samples are their vertices; each row
+    // has four lanes of room on either side.
+    const size_t uPosStride = static_cast<size_t>(m_skin.m_uiNumVertices) + 8;
+    if (m_scratch.m_vPositions.size() < 3 * uPosStride)
+        m_scratch.m_vPositions.resize(3 * uPosStride);
+    float* const pPos = m_scratch.m_vPositions.data() + 4;
+    SkinFrames::GatherPositions(m_skin.m_pVertices, m_skin.m_uiNumVertices, pPos, uPosStride);
+    const int nVertexCount = static_cast<int>(std::min<uint32_t>(m_skin.m_uiNumVertices, INT32_MAX));
+    size_t p = 0;
+    for (size_t r = 0; r < m_uRings; ++r)
+    {
+        const SFrameScratch::SRing& ring = m_pRings[r];
+        const SSpineVertex& sv = m_spine[ring.j];
         const int n = sv.m_nRingCount;
-        const SSpineVertex& prevRing = spine[j == 0 ? 0 : j - 1];
-        const SSpineVertex& nextRing = next(j);
-        const int m = nextRing.m_nRingCount;
-        const int nSamples = std::max(n, m);
-        const float f = fTotal > 0.0f ? sv.m_fLength / fTotal : 0.0f;
-        const float w = (s * f + 1.0f - s) * seamCurve.SampleInLine(f);
+        const SSpineVertex& prevRing = m_spine[ring.j == 0 ? 0 : ring.j - 1];
+        const SSpineVertex& nextRing = Next(ring.j);
+        const float w = (s * ring.f + 1.0f - s) * seamCurve.SampleInLine(ring.f);
         const LumVector3 spineDirection = (nextRing.m_vecPosition - prevRing.m_vecPosition).Normalized();
-        const CSkinVertex* ring = skin.m_pVertices + sv.m_nRingStart;
-        const LumVector3 fallback = (ring[0].m_vPosition - sv.m_vecPosition).Normalized();
-        // Rings of one count (most of them) match vertex k to vertex k of their neighbours;
-        // several samples may share a vertex (the last wins).
-        const bool bSameCounts = n == m && n == prevRing.m_nRingCount;
+        const LumVector3 fallback = (m_skin.m_pVertices[sv.m_nRingStart].m_vPosition - sv.m_vecPosition).Normalized();
         const float afRing[7] = {fallback.x,       fallback.y,       fallback.z, spineDirection.x,
                                  spineDirection.y, spineDirection.z, w};
-        const auto put = [&](size_t q, uint32_t uiVertex, const LumVector3& tangent, const LumVector3& up) {
-            pVertex[q] = uiVertex;
-            pIn[q] = tangent.x;
-            pIn[uStride + q] = tangent.y;
-            pIn[2 * uStride + q] = tangent.z;
-            pIn[3 * uStride + q] = up.x;
-            pIn[4 * uStride + q] = up.y;
-            pIn[5 * uStride + q] = up.z;
-        };
-        if (bSameCounts && sv.m_fRadius != 0.0f)
+        // Rings of one count (most of them) match vertex k to vertex k of their neighbours.
+        if (n == nextRing.m_nRingCount && n == prevRing.m_nRingCount && sv.m_fRadius != 0.0f)
         {
             // The ring's tangents and up vectors from the position rows, lane by lane, where
             // the three rings lie inside the skin.
             const int nStart = sv.m_nRingStart, nNextStart = nextRing.m_nRingStart, nPrevStart = prevRing.m_nRingStart;
             if (p != static_cast<size_t>(nStart))
-                endIdentity(p);
+                EndIdentity(p);
             if (nNextStart >= 0 && nPrevStart >= 0 && std::max(nStart, std::max(nNextStart, nPrevStart)) <= nVertexCount - n)
                 SkinFrames::RingTangentRows(pPos, uPosStride, nStart, nNextStart, nPrevStart, n, pIn + p, uStride);
             else
-                SkinFrames::RingTangentRowsPlain(skin.m_pVertices, nStart, nNextStart, nPrevStart, n, pIn + p, uStride);
-            for (int i = 0; i < n && !bIdentity; ++i)
-                pVertex[p + static_cast<size_t>(i)] = static_cast<uint32_t>(nStart + i);
+                SkinFrames::RingTangentRowsPlain(m_skin.m_pVertices, nStart, nNextStart, nPrevStart, n, pIn + p, uStride);
+            for (int i = 0; i < n && !m_bIdentity; ++i)
+                m_pVertex[p + static_cast<size_t>(i)] = static_cast<uint32_t>(nStart + i);
             SkinFrames::FillRows<7>(pIn + 6 * uStride + p, uStride, n, afRing);
             p += static_cast<size_t>(n);
             continue;
         }
-        SkinFrames::FillRows(pIn + 6 * uStride + p, uStride, 7, nSamples, afRing);
-        const float* pTurn = sv.m_fRadius != 0.0f ? nullptr : scratch.Turns(nSamples);
-        for (int k = 0; k < nSamples; ++k, ++p)
-        {
-            const float x = nSamples > 1 ? static_cast<float>(k) / static_cast<float>(nSamples - 1) : 0.0f;
-            int i = k;
-            uint32_t uiNext = static_cast<uint32_t>(nextRing.m_nRingStart + k);
-            uint32_t uiPrev = static_cast<uint32_t>(prevRing.m_nRingStart + k);
-            if (!bSameCounts)
-            {
-                i = LumSaturateInt(static_cast<float>(n - 1) * x + 0.5f);
-                uiNext = Matching(nextRing, x);
-                uiPrev = Matching(prevRing, x);
-            }
-            LumVector3 tangent;
-            if (sv.m_fRadius != 0.0f)
-            {
-                const bool bSeam = i == 0 || i == n - 1;
-                tangent = ring[bSeam ? 1 : i + 1].m_vPosition - ring[bSeam ? n - 2 : i - 1].m_vPosition;
-            }
-            else
-                tangent = SkinFrames::TurnedRow1(sv.m_matFrame.m_af, pTurn[2 * k], pTurn[2 * k + 1]);
-            put(p, static_cast<uint32_t>(sv.m_nRingStart + i), tangent,
-                skin.m_pVertices[uiNext].m_vPosition - skin.m_pVertices[uiPrev].m_vPosition);
-            if (pVertex[p] != p)
-                endIdentity(p);
-        }
+        SkinFrames::FillRows(pIn + 6 * uStride + p, uStride, 7, ring.nSamples, afRing);
+        RingSampleInputs(ring, p);
     }
     // Sample q is vertex q for every vertex of the skin (rings of one count, most skins).
-    if (uSamples != skin.m_uiNumVertices)
-        endIdentity(uSamples);
-    ClearPadding(pIn, SkinFrames::kSkinFrameInputRows, uStride, uSamples);
-    float* pOut = pIn + SkinFrames::kSkinFrameInputRows * uStride;
-    SkinFrames::SkinFrameRows(pIn, pOut, uStride, uStride, m_bFlipped);
-    const CFrameRows frames(pOut, uStride);
+    if (m_uSamples != m_skin.m_uiNumVertices)
+        EndIdentity(m_uSamples);
+    ClearPadding(pIn, SkinFrames::kSkinFrameInputRows, uStride, m_uSamples);
+    SkinFrames::SkinFrameRows(pIn, m_pOut, uStride, uStride, bFlipped);
+}
 
-    // A welded branch blends its lighting from the weld ring up.
-    SBranchWeld* pWeld = IsWelded() ? ActiveWeld() : nullptr;
-    if (pWeld == nullptr)
+void CFramePass::RingSampleInputs(const SFrameScratch::SRing& ring, size_t& p)
+{
+    const SSpineVertex& sv = m_spine[ring.j];
+    const int n = sv.m_nRingCount;
+    const SSpineVertex& prevRing = m_spine[ring.j == 0 ? 0 : ring.j - 1];
+    const SSpineVertex& nextRing = Next(ring.j);
+    const int nSamples = ring.nSamples;
+    // Several samples may share a vertex (the last wins).
+    const bool bSameCounts = n == nextRing.m_nRingCount && n == prevRing.m_nRingCount;
+    const CSkinVertex* pRing = m_skin.m_pVertices + sv.m_nRingStart;
+    const float* pTurn = sv.m_fRadius != 0.0f ? nullptr : m_scratch.Turns(nSamples);
+    for (int k = 0; k < nSamples; ++k, ++p)
     {
-        // In sample order, so that of samples sharing a vertex the last wins.
-        if (bIdentity)
-            StoreFramesByVertex(skin.m_pVertices, pOut, uStride, 0, uSamples);
-        else
-            for (size_t q = 0; q < uSamples; ++q)
-                frames.Store(skin.m_pVertices[pVertex[q]], q);
-        return;
-    }
-    // The blend reads the frames from the kernel's rows, and each vertex is written once, after
-    // it: the lane of each vertex's last sample (kNoLane where none has it, kBlendedLane where
-    // the blend writes it); with one sample per vertex, in order, the lane is the vertex.
-    constexpr uint32_t kNoLane = UINT32_MAX, kBlendedLane = UINT32_MAX - 1;
-    uint32_t* pLane = nullptr;
-    if (!bIdentity)
-    {
-        pLane = SFrameScratch::Vertices(scratch.m_vLanes, skin.m_uiNumVertices);
-        std::fill_n(pLane, skin.m_uiNumVertices, kNoLane);
-        for (size_t q = 0; q < uSamples; ++q)
-            pLane[pVertex[q]] = static_cast<uint32_t>(q);
-    }
-    // Word c of the vertex's normal (0-2) or binormal (3-5) as the frames left it.
-    const auto frameWord = [&](uint32_t uiVertex, int c) {
-        if (bIdentity)
-            return frames.Get(c, uiVertex);
-        const uint32_t uiLane = pLane[uiVertex];
-        if (uiLane == kNoLane)
+        const float x = nSamples > 1 ? static_cast<float>(k) / static_cast<float>(nSamples - 1) : 0.0f;
+        int i = k;
+        uint32_t uiNext = static_cast<uint32_t>(nextRing.m_nRingStart + k);
+        uint32_t uiPrev = static_cast<uint32_t>(prevRing.m_nRingStart + k);
+        if (!bSameCounts)
         {
-            const CSkinVertex& vertex = skin.m_pVertices[uiVertex];
-            return c < 3 ? (&vertex.m_vNormal.x)[c] : (&vertex.m_vBinormal.x)[c - 3];
+            i = LumSaturateInt(static_cast<float>(n - 1) * x + 0.5f);
+            uiNext = Matching(nextRing, x);
+            uiPrev = Matching(prevRing, x);
         }
-        return frames.Get(c, uiLane);
-    };
-    const auto frameNormal = [&](uint32_t uiVertex) {
-        return LumVector3{frameWord(uiVertex, 0), frameWord(uiVertex, 1), frameWord(uiVertex, 2)};
-    };
-    const auto frameBinormal = [&](uint32_t uiVertex) {
-        return LumVector3{frameWord(uiVertex, 3), frameWord(uiVertex, 4), frameWord(uiVertex, 5)};
-    };
-    const CTreeModel* pModel = GetModel();
-    const bool bPackingSkins = pModel != nullptr && pModel->IsPackingFinishedSkins();
-    const int n0 = spine[0].m_nRingStart >= 0 ? spine[0].m_nRingCount : 0;
+        LumVector3 tangent;
+        if (sv.m_fRadius != 0.0f)
+        {
+            const bool bSeam = i == 0 || i == n - 1;
+            tangent = pRing[bSeam ? 1 : i + 1].m_vPosition - pRing[bSeam ? n - 2 : i - 1].m_vPosition;
+        }
+        else
+            tangent = SkinFrames::TurnedRow1(sv.m_matFrame.m_af, pTurn[2 * k], pTurn[2 * k + 1]);
+        const LumVector3 up = m_skin.m_pVertices[uiNext].m_vPosition - m_skin.m_pVertices[uiPrev].m_vPosition;
+        m_pVertex[p] = static_cast<uint32_t>(sv.m_nRingStart + i);
+        const float af[6] = {tangent.x, tangent.y, tangent.z, up.x, up.y, up.z};
+        for (int c = 0; c < 6; ++c)
+            m_pIn[static_cast<size_t>(c) * m_uStride + p] = af[c];
+        if (m_pVertex[p] != p)
+            EndIdentity(p);
+    }
+}
+
+void CFramePass::StoreFrames() const
+{
+    // In sample order, so that of samples sharing a vertex the last wins.
+    if (m_bIdentity)
+        return StoreFramesByVertex(m_skin.m_pVertices, m_pOut, m_uStride, 0, m_uSamples);
+    const CFrameRows frames(m_pOut, m_uStride);
+    for (size_t q = 0; q < m_uSamples; ++q)
+        frames.Store(m_skin.m_pVertices[m_pVertex[q]], q);
+}
+
+void CFramePass::BlendWeldFrames(SBranchWeld& weld, const CBranchNode::SCurveSampler& blendCurve, bool bKeepUnlit)
+{
+    // The blend reads the frames from the kernel's rows, and each vertex is written once, after
+    // it; with one sample per vertex, in order, the lane is the vertex.
+    if (!m_bIdentity)
+    {
+        m_pLane = SFrameScratch::Vertices(m_scratch.m_vLanes, m_skin.m_uiNumVertices);
+        std::fill_n(m_pLane, m_skin.m_uiNumVertices, kNoLane);
+        for (size_t q = 0; q < m_uSamples; ++q)
+            m_pLane[m_pVertex[q]] = static_cast<uint32_t>(q);
+    }
+    const int n0 = m_spine[0].m_nRingStart >= 0 ? m_spine[0].m_nRingCount : 0;
+    const int nWeldCount = static_cast<int>(weld.m_vRing0.size());
+    for (size_t r = 0; r < m_uRings; ++r)
+        m_uBlended += static_cast<size_t>(std::max(Blended(m_pRings[r], n0, nWeldCount), 0));
+    // Every vertex blended, lane by lane as the frames: the frames' normal and binormal rows are
+    // the blend's first six input rows (the frames' tangents, which no vertex keeps, give way
+    // to the targets).
+    m_bBlendInPlace = m_bIdentity && m_uBlended == m_uSamples;
+    m_uBlendStride = m_bBlendInPlace ? m_uStride : RowCount(static_cast<int>(m_uBlended));
+    m_pBlendIn = m_bBlendInPlace ? m_pOut
+                                 : SFrameScratch::Rows(m_scratch.m_vBlendRows, SkinFrames::kBlendFrameInputRows, m_uBlendStride);
+    m_pBlendVertex = SFrameScratch::Vertices(m_scratch.m_vBlendVertices, m_uBlended);
+    BlendInputs(weld, blendCurve, bKeepUnlit, n0);
+    StoreBlendedFrames(n0, nWeldCount);
+}
+
+void CFramePass::BlendInputs(SBranchWeld& weld, const CBranchNode::SCurveSampler& blendCurve, bool bKeepUnlit, int n0)
+{
+    const size_t uBlendStride = m_uBlendStride;
+    float* const pBlendIn = m_pBlendIn;
+    const int nWeldCount = static_cast<int>(weld.m_vRing0.size());
     // Ring 0's frames before the blend, which the other rings blend towards.
-    std::vector<LumVector3>& vRing0Normal = scratch.m_vRing0Normal;
-    std::vector<LumVector3>& vRing0Binormal = scratch.m_vRing0Binormal;
+    std::vector<LumVector3>& vRing0Normal = m_scratch.m_vRing0Normal;
+    std::vector<LumVector3>& vRing0Binormal = m_scratch.m_vRing0Binormal;
     vRing0Normal.resize(static_cast<size_t>(n0));
     vRing0Binormal.resize(static_cast<size_t>(n0));
     for (int i = 0; i < n0; ++i)
     {
-        vRing0Normal[i] = frameNormal(static_cast<uint32_t>(spine[0].m_nRingStart + i));
-        vRing0Binormal[i] = frameBinormal(static_cast<uint32_t>(spine[0].m_nRingStart + i));
+        vRing0Normal[i] = FrameNormal(static_cast<uint32_t>(m_spine[0].m_nRingStart + i));
+        vRing0Binormal[i] = FrameBinormal(static_cast<uint32_t>(m_spine[0].m_nRingStart + i));
     }
-    // The vertices with a target: ring 0 up to the weld ring's count; the other rings when the
-    // first ring has vertices.
-    const auto blended = [&](size_t j) {
-        const int n = spine[j].m_nRingCount;
-        return j == 0 ? std::min(n, static_cast<int>(pWeld->m_vRing0.size())) : (n0 < 1 ? 0 : n);
-    };
-    size_t uBlended = 0;
-    for (size_t j = 0; j < nSpine; ++j)
-        if (valid(j))
-            uBlended += static_cast<size_t>(std::max(blended(j), 0));
-    // Every vertex blended, lane by lane as the frames: the frames' normal and binormal rows are
-    // the blend's first six input rows (the frames' tangents, which no vertex keeps, give way
-    // to the targets).
-    const bool bBlendInPlace = bIdentity && uBlended == uSamples;
-    const size_t uBlendStride = bBlendInPlace ? uStride : RowCount(static_cast<int>(uBlended));
-    float* pBlendIn = bBlendInPlace ? pOut
-                                    : SFrameScratch::Rows(scratch.m_vBlendRows, SkinFrames::kBlendFrameInputRows, uBlendStride);
-    uint32_t* pBlendVertex = SFrameScratch::Vertices(scratch.m_vBlendVertices, uBlended);
     // The targets of one ring count (ring 0's frames spread over the count), the same for every
     // ring of that count: six rows of the count.
-    std::vector<float>& vTargets = scratch.m_vTargets;
+    std::vector<float>& vTargets = m_scratch.m_vTargets;
     int nTargetCount = -1;
-    const SCurveSampler blendCurve = CurveSampler(WELD_BLEND_LIGHTING);
-    p = 0;
-    for (size_t j = 0; j < nSpine; ++j)
+    size_t p = 0;
+    for (size_t r = 0; r < m_uRings; ++r)
     {
-        if (!valid(j))
-            continue;
-        const SSpineVertex& sv = spine[j];
+        const SFrameScratch::SRing& ring = m_pRings[r];
+        const SSpineVertex& sv = m_spine[ring.j];
         const int n = sv.m_nRingCount;
-        const float f = fTotal > 0.0f ? sv.m_fLength / fTotal : 0.0f;
-        float e = blendCurve.SampleInLine(j == 0 ? 0.0f : f);
+        float e = blendCurve.SampleInLine(ring.j == 0 ? 0.0f : ring.f);
         e = std::min(std::max(e, 0.0f), 0.99999f);
-        const int nBlended = blended(j);
-        // What a refresh from the parent's surface blends again (RefreshFromParentSurface).
-        // A compute that packs its skins for an export refreshes nothing afterwards.
-        if (j == 0 && &record == &m_sLod0 && pWeld == m_pWeld.get() && !bPackingSkins)
+        const int nBlended = Blended(ring, n0, nWeldCount);
+        if (ring.j == 0 && bKeepUnlit)
         {
-            pWeld->m_fLightingBlend = e;
-            pWeld->m_vUnlitFrames.resize(2 * static_cast<size_t>(nBlended));
+            weld.m_fLightingBlend = e;
+            weld.m_vUnlitFrames.resize(2 * static_cast<size_t>(nBlended));
             for (int i = 0; i < nBlended; ++i)
             {
                 const uint32_t uiVertex = static_cast<uint32_t>(sv.m_nRingStart + i);
-                pWeld->m_vUnlitFrames[2 * static_cast<size_t>(i)] = frameNormal(uiVertex);
-                pWeld->m_vUnlitFrames[2 * static_cast<size_t>(i) + 1] = frameBinormal(uiVertex);
+                weld.m_vUnlitFrames[2 * static_cast<size_t>(i)] = FrameNormal(uiVertex);
+                weld.m_vUnlitFrames[2 * static_cast<size_t>(i) + 1] = FrameBinormal(uiVertex);
             }
         }
         if (nBlended <= 0)
             continue;
-        if (j != 0 && n != nTargetCount)
+        if (ring.j != 0 && n != nTargetCount)
         {
             vTargets.resize(6 * static_cast<size_t>(n));
             for (int i = 0; i < n; ++i)
@@ -985,11 +1045,11 @@ void CBranchNode::ComputeSkinFrames(SBranchLodRecord& record)
             nTargetCount = n;
         }
         // Ring 0 turns towards the weld ring's frames, the others towards the table.
-        if (j == 0)
+        if (ring.j == 0)
             for (int i = 0; i < nBlended; ++i)
             {
-                const LumVector3& normal = pWeld->m_vRing0[i].m_vNormal;
-                const LumVector3& binormal = pWeld->m_vRing0[i].m_vBinormal;
+                const LumVector3& normal = weld.m_vRing0[i].m_vNormal;
+                const LumVector3& binormal = weld.m_vRing0[i].m_vBinormal;
                 const float afTarget[6] = {normal.x, normal.y, normal.z, binormal.x, binormal.y, binormal.z};
                 for (int c = 0; c < 6; ++c)
                     pBlendIn[static_cast<size_t>(6 + c) * uBlendStride + p + static_cast<size_t>(i)] = afTarget[c];
@@ -997,7 +1057,7 @@ void CBranchNode::ComputeSkinFrames(SBranchLodRecord& record)
         else
             SkinFrames::CopyRows<6>(pBlendIn + 6 * uBlendStride + p, uBlendStride, vTargets.data(), static_cast<size_t>(n), nBlended);
         SkinFrames::FillRows(pBlendIn + 12 * uBlendStride + p, uBlendStride, 1, nBlended, &e);
-        if (bBlendInPlace)
+        if (m_bBlendInPlace)
         {
             p += static_cast<size_t>(nBlended);
             continue;
@@ -1005,40 +1065,66 @@ void CBranchNode::ComputeSkinFrames(SBranchLodRecord& record)
         for (int i = 0; i < nBlended; ++i, ++p)
         {
             const uint32_t uiVertex = static_cast<uint32_t>(sv.m_nRingStart + i);
-            pBlendVertex[p] = uiVertex;
+            m_pBlendVertex[p] = uiVertex;
             for (int c = 0; c < 6; ++c)
-                pBlendIn[static_cast<size_t>(c) * uBlendStride + p] = frameWord(uiVertex, c);
+                pBlendIn[static_cast<size_t>(c) * uBlendStride + p] = FrameWord(uiVertex, c);
         }
     }
-    ClearPadding(pBlendIn, SkinFrames::kBlendFrameInputRows, uBlendStride, uBlended);
-    float* pBlendOut = pBlendIn + SkinFrames::kBlendFrameInputRows * uBlendStride;
-    SkinFrames::BlendFrameRows(pBlendIn, pBlendOut, uBlendStride, uBlendStride);
+    ClearPadding(pBlendIn, SkinFrames::kBlendFrameInputRows, uBlendStride, m_uBlended);
+}
+
+void CFramePass::StoreBlendedFrames(int n0, int nWeldCount)
+{
+    float* const pBlendOut = m_pBlendIn + SkinFrames::kBlendFrameInputRows * m_uBlendStride;
+    SkinFrames::BlendFrameRows(m_pBlendIn, pBlendOut, m_uBlendStride, m_uBlendStride);
     // The vertices the blend leaves keep their last sample's frame: each ring's vertices after
     // its blended ones where the lane is the vertex (none when the blend is in place).
-    if (bIdentity)
+    if (m_bIdentity)
     {
-        for (size_t j = 0; j < nSpine && !bBlendInPlace; ++j)
-            if (valid(j))
-            {
-                const size_t uRing = static_cast<size_t>(spine[j].m_nRingStart);
-                StoreFramesByVertex(skin.m_pVertices, pOut, uStride, uRing + static_cast<size_t>(std::max(blended(j), 0)),
-                                    uRing + static_cast<size_t>(spine[j].m_nRingCount));
-            }
+        for (size_t r = 0; r < m_uRings && !m_bBlendInPlace; ++r)
+        {
+            const SFrameScratch::SRing& ring = m_pRings[r];
+            const size_t uRing = static_cast<size_t>(m_spine[ring.j].m_nRingStart);
+            StoreFramesByVertex(m_skin.m_pVertices, m_pOut, m_uStride,
+                                uRing + static_cast<size_t>(std::max(Blended(ring, n0, nWeldCount), 0)),
+                                uRing + static_cast<size_t>(m_spine[ring.j].m_nRingCount));
+        }
     }
     else
     {
-        for (size_t q = 0; q < uBlended; ++q)
-            pLane[pBlendVertex[q]] = kBlendedLane;
-        for (size_t q = 0; q < uSamples; ++q)
-            if (pLane[pVertex[q]] == q)
-                frames.Store(skin.m_pVertices[pVertex[q]], q);
+        const CFrameRows frames(m_pOut, m_uStride);
+        for (size_t q = 0; q < m_uBlended; ++q)
+            m_pLane[m_pBlendVertex[q]] = kBlendedLane;
+        for (size_t q = 0; q < m_uSamples; ++q)
+            if (m_pLane[m_pVertex[q]] == q)
+                frames.Store(m_skin.m_pVertices[m_pVertex[q]], q);
     }
-    const CFrameRows blendFrames(pBlendOut, uBlendStride);
-    if (bBlendInPlace)
-        StoreFramesByVertex(skin.m_pVertices, pBlendOut, uBlendStride, 0, uBlended);
-    else
-        for (size_t q = 0; q < uBlended; ++q)
-            blendFrames.Store(skin.m_pVertices[pBlendVertex[q]], q);
+    if (m_bBlendInPlace)
+        return StoreFramesByVertex(m_skin.m_pVertices, pBlendOut, m_uBlendStride, 0, m_uBlended);
+    const CFrameRows blendFrames(pBlendOut, m_uBlendStride);
+    for (size_t q = 0; q < m_uBlended; ++q)
+        blendFrames.Store(m_skin.m_pVertices[m_pBlendVertex[q]], q);
+}
+
+}  // namespace
+
+void CBranchNode::ComputeSkinFrames(SBranchLodRecord& record)
+{
+    using namespace BranchValue;
+    if (record.m_vSpine.empty())
+        return;
+    CFramePass pass(record.m_vSpine, record.m_cSkin);
+    pass.CollectRings();
+    pass.MakeFrames(GetFloatValue(LIGHT_SEAM_REDUCTION), CurveSampler(LIGHT_SEAM_REDUCTION), m_bFlipped);
+    // A welded branch blends its lighting from the weld ring up.
+    SBranchWeld* pWeld = IsWelded() ? ActiveWeld() : nullptr;
+    if (pWeld == nullptr)
+        return pass.StoreFrames();
+    // What a refresh from the parent's surface blends again (RefreshFromParentSurface). A
+    // compute that packs its skins for an export refreshes nothing afterwards.
+    const CTreeModel* pModel = GetModel();
+    const bool bPackingSkins = pModel != nullptr && pModel->IsPackingFinishedSkins();
+    pass.BlendWeldFrames(*pWeld, CurveSampler(WELD_BLEND_LIGHTING), &record == &m_sLod0 && pWeld == m_pWeld.get() && !bPackingSkins);
 }
 
 namespace {
