@@ -429,6 +429,345 @@ const float* DisplacementRingAngles(int n)
     return pTable.get();
 }
 
+// U and V of every ring vertex (only V with bVOnly), V from its spine vertex, U twisted from
+// fTwistBase.
+void WriteRingTexCoords(const SpineVertexList& spine, CNodeSkin& skin, const STextureMappingSettings& settings,
+                        float fTwistBase, bool bVOnly)
+{
+    const float fUCount = settings.m_fUTileCount;
+    for (const SSpineVertex& sv : spine)
+    {
+        const int n = sv.m_nRingCount;
+        if (sv.m_nRingStart < 0 || n < 2)
+            continue;
+        for (int l = 0; l < n; ++l)
+        {
+            CSkinVertex& v = skin.m_pVertices[sv.m_nRingStart + l];
+            if (!bVOnly)
+                v.m_afTexCoords[0] = Finite(static_cast<float>(l) / static_cast<float>(n - 1) * fUCount + settings.m_fUOffset +
+                                            settings.m_fUTwist * (sv.m_fBaseV - fTwistBase));
+            v.m_afTexCoords[1] = sv.m_fBaseV;
+        }
+    }
+}
+
+// Welded rings 0 to N - 1 continue the V change of the first free ring N downwards (rings of
+// the count of the ring above).
+void ContinueWeldedV(const SpineVertexList& spine, CNodeSkin& skin, int N)
+{
+    if (N < 1 || static_cast<size_t>(N) + 1 >= spine.size() || spine[N].m_nRingCount != spine[N + 1].m_nRingCount)
+        return;
+    float fSum = 0.0f;
+    int nPairs = 0;
+    for (int i = 0; i < spine[N].m_nRingCount; ++i)
+    {
+        const CSkinVertex& a = skin.m_pVertices[spine[N].m_nRingStart + i];
+        const CSkinVertex& b = skin.m_pVertices[spine[N + 1].m_nRingStart + i];
+        const float fDist = (b.m_vPosition - a.m_vPosition).Length();
+        if (fDist > 0.0f)
+        {
+            fSum += (b.m_afTexCoords[1] - a.m_afTexCoords[1]) / fDist;
+            ++nPairs;
+        }
+    }
+    const float fAverage = nPairs > 0 ? fSum / nPairs : 0.0f;
+    for (int k = N - 1; k >= 0; --k)
+    {
+        if (spine[k].m_nRingCount != spine[k + 1].m_nRingCount)
+            continue;
+        for (int i = 0; i < spine[k].m_nRingCount; ++i)
+        {
+            CSkinVertex& a = skin.m_pVertices[spine[k].m_nRingStart + i];
+            const CSkinVertex& b = skin.m_pVertices[spine[k + 1].m_nRingStart + i];
+            a.m_afTexCoords[1] = Finite(b.m_afTexCoords[1] - (b.m_vPosition - a.m_vPosition).Length() * fAverage);
+            skin.m_pSideRecords[spine[k].m_nRingStart + i].m_afTexCoords[1] = a.m_afTexCoords[1];
+        }
+    }
+}
+
+// Seams: a ring's last vertex repeats the first one's position and V. (Every vertex's
+// level-of-detail position and side record have followed its position and V before.)
+void CloseRingSeams(const SpineVertexList& spine, CNodeSkin& skin)
+{
+    for (const SSpineVertex& sv : spine)
+    {
+        const int n = sv.m_nRingCount;
+        if (sv.m_nRingStart < 0 || n < 2)
+            continue;
+        CSkinVertex* ring = skin.m_pVertices + sv.m_nRingStart;
+        ring[n - 1].m_vPosition = ring[0].m_vPosition;
+        ring[n - 1].m_vLodPosition = ring[0].m_vPosition;
+        ring[n - 1].m_afTexCoords[1] = ring[0].m_afTexCoords[1];
+        skin.m_pSideRecords[sv.m_nRingStart + n - 1].m_afTexCoords[1] = ring[0].m_afTexCoords[1];
+    }
+}
+
+// The displacement of a skin's rings along their radii: the node's main noise (or a
+// displacement asset) and its fine noise, each scaled by its amount curve and its sharpness,
+// faded in over the welded rings; an extension's rings ease from its parent's last ring.
+class CRingDisplacer
+{
+public:
+    CRingDisplacer(const CBranchNode& node, SBranchLodRecord& record, const STextureMappingSettings& settings,
+                   const SBranchWeld* pWeld, std::vector<float>* pSubdDisplacement);
+    void Run();
+
+private:
+    // The ring angles' cosines and sines and the noise's lattice cells of the vertex columns for
+    // rings of n vertices (in groups of four, the last padded with the last displaced vertex).
+    void RingTables(int n);
+    // The ring's noise at its height, for the noise that it reads.
+    void RingNoise(float t, bool bMainHere, bool bFineHere);
+    // A ring by the general form: any source, the fine noise, a parent ring to follow or a
+    // subdivision skin.
+    void DisplaceGeneral(const SSpineVertex& sv, float t, float fAmountHere, float fFineHere, bool bMainHere,
+                         float fWeldScale, bool bParentRing);
+
+    SpineVertexList& m_spine;
+    CNodeSkin& m_skin;
+    const SBranchWeld* m_pWeld;
+    const int N;
+    std::vector<float>* m_pSubdDisplacement;
+    const bool m_bSubd;
+    const bool m_bExtension;
+    const SParentArm m_arm;
+    STexCoordScratch& m_scratch;
+    float m_fAmount, m_fFineAmount;
+    int m_nSource;
+    bool m_bFit;
+    float m_u, m_vScale, m_fk, m_fFine;
+    // The main noise where it is the source and has an amount; the fine noise where it has one.
+    bool m_bMainNoise;
+    CGradientNoise m_noise{2, 0.8f, 1.0f};
+    float m_o1 = 0.0f, m_o2 = 0.0f;
+    const SSpineVertex* m_pParentLast;
+    const CAssets* m_pAssets = nullptr;
+    CBranchNode::SCurveSampler m_amountCurve, m_fineAmountCurve, m_sharpness, m_fineSharpness;
+    bool m_bClampedSharpness;
+    int m_nOctaves;
+    // A plain skin's last ring vertex takes the first one's position afterwards, so it is not
+    // displaced; a subdivision skin keeps every vertex's displacement.
+    int m_nSeamSkip;
+    // The ring tables, kept while consecutive rings have the same count.
+    const float* m_pRingCos = nullptr;
+    const float* m_pRingSin = nullptr;
+    int m_nTableCount = -1;
+    int m_nGroups = 0;
+};
+
+CRingDisplacer::CRingDisplacer(const CBranchNode& node, SBranchLodRecord& record, const STextureMappingSettings& settings,
+                               const SBranchWeld* pWeld, std::vector<float>* pSubdDisplacement)
+    : m_spine(record.m_vSpine),
+      m_skin(record.m_cSkin),
+      m_pWeld(pWeld),
+      N(pWeld != nullptr ? pWeld->m_nWeldSegments : 0),
+      m_pSubdDisplacement(pSubdDisplacement),
+      m_bSubd(pSubdDisplacement != nullptr),
+      m_bExtension(node.IsExtension() && !settings.m_bFreeExtension),
+      m_arm(node, settings),
+      m_scratch(TexCoordScratch())
+{
+    using namespace BranchValue;
+    m_fAmount = node.GetFloatValue(DISPLACEMENT_AMOUNT);
+    m_fFineAmount = node.GetFloatValue(DISPLACEMENT_FINE_AMOUNT);
+    m_nSource = node.GetIntValue(DISPLACEMENT_SOURCE);
+    m_bFit = node.GetEnumValue(DISPLACEMENT_MAPPING) == 1;
+    m_u = node.GetFloatValue(DISPLACEMENT_U_SCALE);
+    m_vScale = node.GetFloatValue(DISPLACEMENT_V_SCALE);
+    m_fk = node.m_fBranchRadius != 0.0f ? Finite(node.m_fLength / node.m_fBranchRadius) : 0.0f;
+    m_fFine = node.GetFloatValue(DISPLACEMENT_FINE_SCALE);
+    m_bMainNoise = m_nSource == -2 && m_fAmount != 0.0f;
+    if (m_bMainNoise || m_fFineAmount != 0.0f)
+    {
+        SRandomPosition pos = 0;
+        FoldSeed(pos, static_cast<uint32_t>(std::max(node.GetIntValue(DISPLACEMENT_SEED), 0)));
+        m_noise.Init(pos, true);
+    }
+    SRandomPosition offsetPos = 0;
+    FoldSeed(offsetPos, static_cast<uint32_t>(std::max(node.GetIntValue(DISPLACEMENT_SEED), 0)));
+    m_o1 = 2000.0f * DrawRandom(offsetPos) - 1000.0f;
+    m_o2 = 2000.0f * DrawRandom(offsetPos) - 1000.0f;
+    m_pParentLast = m_arm.m_pSpine != nullptr ? &m_arm.m_pSpine->back() : nullptr;
+    const CTreeModel* pModel = node.GetModel();
+    m_pAssets = pModel != nullptr ? pModel->m_pAssets : nullptr;
+    m_amountCurve = node.CurveSampler(DISPLACEMENT_AMOUNT);
+    m_fineAmountCurve = node.CurveSampler(DISPLACEMENT_FINE_AMOUNT);
+    m_sharpness = node.CurveSampler(DISPLACEMENT_SHARPNESS);
+    m_bClampedSharpness = m_bMainNoise && PassesThrough(m_sharpness);
+    m_fineSharpness = node.CurveSampler(DISPLACEMENT_FINE_SHARPNESS);
+    m_nOctaves = m_noise.OctaveCount();
+    m_scratch.vMainHeights.resize(static_cast<size_t>(m_nOctaves));
+    m_scratch.vFineHeights.resize(m_scratch.vMainHeights.size());
+    m_nSeamSkip = m_bSubd ? 0 : 1;
+}
+
+void CRingDisplacer::RingTables(int n)
+{
+    // The lists only grow: a shorter ring uses their first entries.
+    const auto atLeast = [](auto& v, size_t uSize) {
+        if (v.size() < uSize)
+            v.resize(uSize);
+    };
+    m_pRingCos = DisplacementRingAngles(n);
+    m_pRingSin = m_pRingCos + n;
+    m_nGroups = (n - m_nSeamSkip + 3) / 4;
+    const size_t uColumns = static_cast<size_t>(m_nGroups) * static_cast<size_t>(m_nOctaves);
+    atLeast(m_scratch.vMainColumns, uColumns);
+    atLeast(m_scratch.vFineColumns, uColumns);
+    atLeast(m_scratch.vMainNoise, 4 * static_cast<size_t>(m_nGroups));
+    atLeast(m_scratch.vFineNoise, 4 * static_cast<size_t>(m_nGroups));
+    for (int g = 0; g < m_nGroups; ++g)
+    {
+        float afMainX[4], afMainY[4], afFineX[4], afFineY[4];
+        for (int i = 0; i < 4; ++i)
+        {
+            const int l = std::min(4 * g + i, n - 1 - m_nSeamSkip);
+            afMainX[i] = m_pRingCos[l] * m_u;
+            afMainY[i] = m_pRingSin[l] * m_u;
+            afFineX[i] = m_pRingCos[l] * m_fFine + m_o1;
+            afFineY[i] = m_pRingSin[l] * m_fFine + m_o2;
+        }
+        // Lattice cells only for the noise that is read.
+        if (m_bMainNoise)
+            m_noise.Column4(afMainX, afMainY, m_scratch.vMainColumns.data() + g * m_nOctaves);
+        if (m_fFineAmount != 0.0f)
+            m_noise.Column4(afFineX, afFineY, m_scratch.vFineColumns.data() + g * m_nOctaves);
+    }
+    m_nTableCount = n;
+}
+
+void CRingDisplacer::RingNoise(float t, bool bMainHere, bool bFineHere)
+{
+    if (bMainHere)
+    {
+        m_noise.Height(m_vScale * m_u * t * m_fk, m_scratch.vMainHeights.data());
+        for (int g = 0; g < m_nGroups; ++g)
+            m_noise.Fractal3D4(m_scratch.vMainColumns.data() + g * m_nOctaves, m_scratch.vMainHeights.data(),
+                               m_scratch.vMainNoise.data() + 4 * g);
+    }
+    if (bFineHere)
+    {
+        m_noise.Height(m_fFine * t * m_fk, m_scratch.vFineHeights.data());
+        for (int g = 0; g < m_nGroups; ++g)
+            m_noise.Fractal3D4(m_scratch.vFineColumns.data() + g * m_nOctaves, m_scratch.vFineHeights.data(),
+                               m_scratch.vFineNoise.data() + 4 * g);
+    }
+}
+
+void CRingDisplacer::Run()
+{
+    const size_t nSpine = m_spine.size();
+    for (size_t j = 0; j < nSpine; ++j)
+    {
+        if (m_pWeld != nullptr && j == 0)
+            continue;
+        const SSpineVertex& sv = m_spine[j];
+        const int n = sv.m_nRingCount;
+        if (sv.m_nRingStart < 0 || n < 2)
+            continue;
+        const float t = sv.m_fParameter;
+        // A zero amount scales its noise to nothing: neither it nor its curve is evaluated.
+        const float fAmountHere = m_fAmount != 0.0f ? m_fAmount * m_amountCurve.SampleInLine(t) : 0.0f;
+        const float fFineHere = m_fFineAmount != 0.0f ? m_fFineAmount * m_fineAmountCurve.SampleInLine(t) : 0.0f;
+        const bool bMainHere = m_bMainNoise && fAmountHere != 0.0f;
+        float fWeldScale = 1.0f;
+        if (m_pWeld != nullptr && N > 0 && static_cast<int>(j) <= N)
+            fWeldScale = static_cast<float>(j) / N;
+        if (n != m_nTableCount)
+            RingTables(n);
+        RingNoise(t, bMainHere, fFineHere != 0.0f);
+        const bool bParentRing = m_bExtension && m_pParentLast != nullptr && m_arm.m_pSkin != nullptr &&
+                                 m_pParentLast->m_nRingCount == n && m_pParentLast->m_nRingStart >= 0;
+        if (!bMainHere || fFineHere != 0.0f || bParentRing || m_bSubd)
+        {
+            DisplaceGeneral(sv, t, fAmountHere, fFineHere, bMainHere, fWeldScale, bParentRing);
+            continue;
+        }
+        // A ring displaced by the main noise alone on a plain skin: the general form's
+        // operations on the main noise, with what holds for the ring read once (the fine term
+        // is 0 times the ring's fine amount, as there); through a sharpness curve of the
+        // identity shape in lanes.
+        RingDisplacement::SRing ring;
+        ring.centre = sv.m_vecPosition;
+        ring.fScale = sv.m_fScale;
+        ring.fAmount = fAmountHere;
+        ring.fFineTerm = 0.0f * fFineHere;
+        ring.fWeldScale = fWeldScale;
+        CSkinVertex* const pRing = m_skin.m_pVertices + sv.m_nRingStart;
+        if (m_bClampedSharpness)
+            RingDisplacement::DisplaceClamped(pRing, n - m_nSeamSkip, m_scratch.vMainNoise.data(), ring);
+        else
+            RingDisplacement::DisplacePlain(pRing, n - m_nSeamSkip, m_scratch.vMainNoise.data(), ring,
+                                            [this](float x) { return m_sharpness.Sample(x); });
+    }
+}
+
+void CRingDisplacer::DisplaceGeneral(const SSpineVertex& sv, float t, float fAmountHere, float fFineHere, bool bMainHere,
+                                     float fWeldScale, bool bParentRing)
+{
+    const int n = sv.m_nRingCount;
+    const CNodeSkin* pParentSkin = m_arm.m_pSkin;
+    for (int l = 0; l < n - m_nSeamSkip; ++l)
+    {
+        const uint32_t uiIndex = static_cast<uint32_t>(sv.m_nRingStart + l);
+        CSkinVertex& vertex = m_skin.m_pVertices[uiIndex];
+        float fMain = 0.0f;
+        if (bMainHere)
+        {
+            const float q = m_scratch.vMainNoise[l];
+            fMain = m_sharpness.Sample((q + 0.81f) / 1.62f) * 1.62f - 0.81f;
+        }
+        else if (m_nSource != -2)
+        {
+            // Displacement assets are evaluated by the model's asset library; without one they
+            // read as flat (0.5).
+            float fValue = 0.5f;
+            if (m_pAssets != nullptr)
+                fValue = m_bFit ? m_pAssets->EvaluateDisplacement(
+                                      m_nSource, static_cast<float>(l) / static_cast<float>(n - 1) * m_u, m_vScale * t)
+                                : m_pAssets->EvaluateDisplacement(m_nSource, m_u * vertex.m_afTexCoords[0],
+                                                                  m_vScale * vertex.m_afTexCoords[1]);
+            fValue = Finite(fValue, 0.5f);
+            fMain = (m_bFit ? fValue : m_sharpness.Sample(fValue)) - 0.5f;
+        }
+        float fFineNoise = 0.0f;
+        if (fFineHere != 0.0f)
+        {
+            const float q2 = m_scratch.vFineNoise[l];
+            fFineNoise = m_fineSharpness.Sample((q2 + 0.81f) / 1.62f) * 1.62f - 0.81f;
+        }
+        const float fTotal = Finite((fMain * fAmountHere + fFineNoise * fFineHere) * fWeldScale);
+        const LumVector3 offset = vertex.m_vPosition - sv.m_vecPosition;
+        float fScale = 1.0f + fTotal * sv.m_fScale;
+        if (bParentRing)
+        {
+            const float fParentDist =
+                (pParentSkin->m_pVertices[m_pParentLast->m_nRingStart + l].m_vPosition - m_pParentLast->m_vecPosition).Length();
+            const float fOwnDist = offset.Length() * fScale;
+            if (fParentDist > 0.0f && offset.Length() > 0.0f)
+            {
+                const float x = std::min(sv.m_fLength / fParentDist, 1.0f);
+                const float fDist = fParentDist + (fOwnDist - fParentDist) * Sigmoid(x);
+                fScale = fDist / offset.Length();
+            }
+        }
+        const LumVector3 moved = sv.m_vecPosition + offset * Finite(fScale, 1.0f);
+        if (m_bSubd)
+        {
+            const LumVector3 d = moved - vertex.m_vPosition;
+            std::vector<float>& vDisplacement = *m_pSubdDisplacement;
+            vDisplacement[3 * uiIndex] += d.x;
+            vDisplacement[3 * uiIndex + 1] += d.y;
+            vDisplacement[3 * uiIndex + 2] += d.z;
+        }
+        else
+        {
+            vertex.m_vPosition = moved;
+            vertex.m_vLodPosition = moved;
+        }
+    }
+}
+
 }  // namespace
 
 void CBranchNode::ApplyTexCoordsAndDisplacement(SBranchLodRecord& record, const STextureMappingSettings& settings,
@@ -446,288 +785,18 @@ void CBranchNode::ApplyTexCoordsAndDisplacement(SBranchLodRecord& record, const 
     if (bSubd)
         m_pSubdivision->m_vDisplacement.assign(static_cast<size_t>(skin.m_uiNumVertices) * 3u, 0.0f);
     if (bTexCoordsOnly)
-    {
-        const float fTwistBase = ComputeBaseV(record, settings);
-        const size_t nSpine = spine.size();
-        // U and V per vertex.
-        const float fUCount = settings.m_fUTileCount;
-        for (size_t j = 0; j < nSpine; ++j)
-        {
-            const SSpineVertex& sv = spine[j];
-            const int n = sv.m_nRingCount;
-            if (sv.m_nRingStart < 0 || n < 2)
-                continue;
-            for (int l = 0; l < n; ++l)
-            {
-                CSkinVertex& v = skin.m_pVertices[sv.m_nRingStart + l];
-                if (!bVOnly)
-                    v.m_afTexCoords[0] = Finite(static_cast<float>(l) / static_cast<float>(n - 1) * fUCount + settings.m_fUOffset +
-                                                settings.m_fUTwist * (sv.m_fBaseV - fTwistBase));
-                v.m_afTexCoords[1] = sv.m_fBaseV;
-            }
-        }
-        return;
-    }
+        return WriteRingTexCoords(spine, skin, settings, ComputeBaseV(record, settings), bVOnly);
     // V per spine vertex, the texture coordinates, the wind data, the level-of-detail positions
     // and the side records are the radial profile's (BuildRadialProfile).
-    const bool bExtension = IsExtension() && !settings.m_bFreeExtension;
-    const SParentArm arm(*this, settings);
-    const SpineVertexList* pParentSpine = arm.m_pSpine;
-    const CNodeSkin* pParentSkin = arm.m_pSkin;
-    STexCoordScratch& scratch = TexCoordScratch();
-    const size_t nSpine = spine.size();
-
-    // Welded rings continue the V change of the first free ring downwards.
-    SBranchWeld* pWeld = IsWelded() ? ActiveWeld() : nullptr;
-    const int N = pWeld != nullptr ? pWeld->m_nWeldSegments : 0;
-    if (pWeld != nullptr && N >= 1 && static_cast<size_t>(N) + 1 < nSpine && spine[N].m_nRingCount == spine[N + 1].m_nRingCount)
-    {
-        float fSum = 0.0f;
-        int nPairs = 0;
-        for (int i = 0; i < spine[N].m_nRingCount; ++i)
-        {
-            const CSkinVertex& a = skin.m_pVertices[spine[N].m_nRingStart + i];
-            const CSkinVertex& b = skin.m_pVertices[spine[N + 1].m_nRingStart + i];
-            const float fDist = (b.m_vPosition - a.m_vPosition).Length();
-            if (fDist > 0.0f)
-            {
-                fSum += (b.m_afTexCoords[1] - a.m_afTexCoords[1]) / fDist;
-                ++nPairs;
-            }
-        }
-        const float fAverage = nPairs > 0 ? fSum / nPairs : 0.0f;
-        for (int k = N - 1; k >= 0; --k)
-        {
-            if (spine[k].m_nRingCount != spine[k + 1].m_nRingCount)
-                continue;
-            for (int i = 0; i < spine[k].m_nRingCount; ++i)
-            {
-                CSkinVertex& a = skin.m_pVertices[spine[k].m_nRingStart + i];
-                const CSkinVertex& b = skin.m_pVertices[spine[k + 1].m_nRingStart + i];
-                a.m_afTexCoords[1] = Finite(b.m_afTexCoords[1] - (b.m_vPosition - a.m_vPosition).Length() * fAverage);
-                skin.m_pSideRecords[spine[k].m_nRingStart + i].m_afTexCoords[1] = a.m_afTexCoords[1];
-            }
-        }
-    }
-
-    // Displacement.
-    const float fAmount = GetFloatValue(DISPLACEMENT_AMOUNT);
-    const float fFineAmount = GetFloatValue(DISPLACEMENT_FINE_AMOUNT);
-    if (bExtension || fAmount != 0.0f || fFineAmount != 0.0f)
-    {
-        const int nSource = GetIntValue(DISPLACEMENT_SOURCE);
-        const bool bFit = GetEnumValue(DISPLACEMENT_MAPPING) == 1;
-        const float u = GetFloatValue(DISPLACEMENT_U_SCALE);
-        const float vScale = GetFloatValue(DISPLACEMENT_V_SCALE);
-        const float fk = m_fBranchRadius != 0.0f ? Finite(m_fLength / m_fBranchRadius) : 0.0f;
-        const float fFine = GetFloatValue(DISPLACEMENT_FINE_SCALE);
-        // The main noise where it is the source and has an amount; the fine noise where it has one.
-        const bool bMainNoise = nSource == -2 && fAmount != 0.0f;
-        CGradientNoise noise(2, 0.8f, 1.0f);
-        if (bMainNoise || fFineAmount != 0.0f)
-        {
-            SRandomPosition pos = 0;
-            FoldSeed(pos, static_cast<uint32_t>(std::max(GetIntValue(DISPLACEMENT_SEED), 0)));
-            noise.Init(pos, true);
-        }
-        SRandomPosition offsetPos = 0;
-        FoldSeed(offsetPos, static_cast<uint32_t>(std::max(GetIntValue(DISPLACEMENT_SEED), 0)));
-        const float o1 = 2000.0f * DrawRandom(offsetPos) - 1000.0f;
-        const float o2 = 2000.0f * DrawRandom(offsetPos) - 1000.0f;
-        const SSpineVertex* pParentLast = pParentSpine != nullptr ? &pParentSpine->back() : nullptr;
-        const CTreeModel* pModel = GetModel();
-        const CAssets* pAssets = pModel != nullptr ? pModel->m_pAssets : nullptr;
-        const SCurveSampler amountCurve = CurveSampler(DISPLACEMENT_AMOUNT);
-        const SCurveSampler fineAmountCurve = CurveSampler(DISPLACEMENT_FINE_AMOUNT);
-        const SCurveSampler sharpness = CurveSampler(DISPLACEMENT_SHARPNESS);
-        const bool bClampedSharpness = bMainNoise && PassesThrough(sharpness);
-        const SCurveSampler fineSharpness = CurveSampler(DISPLACEMENT_FINE_SHARPNESS);
-        // cos and sin of the vertex angles and the noise's lattice cells of the vertex columns in
-        // groups of four (the last group padded with the last displaced vertex), kept while
-        // consecutive rings have the same count; the cells of the ring's height; the ring's noise.
-        const float* vRingCos = nullptr;
-        const float* vRingSin = nullptr;
-        const int nOctaves = noise.OctaveCount();
-        std::vector<CGradientNoise::SColumn4>& vMainColumns = scratch.vMainColumns;
-        std::vector<CGradientNoise::SColumn4>& vFineColumns = scratch.vFineColumns;
-        std::vector<CGradientNoise::SHeight>& vMainHeights = scratch.vMainHeights;
-        std::vector<CGradientNoise::SHeight>& vFineHeights = scratch.vFineHeights;
-        vMainHeights.resize(static_cast<size_t>(nOctaves));
-        vFineHeights.resize(vMainHeights.size());
-        std::vector<float>& vMainNoise = scratch.vMainNoise;
-        std::vector<float>& vFineNoise = scratch.vFineNoise;
-        int nTableCount = -1;
-        int nGroups = 0;
-        // A plain skin's last ring vertex takes the first one's position below, so it is not
-        // displaced; a subdivision skin keeps every vertex's displacement.
-        const int nSeamSkip = bSubd ? 0 : 1;
-        for (size_t j = 0; j < nSpine; ++j)
-        {
-            if (pWeld != nullptr && j == 0)
-                continue;
-            const SSpineVertex& sv = spine[j];
-            const int n = sv.m_nRingCount;
-            if (sv.m_nRingStart < 0 || n < 2)
-                continue;
-            const float t = sv.m_fParameter;
-            // A zero amount scales its noise to nothing: neither it nor its curve is evaluated.
-            const float fAmountHere = fAmount != 0.0f ? fAmount * amountCurve.SampleInLine(t) : 0.0f;
-            const float fFineHere = fFineAmount != 0.0f ? fFineAmount * fineAmountCurve.SampleInLine(t) : 0.0f;
-            const bool bMainHere = bMainNoise && fAmountHere != 0.0f;
-            float fWeldScale = 1.0f;
-            if (pWeld != nullptr && N > 0 && static_cast<int>(j) <= N)
-                fWeldScale = static_cast<float>(j) / N;
-            if (n != nTableCount)
-            {
-                // The lists only grow: a shorter ring uses their first entries.
-                const auto atLeast = [](auto& v, size_t uSize) {
-                    if (v.size() < uSize)
-                        v.resize(uSize);
-                };
-                vRingCos = DisplacementRingAngles(n);
-                vRingSin = vRingCos + n;
-                nGroups = (n - nSeamSkip + 3) / 4;
-                atLeast(vMainColumns, static_cast<size_t>(nGroups) * static_cast<size_t>(nOctaves));
-                atLeast(vFineColumns, static_cast<size_t>(nGroups) * static_cast<size_t>(nOctaves));
-                atLeast(vMainNoise, 4 * static_cast<size_t>(nGroups));
-                atLeast(vFineNoise, 4 * static_cast<size_t>(nGroups));
-                for (int g = 0; g < nGroups; ++g)
-                {
-                    float afMainX[4], afMainY[4], afFineX[4], afFineY[4];
-                    for (int i = 0; i < 4; ++i)
-                    {
-                        const int l = std::min(4 * g + i, n - 1 - nSeamSkip);
-                        afMainX[i] = vRingCos[l] * u;
-                        afMainY[i] = vRingSin[l] * u;
-                        afFineX[i] = vRingCos[l] * fFine + o1;
-                        afFineY[i] = vRingSin[l] * fFine + o2;
-                    }
-                    // Lattice cells only for the noise that is read below.
-                    if (bMainNoise)
-                        noise.Column4(afMainX, afMainY, vMainColumns.data() + g * nOctaves);
-                    if (fFineAmount != 0.0f)
-                        noise.Column4(afFineX, afFineY, vFineColumns.data() + g * nOctaves);
-                }
-                nTableCount = n;
-            }
-            if (bMainHere)
-            {
-                noise.Height(vScale * u * t * fk, vMainHeights.data());
-                for (int g = 0; g < nGroups; ++g)
-                    noise.Fractal3D4(vMainColumns.data() + g * nOctaves, vMainHeights.data(), vMainNoise.data() + 4 * g);
-            }
-            if (fFineHere != 0.0f)
-            {
-                noise.Height(fFine * t * fk, vFineHeights.data());
-                for (int g = 0; g < nGroups; ++g)
-                    noise.Fractal3D4(vFineColumns.data() + g * nOctaves, vFineHeights.data(), vFineNoise.data() + 4 * g);
-            }
-            // A ring displaced by the main noise alone on a plain skin (no fine noise, asset
-            // source, parent ring to follow or subdivision) takes the first loop, without the
-            // general loop's tests at every vertex.
-            const bool bParentRing = bExtension && pParentLast != nullptr && pParentSkin != nullptr &&
-                                     pParentLast->m_nRingCount == n && pParentLast->m_nRingStart >= 0;
-            if (bMainHere && fFineHere == 0.0f && !bParentRing && !bSubd)
-            {
-                // The plain ring: the general form's operations on the main noise, with what
-                // holds for the ring read once (the fine term is 0 times the ring's fine
-                // amount, as there); through a sharpness curve of the identity shape in lanes.
-                RingDisplacement::SRing ring;
-                ring.centre = sv.m_vecPosition;
-                ring.fScale = sv.m_fScale;
-                ring.fAmount = fAmountHere;
-                ring.fFineTerm = 0.0f * fFineHere;
-                ring.fWeldScale = fWeldScale;
-                CSkinVertex* const pRing = skin.m_pVertices + sv.m_nRingStart;
-                if (bClampedSharpness)
-                    RingDisplacement::DisplaceClamped(pRing, n - nSeamSkip, vMainNoise.data(), ring);
-                else
-                    RingDisplacement::DisplacePlain(pRing, n - nSeamSkip, vMainNoise.data(), ring,
-                                                    [&sharpness](float x) { return sharpness.Sample(x); });
-            }
-            else
-            {
-                for (int l = 0; l < n - nSeamSkip; ++l)
-                {
-                    const uint32_t uiIndex = static_cast<uint32_t>(sv.m_nRingStart + l);
-                    CSkinVertex& vertex = skin.m_pVertices[uiIndex];
-                    float fMain = 0.0f;
-                    if (bMainHere)
-                    {
-                        const float q = vMainNoise[l];
-                        fMain = sharpness.Sample((q + 0.81f) / 1.62f) * 1.62f - 0.81f;
-                    }
-                    else if (nSource != -2)
-                    {
-                        // Displacement assets are evaluated by the model's asset library; without
-                        // one they read as flat (0.5).
-                        float fValue = 0.5f;
-                        if (pAssets != nullptr)
-                            fValue = bFit ? pAssets->EvaluateDisplacement(
-                                                nSource, static_cast<float>(l) / static_cast<float>(n - 1) * u, vScale * t)
-                                          : pAssets->EvaluateDisplacement(nSource, u * vertex.m_afTexCoords[0],
-                                                                          vScale * vertex.m_afTexCoords[1]);
-                        fValue = Finite(fValue, 0.5f);
-                        fMain = (bFit ? fValue : sharpness.Sample(fValue)) - 0.5f;
-                    }
-                    float fFineNoise = 0.0f;
-                    if (fFineHere != 0.0f)
-                    {
-                        const float q2 = vFineNoise[l];
-                        fFineNoise = fineSharpness.Sample((q2 + 0.81f) / 1.62f) * 1.62f - 0.81f;
-                    }
-                    const float fTotal = Finite((fMain * fAmountHere + fFineNoise * fFineHere) * fWeldScale);
-                    const LumVector3 offset = vertex.m_vPosition - sv.m_vecPosition;
-                    float fScale = 1.0f + fTotal * sv.m_fScale;
-                    if (bParentRing)
-                    {
-                        const float fParentDist = (pParentSkin->m_pVertices[pParentLast->m_nRingStart + l].m_vPosition -
-                                                   pParentLast->m_vecPosition)
-                                                      .Length();
-                        const float fOwnDist = offset.Length() * fScale;
-                        if (fParentDist > 0.0f && offset.Length() > 0.0f)
-                        {
-                            const float x = std::min(sv.m_fLength / fParentDist, 1.0f);
-                            const float fDist = fParentDist + (fOwnDist - fParentDist) * Sigmoid(x);
-                            fScale = fDist / offset.Length();
-                        }
-                    }
-                    const LumVector3 moved = sv.m_vecPosition + offset * Finite(fScale, 1.0f);
-                    if (bSubd)
-                    {
-                        const LumVector3 d = moved - vertex.m_vPosition;
-                        m_pSubdivision->m_vDisplacement[3 * uiIndex] += d.x;
-                        m_pSubdivision->m_vDisplacement[3 * uiIndex + 1] += d.y;
-                        m_pSubdivision->m_vDisplacement[3 * uiIndex + 2] += d.z;
-                    }
-                    else
-                    {
-                        vertex.m_vPosition = moved;
-                        vertex.m_vLodPosition = moved;
-                    }
-                }
-            }
-        }
-    }
-
-    // Seams: a ring's last vertex repeats the first one's position and V. (Every vertex's
-    // level-of-detail position and side record have followed its position and V above.)
-    for (size_t j = 0; j < nSpine; ++j)
-    {
-        const SSpineVertex& sv = spine[j];
-        const int n = sv.m_nRingCount;
-        if (sv.m_nRingStart < 0 || n < 2)
-            continue;
-        CSkinVertex* ring = skin.m_pVertices + sv.m_nRingStart;
-        ring[n - 1].m_vPosition = ring[0].m_vPosition;
-        ring[n - 1].m_vLodPosition = ring[0].m_vPosition;
-        ring[n - 1].m_afTexCoords[1] = ring[0].m_afTexCoords[1];
-        skin.m_pSideRecords[sv.m_nRingStart + n - 1].m_afTexCoords[1] = ring[0].m_afTexCoords[1];
-    }
+    const SBranchWeld* pWeld = IsWelded() ? ActiveWeld() : nullptr;
+    if (pWeld != nullptr)
+        ContinueWeldedV(spine, skin, pWeld->m_nWeldSegments);
+    if ((IsExtension() && !settings.m_bFreeExtension) || GetFloatValue(DISPLACEMENT_AMOUNT) != 0.0f ||
+        GetFloatValue(DISPLACEMENT_FINE_AMOUNT) != 0.0f)
+        CRingDisplacer(*this, record, settings, pWeld, bSubd ? &m_pSubdivision->m_vDisplacement : nullptr).Run();
+    CloseRingSeams(spine, skin);
     if (bSubd)
-    {
         m_pSubdivision->m_vRingPointWeights.assign(m_pSubdivision->m_vCageRing.size(), 0.0f);
-    }
 }
 
 namespace {
