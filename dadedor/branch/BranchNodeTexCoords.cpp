@@ -180,7 +180,7 @@ void StoreFramesByVertex(CSkinVertex* pVertices, const float* pOut, size_t uStri
 struct STexCoordScratch
 {
     std::vector<float> vV, vMainNoise, vFineNoise;
-    std::vector<float> vBlendColumnCos, vBlendRingNoise;
+    std::vector<float> vBlendColumnCos, vBlendRingNoise, vBlendWeldDistance;
     std::vector<CGradientNoise::SColumn4> vMainColumns, vFineColumns;
     std::vector<CGradientNoise::SHeight> vMainHeights, vFineHeights;
 };
@@ -1269,41 +1269,39 @@ void CBranchNode::WriteBlendStrip(CNodeSkin& blend, int b, int32_t nLower, uint3
     blend.m_bStripForward = strip.m_bForward;
 }
 
-void CBranchNode::BuildWeldBlendSkin(SBranchLodRecord& record)
+namespace {
+
+// The rings of a welded branch's blend skin for the texture blend a: d rings from the skin's
+// ring 0 (0 where there is no blend), the fraction ap of the weld segments they cover and
+// each weld ring column's length.
+struct SBlendExtent
 {
-    using namespace BranchValue;
-    CNodeSkin& blend = record.m_cBlendSkin;
-    const CNodeSkin& skin = record.m_cSkin;
-    SpineVertexList& spine = record.m_vSpine;
-    SBranchWeld* pWeld = IsWelded() ? ActiveWeld() : nullptr;
-    const float a = std::min(std::max(GetFloatValue(WELD_BLEND_TEXTURE), 0.0f), 1.0f);
-    // The layout a refresh from the parent's surface walks again (RefreshFromParentSurface).
-    SBranchWeld* pLayout = &record == &m_sLod0 && pWeld == m_pWeld.get() ? pWeld : nullptr;
-    if (pLayout != nullptr)
-        pLayout->m_nBlendRings = 0;
-    auto empty = [&blend]() { blend.ResetCounts(); };
-    if (GetEnumValue(SKIN_TYPE) != SKIN_POLYGONS || IsExtension() || pWeld == nullptr || !pWeld->m_bDone ||
-        !(m_fBranchRadius > 0.0f) || !(a > 0.0f))
-        return empty();
-    const int N = pWeld->m_nWeldSegments;
-    const int b = static_cast<int>(pWeld->m_vRing0.size());
-    if (N < 1 || b < 2 || static_cast<size_t>(N) >= spine.size() || pWeld->m_vRing2.size() != static_cast<size_t>(b))
-        return empty();
+    int d = 0;
+    float ap = 0.0f;
+};
+
+SBlendExtent WeldBlendExtent(const CNodeSkin& skin, const SpineVertexList& spine, const SBranchWeld& weld, float a,
+                             std::vector<float>& vWeldDistance)
+{
+    const int N = weld.m_nWeldSegments;
+    const int b = static_cast<int>(weld.m_vRing0.size());
+    if (N < 1 || b < 2 || static_cast<size_t>(N) >= spine.size() || weld.m_vRing2.size() != static_cast<size_t>(b))
+        return {};
     for (int k = 0; k <= N; ++k)
         if (spine[k].m_nRingCount != b || spine[k].m_nRingStart < 0)
-            return empty();
-    auto ringVertex = [&](int k, int i) -> const CSkinVertex& { return skin.m_pVertices[spine[k].m_nRingStart + i]; };
-
+            return {};
     float M1 = 0.0f, M2 = FLT_MAX;
-    std::vector<float> vWeldDistance(b);
+    vWeldDistance.resize(static_cast<size_t>(b));
     for (int i = 0; i < b; ++i)
     {
-        M1 = std::max(M1, (ringVertex(N, i).m_vPosition - ringVertex(0, i).m_vPosition).Length());
-        vWeldDistance[i] = (pWeld->m_vRing0[i].m_vPosition - pWeld->m_vRing2[i].m_vPosition).Length();
+        M1 = std::max(M1, (skin.m_pVertices[spine[N].m_nRingStart + i].m_vPosition -
+                           skin.m_pVertices[spine[0].m_nRingStart + i].m_vPosition)
+                              .Length());
+        vWeldDistance[i] = (weld.m_vRing0[i].m_vPosition - weld.m_vRing2[i].m_vPosition).Length();
         M2 = std::min(M2, vWeldDistance[i]);
     }
     if (!(M1 > 0.0f))
-        return empty();
+        return {};
     const float ap = a * M2 / M1;
     int d = N + 1;
     for (int k = 0; k < N; ++k)
@@ -1313,75 +1311,113 @@ void CBranchNode::BuildWeldBlendSkin(SBranchLodRecord& record)
             break;
         }
     if (d <= 1)
-        return empty();
+        return {};
     // Rings 0..d-1 of the main skin must exist.
     if (static_cast<size_t>(d) > spine.size())
         d = static_cast<int>(spine.size());
     for (int k = 0; k < d; ++k)
         if (spine[k].m_nRingCount != b)
-            return empty();
+            return {};
+    return {d, ap};
+}
 
-    const uint32_t uiCount = static_cast<uint32_t>(b * (d + 1) - 1);
-    // The rings below write all b * d + (b - 1) vertices and side records in full (d >= 2).
-    blend.ReserveVerticesForOverwrite(uiCount);
-    blend.SetAnchor(skin.m_vAnchor, false);
-    const float c = GetFloatValue(131);
-    CGradientNoise noise(1, GetFloatValue(132), 1.0f);
-    // The weights' noise, where it has an amount: per ring at (m / q, cos of each column's angle),
-    // four columns at a time (the last group padded with the last column).
-    const int nNoiseGroups = c > 0.0f ? (b + 3) / 4 : 0;
-    STexCoordScratch& scratch = TexCoordScratch();
-    std::vector<float>& vColumnCos = scratch.vBlendColumnCos;
-    std::vector<float>& vRingNoise = scratch.vBlendRingNoise;
-    vColumnCos.resize(4 * static_cast<size_t>(nNoiseGroups));
-    vRingNoise.resize(vColumnCos.size());
+// The blend skin's vertices and side records: rings 0 to d - 2 of the skin, then ring d - 1
+// (cut where the blend ends) with the strip's diagonal vertices between its columns; each
+// vertex with the texture coordinates of the weld ring faded towards the parent's and its
+// blend weight, noisy where the noise amount c is above 0.
+class CBlendRingWriter
+{
+public:
+    CBlendRingWriter(const CNodeSkin& skin, const SpineVertexList& spine, const SBranchWeld& weld, CNodeSkin& blend,
+                     const SBlendExtent& extent, const std::vector<float>& vWeldDistance, float c, float fFrequency)
+        : m_skin(skin), m_spine(spine), m_weld(weld), m_blend(blend), N(weld.m_nWeldSegments),
+          b(static_cast<int>(weld.m_vRing0.size())), d(extent.d), ap(extent.ap), m_vWeldDistance(vWeldDistance),
+          m_vColumnCos(TexCoordScratch().vBlendColumnCos), m_vRingNoise(TexCoordScratch().vBlendRingNoise),
+          m_noise(1, fFrequency, 1.0f), m_c(c)
+    {
+    }
+    // The weights' noise, where it has an amount: per ring at (m / q, cos of each column's
+    // angle), four columns at a time (the last group padded with the last column).
+    void SetNoise(uint32_t uiSeed, float fRadius);
+    // Writes the uiCount vertices; answers how many, the last ring's cut fraction and whether
+    // it is cut.
+    uint32_t Write(uint32_t uiCount, float& fLastC, bool& bLastCut);
+
+private:
+    const CSkinVertex& RingVertex(int k, int i) const { return m_skin.m_pVertices[m_spine[k].m_nRingStart + i]; }
+    // Interpolate writes every word but the vertex id, which is the default vertex's. The
+    // interpolated vertices mostly blend one pair of wind records.
+    void Interpolate(CSkinVertex& out, const CSkinVertex& p, const CSkinVertex& r, float f)
+    {
+        out.m_uiVertexId = 0;
+        InterpolateSkinVertex(out, p, r, f, m_windPair.Interpolate(p.m_afWindData, r.m_afWindData, f, 7));
+    }
+    void RingNoise(float m)
+    {
+        const float x = m / m_q;
+        const float afX[4] = {x, x, x, x};
+        for (int g = 0; g < m_nNoiseGroups; ++g)
+        {
+            float afY[4];
+            std::copy(m_vColumnCos.begin() + 4 * g, m_vColumnCos.begin() + 4 * g + 4, afY);
+            m_noise.Fractal2D4(afX, afY, m_vRingNoise.data() + 4 * g);
+        }
+    }
+    // The weight of column n of the ring whose noise RingNoise made last.
+    float BlendWeight(float e, int n) const
+    {
+        float w = 1.0f - e / ap;
+        if (m_c > 0.0f)
+            w += (1.0f - 2.0f * std::fabs(0.5f - w)) * m_c * m_c * m_vRingNoise[static_cast<size_t>(n)];
+        return std::min(std::max(w, 0.0f), 1.0f);
+    }
+    void TexCoords(CSkinVertex& out, int n) const
+    {
+        const float fDist = (out.m_vPosition - m_weld.m_vRing0[n].m_vPosition).Length();
+        const float f = m_vWeldDistance[n] > 0.0f ? std::min(fDist / m_vWeldDistance[n], 1.0f) : 1.0f;
+        for (int k = 0; k < 2; ++k)
+            out.m_afTexCoords[k] = m_weld.m_vRing0[n].m_afTexCoords[k] +
+                                   (m_weld.m_vRing2[n].m_afTexCoords[k] - m_weld.m_vRing0[n].m_afTexCoords[k]) * f;
+    }
+
+    const CNodeSkin& m_skin;
+    const SpineVertexList& m_spine;
+    const SBranchWeld& m_weld;
+    CNodeSkin& m_blend;
+    const int N, b, d;
+    const float ap;
+    const std::vector<float>& m_vWeldDistance;
+    std::vector<float>& m_vColumnCos;
+    std::vector<float>& m_vRingNoise;
+    CWindPairCache m_windPair;
+    CGradientNoise m_noise;
+    const float m_c;
+    float m_q = 1.0f;
+    int m_nNoiseGroups = 0;
+};
+
+void CBlendRingWriter::SetNoise(uint32_t uiSeed, float fRadius)
+{
+    const float c = m_c;
+    m_nNoiseGroups = c > 0.0f ? (b + 3) / 4 : 0;
+    m_vColumnCos.resize(4 * static_cast<size_t>(m_nNoiseGroups));
+    m_vRingNoise.resize(m_vColumnCos.size());
     if (c > 0.0f)
     {
         SRandomPosition pos = 0;
-        FoldSeed(pos, static_cast<uint32_t>(m_nSeedKey));
-        noise.Init(pos);
-        for (size_t n = 0; n < vColumnCos.size(); ++n)
-            vColumnCos[n] = std::cos(kTwoPi * static_cast<float>(std::min(static_cast<int>(n), b - 1)) / static_cast<float>(b - 1));
+        FoldSeed(pos, uiSeed);
+        m_noise.Init(pos);
+        for (size_t n = 0; n < m_vColumnCos.size(); ++n)
+            m_vColumnCos[n] = std::cos(kTwoPi * static_cast<float>(std::min(static_cast<int>(n), b - 1)) / static_cast<float>(b - 1));
     }
-    float q = (pWeld->m_vecCentre - spine[N].m_vecPosition).Length() * 1.25f / m_fBranchRadius;
-    if (!(q > 0.0f))
-        q = 1.0f;
+    m_q = (m_weld.m_vecCentre - m_spine[N].m_vecPosition).Length() * 1.25f / fRadius;
+    if (!(m_q > 0.0f))
+        m_q = 1.0f;
+}
 
-    // Interpolate writes every word but the vertex id, which is the default vertex's. The
-    // interpolated vertices mostly blend one pair of wind records.
-    CWindPairCache windPair;
-    auto interpolate = [&windPair](CSkinVertex& out, const CSkinVertex& p, const CSkinVertex& r, float f) {
-        out.m_uiVertexId = 0;
-        InterpolateSkinVertex(out, p, r, f, windPair.Interpolate(p.m_afWindData, r.m_afWindData, f, 7));
-    };
-    auto ringNoise = [&](float m) {
-        const float x = m / q;
-        const float afX[4] = {x, x, x, x};
-        for (int g = 0; g < nNoiseGroups; ++g)
-        {
-            float afY[4];
-            std::copy(vColumnCos.begin() + 4 * g, vColumnCos.begin() + 4 * g + 4, afY);
-            noise.Fractal2D4(afX, afY, vRingNoise.data() + 4 * g);
-        }
-    };
-    // The weight of column n of the ring whose noise ringNoise made last.
-    auto blendWeight = [&](float e, int n) {
-        float w = 1.0f - e / ap;
-        if (c > 0.0f)
-            w += (1.0f - 2.0f * std::fabs(0.5f - w)) * c * c * vRingNoise[static_cast<size_t>(n)];
-        return std::min(std::max(w, 0.0f), 1.0f);
-    };
-    auto texCoords = [&](CSkinVertex& out, int n) {
-        const float fDist = (out.m_vPosition - pWeld->m_vRing0[n].m_vPosition).Length();
-        const float f = vWeldDistance[n] > 0.0f ? std::min(fDist / vWeldDistance[n], 1.0f) : 1.0f;
-        for (int k = 0; k < 2; ++k)
-            out.m_afTexCoords[k] = pWeld->m_vRing0[n].m_afTexCoords[k] +
-                                   (pWeld->m_vRing2[n].m_afTexCoords[k] - pWeld->m_vRing0[n].m_afTexCoords[k]) * f;
-    };
-
+uint32_t CBlendRingWriter::Write(uint32_t uiCount, float& fLastC, bool& bLastCut)
+{
     uint32_t uiOut = 0;
-    float fLastC = 0.0f;
-    bool bLastCut = false;
     // The blend skin's vertices and side records asked for a ring ahead of the ring's stores:
     // up to the end of ring k + 1 before ring k (the last ring's diagonal vertices included).
     uint32_t uiAsked = 0;
@@ -1389,8 +1425,8 @@ void CBranchNode::BuildWeldBlendSkin(SBranchLodRecord& record)
         uiEnd = std::min(uiEnd, uiCount);
         if (uiEnd <= uiAsked)
             return;
-        BranchPrefetch::Elements(blend.m_pVertices + uiAsked, uiEnd - uiAsked);
-        BranchPrefetch::Elements(blend.m_pSideRecords + uiAsked, uiEnd - uiAsked);
+        BranchPrefetch::Elements(m_blend.m_pVertices + uiAsked, uiEnd - uiAsked);
+        BranchPrefetch::Elements(m_blend.m_pSideRecords + uiAsked, uiEnd - uiAsked);
         uiAsked = uiEnd;
     };
     for (int k = 0; k < d; ++k)
@@ -1405,53 +1441,108 @@ void CBranchNode::BuildWeldBlendSkin(SBranchLodRecord& record)
             fLastC = cp;
             bLastCut = bCut;
         }
-        ringNoise(m);
+        RingNoise(m);
         for (int n = 0; n < b; ++n)
         {
             if (k == d - 1 && n > 0 && k > 0)
             {
                 // The extra vertex on the strip diagonal from column n - 1 of ring k - 1 to
                 // column n of ring k; its texture coordinates come from its ring neighbours below.
-                interpolate(blend.m_pVertices[uiOut], ringVertex(k - 1, n - 1), ringVertex(k, n), cp);
-                blend.m_pSideRecords[uiOut] = skin.m_pSideRecords[spine[k].m_nRingStart + n];
-                blend.m_pVertices[uiOut].m_fRefineWeight = blendWeight(bCut ? ap : m, n);
+                Interpolate(m_blend.m_pVertices[uiOut], RingVertex(k - 1, n - 1), RingVertex(k, n), cp);
+                m_blend.m_pSideRecords[uiOut] = m_skin.m_pSideRecords[m_spine[k].m_nRingStart + n];
+                m_blend.m_pVertices[uiOut].m_fRefineWeight = BlendWeight(bCut ? ap : m, n);
                 ++uiOut;
             }
-            CSkinVertex& vertex = blend.m_pVertices[uiOut];
+            CSkinVertex& vertex = m_blend.m_pVertices[uiOut];
             float e = m;
             if (bCut)
             {
-                interpolate(vertex, ringVertex(k - 1, n), ringVertex(k, n), cp);
+                Interpolate(vertex, RingVertex(k - 1, n), RingVertex(k, n), cp);
                 e = ap;
             }
             else
-                vertex = ringVertex(k, n);
-            texCoords(vertex, n);
-            vertex.m_fRefineWeight = blendWeight(e, n);
-            blend.m_pSideRecords[uiOut] = skin.m_pSideRecords[spine[k].m_nRingStart + n];
+                vertex = RingVertex(k, n);
+            TexCoords(vertex, n);
+            vertex.m_fRefineWeight = BlendWeight(e, n);
+            m_blend.m_pSideRecords[uiOut] = m_skin.m_pSideRecords[m_spine[k].m_nRingStart + n];
             ++uiOut;
         }
     }
-    // Texture coordinates of the extra vertices: between their two ring neighbours.
-    if (d >= 2)
+    return uiOut;
+}
+
+// Texture coordinates of the last ring's extra vertices: between their two ring neighbours.
+void BlendExtraTexCoords(CNodeSkin& blend, int b, int d, float fLastC)
+{
+    const uint32_t uiLastRing = static_cast<uint32_t>(b * (d - 1));
+    for (int n = 1; n < b; ++n)
     {
-        const uint32_t uiLastRing = static_cast<uint32_t>(b * (d - 1));
-        for (int n = 1; n < b; ++n)
+        const uint32_t uiExtra = uiLastRing + static_cast<uint32_t>(2 * n - 1);
+        const CSkinVertex& left = blend.m_pVertices[uiExtra - 1];
+        const CSkinVertex& right = blend.m_pVertices[uiExtra + 1];
+        for (int k = 0; k < 2; ++k)
         {
-            const uint32_t uiExtra = uiLastRing + static_cast<uint32_t>(2 * n - 1);
-            const CSkinVertex& left = blend.m_pVertices[uiExtra - 1];
-            const CSkinVertex& right = blend.m_pVertices[uiExtra + 1];
-            for (int k = 0; k < 2; ++k)
-            {
-                blend.m_pVertices[uiExtra].m_afTexCoords[k] =
-                    left.m_afTexCoords[k] + (right.m_afTexCoords[k] - left.m_afTexCoords[k]) * fLastC;
-                blend.m_pSideRecords[uiExtra].m_afTexCoords[k] =
-                    blend.m_pSideRecords[uiExtra - 1].m_afTexCoords[k] +
-                    (blend.m_pSideRecords[uiExtra + 1].m_afTexCoords[k] - blend.m_pSideRecords[uiExtra - 1].m_afTexCoords[k]) *
-                        fLastC;
-            }
+            blend.m_pVertices[uiExtra].m_afTexCoords[k] =
+                left.m_afTexCoords[k] + (right.m_afTexCoords[k] - left.m_afTexCoords[k]) * fLastC;
+            blend.m_pSideRecords[uiExtra].m_afTexCoords[k] =
+                blend.m_pSideRecords[uiExtra - 1].m_afTexCoords[k] +
+                (blend.m_pSideRecords[uiExtra + 1].m_afTexCoords[k] - blend.m_pSideRecords[uiExtra - 1].m_afTexCoords[k]) *
+                    fLastC;
         }
     }
+}
+
+// The main skin sinks a little under the blend skin's d rings.
+void SinkUnderBlend(CNodeSkin& skin, const SpineVertexList& spine, int b, int d, float fRadius)
+{
+    for (int j = 0; j < d; ++j)
+    {
+        const float fMove = (1.0f - (static_cast<float>(j) / d) * (static_cast<float>(j) / d)) * fRadius * 0.01f;
+        for (int i = 0; i < b; ++i)
+        {
+            CSkinVertex& v = skin.m_pVertices[spine[j].m_nRingStart + i];
+            const LumVector3 dir = (spine[j].m_vecPosition - v.m_vPosition).Normalized();
+            v.m_vPosition = v.m_vPosition + dir * fMove;
+            v.m_vLodPosition = v.m_vPosition;
+        }
+    }
+}
+
+}  // namespace
+
+void CBranchNode::BuildWeldBlendSkin(SBranchLodRecord& record)
+{
+    using namespace BranchValue;
+    CNodeSkin& blend = record.m_cBlendSkin;
+    const CNodeSkin& skin = record.m_cSkin;
+    SpineVertexList& spine = record.m_vSpine;
+    SBranchWeld* pWeld = IsWelded() ? ActiveWeld() : nullptr;
+    const float a = std::min(std::max(GetFloatValue(WELD_BLEND_TEXTURE), 0.0f), 1.0f);
+    // The layout a refresh from the parent's surface walks again (RefreshFromParentSurface).
+    SBranchWeld* pLayout = &record == &m_sLod0 && pWeld == m_pWeld.get() ? pWeld : nullptr;
+    if (pLayout != nullptr)
+        pLayout->m_nBlendRings = 0;
+    if (GetEnumValue(SKIN_TYPE) != SKIN_POLYGONS || IsExtension() || pWeld == nullptr || !pWeld->m_bDone ||
+        !(m_fBranchRadius > 0.0f) || !(a > 0.0f))
+        return blend.ResetCounts();
+    std::vector<float>& vWeldDistance = TexCoordScratch().vBlendWeldDistance;
+    const SBlendExtent extent = WeldBlendExtent(skin, spine, *pWeld, a, vWeldDistance);
+    if (extent.d == 0)
+        return blend.ResetCounts();
+    const int b = static_cast<int>(pWeld->m_vRing0.size());
+    const int d = extent.d;
+
+    const uint32_t uiCount = static_cast<uint32_t>(b * (d + 1) - 1);
+    // The rings write all b * d + (b - 1) vertices and side records in full (d >= 2).
+    blend.ReserveVerticesForOverwrite(uiCount);
+    blend.SetAnchor(skin.m_vAnchor, false);
+    CBlendRingWriter rings(skin, spine, *pWeld, blend, extent, vWeldDistance, GetFloatValue(131), GetFloatValue(132));
+    rings.SetNoise(static_cast<uint32_t>(m_nSeedKey), m_fBranchRadius);
+    float fLastC = 0.0f;
+    bool bLastCut = false;
+    const uint32_t uiOut = rings.Write(uiCount, fLastC, bLastCut);
+    if (d >= 2)
+        BlendExtraTexCoords(blend, b, d, fLastC);
     blend.SetVertexCount(uiOut);
     if (pLayout != nullptr)
     {
@@ -1469,17 +1560,5 @@ void CBranchNode::BuildWeldBlendSkin(SBranchLodRecord& record)
         blend.m_pIndices[uiWrite++] = skin.m_pIndices[i];
     WriteBlendStrip(blend, b, (d - 2) * b, uiWrite);
     blend.SetIndexCount(uiWrite);
-
-    // The main skin sinks a little under the blend skin.
-    for (int j = 0; j < d; ++j)
-    {
-        const float fMove = (1.0f - (static_cast<float>(j) / d) * (static_cast<float>(j) / d)) * m_fBranchRadius * 0.01f;
-        for (int i = 0; i < b; ++i)
-        {
-            CSkinVertex& v = record.m_cSkin.m_pVertices[spine[j].m_nRingStart + i];
-            const LumVector3 dir = (spine[j].m_vecPosition - v.m_vPosition).Normalized();
-            v.m_vPosition = v.m_vPosition + dir * fMove;
-            v.m_vLodPosition = v.m_vPosition;
-        }
-    }
+    SinkUnderBlend(record.m_cSkin, spine, b, d, m_fBranchRadius);
 }
