@@ -150,7 +150,60 @@ inline __attribute__((always_inline)) void BlendFrameBody(const float* pIn, floa
     }
 }
 
+// pOut[k] = pA[k] - pB[k] for uCount lanes, a vector at a time, the last one overlapping.
+template <typename V>
+inline __attribute__((always_inline)) void DifferenceRow(const float* pA, const float* pB, float* pOut, size_t uCount)
+{
+    constexpr size_t kLanes = sizeof(V) / sizeof(float);
+    if (uCount < kLanes)
+    {
+        for (size_t k = 0; k < uCount; ++k)
+            pOut[k] = pA[k] - pB[k];
+        return;
+    }
+    for (size_t k = 0; k + kLanes < uCount; k += kLanes)
+        Store(pOut + k, Load<V>(pA + k) - Load<V>(pB + k));
+    Store(pOut + uCount - kLanes, Load<V>(pA + uCount - kLanes) - Load<V>(pB + uCount - kLanes));
+}
+
+template <typename V>
+inline __attribute__((always_inline)) void SkinTangentBody(const float* pPos, size_t uPosStride, int nRings, int n,
+                                                           float* pIn, size_t uStride)
+{
+    const size_t un = static_cast<size_t>(n);
+    const size_t uVertices = un * static_cast<size_t>(nRings);
+    for (size_t c = 0; c < 3; ++c)
+    {
+        const float* pRow = pPos + c * uPosStride;
+        float* pTangent = pIn + c * uStride;
+        float* pUp = pIn + (3 + c) * uStride;
+        // The next vertex minus the previous one, then each ring's two seam lanes.
+        DifferenceRow<V>(pRow + 1, pRow - 1, pTangent, uVertices);
+        for (size_t s = 0; s < uVertices; s += un)
+        {
+            const float fSeam = pRow[s + 1] - pRow[s + un - 2];
+            pTangent[s] = fSeam;
+            pTangent[s + un - 1] = fSeam;
+        }
+        // The next ring's vertex minus the previous ring's.
+        if (nRings == 1)
+        {
+            DifferenceRow<V>(pRow, pRow, pUp, un);
+            continue;
+        }
+        DifferenceRow<V>(pRow + un, pRow, pUp, un);
+        DifferenceRow<V>(pRow + 2 * un, pRow, pUp + un, uVertices - 2 * un);
+        DifferenceRow<V>(pRow + uVertices - un, pRow + uVertices - 2 * un, pUp + uVertices - un, un);
+    }
+}
+
 #if SKIN_FRAMES_WIDE_PATH
+__attribute__((target("avx2"))) void SkinTangentRowsWide(const float* pPos, size_t uPosStride, int nRings, int n,
+                                                         float* pIn, size_t uStride)
+{
+    SkinTangentBody<V8>(pPos, uPosStride, nRings, n, pIn, uStride);
+}
+
 __attribute__((target("avx2"))) void SkinFrameRowsWide(const float* pIn, float* pOut, size_t uStride, size_t uCount,
                                                        bool bFlipped)
 {
@@ -209,6 +262,21 @@ void BlendFrameRows(const float* pIn, float* pOut, size_t uStride, size_t uCount
     (void)path;
 #endif
     BlendFrameBody<V4>(pIn, pOut, uStride, uCount);
+}
+
+void SkinTangentRows(const float* pPos, size_t uPosStride, int nRings, int n, float* pIn, size_t uStride,
+                     EKernelPath path)
+{
+#if SKIN_FRAMES_WIDE_PATH
+    if (path == EKernelPath::Wide && HasKernelPath(path))
+    {
+        SkinTangentRowsWide(pPos, uPosStride, nRings, n, pIn, uStride);
+        return;
+    }
+#else
+    (void)path;
+#endif
+    SkinTangentBody<V4>(pPos, uPosStride, nRings, n, pIn, uStride);
 }
 
 }  // namespace SkinFrames

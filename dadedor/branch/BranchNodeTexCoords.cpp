@@ -837,6 +837,21 @@ private:
             m_pVertex[q] = static_cast<uint32_t>(q);
         m_bIdentity = false;
     }
+    // The count of every ring where the skin's rings are its spine vertices, of one count, one
+    // after another from vertex 0; else 0.
+    int WholeSkinRingCount() const
+    {
+        if (m_uRings != m_spine.size() || m_uSamples != m_skin.m_uiNumVertices)
+            return 0;
+        const int n = m_spine[0].m_nRingCount;
+        for (size_t j = 0; j < m_uRings; ++j)
+        {
+            const SSpineVertex& sv = m_spine[j];
+            if (sv.m_nRingCount != n || sv.m_nRingStart != static_cast<int>(j) * n)
+                return 0;
+        }
+        return n;
+    }
     // Input rows 0-5 of the samples of a ring whose count differs from a neighbour's, or
     // whose radius is 0 (a tip: the tangents turn with the spine frame).
     void RingSampleInputs(const SFrameScratch::SRing& ring, size_t& p);
@@ -933,6 +948,12 @@ void CFramePass::MakeFrames(float s, const CBranchNode::SCurveSampler& seamCurve
     float* const pPos = m_scratch.m_vPositions.data() + 4;
     SkinFrames::GatherPositions(m_skin.m_pVertices, m_skin.m_uiNumVertices, pPos, uPosStride);
     const int nVertexCount = static_cast<int>(std::min<uint32_t>(m_skin.m_uiNumVertices, INT32_MAX));
+    // Most skins: every spine vertex a ring of one count, one after another from vertex 0. Their
+    // tangents and up vectors are made for the whole skin at once (a tip ring's, of radius 0,
+    // are made again below).
+    const int nWhole = WholeSkinRingCount();
+    if (nWhole > 0)
+        SkinFrames::SkinTangentRows(pPos, uPosStride, static_cast<int>(m_uRings), nWhole, pIn, uStride);
     size_t p = 0;
     for (size_t r = 0; r < m_uRings; ++r)
     {
@@ -946,6 +967,12 @@ void CFramePass::MakeFrames(float s, const CBranchNode::SCurveSampler& seamCurve
         const LumVector3 fallback = (m_skin.m_pVertices[sv.m_nRingStart].m_vPosition - sv.m_vecPosition).Normalized();
         const float afRing[7] = {fallback.x,       fallback.y,       fallback.z, spineDirection.x,
                                  spineDirection.y, spineDirection.z, w};
+        if (nWhole > 0 && sv.m_fRadius != 0.0f)
+        {
+            SkinFrames::FillRows<7>(pIn + 6 * uStride + p, uStride, n, afRing);
+            p += static_cast<size_t>(n);
+            continue;
+        }
         // Rings of one count (most of them) match vertex k to vertex k of their neighbours.
         if (n == nextRing.m_nRingCount && n == prevRing.m_nRingCount && sv.m_fRadius != 0.0f)
         {

@@ -290,4 +290,11 @@ inline void RingTangentRows(const float* pPos, size_t uPosStride, int nStart, in
     }
 }
 
+// RingTangentRows for a whole skin of nRings rings of n vertices (n >= 2), one after another
+// from vertex 0, each beside the rings before and after it (the first and the last beside
+// themselves): every ring's rows at its vertices' lanes, with the same bits. A few passes over
+// the skin instead of some for each ring.
+void SkinTangentRows(const float* pPos, size_t uPosStride, int nRings, int n, float* pIn, size_t uStride,
+                     EKernelPath path = BestKernelPath());
+
 }  // namespace SkinFrames

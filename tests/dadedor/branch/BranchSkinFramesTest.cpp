@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -317,6 +318,40 @@ TEST(BranchSkinFramesTest, RingTangentRowsFromGatheredPositionsGiveThePlainBits)
                     EXPECT_EQ(std::memcmp(&vPlain[c * uStride + uLane + 1], &middle[c], sizeof(float)), 0);
                     EXPECT_EQ(std::memcmp(&vPlain[(3 + c) * uStride + uLane + 1], &up[c], sizeof(float)), 0);
                 }
+            }
+}
+
+// The rows of a whole skin of rings of one count against each ring's rows read vertex by
+// vertex (the first and the last ring beside themselves): one ring to several, rings of 2 to
+// 17 vertices, on every path; the lanes after the skin's keep their bits.
+TEST(BranchSkinFramesTest, SkinTangentRowsGiveEachRingsPlainBits)
+{
+    CFrameInputs inputs(53);
+    for (EKernelPath path : Paths())
+        for (int n : {2, 3, 4, 5, 8, 9, 17})
+            for (int nRings : {1, 2, 3, 6})
+            {
+                SCOPED_TRACE(std::to_string(nRings) + " rings of " + std::to_string(n) + ", path " +
+                             std::to_string(static_cast<int>(path)));
+                const size_t uVertices = static_cast<size_t>(n * nRings);
+                std::vector<CSkinVertex> vSkin(uVertices);
+                for (size_t v = 0; v < uVertices; ++v)
+                    vSkin[v].m_vPosition = inputs.Vector(static_cast<int>(v % 3));
+                const size_t uPosStride = uVertices + 8;
+                std::vector<float> vPos(3 * uPosStride, -7.0f);
+                GatherPositions(vSkin.data(), uVertices, vPos.data() + 4, uPosStride);
+                const size_t uStride = uVertices + 6;
+                std::vector<float> vPlain(6 * uStride);
+                for (size_t k = 0; k < vPlain.size(); ++k)
+                    vPlain[k] = static_cast<float>(k) + 0.25f;
+                std::vector<float> vWhole = vPlain;
+                for (int r = 0; r < nRings; ++r)
+                    RingTangentRowsPlain(vSkin.data(), r * n, std::min(r + 1, nRings - 1) * n, std::max(r - 1, 0) * n, n,
+                                         vPlain.data() + r * n, uStride);
+                SkinTangentRows(vPos.data() + 4, uPosStride, nRings, n, vWhole.data(), uStride, path);
+                for (size_t k = 0; k < vPlain.size(); ++k)
+                    ASSERT_EQ(std::memcmp(&vPlain[k], &vWhole[k], sizeof(float)), 0)
+                        << "row " << k / uStride << " lane " << k % uStride << ": " << vPlain[k] << " against " << vWhole[k];
             }
 }
 
