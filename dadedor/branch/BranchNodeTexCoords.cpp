@@ -852,6 +852,8 @@ private:
         }
         return n;
     }
+    // Rows 6-8 of every ring's samples, the ring's fallback normal.
+    void FallbackRows();
     // Input rows 0-5 of the samples of a ring whose count differs from a neighbour's, or
     // whose radius is 0 (a tip: the tangents turn with the spine frame).
     void RingSampleInputs(const SFrameScratch::SRing& ring, size_t& p);
@@ -964,12 +966,11 @@ void CFramePass::MakeFrames(float s, const CBranchNode::SCurveSampler& seamCurve
         const SSpineVertex& nextRing = Next(ring.j);
         const float w = (s * ring.f + 1.0f - s) * seamCurve.SampleInLine(ring.f);
         const LumVector3 spineDirection = (nextRing.m_vecPosition - prevRing.m_vecPosition).Normalized();
-        const LumVector3 fallback = (m_skin.m_pVertices[sv.m_nRingStart].m_vPosition - sv.m_vecPosition).Normalized();
-        const float afRing[7] = {fallback.x,       fallback.y,       fallback.z, spineDirection.x,
-                                 spineDirection.y, spineDirection.z, w};
+        // Rows 9-12; the fallback rows only where a normal needs them (FallbackRows).
+        const float afRing[4] = {spineDirection.x, spineDirection.y, spineDirection.z, w};
         if (nWhole > 0 && sv.m_fRadius != 0.0f)
         {
-            SkinFrames::FillRows<7>(pIn + 6 * uStride + p, uStride, n, afRing);
+            SkinFrames::FillRows<4>(pIn + 9 * uStride + p, uStride, n, afRing);
             p += static_cast<size_t>(n);
             continue;
         }
@@ -987,18 +988,35 @@ void CFramePass::MakeFrames(float s, const CBranchNode::SCurveSampler& seamCurve
                 SkinFrames::RingTangentRowsPlain(m_skin.m_pVertices, nStart, nNextStart, nPrevStart, n, pIn + p, uStride);
             for (int i = 0; i < n && !m_bIdentity; ++i)
                 m_pVertex[p + static_cast<size_t>(i)] = static_cast<uint32_t>(nStart + i);
-            SkinFrames::FillRows<7>(pIn + 6 * uStride + p, uStride, n, afRing);
+            SkinFrames::FillRows<4>(pIn + 9 * uStride + p, uStride, n, afRing);
             p += static_cast<size_t>(n);
             continue;
         }
-        SkinFrames::FillRows(pIn + 6 * uStride + p, uStride, 7, ring.nSamples, afRing);
+        SkinFrames::FillRows(pIn + 9 * uStride + p, uStride, 4, ring.nSamples, afRing);
         RingSampleInputs(ring, p);
     }
     // Sample q is vertex q for every vertex of the skin (rings of one count, most skins).
     if (m_uSamples != m_skin.m_uiNumVertices)
         EndIdentity(m_uSamples);
     ClearPadding(pIn, SkinFrames::kSkinFrameInputRows, uStride, m_uSamples);
+    if (SkinFrames::SkinFrameRowsWithoutFallback(pIn, m_pOut, uStride, uStride, m_uSamples, bFlipped))
+        return;
+    FallbackRows();
     SkinFrames::SkinFrameRows(pIn, m_pOut, uStride, uStride, bFlipped);
+}
+
+void CFramePass::FallbackRows()
+{
+    // Each ring's samples in order: the direction from the ring's centre to its first vertex.
+    size_t p = 0;
+    for (size_t r = 0; r < m_uRings; ++r)
+    {
+        const SFrameScratch::SRing& ring = m_pRings[r];
+        const SSpineVertex& sv = m_spine[ring.j];
+        const LumVector3 fallback = (m_skin.m_pVertices[sv.m_nRingStart].m_vPosition - sv.m_vecPosition).Normalized();
+        SkinFrames::FillRows(m_pIn + 6 * m_uStride + p, m_uStride, 3, ring.nSamples, &fallback.x);
+        p += static_cast<size_t>(ring.nSamples);
+    }
 }
 
 void CFramePass::RingSampleInputs(const SFrameScratch::SRing& ring, size_t& p)

@@ -99,6 +99,11 @@ EKernelPath BestKernelPath();
 constexpr int kSkinFrameInputRows = 13;
 void SkinFrameRows(const float* pIn, float* pOut, size_t uStride, size_t uCount, bool bFlipped,
                    EKernelPath path = BestKernelPath());
+// SkinFrameRows without reading the fallback rows 6-8: answers true when no lane below uValid
+// needs its fallback normal, and then every lane below uValid has SkinFrameRows' bits; false
+// otherwise (SkinFrameRows with the fallback rows gives the frames then).
+bool SkinFrameRowsWithoutFallback(const float* pIn, float* pOut, size_t uStride, size_t uCount, size_t uValid,
+                                  bool bFlipped, EKernelPath path = BestKernelPath());
 
 // BlendFrame: input rows 0-2 the normal, 3-5 the binormal, 6-8 the target normal, 9-11 the
 // target binormal, 12 the fraction e; output rows as SkinFrameRows.

@@ -104,13 +104,14 @@ void SetRowVector(std::vector<float>& v, size_t uStride, int c0, size_t i, const
     v[(c0 + 2) * uStride + i] = a.z;
 }
 
-// Blocks of 8 to 24 lanes at a stride above the count, so that a lane or row out of place shows.
+// Blocks of 8 to 24 lanes at a stride above the count, so that a lane or row out of place shows;
+// the kernel without the fallback rows beside the one with them.
 TEST(BranchSkinFramesTest, RingFrameRowsGiveTheOneVertexBitsOnEveryPath)
 {
     for (const EKernelPath path : Paths())
     {
         CFrameInputs inputs(45);
-        int nFallbacks = 0;
+        int nFallbacks = 0, nClean = 0;
         for (int nRound = 0; nRound < 2000; ++nRound)
         {
             const int nKind = nRound % 3;
@@ -163,8 +164,26 @@ TEST(BranchSkinFramesTest, RingFrameRowsGiveTheOneVertexBitsOnEveryPath)
                                                      << static_cast<int>(path) << " round " << nRound << " lane " << i;
                 nFallbacks += vIn[i].tangent.Cross(vIn[i].up).Normalized() == LumVector3{};
             }
+            // Without the fallback rows (poisoned): true exactly when no lane below uValid needs
+            // its fallback, and then those lanes' bits; lanes from uValid on do not count.
+            const size_t uValid = (nRound & 16) != 0 ? uCount : static_cast<size_t>(1 + nRound % 3);
+            bool bNeeded = false;
+            for (size_t i = 0; i < uValid; ++i)
+                bNeeded |= vIn[i].tangent.Cross(vIn[i].up).Normalized() == LumVector3{};
+            std::vector<float> vPoisoned = vRows, vOutWithout(kFrameOutputRows * uStride, -7.0f);
+            for (size_t k = 6 * uStride; k < 9 * uStride; ++k)
+                vPoisoned[k] = std::numeric_limits<float>::quiet_NaN();
+            const bool bAnswer = SkinFrameRowsWithoutFallback(vPoisoned.data(), vOutWithout.data(), uStride, uCount, uValid,
+                                                              bFlipped, path);
+            ASSERT_EQ(bAnswer, !bNeeded) << "round " << nRound;
+            nClean += bAnswer;
+            for (size_t i = 0; i < uValid && bAnswer; ++i)
+                for (int c = 0; c < 9; ++c)
+                    ASSERT_EQ(std::memcmp(&vOutWithout[c * uStride + i], &vOut[c * uStride + i], sizeof(float)), 0)
+                        << "round " << nRound << " lane " << i << " row " << c;
         }
         EXPECT_GT(nFallbacks, 1500);
+        EXPECT_GT(nClean, 300);
     }
 }
 
