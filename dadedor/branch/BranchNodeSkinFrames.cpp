@@ -1,6 +1,8 @@
 #include "dadedor/branch/BranchSkinFrames.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace SkinFrames {
@@ -103,21 +105,35 @@ inline __attribute__((always_inline)) SLanes<V> Toward(const SLanes<V>& a, const
     return {a.x + (b.x - a.x) * e, a.y + (b.y - a.y) * e, a.z + (b.z - a.z) * e};
 }
 
-template <typename V>
-inline __attribute__((always_inline)) void SkinFrameBody(const float* pIn, float* pOut, size_t uStride, size_t uCount,
-                                                         bool bFlipped)
+// Without kFallback the fallback rows are not read: answers false where a lane below uValid
+// needs its fallback (its frame is then not the one-vertex frame), else true.
+template <typename V, bool kFallback>
+inline __attribute__((always_inline)) bool SkinFrameBody(const float* pIn, float* pOut, size_t uStride, size_t uCount,
+                                                         bool bFlipped, size_t uValid)
 {
     constexpr size_t kLanes = sizeof(V) / sizeof(float);
+    using VI = decltype(V{} == V{});
+    VI lane = {}, needed = {};
+    for (size_t l = 0; l < kLanes; ++l)
+        lane[l] = static_cast<int32_t>(l);
     for (size_t i = 0; i < uCount; i += kLanes)
     {
         const SLanes<V> tangentIn = LoadLanes<V>(pIn, uStride, i);
         const SLanes<V> up = LoadLanes<V>(pIn + 3 * uStride, uStride, i);
-        const SLanes<V> f = LoadLanes<V>(pIn + 6 * uStride, uStride, i);
         const SLanes<V> s = LoadLanes<V>(pIn + 9 * uStride, uStride, i);
         const V w = Load<V>(pIn + 12 * uStride + i);
         SLanes<V> normal = Normalized(Cross(tangentIn, up));
         const auto bZero = (normal.x == 0.0f) & (normal.y == 0.0f) & (normal.z == 0.0f);
-        normal = {bZero ? f.x : normal.x, bZero ? f.y : normal.y, bZero ? f.z : normal.z};
+        if constexpr (kFallback)
+        {
+            const SLanes<V> f = LoadLanes<V>(pIn + 6 * uStride, uStride, i);
+            normal = {bZero ? f.x : normal.x, bZero ? f.y : normal.y, bZero ? f.z : normal.z};
+        }
+        else
+        {
+            const int32_t nLeft = uValid > i ? static_cast<int32_t>(std::min(uValid - i, kLanes)) : 0;
+            needed |= bZero & (lane < nLeft);
+        }
         normal = UnitOrSame(Toward(s, normal, w));
         SLanes<V> binormal = Normalized(Cross(normal, tangentIn));
         const SLanes<V> tangent = Normalized(tangentIn);
@@ -130,6 +146,10 @@ inline __attribute__((always_inline)) void SkinFrameBody(const float* pIn, float
         StoreLanes(pOut + 3 * uStride, uStride, i, binormal);
         StoreLanes(pOut + 6 * uStride, uStride, i, tangent);
     }
+    for (size_t l = 0; l < kLanes; ++l)
+        if (needed[l] != 0)
+            return false;
+    return true;
 }
 
 template <typename V>
@@ -150,11 +170,70 @@ inline __attribute__((always_inline)) void BlendFrameBody(const float* pIn, floa
     }
 }
 
+// pOut[k] = pA[k] - pB[k] for uCount lanes, a vector at a time, the last one overlapping.
+template <typename V>
+inline __attribute__((always_inline)) void DifferenceRow(const float* pA, const float* pB, float* pOut, size_t uCount)
+{
+    constexpr size_t kLanes = sizeof(V) / sizeof(float);
+    if (uCount < kLanes)
+    {
+        for (size_t k = 0; k < uCount; ++k)
+            pOut[k] = pA[k] - pB[k];
+        return;
+    }
+    for (size_t k = 0; k + kLanes < uCount; k += kLanes)
+        Store(pOut + k, Load<V>(pA + k) - Load<V>(pB + k));
+    Store(pOut + uCount - kLanes, Load<V>(pA + uCount - kLanes) - Load<V>(pB + uCount - kLanes));
+}
+
+template <typename V>
+inline __attribute__((always_inline)) void SkinTangentBody(const float* pPos, size_t uPosStride, int nRings, int n,
+                                                           float* pIn, size_t uStride)
+{
+    const size_t un = static_cast<size_t>(n);
+    const size_t uVertices = un * static_cast<size_t>(nRings);
+    for (size_t c = 0; c < 3; ++c)
+    {
+        const float* pRow = pPos + c * uPosStride;
+        float* pTangent = pIn + c * uStride;
+        float* pUp = pIn + (3 + c) * uStride;
+        // The next vertex minus the previous one, then each ring's two seam lanes.
+        DifferenceRow<V>(pRow + 1, pRow - 1, pTangent, uVertices);
+        for (size_t s = 0; s < uVertices; s += un)
+        {
+            const float fSeam = pRow[s + 1] - pRow[s + un - 2];
+            pTangent[s] = fSeam;
+            pTangent[s + un - 1] = fSeam;
+        }
+        // The next ring's vertex minus the previous ring's.
+        if (nRings == 1)
+        {
+            DifferenceRow<V>(pRow, pRow, pUp, un);
+            continue;
+        }
+        DifferenceRow<V>(pRow + un, pRow, pUp, un);
+        DifferenceRow<V>(pRow + 2 * un, pRow, pUp + un, uVertices - 2 * un);
+        DifferenceRow<V>(pRow + uVertices - un, pRow + uVertices - 2 * un, pUp + uVertices - un, un);
+    }
+}
+
 #if SKIN_FRAMES_WIDE_PATH
+__attribute__((target("avx2"))) void SkinTangentRowsWide(const float* pPos, size_t uPosStride, int nRings, int n,
+                                                         float* pIn, size_t uStride)
+{
+    SkinTangentBody<V8>(pPos, uPosStride, nRings, n, pIn, uStride);
+}
+
 __attribute__((target("avx2"))) void SkinFrameRowsWide(const float* pIn, float* pOut, size_t uStride, size_t uCount,
                                                        bool bFlipped)
 {
-    SkinFrameBody<V8>(pIn, pOut, uStride, uCount, bFlipped);
+    SkinFrameBody<V8, true>(pIn, pOut, uStride, uCount, bFlipped, 0);
+}
+
+__attribute__((target("avx2"))) bool SkinFrameRowsWithoutFallbackWide(const float* pIn, float* pOut, size_t uStride,
+                                                                      size_t uCount, size_t uValid, bool bFlipped)
+{
+    return SkinFrameBody<V8, false>(pIn, pOut, uStride, uCount, bFlipped, uValid);
 }
 
 __attribute__((target("avx2"))) void BlendFrameRowsWide(const float* pIn, float* pOut, size_t uStride, size_t uCount)
@@ -194,7 +273,19 @@ void SkinFrameRows(const float* pIn, float* pOut, size_t uStride, size_t uCount,
 #else
     (void)path;
 #endif
-    SkinFrameBody<V4>(pIn, pOut, uStride, uCount, bFlipped);
+    SkinFrameBody<V4, true>(pIn, pOut, uStride, uCount, bFlipped, 0);
+}
+
+bool SkinFrameRowsWithoutFallback(const float* pIn, float* pOut, size_t uStride, size_t uCount, size_t uValid,
+                                  bool bFlipped, EKernelPath path)
+{
+#if SKIN_FRAMES_WIDE_PATH
+    if (path == EKernelPath::Wide && HasKernelPath(path))
+        return SkinFrameRowsWithoutFallbackWide(pIn, pOut, uStride, uCount, uValid, bFlipped);
+#else
+    (void)path;
+#endif
+    return SkinFrameBody<V4, false>(pIn, pOut, uStride, uCount, bFlipped, uValid);
 }
 
 void BlendFrameRows(const float* pIn, float* pOut, size_t uStride, size_t uCount, EKernelPath path)
@@ -209,6 +300,21 @@ void BlendFrameRows(const float* pIn, float* pOut, size_t uStride, size_t uCount
     (void)path;
 #endif
     BlendFrameBody<V4>(pIn, pOut, uStride, uCount);
+}
+
+void SkinTangentRows(const float* pPos, size_t uPosStride, int nRings, int n, float* pIn, size_t uStride,
+                     EKernelPath path)
+{
+#if SKIN_FRAMES_WIDE_PATH
+    if (path == EKernelPath::Wide && HasKernelPath(path))
+    {
+        SkinTangentRowsWide(pPos, uPosStride, nRings, n, pIn, uStride);
+        return;
+    }
+#else
+    (void)path;
+#endif
+    SkinTangentBody<V4>(pPos, uPosStride, nRings, n, pIn, uStride);
 }
 
 }  // namespace SkinFrames

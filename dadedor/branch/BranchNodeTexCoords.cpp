@@ -40,6 +40,15 @@ size_t RowCount(int n) { return (static_cast<size_t>(std::max(n, 0)) + 7) & ~siz
 // The frame kernels' rows and each lane's vertex, kept by each thread from skin to skin.
 struct SFrameScratch
 {
+    // A ring the frames are made for (a start and two vertices or more): its spine vertex, its
+    // samples and its fraction of the spine's length.
+    struct SRing
+    {
+        size_t j;
+        int nSamples;
+        float f;
+    };
+    std::vector<SRing> m_vRings;
     std::vector<float> m_vRows, m_vBlendRows, m_vPositions;
     std::vector<uint32_t> m_vVertices, m_vBlendVertices, m_vLanes;
     std::vector<float> m_vTargets;
@@ -171,7 +180,7 @@ void StoreFramesByVertex(CSkinVertex* pVertices, const float* pOut, size_t uStri
 struct STexCoordScratch
 {
     std::vector<float> vV, vMainNoise, vFineNoise;
-    std::vector<float> vBlendColumnCos, vBlendRingNoise;
+    std::vector<float> vBlendColumnCos, vBlendRingNoise, vBlendWeldDistance;
     std::vector<CGradientNoise::SColumn4> vMainColumns, vFineColumns;
     std::vector<CGradientNoise::SHeight> vMainHeights, vFineHeights;
 };
@@ -420,6 +429,345 @@ const float* DisplacementRingAngles(int n)
     return pTable.get();
 }
 
+// U and V of every ring vertex (only V with bVOnly), V from its spine vertex, U twisted from
+// fTwistBase.
+void WriteRingTexCoords(const SpineVertexList& spine, CNodeSkin& skin, const STextureMappingSettings& settings,
+                        float fTwistBase, bool bVOnly)
+{
+    const float fUCount = settings.m_fUTileCount;
+    for (const SSpineVertex& sv : spine)
+    {
+        const int n = sv.m_nRingCount;
+        if (sv.m_nRingStart < 0 || n < 2)
+            continue;
+        for (int l = 0; l < n; ++l)
+        {
+            CSkinVertex& v = skin.m_pVertices[sv.m_nRingStart + l];
+            if (!bVOnly)
+                v.m_afTexCoords[0] = Finite(static_cast<float>(l) / static_cast<float>(n - 1) * fUCount + settings.m_fUOffset +
+                                            settings.m_fUTwist * (sv.m_fBaseV - fTwistBase));
+            v.m_afTexCoords[1] = sv.m_fBaseV;
+        }
+    }
+}
+
+// Welded rings 0 to N - 1 continue the V change of the first free ring N downwards (rings of
+// the count of the ring above).
+void ContinueWeldedV(const SpineVertexList& spine, CNodeSkin& skin, int N)
+{
+    if (N < 1 || static_cast<size_t>(N) + 1 >= spine.size() || spine[N].m_nRingCount != spine[N + 1].m_nRingCount)
+        return;
+    float fSum = 0.0f;
+    int nPairs = 0;
+    for (int i = 0; i < spine[N].m_nRingCount; ++i)
+    {
+        const CSkinVertex& a = skin.m_pVertices[spine[N].m_nRingStart + i];
+        const CSkinVertex& b = skin.m_pVertices[spine[N + 1].m_nRingStart + i];
+        const float fDist = (b.m_vPosition - a.m_vPosition).Length();
+        if (fDist > 0.0f)
+        {
+            fSum += (b.m_afTexCoords[1] - a.m_afTexCoords[1]) / fDist;
+            ++nPairs;
+        }
+    }
+    const float fAverage = nPairs > 0 ? fSum / nPairs : 0.0f;
+    for (int k = N - 1; k >= 0; --k)
+    {
+        if (spine[k].m_nRingCount != spine[k + 1].m_nRingCount)
+            continue;
+        for (int i = 0; i < spine[k].m_nRingCount; ++i)
+        {
+            CSkinVertex& a = skin.m_pVertices[spine[k].m_nRingStart + i];
+            const CSkinVertex& b = skin.m_pVertices[spine[k + 1].m_nRingStart + i];
+            a.m_afTexCoords[1] = Finite(b.m_afTexCoords[1] - (b.m_vPosition - a.m_vPosition).Length() * fAverage);
+            skin.m_pSideRecords[spine[k].m_nRingStart + i].m_afTexCoords[1] = a.m_afTexCoords[1];
+        }
+    }
+}
+
+// Seams: a ring's last vertex repeats the first one's position and V. (Every vertex's
+// level-of-detail position and side record have followed its position and V before.)
+void CloseRingSeams(const SpineVertexList& spine, CNodeSkin& skin)
+{
+    for (const SSpineVertex& sv : spine)
+    {
+        const int n = sv.m_nRingCount;
+        if (sv.m_nRingStart < 0 || n < 2)
+            continue;
+        CSkinVertex* ring = skin.m_pVertices + sv.m_nRingStart;
+        ring[n - 1].m_vPosition = ring[0].m_vPosition;
+        ring[n - 1].m_vLodPosition = ring[0].m_vPosition;
+        ring[n - 1].m_afTexCoords[1] = ring[0].m_afTexCoords[1];
+        skin.m_pSideRecords[sv.m_nRingStart + n - 1].m_afTexCoords[1] = ring[0].m_afTexCoords[1];
+    }
+}
+
+// The displacement of a skin's rings along their radii: the node's main noise (or a
+// displacement asset) and its fine noise, each scaled by its amount curve and its sharpness,
+// faded in over the welded rings; an extension's rings ease from its parent's last ring.
+class CRingDisplacer
+{
+public:
+    CRingDisplacer(const CBranchNode& node, SBranchLodRecord& record, const STextureMappingSettings& settings,
+                   const SBranchWeld* pWeld, std::vector<float>* pSubdDisplacement);
+    void Run();
+
+private:
+    // The ring angles' cosines and sines and the noise's lattice cells of the vertex columns for
+    // rings of n vertices (in groups of four, the last padded with the last displaced vertex).
+    void RingTables(int n);
+    // The ring's noise at its height, for the noise that it reads.
+    void RingNoise(float t, bool bMainHere, bool bFineHere);
+    // A ring by the general form: any source, the fine noise, a parent ring to follow or a
+    // subdivision skin.
+    void DisplaceGeneral(const SSpineVertex& sv, float t, float fAmountHere, float fFineHere, bool bMainHere,
+                         float fWeldScale, bool bParentRing);
+
+    SpineVertexList& m_spine;
+    CNodeSkin& m_skin;
+    const SBranchWeld* m_pWeld;
+    const int N;
+    std::vector<float>* m_pSubdDisplacement;
+    const bool m_bSubd;
+    const bool m_bExtension;
+    const SParentArm m_arm;
+    STexCoordScratch& m_scratch;
+    float m_fAmount, m_fFineAmount;
+    int m_nSource;
+    bool m_bFit;
+    float m_u, m_vScale, m_fk, m_fFine;
+    // The main noise where it is the source and has an amount; the fine noise where it has one.
+    bool m_bMainNoise;
+    CGradientNoise m_noise{2, 0.8f, 1.0f};
+    float m_o1 = 0.0f, m_o2 = 0.0f;
+    const SSpineVertex* m_pParentLast;
+    const CAssets* m_pAssets = nullptr;
+    CBranchNode::SCurveSampler m_amountCurve, m_fineAmountCurve, m_sharpness, m_fineSharpness;
+    bool m_bClampedSharpness;
+    int m_nOctaves;
+    // A plain skin's last ring vertex takes the first one's position afterwards, so it is not
+    // displaced; a subdivision skin keeps every vertex's displacement.
+    int m_nSeamSkip;
+    // The ring tables, kept while consecutive rings have the same count.
+    const float* m_pRingCos = nullptr;
+    const float* m_pRingSin = nullptr;
+    int m_nTableCount = -1;
+    int m_nGroups = 0;
+};
+
+CRingDisplacer::CRingDisplacer(const CBranchNode& node, SBranchLodRecord& record, const STextureMappingSettings& settings,
+                               const SBranchWeld* pWeld, std::vector<float>* pSubdDisplacement)
+    : m_spine(record.m_vSpine),
+      m_skin(record.m_cSkin),
+      m_pWeld(pWeld),
+      N(pWeld != nullptr ? pWeld->m_nWeldSegments : 0),
+      m_pSubdDisplacement(pSubdDisplacement),
+      m_bSubd(pSubdDisplacement != nullptr),
+      m_bExtension(node.IsExtension() && !settings.m_bFreeExtension),
+      m_arm(node, settings),
+      m_scratch(TexCoordScratch())
+{
+    using namespace BranchValue;
+    m_fAmount = node.GetFloatValue(DISPLACEMENT_AMOUNT);
+    m_fFineAmount = node.GetFloatValue(DISPLACEMENT_FINE_AMOUNT);
+    m_nSource = node.GetIntValue(DISPLACEMENT_SOURCE);
+    m_bFit = node.GetEnumValue(DISPLACEMENT_MAPPING) == 1;
+    m_u = node.GetFloatValue(DISPLACEMENT_U_SCALE);
+    m_vScale = node.GetFloatValue(DISPLACEMENT_V_SCALE);
+    m_fk = node.m_fBranchRadius != 0.0f ? Finite(node.m_fLength / node.m_fBranchRadius) : 0.0f;
+    m_fFine = node.GetFloatValue(DISPLACEMENT_FINE_SCALE);
+    m_bMainNoise = m_nSource == -2 && m_fAmount != 0.0f;
+    if (m_bMainNoise || m_fFineAmount != 0.0f)
+    {
+        SRandomPosition pos = 0;
+        FoldSeed(pos, static_cast<uint32_t>(std::max(node.GetIntValue(DISPLACEMENT_SEED), 0)));
+        m_noise.Init(pos, true);
+    }
+    SRandomPosition offsetPos = 0;
+    FoldSeed(offsetPos, static_cast<uint32_t>(std::max(node.GetIntValue(DISPLACEMENT_SEED), 0)));
+    m_o1 = 2000.0f * DrawRandom(offsetPos) - 1000.0f;
+    m_o2 = 2000.0f * DrawRandom(offsetPos) - 1000.0f;
+    m_pParentLast = m_arm.m_pSpine != nullptr ? &m_arm.m_pSpine->back() : nullptr;
+    const CTreeModel* pModel = node.GetModel();
+    m_pAssets = pModel != nullptr ? pModel->m_pAssets : nullptr;
+    m_amountCurve = node.CurveSampler(DISPLACEMENT_AMOUNT);
+    m_fineAmountCurve = node.CurveSampler(DISPLACEMENT_FINE_AMOUNT);
+    m_sharpness = node.CurveSampler(DISPLACEMENT_SHARPNESS);
+    m_bClampedSharpness = m_bMainNoise && PassesThrough(m_sharpness);
+    m_fineSharpness = node.CurveSampler(DISPLACEMENT_FINE_SHARPNESS);
+    m_nOctaves = m_noise.OctaveCount();
+    m_scratch.vMainHeights.resize(static_cast<size_t>(m_nOctaves));
+    m_scratch.vFineHeights.resize(m_scratch.vMainHeights.size());
+    m_nSeamSkip = m_bSubd ? 0 : 1;
+}
+
+void CRingDisplacer::RingTables(int n)
+{
+    // The lists only grow: a shorter ring uses their first entries.
+    const auto atLeast = [](auto& v, size_t uSize) {
+        if (v.size() < uSize)
+            v.resize(uSize);
+    };
+    m_pRingCos = DisplacementRingAngles(n);
+    m_pRingSin = m_pRingCos + n;
+    m_nGroups = (n - m_nSeamSkip + 3) / 4;
+    const size_t uColumns = static_cast<size_t>(m_nGroups) * static_cast<size_t>(m_nOctaves);
+    atLeast(m_scratch.vMainColumns, uColumns);
+    atLeast(m_scratch.vFineColumns, uColumns);
+    atLeast(m_scratch.vMainNoise, 4 * static_cast<size_t>(m_nGroups));
+    atLeast(m_scratch.vFineNoise, 4 * static_cast<size_t>(m_nGroups));
+    for (int g = 0; g < m_nGroups; ++g)
+    {
+        float afMainX[4], afMainY[4], afFineX[4], afFineY[4];
+        for (int i = 0; i < 4; ++i)
+        {
+            const int l = std::min(4 * g + i, n - 1 - m_nSeamSkip);
+            afMainX[i] = m_pRingCos[l] * m_u;
+            afMainY[i] = m_pRingSin[l] * m_u;
+            afFineX[i] = m_pRingCos[l] * m_fFine + m_o1;
+            afFineY[i] = m_pRingSin[l] * m_fFine + m_o2;
+        }
+        // Lattice cells only for the noise that is read.
+        if (m_bMainNoise)
+            m_noise.Column4(afMainX, afMainY, m_scratch.vMainColumns.data() + g * m_nOctaves);
+        if (m_fFineAmount != 0.0f)
+            m_noise.Column4(afFineX, afFineY, m_scratch.vFineColumns.data() + g * m_nOctaves);
+    }
+    m_nTableCount = n;
+}
+
+void CRingDisplacer::RingNoise(float t, bool bMainHere, bool bFineHere)
+{
+    if (bMainHere)
+    {
+        m_noise.Height(m_vScale * m_u * t * m_fk, m_scratch.vMainHeights.data());
+        for (int g = 0; g < m_nGroups; ++g)
+            m_noise.Fractal3D4(m_scratch.vMainColumns.data() + g * m_nOctaves, m_scratch.vMainHeights.data(),
+                               m_scratch.vMainNoise.data() + 4 * g);
+    }
+    if (bFineHere)
+    {
+        m_noise.Height(m_fFine * t * m_fk, m_scratch.vFineHeights.data());
+        for (int g = 0; g < m_nGroups; ++g)
+            m_noise.Fractal3D4(m_scratch.vFineColumns.data() + g * m_nOctaves, m_scratch.vFineHeights.data(),
+                               m_scratch.vFineNoise.data() + 4 * g);
+    }
+}
+
+void CRingDisplacer::Run()
+{
+    const size_t nSpine = m_spine.size();
+    for (size_t j = 0; j < nSpine; ++j)
+    {
+        if (m_pWeld != nullptr && j == 0)
+            continue;
+        const SSpineVertex& sv = m_spine[j];
+        const int n = sv.m_nRingCount;
+        if (sv.m_nRingStart < 0 || n < 2)
+            continue;
+        const float t = sv.m_fParameter;
+        // A zero amount scales its noise to nothing: neither it nor its curve is evaluated.
+        const float fAmountHere = m_fAmount != 0.0f ? m_fAmount * m_amountCurve.SampleInLine(t) : 0.0f;
+        const float fFineHere = m_fFineAmount != 0.0f ? m_fFineAmount * m_fineAmountCurve.SampleInLine(t) : 0.0f;
+        const bool bMainHere = m_bMainNoise && fAmountHere != 0.0f;
+        float fWeldScale = 1.0f;
+        if (m_pWeld != nullptr && N > 0 && static_cast<int>(j) <= N)
+            fWeldScale = static_cast<float>(j) / N;
+        if (n != m_nTableCount)
+            RingTables(n);
+        RingNoise(t, bMainHere, fFineHere != 0.0f);
+        const bool bParentRing = m_bExtension && m_pParentLast != nullptr && m_arm.m_pSkin != nullptr &&
+                                 m_pParentLast->m_nRingCount == n && m_pParentLast->m_nRingStart >= 0;
+        if (!bMainHere || fFineHere != 0.0f || bParentRing || m_bSubd)
+        {
+            DisplaceGeneral(sv, t, fAmountHere, fFineHere, bMainHere, fWeldScale, bParentRing);
+            continue;
+        }
+        // A ring displaced by the main noise alone on a plain skin: the general form's
+        // operations on the main noise, with what holds for the ring read once (the fine term
+        // is 0 times the ring's fine amount, as there); through a sharpness curve of the
+        // identity shape in lanes.
+        RingDisplacement::SRing ring;
+        ring.centre = sv.m_vecPosition;
+        ring.fScale = sv.m_fScale;
+        ring.fAmount = fAmountHere;
+        ring.fFineTerm = 0.0f * fFineHere;
+        ring.fWeldScale = fWeldScale;
+        CSkinVertex* const pRing = m_skin.m_pVertices + sv.m_nRingStart;
+        if (m_bClampedSharpness)
+            RingDisplacement::DisplaceClamped(pRing, n - m_nSeamSkip, m_scratch.vMainNoise.data(), ring);
+        else
+            RingDisplacement::DisplacePlain(pRing, n - m_nSeamSkip, m_scratch.vMainNoise.data(), ring,
+                                            [this](float x) { return m_sharpness.Sample(x); });
+    }
+}
+
+void CRingDisplacer::DisplaceGeneral(const SSpineVertex& sv, float t, float fAmountHere, float fFineHere, bool bMainHere,
+                                     float fWeldScale, bool bParentRing)
+{
+    const int n = sv.m_nRingCount;
+    const CNodeSkin* pParentSkin = m_arm.m_pSkin;
+    for (int l = 0; l < n - m_nSeamSkip; ++l)
+    {
+        const uint32_t uiIndex = static_cast<uint32_t>(sv.m_nRingStart + l);
+        CSkinVertex& vertex = m_skin.m_pVertices[uiIndex];
+        float fMain = 0.0f;
+        if (bMainHere)
+        {
+            const float q = m_scratch.vMainNoise[l];
+            fMain = m_sharpness.Sample((q + 0.81f) / 1.62f) * 1.62f - 0.81f;
+        }
+        else if (m_nSource != -2)
+        {
+            // Displacement assets are evaluated by the model's asset library; without one they
+            // read as flat (0.5).
+            float fValue = 0.5f;
+            if (m_pAssets != nullptr)
+                fValue = m_bFit ? m_pAssets->EvaluateDisplacement(
+                                      m_nSource, static_cast<float>(l) / static_cast<float>(n - 1) * m_u, m_vScale * t)
+                                : m_pAssets->EvaluateDisplacement(m_nSource, m_u * vertex.m_afTexCoords[0],
+                                                                  m_vScale * vertex.m_afTexCoords[1]);
+            fValue = Finite(fValue, 0.5f);
+            fMain = (m_bFit ? fValue : m_sharpness.Sample(fValue)) - 0.5f;
+        }
+        float fFineNoise = 0.0f;
+        if (fFineHere != 0.0f)
+        {
+            const float q2 = m_scratch.vFineNoise[l];
+            fFineNoise = m_fineSharpness.Sample((q2 + 0.81f) / 1.62f) * 1.62f - 0.81f;
+        }
+        const float fTotal = Finite((fMain * fAmountHere + fFineNoise * fFineHere) * fWeldScale);
+        const LumVector3 offset = vertex.m_vPosition - sv.m_vecPosition;
+        float fScale = 1.0f + fTotal * sv.m_fScale;
+        if (bParentRing)
+        {
+            const float fParentDist =
+                (pParentSkin->m_pVertices[m_pParentLast->m_nRingStart + l].m_vPosition - m_pParentLast->m_vecPosition).Length();
+            const float fOwnDist = offset.Length() * fScale;
+            if (fParentDist > 0.0f && offset.Length() > 0.0f)
+            {
+                const float x = std::min(sv.m_fLength / fParentDist, 1.0f);
+                const float fDist = fParentDist + (fOwnDist - fParentDist) * Sigmoid(x);
+                fScale = fDist / offset.Length();
+            }
+        }
+        const LumVector3 moved = sv.m_vecPosition + offset * Finite(fScale, 1.0f);
+        if (m_bSubd)
+        {
+            const LumVector3 d = moved - vertex.m_vPosition;
+            std::vector<float>& vDisplacement = *m_pSubdDisplacement;
+            vDisplacement[3 * uiIndex] += d.x;
+            vDisplacement[3 * uiIndex + 1] += d.y;
+            vDisplacement[3 * uiIndex + 2] += d.z;
+        }
+        else
+        {
+            vertex.m_vPosition = moved;
+            vertex.m_vLodPosition = moved;
+        }
+    }
+}
+
 }  // namespace
 
 void CBranchNode::ApplyTexCoordsAndDisplacement(SBranchLodRecord& record, const STextureMappingSettings& settings,
@@ -437,288 +785,18 @@ void CBranchNode::ApplyTexCoordsAndDisplacement(SBranchLodRecord& record, const 
     if (bSubd)
         m_pSubdivision->m_vDisplacement.assign(static_cast<size_t>(skin.m_uiNumVertices) * 3u, 0.0f);
     if (bTexCoordsOnly)
-    {
-        const float fTwistBase = ComputeBaseV(record, settings);
-        const size_t nSpine = spine.size();
-        // U and V per vertex.
-        const float fUCount = settings.m_fUTileCount;
-        for (size_t j = 0; j < nSpine; ++j)
-        {
-            const SSpineVertex& sv = spine[j];
-            const int n = sv.m_nRingCount;
-            if (sv.m_nRingStart < 0 || n < 2)
-                continue;
-            for (int l = 0; l < n; ++l)
-            {
-                CSkinVertex& v = skin.m_pVertices[sv.m_nRingStart + l];
-                if (!bVOnly)
-                    v.m_afTexCoords[0] = Finite(static_cast<float>(l) / static_cast<float>(n - 1) * fUCount + settings.m_fUOffset +
-                                                settings.m_fUTwist * (sv.m_fBaseV - fTwistBase));
-                v.m_afTexCoords[1] = sv.m_fBaseV;
-            }
-        }
-        return;
-    }
+        return WriteRingTexCoords(spine, skin, settings, ComputeBaseV(record, settings), bVOnly);
     // V per spine vertex, the texture coordinates, the wind data, the level-of-detail positions
     // and the side records are the radial profile's (BuildRadialProfile).
-    const bool bExtension = IsExtension() && !settings.m_bFreeExtension;
-    const SParentArm arm(*this, settings);
-    const SpineVertexList* pParentSpine = arm.m_pSpine;
-    const CNodeSkin* pParentSkin = arm.m_pSkin;
-    STexCoordScratch& scratch = TexCoordScratch();
-    const size_t nSpine = spine.size();
-
-    // Welded rings continue the V change of the first free ring downwards.
-    SBranchWeld* pWeld = IsWelded() ? ActiveWeld() : nullptr;
-    const int N = pWeld != nullptr ? pWeld->m_nWeldSegments : 0;
-    if (pWeld != nullptr && N >= 1 && static_cast<size_t>(N) + 1 < nSpine && spine[N].m_nRingCount == spine[N + 1].m_nRingCount)
-    {
-        float fSum = 0.0f;
-        int nPairs = 0;
-        for (int i = 0; i < spine[N].m_nRingCount; ++i)
-        {
-            const CSkinVertex& a = skin.m_pVertices[spine[N].m_nRingStart + i];
-            const CSkinVertex& b = skin.m_pVertices[spine[N + 1].m_nRingStart + i];
-            const float fDist = (b.m_vPosition - a.m_vPosition).Length();
-            if (fDist > 0.0f)
-            {
-                fSum += (b.m_afTexCoords[1] - a.m_afTexCoords[1]) / fDist;
-                ++nPairs;
-            }
-        }
-        const float fAverage = nPairs > 0 ? fSum / nPairs : 0.0f;
-        for (int k = N - 1; k >= 0; --k)
-        {
-            if (spine[k].m_nRingCount != spine[k + 1].m_nRingCount)
-                continue;
-            for (int i = 0; i < spine[k].m_nRingCount; ++i)
-            {
-                CSkinVertex& a = skin.m_pVertices[spine[k].m_nRingStart + i];
-                const CSkinVertex& b = skin.m_pVertices[spine[k + 1].m_nRingStart + i];
-                a.m_afTexCoords[1] = Finite(b.m_afTexCoords[1] - (b.m_vPosition - a.m_vPosition).Length() * fAverage);
-                skin.m_pSideRecords[spine[k].m_nRingStart + i].m_afTexCoords[1] = a.m_afTexCoords[1];
-            }
-        }
-    }
-
-    // Displacement.
-    const float fAmount = GetFloatValue(DISPLACEMENT_AMOUNT);
-    const float fFineAmount = GetFloatValue(DISPLACEMENT_FINE_AMOUNT);
-    if (bExtension || fAmount != 0.0f || fFineAmount != 0.0f)
-    {
-        const int nSource = GetIntValue(DISPLACEMENT_SOURCE);
-        const bool bFit = GetEnumValue(DISPLACEMENT_MAPPING) == 1;
-        const float u = GetFloatValue(DISPLACEMENT_U_SCALE);
-        const float vScale = GetFloatValue(DISPLACEMENT_V_SCALE);
-        const float fk = m_fBranchRadius != 0.0f ? Finite(m_fLength / m_fBranchRadius) : 0.0f;
-        const float fFine = GetFloatValue(DISPLACEMENT_FINE_SCALE);
-        // The main noise where it is the source and has an amount; the fine noise where it has one.
-        const bool bMainNoise = nSource == -2 && fAmount != 0.0f;
-        CGradientNoise noise(2, 0.8f, 1.0f);
-        if (bMainNoise || fFineAmount != 0.0f)
-        {
-            SRandomPosition pos = 0;
-            FoldSeed(pos, static_cast<uint32_t>(std::max(GetIntValue(DISPLACEMENT_SEED), 0)));
-            noise.Init(pos, true);
-        }
-        SRandomPosition offsetPos = 0;
-        FoldSeed(offsetPos, static_cast<uint32_t>(std::max(GetIntValue(DISPLACEMENT_SEED), 0)));
-        const float o1 = 2000.0f * DrawRandom(offsetPos) - 1000.0f;
-        const float o2 = 2000.0f * DrawRandom(offsetPos) - 1000.0f;
-        const SSpineVertex* pParentLast = pParentSpine != nullptr ? &pParentSpine->back() : nullptr;
-        const CTreeModel* pModel = GetModel();
-        const CAssets* pAssets = pModel != nullptr ? pModel->m_pAssets : nullptr;
-        const SCurveSampler amountCurve = CurveSampler(DISPLACEMENT_AMOUNT);
-        const SCurveSampler fineAmountCurve = CurveSampler(DISPLACEMENT_FINE_AMOUNT);
-        const SCurveSampler sharpness = CurveSampler(DISPLACEMENT_SHARPNESS);
-        const bool bClampedSharpness = bMainNoise && PassesThrough(sharpness);
-        const SCurveSampler fineSharpness = CurveSampler(DISPLACEMENT_FINE_SHARPNESS);
-        // cos and sin of the vertex angles and the noise's lattice cells of the vertex columns in
-        // groups of four (the last group padded with the last displaced vertex), kept while
-        // consecutive rings have the same count; the cells of the ring's height; the ring's noise.
-        const float* vRingCos = nullptr;
-        const float* vRingSin = nullptr;
-        const int nOctaves = noise.OctaveCount();
-        std::vector<CGradientNoise::SColumn4>& vMainColumns = scratch.vMainColumns;
-        std::vector<CGradientNoise::SColumn4>& vFineColumns = scratch.vFineColumns;
-        std::vector<CGradientNoise::SHeight>& vMainHeights = scratch.vMainHeights;
-        std::vector<CGradientNoise::SHeight>& vFineHeights = scratch.vFineHeights;
-        vMainHeights.resize(static_cast<size_t>(nOctaves));
-        vFineHeights.resize(vMainHeights.size());
-        std::vector<float>& vMainNoise = scratch.vMainNoise;
-        std::vector<float>& vFineNoise = scratch.vFineNoise;
-        int nTableCount = -1;
-        int nGroups = 0;
-        // A plain skin's last ring vertex takes the first one's position below, so it is not
-        // displaced; a subdivision skin keeps every vertex's displacement.
-        const int nSeamSkip = bSubd ? 0 : 1;
-        for (size_t j = 0; j < nSpine; ++j)
-        {
-            if (pWeld != nullptr && j == 0)
-                continue;
-            const SSpineVertex& sv = spine[j];
-            const int n = sv.m_nRingCount;
-            if (sv.m_nRingStart < 0 || n < 2)
-                continue;
-            const float t = sv.m_fParameter;
-            // A zero amount scales its noise to nothing: neither it nor its curve is evaluated.
-            const float fAmountHere = fAmount != 0.0f ? fAmount * amountCurve.SampleInLine(t) : 0.0f;
-            const float fFineHere = fFineAmount != 0.0f ? fFineAmount * fineAmountCurve.SampleInLine(t) : 0.0f;
-            const bool bMainHere = bMainNoise && fAmountHere != 0.0f;
-            float fWeldScale = 1.0f;
-            if (pWeld != nullptr && N > 0 && static_cast<int>(j) <= N)
-                fWeldScale = static_cast<float>(j) / N;
-            if (n != nTableCount)
-            {
-                // The lists only grow: a shorter ring uses their first entries.
-                const auto atLeast = [](auto& v, size_t uSize) {
-                    if (v.size() < uSize)
-                        v.resize(uSize);
-                };
-                vRingCos = DisplacementRingAngles(n);
-                vRingSin = vRingCos + n;
-                nGroups = (n - nSeamSkip + 3) / 4;
-                atLeast(vMainColumns, static_cast<size_t>(nGroups) * static_cast<size_t>(nOctaves));
-                atLeast(vFineColumns, static_cast<size_t>(nGroups) * static_cast<size_t>(nOctaves));
-                atLeast(vMainNoise, 4 * static_cast<size_t>(nGroups));
-                atLeast(vFineNoise, 4 * static_cast<size_t>(nGroups));
-                for (int g = 0; g < nGroups; ++g)
-                {
-                    float afMainX[4], afMainY[4], afFineX[4], afFineY[4];
-                    for (int i = 0; i < 4; ++i)
-                    {
-                        const int l = std::min(4 * g + i, n - 1 - nSeamSkip);
-                        afMainX[i] = vRingCos[l] * u;
-                        afMainY[i] = vRingSin[l] * u;
-                        afFineX[i] = vRingCos[l] * fFine + o1;
-                        afFineY[i] = vRingSin[l] * fFine + o2;
-                    }
-                    // Lattice cells only for the noise that is read below.
-                    if (bMainNoise)
-                        noise.Column4(afMainX, afMainY, vMainColumns.data() + g * nOctaves);
-                    if (fFineAmount != 0.0f)
-                        noise.Column4(afFineX, afFineY, vFineColumns.data() + g * nOctaves);
-                }
-                nTableCount = n;
-            }
-            if (bMainHere)
-            {
-                noise.Height(vScale * u * t * fk, vMainHeights.data());
-                for (int g = 0; g < nGroups; ++g)
-                    noise.Fractal3D4(vMainColumns.data() + g * nOctaves, vMainHeights.data(), vMainNoise.data() + 4 * g);
-            }
-            if (fFineHere != 0.0f)
-            {
-                noise.Height(fFine * t * fk, vFineHeights.data());
-                for (int g = 0; g < nGroups; ++g)
-                    noise.Fractal3D4(vFineColumns.data() + g * nOctaves, vFineHeights.data(), vFineNoise.data() + 4 * g);
-            }
-            // A ring displaced by the main noise alone on a plain skin (no fine noise, asset
-            // source, parent ring to follow or subdivision) takes the first loop, without the
-            // general loop's tests at every vertex.
-            const bool bParentRing = bExtension && pParentLast != nullptr && pParentSkin != nullptr &&
-                                     pParentLast->m_nRingCount == n && pParentLast->m_nRingStart >= 0;
-            if (bMainHere && fFineHere == 0.0f && !bParentRing && !bSubd)
-            {
-                // The plain ring: the general form's operations on the main noise, with what
-                // holds for the ring read once (the fine term is 0 times the ring's fine
-                // amount, as there); through a sharpness curve of the identity shape in lanes.
-                RingDisplacement::SRing ring;
-                ring.centre = sv.m_vecPosition;
-                ring.fScale = sv.m_fScale;
-                ring.fAmount = fAmountHere;
-                ring.fFineTerm = 0.0f * fFineHere;
-                ring.fWeldScale = fWeldScale;
-                CSkinVertex* const pRing = skin.m_pVertices + sv.m_nRingStart;
-                if (bClampedSharpness)
-                    RingDisplacement::DisplaceClamped(pRing, n - nSeamSkip, vMainNoise.data(), ring);
-                else
-                    RingDisplacement::DisplacePlain(pRing, n - nSeamSkip, vMainNoise.data(), ring,
-                                                    [&sharpness](float x) { return sharpness.Sample(x); });
-            }
-            else
-            {
-                for (int l = 0; l < n - nSeamSkip; ++l)
-                {
-                    const uint32_t uiIndex = static_cast<uint32_t>(sv.m_nRingStart + l);
-                    CSkinVertex& vertex = skin.m_pVertices[uiIndex];
-                    float fMain = 0.0f;
-                    if (bMainHere)
-                    {
-                        const float q = vMainNoise[l];
-                        fMain = sharpness.Sample((q + 0.81f) / 1.62f) * 1.62f - 0.81f;
-                    }
-                    else if (nSource != -2)
-                    {
-                        // Displacement assets are evaluated by the model's asset library; without
-                        // one they read as flat (0.5).
-                        float fValue = 0.5f;
-                        if (pAssets != nullptr)
-                            fValue = bFit ? pAssets->EvaluateDisplacement(
-                                                nSource, static_cast<float>(l) / static_cast<float>(n - 1) * u, vScale * t)
-                                          : pAssets->EvaluateDisplacement(nSource, u * vertex.m_afTexCoords[0],
-                                                                          vScale * vertex.m_afTexCoords[1]);
-                        fValue = Finite(fValue, 0.5f);
-                        fMain = (bFit ? fValue : sharpness.Sample(fValue)) - 0.5f;
-                    }
-                    float fFineNoise = 0.0f;
-                    if (fFineHere != 0.0f)
-                    {
-                        const float q2 = vFineNoise[l];
-                        fFineNoise = fineSharpness.Sample((q2 + 0.81f) / 1.62f) * 1.62f - 0.81f;
-                    }
-                    const float fTotal = Finite((fMain * fAmountHere + fFineNoise * fFineHere) * fWeldScale);
-                    const LumVector3 offset = vertex.m_vPosition - sv.m_vecPosition;
-                    float fScale = 1.0f + fTotal * sv.m_fScale;
-                    if (bParentRing)
-                    {
-                        const float fParentDist = (pParentSkin->m_pVertices[pParentLast->m_nRingStart + l].m_vPosition -
-                                                   pParentLast->m_vecPosition)
-                                                      .Length();
-                        const float fOwnDist = offset.Length() * fScale;
-                        if (fParentDist > 0.0f && offset.Length() > 0.0f)
-                        {
-                            const float x = std::min(sv.m_fLength / fParentDist, 1.0f);
-                            const float fDist = fParentDist + (fOwnDist - fParentDist) * Sigmoid(x);
-                            fScale = fDist / offset.Length();
-                        }
-                    }
-                    const LumVector3 moved = sv.m_vecPosition + offset * Finite(fScale, 1.0f);
-                    if (bSubd)
-                    {
-                        const LumVector3 d = moved - vertex.m_vPosition;
-                        m_pSubdivision->m_vDisplacement[3 * uiIndex] += d.x;
-                        m_pSubdivision->m_vDisplacement[3 * uiIndex + 1] += d.y;
-                        m_pSubdivision->m_vDisplacement[3 * uiIndex + 2] += d.z;
-                    }
-                    else
-                    {
-                        vertex.m_vPosition = moved;
-                        vertex.m_vLodPosition = moved;
-                    }
-                }
-            }
-        }
-    }
-
-    // Seams: a ring's last vertex repeats the first one's position and V. (Every vertex's
-    // level-of-detail position and side record have followed its position and V above.)
-    for (size_t j = 0; j < nSpine; ++j)
-    {
-        const SSpineVertex& sv = spine[j];
-        const int n = sv.m_nRingCount;
-        if (sv.m_nRingStart < 0 || n < 2)
-            continue;
-        CSkinVertex* ring = skin.m_pVertices + sv.m_nRingStart;
-        ring[n - 1].m_vPosition = ring[0].m_vPosition;
-        ring[n - 1].m_vLodPosition = ring[0].m_vPosition;
-        ring[n - 1].m_afTexCoords[1] = ring[0].m_afTexCoords[1];
-        skin.m_pSideRecords[sv.m_nRingStart + n - 1].m_afTexCoords[1] = ring[0].m_afTexCoords[1];
-    }
+    const SBranchWeld* pWeld = IsWelded() ? ActiveWeld() : nullptr;
+    if (pWeld != nullptr)
+        ContinueWeldedV(spine, skin, pWeld->m_nWeldSegments);
+    if ((IsExtension() && !settings.m_bFreeExtension) || GetFloatValue(DISPLACEMENT_AMOUNT) != 0.0f ||
+        GetFloatValue(DISPLACEMENT_FINE_AMOUNT) != 0.0f)
+        CRingDisplacer(*this, record, settings, pWeld, bSubd ? &m_pSubdivision->m_vDisplacement : nullptr).Run();
+    CloseRingSeams(spine, skin);
     if (bSubd)
-    {
         m_pSubdivision->m_vRingPointWeights.assign(m_pSubdivision->m_vCageRing.size(), 0.0f);
-    }
 }
 
 namespace {
@@ -731,240 +809,336 @@ void ClearPadding(float* pRows, int nRows, size_t uStride, size_t uCount)
     SkinFrames::FillRows(pRows + uCount, uStride, nRows, static_cast<int>(uStride - uCount), s_afZeros);
 }
 
-}  // namespace
-
-void CBranchNode::ComputeSkinFrames(SBranchLodRecord& record)
+// One ComputeSkinFrames: the skin, its rings and the kernels' rows, shared by its stages.
+class CFramePass
 {
-    using namespace BranchValue;
-    SpineVertexList& spine = record.m_vSpine;
-    CNodeSkin& skin = record.m_cSkin;
-    const size_t nSpine = spine.size();
-    if (nSpine == 0)
-        return;
-    const float s = GetFloatValue(LIGHT_SEAM_REDUCTION);
-    const float fTotal = spine.back().m_fLength;
-    const SCurveSampler seamCurve = CurveSampler(LIGHT_SEAM_REDUCTION);
-    const auto valid = [&](size_t j) { return spine[j].m_nRingStart >= 0 && spine[j].m_nRingCount >= 2; };
-    const auto next = [&](size_t j) -> const SSpineVertex& { return spine[j + 1 < nSpine ? j + 1 : nSpine - 1]; };
-    // Every ring's samples in one block of kernel rows, ring after ring: sample k of a ring with
-    // n vertices and a next ring of m samples max(n, m) of them.
-    size_t uSamples = 0;
-    for (size_t j = 0; j < nSpine; ++j)
-        if (valid(j))
-            uSamples += static_cast<size_t>(std::max(spine[j].m_nRingCount, next(j).m_nRingCount));
-    SFrameScratch& scratch = FrameScratch();
-    const size_t uStride = RowCount(static_cast<int>(uSamples));
-    // Room after the frame rows for the blend's rows: a skin whose every vertex is blended, in
-    // order, blends in place (below).
-    float* pIn = SFrameScratch::Rows(scratch.m_vRows, SkinFrames::kSkinFrameInputRows + SkinFrames::kBlendFrameInputRows,
-                                     uStride);
-    uint32_t* pVertex = SFrameScratch::Vertices(scratch.m_vVertices, uSamples);
-    // The skin's positions in rows, for the rings whose samples are their vertices; each row
-    // has four lanes of room on either side.
-    const size_t uPosStride = static_cast<size_t>(skin.m_uiNumVertices) + 8;
-    if (scratch.m_vPositions.size() < 3 * uPosStride)
-        scratch.m_vPositions.resize(3 * uPosStride);
-    float* const pPos = scratch.m_vPositions.data() + 4;
-    SkinFrames::GatherPositions(skin.m_pVertices, skin.m_uiNumVertices, pPos, uPosStride);
-    const int nVertexCount = static_cast<int>(std::min<uint32_t>(skin.m_uiNumVertices, INT32_MAX));
-    size_t p = 0;
-    bool bIdentity = true;
+public:
+    CFramePass(const SpineVertexList& spine, CNodeSkin& skin) : m_spine(spine), m_skin(skin), m_scratch(FrameScratch()) {}
+
+    // The rings with a start and two vertices or more, and the rows for their samples.
+    void CollectRings();
+    // The frame kernel's input rows, ring after ring, then the kernel.
+    void MakeFrames(float s, const CBranchNode::SCurveSampler& seamCurve, bool bFlipped);
+    // The frames to their vertices (a skin without a weld).
+    void StoreFrames() const;
+    // A welded skin: its frames blended towards the weld ring's; bKeepUnlit keeps ring 0's
+    // frames before the blend in the weld for a refresh from the parent's surface.
+    void BlendWeldFrames(SBranchWeld& weld, const CBranchNode::SCurveSampler& blendCurve, bool bKeepUnlit);
+
+private:
+    const SSpineVertex& Next(size_t j) const { return m_spine[j + 1 < m_spine.size() ? j + 1 : m_spine.size() - 1]; }
     // While every lane is its vertex the lanes' vertices are not written: the lanes before the
     // first that is not get theirs then.
-    const auto endIdentity = [&](size_t uLanes) {
-        if (!bIdentity)
+    void EndIdentity(size_t uLanes)
+    {
+        if (!m_bIdentity)
             return;
         for (size_t q = 0; q < uLanes; ++q)
-            pVertex[q] = static_cast<uint32_t>(q);
-        bIdentity = false;
-    };
+            m_pVertex[q] = static_cast<uint32_t>(q);
+        m_bIdentity = false;
+    }
+    // The count of every ring where the skin's rings are its spine vertices, of one count, one
+    // after another from vertex 0; else 0.
+    int WholeSkinRingCount() const
+    {
+        if (m_uRings != m_spine.size() || m_uSamples != m_skin.m_uiNumVertices)
+            return 0;
+        const int n = m_spine[0].m_nRingCount;
+        for (size_t j = 0; j < m_uRings; ++j)
+        {
+            const SSpineVertex& sv = m_spine[j];
+            if (sv.m_nRingCount != n || sv.m_nRingStart != static_cast<int>(j) * n)
+                return 0;
+        }
+        return n;
+    }
+    // Rows 6-8 of every ring's samples, the ring's fallback normal.
+    void FallbackRows();
+    // Input rows 0-5 of the samples of a ring whose count differs from a neighbour's, or
+    // whose radius is 0 (a tip: the tangents turn with the spine frame).
+    void RingSampleInputs(const SFrameScratch::SRing& ring, size_t& p);
+    // Word c of the vertex's normal (0-2) or binormal (3-5) as the frames left it.
+    float FrameWord(uint32_t uiVertex, int c) const
+    {
+        if (m_bIdentity)
+            return m_pOut[static_cast<size_t>(c) * m_uStride + uiVertex];
+        const uint32_t uiLane = m_pLane[uiVertex];
+        if (uiLane == kNoLane)
+        {
+            const CSkinVertex& vertex = m_skin.m_pVertices[uiVertex];
+            return c < 3 ? (&vertex.m_vNormal.x)[c] : (&vertex.m_vBinormal.x)[c - 3];
+        }
+        return m_pOut[static_cast<size_t>(c) * m_uStride + uiLane];
+    }
+    LumVector3 FrameNormal(uint32_t uiVertex) const { return {FrameWord(uiVertex, 0), FrameWord(uiVertex, 1), FrameWord(uiVertex, 2)}; }
+    LumVector3 FrameBinormal(uint32_t uiVertex) const { return {FrameWord(uiVertex, 3), FrameWord(uiVertex, 4), FrameWord(uiVertex, 5)}; }
+    // The vertices with a target: ring 0 up to the weld ring's count; the other rings when the
+    // first ring has vertices.
+    int Blended(const SFrameScratch::SRing& ring, int n0, int nWeldCount) const
+    {
+        const int n = m_spine[ring.j].m_nRingCount;
+        return ring.j == 0 ? std::min(n, nWeldCount) : (n0 < 1 ? 0 : n);
+    }
+    // The blend's input rows (targets and fractions; the frames too unless the blend is in place).
+    void BlendInputs(SBranchWeld& weld, const CBranchNode::SCurveSampler& blendCurve, bool bKeepUnlit, int n0);
+    // The blend kernel, and every vertex's last frame or blended frame to it.
+    void StoreBlendedFrames(int n0, int nWeldCount);
+
+    // The lane of each vertex's last sample where the lane is not the vertex (kNoLane where none
+    // has it, kBlendedLane where the blend writes it).
+    static constexpr uint32_t kNoLane = UINT32_MAX, kBlendedLane = UINT32_MAX - 1;
+
+    const SpineVertexList& m_spine;
+    CNodeSkin& m_skin;
+    SFrameScratch& m_scratch;
+    const SFrameScratch::SRing* m_pRings = nullptr;
+    size_t m_uRings = 0;
+    size_t m_uSamples = 0;
+    size_t m_uStride = 0;
+    float* m_pIn = nullptr;
+    float* m_pOut = nullptr;
+    uint32_t* m_pVertex = nullptr;
+    uint32_t* m_pLane = nullptr;
+    bool m_bIdentity = true;
+    // The blend's rows, its lanes' vertices and its lane count.
+    size_t m_uBlended = 0;
+    size_t m_uBlendStride = 0;
+    bool m_bBlendInPlace = false;
+    float* m_pBlendIn = nullptr;
+    uint32_t* m_pBlendVertex = nullptr;
+};
+
+void CFramePass::CollectRings()
+{
+    const size_t nSpine = m_spine.size();
+    const float fTotal = m_spine.back().m_fLength;
+    std::vector<SFrameScratch::SRing>& vRings = m_scratch.m_vRings;
+    if (vRings.size() < nSpine)
+        vRings.resize(nSpine);
+    // Every ring's samples in one block of kernel rows, ring after ring: sample k of a ring with
+    // n vertices and a next ring of m samples max(n, m) of them.
+    size_t r = 0;
     for (size_t j = 0; j < nSpine; ++j)
     {
-        if (!valid(j))
+        const SSpineVertex& sv = m_spine[j];
+        if (sv.m_nRingStart < 0 || sv.m_nRingCount < 2)
             continue;
-        const SSpineVertex& sv = spine[j];
+        const int nSamples = std::max(sv.m_nRingCount, Next(j).m_nRingCount);
+        vRings[r++] = {j, nSamples, fTotal > 0.0f ? sv.m_fLength / fTotal : 0.0f};
+        m_uSamples += static_cast<size_t>(nSamples);
+    }
+    m_pRings = vRings.data();
+    m_uRings = r;
+    m_uStride = RowCount(static_cast<int>(m_uSamples));
+    // Room after the frame rows for the blend's rows: a skin whose every vertex is blended, in
+    // order, blends in place (BlendInputs).
+    m_pIn = SFrameScratch::Rows(m_scratch.m_vRows, SkinFrames::kSkinFrameInputRows + SkinFrames::kBlendFrameInputRows,
+                                m_uStride);
+    m_pOut = m_pIn + SkinFrames::kSkinFrameInputRows * m_uStride;
+    m_pVertex = SFrameScratch::Vertices(m_scratch.m_vVertices, m_uSamples);
+}
+
+void CFramePass::MakeFrames(float s, const CBranchNode::SCurveSampler& seamCurve, bool bFlipped)
+{
+    const size_t uStride = m_uStride;
+    float* const pIn = m_pIn;
+    // The skin's positions in rows, for the rings whose samples are their vertices; each row
+    // has four lanes of room on either side.
+    const size_t uPosStride = static_cast<size_t>(m_skin.m_uiNumVertices) + 8;
+    if (m_scratch.m_vPositions.size() < 3 * uPosStride)
+        m_scratch.m_vPositions.resize(3 * uPosStride);
+    float* const pPos = m_scratch.m_vPositions.data() + 4;
+    SkinFrames::GatherPositions(m_skin.m_pVertices, m_skin.m_uiNumVertices, pPos, uPosStride);
+    const int nVertexCount = static_cast<int>(std::min<uint32_t>(m_skin.m_uiNumVertices, INT32_MAX));
+    // Most skins: every spine vertex a ring of one count, one after another from vertex 0. Their
+    // tangents and up vectors are made for the whole skin at once (a tip ring's, of radius 0,
+    // are made again below).
+    const int nWhole = WholeSkinRingCount();
+    if (nWhole > 0)
+        SkinFrames::SkinTangentRows(pPos, uPosStride, static_cast<int>(m_uRings), nWhole, pIn, uStride);
+    size_t p = 0;
+    for (size_t r = 0; r < m_uRings; ++r)
+    {
+        const SFrameScratch::SRing& ring = m_pRings[r];
+        const SSpineVertex& sv = m_spine[ring.j];
         const int n = sv.m_nRingCount;
-        const SSpineVertex& prevRing = spine[j == 0 ? 0 : j - 1];
-        const SSpineVertex& nextRing = next(j);
-        const int m = nextRing.m_nRingCount;
-        const int nSamples = std::max(n, m);
-        const float f = fTotal > 0.0f ? sv.m_fLength / fTotal : 0.0f;
-        const float w = (s * f + 1.0f - s) * seamCurve.SampleInLine(f);
+        const SSpineVertex& prevRing = m_spine[ring.j == 0 ? 0 : ring.j - 1];
+        const SSpineVertex& nextRing = Next(ring.j);
+        const float w = (s * ring.f + 1.0f - s) * seamCurve.SampleInLine(ring.f);
         const LumVector3 spineDirection = (nextRing.m_vecPosition - prevRing.m_vecPosition).Normalized();
-        const CSkinVertex* ring = skin.m_pVertices + sv.m_nRingStart;
-        const LumVector3 fallback = (ring[0].m_vPosition - sv.m_vecPosition).Normalized();
-        // Rings of one count (most of them) match vertex k to vertex k of their neighbours;
-        // several samples may share a vertex (the last wins).
-        const bool bSameCounts = n == m && n == prevRing.m_nRingCount;
-        const float afRing[7] = {fallback.x,       fallback.y,       fallback.z, spineDirection.x,
-                                 spineDirection.y, spineDirection.z, w};
-        const auto put = [&](size_t q, uint32_t uiVertex, const LumVector3& tangent, const LumVector3& up) {
-            pVertex[q] = uiVertex;
-            pIn[q] = tangent.x;
-            pIn[uStride + q] = tangent.y;
-            pIn[2 * uStride + q] = tangent.z;
-            pIn[3 * uStride + q] = up.x;
-            pIn[4 * uStride + q] = up.y;
-            pIn[5 * uStride + q] = up.z;
-        };
-        if (bSameCounts && sv.m_fRadius != 0.0f)
+        // Rows 9-12; the fallback rows only where a normal needs them (FallbackRows).
+        const float afRing[4] = {spineDirection.x, spineDirection.y, spineDirection.z, w};
+        if (nWhole > 0 && sv.m_fRadius != 0.0f)
+        {
+            SkinFrames::FillRows<4>(pIn + 9 * uStride + p, uStride, n, afRing);
+            p += static_cast<size_t>(n);
+            continue;
+        }
+        // Rings of one count (most of them) match vertex k to vertex k of their neighbours.
+        if (n == nextRing.m_nRingCount && n == prevRing.m_nRingCount && sv.m_fRadius != 0.0f)
         {
             // The ring's tangents and up vectors from the position rows, lane by lane, where
             // the three rings lie inside the skin.
             const int nStart = sv.m_nRingStart, nNextStart = nextRing.m_nRingStart, nPrevStart = prevRing.m_nRingStart;
             if (p != static_cast<size_t>(nStart))
-                endIdentity(p);
+                EndIdentity(p);
             if (nNextStart >= 0 && nPrevStart >= 0 && std::max(nStart, std::max(nNextStart, nPrevStart)) <= nVertexCount - n)
                 SkinFrames::RingTangentRows(pPos, uPosStride, nStart, nNextStart, nPrevStart, n, pIn + p, uStride);
             else
-                SkinFrames::RingTangentRowsPlain(skin.m_pVertices, nStart, nNextStart, nPrevStart, n, pIn + p, uStride);
-            for (int i = 0; i < n && !bIdentity; ++i)
-                pVertex[p + static_cast<size_t>(i)] = static_cast<uint32_t>(nStart + i);
-            SkinFrames::FillRows<7>(pIn + 6 * uStride + p, uStride, n, afRing);
+                SkinFrames::RingTangentRowsPlain(m_skin.m_pVertices, nStart, nNextStart, nPrevStart, n, pIn + p, uStride);
+            for (int i = 0; i < n && !m_bIdentity; ++i)
+                m_pVertex[p + static_cast<size_t>(i)] = static_cast<uint32_t>(nStart + i);
+            SkinFrames::FillRows<4>(pIn + 9 * uStride + p, uStride, n, afRing);
             p += static_cast<size_t>(n);
             continue;
         }
-        SkinFrames::FillRows(pIn + 6 * uStride + p, uStride, 7, nSamples, afRing);
-        const float* pTurn = sv.m_fRadius != 0.0f ? nullptr : scratch.Turns(nSamples);
-        for (int k = 0; k < nSamples; ++k, ++p)
-        {
-            const float x = nSamples > 1 ? static_cast<float>(k) / static_cast<float>(nSamples - 1) : 0.0f;
-            int i = k;
-            uint32_t uiNext = static_cast<uint32_t>(nextRing.m_nRingStart + k);
-            uint32_t uiPrev = static_cast<uint32_t>(prevRing.m_nRingStart + k);
-            if (!bSameCounts)
-            {
-                i = LumSaturateInt(static_cast<float>(n - 1) * x + 0.5f);
-                uiNext = Matching(nextRing, x);
-                uiPrev = Matching(prevRing, x);
-            }
-            LumVector3 tangent;
-            if (sv.m_fRadius != 0.0f)
-            {
-                const bool bSeam = i == 0 || i == n - 1;
-                tangent = ring[bSeam ? 1 : i + 1].m_vPosition - ring[bSeam ? n - 2 : i - 1].m_vPosition;
-            }
-            else
-                tangent = SkinFrames::TurnedRow1(sv.m_matFrame.m_af, pTurn[2 * k], pTurn[2 * k + 1]);
-            put(p, static_cast<uint32_t>(sv.m_nRingStart + i), tangent,
-                skin.m_pVertices[uiNext].m_vPosition - skin.m_pVertices[uiPrev].m_vPosition);
-            if (pVertex[p] != p)
-                endIdentity(p);
-        }
+        SkinFrames::FillRows(pIn + 9 * uStride + p, uStride, 4, ring.nSamples, afRing);
+        RingSampleInputs(ring, p);
     }
     // Sample q is vertex q for every vertex of the skin (rings of one count, most skins).
-    if (uSamples != skin.m_uiNumVertices)
-        endIdentity(uSamples);
-    ClearPadding(pIn, SkinFrames::kSkinFrameInputRows, uStride, uSamples);
-    float* pOut = pIn + SkinFrames::kSkinFrameInputRows * uStride;
-    SkinFrames::SkinFrameRows(pIn, pOut, uStride, uStride, m_bFlipped);
-    const CFrameRows frames(pOut, uStride);
-
-    // A welded branch blends its lighting from the weld ring up.
-    SBranchWeld* pWeld = IsWelded() ? ActiveWeld() : nullptr;
-    if (pWeld == nullptr)
-    {
-        // In sample order, so that of samples sharing a vertex the last wins.
-        if (bIdentity)
-            StoreFramesByVertex(skin.m_pVertices, pOut, uStride, 0, uSamples);
-        else
-            for (size_t q = 0; q < uSamples; ++q)
-                frames.Store(skin.m_pVertices[pVertex[q]], q);
+    if (m_uSamples != m_skin.m_uiNumVertices)
+        EndIdentity(m_uSamples);
+    ClearPadding(pIn, SkinFrames::kSkinFrameInputRows, uStride, m_uSamples);
+    if (SkinFrames::SkinFrameRowsWithoutFallback(pIn, m_pOut, uStride, uStride, m_uSamples, bFlipped))
         return;
-    }
-    // The blend reads the frames from the kernel's rows, and each vertex is written once, after
-    // it: the lane of each vertex's last sample (kNoLane where none has it, kBlendedLane where
-    // the blend writes it); with one sample per vertex, in order, the lane is the vertex.
-    constexpr uint32_t kNoLane = UINT32_MAX, kBlendedLane = UINT32_MAX - 1;
-    uint32_t* pLane = nullptr;
-    if (!bIdentity)
+    FallbackRows();
+    SkinFrames::SkinFrameRows(pIn, m_pOut, uStride, uStride, bFlipped);
+}
+
+void CFramePass::FallbackRows()
+{
+    // Each ring's samples in order: the direction from the ring's centre to its first vertex.
+    size_t p = 0;
+    for (size_t r = 0; r < m_uRings; ++r)
     {
-        pLane = SFrameScratch::Vertices(scratch.m_vLanes, skin.m_uiNumVertices);
-        std::fill_n(pLane, skin.m_uiNumVertices, kNoLane);
-        for (size_t q = 0; q < uSamples; ++q)
-            pLane[pVertex[q]] = static_cast<uint32_t>(q);
+        const SFrameScratch::SRing& ring = m_pRings[r];
+        const SSpineVertex& sv = m_spine[ring.j];
+        const LumVector3 fallback = (m_skin.m_pVertices[sv.m_nRingStart].m_vPosition - sv.m_vecPosition).Normalized();
+        SkinFrames::FillRows(m_pIn + 6 * m_uStride + p, m_uStride, 3, ring.nSamples, &fallback.x);
+        p += static_cast<size_t>(ring.nSamples);
     }
-    // Word c of the vertex's normal (0-2) or binormal (3-5) as the frames left it.
-    const auto frameWord = [&](uint32_t uiVertex, int c) {
-        if (bIdentity)
-            return frames.Get(c, uiVertex);
-        const uint32_t uiLane = pLane[uiVertex];
-        if (uiLane == kNoLane)
+}
+
+void CFramePass::RingSampleInputs(const SFrameScratch::SRing& ring, size_t& p)
+{
+    const SSpineVertex& sv = m_spine[ring.j];
+    const int n = sv.m_nRingCount;
+    const SSpineVertex& prevRing = m_spine[ring.j == 0 ? 0 : ring.j - 1];
+    const SSpineVertex& nextRing = Next(ring.j);
+    const int nSamples = ring.nSamples;
+    // Several samples may share a vertex (the last wins).
+    const bool bSameCounts = n == nextRing.m_nRingCount && n == prevRing.m_nRingCount;
+    const CSkinVertex* pRing = m_skin.m_pVertices + sv.m_nRingStart;
+    const float* pTurn = sv.m_fRadius != 0.0f ? nullptr : m_scratch.Turns(nSamples);
+    for (int k = 0; k < nSamples; ++k, ++p)
+    {
+        const float x = nSamples > 1 ? static_cast<float>(k) / static_cast<float>(nSamples - 1) : 0.0f;
+        int i = k;
+        uint32_t uiNext = static_cast<uint32_t>(nextRing.m_nRingStart + k);
+        uint32_t uiPrev = static_cast<uint32_t>(prevRing.m_nRingStart + k);
+        if (!bSameCounts)
         {
-            const CSkinVertex& vertex = skin.m_pVertices[uiVertex];
-            return c < 3 ? (&vertex.m_vNormal.x)[c] : (&vertex.m_vBinormal.x)[c - 3];
+            i = LumSaturateInt(static_cast<float>(n - 1) * x + 0.5f);
+            uiNext = Matching(nextRing, x);
+            uiPrev = Matching(prevRing, x);
         }
-        return frames.Get(c, uiLane);
-    };
-    const auto frameNormal = [&](uint32_t uiVertex) {
-        return LumVector3{frameWord(uiVertex, 0), frameWord(uiVertex, 1), frameWord(uiVertex, 2)};
-    };
-    const auto frameBinormal = [&](uint32_t uiVertex) {
-        return LumVector3{frameWord(uiVertex, 3), frameWord(uiVertex, 4), frameWord(uiVertex, 5)};
-    };
-    const CTreeModel* pModel = GetModel();
-    const bool bPackingSkins = pModel != nullptr && pModel->IsPackingFinishedSkins();
-    const int n0 = spine[0].m_nRingStart >= 0 ? spine[0].m_nRingCount : 0;
+        LumVector3 tangent;
+        if (sv.m_fRadius != 0.0f)
+        {
+            const bool bSeam = i == 0 || i == n - 1;
+            tangent = pRing[bSeam ? 1 : i + 1].m_vPosition - pRing[bSeam ? n - 2 : i - 1].m_vPosition;
+        }
+        else
+            tangent = SkinFrames::TurnedRow1(sv.m_matFrame.m_af, pTurn[2 * k], pTurn[2 * k + 1]);
+        const LumVector3 up = m_skin.m_pVertices[uiNext].m_vPosition - m_skin.m_pVertices[uiPrev].m_vPosition;
+        m_pVertex[p] = static_cast<uint32_t>(sv.m_nRingStart + i);
+        const float af[6] = {tangent.x, tangent.y, tangent.z, up.x, up.y, up.z};
+        for (int c = 0; c < 6; ++c)
+            m_pIn[static_cast<size_t>(c) * m_uStride + p] = af[c];
+        if (m_pVertex[p] != p)
+            EndIdentity(p);
+    }
+}
+
+void CFramePass::StoreFrames() const
+{
+    // In sample order, so that of samples sharing a vertex the last wins.
+    if (m_bIdentity)
+        return StoreFramesByVertex(m_skin.m_pVertices, m_pOut, m_uStride, 0, m_uSamples);
+    const CFrameRows frames(m_pOut, m_uStride);
+    for (size_t q = 0; q < m_uSamples; ++q)
+        frames.Store(m_skin.m_pVertices[m_pVertex[q]], q);
+}
+
+void CFramePass::BlendWeldFrames(SBranchWeld& weld, const CBranchNode::SCurveSampler& blendCurve, bool bKeepUnlit)
+{
+    // The blend reads the frames from the kernel's rows, and each vertex is written once, after
+    // it; with one sample per vertex, in order, the lane is the vertex.
+    if (!m_bIdentity)
+    {
+        m_pLane = SFrameScratch::Vertices(m_scratch.m_vLanes, m_skin.m_uiNumVertices);
+        std::fill_n(m_pLane, m_skin.m_uiNumVertices, kNoLane);
+        for (size_t q = 0; q < m_uSamples; ++q)
+            m_pLane[m_pVertex[q]] = static_cast<uint32_t>(q);
+    }
+    const int n0 = m_spine[0].m_nRingStart >= 0 ? m_spine[0].m_nRingCount : 0;
+    const int nWeldCount = static_cast<int>(weld.m_vRing0.size());
+    for (size_t r = 0; r < m_uRings; ++r)
+        m_uBlended += static_cast<size_t>(std::max(Blended(m_pRings[r], n0, nWeldCount), 0));
+    // Every vertex blended, lane by lane as the frames: the frames' normal and binormal rows are
+    // the blend's first six input rows (the frames' tangents, which no vertex keeps, give way
+    // to the targets).
+    m_bBlendInPlace = m_bIdentity && m_uBlended == m_uSamples;
+    m_uBlendStride = m_bBlendInPlace ? m_uStride : RowCount(static_cast<int>(m_uBlended));
+    m_pBlendIn = m_bBlendInPlace ? m_pOut
+                                 : SFrameScratch::Rows(m_scratch.m_vBlendRows, SkinFrames::kBlendFrameInputRows, m_uBlendStride);
+    m_pBlendVertex = SFrameScratch::Vertices(m_scratch.m_vBlendVertices, m_uBlended);
+    BlendInputs(weld, blendCurve, bKeepUnlit, n0);
+    StoreBlendedFrames(n0, nWeldCount);
+}
+
+void CFramePass::BlendInputs(SBranchWeld& weld, const CBranchNode::SCurveSampler& blendCurve, bool bKeepUnlit, int n0)
+{
+    const size_t uBlendStride = m_uBlendStride;
+    float* const pBlendIn = m_pBlendIn;
+    const int nWeldCount = static_cast<int>(weld.m_vRing0.size());
     // Ring 0's frames before the blend, which the other rings blend towards.
-    std::vector<LumVector3>& vRing0Normal = scratch.m_vRing0Normal;
-    std::vector<LumVector3>& vRing0Binormal = scratch.m_vRing0Binormal;
+    std::vector<LumVector3>& vRing0Normal = m_scratch.m_vRing0Normal;
+    std::vector<LumVector3>& vRing0Binormal = m_scratch.m_vRing0Binormal;
     vRing0Normal.resize(static_cast<size_t>(n0));
     vRing0Binormal.resize(static_cast<size_t>(n0));
     for (int i = 0; i < n0; ++i)
     {
-        vRing0Normal[i] = frameNormal(static_cast<uint32_t>(spine[0].m_nRingStart + i));
-        vRing0Binormal[i] = frameBinormal(static_cast<uint32_t>(spine[0].m_nRingStart + i));
+        vRing0Normal[i] = FrameNormal(static_cast<uint32_t>(m_spine[0].m_nRingStart + i));
+        vRing0Binormal[i] = FrameBinormal(static_cast<uint32_t>(m_spine[0].m_nRingStart + i));
     }
-    // The vertices with a target: ring 0 up to the weld ring's count; the other rings when the
-    // first ring has vertices.
-    const auto blended = [&](size_t j) {
-        const int n = spine[j].m_nRingCount;
-        return j == 0 ? std::min(n, static_cast<int>(pWeld->m_vRing0.size())) : (n0 < 1 ? 0 : n);
-    };
-    size_t uBlended = 0;
-    for (size_t j = 0; j < nSpine; ++j)
-        if (valid(j))
-            uBlended += static_cast<size_t>(std::max(blended(j), 0));
-    // Every vertex blended, lane by lane as the frames: the frames' normal and binormal rows are
-    // the blend's first six input rows (the frames' tangents, which no vertex keeps, give way
-    // to the targets).
-    const bool bBlendInPlace = bIdentity && uBlended == uSamples;
-    const size_t uBlendStride = bBlendInPlace ? uStride : RowCount(static_cast<int>(uBlended));
-    float* pBlendIn = bBlendInPlace ? pOut
-                                    : SFrameScratch::Rows(scratch.m_vBlendRows, SkinFrames::kBlendFrameInputRows, uBlendStride);
-    uint32_t* pBlendVertex = SFrameScratch::Vertices(scratch.m_vBlendVertices, uBlended);
     // The targets of one ring count (ring 0's frames spread over the count), the same for every
     // ring of that count: six rows of the count.
-    std::vector<float>& vTargets = scratch.m_vTargets;
+    std::vector<float>& vTargets = m_scratch.m_vTargets;
     int nTargetCount = -1;
-    const SCurveSampler blendCurve = CurveSampler(WELD_BLEND_LIGHTING);
-    p = 0;
-    for (size_t j = 0; j < nSpine; ++j)
+    size_t p = 0;
+    for (size_t r = 0; r < m_uRings; ++r)
     {
-        if (!valid(j))
-            continue;
-        const SSpineVertex& sv = spine[j];
+        const SFrameScratch::SRing& ring = m_pRings[r];
+        const SSpineVertex& sv = m_spine[ring.j];
         const int n = sv.m_nRingCount;
-        const float f = fTotal > 0.0f ? sv.m_fLength / fTotal : 0.0f;
-        float e = blendCurve.SampleInLine(j == 0 ? 0.0f : f);
+        float e = blendCurve.SampleInLine(ring.j == 0 ? 0.0f : ring.f);
         e = std::min(std::max(e, 0.0f), 0.99999f);
-        const int nBlended = blended(j);
-        // What a refresh from the parent's surface blends again (RefreshFromParentSurface).
-        // A compute that packs its skins for an export refreshes nothing afterwards.
-        if (j == 0 && &record == &m_sLod0 && pWeld == m_pWeld.get() && !bPackingSkins)
+        const int nBlended = Blended(ring, n0, nWeldCount);
+        if (ring.j == 0 && bKeepUnlit)
         {
-            pWeld->m_fLightingBlend = e;
-            pWeld->m_vUnlitFrames.resize(2 * static_cast<size_t>(nBlended));
+            weld.m_fLightingBlend = e;
+            weld.m_vUnlitFrames.resize(2 * static_cast<size_t>(nBlended));
             for (int i = 0; i < nBlended; ++i)
             {
                 const uint32_t uiVertex = static_cast<uint32_t>(sv.m_nRingStart + i);
-                pWeld->m_vUnlitFrames[2 * static_cast<size_t>(i)] = frameNormal(uiVertex);
-                pWeld->m_vUnlitFrames[2 * static_cast<size_t>(i) + 1] = frameBinormal(uiVertex);
+                weld.m_vUnlitFrames[2 * static_cast<size_t>(i)] = FrameNormal(uiVertex);
+                weld.m_vUnlitFrames[2 * static_cast<size_t>(i) + 1] = FrameBinormal(uiVertex);
             }
         }
         if (nBlended <= 0)
             continue;
-        if (j != 0 && n != nTargetCount)
+        if (ring.j != 0 && n != nTargetCount)
         {
             vTargets.resize(6 * static_cast<size_t>(n));
             for (int i = 0; i < n; ++i)
@@ -985,11 +1159,11 @@ void CBranchNode::ComputeSkinFrames(SBranchLodRecord& record)
             nTargetCount = n;
         }
         // Ring 0 turns towards the weld ring's frames, the others towards the table.
-        if (j == 0)
+        if (ring.j == 0)
             for (int i = 0; i < nBlended; ++i)
             {
-                const LumVector3& normal = pWeld->m_vRing0[i].m_vNormal;
-                const LumVector3& binormal = pWeld->m_vRing0[i].m_vBinormal;
+                const LumVector3& normal = weld.m_vRing0[i].m_vNormal;
+                const LumVector3& binormal = weld.m_vRing0[i].m_vBinormal;
                 const float afTarget[6] = {normal.x, normal.y, normal.z, binormal.x, binormal.y, binormal.z};
                 for (int c = 0; c < 6; ++c)
                     pBlendIn[static_cast<size_t>(6 + c) * uBlendStride + p + static_cast<size_t>(i)] = afTarget[c];
@@ -997,7 +1171,7 @@ void CBranchNode::ComputeSkinFrames(SBranchLodRecord& record)
         else
             SkinFrames::CopyRows<6>(pBlendIn + 6 * uBlendStride + p, uBlendStride, vTargets.data(), static_cast<size_t>(n), nBlended);
         SkinFrames::FillRows(pBlendIn + 12 * uBlendStride + p, uBlendStride, 1, nBlended, &e);
-        if (bBlendInPlace)
+        if (m_bBlendInPlace)
         {
             p += static_cast<size_t>(nBlended);
             continue;
@@ -1005,40 +1179,66 @@ void CBranchNode::ComputeSkinFrames(SBranchLodRecord& record)
         for (int i = 0; i < nBlended; ++i, ++p)
         {
             const uint32_t uiVertex = static_cast<uint32_t>(sv.m_nRingStart + i);
-            pBlendVertex[p] = uiVertex;
+            m_pBlendVertex[p] = uiVertex;
             for (int c = 0; c < 6; ++c)
-                pBlendIn[static_cast<size_t>(c) * uBlendStride + p] = frameWord(uiVertex, c);
+                pBlendIn[static_cast<size_t>(c) * uBlendStride + p] = FrameWord(uiVertex, c);
         }
     }
-    ClearPadding(pBlendIn, SkinFrames::kBlendFrameInputRows, uBlendStride, uBlended);
-    float* pBlendOut = pBlendIn + SkinFrames::kBlendFrameInputRows * uBlendStride;
-    SkinFrames::BlendFrameRows(pBlendIn, pBlendOut, uBlendStride, uBlendStride);
+    ClearPadding(pBlendIn, SkinFrames::kBlendFrameInputRows, uBlendStride, m_uBlended);
+}
+
+void CFramePass::StoreBlendedFrames(int n0, int nWeldCount)
+{
+    float* const pBlendOut = m_pBlendIn + SkinFrames::kBlendFrameInputRows * m_uBlendStride;
+    SkinFrames::BlendFrameRows(m_pBlendIn, pBlendOut, m_uBlendStride, m_uBlendStride);
     // The vertices the blend leaves keep their last sample's frame: each ring's vertices after
     // its blended ones where the lane is the vertex (none when the blend is in place).
-    if (bIdentity)
+    if (m_bIdentity)
     {
-        for (size_t j = 0; j < nSpine && !bBlendInPlace; ++j)
-            if (valid(j))
-            {
-                const size_t uRing = static_cast<size_t>(spine[j].m_nRingStart);
-                StoreFramesByVertex(skin.m_pVertices, pOut, uStride, uRing + static_cast<size_t>(std::max(blended(j), 0)),
-                                    uRing + static_cast<size_t>(spine[j].m_nRingCount));
-            }
+        for (size_t r = 0; r < m_uRings && !m_bBlendInPlace; ++r)
+        {
+            const SFrameScratch::SRing& ring = m_pRings[r];
+            const size_t uRing = static_cast<size_t>(m_spine[ring.j].m_nRingStart);
+            StoreFramesByVertex(m_skin.m_pVertices, m_pOut, m_uStride,
+                                uRing + static_cast<size_t>(std::max(Blended(ring, n0, nWeldCount), 0)),
+                                uRing + static_cast<size_t>(m_spine[ring.j].m_nRingCount));
+        }
     }
     else
     {
-        for (size_t q = 0; q < uBlended; ++q)
-            pLane[pBlendVertex[q]] = kBlendedLane;
-        for (size_t q = 0; q < uSamples; ++q)
-            if (pLane[pVertex[q]] == q)
-                frames.Store(skin.m_pVertices[pVertex[q]], q);
+        const CFrameRows frames(m_pOut, m_uStride);
+        for (size_t q = 0; q < m_uBlended; ++q)
+            m_pLane[m_pBlendVertex[q]] = kBlendedLane;
+        for (size_t q = 0; q < m_uSamples; ++q)
+            if (m_pLane[m_pVertex[q]] == q)
+                frames.Store(m_skin.m_pVertices[m_pVertex[q]], q);
     }
-    const CFrameRows blendFrames(pBlendOut, uBlendStride);
-    if (bBlendInPlace)
-        StoreFramesByVertex(skin.m_pVertices, pBlendOut, uBlendStride, 0, uBlended);
-    else
-        for (size_t q = 0; q < uBlended; ++q)
-            blendFrames.Store(skin.m_pVertices[pBlendVertex[q]], q);
+    if (m_bBlendInPlace)
+        return StoreFramesByVertex(m_skin.m_pVertices, pBlendOut, m_uBlendStride, 0, m_uBlended);
+    const CFrameRows blendFrames(pBlendOut, m_uBlendStride);
+    for (size_t q = 0; q < m_uBlended; ++q)
+        blendFrames.Store(m_skin.m_pVertices[m_pBlendVertex[q]], q);
+}
+
+}  // namespace
+
+void CBranchNode::ComputeSkinFrames(SBranchLodRecord& record)
+{
+    using namespace BranchValue;
+    if (record.m_vSpine.empty())
+        return;
+    CFramePass pass(record.m_vSpine, record.m_cSkin);
+    pass.CollectRings();
+    pass.MakeFrames(GetFloatValue(LIGHT_SEAM_REDUCTION), CurveSampler(LIGHT_SEAM_REDUCTION), m_bFlipped);
+    // A welded branch blends its lighting from the weld ring up.
+    SBranchWeld* pWeld = IsWelded() ? ActiveWeld() : nullptr;
+    if (pWeld == nullptr)
+        return pass.StoreFrames();
+    // What a refresh from the parent's surface blends again (RefreshFromParentSurface). A
+    // compute that packs its skins for an export refreshes nothing afterwards.
+    const CTreeModel* pModel = GetModel();
+    const bool bPackingSkins = pModel != nullptr && pModel->IsPackingFinishedSkins();
+    pass.BlendWeldFrames(*pWeld, CurveSampler(WELD_BLEND_LIGHTING), &record == &m_sLod0 && pWeld == m_pWeld.get() && !bPackingSkins);
 }
 
 namespace {
@@ -1114,41 +1314,39 @@ void CBranchNode::WriteBlendStrip(CNodeSkin& blend, int b, int32_t nLower, uint3
     blend.m_bStripForward = strip.m_bForward;
 }
 
-void CBranchNode::BuildWeldBlendSkin(SBranchLodRecord& record)
+namespace {
+
+// The rings of a welded branch's blend skin for the texture blend a: d rings from the skin's
+// ring 0 (0 where there is no blend), the fraction ap of the weld segments they cover and
+// each weld ring column's length.
+struct SBlendExtent
 {
-    using namespace BranchValue;
-    CNodeSkin& blend = record.m_cBlendSkin;
-    const CNodeSkin& skin = record.m_cSkin;
-    SpineVertexList& spine = record.m_vSpine;
-    SBranchWeld* pWeld = IsWelded() ? ActiveWeld() : nullptr;
-    const float a = std::min(std::max(GetFloatValue(WELD_BLEND_TEXTURE), 0.0f), 1.0f);
-    // The layout a refresh from the parent's surface walks again (RefreshFromParentSurface).
-    SBranchWeld* pLayout = &record == &m_sLod0 && pWeld == m_pWeld.get() ? pWeld : nullptr;
-    if (pLayout != nullptr)
-        pLayout->m_nBlendRings = 0;
-    auto empty = [&blend]() { blend.ResetCounts(); };
-    if (GetEnumValue(SKIN_TYPE) != SKIN_POLYGONS || IsExtension() || pWeld == nullptr || !pWeld->m_bDone ||
-        !(m_fBranchRadius > 0.0f) || !(a > 0.0f))
-        return empty();
-    const int N = pWeld->m_nWeldSegments;
-    const int b = static_cast<int>(pWeld->m_vRing0.size());
-    if (N < 1 || b < 2 || static_cast<size_t>(N) >= spine.size() || pWeld->m_vRing2.size() != static_cast<size_t>(b))
-        return empty();
+    int d = 0;
+    float ap = 0.0f;
+};
+
+SBlendExtent WeldBlendExtent(const CNodeSkin& skin, const SpineVertexList& spine, const SBranchWeld& weld, float a,
+                             std::vector<float>& vWeldDistance)
+{
+    const int N = weld.m_nWeldSegments;
+    const int b = static_cast<int>(weld.m_vRing0.size());
+    if (N < 1 || b < 2 || static_cast<size_t>(N) >= spine.size() || weld.m_vRing2.size() != static_cast<size_t>(b))
+        return {};
     for (int k = 0; k <= N; ++k)
         if (spine[k].m_nRingCount != b || spine[k].m_nRingStart < 0)
-            return empty();
-    auto ringVertex = [&](int k, int i) -> const CSkinVertex& { return skin.m_pVertices[spine[k].m_nRingStart + i]; };
-
+            return {};
     float M1 = 0.0f, M2 = FLT_MAX;
-    std::vector<float> vWeldDistance(b);
+    vWeldDistance.resize(static_cast<size_t>(b));
     for (int i = 0; i < b; ++i)
     {
-        M1 = std::max(M1, (ringVertex(N, i).m_vPosition - ringVertex(0, i).m_vPosition).Length());
-        vWeldDistance[i] = (pWeld->m_vRing0[i].m_vPosition - pWeld->m_vRing2[i].m_vPosition).Length();
+        M1 = std::max(M1, (skin.m_pVertices[spine[N].m_nRingStart + i].m_vPosition -
+                           skin.m_pVertices[spine[0].m_nRingStart + i].m_vPosition)
+                              .Length());
+        vWeldDistance[i] = (weld.m_vRing0[i].m_vPosition - weld.m_vRing2[i].m_vPosition).Length();
         M2 = std::min(M2, vWeldDistance[i]);
     }
     if (!(M1 > 0.0f))
-        return empty();
+        return {};
     const float ap = a * M2 / M1;
     int d = N + 1;
     for (int k = 0; k < N; ++k)
@@ -1158,75 +1356,113 @@ void CBranchNode::BuildWeldBlendSkin(SBranchLodRecord& record)
             break;
         }
     if (d <= 1)
-        return empty();
+        return {};
     // Rings 0..d-1 of the main skin must exist.
     if (static_cast<size_t>(d) > spine.size())
         d = static_cast<int>(spine.size());
     for (int k = 0; k < d; ++k)
         if (spine[k].m_nRingCount != b)
-            return empty();
+            return {};
+    return {d, ap};
+}
 
-    const uint32_t uiCount = static_cast<uint32_t>(b * (d + 1) - 1);
-    // The rings below write all b * d + (b - 1) vertices and side records in full (d >= 2).
-    blend.ReserveVerticesForOverwrite(uiCount);
-    blend.SetAnchor(skin.m_vAnchor, false);
-    const float c = GetFloatValue(131);
-    CGradientNoise noise(1, GetFloatValue(132), 1.0f);
-    // The weights' noise, where it has an amount: per ring at (m / q, cos of each column's angle),
-    // four columns at a time (the last group padded with the last column).
-    const int nNoiseGroups = c > 0.0f ? (b + 3) / 4 : 0;
-    STexCoordScratch& scratch = TexCoordScratch();
-    std::vector<float>& vColumnCos = scratch.vBlendColumnCos;
-    std::vector<float>& vRingNoise = scratch.vBlendRingNoise;
-    vColumnCos.resize(4 * static_cast<size_t>(nNoiseGroups));
-    vRingNoise.resize(vColumnCos.size());
+// The blend skin's vertices and side records: rings 0 to d - 2 of the skin, then ring d - 1
+// (cut where the blend ends) with the strip's diagonal vertices between its columns; each
+// vertex with the texture coordinates of the weld ring faded towards the parent's and its
+// blend weight, noisy where the noise amount c is above 0.
+class CBlendRingWriter
+{
+public:
+    CBlendRingWriter(const CNodeSkin& skin, const SpineVertexList& spine, const SBranchWeld& weld, CNodeSkin& blend,
+                     const SBlendExtent& extent, const std::vector<float>& vWeldDistance, float c, float fFrequency)
+        : m_skin(skin), m_spine(spine), m_weld(weld), m_blend(blend), N(weld.m_nWeldSegments),
+          b(static_cast<int>(weld.m_vRing0.size())), d(extent.d), ap(extent.ap), m_vWeldDistance(vWeldDistance),
+          m_vColumnCos(TexCoordScratch().vBlendColumnCos), m_vRingNoise(TexCoordScratch().vBlendRingNoise),
+          m_noise(1, fFrequency, 1.0f), m_c(c)
+    {
+    }
+    // The weights' noise, where it has an amount: per ring at (m / q, cos of each column's
+    // angle), four columns at a time (the last group padded with the last column).
+    void SetNoise(uint32_t uiSeed, float fRadius);
+    // Writes the uiCount vertices; answers how many, the last ring's cut fraction and whether
+    // it is cut.
+    uint32_t Write(uint32_t uiCount, float& fLastC, bool& bLastCut);
+
+private:
+    const CSkinVertex& RingVertex(int k, int i) const { return m_skin.m_pVertices[m_spine[k].m_nRingStart + i]; }
+    // Interpolate writes every word but the vertex id, which is the default vertex's. The
+    // interpolated vertices mostly blend one pair of wind records.
+    void Interpolate(CSkinVertex& out, const CSkinVertex& p, const CSkinVertex& r, float f)
+    {
+        out.m_uiVertexId = 0;
+        InterpolateSkinVertex(out, p, r, f, m_windPair.Interpolate(p.m_afWindData, r.m_afWindData, f, 7));
+    }
+    void RingNoise(float m)
+    {
+        const float x = m / m_q;
+        const float afX[4] = {x, x, x, x};
+        for (int g = 0; g < m_nNoiseGroups; ++g)
+        {
+            float afY[4];
+            std::copy(m_vColumnCos.begin() + 4 * g, m_vColumnCos.begin() + 4 * g + 4, afY);
+            m_noise.Fractal2D4(afX, afY, m_vRingNoise.data() + 4 * g);
+        }
+    }
+    // The weight of column n of the ring whose noise RingNoise made last.
+    float BlendWeight(float e, int n) const
+    {
+        float w = 1.0f - e / ap;
+        if (m_c > 0.0f)
+            w += (1.0f - 2.0f * std::fabs(0.5f - w)) * m_c * m_c * m_vRingNoise[static_cast<size_t>(n)];
+        return std::min(std::max(w, 0.0f), 1.0f);
+    }
+    void TexCoords(CSkinVertex& out, int n) const
+    {
+        const float fDist = (out.m_vPosition - m_weld.m_vRing0[n].m_vPosition).Length();
+        const float f = m_vWeldDistance[n] > 0.0f ? std::min(fDist / m_vWeldDistance[n], 1.0f) : 1.0f;
+        for (int k = 0; k < 2; ++k)
+            out.m_afTexCoords[k] = m_weld.m_vRing0[n].m_afTexCoords[k] +
+                                   (m_weld.m_vRing2[n].m_afTexCoords[k] - m_weld.m_vRing0[n].m_afTexCoords[k]) * f;
+    }
+
+    const CNodeSkin& m_skin;
+    const SpineVertexList& m_spine;
+    const SBranchWeld& m_weld;
+    CNodeSkin& m_blend;
+    const int N, b, d;
+    const float ap;
+    const std::vector<float>& m_vWeldDistance;
+    std::vector<float>& m_vColumnCos;
+    std::vector<float>& m_vRingNoise;
+    CWindPairCache m_windPair;
+    CGradientNoise m_noise;
+    const float m_c;
+    float m_q = 1.0f;
+    int m_nNoiseGroups = 0;
+};
+
+void CBlendRingWriter::SetNoise(uint32_t uiSeed, float fRadius)
+{
+    const float c = m_c;
+    m_nNoiseGroups = c > 0.0f ? (b + 3) / 4 : 0;
+    m_vColumnCos.resize(4 * static_cast<size_t>(m_nNoiseGroups));
+    m_vRingNoise.resize(m_vColumnCos.size());
     if (c > 0.0f)
     {
         SRandomPosition pos = 0;
-        FoldSeed(pos, static_cast<uint32_t>(m_nSeedKey));
-        noise.Init(pos);
-        for (size_t n = 0; n < vColumnCos.size(); ++n)
-            vColumnCos[n] = std::cos(kTwoPi * static_cast<float>(std::min(static_cast<int>(n), b - 1)) / static_cast<float>(b - 1));
+        FoldSeed(pos, uiSeed);
+        m_noise.Init(pos);
+        for (size_t n = 0; n < m_vColumnCos.size(); ++n)
+            m_vColumnCos[n] = std::cos(kTwoPi * static_cast<float>(std::min(static_cast<int>(n), b - 1)) / static_cast<float>(b - 1));
     }
-    float q = (pWeld->m_vecCentre - spine[N].m_vecPosition).Length() * 1.25f / m_fBranchRadius;
-    if (!(q > 0.0f))
-        q = 1.0f;
+    m_q = (m_weld.m_vecCentre - m_spine[N].m_vecPosition).Length() * 1.25f / fRadius;
+    if (!(m_q > 0.0f))
+        m_q = 1.0f;
+}
 
-    // Interpolate writes every word but the vertex id, which is the default vertex's. The
-    // interpolated vertices mostly blend one pair of wind records.
-    CWindPairCache windPair;
-    auto interpolate = [&windPair](CSkinVertex& out, const CSkinVertex& p, const CSkinVertex& r, float f) {
-        out.m_uiVertexId = 0;
-        InterpolateSkinVertex(out, p, r, f, windPair.Interpolate(p.m_afWindData, r.m_afWindData, f, 7));
-    };
-    auto ringNoise = [&](float m) {
-        const float x = m / q;
-        const float afX[4] = {x, x, x, x};
-        for (int g = 0; g < nNoiseGroups; ++g)
-        {
-            float afY[4];
-            std::copy(vColumnCos.begin() + 4 * g, vColumnCos.begin() + 4 * g + 4, afY);
-            noise.Fractal2D4(afX, afY, vRingNoise.data() + 4 * g);
-        }
-    };
-    // The weight of column n of the ring whose noise ringNoise made last.
-    auto blendWeight = [&](float e, int n) {
-        float w = 1.0f - e / ap;
-        if (c > 0.0f)
-            w += (1.0f - 2.0f * std::fabs(0.5f - w)) * c * c * vRingNoise[static_cast<size_t>(n)];
-        return std::min(std::max(w, 0.0f), 1.0f);
-    };
-    auto texCoords = [&](CSkinVertex& out, int n) {
-        const float fDist = (out.m_vPosition - pWeld->m_vRing0[n].m_vPosition).Length();
-        const float f = vWeldDistance[n] > 0.0f ? std::min(fDist / vWeldDistance[n], 1.0f) : 1.0f;
-        for (int k = 0; k < 2; ++k)
-            out.m_afTexCoords[k] = pWeld->m_vRing0[n].m_afTexCoords[k] +
-                                   (pWeld->m_vRing2[n].m_afTexCoords[k] - pWeld->m_vRing0[n].m_afTexCoords[k]) * f;
-    };
-
+uint32_t CBlendRingWriter::Write(uint32_t uiCount, float& fLastC, bool& bLastCut)
+{
     uint32_t uiOut = 0;
-    float fLastC = 0.0f;
-    bool bLastCut = false;
     // The blend skin's vertices and side records asked for a ring ahead of the ring's stores:
     // up to the end of ring k + 1 before ring k (the last ring's diagonal vertices included).
     uint32_t uiAsked = 0;
@@ -1234,8 +1470,8 @@ void CBranchNode::BuildWeldBlendSkin(SBranchLodRecord& record)
         uiEnd = std::min(uiEnd, uiCount);
         if (uiEnd <= uiAsked)
             return;
-        BranchPrefetch::Elements(blend.m_pVertices + uiAsked, uiEnd - uiAsked);
-        BranchPrefetch::Elements(blend.m_pSideRecords + uiAsked, uiEnd - uiAsked);
+        BranchPrefetch::Elements(m_blend.m_pVertices + uiAsked, uiEnd - uiAsked);
+        BranchPrefetch::Elements(m_blend.m_pSideRecords + uiAsked, uiEnd - uiAsked);
         uiAsked = uiEnd;
     };
     for (int k = 0; k < d; ++k)
@@ -1250,53 +1486,108 @@ void CBranchNode::BuildWeldBlendSkin(SBranchLodRecord& record)
             fLastC = cp;
             bLastCut = bCut;
         }
-        ringNoise(m);
+        RingNoise(m);
         for (int n = 0; n < b; ++n)
         {
             if (k == d - 1 && n > 0 && k > 0)
             {
                 // The extra vertex on the strip diagonal from column n - 1 of ring k - 1 to
                 // column n of ring k; its texture coordinates come from its ring neighbours below.
-                interpolate(blend.m_pVertices[uiOut], ringVertex(k - 1, n - 1), ringVertex(k, n), cp);
-                blend.m_pSideRecords[uiOut] = skin.m_pSideRecords[spine[k].m_nRingStart + n];
-                blend.m_pVertices[uiOut].m_fRefineWeight = blendWeight(bCut ? ap : m, n);
+                Interpolate(m_blend.m_pVertices[uiOut], RingVertex(k - 1, n - 1), RingVertex(k, n), cp);
+                m_blend.m_pSideRecords[uiOut] = m_skin.m_pSideRecords[m_spine[k].m_nRingStart + n];
+                m_blend.m_pVertices[uiOut].m_fRefineWeight = BlendWeight(bCut ? ap : m, n);
                 ++uiOut;
             }
-            CSkinVertex& vertex = blend.m_pVertices[uiOut];
+            CSkinVertex& vertex = m_blend.m_pVertices[uiOut];
             float e = m;
             if (bCut)
             {
-                interpolate(vertex, ringVertex(k - 1, n), ringVertex(k, n), cp);
+                Interpolate(vertex, RingVertex(k - 1, n), RingVertex(k, n), cp);
                 e = ap;
             }
             else
-                vertex = ringVertex(k, n);
-            texCoords(vertex, n);
-            vertex.m_fRefineWeight = blendWeight(e, n);
-            blend.m_pSideRecords[uiOut] = skin.m_pSideRecords[spine[k].m_nRingStart + n];
+                vertex = RingVertex(k, n);
+            TexCoords(vertex, n);
+            vertex.m_fRefineWeight = BlendWeight(e, n);
+            m_blend.m_pSideRecords[uiOut] = m_skin.m_pSideRecords[m_spine[k].m_nRingStart + n];
             ++uiOut;
         }
     }
-    // Texture coordinates of the extra vertices: between their two ring neighbours.
-    if (d >= 2)
+    return uiOut;
+}
+
+// Texture coordinates of the last ring's extra vertices: between their two ring neighbours.
+void BlendExtraTexCoords(CNodeSkin& blend, int b, int d, float fLastC)
+{
+    const uint32_t uiLastRing = static_cast<uint32_t>(b * (d - 1));
+    for (int n = 1; n < b; ++n)
     {
-        const uint32_t uiLastRing = static_cast<uint32_t>(b * (d - 1));
-        for (int n = 1; n < b; ++n)
+        const uint32_t uiExtra = uiLastRing + static_cast<uint32_t>(2 * n - 1);
+        const CSkinVertex& left = blend.m_pVertices[uiExtra - 1];
+        const CSkinVertex& right = blend.m_pVertices[uiExtra + 1];
+        for (int k = 0; k < 2; ++k)
         {
-            const uint32_t uiExtra = uiLastRing + static_cast<uint32_t>(2 * n - 1);
-            const CSkinVertex& left = blend.m_pVertices[uiExtra - 1];
-            const CSkinVertex& right = blend.m_pVertices[uiExtra + 1];
-            for (int k = 0; k < 2; ++k)
-            {
-                blend.m_pVertices[uiExtra].m_afTexCoords[k] =
-                    left.m_afTexCoords[k] + (right.m_afTexCoords[k] - left.m_afTexCoords[k]) * fLastC;
-                blend.m_pSideRecords[uiExtra].m_afTexCoords[k] =
-                    blend.m_pSideRecords[uiExtra - 1].m_afTexCoords[k] +
-                    (blend.m_pSideRecords[uiExtra + 1].m_afTexCoords[k] - blend.m_pSideRecords[uiExtra - 1].m_afTexCoords[k]) *
-                        fLastC;
-            }
+            blend.m_pVertices[uiExtra].m_afTexCoords[k] =
+                left.m_afTexCoords[k] + (right.m_afTexCoords[k] - left.m_afTexCoords[k]) * fLastC;
+            blend.m_pSideRecords[uiExtra].m_afTexCoords[k] =
+                blend.m_pSideRecords[uiExtra - 1].m_afTexCoords[k] +
+                (blend.m_pSideRecords[uiExtra + 1].m_afTexCoords[k] - blend.m_pSideRecords[uiExtra - 1].m_afTexCoords[k]) *
+                    fLastC;
         }
     }
+}
+
+// The main skin sinks a little under the blend skin's d rings.
+void SinkUnderBlend(CNodeSkin& skin, const SpineVertexList& spine, int b, int d, float fRadius)
+{
+    for (int j = 0; j < d; ++j)
+    {
+        const float fMove = (1.0f - (static_cast<float>(j) / d) * (static_cast<float>(j) / d)) * fRadius * 0.01f;
+        for (int i = 0; i < b; ++i)
+        {
+            CSkinVertex& v = skin.m_pVertices[spine[j].m_nRingStart + i];
+            const LumVector3 dir = (spine[j].m_vecPosition - v.m_vPosition).Normalized();
+            v.m_vPosition = v.m_vPosition + dir * fMove;
+            v.m_vLodPosition = v.m_vPosition;
+        }
+    }
+}
+
+}  // namespace
+
+void CBranchNode::BuildWeldBlendSkin(SBranchLodRecord& record)
+{
+    using namespace BranchValue;
+    CNodeSkin& blend = record.m_cBlendSkin;
+    const CNodeSkin& skin = record.m_cSkin;
+    SpineVertexList& spine = record.m_vSpine;
+    SBranchWeld* pWeld = IsWelded() ? ActiveWeld() : nullptr;
+    const float a = std::min(std::max(GetFloatValue(WELD_BLEND_TEXTURE), 0.0f), 1.0f);
+    // The layout a refresh from the parent's surface walks again (RefreshFromParentSurface).
+    SBranchWeld* pLayout = &record == &m_sLod0 && pWeld == m_pWeld.get() ? pWeld : nullptr;
+    if (pLayout != nullptr)
+        pLayout->m_nBlendRings = 0;
+    if (GetEnumValue(SKIN_TYPE) != SKIN_POLYGONS || IsExtension() || pWeld == nullptr || !pWeld->m_bDone ||
+        !(m_fBranchRadius > 0.0f) || !(a > 0.0f))
+        return blend.ResetCounts();
+    std::vector<float>& vWeldDistance = TexCoordScratch().vBlendWeldDistance;
+    const SBlendExtent extent = WeldBlendExtent(skin, spine, *pWeld, a, vWeldDistance);
+    if (extent.d == 0)
+        return blend.ResetCounts();
+    const int b = static_cast<int>(pWeld->m_vRing0.size());
+    const int d = extent.d;
+
+    const uint32_t uiCount = static_cast<uint32_t>(b * (d + 1) - 1);
+    // The rings write all b * d + (b - 1) vertices and side records in full (d >= 2).
+    blend.ReserveVerticesForOverwrite(uiCount);
+    blend.SetAnchor(skin.m_vAnchor, false);
+    CBlendRingWriter rings(skin, spine, *pWeld, blend, extent, vWeldDistance, GetFloatValue(131), GetFloatValue(132));
+    rings.SetNoise(static_cast<uint32_t>(m_nSeedKey), m_fBranchRadius);
+    float fLastC = 0.0f;
+    bool bLastCut = false;
+    const uint32_t uiOut = rings.Write(uiCount, fLastC, bLastCut);
+    if (d >= 2)
+        BlendExtraTexCoords(blend, b, d, fLastC);
     blend.SetVertexCount(uiOut);
     if (pLayout != nullptr)
     {
@@ -1314,17 +1605,5 @@ void CBranchNode::BuildWeldBlendSkin(SBranchLodRecord& record)
         blend.m_pIndices[uiWrite++] = skin.m_pIndices[i];
     WriteBlendStrip(blend, b, (d - 2) * b, uiWrite);
     blend.SetIndexCount(uiWrite);
-
-    // The main skin sinks a little under the blend skin.
-    for (int j = 0; j < d; ++j)
-    {
-        const float fMove = (1.0f - (static_cast<float>(j) / d) * (static_cast<float>(j) / d)) * m_fBranchRadius * 0.01f;
-        for (int i = 0; i < b; ++i)
-        {
-            CSkinVertex& v = record.m_cSkin.m_pVertices[spine[j].m_nRingStart + i];
-            const LumVector3 dir = (spine[j].m_vecPosition - v.m_vPosition).Normalized();
-            v.m_vPosition = v.m_vPosition + dir * fMove;
-            v.m_vLodPosition = v.m_vPosition;
-        }
-    }
+    SinkUnderBlend(record.m_cSkin, spine, b, d, m_fBranchRadius);
 }

@@ -99,6 +99,11 @@ EKernelPath BestKernelPath();
 constexpr int kSkinFrameInputRows = 13;
 void SkinFrameRows(const float* pIn, float* pOut, size_t uStride, size_t uCount, bool bFlipped,
                    EKernelPath path = BestKernelPath());
+// SkinFrameRows without reading the fallback rows 6-8: answers true when no lane below uValid
+// needs its fallback normal, and then every lane below uValid has SkinFrameRows' bits; false
+// otherwise (SkinFrameRows with the fallback rows gives the frames then).
+bool SkinFrameRowsWithoutFallback(const float* pIn, float* pOut, size_t uStride, size_t uCount, size_t uValid,
+                                  bool bFlipped, EKernelPath path = BestKernelPath());
 
 // BlendFrame: input rows 0-2 the normal, 3-5 the binormal, 6-8 the target normal, 9-11 the
 // target binormal, 12 the fraction e; output rows as SkinFrameRows.
@@ -289,5 +294,12 @@ inline void RingTangentRows(const float* pPos, size_t uPosStride, int nStart, in
         }
     }
 }
+
+// RingTangentRows for a whole skin of nRings rings of n vertices (n >= 2), one after another
+// from vertex 0, each beside the rings before and after it (the first and the last beside
+// themselves): every ring's rows at its vertices' lanes, with the same bits. A few passes over
+// the skin instead of some for each ring.
+void SkinTangentRows(const float* pPos, size_t uPosStride, int nRings, int n, float* pIn, size_t uStride,
+                     EKernelPath path = BestKernelPath());
 
 }  // namespace SkinFrames

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -103,13 +104,14 @@ void SetRowVector(std::vector<float>& v, size_t uStride, int c0, size_t i, const
     v[(c0 + 2) * uStride + i] = a.z;
 }
 
-// Blocks of 8 to 24 lanes at a stride above the count, so that a lane or row out of place shows.
+// Blocks of 8 to 24 lanes at a stride above the count, so that a lane or row out of place shows;
+// the kernel without the fallback rows beside the one with them.
 TEST(BranchSkinFramesTest, RingFrameRowsGiveTheOneVertexBitsOnEveryPath)
 {
     for (const EKernelPath path : Paths())
     {
         CFrameInputs inputs(45);
-        int nFallbacks = 0;
+        int nFallbacks = 0, nClean = 0;
         for (int nRound = 0; nRound < 2000; ++nRound)
         {
             const int nKind = nRound % 3;
@@ -162,8 +164,26 @@ TEST(BranchSkinFramesTest, RingFrameRowsGiveTheOneVertexBitsOnEveryPath)
                                                      << static_cast<int>(path) << " round " << nRound << " lane " << i;
                 nFallbacks += vIn[i].tangent.Cross(vIn[i].up).Normalized() == LumVector3{};
             }
+            // Without the fallback rows (poisoned): true exactly when no lane below uValid needs
+            // its fallback, and then those lanes' bits; lanes from uValid on do not count.
+            const size_t uValid = (nRound & 16) != 0 ? uCount : static_cast<size_t>(1 + nRound % 3);
+            bool bNeeded = false;
+            for (size_t i = 0; i < uValid; ++i)
+                bNeeded |= vIn[i].tangent.Cross(vIn[i].up).Normalized() == LumVector3{};
+            std::vector<float> vPoisoned = vRows, vOutWithout(kFrameOutputRows * uStride, -7.0f);
+            for (size_t k = 6 * uStride; k < 9 * uStride; ++k)
+                vPoisoned[k] = std::numeric_limits<float>::quiet_NaN();
+            const bool bAnswer = SkinFrameRowsWithoutFallback(vPoisoned.data(), vOutWithout.data(), uStride, uCount, uValid,
+                                                              bFlipped, path);
+            ASSERT_EQ(bAnswer, !bNeeded) << "round " << nRound;
+            nClean += bAnswer;
+            for (size_t i = 0; i < uValid && bAnswer; ++i)
+                for (int c = 0; c < 9; ++c)
+                    ASSERT_EQ(std::memcmp(&vOutWithout[c * uStride + i], &vOut[c * uStride + i], sizeof(float)), 0)
+                        << "round " << nRound << " lane " << i << " row " << c;
         }
         EXPECT_GT(nFallbacks, 1500);
+        EXPECT_GT(nClean, 300);
     }
 }
 
@@ -317,6 +337,40 @@ TEST(BranchSkinFramesTest, RingTangentRowsFromGatheredPositionsGiveThePlainBits)
                     EXPECT_EQ(std::memcmp(&vPlain[c * uStride + uLane + 1], &middle[c], sizeof(float)), 0);
                     EXPECT_EQ(std::memcmp(&vPlain[(3 + c) * uStride + uLane + 1], &up[c], sizeof(float)), 0);
                 }
+            }
+}
+
+// The rows of a whole skin of rings of one count against each ring's rows read vertex by
+// vertex (the first and the last ring beside themselves): one ring to several, rings of 2 to
+// 17 vertices, on every path; the lanes after the skin's keep their bits.
+TEST(BranchSkinFramesTest, SkinTangentRowsGiveEachRingsPlainBits)
+{
+    CFrameInputs inputs(53);
+    for (EKernelPath path : Paths())
+        for (int n : {2, 3, 4, 5, 8, 9, 17})
+            for (int nRings : {1, 2, 3, 6})
+            {
+                SCOPED_TRACE(std::to_string(nRings) + " rings of " + std::to_string(n) + ", path " +
+                             std::to_string(static_cast<int>(path)));
+                const size_t uVertices = static_cast<size_t>(n * nRings);
+                std::vector<CSkinVertex> vSkin(uVertices);
+                for (size_t v = 0; v < uVertices; ++v)
+                    vSkin[v].m_vPosition = inputs.Vector(static_cast<int>(v % 3));
+                const size_t uPosStride = uVertices + 8;
+                std::vector<float> vPos(3 * uPosStride, -7.0f);
+                GatherPositions(vSkin.data(), uVertices, vPos.data() + 4, uPosStride);
+                const size_t uStride = uVertices + 6;
+                std::vector<float> vPlain(6 * uStride);
+                for (size_t k = 0; k < vPlain.size(); ++k)
+                    vPlain[k] = static_cast<float>(k) + 0.25f;
+                std::vector<float> vWhole = vPlain;
+                for (int r = 0; r < nRings; ++r)
+                    RingTangentRowsPlain(vSkin.data(), r * n, std::min(r + 1, nRings - 1) * n, std::max(r - 1, 0) * n, n,
+                                         vPlain.data() + r * n, uStride);
+                SkinTangentRows(vPos.data() + 4, uPosStride, nRings, n, vWhole.data(), uStride, path);
+                for (size_t k = 0; k < vPlain.size(); ++k)
+                    ASSERT_EQ(std::memcmp(&vPlain[k], &vWhole[k], sizeof(float)), 0)
+                        << "row " << k / uStride << " lane " << k % uStride << ": " << vPlain[k] << " against " << vWhole[k];
             }
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "dadedor/branch/BranchPointBox.h"
+#include "dadedor/branch/BranchSkinFrames.h"
 #include "dadedor/branch/BranchSpineSample.h"
 #include "tests/dadedor/branch/BranchFixture.h"
 #include "tests/dadedor/branch/SkinChecks.h"
@@ -654,6 +655,60 @@ TEST_F(BranchSkinTest, SkinFramesByVertexMatchTheLaneTable)
                 ASSERT_TRUE(SameBits((&a.m_vNormal.x)[k], (&b.m_vNormal.x)[k])) << i;
                 ASSERT_TRUE(SameBits((&a.m_vBinormal.x)[k], (&b.m_vBinormal.x)[k])) << i;
                 ASSERT_TRUE(SameBits((&a.m_vTangent.x)[k], (&b.m_vTangent.x)[k])) << i;
+            }
+        }
+    }
+}
+
+// A ring vertex whose neighbours on the ring meet has no normal of its own: it takes the ring's
+// fallback, the direction from the ring's centre to its first vertex. Every vertex of that ring
+// gets the one-vertex frame bit for bit, on a skin of one ring count and on one with a vertex
+// more after the rings (the lane table).
+TEST_F(BranchSkinTest, RingVertexWithoutANormalTakesTheRingsFallback)
+{
+    for (bool bExtraVertex : {false, true})
+    {
+        SCOPED_TRACE(bExtraVertex ? "lane table" : "by vertex");
+        CBranchNode* p = NewBranch();
+        PlaceStraight(p, 20.0f, 1.0f, 21, {0, 0, 2});
+        Build(p);
+        SBranchLodRecord& r = p->m_sLod0;
+        const SpineVertexList& spine = r.m_vSpine;
+        ASSERT_GT(spine.size(), 4u);
+        const size_t j = 2;
+        const SSpineVertex& sv = spine[j];
+        const int n = sv.m_nRingCount;
+        ASSERT_GE(n, 4);
+        std::vector<CSkinVertex> vVertices(r.m_cSkin.m_pVertices, r.m_cSkin.m_pVertices + r.m_cSkin.m_uiNumVertices);
+        // Vertex 1's ring neighbours at one point.
+        vVertices[static_cast<size_t>(sv.m_nRingStart + 2)].m_vPosition = vVertices[static_cast<size_t>(sv.m_nRingStart)].m_vPosition;
+        if (bExtraVertex)
+            vVertices.emplace_back();
+        r.m_cSkin.CopyVertices(vVertices);
+        p->ComputeSkinFrames(r);
+
+        const CSkinVertex* ring = r.m_cSkin.m_pVertices + sv.m_nRingStart;
+        const CSkinVertex* next = r.m_cSkin.m_pVertices + spine[j + 1].m_nRingStart;
+        const CSkinVertex* prev = r.m_cSkin.m_pVertices + spine[j - 1].m_nRingStart;
+        const float s = p->GetFloatValue(LIGHT_SEAM_REDUCTION);
+        const float f = sv.m_fLength / spine.back().m_fLength;
+        const float w = (s * f + 1.0f - s) * p->CurveSampler(LIGHT_SEAM_REDUCTION).SampleInLine(f);
+        const LumVector3 spineDirection = (spine[j + 1].m_vecPosition - spine[j - 1].m_vecPosition).Normalized();
+        const LumVector3 fallback = (ring[0].m_vPosition - sv.m_vecPosition).Normalized();
+        for (int i = 0; i < n; ++i)
+        {
+            const bool bSeam = i == 0 || i == n - 1;
+            const SkinFrames::SFrameInput in = {
+                ring[bSeam ? 1 : i + 1].m_vPosition - ring[bSeam ? n - 2 : i - 1].m_vPosition,
+                next[i].m_vPosition - prev[i].m_vPosition};
+            if (i == 1)
+                ASSERT_EQ(in.tangent, LumVector3{});
+            const SkinFrames::SFrameOutput expected = SkinFrames::SkinFrame(in, fallback, spineDirection, w, p->m_bFlipped);
+            for (int k = 0; k < 3; ++k)
+            {
+                ASSERT_TRUE(SameBits((&ring[i].m_vNormal.x)[k], (&expected.normal.x)[k])) << i;
+                ASSERT_TRUE(SameBits((&ring[i].m_vBinormal.x)[k], (&expected.binormal.x)[k])) << i;
+                ASSERT_TRUE(SameBits((&ring[i].m_vTangent.x)[k], (&expected.tangent.x)[k])) << i;
             }
         }
     }
