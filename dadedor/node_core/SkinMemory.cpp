@@ -1,5 +1,6 @@
 #include "dadedor/node_core/SkinMemory.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
@@ -223,7 +224,12 @@ SKeptBlocks& KeptBlocks()
     return *s_pKept;
 }
 
-constexpr size_t kMostKeptBytes = size_t(256) << 20;
+// Kept bytes: at most 256 MiB and a quarter of the skin memory limit, so that a process given
+// little memory leaves what it freed to its other allocations.
+size_t MostKeptBytes()
+{
+    return std::min(size_t(256) << 20, s_uLimit.load(std::memory_order_relaxed) / 4);
+}
 // A kept block serves a request of up to a quarter fewer bytes.
 size_t MostUsableFor(size_t nBytes)
 {
@@ -272,7 +278,7 @@ bool KeepBlock(void* pBlock)
     if (uUsable < sizeof(void*))
         return false;
     std::lock_guard<std::mutex> lock(kept.m_mutex);
-    if (!kept.m_bKeep || kept.m_uBytes + uUsable > kMostKeptBytes)
+    if (!kept.m_bKeep || kept.m_uBytes + uUsable > MostKeptBytes())
         return false;
     void*& pFirst = kept.m_mapFirst[uUsable];
     std::memcpy(pBlock, &pFirst, sizeof(pFirst));

@@ -27,11 +27,12 @@ size_t GetSkinMemoryInUse();
 void* TakeSkinMemory(size_t nBytes, bool bZero);
 // Frees a block of TakeSkinMemory (null: nothing) and uncounts its nBytes.
 void GiveSkinMemory(void* pBlock, size_t nBytes);
-// With bKeep, blocks that GiveSkinMemory frees are kept (up to 256 MiB) for TakeSkinMemory of
-// any thread, which takes one whose size fits before it allocates: a model computed after
-// another was closed reuses its pages, whichever threads build which skins. Off by default;
-// turning it off frees the kept blocks, and ReturnFreePages frees them too. Contents of a kept
-// block are those of the skin it served (zeroed when the taker asks for zeroes).
+// With bKeep, blocks that GiveSkinMemory frees are kept (up to 256 MiB and a quarter of the
+// limit) for TakeSkinMemory of any thread, which takes one whose size fits before it allocates:
+// a model computed after another was closed reuses its pages, whichever threads build which
+// skins. Off by default; turning it off frees the kept blocks, and ReturnFreePages frees them
+// too. Contents of a kept block are those of the skin it served (zeroed when the taker asks for
+// zeroes).
 void KeepFreedSkinMemory(bool bKeep);
 // Bytes of the blocks kept now.
 size_t GetKeptSkinMemory();
