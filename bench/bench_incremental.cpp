@@ -16,7 +16,9 @@
 //   median over the children of the first compute against the median of their recomputes, all at
 //   N threads, in wall time; "cpu of full" the same in processor time (of all threads), which a
 //   busy machine disturbs less; "kernel" the part of the first compute's processor time spent in
-//   the kernel (page faults, mostly).
+//   the kernel (page faults, mostly); "MB new" the new pages of that first compute and "MB next"
+//   those of the first compute of a second tree that each child builds after closing the first
+//   (as a user opens another model), which should reuse the closed tree's pages.
 // The others at the current OpenMP thread count. Each edit checks that the edited generator's branches
 // built their skins again and that the edited tree is the one a full recompute gives.
 #include <benchmark/benchmark.h>
@@ -371,7 +373,8 @@ void BM_FirstComputeReused(benchmark::State& state) { FirstComputes(state, false
 
 // The child's side of BM_FirstComputeFresh: the tree built and computed once in this new process
 // at nThreads threads, then recomputed three times; prints the first compute's seconds, the
-// median recompute's seconds and the bytes of new pages the first compute took.
+// median recompute's seconds and the bytes of new pages the first compute took; then closes the
+// tree and builds and computes another, and prints the bytes of new pages that one took.
 constexpr const char* kFreshChildFlag = "--first_compute_child=";
 
 int FreshFirstComputeChild(int nThreads)
@@ -379,7 +382,8 @@ int FreshFirstComputeChild(int nThreads)
     ConfigureComputeMemory();
     App();
     omp_set_num_threads(std::max(1, nThreads));
-    CTreeDocument document;
+    auto pDocument = std::make_unique<CTreeDocument>();
+    CTreeDocument& document = *pDocument;
     const long nFaultsBefore = MinorFaults();
     const double dKernelBefore = ProcessorSeconds(true);
     const double dProcessorBefore = ProcessorSeconds(false);
@@ -400,9 +404,16 @@ int FreshFirstComputeChild(int nThreads)
     }
     std::sort(adFull, adFull + 3);
     std::sort(adFullProcessor, adFullProcessor + 3);
-    std::printf("%.9f %.9f %.0f %.9f %.9f %.9f\n", dFirst, adFull[1],
-                static_cast<double>(nFaults) * static_cast<double>(sysconf(_SC_PAGESIZE)), dKernel, dProcessor,
-                adFullProcessor[1]);
+    // Another tree built and computed after this one is closed, as a user opens the next model.
+    pDocument.reset();
+    CTreeDocument next;
+    const long nNextBefore = MinorFaults();
+    if (!SampleModels::BuildSample(next, kReferenceShape))
+        return 1;
+    const long nNextFaults = MinorFaults() - nNextBefore;
+    const double dPage = static_cast<double>(sysconf(_SC_PAGESIZE));
+    std::printf("%.9f %.9f %.0f %.9f %.9f %.9f %.0f\n", dFirst, adFull[1], static_cast<double>(nFaults) * dPage,
+                dKernel, dProcessor, adFullProcessor[1], static_cast<double>(nNextFaults) * dPage);
     return 0;
 }
 
@@ -413,6 +424,7 @@ struct SFreshRun
     double m_dBytes = 0.0;                                  // new pages of the first compute
     double m_dKernel = 0.0;                                 // the first compute's kernel seconds
     double m_dFirstProcessor = 0.0, m_dFullProcessor = 0.0; // processor seconds
+    double m_dNextBytes = 0.0;                              // new pages of the next tree's first compute
 };
 
 bool RunFreshChild(int nThreads, SFreshRun& run)
@@ -447,8 +459,8 @@ bool RunFreshChild(int nThreads, SFreshRun& run)
     int nStatus = 0;
     if (waitpid(pid, &nStatus, 0) != pid || !WIFEXITED(nStatus) || WEXITSTATUS(nStatus) != 0)
         return false;
-    return std::sscanf(text.c_str(), "%lf %lf %lf %lf %lf %lf", &run.m_dFirst, &run.m_dFull, &run.m_dBytes,
-                       &run.m_dKernel, &run.m_dFirstProcessor, &run.m_dFullProcessor) == 6 &&
+    return std::sscanf(text.c_str(), "%lf %lf %lf %lf %lf %lf %lf", &run.m_dFirst, &run.m_dFull, &run.m_dBytes,
+                       &run.m_dKernel, &run.m_dFirstProcessor, &run.m_dFullProcessor, &run.m_dNextBytes) == 7 &&
            run.m_dFull > 0.0 && run.m_dFullProcessor > 0.0;
 }
 
@@ -462,7 +474,7 @@ void BM_FirstComputeFresh(benchmark::State& state)
 {
     const int nThreads = static_cast<int>(state.range(0));
     std::vector<double> vRatios, vProcessorRatios;
-    double dBytes = 0.0, dKernelShare = 0.0;
+    double dBytes = 0.0, dKernelShare = 0.0, dNextBytes = 0.0;
     for (auto _ : state)
     {
         SFreshRun run;
@@ -475,11 +487,13 @@ void BM_FirstComputeFresh(benchmark::State& state)
         vRatios.push_back(run.m_dFirst / run.m_dFull);
         vProcessorRatios.push_back(run.m_dFirstProcessor / run.m_dFullProcessor);
         dBytes += run.m_dBytes;
+        dNextBytes += run.m_dNextBytes;
         dKernelShare += run.m_dKernel / std::max(run.m_dFirstProcessor, 1e-9);
     }
     state.counters["of full"] = Median(vRatios);
     state.counters["cpu of full"] = Median(vProcessorRatios);
     state.counters["MB new"] = benchmark::Counter(dBytes / 1e6, benchmark::Counter::kAvgIterations);
+    state.counters["MB next"] = benchmark::Counter(dNextBytes / 1e6, benchmark::Counter::kAvgIterations);
     state.counters["kernel"] = benchmark::Counter(dKernelShare, benchmark::Counter::kAvgIterations);
 }
 

@@ -1,8 +1,11 @@
 #include "dadedor/node_core/SkinMemory.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <map>
 #include <mutex>
 
 #include <malloc.h>
@@ -200,9 +203,138 @@ void PopulateNewBlock(const void* pBlock, size_t nBytes)
 }
 }  // namespace
 
+namespace
+{
+// Freed skin blocks kept for the next skins, which any thread may take: the allocator's heaps
+// are per thread, and a thread that builds more skins of the next model than of the closed one
+// would otherwise take new pages while the closed model's pages lie free in the other threads'
+// heaps. Blocks by usable size; a kept block's first word links the next of its size.
+struct SKeptBlocks
+{
+    std::mutex m_mutex;
+    std::map<size_t, void*> m_mapFirst;
+    size_t m_uBytes = 0;
+    bool m_bKeep = false;
+};
+
+SKeptBlocks& KeptBlocks()
+{
+    // Never destroyed: skins of static objects are freed after the statics of this file.
+    static SKeptBlocks* s_pKept = new SKeptBlocks;
+    return *s_pKept;
+}
+
+// Kept bytes: at most 256 MiB and a quarter of the skin memory limit, so that a process given
+// little memory leaves what it freed to its other allocations.
+size_t MostKeptBytes()
+{
+    return std::min(size_t(256) << 20, s_uLimit.load(std::memory_order_relaxed) / 4);
+}
+// A kept block serves a request of up to a quarter fewer bytes.
+size_t MostUsableFor(size_t nBytes)
+{
+    return nBytes + nBytes / 4;
+}
+
+// Unlinks the first block of it; the lock held.
+void* UnlinkFirst(SKeptBlocks& kept, std::map<size_t, void*>::iterator it)
+{
+    void* pBlock = it->second;
+    void* pNext = nullptr;
+    std::memcpy(&pNext, pBlock, sizeof(pNext));
+    kept.m_uBytes -= it->first;
+    if (pNext != nullptr)
+        it->second = pNext;
+    else
+        kept.m_mapFirst.erase(it);
+    return pBlock;
+}
+
+// A kept block for nBytes, or null. A miss hands the kept block next below that size to the
+// allocator, so that blocks of sizes no longer asked for do not pile up while skins grow.
+void* TakeKeptBlock(size_t nBytes)
+{
+    SKeptBlocks& kept = KeptBlocks();
+    void* pStale = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(kept.m_mutex);
+        if (kept.m_mapFirst.empty())
+            return nullptr;
+        auto it = kept.m_mapFirst.lower_bound(nBytes);
+        if (it != kept.m_mapFirst.end() && it->first <= MostUsableFor(nBytes))
+            return UnlinkFirst(kept, it);
+        if (it != kept.m_mapFirst.begin())
+            pStale = UnlinkFirst(kept, std::prev(it));
+    }
+    std::free(pStale);
+    return nullptr;
+}
+
+// Keeps a freed block; false when it is not kept (keeping off, or the kept bytes at their most).
+bool KeepBlock(void* pBlock)
+{
+    SKeptBlocks& kept = KeptBlocks();
+    const size_t uUsable = malloc_usable_size(pBlock);
+    if (uUsable < sizeof(void*))
+        return false;
+    std::lock_guard<std::mutex> lock(kept.m_mutex);
+    if (!kept.m_bKeep || kept.m_uBytes + uUsable > MostKeptBytes())
+        return false;
+    void*& pFirst = kept.m_mapFirst[uUsable];
+    std::memcpy(pBlock, &pFirst, sizeof(pFirst));
+    pFirst = pBlock;
+    kept.m_uBytes += uUsable;
+    return true;
+}
+
+// Frees every kept block.
+void FreeKeptBlocks()
+{
+    SKeptBlocks& kept = KeptBlocks();
+    std::map<size_t, void*> mapFirst;
+    {
+        std::lock_guard<std::mutex> lock(kept.m_mutex);
+        mapFirst.swap(kept.m_mapFirst);
+        kept.m_uBytes = 0;
+    }
+    for (const auto& [uUsable, pFirst] : mapFirst)
+        for (void* pBlock = pFirst; pBlock != nullptr;)
+        {
+            void* pNext = nullptr;
+            std::memcpy(&pNext, pBlock, sizeof(pNext));
+            std::free(pBlock);
+            pBlock = pNext;
+        }
+}
+}  // namespace
+
+void KeepFreedSkinMemory(bool bKeep)
+{
+    SKeptBlocks& kept = KeptBlocks();
+    {
+        std::lock_guard<std::mutex> lock(kept.m_mutex);
+        kept.m_bKeep = bKeep;
+    }
+    if (!bKeep)
+        FreeKeptBlocks();
+}
+
+size_t GetKeptSkinMemory()
+{
+    SKeptBlocks& kept = KeptBlocks();
+    std::lock_guard<std::mutex> lock(kept.m_mutex);
+    return kept.m_uBytes;
+}
+
 void* TakeSkinMemory(size_t nBytes, bool bZero)
 {
     CountSkinMemory(nBytes);
+    if (void* pKept = TakeKeptBlock(nBytes))
+    {
+        if (bZero)
+            std::memset(pKept, 0, nBytes);
+        return pKept;
+    }
     void* pBlock = bZero ? std::calloc(nBytes, 1) : std::malloc(nBytes);
     if (pBlock == nullptr)
     {
@@ -217,12 +349,14 @@ void GiveSkinMemory(void* pBlock, size_t nBytes)
 {
     if (pBlock == nullptr)
         return;
-    std::free(pBlock);
+    if (!KeepBlock(pBlock))
+        std::free(pBlock);
     s_uInUse.fetch_sub(nBytes, std::memory_order_relaxed);
 }
 
 void ReturnFreePages()
 {
+    FreeKeptBlocks();
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
     malloc_trim(0);
 #endif

@@ -27,6 +27,15 @@ size_t GetSkinMemoryInUse();
 void* TakeSkinMemory(size_t nBytes, bool bZero);
 // Frees a block of TakeSkinMemory (null: nothing) and uncounts its nBytes.
 void GiveSkinMemory(void* pBlock, size_t nBytes);
+// With bKeep, blocks that GiveSkinMemory frees are kept (up to 256 MiB and a quarter of the
+// limit) for TakeSkinMemory of any thread, which takes one whose size fits before it allocates:
+// a model computed after another was closed reuses its pages, whichever threads build which
+// skins. Off by default; turning it off frees the kept blocks, and ReturnFreePages frees them
+// too. Contents of a kept block are those of the skin it served (zeroed when the taker asks for
+// zeroes).
+void KeepFreedSkinMemory(bool bKeep);
+// Bytes of the blocks kept now.
+size_t GetKeptSkinMemory();
 // The same for blocks that live until the model goes (packed skins): they come from slabs of
 // their own, mapped apart from the allocator's heaps, and a slab goes back to the system as
 // soon as its last block is freed. Blocks of such a model's nodes lie between the nodes' other
@@ -35,9 +44,10 @@ void* TakeLastingSkinMemory(size_t nBytes);
 void GiveLastingSkinMemory(void* pBlock, size_t nBytes);
 // Bytes that the slabs of lasting blocks map now.
 size_t GetLastingSkinMemoryMapped();
-// Hands the whole free pages of the allocator's heaps back to the system: for a process whose
-// skins are freed for good while it goes on allocating (a command-line export frees the model's
-// meshes as it copies them). The freed blocks lie between live ones, where the allocator would
-// otherwise keep their pages. Costs a walk over the free blocks. Nothing under the address and
-// thread sanitizers, whose allocators are not the C library's: there is nothing of ours to trim.
+// Frees the kept blocks and hands the whole free pages of the allocator's heaps back to the
+// system: for a process whose skins are freed for good while it goes on allocating (a
+// command-line export frees the model's meshes as it copies them). The freed blocks lie between
+// live ones, where the allocator would otherwise keep their pages. Costs a walk over the free
+// blocks. No trim under the address and thread sanitizers, whose allocators are not the C
+// library's: there is nothing of ours to trim.
 void ReturnFreePages();

@@ -40,17 +40,20 @@ void ConfigureComputeMemory()
         mallopt(M_TOP_PAD, kComputeTopPad);
         mallopt(M_MMAP_THRESHOLD, 32 << 20);
         SetSkinMemoryLimit(DefaultSkinMemoryLimit());
+        KeepFreedSkinMemory(true);
     });
 }
 
 CFreedMemoryReturnScope::CFreedMemoryReturnScope()
 {
     mallopt(M_TOP_PAD, 0);
+    KeepFreedSkinMemory(false);
 }
 
 CFreedMemoryReturnScope::~CFreedMemoryReturnScope()
 {
     mallopt(M_TOP_PAD, kComputeTopPad);
+    KeepFreedSkinMemory(true);
 }
 
 int ThreadsTheProcessCanStart(int nWanted)

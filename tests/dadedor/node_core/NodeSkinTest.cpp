@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <thread>
 #include <utility>
@@ -12,6 +13,7 @@
 
 #include "dadedor/node_core/NodeSkin.h"
 #include "dadedor/node_core/Octree.h"
+#include "dadedor/node_core/SkinMemory.h"
 #include "tests/dadedor/node_core/SkinTestMeshes.h"
 #include "tests/support/TestFixtures.h"
 
@@ -113,6 +115,69 @@ TEST_F(NodeSkinTest, NewVertexBlocksHaveTheirPages)
     for (size_t k = 0; k < vPages.size(); ++k)
         EXPECT_EQ(vPages[k].second, vPages[k].first) << "skin " << k;
 #endif
+}
+
+// With keeping on, the vertex block a skin freed on another thread is the block the next skin
+// of about its size takes (zeroed when its reserve zeroes); a much smaller skin takes a block of
+// its own. Turning keeping off and handing free pages back free the kept blocks; the bytes in
+// use count live skins only.
+TEST_F(NodeSkinTest, FreedBlocksServeTheNextSkinsOfAnyThread)
+{
+    struct SCase
+    {
+        const char* m_pszWhat;
+        uint32_t m_uiVertices;
+        bool m_bZero;
+        bool m_bSameBlock;
+    };
+    const SCase aCases[] = {{"the same size, zeroed", 1000, true, true},
+                            {"a little smaller, overwritten", 900, false, true},
+                            {"a quarter of it", 250, false, false}};
+    const size_t uInUse = GetSkinMemoryInUse();
+    KeepFreedSkinMemory(true);
+    for (const SCase& c : aCases)
+    {
+        SCOPED_TRACE(c.m_pszWhat);
+        const void* pFreed = nullptr;
+        std::thread([&pFreed] {
+            CNodeSkin skin;
+            skin.ReserveVerticesForOverwrite(1000);
+            std::memset(static_cast<void*>(skin.m_pVertices), 0xAB, sizeof(CSkinVertex) * 1000);
+            std::memset(static_cast<void*>(skin.m_pSideRecords), 0xAB, sizeof(CSkinSideRecord) * 1000);
+            pFreed = skin.m_pVertices;
+        }).join();
+        EXPECT_GE(GetKeptSkinMemory(), 1000 * (sizeof(CSkinVertex) + sizeof(CSkinSideRecord)));
+        EXPECT_EQ(GetSkinMemoryInUse(), uInUse);
+        CNodeSkin next;
+        if (c.m_bZero)
+            next.ReserveVertices(c.m_uiVertices);
+        else
+            next.ReserveVerticesForOverwrite(c.m_uiVertices);
+        EXPECT_EQ(next.m_pVertices == pFreed, c.m_bSameBlock);
+        EXPECT_GE(GetSkinMemoryInUse(), uInUse + c.m_uiVertices * sizeof(CSkinVertex));
+        if (c.m_bZero)
+        {
+            const auto* pBytes = reinterpret_cast<const unsigned char*>(next.m_pVertices);
+            const auto* pEnd = reinterpret_cast<const unsigned char*>(next.m_pSideRecords + c.m_uiVertices);
+            EXPECT_TRUE(std::all_of(pBytes, pEnd, [](unsigned char b) { return b == 0; }));
+        }
+    }
+    EXPECT_EQ(GetSkinMemoryInUse(), uInUse);
+    EXPECT_GT(GetKeptSkinMemory(), 0u);
+    ReturnFreePages();
+    EXPECT_EQ(GetKeptSkinMemory(), 0u);
+    {
+        CNodeSkin skin;
+        skin.ReserveIndices(5000);
+    }
+    EXPECT_GE(GetKeptSkinMemory(), 5000 * sizeof(uint32_t));
+    KeepFreedSkinMemory(false);
+    EXPECT_EQ(GetKeptSkinMemory(), 0u);
+    {
+        CNodeSkin skin;
+        skin.ReserveIndices(5000);
+    }
+    EXPECT_EQ(GetKeptSkinMemory(), 0u);
 }
 
 TEST_F(NodeSkinTest, AssignCopiesDataNotSearchStructures)
