@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "lumcommon_source/LumAngle.h"
+#include "lumcommon_source/LumMatrixKernels.h"
+#include "lumcommon_source/LumMatrixLanes.h"
 #include "lumcommon_source/LumNumberText.h"
 
 float AngleBetween(const LumVector3& a, const LumVector3& b)
@@ -25,6 +27,14 @@ float AngleBetween(const LumVector3& a, const LumVector3& b)
 LumMatrix3 AxisRotation(const LumVector3& vecAxis, float fAngle)
 {
     LumMatrix3 m;
+    if (vecAxis.x == 0.0f && vecAxis.y == 0.0f && vecAxis.z == 0.0f)
+        return m;
+    // The turn applied to the identity: on finite rows the product only adds +0 to each entry.
+    float afRows[3][3];
+    LumMatrixKernels::RotationRows(vecAxis.x, vecAxis.y, vecAxis.z, fAngle, afRows);
+    LumMatrix3 rotation = LumMatrix3::FromArray(&afRows[0][0]);
+    if (LumMatrixLanes::AddZeroIfFinite(rotation))
+        return rotation;
     m.RotateAxisAngle(vecAxis, fAngle);
     return m;
 }
