@@ -126,14 +126,17 @@ void CBranchNode::BuildSpine(SBranchLodRecord& record, float fLodFraction)
         // The resampled frames are blended first and orthonormalised four at a time after.
         const size_t nBlendedFirst = spine.size() + 1;
         const float fSpan = static_cast<float>(Z - d);
-        for (size_t k = 0; k < vList.size(); ++k)
+        const float* const pList = vList.data();
+        const size_t nList = vList.size();
+        const SBranchSpineSample* const pSamples = m_vSpineSamples.data();
+        for (size_t k = 0; k < nList; ++k)
         {
             if (k == 0)
             {
                 spine.push_back(first);
                 continue;
             }
-            const float K = vList[k];
+            const float K = pList[k];
             const int F = std::min(std::max(LumSaturateInt(fSpan * K + static_cast<float>(d)), d), Z);
             const int G = std::min(F + 1, Z);
             float B = 1.0f;
@@ -143,8 +146,8 @@ void CBranchNode::BuildSpine(SBranchLodRecord& record, float fLodFraction)
                 const float g = static_cast<float>(G - d) / fSpan;
                 B = (K - h) / (g - h);
             }
-            const SBranchSpineSample& a = m_vSpineSamples[F];
-            const SBranchSpineSample& b = m_vSpineSamples[G];
+            const SBranchSpineSample& a = pSamples[F];
+            const SBranchSpineSample& b = pSamples[G];
             // Built where it is kept (the spine's room is reserved above).
             SSpineVertex& v = spine.emplace_back();
             BlendSpineSamples(a, b, B, v.m_matFrame, v.m_vecPosition);
