@@ -2,6 +2,8 @@
 // "Physics:Bones" distribution, and the bone a point along the branch is bound to.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "dadedor/branch/BranchNode.h"
 #include "dadedor/node_core/NodeBones.h"
@@ -62,34 +64,44 @@ constexpr uint8_t kBonesChain = 2;  // record 0 holds the shaped chain
 uint64_t CBranchNode::BonesKey() const
 {
     const SBranchLodRecord& record = m_sLod0;
-    uint64_t h = 0xB0E5ull;
+    const SpineVertexList& spine = record.m_vSpine;
+    // A head of the bone values, the skin flags, the size, the lengths and the spine's count,
+    // then per spine sample the position, parameter and radius; hashed in runs of a few samples,
+    // the head in front of the first.
+    constexpr size_t kHead = 12;
+    constexpr size_t kRun = 16;
+    uint32_t auWords[kHead + 5 * kRun];
     const uint32_t auValues[] = {m_aValues[kBones].GetRawValue(),        m_aValues[kBoneStyle].GetRawValue(),
                                  m_aValues[kDensity].GetRawValue(),      m_aValues[kRadiusScalar].GetRawValue(),
                                  m_aValues[kLengthScalar].GetRawValue(), record.m_ucFlags,
                                  record.m_cSkin.m_uiNumIndices};
-    h = HashValue(h, auValues);
     const float afNumbers[] = {GetSizeScalar(), m_fSpineLength, record.m_fLength};
-    h = HashValue(h, afNumbers);
-    // Per spine sample the position, parameter and radius, in runs of a few samples.
-    constexpr size_t kRun = 16;
-    float afRun[5 * kRun];
-    const SpineVertexList& spine = record.m_vSpine;
-    for (size_t i = 0; i < spine.size(); i += kRun)
+    const uint64_t uCount = spine.size();
+    static_assert(sizeof auValues + sizeof afNumbers + sizeof uCount == kHead * sizeof(uint32_t), "the head's words");
+    std::memcpy(auWords, auValues, sizeof auValues);
+    std::memcpy(auWords + 7, afNumbers, sizeof afNumbers);
+    std::memcpy(auWords + 10, &uCount, sizeof uCount);
+    uint64_t h = 0xB0E5ull;
+    size_t nWords = kHead;
+    const SSpineVertex* const pSpine = spine.data();
+    const size_t nSpine = spine.size();
+    for (size_t i = 0; i < nSpine; i += kRun)
     {
-        const size_t n = std::min(kRun, spine.size() - i);
-        for (size_t k = 0; k < n; ++k)
+        const size_t n = std::min(kRun, nSpine - i);
+        uint32_t* p = auWords + nWords;
+        for (size_t k = 0; k < n; ++k, p += 5)
         {
-            const SSpineVertex& v = spine[i + k];
-            float* p = afRun + 5 * k;
-            p[0] = v.m_vecPosition.x;
-            p[1] = v.m_vecPosition.y;
-            p[2] = v.m_vecPosition.z;
-            p[3] = v.m_fParameter;
-            p[4] = v.m_fRadius;
+            const SSpineVertex& v = pSpine[i + k];
+            std::memcpy(p, &v.m_vecPosition, 3 * sizeof(float));
+            std::memcpy(p + 3, &v.m_fParameter, sizeof(float));
+            std::memcpy(p + 4, &v.m_fRadius, sizeof(float));
         }
-        h = HashBytes(h, afRun, 5 * n * sizeof(float));
+        h = HashBytes(h, auWords, (nWords + 5 * n) * sizeof(uint32_t));
+        nWords = 0;
     }
-    return HashValue(h, spine.size());
+    if (nWords != 0)
+        h = HashBytes(h, auWords, nWords * sizeof(uint32_t));
+    return h;
 }
 
 void CBranchNode::PrepareBones()
@@ -193,13 +205,24 @@ void CBranchNode::PrepareBones()
         CBone bone;
         bone.SetEnds(spine[s].m_vecPosition, spine[e].m_vecPosition);
         float fMass = 0.0f;
-        for (size_t j = s + 1; j <= e; ++j)
+        if (bFlatDensity && bFlatRadius)
         {
-            const float t = spine[j - 1].m_fParameter;
-            const float r = 0.5f * (spine[j - 1].m_fRadius + spine[j].m_fRadius) * radius(t) * fRadiusScalar;
-            fMass += density(t) * fDensity * kPi * r * r *
-                     (spine[j].m_vecPosition - spine[j - 1].m_vecPosition).Length();
+            // The same products with the flat values: the density's leading factors once.
+            const float fDensityPi = fFlatDensity * fDensity * kPi;
+            for (size_t j = s + 1; j <= e; ++j)
+            {
+                const float r = 0.5f * (spine[j - 1].m_fRadius + spine[j].m_fRadius) * fFlatRadius * fRadiusScalar;
+                fMass += fDensityPi * r * r * (spine[j].m_vecPosition - spine[j - 1].m_vecPosition).Length();
+            }
         }
+        else
+            for (size_t j = s + 1; j <= e; ++j)
+            {
+                const float t = spine[j - 1].m_fParameter;
+                const float r = 0.5f * (spine[j - 1].m_fRadius + spine[j].m_fRadius) * radius(t) * fRadiusScalar;
+                fMass += density(t) * fDensity * kPi * r * r *
+                         (spine[j].m_vecPosition - spine[j - 1].m_vecPosition).Length();
+            }
         bone.m_fMass = fMass > 0.0001f ? fMass : 0.0001f;
         float fRadius = std::max(spine[s].m_fRadius, spine[e].m_fRadius);
         if (fRadius == 0.0f)

@@ -9,6 +9,7 @@
 // axes (LumMatrix3::Rotate*).
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #if defined(__SSE2__)
 #include <xmmintrin.h>
 #endif
@@ -59,19 +60,20 @@ void FillSettledSteps(SpineSampleList& vSamples, const LumMatrix3& F, LumVector3
 #if defined(__SSE2__)
     if (!bGroundPruning)
     {
-        // Without the ground test the positions run in one register, lane by lane the
-        // sums of P + step.
-        __m128 p4 = _mm_setr_ps(P.x, P.y, P.z, 0.0f);
-        const __m128 step4 = _mm_setr_ps(step.x, step.y, step.z, 0.0f);
+        // Without the ground test the frame's last word and the position run in one register
+        // (the sums of P + step lane by lane, the frame word put back after each), stored whole.
+        static_assert(offsetof(SBranchSpineSample, m_vecPosition) == 9 * sizeof(float), "the position follows the frame");
+        const __m128 last4 = _mm_set_ss(F.m_af[8]);
+        __m128 q4 = _mm_setr_ps(F.m_af[8], P.x, P.y, P.z);
+        const __m128 step4 = _mm_setr_ps(0.0f, step.x, step.y, step.z);
         for (; i < n; ++i, ++pSample)
         {
-            _mm_storel_pi(reinterpret_cast<__m64*>(&pSample->m_vecPosition.x), p4);
-            _mm_store_ss(&pSample->m_vecPosition.z, _mm_movehl_ps(p4, p4));
-            p4 = _mm_add_ps(p4, step4);
+            _mm_storeu_ps(&pSample->m_matFrame.m_af[8], q4);
+            q4 = _mm_move_ss(_mm_add_ps(q4, step4), last4);
         }
-        float afP[4];
-        _mm_storeu_ps(afP, p4);
-        P = LumVector3{afP[0], afP[1], afP[2]};
+        float afQ[4];
+        _mm_storeu_ps(afQ, q4);
+        P = LumVector3{afQ[1], afQ[2], afQ[3]};
         return;
     }
 #endif

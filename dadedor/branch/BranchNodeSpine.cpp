@@ -119,25 +119,24 @@ void CBranchNode::BuildSpine(SBranchLodRecord& record, float fLodFraction)
             const int nCount = fLodFraction > 0.0f ? 2 : n;
             spine.reserve(static_cast<size_t>(nCount) + vList.size());
             for (int j = 0; j < nCount; ++j)
-            {
-                SSpineVertex v = first;
-                v.m_vecPosition = pWeld->m_vecCentre +
-                                  (first.m_vecPosition - pWeld->m_vecCentre) * (static_cast<float>(j) / nCount);
-                spine.push_back(v);
-            }
+                spine.emplace_back(first).m_vecPosition =
+                    pWeld->m_vecCentre + (first.m_vecPosition - pWeld->m_vecCentre) * (static_cast<float>(j) / nCount);
         }
         spine.reserve(spine.size() + vList.size());
         // The resampled frames are blended first and orthonormalised four at a time after.
         const size_t nBlendedFirst = spine.size() + 1;
         const float fSpan = static_cast<float>(Z - d);
-        for (size_t k = 0; k < vList.size(); ++k)
+        const float* const pList = vList.data();
+        const size_t nList = vList.size();
+        const SBranchSpineSample* const pSamples = m_vSpineSamples.data();
+        for (size_t k = 0; k < nList; ++k)
         {
             if (k == 0)
             {
                 spine.push_back(first);
                 continue;
             }
-            const float K = vList[k];
+            const float K = pList[k];
             const int F = std::min(std::max(LumSaturateInt(fSpan * K + static_cast<float>(d)), d), Z);
             const int G = std::min(F + 1, Z);
             float B = 1.0f;
@@ -147,33 +146,37 @@ void CBranchNode::BuildSpine(SBranchLodRecord& record, float fLodFraction)
                 const float g = static_cast<float>(G - d) / fSpan;
                 B = (K - h) / (g - h);
             }
-            const SBranchSpineSample& a = m_vSpineSamples[F];
-            const SBranchSpineSample& b = m_vSpineSamples[G];
+            const SBranchSpineSample& a = pSamples[F];
+            const SBranchSpineSample& b = pSamples[G];
             // Built where it is kept (the spine's room is reserved above).
             SSpineVertex& v = spine.emplace_back();
             BlendSpineSamples(a, b, B, v.m_matFrame, v.m_vecPosition);
         }
+        SSpineVertex* const pSpine = spine.data();
+        const size_t nSpine = spine.size();
         size_t q = nBlendedFirst;
-        for (; q + 4 <= spine.size(); q += 4)
+        for (; q + 4 <= nSpine; q += 4)
         {
-            LumMatrix3* const apFrames[4] = {&spine[q].m_matFrame, &spine[q + 1].m_matFrame, &spine[q + 2].m_matFrame,
-                                             &spine[q + 3].m_matFrame};
+            LumMatrix3* const apFrames[4] = {&pSpine[q].m_matFrame, &pSpine[q + 1].m_matFrame,
+                                             &pSpine[q + 2].m_matFrame, &pSpine[q + 3].m_matFrame};
             LumMatrixLanes::Orthonormalize4(apFrames);
         }
-        for (; q < spine.size(); ++q)
-            spine[q].m_matFrame.Orthonormalize();
+        for (; q < nSpine; ++q)
+            pSpine[q].m_matFrame.Orthonormalize();
         static_assert(offsetof(SSpineVertex, m_vecPosition) == offsetof(SSpineVertex, m_afWind) + 12 * sizeof(float),
                       "the position follows the wind words");
         CPointBox points{box};
-        for (size_t j = 0; j < spine.size(); ++j)
+        float fLength = 0.0f;
+        for (size_t j = 0; j < nSpine; ++j)
         {
             if (j > 0)
             {
-                record.m_fLength += (spine[j].m_vecPosition - spine[j - 1].m_vecPosition).Length();
-                spine[j].m_fLength = record.m_fLength;
+                fLength += (pSpine[j].m_vecPosition - pSpine[j - 1].m_vecPosition).Length();
+                pSpine[j].m_fLength = fLength;
             }
-            points.IncludeWords123(&spine[j].m_afWind[11]);
+            points.IncludeWords123(&pSpine[j].m_afWind[11]);
         }
+        record.m_fLength = fLength;
         if (bLod0)
             box = points.Box();
     }
@@ -181,14 +184,16 @@ void CBranchNode::BuildSpine(SBranchLodRecord& record, float fLodFraction)
     if (spine.size() >= 2)
     {
         const float T = m_bBroken ? m_fSpineLength : record.m_fLength;
-        for (SSpineVertex& v : spine)
-            v.m_fParameter = T != 0.0f ? v.m_fLength / T : 0.0f;
         const size_t n = spine.size();
+        SSpineVertex* const pSpine = spine.data();
+        // Each frame turns onto the chord through its neighbours (its own position at the ends).
         for (size_t j = 0; j < n; ++j)
         {
-            const LumVector3 from = spine[j == 0 ? 0 : j - 1].m_vecPosition;
-            const LumVector3 to = spine[j + 1 < n ? j + 1 : n - 1].m_vecPosition;
-            TurnZRowOnto(spine[j].m_matFrame, (to - from).Normalized());
+            SSpineVertex& v = pSpine[j];
+            v.m_fParameter = T != 0.0f ? v.m_fLength / T : 0.0f;
+            const LumVector3 from = pSpine[j == 0 ? 0 : j - 1].m_vecPosition;
+            const LumVector3 to = (j + 1 < n ? pSpine[j + 1] : v).m_vecPosition;
+            TurnZRowOnto(v.m_matFrame, (to - from).Normalized());
         }
         if (m_fCutPoint >= 0.0f && m_fCutPoint < m_fBreakPoint)
         {

@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "lumcommon_source/LumAngle.h"
+#include "lumcommon_source/LumMatrixKernels.h"
+#include "lumcommon_source/LumMatrixLanes.h"
 #include "lumcommon_source/LumNumberText.h"
 
 namespace {
@@ -64,6 +66,14 @@ bool AngleBetweenNoWider(const LumVector3& a1, const LumVector3& b1, const LumVe
 LumMatrix3 AxisRotation(const LumVector3& vecAxis, float fAngle)
 {
     LumMatrix3 m;
+    if (vecAxis.x == 0.0f && vecAxis.y == 0.0f && vecAxis.z == 0.0f)
+        return m;
+    // The turn applied to the identity: on finite rows the product only adds +0 to each entry.
+    float afRows[3][3];
+    LumMatrixKernels::RotationRows(vecAxis.x, vecAxis.y, vecAxis.z, fAngle, afRows);
+    LumMatrix3 rotation = LumMatrix3::FromArray(&afRows[0][0]);
+    if (LumMatrixLanes::AddZeroIfFinite(rotation))
+        return rotation;
     m.RotateAxisAngle(vecAxis, fAngle);
     return m;
 }

@@ -3,6 +3,9 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
 
 #include "dadedor/node_core/GeometryHelpers.h"
 #include "dadedor/branch/WindKeys.h"
@@ -56,6 +59,38 @@ TEST(GeometryHelpersTest, AngleComparisonsAgreeWithTheAngles)
                 EXPECT_EQ(AngleBetweenNoWider(a, V(1, 0, 0), b, c), AngleBetween(a, V(1, 0, 0)) <= AngleBetween(b, c))
                     << a.x << " " << a.y << " " << b.x << " " << b.y << " " << c.x << " " << c.y;
         }
+}
+
+// The turn about an axis is the identity turned by RotateAxisAngle, bit for bit: signed zeros,
+// zero axes and angles that make the rows NaN included.
+TEST(GeometryHelpersTest, AxisRotationMatchesTheTurnedIdentityBitForBit)
+{
+    const float fInf = std::numeric_limits<float>::infinity();
+    const float fNaN = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        LumVector3 axis;
+        float fAngle;
+    } cases[] = {
+        {V(0, 0, 1), 30.0f},        {V(-0.0f, 0, 1), -45.0f},   {V(0, -0.0f, -1), 180.0f},
+        {V(0.6f, 0.8f, 0), 90.0f},  {V(0.267f, -0.534f, 0.802f), 12.5f}, {V(1, 0, 0), 0.0f},
+        {V(-0.0f, -0.0f, 1), -0.0f}, {V(0, 0, 0), 40.0f},        {V(0, 1, 0), fInf},
+        {V(0, 1, 0), fNaN},         {V(fInf, 0, 0), 10.0f},      {V(1e30f, 1e30f, 0), 20.0f},
+    };
+    for (const Case& c : cases)
+    {
+        LumMatrix3 expected;
+        expected.RotateAxisAngle(c.axis, c.fAngle);
+        const LumMatrix3 actual = AxisRotation(c.axis, c.fAngle);
+        for (int i = 0; i < 9; ++i)
+        {
+            uint32_t a = 0, e = 0;
+            std::memcpy(&a, &actual.m_af[i], 4);
+            std::memcpy(&e, &expected.m_af[i], 4);
+            EXPECT_EQ(a, e) << "axis " << c.axis.x << " " << c.axis.y << " " << c.axis.z << " angle " << c.fAngle
+                            << " entry " << i;
+        }
+    }
 }
 
 TEST(GeometryHelpersTest, PointToSegmentClampsAtBothEnds)
