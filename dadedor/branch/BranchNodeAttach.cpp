@@ -345,17 +345,23 @@ void CBranchNode::FindRayRange(float fSearchLength, const std::array<int32_t, 3>
         return;
     float fHintLength = 0.0f;
     std::memcpy(&fHintLength, &(*pHint)[1], sizeof(float));
-    // The segments whose ends lie within the search length of the hint's length.
+    // From the first to the last segment whose ends lie within the search length of the hint's
+    // length: the first found from the front, the last from the back.
+    const float fLow = fHintLength - fSearchLength, fHigh = fHintLength + fSearchLength;
+    auto within = [&](size_t k) { return spine[k + 1].m_fLength >= fLow && spine[k].m_fLength <= fHigh; };
     size_t nFirst = spine.size(), nLast = 0;
     for (size_t k = 0; k + 1 < spine.size(); ++k)
-    {
-        const float a = spine[k].m_fLength, b = spine[k + 1].m_fLength;
-        if (b >= fHintLength - fSearchLength && a <= fHintLength + fSearchLength)
+        if (within(k))
         {
-            nFirst = std::min(nFirst, k);
-            nLast = std::max(nLast, k + 1);
+            nFirst = k;
+            break;
         }
-    }
+    for (size_t k = spine.size() - 1; k > nFirst; --k)
+        if (within(k - 1))
+        {
+            nLast = k;
+            break;
+        }
     if (nFirst < nLast && spine[nFirst].m_nFirstTriangle >= 0 && spine[nLast].m_nFirstTriangle >= 0)
     {
         NoteRingRead(this, nFirst, nLast);
