@@ -238,14 +238,15 @@ public:
     }
 
     // Sizes the lists for n vertices a ring: where the points hit a plain branch parent (ring
-    // 0's, ring 1's, ring 2's), and the points' places.
+    // 0's, ring 1's, ring 2's), and the points' places. Each entry is written before it is read
+    // (a place by its point's cast, which every kept place had), so what a list held stays.
     void SizeLists(int n)
     {
         m_n = n;
         m_nPoints = 3 * static_cast<size_t>(std::max(n, 0));
-        m_lists.vPlaces.assign(m_pBranch != nullptr ? m_nPoints : 0, SWeldHitPlace());
-        m_lists.vPoints.assign(2 * m_nPoints, 0.0f);
-        m_lists.vPositions.assign((m_nPoints + 3) / 4 * 4, 0.0f);
+        m_lists.vPlaces.resize(m_pBranch != nullptr ? m_nPoints : 0);
+        m_lists.vPoints.resize(2 * m_nPoints);
+        m_lists.vPositions.resize((m_nPoints + 3) / 4 * 4);
     }
 
     // Point k of the rings (ring 0's, ring 1's, ring 2's) at position vPoints[2k] and angle
@@ -257,7 +258,7 @@ public:
         const int n = m_n;
         // The three rings share their angles: sine and cosine once per ring vertex.
         std::vector<float>& vSinCos = m_lists.vSinCos;
-        vSinCos.assign(2 * static_cast<size_t>(std::max(n, 0)), 0.0f);
+        vSinCos.resize(2 * static_cast<size_t>(std::max(n, 0)));  // every entry written below
         for (int i = 0; i < n; ++i)
         {
             const float phi = RingFraction(i, n) * 2.0f * kPi + (s.bHalfTurn ? kPi : 0.0f) + s.f0;
