@@ -322,16 +322,13 @@ public:
         std::vector<float>& vPositions = m_lists.vPositions;
         std::vector<CBranchNode::SAttachBlend>& vBlends = m_lists.vBlends;
         vBlends.resize(vPositions.size());  // blended in place, four at a time
-        // On a parent spine whose parameters rise, no vertex before the segment of the lowest
-        // position passes the search's test at any other: every search starts there.
-        size_t nSearchFrom = 0;
+        // No vertex before the first that passes the segment search's test at the lowest
+        // position passes it at a higher one, rising parameters or not: every search starts
+        // there.
         const SpineVertexList& vParentSpine = m_pBranch->m_sLod0.m_vSpine;
-        if (SpineParametersRise(vParentSpine))
-        {
-            size_t a = 0, b = 0;
-            float f = 0.0f;
-            nSearchFrom = FindSpineSegmentRising(vParentSpine, m_fLowest, a, b, f) ? b : vParentSpine.size();
-        }
+        size_t a = 0, b = 0;
+        float f = 0.0f;
+        const size_t nSearchFrom = FindSpineSegment(vParentSpine, m_fLowest, a, b, f) ? b : vParentSpine.size();
         for (size_t k = m_nPoints; k < vPositions.size(); ++k)
             vPositions[k] = vPositions[m_nPoints - 1];
         for (size_t k = 0; k < m_nPoints; k += 4)
