@@ -13,6 +13,7 @@
 
 #include "dadedor/branch/BranchNode.h"
 #include "dadedor/branch/BranchPrefetch.h"
+#include "dadedor/branch/BranchRayGroups.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/ChildInputs.h"
 #include "dadedor/node_core/GradientNoise.h"
@@ -222,6 +223,12 @@ public:
             uint32_t uiFirst = 0, uiEnd = 0;
             m_pBranch->FindRayRange(1.5f * m_R, m_node.m_pWeldRayHint.get(), uiFirst, uiEnd);
             m_pBranch->PrepareRayRange(uiFirst, uiEnd, range);
+#if defined(__SSE2__)
+            // CastRayOnSkinPrepared's checks before its search of the range, made once.
+            const CNodeSkin& skin = m_pBranch->m_sLod0.m_cSkin;
+            m_bDirect = skin.m_uiNumIndices >= 3 && skin.m_pVertices != nullptr && range.m_uiFirst < range.m_uiEnd;
+            m_path = BranchRayGroups::BestPath();
+#endif
         }
     }
 
@@ -427,12 +434,38 @@ private:
         ringRay.m_vecOrigin = point + outward * (5.0f * m_R);
         ringRay.m_vecDirection = outward * -1.0f;
         std::vector<SWeldHitPlace>& vPlaces = m_lists.vPlaces;
-        if (!Cast(ringRay, out, pHit != nullptr ? *pHit : m_unreadHit,
-                  uiPlace < vPlaces.size() ? &vPlaces[uiPlace] : nullptr, pHit == nullptr))
+        SWeldHitPlace* pPlace = uiPlace < vPlaces.size() ? &vPlaces[uiPlace] : nullptr;
+        SSkinHitRecord& hit = pHit != nullptr ? *pHit : m_unreadHit;
+        if (!(m_bDirect && CastInRange(ringRay, out, hit, pPlace, pHit == nullptr)) &&
+            !Cast(ringRay, out, hit, pPlace, pHit == nullptr))
         {
             m_pszFailure = HintByPosition(fPosition);
             return false;
         }
+        return true;
+    }
+
+    // CastRayOnSkinPrepared's answer where the ray hits the prepared range (false where it
+    // misses: then the whole cast is made, the nudges across cracks included).
+    bool CastInRange(const SLumRay& ray, CSkinVertex& out, SSkinHitRecord& outHit, SWeldHitPlace* pPlace,
+                     bool bPointOnly) const
+    {
+        const CBranchNode::SPreparedRayRange& range = m_lists.range;
+        const BranchRayGroups::SNearestHit best =
+            BranchRayGroups::Nearest(range.m_vGroups.data(), range.m_vLanes.data(), range.m_vLanes.size(),
+                                     ray.m_vecOrigin, ray.m_vecDirection, m_path);
+        const uint32_t uiBest = best.m_uiTriangle;
+        if (uiBest == 0xFFFFFFFFu)
+            return false;
+        const CNodeSkin& skin = m_pBranch->m_sLod0.m_cSkin;
+        const float fBestU = best.m_fU, fBestV = best.m_fV;
+        const float afW[3] = {1.0f - fBestU - fBestV, fBestU, fBestV};
+        if (bPointOnly)
+            BranchRayGroups::BlendHitPoint(skin, uiBest, afW, out);
+        else
+            skin.BlendWalkHit(uiBest, afW, skin.m_bAnchorAdded, out, outHit);
+        if (pPlace != nullptr)
+            *pPlace = SWeldHitPlace{uiBest, fBestU, fBestV};
         return true;
     }
 
@@ -451,6 +484,10 @@ private:
     size_t m_nReadFirst = SIZE_MAX, m_nReadLast = 0;
     const char* m_pszFailure = nullptr;
     SSkinHitRecord m_unreadHit;
+    // The rays take the prepared range's nearest lane straight (a plain branch parent with a
+    // range and a skin to search).
+    bool m_bDirect = false;
+    BranchRayGroups::EPath m_path = BranchRayGroups::EPath::FourLanes;
 };
 }  // namespace
 
