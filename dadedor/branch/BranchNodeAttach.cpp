@@ -345,17 +345,23 @@ void CBranchNode::FindRayRange(float fSearchLength, const std::array<int32_t, 3>
         return;
     float fHintLength = 0.0f;
     std::memcpy(&fHintLength, &(*pHint)[1], sizeof(float));
-    // The segments whose ends lie within the search length of the hint's length.
+    // From the first to the last segment whose ends lie within the search length of the hint's
+    // length: the first found from the front, the last from the back.
+    const float fLow = fHintLength - fSearchLength, fHigh = fHintLength + fSearchLength;
+    auto within = [&](size_t k) { return spine[k + 1].m_fLength >= fLow && spine[k].m_fLength <= fHigh; };
     size_t nFirst = spine.size(), nLast = 0;
     for (size_t k = 0; k + 1 < spine.size(); ++k)
-    {
-        const float a = spine[k].m_fLength, b = spine[k + 1].m_fLength;
-        if (b >= fHintLength - fSearchLength && a <= fHintLength + fSearchLength)
+        if (within(k))
         {
-            nFirst = std::min(nFirst, k);
-            nLast = std::max(nLast, k + 1);
+            nFirst = k;
+            break;
         }
-    }
+    for (size_t k = spine.size() - 1; k > nFirst; --k)
+        if (within(k - 1))
+        {
+            nLast = k;
+            break;
+        }
     if (nFirst < nLast && spine[nFirst].m_nFirstTriangle >= 0 && spine[nLast].m_nFirstTriangle >= 0)
     {
         NoteRingRead(this, nFirst, nLast);
@@ -434,24 +440,6 @@ void CBranchNode::PrepareRayRange(uint32_t uiFirst, uint32_t uiEnd, SPreparedRay
 #endif
 }
 
-namespace {
-
-// The position and texture coordinates BlendWalkHit gives the hit vertex, with its operations
-// in its order ((a w0 + b w1) + c w2, the position then plus the anchor).
-void BlendHitPoint(const CNodeSkin& skin, uint32_t uiTriangle, const float (&afW)[3], CSkinVertex& out)
-{
-    const uint32_t i0 = skin.m_pIndices[uiTriangle], i1 = skin.m_pIndices[uiTriangle + 1],
-                   i2 = skin.m_pIndices[uiTriangle + 2];
-    const CSkinVertex &a = skin.m_pVertices[i0], &b = skin.m_pVertices[i1], &c = skin.m_pVertices[i2];
-    const float w0 = afW[0], w1 = afW[1], w2 = afW[2];
-    const LumVector3 offset = skin.m_bAnchorAdded ? skin.m_vAnchor : LumVector3{};
-    out.m_vPosition = a.m_vPosition * w0 + b.m_vPosition * w1 + c.m_vPosition * w2 + offset;
-    for (int k = 0; k < 2; ++k)
-        out.m_afTexCoords[k] = a.m_afTexCoords[k] * w0 + b.m_afTexCoords[k] * w1 + c.m_afTexCoords[k] * w2;
-}
-
-}  // namespace
-
 bool CBranchNode::CastRayOnSkinPrepared(const SLumRay& ray, CSkinVertex& hitVertex, SSkinHitRecord& hit,
                                         const SPreparedRayRange& range, SWeldHitPlace* pPlace, bool bPointOnly) const
 {
@@ -475,7 +463,7 @@ bool CBranchNode::CastRayOnSkinPrepared(const SLumRay& ray, CSkinVertex& hitVert
         {
             const float afW[3] = {1.0f - fBestU - fBestV, fBestU, fBestV};
             if (bPointOnly)
-                BlendHitPoint(skin, uiBest, afW, hitVertex);
+                BranchRayGroups::BlendHitPoint(skin, uiBest, afW, hitVertex);
             else
                 skin.BlendWalkHit(uiBest, afW, skin.m_bAnchorAdded, hitVertex, hit);
             if (pPlace != nullptr)

@@ -13,6 +13,7 @@
 
 #include "dadedor/branch/BranchNode.h"
 #include "dadedor/branch/BranchPrefetch.h"
+#include "dadedor/branch/BranchRayGroups.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/ChildInputs.h"
 #include "dadedor/node_core/GradientNoise.h"
@@ -222,6 +223,12 @@ public:
             uint32_t uiFirst = 0, uiEnd = 0;
             m_pBranch->FindRayRange(1.5f * m_R, m_node.m_pWeldRayHint.get(), uiFirst, uiEnd);
             m_pBranch->PrepareRayRange(uiFirst, uiEnd, range);
+#if defined(__SSE2__)
+            // CastRayOnSkinPrepared's checks before its search of the range, made once.
+            const CNodeSkin& skin = m_pBranch->m_sLod0.m_cSkin;
+            m_bDirect = skin.m_uiNumIndices >= 3 && skin.m_pVertices != nullptr && range.m_uiFirst < range.m_uiEnd;
+            m_path = BranchRayGroups::BestPath();
+#endif
         }
     }
 
@@ -238,14 +245,15 @@ public:
     }
 
     // Sizes the lists for n vertices a ring: where the points hit a plain branch parent (ring
-    // 0's, ring 1's, ring 2's), and the points' places.
+    // 0's, ring 1's, ring 2's), and the points' places. Each entry is written before it is read
+    // (a place by its point's cast, which every kept place had), so what a list held stays.
     void SizeLists(int n)
     {
         m_n = n;
         m_nPoints = 3 * static_cast<size_t>(std::max(n, 0));
-        m_lists.vPlaces.assign(m_pBranch != nullptr ? m_nPoints : 0, SWeldHitPlace());
-        m_lists.vPoints.assign(2 * m_nPoints, 0.0f);
-        m_lists.vPositions.assign((m_nPoints + 3) / 4 * 4, 0.0f);
+        m_lists.vPlaces.resize(m_pBranch != nullptr ? m_nPoints : 0);
+        m_lists.vPoints.resize(2 * m_nPoints);
+        m_lists.vPositions.resize((m_nPoints + 3) / 4 * 4);
     }
 
     // Point k of the rings (ring 0's, ring 1's, ring 2's) at position vPoints[2k] and angle
@@ -257,7 +265,7 @@ public:
         const int n = m_n;
         // The three rings share their angles: sine and cosine once per ring vertex.
         std::vector<float>& vSinCos = m_lists.vSinCos;
-        vSinCos.assign(2 * static_cast<size_t>(std::max(n, 0)), 0.0f);
+        vSinCos.resize(2 * static_cast<size_t>(std::max(n, 0)));  // every entry written below
         for (int i = 0; i < n; ++i)
         {
             const float phi = RingFraction(i, n) * 2.0f * kPi + (s.bHalfTurn ? kPi : 0.0f) + s.f0;
@@ -321,16 +329,13 @@ public:
         std::vector<float>& vPositions = m_lists.vPositions;
         std::vector<CBranchNode::SAttachBlend>& vBlends = m_lists.vBlends;
         vBlends.resize(vPositions.size());  // blended in place, four at a time
-        // On a parent spine whose parameters rise, no vertex before the segment of the lowest
-        // position passes the search's test at any other: every search starts there.
-        size_t nSearchFrom = 0;
+        // No vertex before the first that passes the segment search's test at the lowest
+        // position passes it at a higher one, rising parameters or not: every search starts
+        // there.
         const SpineVertexList& vParentSpine = m_pBranch->m_sLod0.m_vSpine;
-        if (SpineParametersRise(vParentSpine))
-        {
-            size_t a = 0, b = 0;
-            float f = 0.0f;
-            nSearchFrom = FindSpineSegmentRising(vParentSpine, m_fLowest, a, b, f) ? b : vParentSpine.size();
-        }
+        size_t a = 0, b = 0;
+        float f = 0.0f;
+        const size_t nSearchFrom = FindSpineSegment(vParentSpine, m_fLowest, a, b, f) ? b : vParentSpine.size();
         for (size_t k = m_nPoints; k < vPositions.size(); ++k)
             vPositions[k] = vPositions[m_nPoints - 1];
         for (size_t k = 0; k < m_nPoints; k += 4)
@@ -429,12 +434,38 @@ private:
         ringRay.m_vecOrigin = point + outward * (5.0f * m_R);
         ringRay.m_vecDirection = outward * -1.0f;
         std::vector<SWeldHitPlace>& vPlaces = m_lists.vPlaces;
-        if (!Cast(ringRay, out, pHit != nullptr ? *pHit : m_unreadHit,
-                  uiPlace < vPlaces.size() ? &vPlaces[uiPlace] : nullptr, pHit == nullptr))
+        SWeldHitPlace* pPlace = uiPlace < vPlaces.size() ? &vPlaces[uiPlace] : nullptr;
+        SSkinHitRecord& hit = pHit != nullptr ? *pHit : m_unreadHit;
+        if (!(m_bDirect && CastInRange(ringRay, out, hit, pPlace, pHit == nullptr)) &&
+            !Cast(ringRay, out, hit, pPlace, pHit == nullptr))
         {
             m_pszFailure = HintByPosition(fPosition);
             return false;
         }
+        return true;
+    }
+
+    // CastRayOnSkinPrepared's answer where the ray hits the prepared range (false where it
+    // misses: then the whole cast is made, the nudges across cracks included).
+    bool CastInRange(const SLumRay& ray, CSkinVertex& out, SSkinHitRecord& outHit, SWeldHitPlace* pPlace,
+                     bool bPointOnly) const
+    {
+        const CBranchNode::SPreparedRayRange& range = m_lists.range;
+        const BranchRayGroups::SNearestHit best =
+            BranchRayGroups::Nearest(range.m_vGroups.data(), range.m_vLanes.data(), range.m_vLanes.size(),
+                                     ray.m_vecOrigin, ray.m_vecDirection, m_path);
+        const uint32_t uiBest = best.m_uiTriangle;
+        if (uiBest == 0xFFFFFFFFu)
+            return false;
+        const CNodeSkin& skin = m_pBranch->m_sLod0.m_cSkin;
+        const float fBestU = best.m_fU, fBestV = best.m_fV;
+        const float afW[3] = {1.0f - fBestU - fBestV, fBestU, fBestV};
+        if (bPointOnly)
+            BranchRayGroups::BlendHitPoint(skin, uiBest, afW, out);
+        else
+            skin.BlendWalkHit(uiBest, afW, skin.m_bAnchorAdded, out, outHit);
+        if (pPlace != nullptr)
+            *pPlace = SWeldHitPlace{uiBest, fBestU, fBestV};
         return true;
     }
 
@@ -453,6 +484,10 @@ private:
     size_t m_nReadFirst = SIZE_MAX, m_nReadLast = 0;
     const char* m_pszFailure = nullptr;
     SSkinHitRecord m_unreadHit;
+    // The rays take the prepared range's nearest lane straight (a plain branch parent with a
+    // range and a skin to search).
+    bool m_bDirect = false;
+    BranchRayGroups::EPath m_path = BranchRayGroups::EPath::FourLanes;
 };
 }  // namespace
 

@@ -142,11 +142,25 @@ TEST(SpineSegmentTest, SearchByHalvesGivesTheLinearSearchsSegment)
 }
 
 // A search of x that starts at the segment of a lower position (or at the end, where that
-// position has none) finds what the search from vertex 0 finds.
+// position has none) finds what the search from vertex 0 finds, on spines whose parameters rise
+// and on spines whose parameters fall back or hold a NaN.
 TEST(SpineSegmentTest, SearchFromALowerPositionsSegmentGivesTheSameSegment)
 {
     std::mt19937 random(9);
-    for (const std::vector<float>& vParameters : RisingSpines(random))
+    std::vector<std::vector<float>> vSpines = RisingSpines(random);
+    for (size_t k = 0, nRising = vSpines.size(); k < nRising; ++k)
+    {
+        if (vSpines[k].size() < 2)
+            continue;
+        std::vector<float> vFalling = vSpines[k];
+        std::reverse(vFalling.begin(), vFalling.end());
+        std::vector<float> vDip = vSpines[k];
+        vDip[vDip.size() / 2] = vDip.front() - 0.25f;
+        std::vector<float> vNaN = vSpines[k];
+        vNaN[vNaN.size() / 2] = kNaN;
+        vSpines.insert(vSpines.end(), {vFalling, vDip, vNaN});
+    }
+    for (const std::vector<float>& vParameters : vSpines)
     {
         const std::vector<SSpineVertex> spine = Spine(vParameters);
         std::vector<float> vQueries = Queries(vParameters, random);
@@ -158,7 +172,7 @@ TEST(SpineSegmentTest, SearchFromALowerPositionsSegmentGivesTheSameSegment)
             {
                 const float fLow = vQueries[i - std::min(nBack, i)];
                 SSegment low;
-                low.bFound = FindSpineSegmentRising(spine, fLow, low.nPrev, low.nNext, low.f);
+                low.bFound = FindSpineSegment(spine, fLow, low.nPrev, low.nNext, low.f);
                 const size_t nFrom = low.bFound ? low.nNext : spine.size();
                 for (float x : {vQueries[i], kNaN})
                 {
