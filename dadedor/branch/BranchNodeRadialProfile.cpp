@@ -674,7 +674,10 @@ struct SRingLanes
         r37 = lane3(k37, _mm_castsi128_ps(_mm_set1_epi32(static_cast<int>(sv.m_uiColor))));
         rs4 = lane3(ks4, _mm_set1_ps(pU[0]));
         r23 = _mm_loadu_ps(sv.m_afWind), r27 = _mm_loadu_ps(sv.m_afWind + 4), r31 = _mm_loadu_ps(sv.m_afWind + 8);
-        rs8 = _mm_setr_ps(pU[n - 1], sv.m_vecSecond.x, sv.m_vecSecond.y, sv.m_vecSecond.z);
+        // Spine words 23-26 are the position's z and the detail: lane 0 the last U.
+        static_assert(offsetof(SSpineVertex, m_vecSecond) == offsetof(SSpineVertex, m_vecPosition) + 3 * sizeof(float),
+                      "the detail follows the position");
+        rs8 = _mm_move_ss(_mm_loadu_ps(&sv.m_vecPosition.z), _mm_load_ss(pU + n - 1));
     }
 };
 #else
