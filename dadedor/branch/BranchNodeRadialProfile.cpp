@@ -10,7 +10,7 @@
 #include <type_traits>
 #include <vector>
 #if defined(__SSE2__)
-#include <xmmintrin.h>
+#include <emmintrin.h>
 #endif
 
 #include "dadedor/branch/BranchNode.h"
