@@ -1136,8 +1136,6 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
         w.centre = sv.m_vecPosition;
         w.rows = rows;
         w.fRadius = fRadius;
-        w.t = t;
-        w.pFraction = tables.Angles().m_pFraction;
         w.pCos = tables.Angles().m_pCos;
         w.pSin = tables.Angles().m_pSin;
         w.pFlareNoise = tables.FlareNoise();
@@ -1146,13 +1144,19 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
         w.bShape = factors.fShape != 0.0f;
         w.bSquash = factors.fSquash > 0.0f;
         w.pWeldPoints = bWeldRing0 ? &pWeld->m_vRing0 : nullptr;
-        w.pShapeNoise = &shaping.shapeNoise;
-        w.fShapeScale = shaping.fShapeScale;
-        w.fShapeTwist = shaping.fShapeTwist;
+        // What the shape noise reads, for the kinds that may read it.
+        const auto withShape = [&]() -> const SRingWrite& {
+            w.t = t;
+            w.pFraction = tables.Angles().m_pFraction;
+            w.pShapeNoise = &shaping.shapeNoise;
+            w.fShapeScale = shaping.fShapeScale;
+            w.fShapeTwist = shaping.fShapeTwist;
+            return w;
+        };
         if (bWeldRing0 && !w.bSquash && n <= static_cast<int>(pWeld->m_vRing0.size()))
-            WriteRing<ERingKind::Weld>(w, lanes, box);
+            WriteRing<ERingKind::Weld>(withShape(), lanes, box);
         else if (w.bShape || bWeldRing0 || w.bSquash)
-            WriteRing<ERingKind::Shaped>(w, lanes, box);
+            WriteRing<ERingKind::Shaped>(withShape(), lanes, box);
         else if (w.bFlare)
             WriteRing<ERingKind::Flare>(w, lanes, box);
         else if (lanes.CirclesInLanes() && std::isfinite(w.fRadius))
