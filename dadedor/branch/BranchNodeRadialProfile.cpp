@@ -10,7 +10,7 @@
 #include <type_traits>
 #include <vector>
 #if defined(__SSE2__)
-#include <xmmintrin.h>
+#include <emmintrin.h>
 #endif
 
 #include "dadedor/branch/BranchNode.h"
@@ -347,6 +347,48 @@ void TiltWeldRing(LumMatrix3& frame, const LumVector3& z, bool bFlat)
         frame = frame * AxisRotation(axis, fAngle);
 }
 
+// Rows 0 and 1 of a ring's frame as the ring writer takes them.
+struct SRingRows
+{
+#if defined(__SSE2__)
+    __m128 X4, Y4;  // in lanes 0-2, lane 3 zero
+#else
+    LumVector3 X, Y;
+#endif
+};
+
+inline void SetRingRows(SRingRows& rows, const LumMatrix3& frame)
+{
+    const LumVector3 X = frame.GetRow(0), Y = frame.GetRow(1);
+#if defined(__SSE2__)
+    rows.X4 = _mm_setr_ps(X.x, X.y, X.z, 0.0f);
+    rows.Y4 = _mm_setr_ps(Y.x, Y.y, Y.z, 0.0f);
+#else
+    rows.X = X;
+    rows.Y = Y;
+#endif
+}
+
+#if defined(__SSE2__)
+// RingFrame's rows 0 and 1 for a roll of 0 radians without the cage's (RollByZero of a finite
+// frame adds +0 to every entry), taken from the frame in lanes; false for a frame with a NaN
+// or an infinity, which takes the full turn.
+inline bool RowsTurnedByZero(const LumMatrix3& frame, SRingRows& rows)
+{
+    const float* p = frame.m_af;
+    const __m128 a = _mm_loadu_ps(p), b = _mm_loadu_ps(p + 4);
+    const __m128 abs = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)), big = _mm_set1_ps(FLT_MAX);
+    const int nFinite =
+        _mm_movemask_ps(_mm_and_ps(_mm_cmple_ps(_mm_and_ps(a, abs), big), _mm_cmple_ps(_mm_and_ps(b, abs), big)));
+    if (nFinite != 0xF || !std::isfinite(p[8]))
+        return false;
+    const __m128 zero = _mm_setzero_ps(), xyz = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
+    rows.X4 = _mm_and_ps(_mm_add_ps(a, zero), xyz);
+    rows.Y4 = _mm_and_ps(_mm_add_ps(_mm_loadu_ps(p + 3), zero), xyz);
+    return true;
+}
+#endif
+
 // 3. Radius.
 
 // The radius of each ring: the radius profile, eased toward the base radius on branches
@@ -632,7 +674,10 @@ struct SRingLanes
         r37 = lane3(k37, _mm_castsi128_ps(_mm_set1_epi32(static_cast<int>(sv.m_uiColor))));
         rs4 = lane3(ks4, _mm_set1_ps(pU[0]));
         r23 = _mm_loadu_ps(sv.m_afWind), r27 = _mm_loadu_ps(sv.m_afWind + 4), r31 = _mm_loadu_ps(sv.m_afWind + 8);
-        rs8 = _mm_setr_ps(pU[n - 1], sv.m_vecSecond.x, sv.m_vecSecond.y, sv.m_vecSecond.z);
+        // Spine words 23-26 are the position's z and the detail: lane 0 the last U.
+        static_assert(offsetof(SSpineVertex, m_vecSecond) == offsetof(SSpineVertex, m_vecPosition) + 3 * sizeof(float),
+                      "the detail follows the position");
+        rs8 = _mm_move_ss(_mm_loadu_ps(&sv.m_vecPosition.z), _mm_load_ss(pU + n - 1));
     }
 };
 #else
@@ -683,7 +728,8 @@ struct SRingWrite
     ptrdiff_t nStep = 1;
     int n = 0;
     bool bReverse = false;
-    LumVector3 centre, X, Y;
+    LumVector3 centre;
+    SRingRows rows;
     float fRadius = 0.0f;
     float t = 0.0f;
     const float* pFraction = nullptr;
@@ -716,7 +762,15 @@ inline __attribute__((always_inline)) LumVector3 RingPoint(const SRingWrite& w, 
         const float b2 = w.pFraction[c] * kTwoPi + w.fShapeTwist * w.t;
         H += (w.pShapeNoise->Fractal2D(std::cos(b2) * w.fShapeScale, std::sin(b2) * w.fShapeScale) + 0.39f) * f.fShape;
     }
-    LumVector3 p = w.centre + (w.X * w.pCos[c] + w.Y * w.pSin[c]) * H;
+#if defined(__SSE2__)
+    float afX[4], afY[4];
+    _mm_storeu_ps(afX, w.rows.X4);
+    _mm_storeu_ps(afY, w.rows.Y4);
+    const LumVector3 X{afX[0], afX[1], afX[2]}, Y{afY[0], afY[1], afY[2]};
+#else
+    const LumVector3 X = w.rows.X, Y = w.rows.Y;
+#endif
+    LumVector3 p = w.centre + (X * w.pCos[c] + Y * w.pSin[c]) * H;
     if (kShaped && w.pWeldPoints != nullptr)
     {
         const int nSlot = w.bReverse ? w.n - 1 - c : c;
@@ -759,8 +813,7 @@ inline __attribute__((always_inline)) void WriteRing(const SRingWrite& w, const 
     // operations in its order.
     const __m128 C4 =
         _mm_setr_ps(w.centre.x, w.centre.y, w.centre.z, kKind == ERingKind::Circle ? lanes.fPointW : 0.0f);
-    const __m128 X4 = _mm_setr_ps(w.X.x, w.X.y, w.X.z, 0.0f);
-    const __m128 Y4 = _mm_setr_ps(w.Y.x, w.Y.y, w.Y.z, 0.0f);
+    const __m128 X4 = w.rows.X4, Y4 = w.rows.Y4;
     const __m128 H4 = _mm_set1_ps(w.fRadius);
     const float* const vRingCos = w.pCos;
     const float* const vRingSin = w.pSin;
@@ -1020,6 +1073,10 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
                       ringSide);
     const bool bReverseRing = bExtension && m_bFlipped;
     SRingLanes lanes(ringVertex, ringSide);
+    // Rings whose frame rows come straight from the spine's (RowsTurnedByZero): a zero roll
+    // without the cage's, no squash to read the whole frame.
+    const bool bZeroRollRows = roll.bZeroRoll && !roll.bCageRoll && !(shaping.fSquash > 0.0f);
+    LumMatrix3 frame;  // the ring's frame where it is made in full
 
     CPointBox box(GetBoundingBox());
     SSpineVertex* const pRings = spine.data();
@@ -1039,17 +1096,30 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
         sv.m_fRadius = fRadius;
         sv.m_fSecondRadius = fRadius;
 
-        LumMatrix3 frame = RingFrame(sv.m_matFrame, roll);
         const bool bWeldRing0 = j == 0 && pWeld != nullptr;
-        if (bWeldRing0)
+        SRingRows rows;
+        // The frame the squash reads; without a squash the spine vertex's.
+        const LumMatrix3* pFrame = &sv.m_matFrame;
+#if defined(__SSE2__)
+        const bool bRows = bZeroRollRows && !bWeldRing0 && RowsTurnedByZero(sv.m_matFrame, rows);
+#else
+        const bool bRows = bZeroRollRows && false;
+#endif
+        if (!bRows)
         {
-            TiltWeldRing(frame, nodeZ, bFlatWeldTilt);
-            sv.m_matFrame = frame;
+            frame = RingFrame(sv.m_matFrame, roll);
+            if (bWeldRing0)
+            {
+                TiltWeldRing(frame, nodeZ, bFlatWeldTilt);
+                sv.m_matFrame = frame;
+            }
+            SetRingRows(rows, frame);
+            pFrame = &frame;
         }
         const int n = sv.m_nRingCount;
         const uint32_t uiFirst = static_cast<uint32_t>(sv.m_nRingStart);
         const bool bWeldEase = pWeld != nullptr && static_cast<int>(j) < N && N > 0;
-        const SRingFactors factors = shaping.Factors(t, fRadius, frame, sv.m_vecPosition, bWeldEase,
+        const SRingFactors factors = shaping.Factors(t, fRadius, *pFrame, sv.m_vecPosition, bWeldEase,
                                                      bWeldEase ? static_cast<float>(j) / N : 1.0f);
         tables.ForCount(n, shaping);
         tables.ForTwist(n, settings.m_fUTwist * (sv.m_fBaseV - fTwistBase), settings.m_fUTileCount,
@@ -1064,11 +1134,8 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
         w.pFirstSide = skin.m_pSideRecords + uiFirst + (bReverseRing ? n - 1 : 0);
         w.pFirstU = tables.U() + (bReverseRing ? n - 1 : 0);
         w.centre = sv.m_vecPosition;
-        w.X = frame.GetRow(0);
-        w.Y = frame.GetRow(1);
+        w.rows = rows;
         w.fRadius = fRadius;
-        w.t = t;
-        w.pFraction = tables.Angles().m_pFraction;
         w.pCos = tables.Angles().m_pCos;
         w.pSin = tables.Angles().m_pSin;
         w.pFlareNoise = tables.FlareNoise();
@@ -1077,13 +1144,19 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
         w.bShape = factors.fShape != 0.0f;
         w.bSquash = factors.fSquash > 0.0f;
         w.pWeldPoints = bWeldRing0 ? &pWeld->m_vRing0 : nullptr;
-        w.pShapeNoise = &shaping.shapeNoise;
-        w.fShapeScale = shaping.fShapeScale;
-        w.fShapeTwist = shaping.fShapeTwist;
+        // What the shape noise reads, for the kinds that may read it.
+        const auto withShape = [&]() -> const SRingWrite& {
+            w.t = t;
+            w.pFraction = tables.Angles().m_pFraction;
+            w.pShapeNoise = &shaping.shapeNoise;
+            w.fShapeScale = shaping.fShapeScale;
+            w.fShapeTwist = shaping.fShapeTwist;
+            return w;
+        };
         if (bWeldRing0 && !w.bSquash && n <= static_cast<int>(pWeld->m_vRing0.size()))
-            WriteRing<ERingKind::Weld>(w, lanes, box);
+            WriteRing<ERingKind::Weld>(withShape(), lanes, box);
         else if (w.bShape || bWeldRing0 || w.bSquash)
-            WriteRing<ERingKind::Shaped>(w, lanes, box);
+            WriteRing<ERingKind::Shaped>(withShape(), lanes, box);
         else if (w.bFlare)
             WriteRing<ERingKind::Flare>(w, lanes, box);
         else if (lanes.CirclesInLanes() && std::isfinite(w.fRadius))

@@ -20,11 +20,14 @@ inline void Line(uintptr_t u)
 #endif
 }
 
-// Two lines a step (a skin's rings span several).
+// Eight lines a step while the range has them, then two (a skin's rings span several).
 inline void Lines(const void* p, size_t uBytes)
 {
     const uintptr_t uEnd = reinterpret_cast<uintptr_t>(p) + uBytes;
     uintptr_t u = reinterpret_cast<uintptr_t>(p) & ~uintptr_t(63);
+    for (; u + 7 * 64 < uEnd; u += 8 * 64)
+        for (uintptr_t uLine = 0; uLine < 8 * 64; uLine += 64)
+            Line(u + uLine);
     for (; u + 64 < uEnd; u += 128)
     {
         Line(u);

@@ -169,16 +169,22 @@ void InterpolateSkinVertex(CSkinVertex& out, const CSkinVertex& a, const CSkinVe
         g[k] = LerpWords(pa, pb, 4 * k, T);
     const __m128 g35 = LerpWords(pa, pb, 35, T);
 
-    const __m128i zero = _mm_setzero_si128();
-    const auto channels = [&](uint32_t c) {
-        const __m128i x = _mm_cvtsi32_si128(static_cast<int>(c));
-        return _mm_div_ps(_mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(x, zero), zero)), _mm_set1_ps(255.0f));
-    };
-    const __m128 ca = channels(a.m_uiColor), cb = channels(b.m_uiColor);
-    const __m128 mix = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(_mm_sub_ps(cb, ca), T), ca), _mm_set1_ps(255.0f));
-    __m128i bytes = _mm_and_si128(_mm_cvttps_epi32(mix), _mm_set1_epi32(0xFF));
-    bytes = _mm_packus_epi16(_mm_packs_epi32(bytes, zero), zero);
-    const uint32_t uiColor = static_cast<uint32_t>(_mm_cvtsi128_si32(bytes));
+    // One colour at both ends and a finite t: each channel is trunc((0 t + c / 255) 255), c
+    // itself for every byte c.
+    uint32_t uiColor = a.m_uiColor;
+    if (a.m_uiColor != b.m_uiColor || !std::isfinite(t))
+    {
+        const __m128i zero = _mm_setzero_si128();
+        const auto channels = [&](uint32_t c) {
+            const __m128i x = _mm_cvtsi32_si128(static_cast<int>(c));
+            return _mm_div_ps(_mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(x, zero), zero)), _mm_set1_ps(255.0f));
+        };
+        const __m128 ca = channels(a.m_uiColor), cb = channels(b.m_uiColor);
+        const __m128 mix = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(_mm_sub_ps(cb, ca), T), ca), _mm_set1_ps(255.0f));
+        __m128i bytes = _mm_and_si128(_mm_cvttps_epi32(mix), _mm_set1_epi32(0xFF));
+        bytes = _mm_packus_epi16(_mm_packs_epi32(bytes, zero), zero);
+        uiColor = static_cast<uint32_t>(_mm_cvtsi128_si32(bytes));
+    }
 
     // The normal, binormal and tangent (words 4-6, 8-10, 12-14).
     NormalizeFrames(g + 1);

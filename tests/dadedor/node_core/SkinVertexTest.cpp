@@ -271,6 +271,9 @@ TEST_F(SkinVertexTest, InterpolationGivesTheWordByWordBits)
         }
         a.m_uiColor = rnd.Next();
         b.m_uiColor = rnd.Next();
+        // One colour at both ends in some rounds.
+        if (nRound % 4 == 1)
+            b.m_uiColor = a.m_uiColor;
         out.m_uiVertexId = rnd.Next();
         const float t = nRound % 3 == 0 ? kFractions[(nRound / 3) % 7] : rnd.Uniform(0.0f, 1.0f);
         const int nWind = nRound % 8;
