@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace SkinFrames {
 
@@ -242,6 +245,93 @@ __attribute__((target("avx2"))) void BlendFrameRowsWide(const float* pIn, float*
 }
 #endif
 
+// The frames of lanes uBegin to uEnd to their vertices, four at a time: each three rows give the
+// four vertices' three words of one vector (x and y as a pair, z alone).
+void StoreFrameRowsPlain(CSkinVertex* pVertices, const float* pOut, size_t uStride, size_t uBegin, size_t uEnd)
+{
+    const float* const r0 = pOut;
+    const float* const r1 = r0 + uStride;
+    const float* const r2 = r1 + uStride;
+    const float* const r3 = r2 + uStride;
+    const float* const r4 = r3 + uStride;
+    const float* const r5 = r4 + uStride;
+    const float* const r6 = r5 + uStride;
+    const float* const r7 = r6 + uStride;
+    const float* const r8 = r7 + uStride;
+    size_t q = uBegin;
+#if defined(__SSE2__)
+    const auto store4 = [&](const float* rx, const float* ry, const float* rz, size_t uWord) {
+        const __m128 x = _mm_loadu_ps(rx + q), y = _mm_loadu_ps(ry + q), z = _mm_loadu_ps(rz + q);
+        const __m128 lo = _mm_unpacklo_ps(x, y), hi = _mm_unpackhi_ps(x, y);
+        float* const p0 = pVertices[q].Words() + uWord;
+        float* const p1 = pVertices[q + 1].Words() + uWord;
+        float* const p2 = pVertices[q + 2].Words() + uWord;
+        float* const p3 = pVertices[q + 3].Words() + uWord;
+        _mm_storel_pi(reinterpret_cast<__m64*>(p0), lo);
+        _mm_storeh_pi(reinterpret_cast<__m64*>(p1), lo);
+        _mm_storel_pi(reinterpret_cast<__m64*>(p2), hi);
+        _mm_storeh_pi(reinterpret_cast<__m64*>(p3), hi);
+        _mm_store_ss(p0 + 2, z);
+        _mm_store_ss(p1 + 2, _mm_shuffle_ps(z, z, _MM_SHUFFLE(1, 1, 1, 1)));
+        _mm_store_ss(p2 + 2, _mm_movehl_ps(z, z));
+        _mm_store_ss(p3 + 2, _mm_shuffle_ps(z, z, _MM_SHUFFLE(3, 3, 3, 3)));
+    };
+    static_assert(offsetof(CSkinVertex, m_vNormal) == 4 * sizeof(float) &&
+                      offsetof(CSkinVertex, m_vBinormal) == 8 * sizeof(float) &&
+                      offsetof(CSkinVertex, m_vTangent) == 12 * sizeof(float),
+                  "the frame's words");
+    for (; q + 4 <= uEnd; q += 4)
+    {
+        store4(r0, r1, r2, 4);
+        store4(r3, r4, r5, 8);
+        store4(r6, r7, r8, 12);
+    }
+#endif
+    for (; q < uEnd; ++q)
+    {
+        CSkinVertex& vertex = pVertices[q];
+        vertex.m_vNormal = {r0[q], r1[q], r2[q]};
+        vertex.m_vBinormal = {r3[q], r4[q], r5[q]};
+        vertex.m_vTangent = {r6[q], r7[q], r8[q]};
+    }
+}
+
+#if SKIN_FRAMES_WIDE_PATH
+// Eight vertices at a time, each vector's three words in one masked store (the word after them
+// stays); answers the first lane not stored.
+__attribute__((target("avx2"))) size_t StoreFrameRowsWide(CSkinVertex* pVertices, const float* pOut, size_t uStride,
+                                                          size_t q, size_t uEnd)
+{
+    const __m128i mask = _mm_setr_epi32(-1, -1, -1, 0);
+    for (; q + 8 <= uEnd; q += 8)
+    {
+        float* apWords[8];
+        for (size_t i = 0; i < 8; ++i)
+            apWords[i] = pVertices[q + i].Words() + 4;
+        for (size_t v = 0; v < 3; ++v)
+        {
+            const float* r = pOut + 3 * v * uStride + q;
+            const __m256 x = _mm256_loadu_ps(r), y = _mm256_loadu_ps(r + uStride), z = _mm256_loadu_ps(r + 2 * uStride);
+            // Per half: (x0 y0 x1 y1) and (x2 y2 x3 y3), then each vertex's (x y z z).
+            const __m256 lo = _mm256_unpacklo_ps(x, y), hi = _mm256_unpackhi_ps(x, y);
+            const __m256 a0 = _mm256_shuffle_ps(lo, z, _MM_SHUFFLE(0, 0, 1, 0));
+            const __m256 a1 = _mm256_shuffle_ps(lo, z, _MM_SHUFFLE(1, 1, 3, 2));
+            const __m256 a2 = _mm256_shuffle_ps(hi, z, _MM_SHUFFLE(2, 2, 1, 0));
+            const __m256 a3 = _mm256_shuffle_ps(hi, z, _MM_SHUFFLE(3, 3, 3, 2));
+            const size_t uWord = 4 * v;
+            _mm_maskstore_ps(apWords[0] + uWord, mask, _mm256_castps256_ps128(a0));
+            _mm_maskstore_ps(apWords[1] + uWord, mask, _mm256_castps256_ps128(a1));
+            _mm_maskstore_ps(apWords[2] + uWord, mask, _mm256_castps256_ps128(a2));
+            _mm_maskstore_ps(apWords[3] + uWord, mask, _mm256_castps256_ps128(a3));
+            _mm_maskstore_ps(apWords[4] + uWord, mask, _mm256_extractf128_ps(a0, 1));
+            _mm_maskstore_ps(apWords[5] + uWord, mask, _mm256_extractf128_ps(a1, 1));
+            _mm_maskstore_ps(apWords[6] + uWord, mask, _mm256_extractf128_ps(a2, 1));
+            _mm_maskstore_ps(apWords[7] + uWord, mask, _mm256_extractf128_ps(a3, 1));
+        }
+    }
+    return q;
+}
+#endif
 }  // namespace
 
 bool HasKernelPath(EKernelPath path)
@@ -315,6 +405,18 @@ void SkinTangentRows(const float* pPos, size_t uPosStride, int nRings, int n, fl
     (void)path;
 #endif
     SkinTangentBody<V4>(pPos, uPosStride, nRings, n, pIn, uStride);
+}
+
+void StoreFrameRows(CSkinVertex* pVertices, const float* pOut, size_t uStride, size_t uBegin, size_t uEnd,
+                    EKernelPath path)
+{
+#if SKIN_FRAMES_WIDE_PATH
+    if (path == EKernelPath::Wide && HasKernelPath(path))
+        uBegin = StoreFrameRowsWide(pVertices, pOut, uStride, uBegin, uEnd);
+#else
+    (void)path;
+#endif
+    StoreFrameRowsPlain(pVertices, pOut, uStride, uBegin, uEnd);
 }
 
 }  // namespace SkinFrames

@@ -122,57 +122,10 @@ private:
 };
 
 // Lanes uBegin to uEnd of the kernels' output rows to the vertices of the same numbers (a skin
-// whose samples are its vertices, in order): CFrameRows::Store of each, the row pointers held
-// in registers.
+// whose samples are its vertices, in order): CFrameRows::Store of each.
 void StoreFramesByVertex(CSkinVertex* pVertices, const float* pOut, size_t uStride, size_t uBegin, size_t uEnd)
 {
-    const float* const r0 = pOut;
-    const float* const r1 = r0 + uStride;
-    const float* const r2 = r1 + uStride;
-    const float* const r3 = r2 + uStride;
-    const float* const r4 = r3 + uStride;
-    const float* const r5 = r4 + uStride;
-    const float* const r6 = r5 + uStride;
-    const float* const r7 = r6 + uStride;
-    const float* const r8 = r7 + uStride;
-    size_t q = uBegin;
-#if defined(__SSE2__)
-    // Four vertices at a time: each three rows give the four vertices' three words of one
-    // vector (x and y as a pair, z alone).
-    const auto store4 = [&](const float* rx, const float* ry, const float* rz, size_t uWord) {
-        const __m128 x = _mm_loadu_ps(rx + q), y = _mm_loadu_ps(ry + q), z = _mm_loadu_ps(rz + q);
-        const __m128 lo = _mm_unpacklo_ps(x, y), hi = _mm_unpackhi_ps(x, y);
-        float* const p0 = pVertices[q].Words() + uWord;
-        float* const p1 = pVertices[q + 1].Words() + uWord;
-        float* const p2 = pVertices[q + 2].Words() + uWord;
-        float* const p3 = pVertices[q + 3].Words() + uWord;
-        _mm_storel_pi(reinterpret_cast<__m64*>(p0), lo);
-        _mm_storeh_pi(reinterpret_cast<__m64*>(p1), lo);
-        _mm_storel_pi(reinterpret_cast<__m64*>(p2), hi);
-        _mm_storeh_pi(reinterpret_cast<__m64*>(p3), hi);
-        _mm_store_ss(p0 + 2, z);
-        _mm_store_ss(p1 + 2, _mm_shuffle_ps(z, z, _MM_SHUFFLE(1, 1, 1, 1)));
-        _mm_store_ss(p2 + 2, _mm_movehl_ps(z, z));
-        _mm_store_ss(p3 + 2, _mm_shuffle_ps(z, z, _MM_SHUFFLE(3, 3, 3, 3)));
-    };
-    static_assert(offsetof(CSkinVertex, m_vNormal) == 4 * sizeof(float) &&
-                      offsetof(CSkinVertex, m_vBinormal) == 8 * sizeof(float) &&
-                      offsetof(CSkinVertex, m_vTangent) == 12 * sizeof(float),
-                  "the frame's words");
-    for (; q + 4 <= uEnd; q += 4)
-    {
-        store4(r0, r1, r2, 4);
-        store4(r3, r4, r5, 8);
-        store4(r6, r7, r8, 12);
-    }
-#endif
-    for (; q < uEnd; ++q)
-    {
-        CSkinVertex& vertex = pVertices[q];
-        vertex.m_vNormal = {r0[q], r1[q], r2[q]};
-        vertex.m_vBinormal = {r3[q], r4[q], r5[q]};
-        vertex.m_vTangent = {r6[q], r7[q], r8[q]};
-    }
+    SkinFrames::StoreFrameRows(pVertices, pOut, uStride, uBegin, uEnd);
 }
 
 // The per-thread buffers of ApplyTexCoordsAndDisplacement and BuildWeldBlendSkin, kept from

@@ -200,6 +200,12 @@ inline void CopyRows(float* pRow, size_t uStride, const float* pFrom, size_t uFr
 // Output rows of both kernels.
 constexpr int kFrameOutputRows = 9;
 
+// Lanes uBegin to uEnd of the kernels' output rows to the vertices of the same numbers: lane q's
+// normal, binormal and tangent to vertex q's words 4-6, 8-10 and 12-14 (the words after each
+// stay). Eight vertices at a time on the Wide path, with the same words.
+void StoreFrameRows(CSkinVertex* pVertices, const float* pOut, size_t uStride, size_t uBegin, size_t uEnd,
+                    EKernelPath path = BestKernelPath());
+
 // The positions of uCount vertices as three rows: x of vertex v at pRows[v], y at
 // pRows[uStride + v], z at pRows[2 uStride + v]. Copies only.
 inline void GatherPositions(const CSkinVertex* pVertices, size_t uCount, float* pRows, size_t uStride)

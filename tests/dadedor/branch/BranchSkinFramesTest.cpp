@@ -340,6 +340,41 @@ TEST(BranchSkinFramesTest, RingTangentRowsFromGatheredPositionsGiveThePlainBits)
             }
 }
 
+// The frame rows to their vertices on every path, from lanes 0 and 3 to ends that leave 0 to 7
+// lanes after the last group of eight: each stored vertex's nine frame words are its lane's,
+// bit for bit, and every other word of every vertex keeps its bits.
+TEST(BranchSkinFramesTest, FrameRowsStoreOnlyTheFrameWords)
+{
+    CFrameInputs inputs(59);
+    for (EKernelPath path : Paths())
+        for (size_t uBegin : {size_t(0), size_t(3)})
+            for (size_t uEnd = uBegin; uEnd <= uBegin + 27; ++uEnd)
+            {
+                SCOPED_TRACE("lanes " + std::to_string(uBegin) + " to " + std::to_string(uEnd) + ", path " +
+                             std::to_string(static_cast<int>(path)));
+                const size_t uVertices = uEnd + 2, uStride = uVertices + 5;
+                std::vector<float> vRows(kFrameOutputRows * uStride);
+                for (float& f : vRows)
+                    f = inputs.Coordinate();
+                std::vector<CSkinVertex> vBefore(uVertices);
+                for (CSkinVertex& v : vBefore)
+                    for (int w = 0; w < CSkinVertex::kWordCount; ++w)
+                        SetSkinWord(v, w, inputs.Coordinate());
+                std::vector<CSkinVertex> vAfter = vBefore;
+                StoreFrameRows(vAfter.data(), vRows.data(), uStride, uBegin, uEnd, path);
+                for (size_t q = 0; q < uVertices; ++q)
+                    for (int w = 0; w < CSkinVertex::kWordCount; ++w)
+                    {
+                        const bool bFrameWord = w >= 4 && w < 15 && w % 4 != 3;
+                        float fExpected = SkinWord(vBefore[q], w);
+                        if (bFrameWord && q >= uBegin && q < uEnd)
+                            fExpected = vRows[static_cast<size_t>(3 * ((w - 4) / 4) + (w - 4) % 4) * uStride + q];
+                        const float fActual = SkinWord(vAfter[q], w);
+                        ASSERT_EQ(std::memcmp(&fActual, &fExpected, sizeof(float)), 0) << "vertex " << q << " word " << w;
+                    }
+            }
+}
+
 // The rows of a whole skin of rings of one count against each ring's rows read vertex by
 // vertex (the first and the last ring beside themselves): one ring to several, rings of 2 to
 // 17 vertices, on every path; the lanes after the skin's keep their bits.
