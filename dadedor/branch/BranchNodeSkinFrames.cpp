@@ -332,6 +332,31 @@ __attribute__((target("avx2"))) size_t StoreFrameRowsWide(CSkinVertex* pVertices
     return q;
 }
 #endif
+#if SKIN_FRAMES_WIDE_PATH
+__attribute__((target("avx2"))) void RingTargetRowsWide(float* pRows, size_t uStride, size_t uFirst, int nRings, int n,
+                                                        const float* pTable, const float* pFractions)
+{
+    const size_t un = static_cast<size_t>(n);
+    // Row by row, ring after ring: a ring's last group runs over into the next ring's lanes,
+    // which that ring then writes.
+    for (size_t c = 0; c < 6; ++c)
+    {
+        float* pRow = pRows + c * uStride + uFirst;
+        const float* pFrom = pTable + c * un;
+        for (int r = 0; r < nRings; ++r, pRow += un)
+            for (size_t k = 0; k < un; k += 8)
+                _mm256_storeu_ps(pRow + k, _mm256_loadu_ps(pFrom + k));
+    }
+    float* pRow = pRows + 6 * uStride + uFirst;
+    for (int r = 0; r < nRings; ++r, pRow += un)
+    {
+        const __m256 e = _mm256_set1_ps(pFractions[r]);
+        for (size_t k = 0; k < un; k += 8)
+            _mm256_storeu_ps(pRow + k, e);
+    }
+}
+#endif
+
 }  // namespace
 
 bool HasKernelPath(EKernelPath path)
@@ -417,6 +442,26 @@ void StoreFrameRows(CSkinVertex* pVertices, const float* pOut, size_t uStride, s
     (void)path;
 #endif
     StoreFrameRowsPlain(pVertices, pOut, uStride, uBegin, uEnd);
+}
+
+void RingTargetRows(float* pRows, size_t uStride, size_t uFirst, int nRings, int n, const float* pTable,
+                    const float* pFractions, EKernelPath path)
+{
+#if SKIN_FRAMES_WIDE_PATH
+    if (path == EKernelPath::Wide && HasKernelPath(path))
+    {
+        RingTargetRowsWide(pRows, uStride, uFirst, nRings, n, pTable, pFractions);
+        return;
+    }
+#else
+    (void)path;
+#endif
+    float* pRing = pRows + uFirst;
+    for (int r = 0; r < nRings; ++r, pRing += n)
+    {
+        CopyRows<6>(pRing, uStride, pTable, static_cast<size_t>(n), n);
+        FillRows(pRing + 6 * uStride, uStride, 1, n, pFractions + r);
+    }
 }
 
 }  // namespace SkinFrames

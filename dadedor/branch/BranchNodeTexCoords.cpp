@@ -49,6 +49,7 @@ struct SFrameScratch
         float f;
     };
     std::vector<SRing> m_vRings;
+    std::vector<float> m_vFractions;
     std::vector<float> m_vRows, m_vBlendRows, m_vPositions;
     std::vector<uint32_t> m_vVertices, m_vBlendVertices, m_vLanes;
     std::vector<float> m_vTargets;
@@ -834,6 +835,14 @@ private:
     }
     // The blend's input rows (targets and fractions; the frames too unless the blend is in place).
     void BlendInputs(SBranchWeld& weld, const CBranchNode::SCurveSampler& blendCurve, bool bKeepUnlit, int n0);
+    // The same for an in-place blend of a skin of rings of one count n, ring 0 blended in full:
+    // the rows of rings 1 on at once.
+    void BlendInputsWhole(SBranchWeld& weld, const CBranchNode::SCurveSampler& blendCurve, bool bKeepUnlit, int n);
+    // Ring 0's frames before the blend.
+    void KeepRing0Frames(int n0);
+    // The targets of rings of n vertices: ring 0's frames spread over the count, six rows of the
+    // count at m_vTargets.
+    void TargetTable(int n, int n0);
     // The blend kernel, and every vertex's last frame or blended frame to it.
     void StoreBlendedFrames(int n0, int nWeldCount);
 
@@ -853,6 +862,8 @@ private:
     uint32_t* m_pVertex = nullptr;
     uint32_t* m_pLane = nullptr;
     bool m_bIdentity = true;
+    // WholeSkinRingCount of the skin.
+    int m_nWhole = 0;
     // The blend's rows, its lanes' vertices and its lane count.
     size_t m_uBlended = 0;
     size_t m_uBlendStride = 0;
@@ -906,7 +917,7 @@ void CFramePass::MakeFrames(float s, const CBranchNode::SCurveSampler& seamCurve
     // Most skins: every spine vertex a ring of one count, one after another from vertex 0. Their
     // tangents and up vectors are made for the whole skin at once (a tip ring's, of radius 0,
     // are made again below).
-    const int nWhole = WholeSkinRingCount();
+    const int nWhole = m_nWhole = WholeSkinRingCount();
     if (nWhole > 0)
         SkinFrames::SkinTangentRows(pPos, uPosStride, static_cast<int>(m_uRings), nWhole, pIn, uStride);
     size_t p = 0;
@@ -1050,12 +1061,8 @@ void CFramePass::BlendWeldFrames(SBranchWeld& weld, const CBranchNode::SCurveSam
     StoreBlendedFrames(n0, nWeldCount);
 }
 
-void CFramePass::BlendInputs(SBranchWeld& weld, const CBranchNode::SCurveSampler& blendCurve, bool bKeepUnlit, int n0)
+void CFramePass::KeepRing0Frames(int n0)
 {
-    const size_t uBlendStride = m_uBlendStride;
-    float* const pBlendIn = m_pBlendIn;
-    const int nWeldCount = static_cast<int>(weld.m_vRing0.size());
-    // Ring 0's frames before the blend, which the other rings blend towards.
     std::vector<LumVector3>& vRing0Normal = m_scratch.m_vRing0Normal;
     std::vector<LumVector3>& vRing0Binormal = m_scratch.m_vRing0Binormal;
     vRing0Normal.resize(static_cast<size_t>(n0));
@@ -1065,8 +1072,79 @@ void CFramePass::BlendInputs(SBranchWeld& weld, const CBranchNode::SCurveSampler
         vRing0Normal[i] = FrameNormal(static_cast<uint32_t>(m_spine[0].m_nRingStart + i));
         vRing0Binormal[i] = FrameBinormal(static_cast<uint32_t>(m_spine[0].m_nRingStart + i));
     }
-    // The targets of one ring count (ring 0's frames spread over the count), the same for every
-    // ring of that count: six rows of the count.
+}
+
+void CFramePass::TargetTable(int n, int n0)
+{
+    const std::vector<LumVector3>& vRing0Normal = m_scratch.m_vRing0Normal;
+    const std::vector<LumVector3>& vRing0Binormal = m_scratch.m_vRing0Binormal;
+    // Eight lanes of room after the last row (RingTargetRows reads groups of eight).
+    std::vector<float>& vTargets = m_scratch.m_vTargets;
+    vTargets.resize(6 * static_cast<size_t>(n) + 8);
+    for (int i = 0; i < n; ++i)
+    {
+        const float x = static_cast<float>(i) / static_cast<float>(n - 1);
+        const float fPos = static_cast<float>(n0 - 1) * x;
+        const int a = std::min(LumSaturateInt(fPos), n0 - 1);
+        const int b = std::min(a + 1, n0 - 1);
+        const float g = fPos - static_cast<float>(a);
+        const LumVector3 targetNormal = vRing0Normal[a] + (vRing0Normal[b] - vRing0Normal[a]) * g;
+        const LumVector3 targetBinormal = vRing0Binormal[a] + (vRing0Binormal[b] - vRing0Binormal[a]) * g;
+        const float afTarget[6] = {targetNormal.x,   targetNormal.y,   targetNormal.z,
+                                   targetBinormal.x, targetBinormal.y, targetBinormal.z};
+        for (int c = 0; c < 6; ++c)
+            vTargets[static_cast<size_t>(c) * static_cast<size_t>(n) + static_cast<size_t>(i)] = afTarget[c];
+    }
+}
+
+void CFramePass::BlendInputsWhole(SBranchWeld& weld, const CBranchNode::SCurveSampler& blendCurve, bool bKeepUnlit, int n)
+{
+    KeepRing0Frames(n);
+    TargetTable(n, n);
+    std::vector<float>& vFractions = m_scratch.m_vFractions;
+    vFractions.resize(m_uRings);
+    for (size_t r = 0; r < m_uRings; ++r)
+    {
+        const float e = blendCurve.SampleInLine(r == 0 ? 0.0f : m_pRings[r].f);
+        vFractions[r] = std::min(std::max(e, 0.0f), 0.99999f);
+    }
+    if (bKeepUnlit)
+    {
+        weld.m_fLightingBlend = vFractions[0];
+        weld.m_vUnlitFrames.resize(2 * static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i)
+        {
+            weld.m_vUnlitFrames[2 * static_cast<size_t>(i)] = FrameNormal(static_cast<uint32_t>(i));
+            weld.m_vUnlitFrames[2 * static_cast<size_t>(i) + 1] = FrameBinormal(static_cast<uint32_t>(i));
+        }
+    }
+    // Rings 1 on, then ring 0 (the rows of the others may run over into ring 0's lanes of the
+    // row after): towards the weld ring's frames.
+    float* const pTargets = m_pBlendIn + 6 * m_uBlendStride;
+    SkinFrames::RingTargetRows(pTargets, m_uBlendStride, static_cast<size_t>(n), static_cast<int>(m_uRings) - 1, n,
+                               m_scratch.m_vTargets.data(), vFractions.data() + 1);
+    for (int i = 0; i < n; ++i)
+    {
+        const LumVector3& normal = weld.m_vRing0[i].m_vNormal;
+        const LumVector3& binormal = weld.m_vRing0[i].m_vBinormal;
+        const float afTarget[6] = {normal.x, normal.y, normal.z, binormal.x, binormal.y, binormal.z};
+        for (int c = 0; c < 6; ++c)
+            pTargets[static_cast<size_t>(c) * m_uBlendStride + static_cast<size_t>(i)] = afTarget[c];
+    }
+    SkinFrames::FillRows(pTargets + 6 * m_uBlendStride, m_uBlendStride, 1, n, &vFractions[0]);
+    ClearPadding(m_pBlendIn, SkinFrames::kBlendFrameInputRows, m_uBlendStride, m_uBlended);
+}
+
+void CFramePass::BlendInputs(SBranchWeld& weld, const CBranchNode::SCurveSampler& blendCurve, bool bKeepUnlit, int n0)
+{
+    const size_t uBlendStride = m_uBlendStride;
+    float* const pBlendIn = m_pBlendIn;
+    const int nWeldCount = static_cast<int>(weld.m_vRing0.size());
+    if (m_bBlendInPlace && m_nWhole > 0 && m_uRings >= 2 && n0 == m_nWhole && nWeldCount >= m_nWhole)
+        return BlendInputsWhole(weld, blendCurve, bKeepUnlit, m_nWhole);
+    // Ring 0's frames before the blend, which the other rings blend towards.
+    KeepRing0Frames(n0);
+    // The targets of one ring count, the same for every ring of that count.
     std::vector<float>& vTargets = m_scratch.m_vTargets;
     int nTargetCount = -1;
     size_t p = 0;
@@ -1093,22 +1171,7 @@ void CFramePass::BlendInputs(SBranchWeld& weld, const CBranchNode::SCurveSampler
             continue;
         if (ring.j != 0 && n != nTargetCount)
         {
-            vTargets.resize(6 * static_cast<size_t>(n));
-            for (int i = 0; i < n; ++i)
-            {
-                const float x = static_cast<float>(i) / static_cast<float>(n - 1);
-                const float fPos = static_cast<float>(n0 - 1) * x;
-                const int a = std::min(LumSaturateInt(fPos), n0 - 1);
-                const int b = std::min(a + 1, n0 - 1);
-                const float g = fPos - static_cast<float>(a);
-                const LumVector3 targetNormal = vRing0Normal[a] + (vRing0Normal[b] - vRing0Normal[a]) * g;
-                const LumVector3 targetBinormal = vRing0Binormal[a] + (vRing0Binormal[b] - vRing0Binormal[a]) * g;
-                const float afTarget[6] = {targetNormal.x,   targetNormal.y,   targetNormal.z,
-                                           targetBinormal.x, targetBinormal.y, targetBinormal.z};
-                for (int c = 0; c < 6; ++c)
-                    vTargets[static_cast<size_t>(c) * static_cast<size_t>(n) + static_cast<size_t>(i)] =
-                        afTarget[c];
-            }
+            TargetTable(n, n0);
             nTargetCount = n;
         }
         // Ring 0 turns towards the weld ring's frames, the others towards the table.

@@ -197,6 +197,14 @@ inline void CopyRows(float* pRow, size_t uStride, const float* pFrom, size_t uFr
     CopyRows(pRow, uStride, pFrom, uFromStride, kRows, n);
 }
 
+// The blend's target and fraction rows (its input rows 6-12, pRows the first) of nRings rings
+// of n lanes, one after another from lane uFirst: ring r's six target rows the six rows of n at
+// pTable (readable eight floats past its end), its fraction row pFractions[r]. The Wide path
+// writes groups of eight lanes: up to seven lanes after the last ring, in the row or, past
+// uStride, at the start of the next one; the caller writes those afterwards.
+void RingTargetRows(float* pRows, size_t uStride, size_t uFirst, int nRings, int n, const float* pTable,
+                    const float* pFractions, EKernelPath path = BestKernelPath());
+
 // Output rows of both kernels.
 constexpr int kFrameOutputRows = 9;
 
