@@ -337,6 +337,25 @@ __attribute__((target("avx2"))) void RingTargetRowsWide(float* pRows, size_t uSt
                                                         const float* pTable, const float* pFractions)
 {
     const size_t un = static_cast<size_t>(n);
+    if (n >= 4 && n <= 8 && nRings >= 1)
+    {
+        // One group a row for each ring, the table's groups loaded once: ring after ring, each
+        // running over into the next one's lanes only (which it then writes); the last ring
+        // exactly.
+        __m256 aTable[6];
+        for (size_t c = 0; c < 6; ++c)
+            aTable[c] = _mm256_loadu_ps(pTable + c * un);
+        float* pRing = pRows + uFirst;
+        for (int r = 0; r + 1 < nRings; ++r, pRing += un)
+        {
+            for (size_t c = 0; c < 6; ++c)
+                _mm256_storeu_ps(pRing + c * uStride, aTable[c]);
+            _mm256_storeu_ps(pRing + 6 * uStride, _mm256_broadcast_ss(pFractions + r));
+        }
+        CopyRows<6>(pRing, uStride, pTable, un, n);
+        FillRows(pRing + 6 * uStride, uStride, 1, n, pFractions + nRings - 1);
+        return;
+    }
     // Row by row, ring after ring: a ring's last group runs over into the next ring's lanes,
     // which that ring then writes.
     for (size_t c = 0; c < 6; ++c)

@@ -382,7 +382,7 @@ TEST(BranchSkinFramesTest, RingTargetRowsRepeatTheTableRingByRing)
 {
     CFrameInputs inputs(61);
     for (EKernelPath path : Paths())
-        for (int n : {2, 3, 5, 8, 9, 17})
+        for (int n : {2, 3, 4, 5, 8, 9, 17})
             for (int nRings : {1, 2, 5})
             {
                 SCOPED_TRACE(std::to_string(nRings) + " rings of " + std::to_string(n) + ", path " +
