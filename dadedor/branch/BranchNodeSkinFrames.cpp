@@ -180,6 +180,13 @@ inline __attribute__((always_inline)) void DifferenceRow(const float* pA, const 
     constexpr size_t kLanes = sizeof(V) / sizeof(float);
     if (uCount < kLanes)
     {
+        if (kLanes > 4 && uCount >= 4)
+        {
+            // Two groups of four, the second overlapping.
+            Store(pOut, Load<V4>(pA) - Load<V4>(pB));
+            Store(pOut + uCount - 4, Load<V4>(pA + uCount - 4) - Load<V4>(pB + uCount - 4));
+            return;
+        }
         for (size_t k = 0; k < uCount; ++k)
             pOut[k] = pA[k] - pB[k];
         return;
@@ -200,14 +207,8 @@ inline __attribute__((always_inline)) void SkinTangentBody(const float* pPos, si
         const float* pRow = pPos + c * uPosStride;
         float* pTangent = pIn + c * uStride;
         float* pUp = pIn + (3 + c) * uStride;
-        // The next vertex minus the previous one, then each ring's two seam lanes.
+        // The next vertex minus the previous one (each ring's two seam lanes below).
         DifferenceRow<V>(pRow + 1, pRow - 1, pTangent, uVertices);
-        for (size_t s = 0; s < uVertices; s += un)
-        {
-            const float fSeam = pRow[s + 1] - pRow[s + un - 2];
-            pTangent[s] = fSeam;
-            pTangent[s + un - 1] = fSeam;
-        }
         // The next ring's vertex minus the previous ring's.
         if (nRings == 1)
         {
@@ -217,6 +218,24 @@ inline __attribute__((always_inline)) void SkinTangentBody(const float* pPos, si
         DifferenceRow<V>(pRow + un, pRow, pUp, un);
         DifferenceRow<V>(pRow + 2 * un, pRow, pUp + un, uVertices - 2 * un);
         DifferenceRow<V>(pRow + uVertices - un, pRow + uVertices - 2 * un, pUp + uVertices - un, un);
+    }
+    // Each ring's seam lanes: its vertex 1 minus its vertex n - 2, the three rows together.
+    const float* const pX = pPos;
+    const float* const pY = pPos + uPosStride;
+    const float* const pZ = pPos + 2 * uPosStride;
+    float* const pTx = pIn;
+    float* const pTy = pIn + uStride;
+    float* const pTz = pIn + 2 * uStride;
+    for (size_t s = 0; s < uVertices; s += un)
+    {
+        const size_t a = s + 1, b = s + un - 2, e = s + un - 1;
+        const float fx = pX[a] - pX[b], fy = pY[a] - pY[b], fz = pZ[a] - pZ[b];
+        pTx[s] = fx;
+        pTx[e] = fx;
+        pTy[s] = fy;
+        pTy[e] = fy;
+        pTz[s] = fz;
+        pTz[e] = fz;
     }
 }
 
