@@ -791,21 +791,6 @@ private:
             m_pVertex[q] = static_cast<uint32_t>(q);
         m_bIdentity = false;
     }
-    // The count of every ring where the skin's rings are its spine vertices, of one count, one
-    // after another from vertex 0; else 0.
-    int WholeSkinRingCount() const
-    {
-        if (m_uRings != m_spine.size() || m_uSamples != m_skin.m_uiNumVertices)
-            return 0;
-        const int n = m_spine[0].m_nRingCount;
-        for (size_t j = 0; j < m_uRings; ++j)
-        {
-            const SSpineVertex& sv = m_spine[j];
-            if (sv.m_nRingCount != n || sv.m_nRingStart != static_cast<int>(j) * n)
-                return 0;
-        }
-        return n;
-    }
     // Rows 6-8 of every ring's samples, the ring's fallback normal.
     void FallbackRows();
     // Input rows 0-5 of the samples of a ring whose count differs from a neighbour's, or
@@ -862,7 +847,8 @@ private:
     uint32_t* m_pVertex = nullptr;
     uint32_t* m_pLane = nullptr;
     bool m_bIdentity = true;
-    // WholeSkinRingCount of the skin.
+    // The count of every ring where the skin's rings are its spine vertices, of one count, one
+    // after another from vertex 0; else 0.
     int m_nWhole = 0;
     // The blend's rows, its lanes' vertices and its lane count.
     size_t m_uBlended = 0;
@@ -881,18 +867,26 @@ void CFramePass::CollectRings()
         vRings.resize(nSpine);
     // Every ring's samples in one block of kernel rows, ring after ring: sample k of a ring with
     // n vertices and a next ring of m samples max(n, m) of them.
+    // Whether every spine vertex is a ring of one count, one after another from vertex 0.
+    const int nFirstCount = m_spine[0].m_nRingCount;
+    bool bWhole = true;
     size_t r = 0;
     for (size_t j = 0; j < nSpine; ++j)
     {
         const SSpineVertex& sv = m_spine[j];
         if (sv.m_nRingStart < 0 || sv.m_nRingCount < 2)
+        {
+            bWhole = false;
             continue;
+        }
+        bWhole &= sv.m_nRingCount == nFirstCount && sv.m_nRingStart == static_cast<int>(j) * nFirstCount;
         const int nSamples = std::max(sv.m_nRingCount, Next(j).m_nRingCount);
         vRings[r++] = {j, nSamples, fTotal > 0.0f ? sv.m_fLength / fTotal : 0.0f};
         m_uSamples += static_cast<size_t>(nSamples);
     }
     m_pRings = vRings.data();
     m_uRings = r;
+    m_nWhole = bWhole && m_uSamples == m_skin.m_uiNumVertices ? nFirstCount : 0;
     m_uStride = RowCount(static_cast<int>(m_uSamples));
     // Room after the frame rows for the blend's rows: a skin whose every vertex is blended, in
     // order, blends in place (BlendInputs).
@@ -917,7 +911,7 @@ void CFramePass::MakeFrames(float s, const CBranchNode::SCurveSampler& seamCurve
     // Most skins: every spine vertex a ring of one count, one after another from vertex 0. Their
     // tangents and up vectors are made for the whole skin at once (a tip ring's, of radius 0,
     // are made again below).
-    const int nWhole = m_nWhole = WholeSkinRingCount();
+    const int nWhole = m_nWhole;
     if (nWhole > 0)
         SkinFrames::SkinTangentRows(pPos, uPosStride, static_cast<int>(m_uRings), nWhole, pIn, uStride);
     size_t p = 0;
