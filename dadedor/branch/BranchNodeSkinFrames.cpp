@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace SkinFrames {
 
@@ -177,6 +180,13 @@ inline __attribute__((always_inline)) void DifferenceRow(const float* pA, const 
     constexpr size_t kLanes = sizeof(V) / sizeof(float);
     if (uCount < kLanes)
     {
+        if (kLanes > 4 && uCount >= 4)
+        {
+            // Two groups of four, the second overlapping.
+            Store(pOut, Load<V4>(pA) - Load<V4>(pB));
+            Store(pOut + uCount - 4, Load<V4>(pA + uCount - 4) - Load<V4>(pB + uCount - 4));
+            return;
+        }
         for (size_t k = 0; k < uCount; ++k)
             pOut[k] = pA[k] - pB[k];
         return;
@@ -197,14 +207,8 @@ inline __attribute__((always_inline)) void SkinTangentBody(const float* pPos, si
         const float* pRow = pPos + c * uPosStride;
         float* pTangent = pIn + c * uStride;
         float* pUp = pIn + (3 + c) * uStride;
-        // The next vertex minus the previous one, then each ring's two seam lanes.
+        // The next vertex minus the previous one (each ring's two seam lanes below).
         DifferenceRow<V>(pRow + 1, pRow - 1, pTangent, uVertices);
-        for (size_t s = 0; s < uVertices; s += un)
-        {
-            const float fSeam = pRow[s + 1] - pRow[s + un - 2];
-            pTangent[s] = fSeam;
-            pTangent[s + un - 1] = fSeam;
-        }
         // The next ring's vertex minus the previous ring's.
         if (nRings == 1)
         {
@@ -214,6 +218,24 @@ inline __attribute__((always_inline)) void SkinTangentBody(const float* pPos, si
         DifferenceRow<V>(pRow + un, pRow, pUp, un);
         DifferenceRow<V>(pRow + 2 * un, pRow, pUp + un, uVertices - 2 * un);
         DifferenceRow<V>(pRow + uVertices - un, pRow + uVertices - 2 * un, pUp + uVertices - un, un);
+    }
+    // Each ring's seam lanes: its vertex 1 minus its vertex n - 2, the three rows together.
+    const float* const pX = pPos;
+    const float* const pY = pPos + uPosStride;
+    const float* const pZ = pPos + 2 * uPosStride;
+    float* const pTx = pIn;
+    float* const pTy = pIn + uStride;
+    float* const pTz = pIn + 2 * uStride;
+    for (size_t s = 0; s < uVertices; s += un)
+    {
+        const size_t a = s + 1, b = s + un - 2, e = s + un - 1;
+        const float fx = pX[a] - pX[b], fy = pY[a] - pY[b], fz = pZ[a] - pZ[b];
+        pTx[s] = fx;
+        pTx[e] = fx;
+        pTy[s] = fy;
+        pTy[e] = fy;
+        pTz[s] = fz;
+        pTz[e] = fz;
     }
 }
 
@@ -239,6 +261,137 @@ __attribute__((target("avx2"))) bool SkinFrameRowsWithoutFallbackWide(const floa
 __attribute__((target("avx2"))) void BlendFrameRowsWide(const float* pIn, float* pOut, size_t uStride, size_t uCount)
 {
     BlendFrameBody<V8>(pIn, pOut, uStride, uCount);
+}
+#endif
+
+// The frames of lanes uBegin to uEnd to their vertices, four at a time: each three rows give the
+// four vertices' three words of one vector (x and y as a pair, z alone).
+void StoreFrameRowsPlain(CSkinVertex* pVertices, const float* pOut, size_t uStride, size_t uBegin, size_t uEnd)
+{
+    const float* const r0 = pOut;
+    const float* const r1 = r0 + uStride;
+    const float* const r2 = r1 + uStride;
+    const float* const r3 = r2 + uStride;
+    const float* const r4 = r3 + uStride;
+    const float* const r5 = r4 + uStride;
+    const float* const r6 = r5 + uStride;
+    const float* const r7 = r6 + uStride;
+    const float* const r8 = r7 + uStride;
+    size_t q = uBegin;
+#if defined(__SSE2__)
+    const auto store4 = [&](const float* rx, const float* ry, const float* rz, size_t uWord) {
+        const __m128 x = _mm_loadu_ps(rx + q), y = _mm_loadu_ps(ry + q), z = _mm_loadu_ps(rz + q);
+        const __m128 lo = _mm_unpacklo_ps(x, y), hi = _mm_unpackhi_ps(x, y);
+        float* const p0 = pVertices[q].Words() + uWord;
+        float* const p1 = pVertices[q + 1].Words() + uWord;
+        float* const p2 = pVertices[q + 2].Words() + uWord;
+        float* const p3 = pVertices[q + 3].Words() + uWord;
+        _mm_storel_pi(reinterpret_cast<__m64*>(p0), lo);
+        _mm_storeh_pi(reinterpret_cast<__m64*>(p1), lo);
+        _mm_storel_pi(reinterpret_cast<__m64*>(p2), hi);
+        _mm_storeh_pi(reinterpret_cast<__m64*>(p3), hi);
+        _mm_store_ss(p0 + 2, z);
+        _mm_store_ss(p1 + 2, _mm_shuffle_ps(z, z, _MM_SHUFFLE(1, 1, 1, 1)));
+        _mm_store_ss(p2 + 2, _mm_movehl_ps(z, z));
+        _mm_store_ss(p3 + 2, _mm_shuffle_ps(z, z, _MM_SHUFFLE(3, 3, 3, 3)));
+    };
+    static_assert(offsetof(CSkinVertex, m_vNormal) == 4 * sizeof(float) &&
+                      offsetof(CSkinVertex, m_vBinormal) == 8 * sizeof(float) &&
+                      offsetof(CSkinVertex, m_vTangent) == 12 * sizeof(float),
+                  "the frame's words");
+    for (; q + 4 <= uEnd; q += 4)
+    {
+        store4(r0, r1, r2, 4);
+        store4(r3, r4, r5, 8);
+        store4(r6, r7, r8, 12);
+    }
+#endif
+    for (; q < uEnd; ++q)
+    {
+        CSkinVertex& vertex = pVertices[q];
+        vertex.m_vNormal = {r0[q], r1[q], r2[q]};
+        vertex.m_vBinormal = {r3[q], r4[q], r5[q]};
+        vertex.m_vTangent = {r6[q], r7[q], r8[q]};
+    }
+}
+
+#if SKIN_FRAMES_WIDE_PATH
+// Eight vertices at a time, each vector's three words in one masked store (the word after them
+// stays); answers the first lane not stored.
+__attribute__((target("avx2"))) size_t StoreFrameRowsWide(CSkinVertex* pVertices, const float* pOut, size_t uStride,
+                                                          size_t q, size_t uEnd)
+{
+    const __m128i mask = _mm_setr_epi32(-1, -1, -1, 0);
+    for (; q + 8 <= uEnd; q += 8)
+    {
+        float* apWords[8];
+        for (size_t i = 0; i < 8; ++i)
+            apWords[i] = pVertices[q + i].Words() + 4;
+        for (size_t v = 0; v < 3; ++v)
+        {
+            const float* r = pOut + 3 * v * uStride + q;
+            const __m256 x = _mm256_loadu_ps(r), y = _mm256_loadu_ps(r + uStride), z = _mm256_loadu_ps(r + 2 * uStride);
+            // Per half: (x0 y0 x1 y1) and (x2 y2 x3 y3), then each vertex's (x y z z).
+            const __m256 lo = _mm256_unpacklo_ps(x, y), hi = _mm256_unpackhi_ps(x, y);
+            const __m256 a0 = _mm256_shuffle_ps(lo, z, _MM_SHUFFLE(0, 0, 1, 0));
+            const __m256 a1 = _mm256_shuffle_ps(lo, z, _MM_SHUFFLE(1, 1, 3, 2));
+            const __m256 a2 = _mm256_shuffle_ps(hi, z, _MM_SHUFFLE(2, 2, 1, 0));
+            const __m256 a3 = _mm256_shuffle_ps(hi, z, _MM_SHUFFLE(3, 3, 3, 2));
+            const size_t uWord = 4 * v;
+            _mm_maskstore_ps(apWords[0] + uWord, mask, _mm256_castps256_ps128(a0));
+            _mm_maskstore_ps(apWords[1] + uWord, mask, _mm256_castps256_ps128(a1));
+            _mm_maskstore_ps(apWords[2] + uWord, mask, _mm256_castps256_ps128(a2));
+            _mm_maskstore_ps(apWords[3] + uWord, mask, _mm256_castps256_ps128(a3));
+            _mm_maskstore_ps(apWords[4] + uWord, mask, _mm256_extractf128_ps(a0, 1));
+            _mm_maskstore_ps(apWords[5] + uWord, mask, _mm256_extractf128_ps(a1, 1));
+            _mm_maskstore_ps(apWords[6] + uWord, mask, _mm256_extractf128_ps(a2, 1));
+            _mm_maskstore_ps(apWords[7] + uWord, mask, _mm256_extractf128_ps(a3, 1));
+        }
+    }
+    return q;
+}
+#endif
+#if SKIN_FRAMES_WIDE_PATH
+__attribute__((target("avx2"))) void RingTargetRowsWide(float* pRows, size_t uStride, size_t uFirst, int nRings, int n,
+                                                        const float* pTable, const float* pFractions)
+{
+    const size_t un = static_cast<size_t>(n);
+    if (n >= 4 && n <= 8 && nRings >= 1)
+    {
+        // One group a row for each ring, the table's groups loaded once: ring after ring, each
+        // running over into the next one's lanes only (which it then writes); the last ring
+        // exactly.
+        __m256 aTable[6];
+        for (size_t c = 0; c < 6; ++c)
+            aTable[c] = _mm256_loadu_ps(pTable + c * un);
+        float* pRing = pRows + uFirst;
+        for (int r = 0; r + 1 < nRings; ++r, pRing += un)
+        {
+            for (size_t c = 0; c < 6; ++c)
+                _mm256_storeu_ps(pRing + c * uStride, aTable[c]);
+            _mm256_storeu_ps(pRing + 6 * uStride, _mm256_broadcast_ss(pFractions + r));
+        }
+        CopyRows<6>(pRing, uStride, pTable, un, n);
+        FillRows(pRing + 6 * uStride, uStride, 1, n, pFractions + nRings - 1);
+        return;
+    }
+    // Row by row, ring after ring: a ring's last group runs over into the next ring's lanes,
+    // which that ring then writes.
+    for (size_t c = 0; c < 6; ++c)
+    {
+        float* pRow = pRows + c * uStride + uFirst;
+        const float* pFrom = pTable + c * un;
+        for (int r = 0; r < nRings; ++r, pRow += un)
+            for (size_t k = 0; k < un; k += 8)
+                _mm256_storeu_ps(pRow + k, _mm256_loadu_ps(pFrom + k));
+    }
+    float* pRow = pRows + 6 * uStride + uFirst;
+    for (int r = 0; r < nRings; ++r, pRow += un)
+    {
+        const __m256 e = _mm256_set1_ps(pFractions[r]);
+        for (size_t k = 0; k < un; k += 8)
+            _mm256_storeu_ps(pRow + k, e);
+    }
 }
 #endif
 
@@ -315,6 +468,38 @@ void SkinTangentRows(const float* pPos, size_t uPosStride, int nRings, int n, fl
     (void)path;
 #endif
     SkinTangentBody<V4>(pPos, uPosStride, nRings, n, pIn, uStride);
+}
+
+void StoreFrameRows(CSkinVertex* pVertices, const float* pOut, size_t uStride, size_t uBegin, size_t uEnd,
+                    EKernelPath path)
+{
+#if SKIN_FRAMES_WIDE_PATH
+    if (path == EKernelPath::Wide && HasKernelPath(path))
+        uBegin = StoreFrameRowsWide(pVertices, pOut, uStride, uBegin, uEnd);
+#else
+    (void)path;
+#endif
+    StoreFrameRowsPlain(pVertices, pOut, uStride, uBegin, uEnd);
+}
+
+void RingTargetRows(float* pRows, size_t uStride, size_t uFirst, int nRings, int n, const float* pTable,
+                    const float* pFractions, EKernelPath path)
+{
+#if SKIN_FRAMES_WIDE_PATH
+    if (path == EKernelPath::Wide && HasKernelPath(path))
+    {
+        RingTargetRowsWide(pRows, uStride, uFirst, nRings, n, pTable, pFractions);
+        return;
+    }
+#else
+    (void)path;
+#endif
+    float* pRing = pRows + uFirst;
+    for (int r = 0; r < nRings; ++r, pRing += n)
+    {
+        CopyRows<6>(pRing, uStride, pTable, static_cast<size_t>(n), n);
+        FillRows(pRing + 6 * uStride, uStride, 1, n, pFractions + r);
+    }
 }
 
 }  // namespace SkinFrames

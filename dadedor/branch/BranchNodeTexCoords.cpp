@@ -49,6 +49,7 @@ struct SFrameScratch
         float f;
     };
     std::vector<SRing> m_vRings;
+    std::vector<float> m_vFractions;
     std::vector<float> m_vRows, m_vBlendRows, m_vPositions;
     std::vector<uint32_t> m_vVertices, m_vBlendVertices, m_vLanes;
     std::vector<float> m_vTargets;
@@ -122,57 +123,10 @@ private:
 };
 
 // Lanes uBegin to uEnd of the kernels' output rows to the vertices of the same numbers (a skin
-// whose samples are its vertices, in order): CFrameRows::Store of each, the row pointers held
-// in registers.
+// whose samples are its vertices, in order): CFrameRows::Store of each.
 void StoreFramesByVertex(CSkinVertex* pVertices, const float* pOut, size_t uStride, size_t uBegin, size_t uEnd)
 {
-    const float* const r0 = pOut;
-    const float* const r1 = r0 + uStride;
-    const float* const r2 = r1 + uStride;
-    const float* const r3 = r2 + uStride;
-    const float* const r4 = r3 + uStride;
-    const float* const r5 = r4 + uStride;
-    const float* const r6 = r5 + uStride;
-    const float* const r7 = r6 + uStride;
-    const float* const r8 = r7 + uStride;
-    size_t q = uBegin;
-#if defined(__SSE2__)
-    // Four vertices at a time: each three rows give the four vertices' three words of one
-    // vector (x and y as a pair, z alone).
-    const auto store4 = [&](const float* rx, const float* ry, const float* rz, size_t uWord) {
-        const __m128 x = _mm_loadu_ps(rx + q), y = _mm_loadu_ps(ry + q), z = _mm_loadu_ps(rz + q);
-        const __m128 lo = _mm_unpacklo_ps(x, y), hi = _mm_unpackhi_ps(x, y);
-        float* const p0 = pVertices[q].Words() + uWord;
-        float* const p1 = pVertices[q + 1].Words() + uWord;
-        float* const p2 = pVertices[q + 2].Words() + uWord;
-        float* const p3 = pVertices[q + 3].Words() + uWord;
-        _mm_storel_pi(reinterpret_cast<__m64*>(p0), lo);
-        _mm_storeh_pi(reinterpret_cast<__m64*>(p1), lo);
-        _mm_storel_pi(reinterpret_cast<__m64*>(p2), hi);
-        _mm_storeh_pi(reinterpret_cast<__m64*>(p3), hi);
-        _mm_store_ss(p0 + 2, z);
-        _mm_store_ss(p1 + 2, _mm_shuffle_ps(z, z, _MM_SHUFFLE(1, 1, 1, 1)));
-        _mm_store_ss(p2 + 2, _mm_movehl_ps(z, z));
-        _mm_store_ss(p3 + 2, _mm_shuffle_ps(z, z, _MM_SHUFFLE(3, 3, 3, 3)));
-    };
-    static_assert(offsetof(CSkinVertex, m_vNormal) == 4 * sizeof(float) &&
-                      offsetof(CSkinVertex, m_vBinormal) == 8 * sizeof(float) &&
-                      offsetof(CSkinVertex, m_vTangent) == 12 * sizeof(float),
-                  "the frame's words");
-    for (; q + 4 <= uEnd; q += 4)
-    {
-        store4(r0, r1, r2, 4);
-        store4(r3, r4, r5, 8);
-        store4(r6, r7, r8, 12);
-    }
-#endif
-    for (; q < uEnd; ++q)
-    {
-        CSkinVertex& vertex = pVertices[q];
-        vertex.m_vNormal = {r0[q], r1[q], r2[q]};
-        vertex.m_vBinormal = {r3[q], r4[q], r5[q]};
-        vertex.m_vTangent = {r6[q], r7[q], r8[q]};
-    }
+    SkinFrames::StoreFrameRows(pVertices, pOut, uStride, uBegin, uEnd);
 }
 
 // The per-thread buffers of ApplyTexCoordsAndDisplacement and BuildWeldBlendSkin, kept from
@@ -837,21 +791,6 @@ private:
             m_pVertex[q] = static_cast<uint32_t>(q);
         m_bIdentity = false;
     }
-    // The count of every ring where the skin's rings are its spine vertices, of one count, one
-    // after another from vertex 0; else 0.
-    int WholeSkinRingCount() const
-    {
-        if (m_uRings != m_spine.size() || m_uSamples != m_skin.m_uiNumVertices)
-            return 0;
-        const int n = m_spine[0].m_nRingCount;
-        for (size_t j = 0; j < m_uRings; ++j)
-        {
-            const SSpineVertex& sv = m_spine[j];
-            if (sv.m_nRingCount != n || sv.m_nRingStart != static_cast<int>(j) * n)
-                return 0;
-        }
-        return n;
-    }
     // Rows 6-8 of every ring's samples, the ring's fallback normal.
     void FallbackRows();
     // Input rows 0-5 of the samples of a ring whose count differs from a neighbour's, or
@@ -881,6 +820,14 @@ private:
     }
     // The blend's input rows (targets and fractions; the frames too unless the blend is in place).
     void BlendInputs(SBranchWeld& weld, const CBranchNode::SCurveSampler& blendCurve, bool bKeepUnlit, int n0);
+    // The same for an in-place blend of a skin of rings of one count n, ring 0 blended in full:
+    // the rows of rings 1 on at once.
+    void BlendInputsWhole(SBranchWeld& weld, const CBranchNode::SCurveSampler& blendCurve, bool bKeepUnlit, int n);
+    // Ring 0's frames before the blend.
+    void KeepRing0Frames(int n0);
+    // The targets of rings of n vertices: ring 0's frames spread over the count, six rows of the
+    // count at m_vTargets.
+    void TargetTable(int n, int n0);
     // The blend kernel, and every vertex's last frame or blended frame to it.
     void StoreBlendedFrames(int n0, int nWeldCount);
 
@@ -900,6 +847,9 @@ private:
     uint32_t* m_pVertex = nullptr;
     uint32_t* m_pLane = nullptr;
     bool m_bIdentity = true;
+    // The count of every ring where the skin's rings are its spine vertices, of one count, one
+    // after another from vertex 0; else 0.
+    int m_nWhole = 0;
     // The blend's rows, its lanes' vertices and its lane count.
     size_t m_uBlended = 0;
     size_t m_uBlendStride = 0;
@@ -917,18 +867,26 @@ void CFramePass::CollectRings()
         vRings.resize(nSpine);
     // Every ring's samples in one block of kernel rows, ring after ring: sample k of a ring with
     // n vertices and a next ring of m samples max(n, m) of them.
+    // Whether every spine vertex is a ring of one count, one after another from vertex 0.
+    const int nFirstCount = m_spine[0].m_nRingCount;
+    bool bWhole = true;
     size_t r = 0;
     for (size_t j = 0; j < nSpine; ++j)
     {
         const SSpineVertex& sv = m_spine[j];
         if (sv.m_nRingStart < 0 || sv.m_nRingCount < 2)
+        {
+            bWhole = false;
             continue;
+        }
+        bWhole &= sv.m_nRingCount == nFirstCount && sv.m_nRingStart == static_cast<int>(j) * nFirstCount;
         const int nSamples = std::max(sv.m_nRingCount, Next(j).m_nRingCount);
         vRings[r++] = {j, nSamples, fTotal > 0.0f ? sv.m_fLength / fTotal : 0.0f};
         m_uSamples += static_cast<size_t>(nSamples);
     }
     m_pRings = vRings.data();
     m_uRings = r;
+    m_nWhole = bWhole && m_uSamples == m_skin.m_uiNumVertices ? nFirstCount : 0;
     m_uStride = RowCount(static_cast<int>(m_uSamples));
     // Room after the frame rows for the blend's rows: a skin whose every vertex is blended, in
     // order, blends in place (BlendInputs).
@@ -953,7 +911,7 @@ void CFramePass::MakeFrames(float s, const CBranchNode::SCurveSampler& seamCurve
     // Most skins: every spine vertex a ring of one count, one after another from vertex 0. Their
     // tangents and up vectors are made for the whole skin at once (a tip ring's, of radius 0,
     // are made again below).
-    const int nWhole = WholeSkinRingCount();
+    const int nWhole = m_nWhole;
     if (nWhole > 0)
         SkinFrames::SkinTangentRows(pPos, uPosStride, static_cast<int>(m_uRings), nWhole, pIn, uStride);
     size_t p = 0;
@@ -1097,12 +1055,8 @@ void CFramePass::BlendWeldFrames(SBranchWeld& weld, const CBranchNode::SCurveSam
     StoreBlendedFrames(n0, nWeldCount);
 }
 
-void CFramePass::BlendInputs(SBranchWeld& weld, const CBranchNode::SCurveSampler& blendCurve, bool bKeepUnlit, int n0)
+void CFramePass::KeepRing0Frames(int n0)
 {
-    const size_t uBlendStride = m_uBlendStride;
-    float* const pBlendIn = m_pBlendIn;
-    const int nWeldCount = static_cast<int>(weld.m_vRing0.size());
-    // Ring 0's frames before the blend, which the other rings blend towards.
     std::vector<LumVector3>& vRing0Normal = m_scratch.m_vRing0Normal;
     std::vector<LumVector3>& vRing0Binormal = m_scratch.m_vRing0Binormal;
     vRing0Normal.resize(static_cast<size_t>(n0));
@@ -1112,8 +1066,79 @@ void CFramePass::BlendInputs(SBranchWeld& weld, const CBranchNode::SCurveSampler
         vRing0Normal[i] = FrameNormal(static_cast<uint32_t>(m_spine[0].m_nRingStart + i));
         vRing0Binormal[i] = FrameBinormal(static_cast<uint32_t>(m_spine[0].m_nRingStart + i));
     }
-    // The targets of one ring count (ring 0's frames spread over the count), the same for every
-    // ring of that count: six rows of the count.
+}
+
+void CFramePass::TargetTable(int n, int n0)
+{
+    const std::vector<LumVector3>& vRing0Normal = m_scratch.m_vRing0Normal;
+    const std::vector<LumVector3>& vRing0Binormal = m_scratch.m_vRing0Binormal;
+    // Eight lanes of room after the last row (RingTargetRows reads groups of eight).
+    std::vector<float>& vTargets = m_scratch.m_vTargets;
+    vTargets.resize(6 * static_cast<size_t>(n) + 8);
+    for (int i = 0; i < n; ++i)
+    {
+        const float x = static_cast<float>(i) / static_cast<float>(n - 1);
+        const float fPos = static_cast<float>(n0 - 1) * x;
+        const int a = std::min(LumSaturateInt(fPos), n0 - 1);
+        const int b = std::min(a + 1, n0 - 1);
+        const float g = fPos - static_cast<float>(a);
+        const LumVector3 targetNormal = vRing0Normal[a] + (vRing0Normal[b] - vRing0Normal[a]) * g;
+        const LumVector3 targetBinormal = vRing0Binormal[a] + (vRing0Binormal[b] - vRing0Binormal[a]) * g;
+        const float afTarget[6] = {targetNormal.x,   targetNormal.y,   targetNormal.z,
+                                   targetBinormal.x, targetBinormal.y, targetBinormal.z};
+        for (int c = 0; c < 6; ++c)
+            vTargets[static_cast<size_t>(c) * static_cast<size_t>(n) + static_cast<size_t>(i)] = afTarget[c];
+    }
+}
+
+void CFramePass::BlendInputsWhole(SBranchWeld& weld, const CBranchNode::SCurveSampler& blendCurve, bool bKeepUnlit, int n)
+{
+    KeepRing0Frames(n);
+    TargetTable(n, n);
+    std::vector<float>& vFractions = m_scratch.m_vFractions;
+    vFractions.resize(m_uRings);
+    for (size_t r = 0; r < m_uRings; ++r)
+    {
+        const float e = blendCurve.SampleInLine(r == 0 ? 0.0f : m_pRings[r].f);
+        vFractions[r] = std::min(std::max(e, 0.0f), 0.99999f);
+    }
+    if (bKeepUnlit)
+    {
+        weld.m_fLightingBlend = vFractions[0];
+        weld.m_vUnlitFrames.resize(2 * static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i)
+        {
+            weld.m_vUnlitFrames[2 * static_cast<size_t>(i)] = FrameNormal(static_cast<uint32_t>(i));
+            weld.m_vUnlitFrames[2 * static_cast<size_t>(i) + 1] = FrameBinormal(static_cast<uint32_t>(i));
+        }
+    }
+    // Rings 1 on, then ring 0 (the rows of the others may run over into ring 0's lanes of the
+    // row after): towards the weld ring's frames.
+    float* const pTargets = m_pBlendIn + 6 * m_uBlendStride;
+    SkinFrames::RingTargetRows(pTargets, m_uBlendStride, static_cast<size_t>(n), static_cast<int>(m_uRings) - 1, n,
+                               m_scratch.m_vTargets.data(), vFractions.data() + 1);
+    for (int i = 0; i < n; ++i)
+    {
+        const LumVector3& normal = weld.m_vRing0[i].m_vNormal;
+        const LumVector3& binormal = weld.m_vRing0[i].m_vBinormal;
+        const float afTarget[6] = {normal.x, normal.y, normal.z, binormal.x, binormal.y, binormal.z};
+        for (int c = 0; c < 6; ++c)
+            pTargets[static_cast<size_t>(c) * m_uBlendStride + static_cast<size_t>(i)] = afTarget[c];
+    }
+    SkinFrames::FillRows(pTargets + 6 * m_uBlendStride, m_uBlendStride, 1, n, &vFractions[0]);
+    ClearPadding(m_pBlendIn, SkinFrames::kBlendFrameInputRows, m_uBlendStride, m_uBlended);
+}
+
+void CFramePass::BlendInputs(SBranchWeld& weld, const CBranchNode::SCurveSampler& blendCurve, bool bKeepUnlit, int n0)
+{
+    const size_t uBlendStride = m_uBlendStride;
+    float* const pBlendIn = m_pBlendIn;
+    const int nWeldCount = static_cast<int>(weld.m_vRing0.size());
+    if (m_bBlendInPlace && m_nWhole > 0 && m_uRings >= 2 && n0 == m_nWhole && nWeldCount >= m_nWhole)
+        return BlendInputsWhole(weld, blendCurve, bKeepUnlit, m_nWhole);
+    // Ring 0's frames before the blend, which the other rings blend towards.
+    KeepRing0Frames(n0);
+    // The targets of one ring count, the same for every ring of that count.
     std::vector<float>& vTargets = m_scratch.m_vTargets;
     int nTargetCount = -1;
     size_t p = 0;
@@ -1140,22 +1165,7 @@ void CFramePass::BlendInputs(SBranchWeld& weld, const CBranchNode::SCurveSampler
             continue;
         if (ring.j != 0 && n != nTargetCount)
         {
-            vTargets.resize(6 * static_cast<size_t>(n));
-            for (int i = 0; i < n; ++i)
-            {
-                const float x = static_cast<float>(i) / static_cast<float>(n - 1);
-                const float fPos = static_cast<float>(n0 - 1) * x;
-                const int a = std::min(LumSaturateInt(fPos), n0 - 1);
-                const int b = std::min(a + 1, n0 - 1);
-                const float g = fPos - static_cast<float>(a);
-                const LumVector3 targetNormal = vRing0Normal[a] + (vRing0Normal[b] - vRing0Normal[a]) * g;
-                const LumVector3 targetBinormal = vRing0Binormal[a] + (vRing0Binormal[b] - vRing0Binormal[a]) * g;
-                const float afTarget[6] = {targetNormal.x,   targetNormal.y,   targetNormal.z,
-                                           targetBinormal.x, targetBinormal.y, targetBinormal.z};
-                for (int c = 0; c < 6; ++c)
-                    vTargets[static_cast<size_t>(c) * static_cast<size_t>(n) + static_cast<size_t>(i)] =
-                        afTarget[c];
-            }
+            TargetTable(n, n0);
             nTargetCount = n;
         }
         // Ring 0 turns towards the weld ring's frames, the others towards the table.

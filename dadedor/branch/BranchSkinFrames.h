@@ -197,8 +197,22 @@ inline void CopyRows(float* pRow, size_t uStride, const float* pFrom, size_t uFr
     CopyRows(pRow, uStride, pFrom, uFromStride, kRows, n);
 }
 
+// The blend's target and fraction rows (its input rows 6-12, pRows the first) of nRings rings
+// of n lanes, one after another from lane uFirst: ring r's six target rows the six rows of n at
+// pTable (readable eight floats past its end), its fraction row pFractions[r]. The Wide path
+// writes groups of eight lanes: up to seven lanes after the last ring, in the row or, past
+// uStride, at the start of the next one; the caller writes those afterwards.
+void RingTargetRows(float* pRows, size_t uStride, size_t uFirst, int nRings, int n, const float* pTable,
+                    const float* pFractions, EKernelPath path = BestKernelPath());
+
 // Output rows of both kernels.
 constexpr int kFrameOutputRows = 9;
+
+// Lanes uBegin to uEnd of the kernels' output rows to the vertices of the same numbers: lane q's
+// normal, binormal and tangent to vertex q's words 4-6, 8-10 and 12-14 (the words after each
+// stay). Eight vertices at a time on the Wide path, with the same words.
+void StoreFrameRows(CSkinVertex* pVertices, const float* pOut, size_t uStride, size_t uBegin, size_t uEnd,
+                    EKernelPath path = BestKernelPath());
 
 // The positions of uCount vertices as three rows: x of vertex v at pRows[v], y at
 // pRows[uStride + v], z at pRows[2 uStride + v]. Copies only.

@@ -340,6 +340,81 @@ TEST(BranchSkinFramesTest, RingTangentRowsFromGatheredPositionsGiveThePlainBits)
             }
 }
 
+// The frame rows to their vertices on every path, from lanes 0 and 3 to ends that leave 0 to 7
+// lanes after the last group of eight: each stored vertex's nine frame words are its lane's,
+// bit for bit, and every other word of every vertex keeps its bits.
+TEST(BranchSkinFramesTest, FrameRowsStoreOnlyTheFrameWords)
+{
+    CFrameInputs inputs(59);
+    for (EKernelPath path : Paths())
+        for (size_t uBegin : {size_t(0), size_t(3)})
+            for (size_t uEnd = uBegin; uEnd <= uBegin + 27; ++uEnd)
+            {
+                SCOPED_TRACE("lanes " + std::to_string(uBegin) + " to " + std::to_string(uEnd) + ", path " +
+                             std::to_string(static_cast<int>(path)));
+                const size_t uVertices = uEnd + 2, uStride = uVertices + 5;
+                std::vector<float> vRows(kFrameOutputRows * uStride);
+                for (float& f : vRows)
+                    f = inputs.Coordinate();
+                std::vector<CSkinVertex> vBefore(uVertices);
+                for (CSkinVertex& v : vBefore)
+                    for (int w = 0; w < CSkinVertex::kWordCount; ++w)
+                        SetSkinWord(v, w, inputs.Coordinate());
+                std::vector<CSkinVertex> vAfter = vBefore;
+                StoreFrameRows(vAfter.data(), vRows.data(), uStride, uBegin, uEnd, path);
+                for (size_t q = 0; q < uVertices; ++q)
+                    for (int w = 0; w < CSkinVertex::kWordCount; ++w)
+                    {
+                        const bool bFrameWord = w >= 4 && w < 15 && w % 4 != 3;
+                        float fExpected = SkinWord(vBefore[q], w);
+                        if (bFrameWord && q >= uBegin && q < uEnd)
+                            fExpected = vRows[static_cast<size_t>(3 * ((w - 4) / 4) + (w - 4) % 4) * uStride + q];
+                        const float fActual = SkinWord(vAfter[q], w);
+                        ASSERT_EQ(std::memcmp(&fActual, &fExpected, sizeof(float)), 0) << "vertex " << q << " word " << w;
+                    }
+            }
+}
+
+// The blend's target and fraction rows of rings of one count on every path: each ring's lanes
+// hold the table and its fraction; the lanes before the first ring keep their bits, and so do
+// those after the last ring but for the groups of eight the Wide path may run over.
+TEST(BranchSkinFramesTest, RingTargetRowsRepeatTheTableRingByRing)
+{
+    CFrameInputs inputs(61);
+    for (EKernelPath path : Paths())
+        for (int n : {2, 3, 4, 5, 8, 9, 17})
+            for (int nRings : {1, 2, 5})
+            {
+                SCOPED_TRACE(std::to_string(nRings) + " rings of " + std::to_string(n) + ", path " +
+                             std::to_string(static_cast<int>(path)));
+                const size_t uFirst = 3, uEnd = uFirst + static_cast<size_t>(n * nRings), uStride = uEnd + 12;
+                std::vector<float> vTable(6 * static_cast<size_t>(n) + 8), vFractions(static_cast<size_t>(nRings));
+                for (float& f : vTable)
+                    f = inputs.Coordinate();
+                for (float& f : vFractions)
+                    f = inputs.Weight();
+                std::vector<float> vRows(7 * uStride + 8);
+                for (size_t k = 0; k < vRows.size(); ++k)
+                    vRows[k] = static_cast<float>(k) + 0.25f;
+                const std::vector<float> vBefore = vRows;
+                RingTargetRows(vRows.data(), uStride, uFirst, nRings, n, vTable.data(), vFractions.data(), path);
+                const size_t uRunOver = path == EKernelPath::Wide ? 7 : 0;
+                for (size_t c = 0; c < 7; ++c)
+                    for (size_t q = 0; q < uStride; ++q)
+                    {
+                        const float fActual = vRows[c * uStride + q];
+                        if (q >= uFirst && q < uEnd)
+                        {
+                            const size_t r = (q - uFirst) / static_cast<size_t>(n), i = (q - uFirst) % static_cast<size_t>(n);
+                            const float fExpected = c < 6 ? vTable[c * static_cast<size_t>(n) + i] : vFractions[r];
+                            ASSERT_EQ(std::memcmp(&fActual, &fExpected, sizeof(float)), 0) << "row " << c << " lane " << q;
+                        }
+                        else if (q < uFirst || q >= uEnd + uRunOver)
+                            ASSERT_EQ(fActual, vBefore[c * uStride + q]) << "row " << c << " lane " << q;
+                    }
+            }
+}
+
 // The rows of a whole skin of rings of one count against each ring's rows read vertex by
 // vertex (the first and the last ring beside themselves): one ring to several, rings of 2 to
 // 17 vertices, on every path; the lanes after the skin's keep their bits.

@@ -625,16 +625,29 @@ TEST_F(BranchSkinTest, WeldedTrunkBlendSkin)
 }
 
 // A skin whose samples are its vertices in order takes its frames by vertex (and a welded one
-// blends in place); one vertex more after the rings sends the same rings through the lane table
-// and the separate blend rows. Both give every ring vertex the same frame, bit for bit.
+// blends in place, all rings at once where they have one count); one vertex more after the
+// rings sends the same rings through the lane table and the separate blend rows. Both give
+// every ring vertex the same frame, bit for bit.
 TEST_F(BranchSkinTest, SkinFramesByVertexMatchTheLaneTable)
 {
-    for (bool bWelded : {true, false})
+    struct SCase
     {
-        SCOPED_TRACE(bWelded ? "welded" : "free");
+        const char* name;
+        bool bWelded;
+        int nRadialSegments;  // 0: as the radius gives them
+    };
+    for (const SCase& c : {SCase{"welded", true, 0}, SCase{"welded, rings of one count", true, 11},
+                           SCase{"welded, rings of one count under the weld ring's", true, 7}, SCase{"free", false, 0}})
+    {
+        SCOPED_TRACE(c.name);
         CBranchNode* p = NewBranch();
+        if (c.nRadialSegments > 0)
+        {
+            SetInt(p, RADIAL_SEGMENTS_ABSOLUTE, c.nRadialSegments);
+            SetFloat(p, RADIAL_SEGMENTS_RELATIVE, 0.0f);
+        }
         PlaceStraight(p, 20.0f, 1.0f, 21, {0, 0, 2});
-        if (bWelded)
+        if (c.bWelded)
             SetWeld(p, 0.75f);
         Build(p);
         SBranchLodRecord& r = p->m_sLod0;
