@@ -8,22 +8,6 @@
 #include "lumcommon_source/LumMatrixLanes.h"
 #include "lumcommon_source/LumNumberText.h"
 
-float AngleBetween(const LumVector3& a, const LumVector3& b)
-{
-    const float la = a.Length();
-    const float lb = b.Length();
-    if (!(la > 0.0f) || !(lb > 0.0f))
-        return 0.0f;
-    const float c = a.Dot(b) / (la * lb);
-    if (c >= 1.0f)
-        return 0.0f;
-    if (c <= -1.0f)
-        return 180.0f;
-    if (std::isnan(c))
-        return 0.0f;
-    return std::acos(c) * kLumRadToDeg;
-}
-
 LumMatrix3 AxisRotation(const LumVector3& vecAxis, float fAngle)
 {
     LumMatrix3 m;
