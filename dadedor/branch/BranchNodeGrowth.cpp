@@ -298,9 +298,10 @@ bool CBranchNode::StepSpine(SSpineGrowth& g)
         return std::isfinite(f) ? f : 0.0f;
     };
 
-    const SCurveSampler earlyNoiseCurve = CurveSampler(EARLY_NOISE_AMOUNT);
-    const SCurveSampler ancestorCurve = CurveSampler(SHAPE_ANCESTOR);
-    const SCurveSampler gravityCurve = CurveSampler(SHAPE_GRAVITY);
+    // The curves of the turns that run (the others are never sampled).
+    const SCurveSampler earlyNoiseCurve = bEarlyNoise ? CurveSampler(EARLY_NOISE_AMOUNT) : SCurveSampler{};
+    const SCurveSampler ancestorCurve = fAncestor != 0.0f ? CurveSampler(SHAPE_ANCESTOR) : SCurveSampler{};
+    const SCurveSampler gravityCurve = fGravity != 0.0f ? CurveSampler(SHAPE_GRAVITY) : SCurveSampler{};
     // When the twist alone turns the frame and turns it by 0, the first turn leaves it settled (a
     // zero turn of finite entries only makes -0 into +0) and the later ones are skipped.
     const bool bTwistOnly =
