@@ -97,7 +97,7 @@ struct CBranchNode::SSpineGrowth
     float r0 = 0.0f;
     int n = 0;
     LumMatrix3 F;
-    float L = 0.0f, s = 0.0f, fTipRadius = 0.0f;
+    float L = 0.0f, s = 0.0f;
     // Read once for every step.
     bool bGroundPruning = false;
     LumVector3 P, start;
@@ -184,7 +184,6 @@ bool CBranchNode::MeasureSpine(SSpineGrowth& g, SOrientedStart* pKept)
     m_fLengthCompensation = 0.0f;
     if (c > 0.0f)
         m_fLengthCompensation = 1.0f - std::min(std::max((L - c) / (5.0f * c), 0.0f), 1.0f);
-    g.fTipRadius = m_bStub ? r0 : std::max(0.0f, r0 * GetRadiusProfile(1.0f));
     const LumVector3 direction = F.GetRow(2);
     if (!bExtension)
     {
@@ -272,7 +271,7 @@ bool CBranchNode::StepSpine(SSpineGrowth& g)
 {
     using namespace BranchSpineValue;
     const int n = g.n;
-    const float L = g.L, s = g.s, r0 = g.r0, fTipRadius = g.fTipRadius;
+    const float L = g.L, s = g.s, r0 = g.r0;
     const bool bExtension = g.bExtension, bGroundPruning = g.bGroundPruning, bEarlyNoise = g.bEarlyNoise;
     const float fEarlyAmount = g.fEarlyAmount, fTurbulence = g.fTurbulence, fThreshold = g.fThreshold;
     const float fPathAmount = g.fPathAmount, fPathLength = g.fPathLength, fPathOffset = g.fPathOffset;
@@ -290,6 +289,8 @@ bool CBranchNode::StepSpine(SSpineGrowth& g)
     int nCut = -1;
     SForceSet& forces = *g.pForces;
     const std::vector<const SForceProperty*>& vActive = forces.vActive;
+    // The tip radius the collision steps read.
+    const float fTipRadius = vActive.empty() ? 0.0f : (m_bStub ? r0 : std::max(0.0f, r0 * GetRadiusProfile(1.0f)));
     auto periodic = [this](int nIndex, float x) {
         const LumBezierSpline* pBase = ProfileCurve(nIndex);
         const SNodeEdit* pEdit = m_aValues[nIndex].FindEdit(m_vEdits);
