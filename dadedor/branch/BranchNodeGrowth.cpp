@@ -10,9 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#if defined(__SSE2__)
-#include <xmmintrin.h>
-#endif
+#include <iterator>
 
 #include "dadedor/branch/BranchNode.h"
 #include "dadedor/branch/BranchPrefetch.h"
@@ -47,6 +45,51 @@ unsigned CollideStep(CBranchNode& node, SForceSet& forces, const LumVector3& d0,
     return uResult;
 }
 
+// The samples of settled steps as a range: each keeps the frame, the position moves on by the
+// step vector (P + step, word by word) from one sample to the next. Only walked forward.
+class CSettledSamples
+{
+public:
+    using iterator_category = std::random_access_iterator_tag;
+    using value_type = SBranchSpineSample;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const SBranchSpineSample*;
+    using reference = SBranchSpineSample;
+
+    CSettledSamples(const LumMatrix3& F, const LumVector3& P, const LumVector3& step, difference_type nIndex)
+        : m_F(F), m_P(P), m_step(step), m_nIndex(nIndex)
+    {
+    }
+    SBranchSpineSample operator*() const { return SBranchSpineSample{m_F, m_P}; }
+    CSettledSamples& operator++()
+    {
+        m_P = m_P + m_step;
+        ++m_nIndex;
+        return *this;
+    }
+    // The insert walks the range forward only; the step back completes the iterator.
+    CSettledSamples& operator--()
+    {
+        m_P = m_P - m_step;
+        --m_nIndex;
+        return *this;
+    }
+    CSettledSamples& operator+=(difference_type n)
+    {
+        for (; n > 0; --n)
+            ++*this;
+        return *this;
+    }
+    difference_type operator-(const CSettledSamples& other) const { return m_nIndex - other.m_nIndex; }
+    bool operator==(const CSettledSamples& other) const { return m_nIndex == other.m_nIndex; }
+    bool operator!=(const CSettledSamples& other) const { return m_nIndex != other.m_nIndex; }
+
+private:
+    LumMatrix3 m_F;
+    LumVector3 m_P, m_step;
+    difference_type m_nIndex;
+};
+
 // The steps left once nothing turns the frame again: each keeps F and moves P along its Z row
 // by the same vector (F.GetRow(2) * s, as the full step computes it), from step i to the last.
 template <class TTestGround>
@@ -54,29 +97,18 @@ void FillSettledSteps(SpineSampleList& vSamples, const LumMatrix3& F, LumVector3
                       bool bGroundPruning, TTestGround& testGround)
 {
     const LumVector3 step = F.GetRow(2) * s;
+    if (!bGroundPruning)
+    {
+        // Without the ground test the samples are made where they are kept.
+        const CSettledSamples first(F, P, step, i), last(F, P, step, n);
+        vSamples.insert(vSamples.end(), first, last);
+        if (i < n)
+            P = vSamples.back().m_vecPosition + step;
+        return;
+    }
     const size_t nFirst = vSamples.size();
     vSamples.resize(nFirst + static_cast<size_t>(n - i), SBranchSpineSample{F, P});
     SBranchSpineSample* pSample = vSamples.data() + nFirst;
-#if defined(__SSE2__)
-    if (!bGroundPruning)
-    {
-        // Without the ground test the frame's last word and the position run in one register
-        // (the sums of P + step lane by lane, the frame word put back after each), stored whole.
-        static_assert(offsetof(SBranchSpineSample, m_vecPosition) == 9 * sizeof(float), "the position follows the frame");
-        const __m128 last4 = _mm_set_ss(F.m_af[8]);
-        __m128 q4 = _mm_setr_ps(F.m_af[8], P.x, P.y, P.z);
-        const __m128 step4 = _mm_setr_ps(0.0f, step.x, step.y, step.z);
-        for (; i < n; ++i, ++pSample)
-        {
-            _mm_storeu_ps(&pSample->m_matFrame.m_af[8], q4);
-            q4 = _mm_move_ss(_mm_add_ps(q4, step4), last4);
-        }
-        float afQ[4];
-        _mm_storeu_ps(afQ, q4);
-        P = LumVector3{afQ[1], afQ[2], afQ[3]};
-        return;
-    }
-#endif
     for (; i < n; ++i, ++pSample)
     {
         testGround();
