@@ -10,9 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#if defined(__SSE2__)
-#include <xmmintrin.h>
-#endif
+#include <iterator>
 
 #include "dadedor/branch/BranchNode.h"
 #include "dadedor/branch/BranchPrefetch.h"
@@ -47,6 +45,51 @@ unsigned CollideStep(CBranchNode& node, SForceSet& forces, const LumVector3& d0,
     return uResult;
 }
 
+// The samples of settled steps as a range: each keeps the frame, the position moves on by the
+// step vector (P + step, word by word) from one sample to the next. Only walked forward.
+class CSettledSamples
+{
+public:
+    using iterator_category = std::random_access_iterator_tag;
+    using value_type = SBranchSpineSample;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const SBranchSpineSample*;
+    using reference = SBranchSpineSample;
+
+    CSettledSamples(const LumMatrix3& F, const LumVector3& P, const LumVector3& step, difference_type nIndex)
+        : m_F(F), m_P(P), m_step(step), m_nIndex(nIndex)
+    {
+    }
+    SBranchSpineSample operator*() const { return SBranchSpineSample{m_F, m_P}; }
+    CSettledSamples& operator++()
+    {
+        m_P = m_P + m_step;
+        ++m_nIndex;
+        return *this;
+    }
+    // The insert walks the range forward only; the step back completes the iterator.
+    CSettledSamples& operator--()
+    {
+        m_P = m_P - m_step;
+        --m_nIndex;
+        return *this;
+    }
+    CSettledSamples& operator+=(difference_type n)
+    {
+        for (; n > 0; --n)
+            ++*this;
+        return *this;
+    }
+    difference_type operator-(const CSettledSamples& other) const { return m_nIndex - other.m_nIndex; }
+    bool operator==(const CSettledSamples& other) const { return m_nIndex == other.m_nIndex; }
+    bool operator!=(const CSettledSamples& other) const { return m_nIndex != other.m_nIndex; }
+
+private:
+    LumMatrix3 m_F;
+    LumVector3 m_P, m_step;
+    difference_type m_nIndex;
+};
+
 // The steps left once nothing turns the frame again: each keeps F and moves P along its Z row
 // by the same vector (F.GetRow(2) * s, as the full step computes it), from step i to the last.
 template <class TTestGround>
@@ -54,29 +97,18 @@ void FillSettledSteps(SpineSampleList& vSamples, const LumMatrix3& F, LumVector3
                       bool bGroundPruning, TTestGround& testGround)
 {
     const LumVector3 step = F.GetRow(2) * s;
+    if (!bGroundPruning)
+    {
+        // Without the ground test the samples are made where they are kept.
+        const CSettledSamples first(F, P, step, i), last(F, P, step, n);
+        vSamples.insert(vSamples.end(), first, last);
+        if (i < n)
+            P = vSamples.back().m_vecPosition + step;
+        return;
+    }
     const size_t nFirst = vSamples.size();
     vSamples.resize(nFirst + static_cast<size_t>(n - i), SBranchSpineSample{F, P});
     SBranchSpineSample* pSample = vSamples.data() + nFirst;
-#if defined(__SSE2__)
-    if (!bGroundPruning)
-    {
-        // Without the ground test the frame's last word and the position run in one register
-        // (the sums of P + step lane by lane, the frame word put back after each), stored whole.
-        static_assert(offsetof(SBranchSpineSample, m_vecPosition) == 9 * sizeof(float), "the position follows the frame");
-        const __m128 last4 = _mm_set_ss(F.m_af[8]);
-        __m128 q4 = _mm_setr_ps(F.m_af[8], P.x, P.y, P.z);
-        const __m128 step4 = _mm_setr_ps(0.0f, step.x, step.y, step.z);
-        for (; i < n; ++i, ++pSample)
-        {
-            _mm_storeu_ps(&pSample->m_matFrame.m_af[8], q4);
-            q4 = _mm_move_ss(_mm_add_ps(q4, step4), last4);
-        }
-        float afQ[4];
-        _mm_storeu_ps(afQ, q4);
-        P = LumVector3{afQ[1], afQ[2], afQ[3]};
-        return;
-    }
-#endif
     for (; i < n; ++i, ++pSample)
     {
         testGround();
@@ -97,7 +129,7 @@ struct CBranchNode::SSpineGrowth
     float r0 = 0.0f;
     int n = 0;
     LumMatrix3 F;
-    float L = 0.0f, s = 0.0f, fTipRadius = 0.0f;
+    float L = 0.0f, s = 0.0f;
     // Read once for every step.
     bool bGroundPruning = false;
     LumVector3 P, start;
@@ -184,7 +216,6 @@ bool CBranchNode::MeasureSpine(SSpineGrowth& g, SOrientedStart* pKept)
     m_fLengthCompensation = 0.0f;
     if (c > 0.0f)
         m_fLengthCompensation = 1.0f - std::min(std::max((L - c) / (5.0f * c), 0.0f), 1.0f);
-    g.fTipRadius = m_bStub ? r0 : std::max(0.0f, r0 * GetRadiusProfile(1.0f));
     const LumVector3 direction = F.GetRow(2);
     if (!bExtension)
     {
@@ -272,7 +303,7 @@ bool CBranchNode::StepSpine(SSpineGrowth& g)
 {
     using namespace BranchSpineValue;
     const int n = g.n;
-    const float L = g.L, s = g.s, r0 = g.r0, fTipRadius = g.fTipRadius;
+    const float L = g.L, s = g.s, r0 = g.r0;
     const bool bExtension = g.bExtension, bGroundPruning = g.bGroundPruning, bEarlyNoise = g.bEarlyNoise;
     const float fEarlyAmount = g.fEarlyAmount, fTurbulence = g.fTurbulence, fThreshold = g.fThreshold;
     const float fPathAmount = g.fPathAmount, fPathLength = g.fPathLength, fPathOffset = g.fPathOffset;
@@ -290,6 +321,8 @@ bool CBranchNode::StepSpine(SSpineGrowth& g)
     int nCut = -1;
     SForceSet& forces = *g.pForces;
     const std::vector<const SForceProperty*>& vActive = forces.vActive;
+    // The tip radius the collision steps read.
+    const float fTipRadius = vActive.empty() ? 0.0f : (m_bStub ? r0 : std::max(0.0f, r0 * GetRadiusProfile(1.0f)));
     auto periodic = [this](int nIndex, float x) {
         const LumBezierSpline* pBase = ProfileCurve(nIndex);
         const SNodeEdit* pEdit = m_aValues[nIndex].FindEdit(m_vEdits);
@@ -298,9 +331,10 @@ bool CBranchNode::StepSpine(SSpineGrowth& g)
         return std::isfinite(f) ? f : 0.0f;
     };
 
-    const SCurveSampler earlyNoiseCurve = CurveSampler(EARLY_NOISE_AMOUNT);
-    const SCurveSampler ancestorCurve = CurveSampler(SHAPE_ANCESTOR);
-    const SCurveSampler gravityCurve = CurveSampler(SHAPE_GRAVITY);
+    // The curves of the turns that run (the others are never sampled).
+    const SCurveSampler earlyNoiseCurve = bEarlyNoise ? CurveSampler(EARLY_NOISE_AMOUNT) : SCurveSampler{};
+    const SCurveSampler ancestorCurve = fAncestor != 0.0f ? CurveSampler(SHAPE_ANCESTOR) : SCurveSampler{};
+    const SCurveSampler gravityCurve = fGravity != 0.0f ? CurveSampler(SHAPE_GRAVITY) : SCurveSampler{};
     // When the twist alone turns the frame and turns it by 0, the first turn leaves it settled (a
     // zero turn of finite entries only makes -0 into +0) and the later ones are skipped.
     const bool bTwistOnly =

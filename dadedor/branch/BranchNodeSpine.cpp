@@ -257,9 +257,12 @@ void CBranchNode::OptimizeSpine(SBranchLodRecord& record, float fLodFraction)
     SpineVertexList& spine = record.m_vSpine;
     if (spine.size() < 3)
         return;
-    const float fThreshold = 15.0f * std::max(GetFloatValue(LENGTH_OPTIMIZATION),
-                                              GetFloatValue(DYNAMIC_LOD_OPTIMIZATION) *
-                                                  SampleCurve(DYNAMIC_LOD_OPTIMIZATION, fLodFraction));
+    // The curve's sample is finite: without a level-of-detail amount the product is a zero,
+    // which no threshold above 0 takes from the other term.
+    const float fLodAmount = GetFloatValue(DYNAMIC_LOD_OPTIMIZATION);
+    const float fThreshold =
+        15.0f * std::max(GetFloatValue(LENGTH_OPTIMIZATION),
+                         fLodAmount == 0.0f ? 0.0f : fLodAmount * SampleCurve(DYNAMIC_LOD_OPTIMIZATION, fLodFraction));
     if (!(fThreshold > 0.0f))
         return;
     size_t nStart = 1;

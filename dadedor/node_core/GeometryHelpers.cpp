@@ -23,20 +23,6 @@ inline bool CosineBetween(const LumVector3& a, const LumVector3& b, float& c)
 
 }  // namespace
 
-float AngleBetween(const LumVector3& a, const LumVector3& b)
-{
-    float c = 0.0f;
-    if (!CosineBetween(a, b, c))
-        return 0.0f;
-    if (c >= 1.0f)
-        return 0.0f;
-    if (c <= -1.0f)
-        return 180.0f;
-    if (std::isnan(c))
-        return 0.0f;
-    return std::acos(c) * kLumRadToDeg;
-}
-
 bool AngleBetweenExceeds(const LumVector3& a, const LumVector3& b, float fDegrees)
 {
     // The float just below 1 is the cosine of about 0.0198 degrees: every cosine below 1 gives

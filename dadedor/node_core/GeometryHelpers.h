@@ -6,8 +6,10 @@
 // The one-sided ray/triangle test is IntersectRayTriangle of the node meshes
 // (dadedor/node_core/GeometricTests.h); the repeating curve sample the pruning pass needs is
 // LumBezierSpline::SampleValueContinued.
+#include <cmath>
 #include <string>
 
+#include "lumcommon_source/LumAngle.h"
 #include "lumcommon_source/LumMatrix3.h"
 #include "lumcommon_source/LumVector.h"
 
@@ -19,8 +21,23 @@ struct SPlane
 };
 
 // The angle between two vectors in degrees: 0 when either has zero length, 0 for a cosine of
-// 1 or more, 180 for -1 or less; never NaN.
-float AngleBetween(const LumVector3& a, const LumVector3& b);
+// 1 or more, 180 for -1 or less; never NaN. In line: the spine and skin passes take it per
+// vertex.
+inline float AngleBetween(const LumVector3& a, const LumVector3& b)
+{
+    const float la = a.Length();
+    const float lb = b.Length();
+    if (!(la > 0.0f) || !(lb > 0.0f))
+        return 0.0f;
+    const float c = a.Dot(b) / (la * lb);
+    if (c >= 1.0f)
+        return 0.0f;
+    if (c <= -1.0f)
+        return 180.0f;
+    if (std::isnan(c))
+        return 0.0f;
+    return std::acos(c) * kLumRadToDeg;
+}
 // AngleBetween(a, b) > fDegrees; below 0.0197 degrees without the arc cosine.
 bool AngleBetweenExceeds(const LumVector3& a, const LumVector3& b, float fDegrees);
 // AngleBetween(a1, b1) <= AngleBetween(a2, b2); the arc cosines only for cosines close together.
