@@ -630,30 +630,7 @@ private:
 };
 const CBranchHandDrawing kHandDrawing{};
 // A branch builds its skins, packs and frees them, and gives a stitch its skin pair.
-class CBranchGeometry final : public TNodeGeometry<CBranchNode>
-{
-public:
-    void CollectSkins(CNode& node, std::vector<CNodeSkin*>& vSkins) const override
-    {
-        static_cast<CBranchNode&>(node).CollectSkins(vSkins);
-    }
-    void FinishLevel(CNode& node) const override { static_cast<CBranchNode&>(node).FinishLevel(); }
-    void PackFinishedSkins(CNode& node) const override { static_cast<CBranchNode&>(node).PackFinishedSkins(); }
-    void UnpackFinishedSkins(CNode& node) const override { static_cast<CBranchNode&>(node).UnpackFinishedSkins(); }
-    bool ReleaseStepData(CNode& node) const override { return static_cast<CBranchNode&>(node).ReleaseStepData(); }
-    void ReleaseExportedGeometry(CNode& node, const std::function<bool(const CNodeSkin&)>& fnStillRead) const override
-    {
-        static_cast<CBranchNode&>(node).ReleaseExportedGeometry(fnStillRead);
-    }
-    bool HasSkinPair(const CNode& node) const override { return static_cast<const CBranchNode&>(node).HasSkinPair(); }
-    void GetSkinPair(CNode& node, int nLod, CNodeSkin*& pFirst, CNodeSkin*& pSecond) const override
-    {
-        static_cast<CBranchNode&>(node).GetSkinPair(nLod, pFirst, pSecond);
-    }
-    void SaveSkin(CNode& node) const override { static_cast<CBranchNode&>(node).SaveSkin(); }
-    void RestoreSkin(CNode& node) const override { static_cast<CBranchNode&>(node).RestoreSkin(); }
-};
-const CBranchGeometry kGeometry{};
+const TNodeGeometry<CBranchNode> kGeometry{};
 constexpr SNodeKind kBranchKind{
     .m_uiFileId = 9,
     .m_szTypeName = "Branch",

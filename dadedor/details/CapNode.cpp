@@ -327,13 +327,7 @@ private:
 };
 const CCapGeneratorEditing kGeneratorEditing{};
 // A cap's skins, which the collision pass empties.
-class CCapGeometry final : public TDetailGeometry<CCapNode>
-{
-public:
-    bool ClearGeometry(CNode& node) const override { return static_cast<CCapNode&>(node).ClearGeometry(); }
-    void ResetLightmapValues(CNode& node) const override { static_cast<CCapNode&>(node).ResetLightmapValues(); }
-};
-const CCapGeometry kGeometry{};
+const TNodeGeometry<CCapNode> kGeometry{};
 // The collection meshes the node reads.
 class CPasses final : public CNodePasses
 {

@@ -290,17 +290,7 @@ private:
 };
 const CFinGeneratorEditing kGeneratorEditing{};
 // A fin's skin, which the collision pass empties, and its mesh.
-class CFinGeometry final : public TDetailGeometry<CFinNode>
-{
-public:
-    bool ClearGeometry(CNode& node) const override { return static_cast<CFinNode&>(node).ClearGeometry(); }
-    void ResetLightmapValues(CNode& node) const override { static_cast<CFinNode&>(node).ResetLightmapValues(); }
-    int32_t GetMeshAssetValue(const CNode& node) const override
-    {
-        return static_cast<const CFinNode&>(node).GetMeshAssetValue();
-    }
-};
-const CFinGeometry kGeometry{};
+const TNodeGeometry<CFinNode> kGeometry{};
 const TNodeColumns<CFinNode> kColumns{};
 // The collection meshes the node reads.
 class CPasses final : public CNodePasses

@@ -366,17 +366,7 @@ const TNodeCollisionPass<CFrondNode> kCollisionPass{};
 const TNodePropertyTables<CFrondNode> kPropertyTables{};
 const TNodeHandles<CFrondNode, 0> kHandles{};
 // A frond's skin, which the collision pass empties, and its mesh.
-class CFrondGeometry final : public TDetailGeometry<CFrondNode>
-{
-public:
-    bool ClearGeometry(CNode& node) const override { return static_cast<CFrondNode&>(node).ClearGeometry(); }
-    void ResetLightmapValues(CNode& node) const override { static_cast<CFrondNode&>(node).ResetLightmapValues(); }
-    int32_t GetMeshAssetValue(const CNode& node) const override
-    {
-        return static_cast<const CFrondNode&>(node).GetMeshAssetValue();
-    }
-};
-const CFrondGeometry kGeometry{};
+const TNodeGeometry<CFrondNode> kGeometry{};
 constexpr SNodeKind kFrondKind{
     .m_uiFileId = 13,
     .m_szTypeName = "Frond",

@@ -468,7 +468,7 @@ private:
 };
 const CKnotGeneratorEditing kGeneratorEditing{};
 // A knot's skins.
-const TDetailGeometry<CKnotNode> kGeometry{};
+const TNodeGeometry<CKnotNode> kGeometry{};
 const TNodeCollectionPasses<CKnotNode> kPasses{};
 constexpr SNodeKind kKnotKind{
     .m_uiFileId = 11,

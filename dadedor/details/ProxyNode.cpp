@@ -474,29 +474,7 @@ private:
 };
 const CProxyGeneratorEditing kGeneratorEditing{};
 // A proxy's mesh, drawn but not exported as geometry.
-class CProxyGeometry final : public CNodeGeometry
-{
-public:
-    void AttachToParent(CNode& node) const override { static_cast<CProxyNode&>(node).AttachToParent(); }
-    void BuildGeometry(CNode& node) const override { static_cast<CProxyNode&>(node).BuildGeometry(); }
-    void BuildLodGeometry(CNode& node, int nLod, std::vector<CNodeSkin*>& vOut) const override
-    {
-        static_cast<CProxyNode&>(node).BuildLodGeometry(nLod, vOut);
-    }
-    void ComputeSlice(CNode& node, int nLod, int nRow, int nSlice, int nSliceCount) const override
-    {
-        static_cast<CProxyNode&>(node).ComputeSlice(nLod, nRow, nSlice, nSliceCount);
-    }
-    void CollectSkins(CNode& node, std::vector<CNodeSkin*>& vSkins) const override
-    {
-        static_cast<CProxyNode&>(node).CollectSkins(vSkins);
-    }
-    int32_t GetMeshAssetValue(const CNode& node) const override
-    {
-        return static_cast<const CProxyNode&>(node).GetMeshAssetValue();
-    }
-};
-const CProxyGeometry kGeometry{};
+const TNodeGeometry<CProxyNode> kGeometry{};
 const TNodeColumns<CProxyNode> kColumns{};
 constexpr SNodeKind kProxyKind{
     .m_uiFileId = 4,

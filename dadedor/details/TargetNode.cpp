@@ -516,17 +516,7 @@ const CPasses kPasses{};
 const TNodeChildren<CTargetNode> kChildren{};
 const TNodePropertyTables<CTargetNode> kPropertyTables{};
 // A target's indicator, drawn only.
-class CTargetGeometry final : public CNodeGeometry
-{
-public:
-    void AttachToParent(CNode& node) const override { static_cast<CTargetNode&>(node).AttachToParent(); }
-    void BuildGeometry(CNode& node) const override { static_cast<CTargetNode&>(node).BuildGeometry(); }
-    void BuildLodGeometry(CNode& node, int nLod, std::vector<CNodeSkin*>& vOut) const override
-    {
-        static_cast<CTargetNode&>(node).BuildLodGeometry(nLod, vOut);
-    }
-};
-const CTargetGeometry kGeometry{};
+const TNodeGeometry<CTargetNode> kGeometry{};
 constexpr SNodeKind kTargetKind{
     .m_uiFileId = 17,
     .m_szTypeName = "Target",

@@ -671,21 +671,7 @@ public:
 };
 const CZoneHandles kHandles{};
 // A zone's ground patch and its mesh, handed to the collections after its level.
-class CZoneGeometry final : public TNodeGeometry<CZoneNode>
-{
-public:
-    void CollectSkins(CNode& node, std::vector<CNodeSkin*>& vSkins) const override
-    {
-        static_cast<CZoneNode&>(node).CollectSkins(vSkins);
-    }
-    void FinishLevel(CNode& node) const override { static_cast<CZoneNode&>(node).FinishLevel(); }
-    void UpdateMaterials(CNode& node) const override { static_cast<CZoneNode&>(node).UpdateMaterials(); }
-    int32_t GetMeshAssetValue(const CNode& node) const override
-    {
-        return static_cast<const CZoneNode&>(node).GetMeshAssetValue();
-    }
-};
-const CZoneGeometry kGeometry{};
+const TNodeGeometry<CZoneNode> kGeometry{};
 constexpr SNodeKind kZoneKind{
     .m_uiFileId = 3,
     .m_szTypeName = "Zone",

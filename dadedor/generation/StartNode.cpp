@@ -970,22 +970,7 @@ public:
 };
 const CStartHandles kHandles{};
 // The tree node's place, its drawn marker and its skins' packing.
-class CTreeGeometryOfRoot final : public CNodeGeometry
-{
-public:
-    void AttachToParent(CNode& node) const override { static_cast<CStartNode&>(node).AttachToParent(); }
-    void BuildLodGeometry(CNode& node, int nLod, std::vector<CNodeSkin*>& vOut) const override
-    {
-        static_cast<CStartNode&>(node).BuildLodGeometry(nLod, vOut);
-    }
-    void ComputeSlice(CNode& node, int nLod, int nRow, int nSlice, int nSliceCount) const override
-    {
-        static_cast<CStartNode&>(node).ComputeSlice(nLod, nRow, nSlice, nSliceCount);
-    }
-    void PackFinishedSkins(CNode& node) const override { static_cast<CStartNode&>(node).PackFinishedSkins(); }
-    void UnpackFinishedSkins(CNode& node) const override { static_cast<CStartNode&>(node).UnpackFinishedSkins(); }
-};
-const CTreeGeometryOfRoot kGeometry{};
+const TNodeGeometry<CStartNode> kGeometry{};
 constexpr SNodeKind kTreeKind{
     .m_uiFileId = 0,
     .m_szTypeName = "Tree",

@@ -491,16 +491,7 @@ const TNodeCollisionPass<CBatchedLeafNode> kCollisionPass{};
 const TNodePropertyTables<CBatchedLeafNode> kPropertyTables{};
 const TNodeHandles<CBatchedLeafNode, 1> kHandles{};
 // The batch exports all of its generator's leaves.
-class CBatchedLeafGeometry final : public CNodeGeometry
-{
-public:
-    void AddToExportGeometry(CNode& node, CTreeGeometry& geometry) const override
-    {
-        static_cast<CBatchedLeafNode&>(node).AddToExportGeometry(geometry);
-    }
-    void ResetLightmapValues(CNode& node) const override { static_cast<CBatchedLeafNode&>(node).ResetLightmapValues(); }
-};
-const CBatchedLeafGeometry kGeometry{};
+const TNodeGeometry<CBatchedLeafNode> kGeometry{};
 constexpr SNodeKind kBatchedLeafKind{
     .m_uiFileId = 7,
     .m_szTypeName = "BatchedLeaf",

@@ -180,7 +180,7 @@ const TNodeLeafCollision<CCardNode> kCollisionPass{};
 const TNodePropertyTables<CCardNode> kPropertyTables{};
 const TNodeHandles<CCardNode> kHandles{};
 // A card's skins.
-const TMeshLeafGeometry<CCardNode> kGeometry{};
+const TNodeGeometry<CCardNode> kGeometry{};
 constexpr SNodeKind kCardKind{
     .m_uiFileId = 14,
     .m_szTypeName = "Card",

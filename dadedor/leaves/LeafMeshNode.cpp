@@ -343,7 +343,7 @@ const CLeafMeshCollisionPass kCollisionPass{};
 const TNodePropertyTables<CLeafMeshNode> kPropertyTables{};
 const TNodeHandles<CLeafMeshNode> kHandles{};
 // A mesh leaf's skins.
-const TMeshLeafGeometry<CLeafMeshNode> kGeometry{};
+const TNodeGeometry<CLeafMeshNode> kGeometry{};
 constexpr SNodeKind kLeafMeshKind{
     .m_uiFileId = 8,
     .m_szTypeName = "Leaf Mesh",

@@ -603,24 +603,7 @@ private:
 };
 const CLeafGeneratorEditing kGeneratorEditing{};
 // A leaf's skins; the collision pass culls it.
-class CLeafGeometry final : public TNodeGeometry<CLeafNode>
-{
-public:
-    bool ClearGeometry(CNode& node) const override { return static_cast<CLeafNode&>(node).ClearGeometry(); }
-    void FinishLevel(CNode& node) const override { static_cast<CLeafNode&>(node).FinishLevel(); }
-    void UpdateMaterials(CNode& node) const override { static_cast<CLeafNode&>(node).UpdateMaterials(); }
-    void AddMaterialIds(const CNode& node, std::set<int32_t>& setIds) const override
-    {
-        static_cast<const CLeafNode&>(node).AddMaterialIds(setIds);
-    }
-    int32_t GetMeshAssetValue(const CNode& node) const override
-    {
-        return static_cast<const CLeafNode&>(node).GetMeshAssetValue();
-    }
-    void ResetWindValues(CNode& node) const override { static_cast<CLeafNode&>(node).ResetWindValues(); }
-    void ResetLightmapValues(CNode& node) const override { static_cast<CLeafNode&>(node).ResetLightmapValues(); }
-};
-const CLeafGeometry kGeometry{};
+const TNodeGeometry<CLeafNode> kGeometry{};
 const TNodeColumns<CLeafNode> kColumns{};
 const TNodeCollectionPasses<CLeafNode> kPasses{};
 constexpr SNodeKind kLeafKind{

@@ -540,19 +540,7 @@ private:
 };
 const CSpineHandDrawing kHandDrawing{};
 // A spine's skin, handed to the collections after its level.
-class CSpineGeometry final : public TNodeGeometry<CSpineNode>
-{
-public:
-    void CollectSkins(CNode& node, std::vector<CNodeSkin*>& vSkins) const override
-    {
-        static_cast<CSpineNode&>(node).CollectSkins(vSkins);
-    }
-    void FinishLevel(CNode& node) const override { static_cast<CSpineNode&>(node).FinishLevel(); }
-    void UpdateMaterials(CNode& node) const override { static_cast<CSpineNode&>(node).UpdateMaterials(); }
-    void ResetWindValues(CNode& node) const override { static_cast<CSpineNode&>(node).ResetWindValues(); }
-    void ResetLightmapValues(CNode& node) const override { static_cast<CSpineNode&>(node).ResetLightmapValues(); }
-};
-const CSpineGeometry kGeometry{};
+const TNodeGeometry<CSpineNode> kGeometry{};
 constexpr SNodeKind kSpineKind{
     .m_uiFileId = 1,
     .m_szTypeName = "Spine",

@@ -332,31 +332,7 @@ public:
 };
 const CBranchMeshHandles kHandles{};
 // A branch mesh's skins, its mesh and the skin pair a stitch joins.
-class CBranchMeshGeometry final : public TNodeGeometry<CBranchMeshNode>
-{
-public:
-    void CollectSkins(CNode& node, std::vector<CNodeSkin*>& vSkins) const override
-    {
-        static_cast<CBranchMeshNode&>(node).CollectSkins(vSkins);
-    }
-    void FinishLevel(CNode& node) const override { static_cast<CBranchMeshNode&>(node).FinishLevel(); }
-    void UpdateMaterials(CNode& node) const override { static_cast<CBranchMeshNode&>(node).UpdateMaterials(); }
-    int32_t GetMeshAssetValue(const CNode& node) const override
-    {
-        return static_cast<const CBranchMeshNode&>(node).GetMeshAssetValue();
-    }
-    bool HasSkinPair(const CNode& node) const override
-    {
-        return static_cast<const CBranchMeshNode&>(node).HasSkinPair();
-    }
-    void GetSkinPair(CNode& node, int nLod, CNodeSkin*& pFirst, CNodeSkin*& pSecond) const override
-    {
-        static_cast<CBranchMeshNode&>(node).GetSkinPair(nLod, pFirst, pSecond);
-    }
-    void SaveSkin(CNode& node) const override { static_cast<CBranchMeshNode&>(node).SaveSkin(); }
-    void RestoreSkin(CNode& node) const override { static_cast<CBranchMeshNode&>(node).RestoreSkin(); }
-};
-const CBranchMeshGeometry kGeometry{};
+const TNodeGeometry<CBranchMeshNode> kGeometry{};
 constexpr SNodeKind kBranchMeshKind{
     .m_uiFileId = 15,
     .m_szTypeName = "BranchMesh",

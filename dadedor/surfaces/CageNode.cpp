@@ -576,13 +576,7 @@ public:
 };
 const CCageHandles kHandles{};
 // A cage's place and build; its surfaces are its sources' (CNodeCage).
-class CCageGeometry final : public CNodeGeometry
-{
-public:
-    void AttachToParent(CNode& node) const override { static_cast<CCageNode&>(node).AttachToParent(); }
-    void BuildGeometry(CNode& node) const override { static_cast<CCageNode&>(node).BuildGeometry(); }
-};
-const CCageGeometry kGeometry{};
+const TNodeGeometry<CCageNode> kGeometry{};
 constexpr SNodeKind kCageKind{
     .m_uiFileId = 5,
     .m_szTypeName = "Cage",

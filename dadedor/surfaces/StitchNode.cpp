@@ -596,16 +596,7 @@ public:
 };
 const CStitchHandles kHandles{};
 // A stitch's band.
-class CStitchGeometry final : public TNodeGeometry<CStitchNode>
-{
-public:
-    void CollectSkins(CNode& node, std::vector<CNodeSkin*>& vSkins) const override
-    {
-        static_cast<CStitchNode&>(node).CollectSkins(vSkins);
-    }
-    void ResetLightmapValues(CNode& node) const override { static_cast<CStitchNode&>(node).ResetLightmapValues(); }
-};
-const CStitchGeometry kGeometry{};
+const TNodeGeometry<CStitchNode> kGeometry{};
 constexpr SNodeKind kStitchKind{
     .m_uiFileId = 16,
     .m_szTypeName = "Stitch",

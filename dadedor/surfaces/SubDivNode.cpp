@@ -200,18 +200,7 @@ private:
 };
 const CSubDivHandDrawing kHandDrawing{};
 // A subdivided node's surface.
-class CSubDivGeometry final : public TNodeGeometry<CSubDivNode>
-{
-public:
-    void CollectSkins(CNode& node, std::vector<CNodeSkin*>& vSkins) const override
-    {
-        static_cast<CSubDivNode&>(node).CollectSkins(vSkins);
-    }
-    void FinishLevel(CNode& node) const override { static_cast<CSubDivNode&>(node).FinishLevel(); }
-    void ResetWindValues(CNode& node) const override { static_cast<CSubDivNode&>(node).ResetWindValues(); }
-    void ResetLightmapValues(CNode& node) const override { static_cast<CSubDivNode&>(node).ResetLightmapValues(); }
-};
-const CSubDivGeometry kGeometry{};
+const TNodeGeometry<CSubDivNode> kGeometry{};
 constexpr SNodeKind kSubDivKind{
     .m_uiFileId = 6,
     .m_szTypeName = "SubDiv",
