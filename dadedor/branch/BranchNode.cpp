@@ -597,38 +597,7 @@ public:
 };
 const CBranchHandles kHandles{};
 // A branch is drawn from its spine, with stroke settings of its own.
-class CBranchHandDrawing final : public CNodeHandDrawing
-{
-public:
-    LumMatrix3 GetRollFrame(const CNode& node) const override { return Of(node).GetRollFrame(); }
-    void GetHandDrawnSpine(const CNode& node, std::vector<LumVector3>& vOut) const override
-    {
-        Of(node).GetHandDrawnSpine(vOut);
-    }
-    void CreateControlPoints(CNode& node) const override { Of(node).CreateControlPoints(); }
-    void FinishDrawing(CNode& node) const override { Of(node).FinishDrawing(); }
-    bool CenterPointInParent(CNode& node, LumVector3& vecPoint, const LumMatrix3& matFrame) const override
-    {
-        return Of(node).CenterPointInParent(vecPoint, matFrame);
-    }
-    float GetNewCurveFit(const CNode& node) const override { return Of(node).GetNewCurveFit(); }
-    int GetNewControlPointStyle(const CNode& node) const override { return Of(node).GetNewControlPointStyle(); }
-    float GetResampleCurveFitScalar(const CNode& node) const override { return Of(node).GetResampleCurveFitScalar(); }
-    int GetResampleControlPointStyle(const CNode& node) const override
-    {
-        return Of(node).GetResampleControlPointStyle();
-    }
-    void CollectAnchorPoints(CNode& node, std::vector<LumVector3>& vPoints) const override
-    {
-        Of(node).AddAnchorPoints(vPoints);
-    }
-    void OnHandDrawn(CNode& node, NodePropertyTable& vTable) const override { Of(node).OnHandDrawn(vTable); }
-
-private:
-    static CBranchNode& Of(CNode& node) { return static_cast<CBranchNode&>(node); }
-    static const CBranchNode& Of(const CNode& node) { return static_cast<const CBranchNode&>(node); }
-};
-const CBranchHandDrawing kHandDrawing{};
+const TNodeHandDrawing<CBranchNode> kHandDrawing{};
 // A branch builds its skins, packs and frees them, and gives a stitch its skin pair.
 const TNodeGeometry<CBranchNode> kGeometry{};
 constexpr SNodeKind kBranchKind{

@@ -518,27 +518,7 @@ public:
 };
 const CSpineHandles kHandles{};
 // A spine is drawn from its placement spine; its start frame takes the edit orientation.
-class CSpineHandDrawing final : public CNodeHandDrawing
-{
-public:
-    LumMatrix3 GetRollFrame(const CNode& node) const override { return Of(node).GetEditOrientation(); }
-    void SetHandDrawn(CNode& node, bool bCreate) const override { Of(node).PrepareHandDrawn(bCreate); }
-    bool ClearHandDrawn(CNode& node) const override { return Of(node).ClearDrawnSpine(); }
-    void GetHandDrawnSpine(const CNode& node, std::vector<LumVector3>& vOut) const override
-    {
-        Of(node).GetHandDrawnSpine(vOut);
-    }
-    void CreateControlPoints(CNode& node) const override { Of(node).CreateControlPoints(); }
-    void CollectAnchorPoints(CNode& node, std::vector<LumVector3>& vPoints) const override
-    {
-        Of(node).AddAnchorPoints(vPoints);
-    }
-
-private:
-    static CSpineNode& Of(CNode& node) { return static_cast<CSpineNode&>(node); }
-    static const CSpineNode& Of(const CNode& node) { return static_cast<const CSpineNode&>(node); }
-};
-const CSpineHandDrawing kHandDrawing{};
+const TNodeHandDrawing<CSpineNode> kHandDrawing{};
 // A spine's skin, handed to the collections after its level.
 const TNodeGeometry<CSpineNode> kGeometry{};
 constexpr SNodeKind kSpineKind{

@@ -174,31 +174,7 @@ public:
 };
 const CSubDivHandles kHandles{};
 // A SubDiv node is drawn from its grown spine, with stroke settings of its own.
-class CSubDivHandDrawing final : public CNodeHandDrawing
-{
-public:
-    LumMatrix3 GetRollFrame(const CNode& node) const override { return Of(node).GetRollFrame(); }
-    void SetHandDrawn(CNode& node, bool bCreate) const override { Of(node).PrepareHandDrawn(bCreate); }
-    bool ClearHandDrawn(CNode& node) const override { return Of(node).ClearDrawnSpine(); }
-    void GetHandDrawnSpine(const CNode& node, std::vector<LumVector3>& vOut) const override
-    {
-        Of(node).GetHandDrawnSpine(vOut);
-    }
-    void CreateControlPoints(CNode& node) const override { Of(node).CreateControlPoints(); }
-    float GetNewCurveFit(const CNode& node) const override { return Of(node).GetNewCurveFit(); }
-    int GetNewControlPointStyle(const CNode& node) const override { return Of(node).GetNewControlPointStyle(); }
-    float GetResampleCurveFitScalar(const CNode& node) const override { return Of(node).GetResampleCurveFitScalar(); }
-    int GetResampleControlPointStyle(const CNode& node) const override
-    {
-        return Of(node).GetResampleControlPointStyle();
-    }
-    void OnHandDrawn(CNode& node, NodePropertyTable& vTable) const override { Of(node).OnHandDrawn(vTable); }
-
-private:
-    static CSubDivNode& Of(CNode& node) { return static_cast<CSubDivNode&>(node); }
-    static const CSubDivNode& Of(const CNode& node) { return static_cast<const CSubDivNode&>(node); }
-};
-const CSubDivHandDrawing kHandDrawing{};
+const TNodeHandDrawing<CSubDivNode> kHandDrawing{};
 // A subdivided node's surface.
 const TNodeGeometry<CSubDivNode> kGeometry{};
 constexpr SNodeKind kSubDivKind{
