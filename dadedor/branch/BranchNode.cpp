@@ -452,62 +452,7 @@ public:
 
 const CBranchCollision kCollision{};
 const TNodeLevels<CBranchNode> kLevels{};
-// The generator editing hooks the kind answers, forwarded to its node class.
-class CBranchGeneratorEditing final : public CNodeGeneratorEditing
-{
-public:
-    int GetValueIndexByOrder(const CNode& node, int nOrder) const override
-    {
-        return Of(node).GetValueIndexByOrder(nOrder);
-    }
-    int GetSeedInsertPosition(const CNode& node) const override { return Of(node).GetSeedInsertPosition(); }
-    std::string GetSuffixedTypeName(const CNode& node, const NodePropertyTable& vTable) const override
-    {
-        return Of(node).GetSuffixedTypeName(vTable);
-    }
-    bool IsGeneratorActionProperty(CNode& node, LumProperty* pProperty, NodePropertyTable& vTable) const override
-    {
-        return Of(node).IsGeneratorActionProperty(pProperty, vTable);
-    }
-    void SetWindApply(CNode& node, NodePropertyTable& vTable, bool bApply) const override
-    {
-        Of(node).SetWindApply(vTable, bApply);
-    }
-    int GetWindCurveIndex(const CNode& node) const override { return Of(node).GetWindCurveIndex(); }
-    void ResetLightmapScalars(CNode& node, NodePropertyTable& vTable) const override
-    {
-        Of(node).ResetLightmapScalars(vTable);
-    }
-    void CopyGeneratorProperties(CNode& node, NodePropertyTable& vTo, const NodePropertyTable& vFrom) const override
-    {
-        Of(node).CopyGeneratorProperties(vTo, vFrom);
-    }
-    void ResetWindCurves(CNode& node, NodePropertyTable& vTable) const override { Of(node).ResetWindCurves(vTable); }
-    void ApplyGrowthWizard(CNode& node, NodePropertyTable& vTable, bool bReveal, int nLevel) const override
-    {
-        Of(node).ApplyGrowthWizard(vTable, bReveal, nLevel);
-    }
-    void OnGeneratorPropertiesChanged(CNode& node, NodePropertyTable& vTable) const override
-    {
-        Of(node).OnGeneratorPropertiesChanged(vTable);
-    }
-    void GetGeneratorPropertyGroups(CNode& node, std::vector<SPropertyGroup>& vGroups,
-                                    NodePropertyTable& vTable) const override
-    {
-        Of(node).GetGeneratorPropertyGroups(vGroups, vTable);
-    }
-    bool GetPropertyState(CNode& node, LumProperty* pProperty, NodePropertyTable& vTable, bool bHandDrawn,
-                          bool bComputeVertexColors) const override
-    {
-        return Of(node).GetPropertyState(pProperty, vTable, bHandDrawn, bComputeVertexColors);
-    }
-    bool AllowsNoMaterial(const CNode& node) const override { return Of(node).AllowsNoMaterial(); }
-
-private:
-    static CBranchNode& Of(CNode& node) { return static_cast<CBranchNode&>(node); }
-    static const CBranchNode& Of(const CNode& node) { return static_cast<const CBranchNode&>(node); }
-};
-const CBranchGeneratorEditing kGeneratorEditing{};
+const TNodeGeneratorEditing<CBranchNode> kGeneratorEditing{};
 // The states of the node's properties.
 class CPropertyStates final : public CNodeColumns
 {

@@ -308,24 +308,7 @@ const CCapWind kWind{};
 const TNodeGrowing<CCapNode> kGrowth{};
 const TNodePropertyTables<CCapNode> kPropertyTables{};
 const TNodeHandles<CCapNode> kHandles{};
-// The generator editing hooks the kind answers, forwarded to its node class.
-class CCapGeneratorEditing final : public CNodeGeneratorEditing
-{
-public:
-    void ResetLightmapScalars(CNode& node, NodePropertyTable& vTable) const override
-    {
-        Of(node).ResetLightmapScalars(vTable);
-    }
-    void GetGeneratorPropertyGroups(CNode& node, std::vector<SPropertyGroup>& vGroups,
-                                    NodePropertyTable& vTable) const override
-    {
-        Of(node).GetGeneratorPropertyGroups(vGroups, vTable);
-    }
-
-private:
-    static CCapNode& Of(CNode& node) { return static_cast<CCapNode&>(node); }
-};
-const CCapGeneratorEditing kGeneratorEditing{};
+const TNodeGeneratorEditing<CCapNode> kGeneratorEditing{};
 // A cap's skins, which the collision pass empties.
 const TNodeGeometry<CCapNode> kGeometry{};
 // The collection meshes the node reads.

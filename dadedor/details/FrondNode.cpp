@@ -320,33 +320,7 @@ void CFrondNode::ApplyCollisionPass(void* pPassData, bool)
 // The kind
 
 namespace {
-// The generator editing hooks the kind answers, forwarded to its node class.
-class CFrondGeneratorEditing final : public CNodeGeneratorEditing
-{
-public:
-    void ResetLightmapScalars(CNode& node, NodePropertyTable& vTable) const override
-    {
-        Of(node).ResetLightmapScalars(vTable);
-    }
-    void ApplyGrowthWizard(CNode& node, NodePropertyTable& vTable, bool bReveal, int nLevel) const override
-    {
-        Of(node).ApplyGrowthWizard(vTable, bReveal, nLevel);
-    }
-    void GetGeneratorPropertyGroups(CNode& node, std::vector<SPropertyGroup>& vGroups,
-                                    NodePropertyTable& vTable) const override
-    {
-        Of(node).GetGeneratorPropertyGroups(vGroups, vTable);
-    }
-    bool GetPropertyState(CNode& node, LumProperty* pProperty, NodePropertyTable& vTable, bool bHandDrawn,
-                          bool bComputeVertexColors) const override
-    {
-        return Of(node).GetPropertyState(pProperty, vTable, bHandDrawn, bComputeVertexColors);
-    }
-
-private:
-    static CFrondNode& Of(CNode& node) { return static_cast<CFrondNode&>(node); }
-};
-const CFrondGeneratorEditing kGeneratorEditing{};
+const TNodeGeneratorEditing<CFrondNode> kGeneratorEditing{};
 const TNodeColumns<CFrondNode> kColumns{};
 const TNodeCollectionPasses<CFrondNode> kPasses{};
 const TNodeChildren<CFrondNode> kChildren{};

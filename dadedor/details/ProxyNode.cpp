@@ -462,17 +462,7 @@ public:
     }
 };
 const CProxyHandles kHandles{};
-// The generator editing hooks the kind answers, forwarded to its node class.
-class CProxyGeneratorEditing final : public CNodeGeneratorEditing
-{
-public:
-    bool UsesMeshCollections(const CNode& node) const override { return Of(node).UsesMeshCollections(); }
-    bool AllowsNoMaterial(const CNode& node) const override { return Of(node).AllowsNoMaterial(); }
-
-private:
-    static const CProxyNode& Of(const CNode& node) { return static_cast<const CProxyNode&>(node); }
-};
-const CProxyGeneratorEditing kGeneratorEditing{};
+const TNodeGeneratorEditing<CProxyNode> kGeneratorEditing{};
 // A proxy's mesh, drawn but not exported as geometry.
 const TNodeGeometry<CProxyNode> kGeometry{};
 const TNodeColumns<CProxyNode> kColumns{};

@@ -489,20 +489,7 @@ bool CTargetNode::PlaceByHand(const LumVector3& p, const LumVector3& v)
 // The kind
 
 namespace {
-// The generator editing hooks the kind answers, forwarded to its node class.
-class CTargetGeneratorEditing final : public CNodeGeneratorEditing
-{
-public:
-    bool GetPropertyState(CNode& node, LumProperty* pProperty, NodePropertyTable& vTable, bool bHandDrawn,
-                          bool bComputeVertexColors) const override
-    {
-        return Of(node).GetPropertyState(pProperty, vTable, bHandDrawn, bComputeVertexColors);
-    }
-
-private:
-    static CTargetNode& Of(CNode& node) { return static_cast<CTargetNode&>(node); }
-};
-const CTargetGeneratorEditing kGeneratorEditing{};
+const TNodeGeneratorEditing<CTargetNode> kGeneratorEditing{};
 // The passes the node takes part in.
 class CPasses final : public CNodePasses
 {

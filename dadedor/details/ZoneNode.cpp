@@ -610,34 +610,7 @@ public:
 };
 
 const CZoneMeshDrop kMeshDrop{};
-// The generator editing hooks the kind answers, forwarded to its node class.
-class CZoneGeneratorEditing final : public CNodeGeneratorEditing
-{
-public:
-    void ResetLightmapScalars(CNode& node, NodePropertyTable& vTable) const override
-    {
-        Of(node).ResetLightmapScalars(vTable);
-    }
-    bool GetPropertyState(CNode& node, LumProperty* pProperty, NodePropertyTable& vTable, bool bHandDrawn,
-                          bool bComputeVertexColors) const override
-    {
-        return Of(node).GetPropertyState(pProperty, vTable, bHandDrawn, bComputeVertexColors);
-    }
-    bool AllowsNoMaterial(const CNode& node) const override { return Of(node).AllowsNoMaterial(); }
-    float GetCountFactor(const CNode& node, const CGenerator* pGenerator) const override
-    {
-        return Of(node).GetCountFactor(pGenerator);
-    }
-    void OnGeneratorAssetsAssigned(CNode& node, NodePropertyTable& vTable) const override
-    {
-        Of(node).OnGeneratorAssetsAssigned(vTable);
-    }
-
-private:
-    static CZoneNode& Of(CNode& node) { return static_cast<CZoneNode&>(node); }
-    static const CZoneNode& Of(const CNode& node) { return static_cast<const CZoneNode&>(node); }
-};
-const CZoneGeneratorEditing kGeneratorEditing{};
+const TNodeGeneratorEditing<CZoneNode> kGeneratorEditing{};
 const TNodeColumns<CZoneNode> kColumns{};
 const TNodeCollectionPasses<CZoneNode> kPasses{};
 const TNodeChildren<CZoneNode> kChildren{};

@@ -882,28 +882,7 @@ public:
 };
 
 const CTreeSettings kTreeSettings{};
-// The generator editing hooks the kind answers, forwarded to its node class.
-class CTreeGeneratorEditing final : public CNodeGeneratorEditing
-{
-public:
-    bool IsGeneratorActionProperty(CNode& node, LumProperty* pProperty, NodePropertyTable& vTable) const override
-    {
-        return Of(node).IsGeneratorActionProperty(pProperty, vTable);
-    }
-    void OnGeneratorPropertiesChanged(CNode& node, NodePropertyTable& vTable) const override
-    {
-        Of(node).OnGeneratorPropertiesChanged(vTable);
-    }
-    bool GetPropertyState(CNode& node, LumProperty* pProperty, NodePropertyTable& vTable, bool bHandDrawn,
-                          bool bComputeVertexColors) const override
-    {
-        return Of(node).GetPropertyState(pProperty, vTable, bHandDrawn, bComputeVertexColors);
-    }
-
-private:
-    static CStartNode& Of(CNode& node) { return static_cast<CStartNode&>(node); }
-};
-const CTreeGeneratorEditing kGeneratorEditing{};
+const TNodeGeneratorEditing<CStartNode> kGeneratorEditing{};
 // The Tree's own cage.
 class CTreeSubdivision final : public CNodeSubdivision
 {

@@ -277,48 +277,7 @@ public:
 
 const CLeafMeshCollision kCollision{};
 const TNodeLevels<CLeafMeshNode> kLevels{};
-// The generator editing hooks the kind answers, forwarded to its node class.
-class CLeafMeshGeneratorEditing final : public CNodeGeneratorEditing
-{
-public:
-    int GetValueIndexByOrder(const CNode& node, int nOrder) const override
-    {
-        return Of(node).GetValueIndexByOrder(nOrder);
-    }
-    void OnGeneratorProperties(CNode& node, NodePropertyTable& vTable, int nGroup, int nFlag) const override
-    {
-        Of(node).OnGeneratorProperties(vTable, nGroup, nFlag);
-    }
-    bool IsLeafLike(const CNode& node, const NodePropertyTable& vTable) const override
-    {
-        return Of(node).IsLeafLike(vTable);
-    }
-    int GetWindCurveIndex(const CNode& node) const override { return Of(node).GetWindCurveIndex(); }
-    void ResetLightmapScalars(CNode& node, NodePropertyTable& vTable) const override
-    {
-        Of(node).ResetLightmapScalars(vTable);
-    }
-    void ResetWindCurves(CNode& node, NodePropertyTable& vTable) const override { Of(node).ResetWindCurves(vTable); }
-    void ApplyGrowthWizard(CNode& node, NodePropertyTable& vTable, bool bReveal, int nLevel) const override
-    {
-        Of(node).ApplyGrowthWizard(vTable, bReveal, nLevel);
-    }
-    void GetGeneratorPropertyGroups(CNode& node, std::vector<SPropertyGroup>& vGroups,
-                                    NodePropertyTable& vTable) const override
-    {
-        Of(node).GetGeneratorPropertyGroups(vGroups, vTable);
-    }
-    bool GetPropertyState(CNode& node, LumProperty* pProperty, NodePropertyTable& vTable, bool bHandDrawn,
-                          bool bComputeVertexColors) const override
-    {
-        return Of(node).GetPropertyState(pProperty, vTable, bHandDrawn, bComputeVertexColors);
-    }
-
-private:
-    static CLeafMeshNode& Of(CNode& node) { return static_cast<CLeafMeshNode&>(node); }
-    static const CLeafMeshNode& Of(const CNode& node) { return static_cast<const CLeafMeshNode&>(node); }
-};
-const CLeafMeshGeneratorEditing kGeneratorEditing{};
+const TNodeGeneratorEditing<CLeafMeshNode> kGeneratorEditing{};
 const TNodeColumns<CLeafMeshNode> kColumns{};
 const TNodeChildren<CLeafMeshNode> kChildren{};
 // A leaf mesh answers its children's wind lock and colour at its anchors.

@@ -560,48 +560,7 @@ public:
     }
 };
 const CLeafHandles kHandles{};
-// The generator editing hooks the kind answers, forwarded to its node class.
-class CLeafGeneratorEditing final : public CNodeGeneratorEditing
-{
-public:
-    bool IsGeneratorActionProperty(CNode& node, LumProperty* pProperty, NodePropertyTable& vTable) const override
-    {
-        return Of(node).IsGeneratorActionProperty(pProperty, vTable);
-    }
-    void OnGeneratorProperties(CNode& node, NodePropertyTable& vTable, int nGroup, int nFlag) const override
-    {
-        Of(node).OnGeneratorProperties(vTable, nGroup, nFlag);
-    }
-    bool IsLeafLike(const CNode& node, const NodePropertyTable& vTable) const override
-    {
-        return Of(node).IsLeafLike(vTable);
-    }
-    int GetWindCurveIndex(const CNode& node) const override { return Of(node).GetWindCurveIndex(); }
-    void ResetLightmapScalars(CNode& node, NodePropertyTable& vTable) const override
-    {
-        Of(node).ResetLightmapScalars(vTable);
-    }
-    void ResetWindCurves(CNode& node, NodePropertyTable& vTable) const override { Of(node).ResetWindCurves(vTable); }
-    void PrepareGeneratorProperties(CNode& node, CGenerator* pGenerator, NodePropertyTable& vTable) const override
-    {
-        Of(node).PrepareGeneratorProperties(pGenerator, vTable);
-    }
-    void GetGeneratorPropertyGroups(CNode& node, std::vector<SPropertyGroup>& vGroups,
-                                    NodePropertyTable& vTable) const override
-    {
-        Of(node).GetGeneratorPropertyGroups(vGroups, vTable);
-    }
-    bool GetPropertyState(CNode& node, LumProperty* pProperty, NodePropertyTable& vTable, bool bHandDrawn,
-                          bool bComputeVertexColors) const override
-    {
-        return Of(node).GetPropertyState(pProperty, vTable, bHandDrawn, bComputeVertexColors);
-    }
-
-private:
-    static CLeafNode& Of(CNode& node) { return static_cast<CLeafNode&>(node); }
-    static const CLeafNode& Of(const CNode& node) { return static_cast<const CLeafNode&>(node); }
-};
-const CLeafGeneratorEditing kGeneratorEditing{};
+const TNodeGeneratorEditing<CLeafNode> kGeneratorEditing{};
 // A leaf's skins; the collision pass culls it.
 const TNodeGeometry<CLeafNode> kGeometry{};
 const TNodeColumns<CLeafNode> kColumns{};

@@ -428,56 +428,7 @@ public:
 };
 
 const CSpineCollision kCollision{};
-// The generator editing hooks the kind answers, forwarded to its node class.
-class CSpineGeneratorEditing final : public CNodeGeneratorEditing
-{
-public:
-    int GetSeedInsertPosition(const CNode& node) const override { return Of(node).GetSeedInsertPosition(); }
-    void OnGeneratorProperties(CNode& node, NodePropertyTable& vTable, int nGroup, int nFlag) const override
-    {
-        Of(node).OnGeneratorProperties(vTable, nGroup, nFlag);
-    }
-    bool IsLeafLike(const CNode& node, const NodePropertyTable& vTable) const override
-    {
-        return Of(node).IsLeafLike(vTable);
-    }
-    void SetWindApply(CNode& node, NodePropertyTable& vTable, bool bApply) const override
-    {
-        Of(node).SetWindApply(vTable, bApply);
-    }
-    int GetWindCurveIndex(const CNode& node) const override { return Of(node).GetWindCurveIndex(); }
-    void ResetLightmapScalars(CNode& node, NodePropertyTable& vTable) const override
-    {
-        Of(node).ResetLightmapScalars(vTable);
-    }
-    void ResetWindCurves(CNode& node, NodePropertyTable& vTable) const override { Of(node).ResetWindCurves(vTable); }
-    void OnGeneratorPropertiesChanged(CNode& node, NodePropertyTable& vTable) const override
-    {
-        Of(node).OnGeneratorPropertiesChanged(vTable);
-    }
-    void PrepareGeneratorProperties(CNode& node, CGenerator* pGenerator, NodePropertyTable& vTable) const override
-    {
-        Of(node).PrepareGeneratorProperties(pGenerator, vTable);
-    }
-    void GetGeneratorPropertyGroups(CNode& node, std::vector<SPropertyGroup>& vGroups,
-                                    NodePropertyTable& vTable) const override
-    {
-        Of(node).GetGeneratorPropertyGroups(vGroups, vTable);
-    }
-    bool SharesPrimaryChoice(const CNode& node, const NodePropertyTable& vTable) const override
-    {
-        return Of(node).SharesPrimaryChoice(vTable);
-    }
-    void SetLinkedValue(CNode& node, int nIndex, const SNodeValue& value) const override
-    {
-        Of(node).SetLinkedValue(nIndex, value);
-    }
-
-private:
-    static CSpineNode& Of(CNode& node) { return static_cast<CSpineNode&>(node); }
-    static const CSpineNode& Of(const CNode& node) { return static_cast<const CSpineNode&>(node); }
-};
-const CSpineGeneratorEditing kGeneratorEditing{};
+const TNodeGeneratorEditing<CSpineNode> kGeneratorEditing{};
 // The frond mesh override, the seeds the generator shows and the states of the node's properties.
 class CSpineColumns final : public TNodeColumns<CSpineNode>
 {

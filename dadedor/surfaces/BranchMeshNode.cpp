@@ -305,20 +305,7 @@ void CBranchMeshNode::AddToExportGeometry(CTreeGeometry& geometry)
 
 namespace {
 const TNodeLevels<CBranchMeshNode> kLevels{};
-// The generator editing hooks the kind answers, forwarded to its node class.
-class CBranchMeshGeneratorEditing final : public CNodeGeneratorEditing
-{
-public:
-    bool GetPropertyState(CNode& node, LumProperty* pProperty, NodePropertyTable& vTable, bool bHandDrawn,
-                          bool bComputeVertexColors) const override
-    {
-        return Of(node).GetPropertyState(pProperty, vTable, bHandDrawn, bComputeVertexColors);
-    }
-
-private:
-    static CBranchMeshNode& Of(CNode& node) { return static_cast<CBranchMeshNode&>(node); }
-};
-const CBranchMeshGeneratorEditing kGeneratorEditing{};
+const TNodeGeneratorEditing<CBranchMeshNode> kGeneratorEditing{};
 const TNodeColumns<CBranchMeshNode> kColumns{};
 const TNodeCollectionPasses<CBranchMeshNode> kPasses{};
 const TNodeChildren<CBranchMeshNode> kChildren{};

@@ -539,20 +539,7 @@ private:
     static const CCageNode& Cage(const CNode& cage) { return static_cast<const CCageNode&>(cage); }
 };
 const CCageCapability kCage{};
-// The generator editing hooks the kind answers, forwarded to its node class.
-class CCageGeneratorEditing final : public CNodeGeneratorEditing
-{
-public:
-    bool GetPropertyState(CNode& node, LumProperty* pProperty, NodePropertyTable& vTable, bool bHandDrawn,
-                          bool bComputeVertexColors) const override
-    {
-        return Of(node).GetPropertyState(pProperty, vTable, bHandDrawn, bComputeVertexColors);
-    }
-
-private:
-    static CCageNode& Of(CNode& node) { return static_cast<CCageNode&>(node); }
-};
-const CCageGeneratorEditing kGeneratorEditing{};
+const TNodeGeneratorEditing<CCageNode> kGeneratorEditing{};
 // The passes the node takes part in.
 class CPasses final : public CNodePasses
 {

@@ -555,24 +555,7 @@ public:
 const CStitchJoining kJoining{};
 const CStitchBones kBones{};
 const TNodeLevels<CStitchNode> kLevels{};
-// The generator editing hooks the kind answers, forwarded to its node class.
-class CStitchGeneratorEditing final : public CNodeGeneratorEditing
-{
-public:
-    void ResetLightmapScalars(CNode& node, NodePropertyTable& vTable) const override
-    {
-        Of(node).ResetLightmapScalars(vTable);
-    }
-    bool GetPropertyState(CNode& node, LumProperty* pProperty, NodePropertyTable& vTable, bool bHandDrawn,
-                          bool bComputeVertexColors) const override
-    {
-        return Of(node).GetPropertyState(pProperty, vTable, bHandDrawn, bComputeVertexColors);
-    }
-
-private:
-    static CStitchNode& Of(CNode& node) { return static_cast<CStitchNode&>(node); }
-};
-const CStitchGeneratorEditing kGeneratorEditing{};
+const TNodeGeneratorEditing<CStitchNode> kGeneratorEditing{};
 const TNodeChildren<CStitchNode> kChildren{};
 const TNodeAnchorColor<CStitchNode> kWind{};
 const TNodePropertyTables<CStitchNode> kPropertyTables{};
