@@ -532,15 +532,7 @@ public:
 };
 const CBranchPropertyTables kPropertyTables{};
 // The branch's handles, and its generators' buttons.
-class CBranchHandles final : public TNodeHandles<CBranchNode, 0>
-{
-public:
-    void OnPropertyButton(CNode& node, LumProperty* pProperty, NodePropertyTable& vTable) const override
-    {
-        static_cast<CBranchNode&>(node).OnPropertyButton(pProperty, vTable);
-    }
-};
-const CBranchHandles kHandles{};
+const TNodeHandles<CBranchNode, 0> kHandles{};
 // A branch is drawn from its spine, with stroke settings of its own.
 const TNodeHandDrawing<CBranchNode> kHandDrawing{};
 // A branch builds its skins, packs and frees them, and gives a stitch its skin pair.

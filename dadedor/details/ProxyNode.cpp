@@ -453,15 +453,7 @@ public:
 const CProxyWorldBuilding kWorldBuilding{};
 const TNodePropertyTables<CProxyNode> kPropertyTables{};
 // The proxy's handles; it takes part in an edit without a skin.
-class CProxyHandles final : public TNodeHandles<CProxyNode, 0>
-{
-public:
-    bool IsSelectableForEdit(const CNode& node, bool bIncludeAncestors) const override
-    {
-        return static_cast<const CProxyNode&>(node).IsSelectableForEdit(bIncludeAncestors);
-    }
-};
-const CProxyHandles kHandles{};
+const TNodeHandles<CProxyNode, 0> kHandles{};
 const TNodeGeneratorEditing<CProxyNode> kGeneratorEditing{};
 // A proxy's mesh, drawn but not exported as geometry.
 const TNodeGeometry<CProxyNode> kGeometry{};

@@ -634,15 +634,7 @@ public:
 };
 const CZoneChanges kChanges{};
 // The zone's handles; it takes part in an edit without a skin.
-class CZoneHandles final : public TNodeHandles<CZoneNode, 0>
-{
-public:
-    bool IsSelectableForEdit(const CNode& node, bool bIncludeAncestors) const override
-    {
-        return static_cast<const CZoneNode&>(node).IsSelectableForEdit(bIncludeAncestors);
-    }
-};
-const CZoneHandles kHandles{};
+const TNodeHandles<CZoneNode, 0> kHandles{};
 // A zone's ground patch and its mesh, handed to the collections after its level.
 const TNodeGeometry<CZoneNode> kGeometry{};
 constexpr SNodeKind kZoneKind{

@@ -939,15 +939,7 @@ public:
 const CTreeChanges kChanges{};
 
 // The buttons of the tree's generators.
-class CStartHandles final : public CNodeHandles
-{
-public:
-    void OnPropertyButton(CNode& node, LumProperty* pProperty, NodePropertyTable& vTable) const override
-    {
-        static_cast<CStartNode&>(node).OnPropertyButton(pProperty, vTable);
-    }
-};
-const CStartHandles kHandles{};
+const TNodeHandles<CStartNode> kHandles{};
 // The tree node's place, its drawn marker and its skins' packing.
 const TNodeGeometry<CStartNode> kGeometry{};
 constexpr SNodeKind kTreeKind{

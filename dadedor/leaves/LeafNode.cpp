@@ -551,15 +551,7 @@ public:
 const CLeafCollisionPass kCollisionPass{};
 const TNodePropertyTables<CLeafNode> kPropertyTables{};
 // The leaf's three handles, and its generators' buttons.
-class CLeafHandles final : public TNodeHandles<CLeafNode>
-{
-public:
-    void OnPropertyButton(CNode& node, LumProperty* pProperty, NodePropertyTable& vTable) const override
-    {
-        static_cast<CLeafNode&>(node).OnPropertyButton(pProperty, vTable);
-    }
-};
-const CLeafHandles kHandles{};
+const TNodeHandles<CLeafNode> kHandles{};
 const TNodeGeneratorEditing<CLeafNode> kGeneratorEditing{};
 // A leaf's skins; the collision pass culls it.
 const TNodeGeometry<CLeafNode> kGeometry{};

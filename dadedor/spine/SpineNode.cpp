@@ -459,15 +459,7 @@ const TNodeBonesAndBends<CSpineNode> kBones{};
 const TNodeWindLevels<CSpineNode> kWind{};
 const TNodePropertyTables<CSpineNode> kPropertyTables{};
 // The spine's handles, and its generators' buttons.
-class CSpineHandles final : public TNodeHandles<CSpineNode>
-{
-public:
-    void OnPropertyButton(CNode& node, LumProperty* pProperty, NodePropertyTable& vTable) const override
-    {
-        static_cast<CSpineNode&>(node).OnPropertyButton(pProperty, vTable);
-    }
-};
-const CSpineHandles kHandles{};
+const TNodeHandles<CSpineNode> kHandles{};
 // A spine is drawn from its placement spine; its start frame takes the edit orientation.
 const TNodeHandDrawing<CSpineNode> kHandDrawing{};
 // A spine's skin, handed to the collections after its level.

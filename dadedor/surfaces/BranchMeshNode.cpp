@@ -312,12 +312,7 @@ const TNodeChildren<CBranchMeshNode> kChildren{};
 const TNodeAnchorColor<CBranchMeshNode> kWind{};
 const TNodePropertyTables<CBranchMeshNode> kPropertyTables{};
 // No handles of its own, but the manipulator keeps a branch mesh among its targets.
-class CBranchMeshHandles final : public CNodeHandles
-{
-public:
-    int GetPropertyHandleMode(const CNode&) const override { return 0; }
-};
-const CBranchMeshHandles kHandles{};
+const TNodeHandles<CBranchMeshNode, 0> kHandles{};
 // A branch mesh's skins, its mesh and the skin pair a stitch joins.
 const TNodeGeometry<CBranchMeshNode> kGeometry{};
 constexpr SNodeKind kBranchMeshKind{

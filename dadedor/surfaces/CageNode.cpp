@@ -553,15 +553,7 @@ const CPasses kPasses{};
 const TNodeChildren<CCageNode> kChildren{};
 const TNodePropertyTables<CCageNode> kPropertyTables{};
 // A cage takes part in an edit without a skin.
-class CCageHandles final : public CNodeHandles
-{
-public:
-    bool IsSelectableForEdit(const CNode& node, bool bIncludeAncestors) const override
-    {
-        return static_cast<const CCageNode&>(node).IsSelectableForEdit(bIncludeAncestors);
-    }
-};
-const CCageHandles kHandles{};
+const TNodeHandles<CCageNode> kHandles{};
 // A cage's place and build; its surfaces are its sources' (CNodeCage).
 const TNodeGeometry<CCageNode> kGeometry{};
 constexpr SNodeKind kCageKind{

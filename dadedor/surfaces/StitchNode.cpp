@@ -569,15 +569,7 @@ public:
 };
 const CStitchChanges kChanges{};
 // The buttons of the stitch's generators.
-class CStitchHandles final : public CNodeHandles
-{
-public:
-    void OnPropertyButton(CNode& node, LumProperty* pProperty, NodePropertyTable& vTable) const override
-    {
-        static_cast<CStitchNode&>(node).OnPropertyButton(pProperty, vTable);
-    }
-};
-const CStitchHandles kHandles{};
+const TNodeHandles<CStitchNode> kHandles{};
 // A stitch's band.
 const TNodeGeometry<CStitchNode> kGeometry{};
 constexpr SNodeKind kStitchKind{

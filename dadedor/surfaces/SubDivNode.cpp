@@ -131,15 +131,7 @@ const TNodeBonesAndBends<CSubDivNode> kBones{};
 const TNodeWindLevels<CSubDivNode> kWind{};
 const TNodePropertyTables<CSubDivNode> kPropertyTables{};
 // A SubDiv node takes part in an edit once computed, skin or not.
-class CSubDivHandles final : public CNodeHandles
-{
-public:
-    bool IsSelectableForEdit(const CNode& node, bool bIncludeAncestors) const override
-    {
-        return static_cast<const CSubDivNode&>(node).IsSelectableForEdit(bIncludeAncestors);
-    }
-};
-const CSubDivHandles kHandles{};
+const TNodeHandles<CSubDivNode> kHandles{};
 // A SubDiv node is drawn from its grown spine, with stroke settings of its own.
 const TNodeHandDrawing<CSubDivNode> kHandDrawing{};
 // A subdivided node's surface.
