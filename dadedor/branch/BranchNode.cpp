@@ -454,12 +454,7 @@ const CBranchCollision kCollision{};
 const TNodeLevels<CBranchNode> kLevels{};
 const TNodeGeneratorEditing<CBranchNode> kGeneratorEditing{};
 // The states of the node's properties.
-class CPropertyStates final : public CNodeColumns
-{
-public:
-    void UpdatePropertyStates(CNode& node) const override { static_cast<CBranchNode&>(node).UpdatePropertyStates(); }
-};
-const CPropertyStates kColumns{};
+const TNodeColumns<CBranchNode> kColumns{};
 // A welded branch's subtree follows a re-placed parent; the children of a SubD branch with
 // cage faces are placed one at a time.
 class CBranchPasses final : public CNodePasses

@@ -430,16 +430,7 @@ public:
 const CSpineCollision kCollision{};
 const TNodeGeneratorEditing<CSpineNode> kGeneratorEditing{};
 // The frond mesh override, the seeds the generator shows and the states of the node's properties.
-class CSpineColumns final : public TNodeColumns<CSpineNode>
-{
-public:
-    bool IsSeedVisible(const CNode& node, int nSlot) const override
-    {
-        return static_cast<const CSpineNode&>(node).IsSeedVisible(nSlot);
-    }
-    void UpdatePropertyStates(CNode& node) const override { static_cast<CSpineNode&>(node).UpdatePropertyStates(); }
-};
-const CSpineColumns kColumns{};
+const TNodeColumns<CSpineNode> kColumns{};
 // A welded spine's subtree follows a re-placed parent; collection meshes.
 class CSpinePasses final : public TNodeCollectionPasses<CSpineNode>
 {

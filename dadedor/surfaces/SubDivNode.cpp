@@ -101,12 +101,7 @@ bool CSubDivNode::IsSelectableForEdit(bool bIncludeAncestors) const
 namespace {
 const TNodeGeneratorEditing<CSubDivNode> kGeneratorEditing{};
 // The states of the node's properties.
-class CPropertyStates final : public CNodeColumns
-{
-public:
-    void UpdatePropertyStates(CNode& node) const override { static_cast<CSubDivNode&>(node).UpdatePropertyStates(); }
-};
-const CPropertyStates kColumns{};
+const TNodeColumns<CSubDivNode> kColumns{};
 // A child's cage is cut into its parent's: a parent's new geometry rebuilds it.
 class CSubDivPasses final : public TNodeCollectionPasses<CSubDivNode>
 {
