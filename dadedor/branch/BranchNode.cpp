@@ -457,19 +457,7 @@ const TNodeGeneratorEditing<CBranchNode> kGeneratorEditing{};
 const TNodeColumns<CBranchNode> kColumns{};
 // A welded branch's subtree follows a re-placed parent; the children of a SubD branch with
 // cage faces are placed one at a time.
-class CBranchPasses final : public CNodePasses
-{
-public:
-    bool PropagatesGeometryChange(const CNode& node) const override
-    {
-        return static_cast<const CBranchNode&>(node).PropagatesGeometryChange();
-    }
-    bool ComputesSequentially(const CNode& node) const override
-    {
-        return static_cast<const CBranchNode&>(node).ComputesSequentially();
-    }
-};
-const CBranchPasses kPasses{};
+const TNodePasses<CBranchNode> kPasses{};
 // A SubD branch is a source of its ancestors' cage.
 class CBranchSubdivision final : public CNodeSubdivision
 {

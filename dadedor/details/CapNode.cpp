@@ -312,15 +312,7 @@ const TNodeGeneratorEditing<CCapNode> kGeneratorEditing{};
 // A cap's skins, which the collision pass empties.
 const TNodeGeometry<CCapNode> kGeometry{};
 // The collection meshes the node reads.
-class CPasses final : public CNodePasses
-{
-public:
-    void GetReadCollectionIds(const CNode& node, std::vector<int32_t>& vIds) const override
-    {
-        static_cast<const CCapNode&>(node).GetReadCollectionIds(vIds);
-    }
-};
-const CPasses kPasses{};
+const TNodePasses<CCapNode> kPasses{};
 // A cap on a SubD parent is a source of the parent's cage.
 class CCapSubdivision final : public CNodeSubdivision
 {

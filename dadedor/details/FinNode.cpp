@@ -266,15 +266,7 @@ const TNodeGeneratorEditing<CFinNode> kGeneratorEditing{};
 const TNodeGeometry<CFinNode> kGeometry{};
 const TNodeColumns<CFinNode> kColumns{};
 // The collection meshes the node reads.
-class CPasses final : public CNodePasses
-{
-public:
-    void GetReadCollectionIds(const CNode& node, std::vector<int32_t>& vIds) const override
-    {
-        static_cast<const CFinNode&>(node).GetReadCollectionIds(vIds);
-    }
-};
-const CPasses kPasses{};
+const TNodePasses<CFinNode> kPasses{};
 constexpr SNodeKind kFinKind{
     .m_uiFileId = 12,
     .m_szTypeName = "Fin",

@@ -322,7 +322,7 @@ void CFrondNode::ApplyCollisionPass(void* pPassData, bool)
 namespace {
 const TNodeGeneratorEditing<CFrondNode> kGeneratorEditing{};
 const TNodeColumns<CFrondNode> kColumns{};
-const TNodeCollectionPasses<CFrondNode> kPasses{};
+const TNodePasses<CFrondNode> kPasses{};
 const TNodeChildren<CFrondNode> kChildren{};
 // A frond answers its children's wind and colour along its surface.
 class CFrondWind final : public TNodeAnchorColor<CFrondNode>

@@ -442,7 +442,7 @@ const TNodeHandles<CKnotNode, 0> kHandles{};
 const TNodeGeneratorEditing<CKnotNode> kGeneratorEditing{};
 // A knot's skins.
 const TNodeGeometry<CKnotNode> kGeometry{};
-const TNodeCollectionPasses<CKnotNode> kPasses{};
+const TNodePasses<CKnotNode> kPasses{};
 constexpr SNodeKind kKnotKind{
     .m_uiFileId = 11,
     .m_szTypeName = "Knot",

@@ -491,15 +491,7 @@ bool CTargetNode::PlaceByHand(const LumVector3& p, const LumVector3& v)
 namespace {
 const TNodeGeneratorEditing<CTargetNode> kGeneratorEditing{};
 // The passes the node takes part in.
-class CPasses final : public CNodePasses
-{
-public:
-    bool AcceptsPass(const CNode& node, int nPass) const override
-    {
-        return static_cast<const CTargetNode&>(node).AcceptsPass(nPass);
-    }
-};
-const CPasses kPasses{};
+const TNodePasses<CTargetNode> kPasses{};
 const TNodeChildren<CTargetNode> kChildren{};
 const TNodePropertyTables<CTargetNode> kPropertyTables{};
 // A target's indicator, drawn only.

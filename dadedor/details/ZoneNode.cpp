@@ -612,7 +612,7 @@ public:
 const CZoneMeshDrop kMeshDrop{};
 const TNodeGeneratorEditing<CZoneNode> kGeneratorEditing{};
 const TNodeColumns<CZoneNode> kColumns{};
-const TNodeCollectionPasses<CZoneNode> kPasses{};
+const TNodePasses<CZoneNode> kPasses{};
 const TNodeChildren<CZoneNode> kChildren{};
 // A zone widens the extents under the world-building bit.
 class CZoneWorldBuilding final : public CNodeWorldBuilding

@@ -556,7 +556,7 @@ const TNodeGeneratorEditing<CLeafNode> kGeneratorEditing{};
 // A leaf's skins; the collision pass culls it.
 const TNodeGeometry<CLeafNode> kGeometry{};
 const TNodeColumns<CLeafNode> kColumns{};
-const TNodeCollectionPasses<CLeafNode> kPasses{};
+const TNodePasses<CLeafNode> kPasses{};
 constexpr SNodeKind kLeafKind{
     .m_uiFileId = 2,
     .m_szTypeName = "Leaf",

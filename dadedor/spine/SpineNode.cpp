@@ -432,19 +432,7 @@ const TNodeGeneratorEditing<CSpineNode> kGeneratorEditing{};
 // The frond mesh override, the seeds the generator shows and the states of the node's properties.
 const TNodeColumns<CSpineNode> kColumns{};
 // A welded spine's subtree follows a re-placed parent; collection meshes.
-class CSpinePasses final : public TNodeCollectionPasses<CSpineNode>
-{
-public:
-    bool PropagatesGeometryChange(const CNode& node) const override
-    {
-        return static_cast<const CSpineNode&>(node).PropagatesGeometryChange();
-    }
-    bool NeedsSequentialCollection(const CNode& node, bool bEarly, const std::set<int32_t>& setIds) const override
-    {
-        return static_cast<const CSpineNode&>(node).NeedsSequentialCollection(bEarly, setIds);
-    }
-};
-const CSpinePasses kPasses{};
+const TNodePasses<CSpineNode> kPasses{};
 const TNodeChildren<CSpineNode> kChildren{};
 const TNodeBonesAndBends<CSpineNode> kBones{};
 const TNodeWindLevels<CSpineNode> kWind{};

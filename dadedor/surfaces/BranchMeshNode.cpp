@@ -307,7 +307,7 @@ namespace {
 const TNodeLevels<CBranchMeshNode> kLevels{};
 const TNodeGeneratorEditing<CBranchMeshNode> kGeneratorEditing{};
 const TNodeColumns<CBranchMeshNode> kColumns{};
-const TNodeCollectionPasses<CBranchMeshNode> kPasses{};
+const TNodePasses<CBranchMeshNode> kPasses{};
 const TNodeChildren<CBranchMeshNode> kChildren{};
 const TNodeAnchorColor<CBranchMeshNode> kWind{};
 const TNodePropertyTables<CBranchMeshNode> kPropertyTables{};

@@ -541,15 +541,7 @@ private:
 const CCageCapability kCage{};
 const TNodeGeneratorEditing<CCageNode> kGeneratorEditing{};
 // The passes the node takes part in.
-class CPasses final : public CNodePasses
-{
-public:
-    bool AcceptsPass(const CNode& node, int nPass) const override
-    {
-        return static_cast<const CCageNode&>(node).AcceptsPass(nPass);
-    }
-};
-const CPasses kPasses{};
+const TNodePasses<CCageNode> kPasses{};
 const TNodeChildren<CCageNode> kChildren{};
 const TNodePropertyTables<CCageNode> kPropertyTables{};
 // A cage takes part in an edit without a skin.

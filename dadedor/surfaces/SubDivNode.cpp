@@ -103,7 +103,7 @@ const TNodeGeneratorEditing<CSubDivNode> kGeneratorEditing{};
 // The states of the node's properties.
 const TNodeColumns<CSubDivNode> kColumns{};
 // A child's cage is cut into its parent's: a parent's new geometry rebuilds it.
-class CSubDivPasses final : public TNodeCollectionPasses<CSubDivNode>
+class CSubDivPasses final : public TNodePasses<CSubDivNode>
 {
 public:
     bool PropagatesGeometryChange(const CNode&) const override { return true; }
