@@ -473,16 +473,7 @@ const CBranchSubdivision kSubdivision{};
 const TNodeChildren<CBranchNode> kChildren{};
 const CBranchBones kBones{};
 // A branch answers its children's wind and colour along its spine.
-class CBranchWind final : public TNodeWindLevels<CBranchNode>
-{
-public:
-    void GetAnchorColor(const CNode& node, float afColor[3], float fPosition, int nAnchorIndex, bool bAttachMode,
-                        const LumVector3& vecPoint) const override
-    {
-        static_cast<const CBranchNode&>(node).GetAnchorColor(afColor, fPosition, nAnchorIndex, bAttachMode, vecPoint);
-    }
-};
-const CBranchWind kWind{};
+const TNodeWind<CBranchNode> kWind{};
 // A branch grows along its full-grown spine; its children read its growth and season.
 class CBranchGrowth final : public TNodeGrowthWithState<CBranchNode>
 {

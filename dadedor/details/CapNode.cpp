@@ -299,12 +299,7 @@ public:
 };
 const CCapLevels kLevels{};
 // A cap sits on its parent's wind level.
-class CCapWind final : public CNodeWind
-{
-public:
-    int GetWindLevel(const CNode& node) const override { return static_cast<const CCapNode&>(node).GetWindLevel(); }
-};
-const CCapWind kWind{};
+const TNodeWind<CCapNode> kWind{};
 const TNodeGrowing<CCapNode> kGrowth{};
 const TNodePropertyTables<CCapNode> kPropertyTables{};
 const TNodeHandles<CCapNode> kHandles{};

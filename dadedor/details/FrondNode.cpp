@@ -325,16 +325,7 @@ const TNodeColumns<CFrondNode> kColumns{};
 const TNodePasses<CFrondNode> kPasses{};
 const TNodeChildren<CFrondNode> kChildren{};
 // A frond answers its children's wind and colour along its surface.
-class CFrondWind final : public TNodeAnchorColor<CFrondNode>
-{
-public:
-    void GetWindParameters(const CNode& node, std::array<float, 12>& afOut, float fPosition, int nAnchorIndex,
-                           bool& bFlag) const override
-    {
-        static_cast<const CFrondNode&>(node).GetWindParameters(afOut, fPosition, nAnchorIndex, bFlag);
-    }
-};
-const CFrondWind kWind{};
+const TNodeWind<CFrondNode> kWind{};
 const TNodeGrowthWithState<CFrondNode> kGrowth{};
 const TNodeCollisionPass<CFrondNode> kCollisionPass{};
 const TNodePropertyTables<CFrondNode> kPropertyTables{};

@@ -142,7 +142,7 @@ const TNodeLevels<CCardNode> kLevels{};
 const TNodeGeneratorEditing<CCardNode> kGeneratorEditing{};
 const TNodeColumns<CCardNode> kColumns{};
 const TNodeChildren<CCardNode> kChildren{};
-const TNodeAnchorColor<CCardNode> kWind{};
+const TNodeWind<CCardNode> kWind{};
 const TNodeLeafCollision<CCardNode> kCollisionPass{};
 const TNodePropertyTables<CCardNode> kPropertyTables{};
 const TNodeHandles<CCardNode> kHandles{};

@@ -281,16 +281,7 @@ const TNodeGeneratorEditing<CLeafMeshNode> kGeneratorEditing{};
 const TNodeColumns<CLeafMeshNode> kColumns{};
 const TNodeChildren<CLeafMeshNode> kChildren{};
 // A leaf mesh answers its children's wind lock and colour at its anchors.
-class CLeafMeshWind final : public TNodeAnchorColor<CLeafMeshNode>
-{
-public:
-    void GetWindReference(const CNode& node, int nAnchorIndex, bool bWithWeight, LumVector3& vecPoint, float& fWeight,
-                          uint32_t& uiWord) const override
-    {
-        static_cast<const CLeafMeshNode&>(node).GetWindReference(nAnchorIndex, bWithWeight, vecPoint, fWeight, uiWord);
-    }
-};
-const CLeafMeshWind kWind{};
+const TNodeWind<CLeafMeshNode> kWind{};
 const TNodeGrowthWithState<CLeafMeshNode> kGrowth{};
 // A leaf mesh the solve removed stays removed in growth frames, with its descendants.
 class CLeafMeshCollisionPass final : public TNodeLeafCollision<CLeafMeshNode>

@@ -435,7 +435,7 @@ const TNodeColumns<CSpineNode> kColumns{};
 const TNodePasses<CSpineNode> kPasses{};
 const TNodeChildren<CSpineNode> kChildren{};
 const TNodeBonesAndBends<CSpineNode> kBones{};
-const TNodeWindLevels<CSpineNode> kWind{};
+const TNodeWind<CSpineNode> kWind{};
 const TNodePropertyTables<CSpineNode> kPropertyTables{};
 // The spine's handles, and its generators' buttons.
 const TNodeHandles<CSpineNode> kHandles{};

@@ -309,7 +309,7 @@ const TNodeGeneratorEditing<CBranchMeshNode> kGeneratorEditing{};
 const TNodeColumns<CBranchMeshNode> kColumns{};
 const TNodePasses<CBranchMeshNode> kPasses{};
 const TNodeChildren<CBranchMeshNode> kChildren{};
-const TNodeAnchorColor<CBranchMeshNode> kWind{};
+const TNodeWind<CBranchMeshNode> kWind{};
 const TNodePropertyTables<CBranchMeshNode> kPropertyTables{};
 // No handles of its own, but the manipulator keeps a branch mesh among its targets.
 const TNodeHandles<CBranchMeshNode, 0> kHandles{};

@@ -557,7 +557,7 @@ const CStitchBones kBones{};
 const TNodeLevels<CStitchNode> kLevels{};
 const TNodeGeneratorEditing<CStitchNode> kGeneratorEditing{};
 const TNodeChildren<CStitchNode> kChildren{};
-const TNodeAnchorColor<CStitchNode> kWind{};
+const TNodeWind<CStitchNode> kWind{};
 const TNodePropertyTables<CStitchNode> kPropertyTables{};
 class CStitchChanges : public CNodeChanges
 {

@@ -123,7 +123,7 @@ private:
 const CSubDivSubdivision kSubdivision{};
 const TNodeChildren<CSubDivNode> kChildren{};
 const TNodeBonesAndBends<CSubDivNode> kBones{};
-const TNodeWindLevels<CSubDivNode> kWind{};
+const TNodeWind<CSubDivNode> kWind{};
 const TNodePropertyTables<CSubDivNode> kPropertyTables{};
 // A SubDiv node takes part in an edit once computed, skin or not.
 const TNodeHandles<CSubDivNode> kHandles{};
