@@ -475,19 +475,7 @@ const CBranchBones kBones{};
 // A branch answers its children's wind and colour along its spine.
 const TNodeWind<CBranchNode> kWind{};
 // A branch grows along its full-grown spine; its children read its growth and season.
-class CBranchGrowth final : public TNodeGrowthWithState<CBranchNode>
-{
-public:
-    void GetGrowthWindWeights(const CNode& node, float afWeights[4], uint8_t aucSet[4]) const override
-    {
-        static_cast<const CBranchNode&>(node).GetGrowthWindWeights(afWeights, aucSet);
-    }
-    float GetGrowthTimeAt(const CNode& node, float fLength) const override
-    {
-        return static_cast<const CBranchNode&>(node).GetGrowthTimeAt(fLength);
-    }
-};
-const CBranchGrowth kGrowth{};
+const TNodeGrowth<CBranchNode> kGrowth{};
 // A branch gives the leaf-collision solve the faces of its skin.
 class CBranchCollisionPass final : public CNodeCollisionPass
 {

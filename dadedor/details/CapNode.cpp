@@ -300,7 +300,7 @@ public:
 const CCapLevels kLevels{};
 // A cap sits on its parent's wind level.
 const TNodeWind<CCapNode> kWind{};
-const TNodeGrowing<CCapNode> kGrowth{};
+const TNodeGrowth<CCapNode> kGrowth{};
 const TNodePropertyTables<CCapNode> kPropertyTables{};
 const TNodeHandles<CCapNode> kHandles{};
 const TNodeGeneratorEditing<CCapNode> kGeneratorEditing{};

@@ -257,7 +257,7 @@ void CFinNode::ApplyCollisionPass(void* pPassData, bool)
 
 namespace {
 const TNodeLevels<CFinNode> kLevels{};
-const TNodeSeasonalGrowth<CFinNode> kGrowth{};
+const TNodeGrowth<CFinNode> kGrowth{};
 const TNodeCollisionPass<CFinNode> kCollisionPass{};
 const TNodePropertyTables<CFinNode> kPropertyTables{};
 const TNodeHandles<CFinNode> kHandles{};

@@ -326,7 +326,7 @@ const TNodePasses<CFrondNode> kPasses{};
 const TNodeChildren<CFrondNode> kChildren{};
 // A frond answers its children's wind and colour along its surface.
 const TNodeWind<CFrondNode> kWind{};
-const TNodeGrowthWithState<CFrondNode> kGrowth{};
+const TNodeGrowth<CFrondNode> kGrowth{};
 const TNodeCollisionPass<CFrondNode> kCollisionPass{};
 const TNodePropertyTables<CFrondNode> kPropertyTables{};
 const TNodeHandles<CFrondNode, 0> kHandles{};

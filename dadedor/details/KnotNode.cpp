@@ -436,7 +436,7 @@ void CKnotNode::FillManipulators(std::vector<SPropertyHandle>& vHandles)
 // The kind
 
 namespace {
-const TNodeGrowing<CKnotNode> kGrowth{};
+const TNodeGrowth<CKnotNode> kGrowth{};
 const TNodePropertyTables<CKnotNode> kPropertyTables{};
 const TNodeHandles<CKnotNode, 0> kHandles{};
 const TNodeGeneratorEditing<CKnotNode> kGeneratorEditing{};

@@ -282,7 +282,7 @@ const TNodeColumns<CLeafMeshNode> kColumns{};
 const TNodeChildren<CLeafMeshNode> kChildren{};
 // A leaf mesh answers its children's wind lock and colour at its anchors.
 const TNodeWind<CLeafMeshNode> kWind{};
-const TNodeGrowthWithState<CLeafMeshNode> kGrowth{};
+const TNodeGrowth<CLeafMeshNode> kGrowth{};
 // A leaf mesh the solve removed stays removed in growth frames, with its descendants.
 class CLeafMeshCollisionPass final : public TNodeLeafCollision<CLeafMeshNode>
 {
