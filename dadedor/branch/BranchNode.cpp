@@ -477,15 +477,7 @@ const TNodeWind<CBranchNode> kWind{};
 // A branch grows along its full-grown spine; its children read its growth and season.
 const TNodeGrowth<CBranchNode> kGrowth{};
 // A branch gives the leaf-collision solve the faces of its skin.
-class CBranchCollisionPass final : public CNodeCollisionPass
-{
-public:
-    void AddBranchCollisionChunks(CNode& node, std::vector<SBranchCollisionChunk>& vChunks) const override
-    {
-        static_cast<CBranchNode&>(node).AddBranchCollisionChunks(vChunks);
-    }
-};
-const CBranchCollisionPass kCollisionPass{};
+const TNodeCollisionPass<CBranchNode> kCollisionPass{};
 // A branch adds its "Season:Descendant offset" to the accumulated value its descendants read.
 class CBranchPropertyTables : public TNodePropertyTables<CBranchNode>
 {

@@ -425,21 +425,7 @@ public:
 
 const CProxyMeshDrop kMeshDrop{};
 // A proxy takes part in proxy culling.
-class CProxyCollisionPass final : public CNodeCollisionPass
-{
-public:
-    void SetCulled(CNode& node, bool bCulled) const override { static_cast<CProxyNode&>(node).SetCulled(bCulled); }
-    float GetCollisionWeight(const CNode& node) const override
-    {
-        return static_cast<const CProxyNode&>(node).GetCollisionWeight();
-    }
-    float GetCollisionRadius(const CNode& node) const override
-    {
-        return static_cast<const CProxyNode&>(node).GetCollisionRadius();
-    }
-    bool IsActive(const CNode& node) const override { return static_cast<const CProxyNode&>(node).IsActive(); }
-};
-const CProxyCollisionPass kCollisionPass{};
+const TNodeCollisionPass<CProxyNode> kCollisionPass{};
 // A proxy adds its instance.
 class CProxyWorldBuilding final : public CNodeWorldBuilding
 {

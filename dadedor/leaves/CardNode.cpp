@@ -143,7 +143,7 @@ const TNodeGeneratorEditing<CCardNode> kGeneratorEditing{};
 const TNodeColumns<CCardNode> kColumns{};
 const TNodeChildren<CCardNode> kChildren{};
 const TNodeWind<CCardNode> kWind{};
-const TNodeLeafCollision<CCardNode> kCollisionPass{};
+const TNodeCollisionPass<CCardNode> kCollisionPass{};
 const TNodePropertyTables<CCardNode> kPropertyTables{};
 const TNodeHandles<CCardNode> kHandles{};
 // A card's skins.

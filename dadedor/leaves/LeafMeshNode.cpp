@@ -284,12 +284,7 @@ const TNodeChildren<CLeafMeshNode> kChildren{};
 const TNodeWind<CLeafMeshNode> kWind{};
 const TNodeGrowth<CLeafMeshNode> kGrowth{};
 // A leaf mesh the solve removed stays removed in growth frames, with its descendants.
-class CLeafMeshCollisionPass final : public TNodeLeafCollision<CLeafMeshNode>
-{
-public:
-    void MarkCollisionChanged(CNode& node) const override { static_cast<CLeafMeshNode&>(node).MarkCollisionChanged(); }
-};
-const CLeafMeshCollisionPass kCollisionPass{};
+const TNodeCollisionPass<CLeafMeshNode> kCollisionPass{};
 const TNodePropertyTables<CLeafMeshNode> kPropertyTables{};
 const TNodeHandles<CLeafMeshNode> kHandles{};
 // A mesh leaf's skins.

@@ -543,7 +543,7 @@ void CLeafNode::AddMaterialIds(std::set<int32_t>& setIds) const
 
 namespace {
 // A leaf's pass culls and spreads it; a restore puts back its unspread position.
-class CLeafCollisionPass final : public TNodeLeafCollision<CLeafNode>
+class CLeafCollisionPass final : public TNodeCollisionPass<CLeafNode>
 {
 public:
     void RestorePosition(CNode& node) const override { static_cast<CLeafNode&>(node).ResetSpread(); }
