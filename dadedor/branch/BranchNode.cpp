@@ -443,13 +443,6 @@ public:
     bool GetSphere(const CNode&, LumVector3&, float&) const override { return false; }
 };
 
-// A branch shapes its bones ahead of the skeleton build.
-class CBranchBones final : public TNodeBones<CBranchNode>
-{
-public:
-    void PrepareBones(CNode& node) const override { static_cast<CBranchNode&>(node).PrepareBones(); }
-};
-
 const CBranchCollision kCollision{};
 const TNodeLevels<CBranchNode> kLevels{};
 const TNodeGeneratorEditing<CBranchNode> kGeneratorEditing{};
@@ -471,7 +464,8 @@ private:
 };
 const CBranchSubdivision kSubdivision{};
 const TNodeChildren<CBranchNode> kChildren{};
-const CBranchBones kBones{};
+// A branch shapes its bones ahead of the skeleton build.
+const TNodeBones<CBranchNode> kBones{};
 // A branch answers its children's wind and colour along its spine.
 const TNodeWind<CBranchNode> kWind{};
 // A branch grows along its full-grown spine; its children read its growth and season.

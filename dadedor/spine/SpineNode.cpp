@@ -434,7 +434,7 @@ const TNodeColumns<CSpineNode> kColumns{};
 // A welded spine's subtree follows a re-placed parent; collection meshes.
 const TNodePasses<CSpineNode> kPasses{};
 const TNodeChildren<CSpineNode> kChildren{};
-const TNodeBonesAndBends<CSpineNode> kBones{};
+const TNodeBones<CSpineNode> kBones{};
 const TNodeWind<CSpineNode> kWind{};
 const TNodePropertyTables<CSpineNode> kPropertyTables{};
 // The spine's handles, and its generators' buttons.

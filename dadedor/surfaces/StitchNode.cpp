@@ -542,18 +542,9 @@ public:
     bool KeepsExtensionMaterial(const CNode& node) const override { return Of(node).IsStitchExtensionBlocker(); }
 };
 
-// A stitch builds its band before the children's bones.
-class CStitchBones final : public CNodeBones
-{
-public:
-    void BuildBones(CNode& node, CBone* pParentBone, double dModelScale, bool bGrassWind) const override
-    {
-        static_cast<CStitchNode&>(node).BuildBones(pParentBone, dModelScale, bGrassWind);
-    }
-};
-
 const CStitchJoining kJoining{};
-const CStitchBones kBones{};
+// A stitch builds its band before the children's bones.
+const TNodeBones<CStitchNode> kBones{};
 const TNodeLevels<CStitchNode> kLevels{};
 const TNodeGeneratorEditing<CStitchNode> kGeneratorEditing{};
 const TNodeChildren<CStitchNode> kChildren{};

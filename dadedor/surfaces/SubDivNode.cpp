@@ -122,7 +122,7 @@ private:
 };
 const CSubDivSubdivision kSubdivision{};
 const TNodeChildren<CSubDivNode> kChildren{};
-const TNodeBonesAndBends<CSubDivNode> kBones{};
+const TNodeBones<CSubDivNode> kBones{};
 const TNodeWind<CSubDivNode> kWind{};
 const TNodePropertyTables<CSubDivNode> kPropertyTables{};
 // A SubDiv node takes part in an edit once computed, skin or not.
