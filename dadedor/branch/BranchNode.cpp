@@ -443,93 +443,14 @@ public:
     bool GetSphere(const CNode&, LumVector3&, float&) const override { return false; }
 };
 
-// A branch shapes its bones ahead of the skeleton build.
-class CBranchBones final : public TNodeBones<CBranchNode>
-{
-public:
-    void PrepareBones(CNode& node) const override { static_cast<CBranchNode&>(node).PrepareBones(); }
-};
-
 const CBranchCollision kCollision{};
 const TNodeLevels<CBranchNode> kLevels{};
-// The generator editing hooks the kind answers, forwarded to its node class.
-class CBranchGeneratorEditing final : public CNodeGeneratorEditing
-{
-public:
-    int GetValueIndexByOrder(const CNode& node, int nOrder) const override
-    {
-        return Of(node).GetValueIndexByOrder(nOrder);
-    }
-    int GetSeedInsertPosition(const CNode& node) const override { return Of(node).GetSeedInsertPosition(); }
-    std::string GetSuffixedTypeName(const CNode& node, const NodePropertyTable& vTable) const override
-    {
-        return Of(node).GetSuffixedTypeName(vTable);
-    }
-    bool IsGeneratorActionProperty(CNode& node, LumProperty* pProperty, NodePropertyTable& vTable) const override
-    {
-        return Of(node).IsGeneratorActionProperty(pProperty, vTable);
-    }
-    void SetWindApply(CNode& node, NodePropertyTable& vTable, bool bApply) const override
-    {
-        Of(node).SetWindApply(vTable, bApply);
-    }
-    int GetWindCurveIndex(const CNode& node) const override { return Of(node).GetWindCurveIndex(); }
-    void ResetLightmapScalars(CNode& node, NodePropertyTable& vTable) const override
-    {
-        Of(node).ResetLightmapScalars(vTable);
-    }
-    void CopyGeneratorProperties(CNode& node, NodePropertyTable& vTo, const NodePropertyTable& vFrom) const override
-    {
-        Of(node).CopyGeneratorProperties(vTo, vFrom);
-    }
-    void ResetWindCurves(CNode& node, NodePropertyTable& vTable) const override { Of(node).ResetWindCurves(vTable); }
-    void ApplyGrowthWizard(CNode& node, NodePropertyTable& vTable, bool bReveal, int nLevel) const override
-    {
-        Of(node).ApplyGrowthWizard(vTable, bReveal, nLevel);
-    }
-    void OnGeneratorPropertiesChanged(CNode& node, NodePropertyTable& vTable) const override
-    {
-        Of(node).OnGeneratorPropertiesChanged(vTable);
-    }
-    void GetGeneratorPropertyGroups(CNode& node, std::vector<SPropertyGroup>& vGroups,
-                                    NodePropertyTable& vTable) const override
-    {
-        Of(node).GetGeneratorPropertyGroups(vGroups, vTable);
-    }
-    bool GetPropertyState(CNode& node, LumProperty* pProperty, NodePropertyTable& vTable, bool bHandDrawn,
-                          bool bComputeVertexColors) const override
-    {
-        return Of(node).GetPropertyState(pProperty, vTable, bHandDrawn, bComputeVertexColors);
-    }
-    bool AllowsNoMaterial(const CNode& node) const override { return Of(node).AllowsNoMaterial(); }
-
-private:
-    static CBranchNode& Of(CNode& node) { return static_cast<CBranchNode&>(node); }
-    static const CBranchNode& Of(const CNode& node) { return static_cast<const CBranchNode&>(node); }
-};
-const CBranchGeneratorEditing kGeneratorEditing{};
+const TNodeGeneratorEditing<CBranchNode> kGeneratorEditing{};
 // The states of the node's properties.
-class CPropertyStates final : public CNodeColumns
-{
-public:
-    void UpdatePropertyStates(CNode& node) const override { static_cast<CBranchNode&>(node).UpdatePropertyStates(); }
-};
-const CPropertyStates kColumns{};
+const TNodeColumns<CBranchNode> kColumns{};
 // A welded branch's subtree follows a re-placed parent; the children of a SubD branch with
 // cage faces are placed one at a time.
-class CBranchPasses final : public CNodePasses
-{
-public:
-    bool PropagatesGeometryChange(const CNode& node) const override
-    {
-        return static_cast<const CBranchNode&>(node).PropagatesGeometryChange();
-    }
-    bool ComputesSequentially(const CNode& node) const override
-    {
-        return static_cast<const CBranchNode&>(node).ComputesSequentially();
-    }
-};
-const CBranchPasses kPasses{};
+const TNodePasses<CBranchNode> kPasses{};
 // A SubD branch is a source of its ancestors' cage.
 class CBranchSubdivision final : public CNodeSubdivision
 {
@@ -543,42 +464,14 @@ private:
 };
 const CBranchSubdivision kSubdivision{};
 const TNodeChildren<CBranchNode> kChildren{};
-const CBranchBones kBones{};
+// A branch shapes its bones ahead of the skeleton build.
+const TNodeBones<CBranchNode> kBones{};
 // A branch answers its children's wind and colour along its spine.
-class CBranchWind final : public TNodeWindLevels<CBranchNode>
-{
-public:
-    void GetAnchorColor(const CNode& node, float afColor[3], float fPosition, int nAnchorIndex, bool bAttachMode,
-                        const LumVector3& vecPoint) const override
-    {
-        static_cast<const CBranchNode&>(node).GetAnchorColor(afColor, fPosition, nAnchorIndex, bAttachMode, vecPoint);
-    }
-};
-const CBranchWind kWind{};
+const TNodeWind<CBranchNode> kWind{};
 // A branch grows along its full-grown spine; its children read its growth and season.
-class CBranchGrowth final : public TNodeGrowthWithState<CBranchNode>
-{
-public:
-    void GetGrowthWindWeights(const CNode& node, float afWeights[4], uint8_t aucSet[4]) const override
-    {
-        static_cast<const CBranchNode&>(node).GetGrowthWindWeights(afWeights, aucSet);
-    }
-    float GetGrowthTimeAt(const CNode& node, float fLength) const override
-    {
-        return static_cast<const CBranchNode&>(node).GetGrowthTimeAt(fLength);
-    }
-};
-const CBranchGrowth kGrowth{};
+const TNodeGrowth<CBranchNode> kGrowth{};
 // A branch gives the leaf-collision solve the faces of its skin.
-class CBranchCollisionPass final : public CNodeCollisionPass
-{
-public:
-    void AddBranchCollisionChunks(CNode& node, std::vector<SBranchCollisionChunk>& vChunks) const override
-    {
-        static_cast<CBranchNode&>(node).AddBranchCollisionChunks(vChunks);
-    }
-};
-const CBranchCollisionPass kCollisionPass{};
+const TNodeCollisionPass<CBranchNode> kCollisionPass{};
 // A branch adds its "Season:Descendant offset" to the accumulated value its descendants read.
 class CBranchPropertyTables : public TNodePropertyTables<CBranchNode>
 {
@@ -587,73 +480,11 @@ public:
 };
 const CBranchPropertyTables kPropertyTables{};
 // The branch's handles, and its generators' buttons.
-class CBranchHandles final : public TNodeHandles<CBranchNode, 0>
-{
-public:
-    void OnPropertyButton(CNode& node, LumProperty* pProperty, NodePropertyTable& vTable) const override
-    {
-        static_cast<CBranchNode&>(node).OnPropertyButton(pProperty, vTable);
-    }
-};
-const CBranchHandles kHandles{};
+const TNodeHandles<CBranchNode, 0> kHandles{};
 // A branch is drawn from its spine, with stroke settings of its own.
-class CBranchHandDrawing final : public CNodeHandDrawing
-{
-public:
-    LumMatrix3 GetRollFrame(const CNode& node) const override { return Of(node).GetRollFrame(); }
-    void GetHandDrawnSpine(const CNode& node, std::vector<LumVector3>& vOut) const override
-    {
-        Of(node).GetHandDrawnSpine(vOut);
-    }
-    void CreateControlPoints(CNode& node) const override { Of(node).CreateControlPoints(); }
-    void FinishDrawing(CNode& node) const override { Of(node).FinishDrawing(); }
-    bool CenterPointInParent(CNode& node, LumVector3& vecPoint, const LumMatrix3& matFrame) const override
-    {
-        return Of(node).CenterPointInParent(vecPoint, matFrame);
-    }
-    float GetNewCurveFit(const CNode& node) const override { return Of(node).GetNewCurveFit(); }
-    int GetNewControlPointStyle(const CNode& node) const override { return Of(node).GetNewControlPointStyle(); }
-    float GetResampleCurveFitScalar(const CNode& node) const override { return Of(node).GetResampleCurveFitScalar(); }
-    int GetResampleControlPointStyle(const CNode& node) const override
-    {
-        return Of(node).GetResampleControlPointStyle();
-    }
-    void CollectAnchorPoints(CNode& node, std::vector<LumVector3>& vPoints) const override
-    {
-        Of(node).AddAnchorPoints(vPoints);
-    }
-    void OnHandDrawn(CNode& node, NodePropertyTable& vTable) const override { Of(node).OnHandDrawn(vTable); }
-
-private:
-    static CBranchNode& Of(CNode& node) { return static_cast<CBranchNode&>(node); }
-    static const CBranchNode& Of(const CNode& node) { return static_cast<const CBranchNode&>(node); }
-};
-const CBranchHandDrawing kHandDrawing{};
+const TNodeHandDrawing<CBranchNode> kHandDrawing{};
 // A branch builds its skins, packs and frees them, and gives a stitch its skin pair.
-class CBranchGeometry final : public TNodeGeometry<CBranchNode>
-{
-public:
-    void CollectSkins(CNode& node, std::vector<CNodeSkin*>& vSkins) const override
-    {
-        static_cast<CBranchNode&>(node).CollectSkins(vSkins);
-    }
-    void FinishLevel(CNode& node) const override { static_cast<CBranchNode&>(node).FinishLevel(); }
-    void PackFinishedSkins(CNode& node) const override { static_cast<CBranchNode&>(node).PackFinishedSkins(); }
-    void UnpackFinishedSkins(CNode& node) const override { static_cast<CBranchNode&>(node).UnpackFinishedSkins(); }
-    bool ReleaseStepData(CNode& node) const override { return static_cast<CBranchNode&>(node).ReleaseStepData(); }
-    void ReleaseExportedGeometry(CNode& node, const std::function<bool(const CNodeSkin&)>& fnStillRead) const override
-    {
-        static_cast<CBranchNode&>(node).ReleaseExportedGeometry(fnStillRead);
-    }
-    bool HasSkinPair(const CNode& node) const override { return static_cast<const CBranchNode&>(node).HasSkinPair(); }
-    void GetSkinPair(CNode& node, int nLod, CNodeSkin*& pFirst, CNodeSkin*& pSecond) const override
-    {
-        static_cast<CBranchNode&>(node).GetSkinPair(nLod, pFirst, pSecond);
-    }
-    void SaveSkin(CNode& node) const override { static_cast<CBranchNode&>(node).SaveSkin(); }
-    void RestoreSkin(CNode& node) const override { static_cast<CBranchNode&>(node).RestoreSkin(); }
-};
-const CBranchGeometry kGeometry{};
+const TNodeGeometry<CBranchNode> kGeometry{};
 constexpr SNodeKind kBranchKind{
     .m_uiFileId = 9,
     .m_szTypeName = "Branch",

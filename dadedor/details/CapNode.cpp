@@ -299,51 +299,15 @@ public:
 };
 const CCapLevels kLevels{};
 // A cap sits on its parent's wind level.
-class CCapWind final : public CNodeWind
-{
-public:
-    int GetWindLevel(const CNode& node) const override { return static_cast<const CCapNode&>(node).GetWindLevel(); }
-};
-const CCapWind kWind{};
-const TNodeGrowing<CCapNode> kGrowth{};
+const TNodeWind<CCapNode> kWind{};
+const TNodeGrowth<CCapNode> kGrowth{};
 const TNodePropertyTables<CCapNode> kPropertyTables{};
 const TNodeHandles<CCapNode> kHandles{};
-// The generator editing hooks the kind answers, forwarded to its node class.
-class CCapGeneratorEditing final : public CNodeGeneratorEditing
-{
-public:
-    void ResetLightmapScalars(CNode& node, NodePropertyTable& vTable) const override
-    {
-        Of(node).ResetLightmapScalars(vTable);
-    }
-    void GetGeneratorPropertyGroups(CNode& node, std::vector<SPropertyGroup>& vGroups,
-                                    NodePropertyTable& vTable) const override
-    {
-        Of(node).GetGeneratorPropertyGroups(vGroups, vTable);
-    }
-
-private:
-    static CCapNode& Of(CNode& node) { return static_cast<CCapNode&>(node); }
-};
-const CCapGeneratorEditing kGeneratorEditing{};
+const TNodeGeneratorEditing<CCapNode> kGeneratorEditing{};
 // A cap's skins, which the collision pass empties.
-class CCapGeometry final : public TDetailGeometry<CCapNode>
-{
-public:
-    bool ClearGeometry(CNode& node) const override { return static_cast<CCapNode&>(node).ClearGeometry(); }
-    void ResetLightmapValues(CNode& node) const override { static_cast<CCapNode&>(node).ResetLightmapValues(); }
-};
-const CCapGeometry kGeometry{};
+const TNodeGeometry<CCapNode> kGeometry{};
 // The collection meshes the node reads.
-class CPasses final : public CNodePasses
-{
-public:
-    void GetReadCollectionIds(const CNode& node, std::vector<int32_t>& vIds) const override
-    {
-        static_cast<const CCapNode&>(node).GetReadCollectionIds(vIds);
-    }
-};
-const CPasses kPasses{};
+const TNodePasses<CCapNode> kPasses{};
 // A cap on a SubD parent is a source of the parent's cage.
 class CCapSubdivision final : public CNodeSubdivision
 {

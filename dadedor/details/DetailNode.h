@@ -72,17 +72,3 @@ protected:
     // An export chunk of the node and its generator with the lightmap weight of value nValue.
     SGeometryChunk BeginExportChunk(int nValue) { return BeginNodeChunk(*this, nValue); }
 };
-
-// The geometry of a detail kind TKind: its own steps, drawing and export, its skins, and the
-// collection hand-off after its level.
-template <class TKind>
-class TDetailGeometry : public TNodeGeometry<TKind>
-{
-public:
-    void CollectSkins(CNode& node, std::vector<CNodeSkin*>& vSkins) const override
-    {
-        static_cast<TKind&>(node).CollectSkins(vSkins);
-    }
-    void FinishLevel(CNode& node) const override { static_cast<TKind&>(node).FinishLevel(); }
-    void UpdateMaterials(CNode& node) const override { static_cast<TKind&>(node).UpdateMaterials(); }
-};

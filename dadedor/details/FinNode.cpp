@@ -257,61 +257,16 @@ void CFinNode::ApplyCollisionPass(void* pPassData, bool)
 
 namespace {
 const TNodeLevels<CFinNode> kLevels{};
-const TNodeSeasonalGrowth<CFinNode> kGrowth{};
+const TNodeGrowth<CFinNode> kGrowth{};
 const TNodeCollisionPass<CFinNode> kCollisionPass{};
 const TNodePropertyTables<CFinNode> kPropertyTables{};
 const TNodeHandles<CFinNode> kHandles{};
-// The generator editing hooks the kind answers, forwarded to its node class.
-class CFinGeneratorEditing final : public CNodeGeneratorEditing
-{
-public:
-    bool IsLeafLike(const CNode& node, const NodePropertyTable& vTable) const override
-    {
-        return Of(node).IsLeafLike(vTable);
-    }
-    void ApplyGrowthWizard(CNode& node, NodePropertyTable& vTable, bool bReveal, int nLevel) const override
-    {
-        Of(node).ApplyGrowthWizard(vTable, bReveal, nLevel);
-    }
-    void GetGeneratorPropertyGroups(CNode& node, std::vector<SPropertyGroup>& vGroups,
-                                    NodePropertyTable& vTable) const override
-    {
-        Of(node).GetGeneratorPropertyGroups(vGroups, vTable);
-    }
-    bool GetPropertyState(CNode& node, LumProperty* pProperty, NodePropertyTable& vTable, bool bHandDrawn,
-                          bool bComputeVertexColors) const override
-    {
-        return Of(node).GetPropertyState(pProperty, vTable, bHandDrawn, bComputeVertexColors);
-    }
-
-private:
-    static CFinNode& Of(CNode& node) { return static_cast<CFinNode&>(node); }
-    static const CFinNode& Of(const CNode& node) { return static_cast<const CFinNode&>(node); }
-};
-const CFinGeneratorEditing kGeneratorEditing{};
+const TNodeGeneratorEditing<CFinNode> kGeneratorEditing{};
 // A fin's skin, which the collision pass empties, and its mesh.
-class CFinGeometry final : public TDetailGeometry<CFinNode>
-{
-public:
-    bool ClearGeometry(CNode& node) const override { return static_cast<CFinNode&>(node).ClearGeometry(); }
-    void ResetLightmapValues(CNode& node) const override { static_cast<CFinNode&>(node).ResetLightmapValues(); }
-    int32_t GetMeshAssetValue(const CNode& node) const override
-    {
-        return static_cast<const CFinNode&>(node).GetMeshAssetValue();
-    }
-};
-const CFinGeometry kGeometry{};
+const TNodeGeometry<CFinNode> kGeometry{};
 const TNodeColumns<CFinNode> kColumns{};
 // The collection meshes the node reads.
-class CPasses final : public CNodePasses
-{
-public:
-    void GetReadCollectionIds(const CNode& node, std::vector<int32_t>& vIds) const override
-    {
-        static_cast<const CFinNode&>(node).GetReadCollectionIds(vIds);
-    }
-};
-const CPasses kPasses{};
+const TNodePasses<CFinNode> kPasses{};
 constexpr SNodeKind kFinKind{
     .m_uiFileId = 12,
     .m_szTypeName = "Fin",

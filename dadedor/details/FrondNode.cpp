@@ -320,63 +320,18 @@ void CFrondNode::ApplyCollisionPass(void* pPassData, bool)
 // The kind
 
 namespace {
-// The generator editing hooks the kind answers, forwarded to its node class.
-class CFrondGeneratorEditing final : public CNodeGeneratorEditing
-{
-public:
-    void ResetLightmapScalars(CNode& node, NodePropertyTable& vTable) const override
-    {
-        Of(node).ResetLightmapScalars(vTable);
-    }
-    void ApplyGrowthWizard(CNode& node, NodePropertyTable& vTable, bool bReveal, int nLevel) const override
-    {
-        Of(node).ApplyGrowthWizard(vTable, bReveal, nLevel);
-    }
-    void GetGeneratorPropertyGroups(CNode& node, std::vector<SPropertyGroup>& vGroups,
-                                    NodePropertyTable& vTable) const override
-    {
-        Of(node).GetGeneratorPropertyGroups(vGroups, vTable);
-    }
-    bool GetPropertyState(CNode& node, LumProperty* pProperty, NodePropertyTable& vTable, bool bHandDrawn,
-                          bool bComputeVertexColors) const override
-    {
-        return Of(node).GetPropertyState(pProperty, vTable, bHandDrawn, bComputeVertexColors);
-    }
-
-private:
-    static CFrondNode& Of(CNode& node) { return static_cast<CFrondNode&>(node); }
-};
-const CFrondGeneratorEditing kGeneratorEditing{};
+const TNodeGeneratorEditing<CFrondNode> kGeneratorEditing{};
 const TNodeColumns<CFrondNode> kColumns{};
-const TNodeCollectionPasses<CFrondNode> kPasses{};
+const TNodePasses<CFrondNode> kPasses{};
 const TNodeChildren<CFrondNode> kChildren{};
 // A frond answers its children's wind and colour along its surface.
-class CFrondWind final : public TNodeAnchorColor<CFrondNode>
-{
-public:
-    void GetWindParameters(const CNode& node, std::array<float, 12>& afOut, float fPosition, int nAnchorIndex,
-                           bool& bFlag) const override
-    {
-        static_cast<const CFrondNode&>(node).GetWindParameters(afOut, fPosition, nAnchorIndex, bFlag);
-    }
-};
-const CFrondWind kWind{};
-const TNodeGrowthWithState<CFrondNode> kGrowth{};
+const TNodeWind<CFrondNode> kWind{};
+const TNodeGrowth<CFrondNode> kGrowth{};
 const TNodeCollisionPass<CFrondNode> kCollisionPass{};
 const TNodePropertyTables<CFrondNode> kPropertyTables{};
 const TNodeHandles<CFrondNode, 0> kHandles{};
 // A frond's skin, which the collision pass empties, and its mesh.
-class CFrondGeometry final : public TDetailGeometry<CFrondNode>
-{
-public:
-    bool ClearGeometry(CNode& node) const override { return static_cast<CFrondNode&>(node).ClearGeometry(); }
-    void ResetLightmapValues(CNode& node) const override { static_cast<CFrondNode&>(node).ResetLightmapValues(); }
-    int32_t GetMeshAssetValue(const CNode& node) const override
-    {
-        return static_cast<const CFrondNode&>(node).GetMeshAssetValue();
-    }
-};
-const CFrondGeometry kGeometry{};
+const TNodeGeometry<CFrondNode> kGeometry{};
 constexpr SNodeKind kFrondKind{
     .m_uiFileId = 13,
     .m_szTypeName = "Frond",

@@ -436,40 +436,13 @@ void CKnotNode::FillManipulators(std::vector<SPropertyHandle>& vHandles)
 // The kind
 
 namespace {
-const TNodeGrowing<CKnotNode> kGrowth{};
+const TNodeGrowth<CKnotNode> kGrowth{};
 const TNodePropertyTables<CKnotNode> kPropertyTables{};
 const TNodeHandles<CKnotNode, 0> kHandles{};
-// The generator editing hooks the kind answers, forwarded to its node class.
-class CKnotGeneratorEditing final : public CNodeGeneratorEditing
-{
-public:
-    bool IsLeafLike(const CNode& node, const NodePropertyTable& vTable) const override
-    {
-        return Of(node).IsLeafLike(vTable);
-    }
-    void ResetLightmapScalars(CNode& node, NodePropertyTable& vTable) const override
-    {
-        Of(node).ResetLightmapScalars(vTable);
-    }
-    void GetGeneratorPropertyGroups(CNode& node, std::vector<SPropertyGroup>& vGroups,
-                                    NodePropertyTable& vTable) const override
-    {
-        Of(node).GetGeneratorPropertyGroups(vGroups, vTable);
-    }
-    bool GetPropertyState(CNode& node, LumProperty* pProperty, NodePropertyTable& vTable, bool bHandDrawn,
-                          bool bComputeVertexColors) const override
-    {
-        return Of(node).GetPropertyState(pProperty, vTable, bHandDrawn, bComputeVertexColors);
-    }
-
-private:
-    static CKnotNode& Of(CNode& node) { return static_cast<CKnotNode&>(node); }
-    static const CKnotNode& Of(const CNode& node) { return static_cast<const CKnotNode&>(node); }
-};
-const CKnotGeneratorEditing kGeneratorEditing{};
+const TNodeGeneratorEditing<CKnotNode> kGeneratorEditing{};
 // A knot's skins.
-const TDetailGeometry<CKnotNode> kGeometry{};
-const TNodeCollectionPasses<CKnotNode> kPasses{};
+const TNodeGeometry<CKnotNode> kGeometry{};
+const TNodePasses<CKnotNode> kPasses{};
 constexpr SNodeKind kKnotKind{
     .m_uiFileId = 11,
     .m_szTypeName = "Knot",

@@ -425,21 +425,7 @@ public:
 
 const CProxyMeshDrop kMeshDrop{};
 // A proxy takes part in proxy culling.
-class CProxyCollisionPass final : public CNodeCollisionPass
-{
-public:
-    void SetCulled(CNode& node, bool bCulled) const override { static_cast<CProxyNode&>(node).SetCulled(bCulled); }
-    float GetCollisionWeight(const CNode& node) const override
-    {
-        return static_cast<const CProxyNode&>(node).GetCollisionWeight();
-    }
-    float GetCollisionRadius(const CNode& node) const override
-    {
-        return static_cast<const CProxyNode&>(node).GetCollisionRadius();
-    }
-    bool IsActive(const CNode& node) const override { return static_cast<const CProxyNode&>(node).IsActive(); }
-};
-const CProxyCollisionPass kCollisionPass{};
+const TNodeCollisionPass<CProxyNode> kCollisionPass{};
 // A proxy adds its instance.
 class CProxyWorldBuilding final : public CNodeWorldBuilding
 {
@@ -453,50 +439,10 @@ public:
 const CProxyWorldBuilding kWorldBuilding{};
 const TNodePropertyTables<CProxyNode> kPropertyTables{};
 // The proxy's handles; it takes part in an edit without a skin.
-class CProxyHandles final : public TNodeHandles<CProxyNode, 0>
-{
-public:
-    bool IsSelectableForEdit(const CNode& node, bool bIncludeAncestors) const override
-    {
-        return static_cast<const CProxyNode&>(node).IsSelectableForEdit(bIncludeAncestors);
-    }
-};
-const CProxyHandles kHandles{};
-// The generator editing hooks the kind answers, forwarded to its node class.
-class CProxyGeneratorEditing final : public CNodeGeneratorEditing
-{
-public:
-    bool UsesMeshCollections(const CNode& node) const override { return Of(node).UsesMeshCollections(); }
-    bool AllowsNoMaterial(const CNode& node) const override { return Of(node).AllowsNoMaterial(); }
-
-private:
-    static const CProxyNode& Of(const CNode& node) { return static_cast<const CProxyNode&>(node); }
-};
-const CProxyGeneratorEditing kGeneratorEditing{};
+const TNodeHandles<CProxyNode, 0> kHandles{};
+const TNodeGeneratorEditing<CProxyNode> kGeneratorEditing{};
 // A proxy's mesh, drawn but not exported as geometry.
-class CProxyGeometry final : public CNodeGeometry
-{
-public:
-    void AttachToParent(CNode& node) const override { static_cast<CProxyNode&>(node).AttachToParent(); }
-    void BuildGeometry(CNode& node) const override { static_cast<CProxyNode&>(node).BuildGeometry(); }
-    void BuildLodGeometry(CNode& node, int nLod, std::vector<CNodeSkin*>& vOut) const override
-    {
-        static_cast<CProxyNode&>(node).BuildLodGeometry(nLod, vOut);
-    }
-    void ComputeSlice(CNode& node, int nLod, int nRow, int nSlice, int nSliceCount) const override
-    {
-        static_cast<CProxyNode&>(node).ComputeSlice(nLod, nRow, nSlice, nSliceCount);
-    }
-    void CollectSkins(CNode& node, std::vector<CNodeSkin*>& vSkins) const override
-    {
-        static_cast<CProxyNode&>(node).CollectSkins(vSkins);
-    }
-    int32_t GetMeshAssetValue(const CNode& node) const override
-    {
-        return static_cast<const CProxyNode&>(node).GetMeshAssetValue();
-    }
-};
-const CProxyGeometry kGeometry{};
+const TNodeGeometry<CProxyNode> kGeometry{};
 const TNodeColumns<CProxyNode> kColumns{};
 constexpr SNodeKind kProxyKind{
     .m_uiFileId = 4,

@@ -489,44 +489,13 @@ bool CTargetNode::PlaceByHand(const LumVector3& p, const LumVector3& v)
 // The kind
 
 namespace {
-// The generator editing hooks the kind answers, forwarded to its node class.
-class CTargetGeneratorEditing final : public CNodeGeneratorEditing
-{
-public:
-    bool GetPropertyState(CNode& node, LumProperty* pProperty, NodePropertyTable& vTable, bool bHandDrawn,
-                          bool bComputeVertexColors) const override
-    {
-        return Of(node).GetPropertyState(pProperty, vTable, bHandDrawn, bComputeVertexColors);
-    }
-
-private:
-    static CTargetNode& Of(CNode& node) { return static_cast<CTargetNode&>(node); }
-};
-const CTargetGeneratorEditing kGeneratorEditing{};
+const TNodeGeneratorEditing<CTargetNode> kGeneratorEditing{};
 // The passes the node takes part in.
-class CPasses final : public CNodePasses
-{
-public:
-    bool AcceptsPass(const CNode& node, int nPass) const override
-    {
-        return static_cast<const CTargetNode&>(node).AcceptsPass(nPass);
-    }
-};
-const CPasses kPasses{};
+const TNodePasses<CTargetNode> kPasses{};
 const TNodeChildren<CTargetNode> kChildren{};
 const TNodePropertyTables<CTargetNode> kPropertyTables{};
 // A target's indicator, drawn only.
-class CTargetGeometry final : public CNodeGeometry
-{
-public:
-    void AttachToParent(CNode& node) const override { static_cast<CTargetNode&>(node).AttachToParent(); }
-    void BuildGeometry(CNode& node) const override { static_cast<CTargetNode&>(node).BuildGeometry(); }
-    void BuildLodGeometry(CNode& node, int nLod, std::vector<CNodeSkin*>& vOut) const override
-    {
-        static_cast<CTargetNode&>(node).BuildLodGeometry(nLod, vOut);
-    }
-};
-const CTargetGeometry kGeometry{};
+const TNodeGeometry<CTargetNode> kGeometry{};
 constexpr SNodeKind kTargetKind{
     .m_uiFileId = 17,
     .m_szTypeName = "Target",

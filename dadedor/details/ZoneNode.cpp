@@ -610,36 +610,9 @@ public:
 };
 
 const CZoneMeshDrop kMeshDrop{};
-// The generator editing hooks the kind answers, forwarded to its node class.
-class CZoneGeneratorEditing final : public CNodeGeneratorEditing
-{
-public:
-    void ResetLightmapScalars(CNode& node, NodePropertyTable& vTable) const override
-    {
-        Of(node).ResetLightmapScalars(vTable);
-    }
-    bool GetPropertyState(CNode& node, LumProperty* pProperty, NodePropertyTable& vTable, bool bHandDrawn,
-                          bool bComputeVertexColors) const override
-    {
-        return Of(node).GetPropertyState(pProperty, vTable, bHandDrawn, bComputeVertexColors);
-    }
-    bool AllowsNoMaterial(const CNode& node) const override { return Of(node).AllowsNoMaterial(); }
-    float GetCountFactor(const CNode& node, const CGenerator* pGenerator) const override
-    {
-        return Of(node).GetCountFactor(pGenerator);
-    }
-    void OnGeneratorAssetsAssigned(CNode& node, NodePropertyTable& vTable) const override
-    {
-        Of(node).OnGeneratorAssetsAssigned(vTable);
-    }
-
-private:
-    static CZoneNode& Of(CNode& node) { return static_cast<CZoneNode&>(node); }
-    static const CZoneNode& Of(const CNode& node) { return static_cast<const CZoneNode&>(node); }
-};
-const CZoneGeneratorEditing kGeneratorEditing{};
+const TNodeGeneratorEditing<CZoneNode> kGeneratorEditing{};
 const TNodeColumns<CZoneNode> kColumns{};
-const TNodeCollectionPasses<CZoneNode> kPasses{};
+const TNodePasses<CZoneNode> kPasses{};
 const TNodeChildren<CZoneNode> kChildren{};
 // A zone widens the extents under the world-building bit.
 class CZoneWorldBuilding final : public CNodeWorldBuilding
@@ -661,31 +634,9 @@ public:
 };
 const CZoneChanges kChanges{};
 // The zone's handles; it takes part in an edit without a skin.
-class CZoneHandles final : public TNodeHandles<CZoneNode, 0>
-{
-public:
-    bool IsSelectableForEdit(const CNode& node, bool bIncludeAncestors) const override
-    {
-        return static_cast<const CZoneNode&>(node).IsSelectableForEdit(bIncludeAncestors);
-    }
-};
-const CZoneHandles kHandles{};
+const TNodeHandles<CZoneNode, 0> kHandles{};
 // A zone's ground patch and its mesh, handed to the collections after its level.
-class CZoneGeometry final : public TNodeGeometry<CZoneNode>
-{
-public:
-    void CollectSkins(CNode& node, std::vector<CNodeSkin*>& vSkins) const override
-    {
-        static_cast<CZoneNode&>(node).CollectSkins(vSkins);
-    }
-    void FinishLevel(CNode& node) const override { static_cast<CZoneNode&>(node).FinishLevel(); }
-    void UpdateMaterials(CNode& node) const override { static_cast<CZoneNode&>(node).UpdateMaterials(); }
-    int32_t GetMeshAssetValue(const CNode& node) const override
-    {
-        return static_cast<const CZoneNode&>(node).GetMeshAssetValue();
-    }
-};
-const CZoneGeometry kGeometry{};
+const TNodeGeometry<CZoneNode> kGeometry{};
 constexpr SNodeKind kZoneKind{
     .m_uiFileId = 3,
     .m_szTypeName = "Zone",

@@ -882,28 +882,7 @@ public:
 };
 
 const CTreeSettings kTreeSettings{};
-// The generator editing hooks the kind answers, forwarded to its node class.
-class CTreeGeneratorEditing final : public CNodeGeneratorEditing
-{
-public:
-    bool IsGeneratorActionProperty(CNode& node, LumProperty* pProperty, NodePropertyTable& vTable) const override
-    {
-        return Of(node).IsGeneratorActionProperty(pProperty, vTable);
-    }
-    void OnGeneratorPropertiesChanged(CNode& node, NodePropertyTable& vTable) const override
-    {
-        Of(node).OnGeneratorPropertiesChanged(vTable);
-    }
-    bool GetPropertyState(CNode& node, LumProperty* pProperty, NodePropertyTable& vTable, bool bHandDrawn,
-                          bool bComputeVertexColors) const override
-    {
-        return Of(node).GetPropertyState(pProperty, vTable, bHandDrawn, bComputeVertexColors);
-    }
-
-private:
-    static CStartNode& Of(CNode& node) { return static_cast<CStartNode&>(node); }
-};
-const CTreeGeneratorEditing kGeneratorEditing{};
+const TNodeGeneratorEditing<CStartNode> kGeneratorEditing{};
 // The Tree's own cage.
 class CTreeSubdivision final : public CNodeSubdivision
 {
@@ -960,32 +939,9 @@ public:
 const CTreeChanges kChanges{};
 
 // The buttons of the tree's generators.
-class CStartHandles final : public CNodeHandles
-{
-public:
-    void OnPropertyButton(CNode& node, LumProperty* pProperty, NodePropertyTable& vTable) const override
-    {
-        static_cast<CStartNode&>(node).OnPropertyButton(pProperty, vTable);
-    }
-};
-const CStartHandles kHandles{};
+const TNodeHandles<CStartNode> kHandles{};
 // The tree node's place, its drawn marker and its skins' packing.
-class CTreeGeometryOfRoot final : public CNodeGeometry
-{
-public:
-    void AttachToParent(CNode& node) const override { static_cast<CStartNode&>(node).AttachToParent(); }
-    void BuildLodGeometry(CNode& node, int nLod, std::vector<CNodeSkin*>& vOut) const override
-    {
-        static_cast<CStartNode&>(node).BuildLodGeometry(nLod, vOut);
-    }
-    void ComputeSlice(CNode& node, int nLod, int nRow, int nSlice, int nSliceCount) const override
-    {
-        static_cast<CStartNode&>(node).ComputeSlice(nLod, nRow, nSlice, nSliceCount);
-    }
-    void PackFinishedSkins(CNode& node) const override { static_cast<CStartNode&>(node).PackFinishedSkins(); }
-    void UnpackFinishedSkins(CNode& node) const override { static_cast<CStartNode&>(node).UnpackFinishedSkins(); }
-};
-const CTreeGeometryOfRoot kGeometry{};
+const TNodeGeometry<CStartNode> kGeometry{};
 constexpr SNodeKind kTreeKind{
     .m_uiFileId = 0,
     .m_szTypeName = "Tree",

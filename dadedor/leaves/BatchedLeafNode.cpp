@@ -452,55 +452,14 @@ public:
 };
 
 const CBatchedLeafBatches kBatches{};
-// The generator editing hooks the kind answers, forwarded to its node class.
-class CBatchedLeafGeneratorEditing final : public CNodeGeneratorEditing
-{
-public:
-    void OnGeneratorProperties(CNode& node, NodePropertyTable& vTable, int nGroup, int nFlag) const override
-    {
-        Of(node).OnGeneratorProperties(vTable, nGroup, nFlag);
-    }
-    bool IsLeafLike(const CNode& node, const NodePropertyTable& vTable) const override
-    {
-        return Of(node).IsLeafLike(vTable);
-    }
-    void ResetLightmapScalars(CNode& node, NodePropertyTable& vTable) const override
-    {
-        Of(node).ResetLightmapScalars(vTable);
-    }
-    void GetGeneratorPropertyGroups(CNode& node, std::vector<SPropertyGroup>& vGroups,
-                                    NodePropertyTable& vTable) const override
-    {
-        Of(node).GetGeneratorPropertyGroups(vGroups, vTable);
-    }
-    bool GetPropertyState(CNode& node, LumProperty* pProperty, NodePropertyTable& vTable, bool bHandDrawn,
-                          bool bComputeVertexColors) const override
-    {
-        return Of(node).GetPropertyState(pProperty, vTable, bHandDrawn, bComputeVertexColors);
-    }
-    bool UsesMeshCollections(const CNode& node) const override { return Of(node).UsesMeshCollections(); }
-
-private:
-    static CBatchedLeafNode& Of(CNode& node) { return static_cast<CBatchedLeafNode&>(node); }
-    static const CBatchedLeafNode& Of(const CNode& node) { return static_cast<const CBatchedLeafNode&>(node); }
-};
-const CBatchedLeafGeneratorEditing kGeneratorEditing{};
+const TNodeGeneratorEditing<CBatchedLeafNode> kGeneratorEditing{};
 // Children below a batch take the answers of a node without attach points.
 const CNodeChildren kChildren{};
 const TNodeCollisionPass<CBatchedLeafNode> kCollisionPass{};
 const TNodePropertyTables<CBatchedLeafNode> kPropertyTables{};
 const TNodeHandles<CBatchedLeafNode, 1> kHandles{};
 // The batch exports all of its generator's leaves.
-class CBatchedLeafGeometry final : public CNodeGeometry
-{
-public:
-    void AddToExportGeometry(CNode& node, CTreeGeometry& geometry) const override
-    {
-        static_cast<CBatchedLeafNode&>(node).AddToExportGeometry(geometry);
-    }
-    void ResetLightmapValues(CNode& node) const override { static_cast<CBatchedLeafNode&>(node).ResetLightmapValues(); }
-};
-const CBatchedLeafGeometry kGeometry{};
+const TNodeGeometry<CBatchedLeafNode> kGeometry{};
 constexpr SNodeKind kBatchedLeafKind{
     .m_uiFileId = 7,
     .m_szTypeName = "BatchedLeaf",

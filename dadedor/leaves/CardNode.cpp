@@ -139,48 +139,15 @@ bool CCardNode::ClearGeometry()
 
 namespace {
 const TNodeLevels<CCardNode> kLevels{};
-// The generator editing hooks the kind answers, forwarded to its node class.
-class CCardGeneratorEditing final : public CNodeGeneratorEditing
-{
-public:
-    void OnGeneratorProperties(CNode& node, NodePropertyTable& vTable, int nGroup, int nFlag) const override
-    {
-        Of(node).OnGeneratorProperties(vTable, nGroup, nFlag);
-    }
-    bool IsLeafLike(const CNode& node, const NodePropertyTable& vTable) const override
-    {
-        return Of(node).IsLeafLike(vTable);
-    }
-    int GetWindCurveIndex(const CNode& node) const override { return Of(node).GetWindCurveIndex(); }
-    void ResetLightmapScalars(CNode& node, NodePropertyTable& vTable) const override
-    {
-        Of(node).ResetLightmapScalars(vTable);
-    }
-    void ResetWindCurves(CNode& node, NodePropertyTable& vTable) const override { Of(node).ResetWindCurves(vTable); }
-    void GetGeneratorPropertyGroups(CNode& node, std::vector<SPropertyGroup>& vGroups,
-                                    NodePropertyTable& vTable) const override
-    {
-        Of(node).GetGeneratorPropertyGroups(vGroups, vTable);
-    }
-    bool GetPropertyState(CNode& node, LumProperty* pProperty, NodePropertyTable& vTable, bool bHandDrawn,
-                          bool bComputeVertexColors) const override
-    {
-        return Of(node).GetPropertyState(pProperty, vTable, bHandDrawn, bComputeVertexColors);
-    }
-
-private:
-    static CCardNode& Of(CNode& node) { return static_cast<CCardNode&>(node); }
-    static const CCardNode& Of(const CNode& node) { return static_cast<const CCardNode&>(node); }
-};
-const CCardGeneratorEditing kGeneratorEditing{};
+const TNodeGeneratorEditing<CCardNode> kGeneratorEditing{};
 const TNodeColumns<CCardNode> kColumns{};
 const TNodeChildren<CCardNode> kChildren{};
-const TNodeAnchorColor<CCardNode> kWind{};
-const TNodeLeafCollision<CCardNode> kCollisionPass{};
+const TNodeWind<CCardNode> kWind{};
+const TNodeCollisionPass<CCardNode> kCollisionPass{};
 const TNodePropertyTables<CCardNode> kPropertyTables{};
 const TNodeHandles<CCardNode> kHandles{};
 // A card's skins.
-const TMeshLeafGeometry<CCardNode> kGeometry{};
+const TNodeGeometry<CCardNode> kGeometry{};
 constexpr SNodeKind kCardKind{
     .m_uiFileId = 14,
     .m_szTypeName = "Card",

@@ -277,73 +277,18 @@ public:
 
 const CLeafMeshCollision kCollision{};
 const TNodeLevels<CLeafMeshNode> kLevels{};
-// The generator editing hooks the kind answers, forwarded to its node class.
-class CLeafMeshGeneratorEditing final : public CNodeGeneratorEditing
-{
-public:
-    int GetValueIndexByOrder(const CNode& node, int nOrder) const override
-    {
-        return Of(node).GetValueIndexByOrder(nOrder);
-    }
-    void OnGeneratorProperties(CNode& node, NodePropertyTable& vTable, int nGroup, int nFlag) const override
-    {
-        Of(node).OnGeneratorProperties(vTable, nGroup, nFlag);
-    }
-    bool IsLeafLike(const CNode& node, const NodePropertyTable& vTable) const override
-    {
-        return Of(node).IsLeafLike(vTable);
-    }
-    int GetWindCurveIndex(const CNode& node) const override { return Of(node).GetWindCurveIndex(); }
-    void ResetLightmapScalars(CNode& node, NodePropertyTable& vTable) const override
-    {
-        Of(node).ResetLightmapScalars(vTable);
-    }
-    void ResetWindCurves(CNode& node, NodePropertyTable& vTable) const override { Of(node).ResetWindCurves(vTable); }
-    void ApplyGrowthWizard(CNode& node, NodePropertyTable& vTable, bool bReveal, int nLevel) const override
-    {
-        Of(node).ApplyGrowthWizard(vTable, bReveal, nLevel);
-    }
-    void GetGeneratorPropertyGroups(CNode& node, std::vector<SPropertyGroup>& vGroups,
-                                    NodePropertyTable& vTable) const override
-    {
-        Of(node).GetGeneratorPropertyGroups(vGroups, vTable);
-    }
-    bool GetPropertyState(CNode& node, LumProperty* pProperty, NodePropertyTable& vTable, bool bHandDrawn,
-                          bool bComputeVertexColors) const override
-    {
-        return Of(node).GetPropertyState(pProperty, vTable, bHandDrawn, bComputeVertexColors);
-    }
-
-private:
-    static CLeafMeshNode& Of(CNode& node) { return static_cast<CLeafMeshNode&>(node); }
-    static const CLeafMeshNode& Of(const CNode& node) { return static_cast<const CLeafMeshNode&>(node); }
-};
-const CLeafMeshGeneratorEditing kGeneratorEditing{};
+const TNodeGeneratorEditing<CLeafMeshNode> kGeneratorEditing{};
 const TNodeColumns<CLeafMeshNode> kColumns{};
 const TNodeChildren<CLeafMeshNode> kChildren{};
 // A leaf mesh answers its children's wind lock and colour at its anchors.
-class CLeafMeshWind final : public TNodeAnchorColor<CLeafMeshNode>
-{
-public:
-    void GetWindReference(const CNode& node, int nAnchorIndex, bool bWithWeight, LumVector3& vecPoint, float& fWeight,
-                          uint32_t& uiWord) const override
-    {
-        static_cast<const CLeafMeshNode&>(node).GetWindReference(nAnchorIndex, bWithWeight, vecPoint, fWeight, uiWord);
-    }
-};
-const CLeafMeshWind kWind{};
-const TNodeGrowthWithState<CLeafMeshNode> kGrowth{};
+const TNodeWind<CLeafMeshNode> kWind{};
+const TNodeGrowth<CLeafMeshNode> kGrowth{};
 // A leaf mesh the solve removed stays removed in growth frames, with its descendants.
-class CLeafMeshCollisionPass final : public TNodeLeafCollision<CLeafMeshNode>
-{
-public:
-    void MarkCollisionChanged(CNode& node) const override { static_cast<CLeafMeshNode&>(node).MarkCollisionChanged(); }
-};
-const CLeafMeshCollisionPass kCollisionPass{};
+const TNodeCollisionPass<CLeafMeshNode> kCollisionPass{};
 const TNodePropertyTables<CLeafMeshNode> kPropertyTables{};
 const TNodeHandles<CLeafMeshNode> kHandles{};
 // A mesh leaf's skins.
-const TMeshLeafGeometry<CLeafMeshNode> kGeometry{};
+const TNodeGeometry<CLeafMeshNode> kGeometry{};
 constexpr SNodeKind kLeafMeshKind{
     .m_uiFileId = 8,
     .m_szTypeName = "Leaf Mesh",

@@ -543,7 +543,7 @@ void CLeafNode::AddMaterialIds(std::set<int32_t>& setIds) const
 
 namespace {
 // A leaf's pass culls and spreads it; a restore puts back its unspread position.
-class CLeafCollisionPass final : public TNodeLeafCollision<CLeafNode>
+class CLeafCollisionPass final : public TNodeCollisionPass<CLeafNode>
 {
 public:
     void RestorePosition(CNode& node) const override { static_cast<CLeafNode&>(node).ResetSpread(); }
@@ -551,78 +551,12 @@ public:
 const CLeafCollisionPass kCollisionPass{};
 const TNodePropertyTables<CLeafNode> kPropertyTables{};
 // The leaf's three handles, and its generators' buttons.
-class CLeafHandles final : public TNodeHandles<CLeafNode>
-{
-public:
-    void OnPropertyButton(CNode& node, LumProperty* pProperty, NodePropertyTable& vTable) const override
-    {
-        static_cast<CLeafNode&>(node).OnPropertyButton(pProperty, vTable);
-    }
-};
-const CLeafHandles kHandles{};
-// The generator editing hooks the kind answers, forwarded to its node class.
-class CLeafGeneratorEditing final : public CNodeGeneratorEditing
-{
-public:
-    bool IsGeneratorActionProperty(CNode& node, LumProperty* pProperty, NodePropertyTable& vTable) const override
-    {
-        return Of(node).IsGeneratorActionProperty(pProperty, vTable);
-    }
-    void OnGeneratorProperties(CNode& node, NodePropertyTable& vTable, int nGroup, int nFlag) const override
-    {
-        Of(node).OnGeneratorProperties(vTable, nGroup, nFlag);
-    }
-    bool IsLeafLike(const CNode& node, const NodePropertyTable& vTable) const override
-    {
-        return Of(node).IsLeafLike(vTable);
-    }
-    int GetWindCurveIndex(const CNode& node) const override { return Of(node).GetWindCurveIndex(); }
-    void ResetLightmapScalars(CNode& node, NodePropertyTable& vTable) const override
-    {
-        Of(node).ResetLightmapScalars(vTable);
-    }
-    void ResetWindCurves(CNode& node, NodePropertyTable& vTable) const override { Of(node).ResetWindCurves(vTable); }
-    void PrepareGeneratorProperties(CNode& node, CGenerator* pGenerator, NodePropertyTable& vTable) const override
-    {
-        Of(node).PrepareGeneratorProperties(pGenerator, vTable);
-    }
-    void GetGeneratorPropertyGroups(CNode& node, std::vector<SPropertyGroup>& vGroups,
-                                    NodePropertyTable& vTable) const override
-    {
-        Of(node).GetGeneratorPropertyGroups(vGroups, vTable);
-    }
-    bool GetPropertyState(CNode& node, LumProperty* pProperty, NodePropertyTable& vTable, bool bHandDrawn,
-                          bool bComputeVertexColors) const override
-    {
-        return Of(node).GetPropertyState(pProperty, vTable, bHandDrawn, bComputeVertexColors);
-    }
-
-private:
-    static CLeafNode& Of(CNode& node) { return static_cast<CLeafNode&>(node); }
-    static const CLeafNode& Of(const CNode& node) { return static_cast<const CLeafNode&>(node); }
-};
-const CLeafGeneratorEditing kGeneratorEditing{};
+const TNodeHandles<CLeafNode> kHandles{};
+const TNodeGeneratorEditing<CLeafNode> kGeneratorEditing{};
 // A leaf's skins; the collision pass culls it.
-class CLeafGeometry final : public TNodeGeometry<CLeafNode>
-{
-public:
-    bool ClearGeometry(CNode& node) const override { return static_cast<CLeafNode&>(node).ClearGeometry(); }
-    void FinishLevel(CNode& node) const override { static_cast<CLeafNode&>(node).FinishLevel(); }
-    void UpdateMaterials(CNode& node) const override { static_cast<CLeafNode&>(node).UpdateMaterials(); }
-    void AddMaterialIds(const CNode& node, std::set<int32_t>& setIds) const override
-    {
-        static_cast<const CLeafNode&>(node).AddMaterialIds(setIds);
-    }
-    int32_t GetMeshAssetValue(const CNode& node) const override
-    {
-        return static_cast<const CLeafNode&>(node).GetMeshAssetValue();
-    }
-    void ResetWindValues(CNode& node) const override { static_cast<CLeafNode&>(node).ResetWindValues(); }
-    void ResetLightmapValues(CNode& node) const override { static_cast<CLeafNode&>(node).ResetLightmapValues(); }
-};
-const CLeafGeometry kGeometry{};
+const TNodeGeometry<CLeafNode> kGeometry{};
 const TNodeColumns<CLeafNode> kColumns{};
-const TNodeCollectionPasses<CLeafNode> kPasses{};
+const TNodePasses<CLeafNode> kPasses{};
 constexpr SNodeKind kLeafKind{
     .m_uiFileId = 2,
     .m_szTypeName = "Leaf",

@@ -298,22 +298,3 @@ protected:
     // sphere's radius) under the name of material nMaterial, or the generator's name for none.
     void AddLeafPlacement(std::map<std::string, std::vector<float>>& mapOut, int32_t nMaterial) const;
 };
-
-// The geometry of a mesh leaf kind TKind: its own steps, drawing and export, the collision
-// pass's clear, its materials and mesh, and the resets of its values.
-template <class TKind>
-class TMeshLeafGeometry : public TNodeGeometry<TKind>
-{
-public:
-    bool ClearGeometry(CNode& node) const override { return static_cast<TKind&>(node).ClearGeometry(); }
-    void AddMaterialIds(const CNode& node, std::set<int32_t>& setIds) const override
-    {
-        static_cast<const TKind&>(node).AddMaterialIds(setIds);
-    }
-    int32_t GetMeshAssetValue(const CNode& node) const override
-    {
-        return static_cast<const TKind&>(node).GetMeshAssetValue();
-    }
-    void ResetWindValues(CNode& node) const override { static_cast<TKind&>(node).ResetWindValues(); }
-    void ResetLightmapValues(CNode& node) const override { static_cast<TKind&>(node).ResetLightmapValues(); }
-};

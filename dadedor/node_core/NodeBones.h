@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "dadedor/node_core/NodeForwarding.h"
+
 class CBone;
 class CNode;
 
@@ -41,29 +43,28 @@ int BoneIdAt(const CNode& node, float fPosition, uint32_t uiSeedId);
 // The parent's bone id at the node's own start and seed id; 0 at a root.
 int ParentBoneId(const CNode& node);
 
-// The bones of a kind whose node class TNode has BuildBones(CBone*, double, bool) and
-// GetBoneIdAt(float, uint32_t).
+// The bones of a kind whose node class TNode answers with public members of the interface's
+// names (NodeForwarding.h); a question TNode has no member for takes the default.
 template <class TNode>
 class TNodeBones : public CNodeBones
 {
+    static TNode& N(CNode& node) { return static_cast<TNode&>(node); }
+    static const TNode& N(const CNode& node) { return static_cast<const TNode&>(node); }
+
 public:
+#define SYLVA_FORWARD(R, Name, Node, ...) SYLVA_FORWARD_TO_KIND(R, CNodeBones, Name, Name, Node, ##__VA_ARGS__)
     void BuildBones(CNode& node, CBone* pParentBone, double dModelScale, bool bGrassWind) const override
     {
-        static_cast<TNode&>(node).BuildBones(pParentBone, dModelScale, bGrassWind);
+        SYLVA_FORWARD(void, BuildBones, node, pParentBone, dModelScale, bGrassWind)
     }
+    void PrepareBones(CNode& node) const override { SYLVA_FORWARD(void, PrepareBones, node) }
     int GetBoneIdAt(const CNode& node, float fPosition, uint32_t uiSeedId) const override
     {
-        return static_cast<const TNode&>(node).GetBoneIdAt(fPosition, uiSeedId);
+        SYLVA_FORWARD(int, GetBoneIdAt, node, fPosition, uiSeedId)
     }
-};
-
-// TNodeBones of a kind whose spine's bends TNode::GetBendSamples answers.
-template <class TNode>
-class TNodeBonesAndBends : public TNodeBones<TNode>
-{
-public:
     void GetBendSamples(const CNode& node, std::vector<std::pair<float, float>>& vSamples) const override
     {
-        static_cast<const TNode&>(node).GetBendSamples(vSamples);
+        SYLVA_FORWARD(void, GetBendSamples, node, vSamples)
     }
+#undef SYLVA_FORWARD
 };

@@ -8,6 +8,8 @@
 // Threads: the objects keep no state; the passes call them on the GUI or the collision thread.
 #include <vector>
 
+#include "dadedor/node_core/NodeForwarding.h"
+
 class CNode;
 struct SBranchCollisionChunk;
 
@@ -41,21 +43,30 @@ const CNodeCollisionPass* CollisionPassOf(const CNode* pNode);
 // The kind's, or one that answers the defaults above.
 const CNodeCollisionPass& CollisionPassOrDefault(const CNode& node);
 
-// The leaf collision pass of a kind whose node class TNode has ApplyCollisionPass(void*, bool).
+// The collision pass of a kind whose node class TNode answers with public members of the
+// interface's names (NodeForwarding.h); a question TNode has no member for takes the default.
 template <class TNode>
 class TNodeCollisionPass : public CNodeCollisionPass
 {
+    static TNode& N(CNode& node) { return static_cast<TNode&>(node); }
+    static const TNode& N(const CNode& node) { return static_cast<const TNode&>(node); }
+
 public:
+#define SYLVA_FORWARD(R, Name, Node, ...) \
+    SYLVA_FORWARD_TO_KIND(R, CNodeCollisionPass, Name, Name, Node, ##__VA_ARGS__)
+    void SetCulled(CNode& node, bool bCulled) const override { SYLVA_FORWARD(void, SetCulled, node, bCulled) }
+    float GetCollisionWeight(const CNode& node) const override { SYLVA_FORWARD(float, GetCollisionWeight, node) }
+    float GetCollisionRadius(const CNode& node) const override { SYLVA_FORWARD(float, GetCollisionRadius, node) }
+    bool IsActive(const CNode& node) const override { SYLVA_FORWARD(bool, IsActive, node) }
+    void RestorePosition(CNode& node) const override { SYLVA_FORWARD(void, RestorePosition, node) }
     void ApplyCollisionPass(CNode& node, void* pPassData, bool bFlag) const override
     {
-        static_cast<TNode&>(node).ApplyCollisionPass(pPassData, bFlag);
+        SYLVA_FORWARD(void, ApplyCollisionPass, node, pPassData, bFlag)
     }
-};
-
-// TNodeCollisionPass of a leaf kind whose pass culls its nodes through TNode::SetCulled(bool).
-template <class TNode>
-class TNodeLeafCollision : public TNodeCollisionPass<TNode>
-{
-public:
-    void SetCulled(CNode& node, bool bCulled) const override { static_cast<TNode&>(node).SetCulled(bCulled); }
+    void AddBranchCollisionChunks(CNode& node, std::vector<SBranchCollisionChunk>& vChunks) const override
+    {
+        SYLVA_FORWARD(void, AddBranchCollisionChunks, node, vChunks)
+    }
+    void MarkCollisionChanged(CNode& node) const override { SYLVA_FORWARD(void, MarkCollisionChanged, node) }
+#undef SYLVA_FORWARD
 };

@@ -6,6 +6,8 @@
 // Threads: the object keeps no state; each call has the threads of the node call it makes.
 #include <cstdint>
 
+#include "dadedor/node_core/NodeForwarding.h"
+
 class CNode;
 
 class CNodeColumns
@@ -23,20 +25,35 @@ public:
     virtual void UpdatePropertyStates(CNode& node) const {}
 };
 
-// The columns of a kind whose node class TNode has SetColumnOverride(int, int32_t) and
-// GetColumnOverride(int).
+// The columns of a kind whose node class TNode answers with public members of the interface's
+// names (NodeForwarding.h), its overrides being SetColumnOverride(nIndex, nValue) and
+// GetColumnOverride(nIndex); a question TNode has no member for takes the default.
 template <class TNode>
 class TNodeColumns : public CNodeColumns
 {
+    static TNode& N(CNode& node) { return static_cast<TNode&>(node); }
+    static const TNode& N(const CNode& node) { return static_cast<const TNode&>(node); }
+
 public:
+#define SYLVA_FORWARD(R, Name, KindName, Node, ...) \
+    SYLVA_FORWARD_TO_KIND(R, CNodeColumns, Name, KindName, Node, ##__VA_ARGS__)
     void SetOverride(CNode& node, int nIndex, int32_t nValue) const override
     {
-        static_cast<TNode&>(node).SetColumnOverride(nIndex, nValue);
+        SYLVA_FORWARD(void, SetOverride, SetColumnOverride, node, nIndex, nValue)
     }
     int32_t GetOverride(const CNode& node, int nIndex) const override
     {
-        return static_cast<const TNode&>(node).GetColumnOverride(nIndex);
+        SYLVA_FORWARD(int32_t, GetOverride, GetColumnOverride, node, nIndex)
     }
+    bool IsSeedVisible(const CNode& node, int nSlot) const override
+    {
+        SYLVA_FORWARD(bool, IsSeedVisible, IsSeedVisible, node, nSlot)
+    }
+    void UpdatePropertyStates(CNode& node) const override
+    {
+        SYLVA_FORWARD(void, UpdatePropertyStates, UpdatePropertyStates, node)
+    }
+#undef SYLVA_FORWARD
 };
 
 // The columns of the node's kind; null for a null node or a kind without them.

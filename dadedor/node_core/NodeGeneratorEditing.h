@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "dadedor/node_core/NodeForwarding.h"
+
 class CGenerator;
 class CNode;
 class LumProperty;
@@ -77,6 +79,99 @@ public:
     virtual void SetLinkedValue(CNode& node, int nIndex, const SNodeValue& value) const {}
     // After the generator's assets were assigned to its table.
     virtual void OnGeneratorAssetsAssigned(CNode& node, NodePropertyTable& vTable) const {}
+};
+
+// The generator editing of a kind whose node class TNode answers with public members of the
+// interface's names (NodeForwarding.h); a question TNode has no member for takes the default.
+// A kind's forwarder: `const TNodeGeneratorEditing<CMyNode> kGeneratorEditing{};`.
+template <class TNode>
+class TNodeGeneratorEditing : public CNodeGeneratorEditing
+{
+    static TNode& N(CNode& node) { return static_cast<TNode&>(node); }
+    static const TNode& N(const CNode& node) { return static_cast<const TNode&>(node); }
+
+public:
+#define SYLVA_FORWARD(R, Name, Node, ...) \
+    SYLVA_FORWARD_TO_KIND(R, CNodeGeneratorEditing, Name, Name, Node, ##__VA_ARGS__)
+    int GetValueIndexByOrder(const CNode& node, int nOrder) const override
+    {
+        SYLVA_FORWARD(int, GetValueIndexByOrder, node, nOrder)
+    }
+    int GetSeedInsertPosition(const CNode& node) const override { SYLVA_FORWARD(int, GetSeedInsertPosition, node) }
+    std::string GetSuffixedTypeName(const CNode& node, const NodePropertyTable& vTable) const override
+    {
+        SYLVA_FORWARD(std::string, GetSuffixedTypeName, node, vTable)
+    }
+    bool IsGeneratorActionProperty(CNode& node, LumProperty* pProperty, NodePropertyTable& vTable) const override
+    {
+        SYLVA_FORWARD(bool, IsGeneratorActionProperty, node, pProperty, vTable)
+    }
+    void OnGeneratorProperties(CNode& node, NodePropertyTable& vTable, int nGroup, int nFlag) const override
+    {
+        SYLVA_FORWARD(void, OnGeneratorProperties, node, vTable, nGroup, nFlag)
+    }
+    bool IsLeafLike(const CNode& node, const NodePropertyTable& vTable) const override
+    {
+        SYLVA_FORWARD(bool, IsLeafLike, node, vTable)
+    }
+    void SetWindApply(CNode& node, NodePropertyTable& vTable, bool bApply) const override
+    {
+        SYLVA_FORWARD(void, SetWindApply, node, vTable, bApply)
+    }
+    int GetWindCurveIndex(const CNode& node) const override { SYLVA_FORWARD(int, GetWindCurveIndex, node) }
+    void ResetLightmapScalars(CNode& node, NodePropertyTable& vTable) const override
+    {
+        SYLVA_FORWARD(void, ResetLightmapScalars, node, vTable)
+    }
+    void CopyGeneratorProperties(CNode& node, NodePropertyTable& vTo, const NodePropertyTable& vFrom) const override
+    {
+        SYLVA_FORWARD(void, CopyGeneratorProperties, node, vTo, vFrom)
+    }
+    void ResetWindCurves(CNode& node, NodePropertyTable& vTable) const override
+    {
+        SYLVA_FORWARD(void, ResetWindCurves, node, vTable)
+    }
+    void ApplyGrowthWizard(CNode& node, NodePropertyTable& vTable, bool bReveal, int nLevel) const override
+    {
+        SYLVA_FORWARD(void, ApplyGrowthWizard, node, vTable, bReveal, nLevel)
+    }
+    void OnGeneratorPropertiesChanged(CNode& node, NodePropertyTable& vTable) const override
+    {
+        SYLVA_FORWARD(void, OnGeneratorPropertiesChanged, node, vTable)
+    }
+    void PrepareGeneratorProperties(CNode& node, CGenerator* pGenerator, NodePropertyTable& vTable) const override
+    {
+        SYLVA_FORWARD(void, PrepareGeneratorProperties, node, pGenerator, vTable)
+    }
+    void GetGeneratorPropertyGroups(CNode& node, std::vector<SPropertyGroup>& vGroups,
+                                    NodePropertyTable& vTable) const override
+    {
+        SYLVA_FORWARD(void, GetGeneratorPropertyGroups, node, vGroups, vTable)
+    }
+    bool GetPropertyState(CNode& node, LumProperty* pProperty, NodePropertyTable& vTable, bool bHandDrawn,
+                          bool bComputeVertexColors) const override
+    {
+        SYLVA_FORWARD(bool, GetPropertyState, node, pProperty, vTable, bHandDrawn, bComputeVertexColors)
+    }
+    bool UsesMeshCollections(const CNode& node) const override { SYLVA_FORWARD(bool, UsesMeshCollections, node) }
+    bool AllowsNoMaterial(const CNode& node) const override { SYLVA_FORWARD(bool, AllowsNoMaterial, node) }
+    bool SharesPrimaryChoice(const CNode& node, const NodePropertyTable& vTable) const override
+    {
+        SYLVA_FORWARD(bool, SharesPrimaryChoice, node, vTable)
+    }
+    float GetCountFactor(const CNode& node, const CGenerator* pGenerator) const override
+    {
+        SYLVA_FORWARD(float, GetCountFactor, node, pGenerator)
+    }
+    void SetLinkedValue(CNode& node, int nIndex, const SNodeValue& value) const override
+    {
+        SYLVA_FORWARD(void, SetLinkedValue, node, nIndex, value)
+    }
+    void OnGeneratorAssetsAssigned(CNode& node, NodePropertyTable& vTable) const override
+    {
+        SYLVA_FORWARD(void, OnGeneratorAssetsAssigned, node, vTable)
+    }
+#undef SYLVA_FORWARD
 };
 
 // The capability of a node's kind; null for a null node or a kind without it.

@@ -3,8 +3,9 @@
 // optional capability of its descriptor; null for a kind whose nodes build nothing (each call
 // then does nothing and answers as the defaults below). A kind defines one object of a class
 // deriving from it in its own folder; every function takes the node it answers for, always a
-// node of that kind. A kind with one skin fills it in one function through
-// TSingleSkinNode (details/SingleSkinNode.h) instead.
+// node of that kind: TNodeGeometry below forwards to the kind's members of the same names. A
+// kind with one skin fills it in one function through TSingleSkinNode (details/SingleSkinNode.h)
+// instead.
 //
 // Threads: the objects keep no state; each call has the threads of the compute step, walk or
 // export that makes it (AttachToParent and BuildGeometry: one compute worker per node).
@@ -13,6 +14,8 @@
 #include <set>
 #include <type_traits>
 #include <vector>
+
+#include "dadedor/node_core/NodeForwarding.h"
 
 class CNode;
 class CNodeSkin;
@@ -80,34 +83,61 @@ public:
     virtual void RestoreSkin(CNode& node) const {}
 };
 
-// The steps, drawing and export of a kind whose node class TNode has AttachToParent(),
-// BuildGeometry(), BuildLodGeometry(int, std::vector<CNodeSkin*>&), ComputeSlice(int, int, int, int)
-// and AddToExportGeometry(CTreeGeometry&) of its own; a kind derives from it for the rest.
+// The geometry of a kind whose node class TNode answers with public members of the
+// interface's names (NodeForwarding.h); a question TNode has no member for takes the default.
+// A kind's forwarder: `const TNodeGeometry<CMyNode> kGeometry{};`, `.m_pGeometry = &kGeometry`.
 template <class TNode>
 class TNodeGeometry : public CNodeGeometry
 {
-    // CNode's calls of the same names go through the descriptor: forwarding to them would call
-    // back here.
-    static_assert(!std::is_same_v<decltype(&TNode::AttachToParent), void (CNode::*)()>);
-    static_assert(!std::is_same_v<decltype(&TNode::BuildGeometry), void (CNode::*)()>);
-    static_assert(!std::is_same_v<decltype(&TNode::BuildLodGeometry), void (CNode::*)(int, std::vector<CNodeSkin*>&)>);
-    static_assert(!std::is_same_v<decltype(&TNode::AddToExportGeometry), void (CNode::*)(CTreeGeometry&)>);
+    static TNode& N(CNode& node) { return static_cast<TNode&>(node); }
+    static const TNode& N(const CNode& node) { return static_cast<const TNode&>(node); }
 
 public:
-    void AttachToParent(CNode& node) const override { static_cast<TNode&>(node).AttachToParent(); }
-    void BuildGeometry(CNode& node) const override { static_cast<TNode&>(node).BuildGeometry(); }
+#define SYLVA_FORWARD(R, Name, Node, ...) SYLVA_FORWARD_TO_KIND(R, CNodeGeometry, Name, Name, Node, ##__VA_ARGS__)
+    void AttachToParent(CNode& node) const override { SYLVA_FORWARD(void, AttachToParent, node) }
+    void BuildGeometry(CNode& node) const override { SYLVA_FORWARD(void, BuildGeometry, node) }
+    void FinishLevel(CNode& node) const override { SYLVA_FORWARD(void, FinishLevel, node) }
+    void UpdateMaterials(CNode& node) const override { SYLVA_FORWARD(void, UpdateMaterials, node) }
+    void PackFinishedSkins(CNode& node) const override { SYLVA_FORWARD(void, PackFinishedSkins, node) }
+    void UnpackFinishedSkins(CNode& node) const override { SYLVA_FORWARD(void, UnpackFinishedSkins, node) }
+    bool ReleaseStepData(CNode& node) const override { SYLVA_FORWARD(bool, ReleaseStepData, node) }
     void BuildLodGeometry(CNode& node, int nLod, std::vector<CNodeSkin*>& vOut) const override
     {
-        static_cast<TNode&>(node).BuildLodGeometry(nLod, vOut);
+        SYLVA_FORWARD(void, BuildLodGeometry, node, nLod, vOut)
     }
     void ComputeSlice(CNode& node, int nLod, int nRow, int nSlice, int nSliceCount) const override
     {
-        static_cast<TNode&>(node).ComputeSlice(nLod, nRow, nSlice, nSliceCount);
+        SYLVA_FORWARD(void, ComputeSlice, node, nLod, nRow, nSlice, nSliceCount)
     }
+    void CollectSkins(CNode& node, std::vector<CNodeSkin*>& vSkins) const override
+    {
+        SYLVA_FORWARD(void, CollectSkins, node, vSkins)
+    }
+    bool ClearGeometry(CNode& node) const override { SYLVA_FORWARD(bool, ClearGeometry, node) }
     void AddToExportGeometry(CNode& node, CTreeGeometry& geometry) const override
     {
-        static_cast<TNode&>(node).AddToExportGeometry(geometry);
+        SYLVA_FORWARD(void, AddToExportGeometry, node, geometry)
     }
+    void ReleaseExportedGeometry(CNode& node,
+                                 const std::function<bool(const CNodeSkin&)>& fnStillRead) const override
+    {
+        SYLVA_FORWARD(void, ReleaseExportedGeometry, node, fnStillRead)
+    }
+    void AddMaterialIds(const CNode& node, std::set<int32_t>& setIds) const override
+    {
+        SYLVA_FORWARD(void, AddMaterialIds, node, setIds)
+    }
+    int32_t GetMeshAssetValue(const CNode& node) const override { SYLVA_FORWARD(int32_t, GetMeshAssetValue, node) }
+    void ResetWindValues(CNode& node) const override { SYLVA_FORWARD(void, ResetWindValues, node) }
+    void ResetLightmapValues(CNode& node) const override { SYLVA_FORWARD(void, ResetLightmapValues, node) }
+    bool HasSkinPair(const CNode& node) const override { SYLVA_FORWARD(bool, HasSkinPair, node) }
+    void GetSkinPair(CNode& node, int nLod, CNodeSkin*& pFirst, CNodeSkin*& pSecond) const override
+    {
+        SYLVA_FORWARD(void, GetSkinPair, node, nLod, pFirst, pSecond)
+    }
+    void SaveSkin(CNode& node) const override { SYLVA_FORWARD(void, SaveSkin, node) }
+    void RestoreSkin(CNode& node) const override { SYLVA_FORWARD(void, RestoreSkin, node) }
+#undef SYLVA_FORWARD
 };
 
 // The geometry capability of a node's kind; null for a null node or a kind without it.

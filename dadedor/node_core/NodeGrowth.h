@@ -7,6 +7,8 @@
 // growth pass steps the nodes of one level at once).
 #include <cstdint>
 
+#include "dadedor/node_core/NodeForwarding.h"
+
 class CNode;
 struct SNodeGrowthState;
 
@@ -38,32 +40,32 @@ void GrowthWindWeightsOf(const CNode& node, float afWeights[4], uint8_t aucSet[4
 float GrowthTimeAt(const CNode& node, float fLength);
 void SeasonOf(const CNode& node, float& fSeason, bool& bDropped);
 
-// The growth step of a kind whose node class TNode has ComputeGrowth().
+// The growth of a kind whose node class TNode answers with public members of the interface's
+// names (NodeForwarding.h); a question TNode has no member for takes the default.
 template <class TNode>
-class TNodeGrowing : public CNodeGrowth
+class TNodeGrowth : public CNodeGrowth
 {
-public:
-    void ComputeGrowth(CNode& node) const override { static_cast<TNode&>(node).ComputeGrowth(); }
-};
+    static TNode& N(CNode& node) { return static_cast<TNode&>(node); }
+    static const TNode& N(const CNode& node) { return static_cast<const TNode&>(node); }
 
-// TNodeGrowing with the season of TNode::EvaluateSeason(fSeason, bDropped).
-template <class TNode>
-class TNodeSeasonalGrowth : public TNodeGrowing<TNode>
-{
 public:
-    void EvaluateSeason(const CNode& node, float& fSeason, bool& bDropped) const override
-    {
-        static_cast<const TNode&>(node).EvaluateSeason(fSeason, bDropped);
-    }
-};
-
-// TNodeSeasonalGrowth with the state of TNode::GetGrowthState(state).
-template <class TNode>
-class TNodeGrowthWithState : public TNodeSeasonalGrowth<TNode>
-{
-public:
+#define SYLVA_FORWARD(R, Name, Node, ...) SYLVA_FORWARD_TO_KIND(R, CNodeGrowth, Name, Name, Node, ##__VA_ARGS__)
+    void ComputeGrowth(CNode& node) const override { SYLVA_FORWARD(void, ComputeGrowth, node) }
     void GetGrowthState(const CNode& node, SNodeGrowthState& state) const override
     {
-        static_cast<const TNode&>(node).GetGrowthState(state);
+        SYLVA_FORWARD(void, GetGrowthState, node, state)
     }
+    void GetGrowthWindWeights(const CNode& node, float afWeights[4], uint8_t aucSet[4]) const override
+    {
+        SYLVA_FORWARD(void, GetGrowthWindWeights, node, afWeights, aucSet)
+    }
+    float GetGrowthTimeAt(const CNode& node, float fLength) const override
+    {
+        SYLVA_FORWARD(float, GetGrowthTimeAt, node, fLength)
+    }
+    void EvaluateSeason(const CNode& node, float& fSeason, bool& bDropped) const override
+    {
+        SYLVA_FORWARD(void, EvaluateSeason, node, fSeason, bDropped)
+    }
+#undef SYLVA_FORWARD
 };

@@ -6,6 +6,7 @@
 // has the threads of the node call it makes.
 #include <vector>
 
+#include "dadedor/node_core/NodeForwarding.h"
 #include "lumcommon_source/LumMatrix3.h"
 #include "lumcommon_source/LumVector.h"
 
@@ -47,6 +48,69 @@ public:
     virtual void CollectAnchorPoints(CNode& node, std::vector<LumVector3>& vPoints) const {}
     // Asked of a generator's template node when the generator turns hand drawn: sets its table.
     virtual void OnHandDrawn(CNode& node, NodePropertyTable& vTable) const {}
+};
+
+// The hand drawing of a kind whose node class TNode answers with public members of the
+// interface's names (NodeForwarding.h), except three that CNode itself declares: the kind's part
+// of SetHandDrawn is its PrepareHandDrawn(bool), of ClearHandDrawn its ClearDrawnSpine() and of
+// CollectAnchorPoints its AddAnchorPoints(vPoints). A question TNode has no member for takes
+// the default. A kind's forwarder: `const TNodeHandDrawing<CMyNode> kHandDrawing{};`.
+template <class TNode>
+class TNodeHandDrawing : public CNodeHandDrawing
+{
+    static TNode& N(CNode& node) { return static_cast<TNode&>(node); }
+    static const TNode& N(const CNode& node) { return static_cast<const TNode&>(node); }
+
+public:
+#define SYLVA_FORWARD(R, Name, KindName, Node, ...) \
+    SYLVA_FORWARD_TO_KIND(R, CNodeHandDrawing, Name, KindName, Node, ##__VA_ARGS__)
+    LumMatrix3 GetRollFrame(const CNode& node) const override
+    {
+        SYLVA_FORWARD(LumMatrix3, GetRollFrame, GetRollFrame, node)
+    }
+    void SetHandDrawn(CNode& node, bool bCreate) const override
+    {
+        SYLVA_FORWARD(void, SetHandDrawn, PrepareHandDrawn, node, bCreate)
+    }
+    bool ClearHandDrawn(CNode& node) const override { SYLVA_FORWARD(bool, ClearHandDrawn, ClearDrawnSpine, node) }
+    void GetHandDrawnSpine(const CNode& node, std::vector<LumVector3>& vOut) const override
+    {
+        SYLVA_FORWARD(void, GetHandDrawnSpine, GetHandDrawnSpine, node, vOut)
+    }
+    void CreateControlPoints(CNode& node) const override
+    {
+        SYLVA_FORWARD(void, CreateControlPoints, CreateControlPoints, node)
+    }
+    void FinishDrawing(CNode& node) const override { SYLVA_FORWARD(void, FinishDrawing, FinishDrawing, node) }
+    bool CenterPointInParent(CNode& node, LumVector3& vecPoint, const LumMatrix3& matFrame) const override
+    {
+        SYLVA_FORWARD(bool, CenterPointInParent, CenterPointInParent, node, vecPoint, matFrame)
+    }
+    float GetNewCurveFit(const CNode& node) const override
+    {
+        SYLVA_FORWARD(float, GetNewCurveFit, GetNewCurveFit, node)
+    }
+    int GetNewControlPointStyle(const CNode& node) const override
+    {
+        SYLVA_FORWARD(int, GetNewControlPointStyle, GetNewControlPointStyle, node)
+    }
+    float GetResampleCurveFitScalar(const CNode& node) const override
+    {
+        SYLVA_FORWARD(float, GetResampleCurveFitScalar, GetResampleCurveFitScalar, node)
+    }
+    int GetResampleControlPointStyle(const CNode& node) const override
+    {
+        SYLVA_FORWARD(int, GetResampleControlPointStyle, GetResampleControlPointStyle, node)
+    }
+    void CollectAnchorPoints(CNode& node, std::vector<LumVector3>& vPoints) const override
+    {
+        SYLVA_FORWARD(void, CollectAnchorPoints, AddAnchorPoints, node, vPoints)
+    }
+    void OnHandDrawn(CNode& node, NodePropertyTable& vTable) const override
+    {
+        SYLVA_FORWARD(void, OnHandDrawn, OnHandDrawn, node, vTable)
+    }
+#undef SYLVA_FORWARD
 };
 
 // The hand drawing of a node's kind; null for a null node or a kind whose nodes cannot be drawn.

@@ -5,6 +5,7 @@
 // the node call it makes (the GUI thread for all of these).
 #include <vector>
 
+#include "dadedor/node_core/NodeForwarding.h"
 #include "dadedor/node_core/PropertyHandle.h"
 
 class CNode;
@@ -41,19 +42,35 @@ inline bool IsSelectableForEdit(const CNode& node, bool bIncludeAncestors)
     return HandlesOrDefault(node).IsSelectableForEdit(node, bIncludeAncestors);
 }
 
-// The handles of a kind whose node class TNode has AppendHandles and FillManipulators (of a
-// handle list) and answers the manipulator's mode TMode.
+// The handles of a kind whose node class TNode answers with public members of the interface's
+// names (NodeForwarding.h), its AppendHandles(vHandles) adding its manipulators; a question TNode
+// has no member for takes the default. The manipulator's mode is TMode.
+// A kind's forwarder: `const TNodeHandles<CMyNode> kHandles{};`, `.m_pHandles = &kHandles`.
 template <class TNode, int TMode = 3>
 class TNodeHandles : public CNodeHandles
 {
+    static TNode& N(CNode& node) { return static_cast<TNode&>(node); }
+    static const TNode& N(const CNode& node) { return static_cast<const TNode&>(node); }
+
 public:
+#define SYLVA_FORWARD(R, Name, KindName, Node, ...) \
+    SYLVA_FORWARD_TO_KIND(R, CNodeHandles, Name, KindName, Node, ##__VA_ARGS__)
     void AddManipulators(CNode& node, std::vector<SPropertyHandle>& vHandles) const override
     {
-        static_cast<TNode&>(node).AppendHandles(vHandles);
+        SYLVA_FORWARD(void, AddManipulators, AppendHandles, node, vHandles)
     }
     void FillManipulators(CNode& node, std::vector<SPropertyHandle>& vHandles) const override
     {
-        static_cast<TNode&>(node).FillManipulators(vHandles);
+        SYLVA_FORWARD(void, FillManipulators, FillManipulators, node, vHandles)
     }
     int GetPropertyHandleMode(const CNode&) const override { return TMode; }
+    bool IsSelectableForEdit(const CNode& node, bool bIncludeAncestors) const override
+    {
+        SYLVA_FORWARD(bool, IsSelectableForEdit, IsSelectableForEdit, node, bIncludeAncestors)
+    }
+    void OnPropertyButton(CNode& node, LumProperty* pProperty, NodePropertyTable& vTable) const override
+    {
+        SYLVA_FORWARD(void, OnPropertyButton, OnPropertyButton, node, pProperty, vTable)
+    }
+#undef SYLVA_FORWARD
 };

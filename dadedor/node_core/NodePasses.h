@@ -9,6 +9,8 @@
 #include <set>
 #include <vector>
 
+#include "dadedor/node_core/NodeForwarding.h"
+
 class CNode;
 
 class CNodePasses
@@ -33,20 +35,31 @@ public:
     virtual void GetReadCollectionIds(const CNode& node, std::vector<int32_t>& vIds) const {}
 };
 
-// The passes of a kind whose node class TNode has AcceptsPass(int) and
-// GetReadCollectionIds(std::vector<int32_t>&).
+// The passes of a kind whose node class TNode answers with public members of the interface's
+// names (NodeForwarding.h); a question TNode has no member for takes the default.
 template <class TNode>
-class TNodeCollectionPasses : public CNodePasses
+class TNodePasses : public CNodePasses
 {
+    static TNode& N(CNode& node) { return static_cast<TNode&>(node); }
+    static const TNode& N(const CNode& node) { return static_cast<const TNode&>(node); }
+
 public:
-    bool AcceptsPass(const CNode& node, int nPass) const override
+#define SYLVA_FORWARD(R, Name, Node, ...) SYLVA_FORWARD_TO_KIND(R, CNodePasses, Name, Name, Node, ##__VA_ARGS__)
+    bool PropagatesGeometryChange(const CNode& node) const override
     {
-        return static_cast<const TNode&>(node).AcceptsPass(nPass);
+        SYLVA_FORWARD(bool, PropagatesGeometryChange, node)
+    }
+    bool ComputesSequentially(const CNode& node) const override { SYLVA_FORWARD(bool, ComputesSequentially, node) }
+    bool AcceptsPass(const CNode& node, int nPass) const override { SYLVA_FORWARD(bool, AcceptsPass, node, nPass) }
+    bool NeedsSequentialCollection(const CNode& node, bool bEarly, const std::set<int32_t>& setIds) const override
+    {
+        SYLVA_FORWARD(bool, NeedsSequentialCollection, node, bEarly, setIds)
     }
     void GetReadCollectionIds(const CNode& node, std::vector<int32_t>& vIds) const override
     {
-        static_cast<const TNode&>(node).GetReadCollectionIds(vIds);
+        SYLVA_FORWARD(void, GetReadCollectionIds, node, vIds)
     }
+#undef SYLVA_FORWARD
 };
 
 // The passes of the node's kind; null for a null node or a kind without them.

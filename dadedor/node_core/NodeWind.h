@@ -8,6 +8,8 @@
 #include <array>
 #include <cstdint>
 
+#include "dadedor/node_core/NodeForwarding.h"
+
 class CNode;
 struct LumVector3;
 
@@ -46,29 +48,31 @@ void AnchorColorAt(const CNode& node, float afColor[3], float fPosition, int nAn
                    const LumVector3& vecPoint);
 int WindLevelOf(const CNode& node);
 
-// The wind of a kind whose node class TNode answers GetWindParameters(afOut, fPosition,
-// nAnchorIndex, bFlag) and GetWindLevel().
+// The wind of a kind whose node class TNode answers with public members of the interface's
+// names (NodeForwarding.h); a question TNode has no member for takes the default.
 template <class TNode>
-class TNodeWindLevels : public CNodeWind
+class TNodeWind : public CNodeWind
 {
+    static TNode& N(CNode& node) { return static_cast<TNode&>(node); }
+    static const TNode& N(const CNode& node) { return static_cast<const TNode&>(node); }
+
 public:
+#define SYLVA_FORWARD(R, Name, Node, ...) SYLVA_FORWARD_TO_KIND(R, CNodeWind, Name, Name, Node, ##__VA_ARGS__)
     void GetWindParameters(const CNode& node, std::array<float, 12>& afOut, float fPosition, int nAnchorIndex,
                            bool& bFlag) const override
     {
-        static_cast<const TNode&>(node).GetWindParameters(afOut, fPosition, nAnchorIndex, bFlag);
+        SYLVA_FORWARD(void, GetWindParameters, node, afOut, fPosition, nAnchorIndex, bFlag)
     }
-    int GetWindLevel(const CNode& node) const override { return static_cast<const TNode&>(node).GetWindLevel(); }
-};
-
-// The anchor colour of a kind whose node class TNode answers GetAnchorColor(afColor, fPosition,
-// nAnchorIndex, bAttachMode, vecPoint).
-template <class TNode>
-class TNodeAnchorColor : public CNodeWind
-{
-public:
+    void GetWindReference(const CNode& node, int nAnchorIndex, bool bWithWeight, LumVector3& vecPoint, float& fWeight,
+                          uint32_t& uiWord) const override
+    {
+        SYLVA_FORWARD(void, GetWindReference, node, nAnchorIndex, bWithWeight, vecPoint, fWeight, uiWord)
+    }
     void GetAnchorColor(const CNode& node, float afColor[3], float fPosition, int nAnchorIndex, bool bAttachMode,
                         const LumVector3& vecPoint) const override
     {
-        static_cast<const TNode&>(node).GetAnchorColor(afColor, fPosition, nAnchorIndex, bAttachMode, vecPoint);
+        SYLVA_FORWARD(void, GetAnchorColor, node, afColor, fPosition, nAnchorIndex, bAttachMode, vecPoint)
     }
+    int GetWindLevel(const CNode& node) const override { SYLVA_FORWARD(int, GetWindLevel, node) }
+#undef SYLVA_FORWARD
 };

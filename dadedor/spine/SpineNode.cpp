@@ -428,131 +428,21 @@ public:
 };
 
 const CSpineCollision kCollision{};
-// The generator editing hooks the kind answers, forwarded to its node class.
-class CSpineGeneratorEditing final : public CNodeGeneratorEditing
-{
-public:
-    int GetSeedInsertPosition(const CNode& node) const override { return Of(node).GetSeedInsertPosition(); }
-    void OnGeneratorProperties(CNode& node, NodePropertyTable& vTable, int nGroup, int nFlag) const override
-    {
-        Of(node).OnGeneratorProperties(vTable, nGroup, nFlag);
-    }
-    bool IsLeafLike(const CNode& node, const NodePropertyTable& vTable) const override
-    {
-        return Of(node).IsLeafLike(vTable);
-    }
-    void SetWindApply(CNode& node, NodePropertyTable& vTable, bool bApply) const override
-    {
-        Of(node).SetWindApply(vTable, bApply);
-    }
-    int GetWindCurveIndex(const CNode& node) const override { return Of(node).GetWindCurveIndex(); }
-    void ResetLightmapScalars(CNode& node, NodePropertyTable& vTable) const override
-    {
-        Of(node).ResetLightmapScalars(vTable);
-    }
-    void ResetWindCurves(CNode& node, NodePropertyTable& vTable) const override { Of(node).ResetWindCurves(vTable); }
-    void OnGeneratorPropertiesChanged(CNode& node, NodePropertyTable& vTable) const override
-    {
-        Of(node).OnGeneratorPropertiesChanged(vTable);
-    }
-    void PrepareGeneratorProperties(CNode& node, CGenerator* pGenerator, NodePropertyTable& vTable) const override
-    {
-        Of(node).PrepareGeneratorProperties(pGenerator, vTable);
-    }
-    void GetGeneratorPropertyGroups(CNode& node, std::vector<SPropertyGroup>& vGroups,
-                                    NodePropertyTable& vTable) const override
-    {
-        Of(node).GetGeneratorPropertyGroups(vGroups, vTable);
-    }
-    bool SharesPrimaryChoice(const CNode& node, const NodePropertyTable& vTable) const override
-    {
-        return Of(node).SharesPrimaryChoice(vTable);
-    }
-    void SetLinkedValue(CNode& node, int nIndex, const SNodeValue& value) const override
-    {
-        Of(node).SetLinkedValue(nIndex, value);
-    }
-
-private:
-    static CSpineNode& Of(CNode& node) { return static_cast<CSpineNode&>(node); }
-    static const CSpineNode& Of(const CNode& node) { return static_cast<const CSpineNode&>(node); }
-};
-const CSpineGeneratorEditing kGeneratorEditing{};
+const TNodeGeneratorEditing<CSpineNode> kGeneratorEditing{};
 // The frond mesh override, the seeds the generator shows and the states of the node's properties.
-class CSpineColumns final : public TNodeColumns<CSpineNode>
-{
-public:
-    bool IsSeedVisible(const CNode& node, int nSlot) const override
-    {
-        return static_cast<const CSpineNode&>(node).IsSeedVisible(nSlot);
-    }
-    void UpdatePropertyStates(CNode& node) const override { static_cast<CSpineNode&>(node).UpdatePropertyStates(); }
-};
-const CSpineColumns kColumns{};
+const TNodeColumns<CSpineNode> kColumns{};
 // A welded spine's subtree follows a re-placed parent; collection meshes.
-class CSpinePasses final : public TNodeCollectionPasses<CSpineNode>
-{
-public:
-    bool PropagatesGeometryChange(const CNode& node) const override
-    {
-        return static_cast<const CSpineNode&>(node).PropagatesGeometryChange();
-    }
-    bool NeedsSequentialCollection(const CNode& node, bool bEarly, const std::set<int32_t>& setIds) const override
-    {
-        return static_cast<const CSpineNode&>(node).NeedsSequentialCollection(bEarly, setIds);
-    }
-};
-const CSpinePasses kPasses{};
+const TNodePasses<CSpineNode> kPasses{};
 const TNodeChildren<CSpineNode> kChildren{};
-const TNodeBonesAndBends<CSpineNode> kBones{};
-const TNodeWindLevels<CSpineNode> kWind{};
+const TNodeBones<CSpineNode> kBones{};
+const TNodeWind<CSpineNode> kWind{};
 const TNodePropertyTables<CSpineNode> kPropertyTables{};
 // The spine's handles, and its generators' buttons.
-class CSpineHandles final : public TNodeHandles<CSpineNode>
-{
-public:
-    void OnPropertyButton(CNode& node, LumProperty* pProperty, NodePropertyTable& vTable) const override
-    {
-        static_cast<CSpineNode&>(node).OnPropertyButton(pProperty, vTable);
-    }
-};
-const CSpineHandles kHandles{};
+const TNodeHandles<CSpineNode> kHandles{};
 // A spine is drawn from its placement spine; its start frame takes the edit orientation.
-class CSpineHandDrawing final : public CNodeHandDrawing
-{
-public:
-    LumMatrix3 GetRollFrame(const CNode& node) const override { return Of(node).GetEditOrientation(); }
-    void SetHandDrawn(CNode& node, bool bCreate) const override { Of(node).PrepareHandDrawn(bCreate); }
-    bool ClearHandDrawn(CNode& node) const override { return Of(node).ClearDrawnSpine(); }
-    void GetHandDrawnSpine(const CNode& node, std::vector<LumVector3>& vOut) const override
-    {
-        Of(node).GetHandDrawnSpine(vOut);
-    }
-    void CreateControlPoints(CNode& node) const override { Of(node).CreateControlPoints(); }
-    void CollectAnchorPoints(CNode& node, std::vector<LumVector3>& vPoints) const override
-    {
-        Of(node).AddAnchorPoints(vPoints);
-    }
-
-private:
-    static CSpineNode& Of(CNode& node) { return static_cast<CSpineNode&>(node); }
-    static const CSpineNode& Of(const CNode& node) { return static_cast<const CSpineNode&>(node); }
-};
-const CSpineHandDrawing kHandDrawing{};
+const TNodeHandDrawing<CSpineNode> kHandDrawing{};
 // A spine's skin, handed to the collections after its level.
-class CSpineGeometry final : public TNodeGeometry<CSpineNode>
-{
-public:
-    void CollectSkins(CNode& node, std::vector<CNodeSkin*>& vSkins) const override
-    {
-        static_cast<CSpineNode&>(node).CollectSkins(vSkins);
-    }
-    void FinishLevel(CNode& node) const override { static_cast<CSpineNode&>(node).FinishLevel(); }
-    void UpdateMaterials(CNode& node) const override { static_cast<CSpineNode&>(node).UpdateMaterials(); }
-    void ResetWindValues(CNode& node) const override { static_cast<CSpineNode&>(node).ResetWindValues(); }
-    void ResetLightmapValues(CNode& node) const override { static_cast<CSpineNode&>(node).ResetLightmapValues(); }
-};
-const CSpineGeometry kGeometry{};
+const TNodeGeometry<CSpineNode> kGeometry{};
 constexpr SNodeKind kSpineKind{
     .m_uiFileId = 1,
     .m_szTypeName = "Spine",

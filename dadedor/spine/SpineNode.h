@@ -514,7 +514,7 @@ public:
                             std::vector<LumMatrix3>& vFrames) const;
     // Roll (-"Spine:Roll" x 180 about -Y) after the start angle (about -X): the frame edits and
     // drawn control points live in.
-    LumMatrix3 GetEditOrientation() const;
+    LumMatrix3 GetRollFrame() const;
     // Before CNode::SetHandDrawn: a new record's spine has no perturbance, roll or edited place.
     void PrepareHandDrawn(bool bCreate);
     // After CNode::ClearHandDrawn: the drawn spine goes, perturbance too unless busy; true if unplaced.

@@ -31,7 +31,7 @@ LumVector3 PerpendicularTo(const LumVector3& d, const LumVector3& a, const LumVe
 
 }  // namespace
 
-LumMatrix3 CSpineNode::GetEditOrientation() const
+LumMatrix3 CSpineNode::GetRollFrame() const
 {
     LumMatrix3 A, B;
     A.RotateAxisAngle(LumVector3{-1.0f, 0.0f, 0.0f}, GetFloatValue(START_ANGLE) * 180.0f);
@@ -126,7 +126,7 @@ void CSpineNode::PlaceHandDrawn()
     const std::vector<LumVector3>& vLocal = pRecord->m_vTransformedControlPoints;
     const size_t c = vLocal.size();
     // 2. - 3.
-    const LumMatrix3 M = GetEditOrientation() * m_matFrame;
+    const LumMatrix3 M = GetRollFrame() * m_matFrame;
     LumMatrix3 A;
     if (CNode* pParent = GetParentNode())
     {

@@ -270,5 +270,5 @@ void CSpineNode::CreateControlPoints()
     LumVector3 sink;
     if (!m_vLods.empty() && m_vLods[0].m_apParts[0] && m_vLods[0].m_apParts[0]->m_vSpine.size() >= 2)
         sink = m_vLods[0].m_apParts[0]->m_vSpine[1].m_matFrame.GetRow(2) * GetSink();
-    PlaceControlPoints(m_pHandDrawn->m_matStart, GetEditOrientation() * m_matFrame, s, -sink);
+    PlaceControlPoints(m_pHandDrawn->m_matStart, GetRollFrame() * m_matFrame, s, -sink);
 }

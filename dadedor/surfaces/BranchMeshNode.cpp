@@ -305,58 +305,16 @@ void CBranchMeshNode::AddToExportGeometry(CTreeGeometry& geometry)
 
 namespace {
 const TNodeLevels<CBranchMeshNode> kLevels{};
-// The generator editing hooks the kind answers, forwarded to its node class.
-class CBranchMeshGeneratorEditing final : public CNodeGeneratorEditing
-{
-public:
-    bool GetPropertyState(CNode& node, LumProperty* pProperty, NodePropertyTable& vTable, bool bHandDrawn,
-                          bool bComputeVertexColors) const override
-    {
-        return Of(node).GetPropertyState(pProperty, vTable, bHandDrawn, bComputeVertexColors);
-    }
-
-private:
-    static CBranchMeshNode& Of(CNode& node) { return static_cast<CBranchMeshNode&>(node); }
-};
-const CBranchMeshGeneratorEditing kGeneratorEditing{};
+const TNodeGeneratorEditing<CBranchMeshNode> kGeneratorEditing{};
 const TNodeColumns<CBranchMeshNode> kColumns{};
-const TNodeCollectionPasses<CBranchMeshNode> kPasses{};
+const TNodePasses<CBranchMeshNode> kPasses{};
 const TNodeChildren<CBranchMeshNode> kChildren{};
-const TNodeAnchorColor<CBranchMeshNode> kWind{};
+const TNodeWind<CBranchMeshNode> kWind{};
 const TNodePropertyTables<CBranchMeshNode> kPropertyTables{};
 // No handles of its own, but the manipulator keeps a branch mesh among its targets.
-class CBranchMeshHandles final : public CNodeHandles
-{
-public:
-    int GetPropertyHandleMode(const CNode&) const override { return 0; }
-};
-const CBranchMeshHandles kHandles{};
+const TNodeHandles<CBranchMeshNode, 0> kHandles{};
 // A branch mesh's skins, its mesh and the skin pair a stitch joins.
-class CBranchMeshGeometry final : public TNodeGeometry<CBranchMeshNode>
-{
-public:
-    void CollectSkins(CNode& node, std::vector<CNodeSkin*>& vSkins) const override
-    {
-        static_cast<CBranchMeshNode&>(node).CollectSkins(vSkins);
-    }
-    void FinishLevel(CNode& node) const override { static_cast<CBranchMeshNode&>(node).FinishLevel(); }
-    void UpdateMaterials(CNode& node) const override { static_cast<CBranchMeshNode&>(node).UpdateMaterials(); }
-    int32_t GetMeshAssetValue(const CNode& node) const override
-    {
-        return static_cast<const CBranchMeshNode&>(node).GetMeshAssetValue();
-    }
-    bool HasSkinPair(const CNode& node) const override
-    {
-        return static_cast<const CBranchMeshNode&>(node).HasSkinPair();
-    }
-    void GetSkinPair(CNode& node, int nLod, CNodeSkin*& pFirst, CNodeSkin*& pSecond) const override
-    {
-        static_cast<CBranchMeshNode&>(node).GetSkinPair(nLod, pFirst, pSecond);
-    }
-    void SaveSkin(CNode& node) const override { static_cast<CBranchMeshNode&>(node).SaveSkin(); }
-    void RestoreSkin(CNode& node) const override { static_cast<CBranchMeshNode&>(node).RestoreSkin(); }
-};
-const CBranchMeshGeometry kGeometry{};
+const TNodeGeometry<CBranchMeshNode> kGeometry{};
 constexpr SNodeKind kBranchMeshKind{
     .m_uiFileId = 15,
     .m_szTypeName = "BranchMesh",

@@ -539,50 +539,15 @@ private:
     static const CCageNode& Cage(const CNode& cage) { return static_cast<const CCageNode&>(cage); }
 };
 const CCageCapability kCage{};
-// The generator editing hooks the kind answers, forwarded to its node class.
-class CCageGeneratorEditing final : public CNodeGeneratorEditing
-{
-public:
-    bool GetPropertyState(CNode& node, LumProperty* pProperty, NodePropertyTable& vTable, bool bHandDrawn,
-                          bool bComputeVertexColors) const override
-    {
-        return Of(node).GetPropertyState(pProperty, vTable, bHandDrawn, bComputeVertexColors);
-    }
-
-private:
-    static CCageNode& Of(CNode& node) { return static_cast<CCageNode&>(node); }
-};
-const CCageGeneratorEditing kGeneratorEditing{};
+const TNodeGeneratorEditing<CCageNode> kGeneratorEditing{};
 // The passes the node takes part in.
-class CPasses final : public CNodePasses
-{
-public:
-    bool AcceptsPass(const CNode& node, int nPass) const override
-    {
-        return static_cast<const CCageNode&>(node).AcceptsPass(nPass);
-    }
-};
-const CPasses kPasses{};
+const TNodePasses<CCageNode> kPasses{};
 const TNodeChildren<CCageNode> kChildren{};
 const TNodePropertyTables<CCageNode> kPropertyTables{};
 // A cage takes part in an edit without a skin.
-class CCageHandles final : public CNodeHandles
-{
-public:
-    bool IsSelectableForEdit(const CNode& node, bool bIncludeAncestors) const override
-    {
-        return static_cast<const CCageNode&>(node).IsSelectableForEdit(bIncludeAncestors);
-    }
-};
-const CCageHandles kHandles{};
+const TNodeHandles<CCageNode> kHandles{};
 // A cage's place and build; its surfaces are its sources' (CNodeCage).
-class CCageGeometry final : public CNodeGeometry
-{
-public:
-    void AttachToParent(CNode& node) const override { static_cast<CCageNode&>(node).AttachToParent(); }
-    void BuildGeometry(CNode& node) const override { static_cast<CCageNode&>(node).BuildGeometry(); }
-};
-const CCageGeometry kGeometry{};
+const TNodeGeometry<CCageNode> kGeometry{};
 constexpr SNodeKind kCageKind{
     .m_uiFileId = 5,
     .m_szTypeName = "Cage",

@@ -542,39 +542,13 @@ public:
     bool KeepsExtensionMaterial(const CNode& node) const override { return Of(node).IsStitchExtensionBlocker(); }
 };
 
-// A stitch builds its band before the children's bones.
-class CStitchBones final : public CNodeBones
-{
-public:
-    void BuildBones(CNode& node, CBone* pParentBone, double dModelScale, bool bGrassWind) const override
-    {
-        static_cast<CStitchNode&>(node).BuildBones(pParentBone, dModelScale, bGrassWind);
-    }
-};
-
 const CStitchJoining kJoining{};
-const CStitchBones kBones{};
+// A stitch builds its band before the children's bones.
+const TNodeBones<CStitchNode> kBones{};
 const TNodeLevels<CStitchNode> kLevels{};
-// The generator editing hooks the kind answers, forwarded to its node class.
-class CStitchGeneratorEditing final : public CNodeGeneratorEditing
-{
-public:
-    void ResetLightmapScalars(CNode& node, NodePropertyTable& vTable) const override
-    {
-        Of(node).ResetLightmapScalars(vTable);
-    }
-    bool GetPropertyState(CNode& node, LumProperty* pProperty, NodePropertyTable& vTable, bool bHandDrawn,
-                          bool bComputeVertexColors) const override
-    {
-        return Of(node).GetPropertyState(pProperty, vTable, bHandDrawn, bComputeVertexColors);
-    }
-
-private:
-    static CStitchNode& Of(CNode& node) { return static_cast<CStitchNode&>(node); }
-};
-const CStitchGeneratorEditing kGeneratorEditing{};
+const TNodeGeneratorEditing<CStitchNode> kGeneratorEditing{};
 const TNodeChildren<CStitchNode> kChildren{};
-const TNodeAnchorColor<CStitchNode> kWind{};
+const TNodeWind<CStitchNode> kWind{};
 const TNodePropertyTables<CStitchNode> kPropertyTables{};
 class CStitchChanges : public CNodeChanges
 {
@@ -586,26 +560,9 @@ public:
 };
 const CStitchChanges kChanges{};
 // The buttons of the stitch's generators.
-class CStitchHandles final : public CNodeHandles
-{
-public:
-    void OnPropertyButton(CNode& node, LumProperty* pProperty, NodePropertyTable& vTable) const override
-    {
-        static_cast<CStitchNode&>(node).OnPropertyButton(pProperty, vTable);
-    }
-};
-const CStitchHandles kHandles{};
+const TNodeHandles<CStitchNode> kHandles{};
 // A stitch's band.
-class CStitchGeometry final : public TNodeGeometry<CStitchNode>
-{
-public:
-    void CollectSkins(CNode& node, std::vector<CNodeSkin*>& vSkins) const override
-    {
-        static_cast<CStitchNode&>(node).CollectSkins(vSkins);
-    }
-    void ResetLightmapValues(CNode& node) const override { static_cast<CStitchNode&>(node).ResetLightmapValues(); }
-};
-const CStitchGeometry kGeometry{};
+const TNodeGeometry<CStitchNode> kGeometry{};
 constexpr SNodeKind kStitchKind{
     .m_uiFileId = 16,
     .m_szTypeName = "Stitch",

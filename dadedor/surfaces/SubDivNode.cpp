@@ -99,49 +99,11 @@ bool CSubDivNode::IsSelectableForEdit(bool bIncludeAncestors) const
 // The kind
 
 namespace {
-// The generator editing hooks the kind answers, forwarded to its node class.
-class CSubDivGeneratorEditing final : public CNodeGeneratorEditing
-{
-public:
-    void SetWindApply(CNode& node, NodePropertyTable& vTable, bool bApply) const override
-    {
-        Of(node).SetWindApply(vTable, bApply);
-    }
-    int GetWindCurveIndex(const CNode& node) const override { return Of(node).GetWindCurveIndex(); }
-    void ResetLightmapScalars(CNode& node, NodePropertyTable& vTable) const override
-    {
-        Of(node).ResetLightmapScalars(vTable);
-    }
-    void ResetWindCurves(CNode& node, NodePropertyTable& vTable) const override { Of(node).ResetWindCurves(vTable); }
-    void OnGeneratorPropertiesChanged(CNode& node, NodePropertyTable& vTable) const override
-    {
-        Of(node).OnGeneratorPropertiesChanged(vTable);
-    }
-    void GetGeneratorPropertyGroups(CNode& node, std::vector<SPropertyGroup>& vGroups,
-                                    NodePropertyTable& vTable) const override
-    {
-        Of(node).GetGeneratorPropertyGroups(vGroups, vTable);
-    }
-    bool GetPropertyState(CNode& node, LumProperty* pProperty, NodePropertyTable& vTable, bool bHandDrawn,
-                          bool bComputeVertexColors) const override
-    {
-        return Of(node).GetPropertyState(pProperty, vTable, bHandDrawn, bComputeVertexColors);
-    }
-
-private:
-    static CSubDivNode& Of(CNode& node) { return static_cast<CSubDivNode&>(node); }
-    static const CSubDivNode& Of(const CNode& node) { return static_cast<const CSubDivNode&>(node); }
-};
-const CSubDivGeneratorEditing kGeneratorEditing{};
+const TNodeGeneratorEditing<CSubDivNode> kGeneratorEditing{};
 // The states of the node's properties.
-class CPropertyStates final : public CNodeColumns
-{
-public:
-    void UpdatePropertyStates(CNode& node) const override { static_cast<CSubDivNode&>(node).UpdatePropertyStates(); }
-};
-const CPropertyStates kColumns{};
+const TNodeColumns<CSubDivNode> kColumns{};
 // A child's cage is cut into its parent's: a parent's new geometry rebuilds it.
-class CSubDivPasses final : public TNodeCollectionPasses<CSubDivNode>
+class CSubDivPasses final : public TNodePasses<CSubDivNode>
 {
 public:
     bool PropagatesGeometryChange(const CNode&) const override { return true; }
@@ -160,58 +122,15 @@ private:
 };
 const CSubDivSubdivision kSubdivision{};
 const TNodeChildren<CSubDivNode> kChildren{};
-const TNodeBonesAndBends<CSubDivNode> kBones{};
-const TNodeWindLevels<CSubDivNode> kWind{};
+const TNodeBones<CSubDivNode> kBones{};
+const TNodeWind<CSubDivNode> kWind{};
 const TNodePropertyTables<CSubDivNode> kPropertyTables{};
 // A SubDiv node takes part in an edit once computed, skin or not.
-class CSubDivHandles final : public CNodeHandles
-{
-public:
-    bool IsSelectableForEdit(const CNode& node, bool bIncludeAncestors) const override
-    {
-        return static_cast<const CSubDivNode&>(node).IsSelectableForEdit(bIncludeAncestors);
-    }
-};
-const CSubDivHandles kHandles{};
+const TNodeHandles<CSubDivNode> kHandles{};
 // A SubDiv node is drawn from its grown spine, with stroke settings of its own.
-class CSubDivHandDrawing final : public CNodeHandDrawing
-{
-public:
-    LumMatrix3 GetRollFrame(const CNode& node) const override { return Of(node).GetRollFrame(); }
-    void SetHandDrawn(CNode& node, bool bCreate) const override { Of(node).PrepareHandDrawn(bCreate); }
-    bool ClearHandDrawn(CNode& node) const override { return Of(node).ClearDrawnSpine(); }
-    void GetHandDrawnSpine(const CNode& node, std::vector<LumVector3>& vOut) const override
-    {
-        Of(node).GetHandDrawnSpine(vOut);
-    }
-    void CreateControlPoints(CNode& node) const override { Of(node).CreateControlPoints(); }
-    float GetNewCurveFit(const CNode& node) const override { return Of(node).GetNewCurveFit(); }
-    int GetNewControlPointStyle(const CNode& node) const override { return Of(node).GetNewControlPointStyle(); }
-    float GetResampleCurveFitScalar(const CNode& node) const override { return Of(node).GetResampleCurveFitScalar(); }
-    int GetResampleControlPointStyle(const CNode& node) const override
-    {
-        return Of(node).GetResampleControlPointStyle();
-    }
-    void OnHandDrawn(CNode& node, NodePropertyTable& vTable) const override { Of(node).OnHandDrawn(vTable); }
-
-private:
-    static CSubDivNode& Of(CNode& node) { return static_cast<CSubDivNode&>(node); }
-    static const CSubDivNode& Of(const CNode& node) { return static_cast<const CSubDivNode&>(node); }
-};
-const CSubDivHandDrawing kHandDrawing{};
+const TNodeHandDrawing<CSubDivNode> kHandDrawing{};
 // A subdivided node's surface.
-class CSubDivGeometry final : public TNodeGeometry<CSubDivNode>
-{
-public:
-    void CollectSkins(CNode& node, std::vector<CNodeSkin*>& vSkins) const override
-    {
-        static_cast<CSubDivNode&>(node).CollectSkins(vSkins);
-    }
-    void FinishLevel(CNode& node) const override { static_cast<CSubDivNode&>(node).FinishLevel(); }
-    void ResetWindValues(CNode& node) const override { static_cast<CSubDivNode&>(node).ResetWindValues(); }
-    void ResetLightmapValues(CNode& node) const override { static_cast<CSubDivNode&>(node).ResetLightmapValues(); }
-};
-const CSubDivGeometry kGeometry{};
+const TNodeGeometry<CSubDivNode> kGeometry{};
 constexpr SNodeKind kSubDivKind{
     .m_uiFileId = 6,
     .m_szTypeName = "SubDiv",
