@@ -170,8 +170,8 @@ namespace
 // costs about twice what one MADV_POPULATE_WRITE of the same pages costs. A block that ends in
 // such memory gets its pages and the next kPopulateAhead bytes (the heap's top, where the
 // thread's next blocks come from) populated in one call; a thread's populated stretch is
-// [t_uPopulatedBegin, t_uPopulatedEnd). A block in memory used before (the page after it is
-// there already) costs one residency check.
+// [t_uPopulatedBegin, t_uPopulatedEnd). A block in memory used before (a page of it that the
+// allocator's headers do not touch is there already) costs one residency check.
 constexpr uintptr_t kPopulateAhead = uintptr_t(1) << 20;
 thread_local uintptr_t t_uPopulatedBegin = 0;
 thread_local uintptr_t t_uPopulatedEnd = 0;
@@ -184,8 +184,12 @@ void PopulateNewBlock(const void* pBlock, size_t nBytes)
     const uintptr_t uEnd = RoundUp(reinterpret_cast<uintptr_t>(pBlock) + nBytes, s_uPage);
     if (uEnd >= t_uPopulatedBegin && uEnd < t_uPopulatedEnd)
         return;
+    // The allocator writes the next chunk's header just past the block, which can touch the
+    // page after it or the block's last page: a block of three pages or more is probed at its
+    // last page but one.
+    const uintptr_t uProbe = uEnd - uBegin >= 3 * s_uPage ? uEnd - 2 * s_uPage : uEnd;
     unsigned char ucResident = 0;
-    if (mincore(reinterpret_cast<void*>(uEnd), s_uPage, &ucResident) != 0 || (ucResident & 1) != 0)
+    if (mincore(reinterpret_cast<void*>(uProbe), s_uPage, &ucResident) != 0 || (ucResident & 1) != 0)
         return;
     const bool bContinues = uBegin >= t_uPopulatedBegin && uBegin <= t_uPopulatedEnd;
     const uintptr_t uFrom = bContinues ? t_uPopulatedEnd : uBegin;
