@@ -110,7 +110,8 @@ inline __attribute__((always_inline)) SLanes<V> Toward(const SLanes<V>& a, const
 
 // Without kFallback the fallback rows are not read: answers false where a lane below uValid
 // needs its fallback (its frame is then not the one-vertex frame), else true.
-template <typename V, bool kFallback>
+// Without kTangents the tangent rows are not written.
+template <typename V, bool kFallback, bool kTangents = true>
 inline __attribute__((always_inline)) bool SkinFrameBody(const float* pIn, float* pOut, size_t uStride, size_t uCount,
                                                          bool bFlipped, size_t uValid)
 {
@@ -139,7 +140,9 @@ inline __attribute__((always_inline)) bool SkinFrameBody(const float* pIn, float
         }
         normal = UnitOrSame(Toward(s, normal, w));
         SLanes<V> binormal = Normalized(Cross(normal, tangentIn));
-        const SLanes<V> tangent = Normalized(tangentIn);
+        SLanes<V> tangent = {};
+        if constexpr (kTangents)
+            tangent = Normalized(tangentIn);
         if (bFlipped)
         {
             binormal = {-binormal.x, -binormal.y, -binormal.z};
@@ -147,7 +150,8 @@ inline __attribute__((always_inline)) bool SkinFrameBody(const float* pIn, float
         }
         StoreLanes(pOut, uStride, i, normal);
         StoreLanes(pOut + 3 * uStride, uStride, i, binormal);
-        StoreLanes(pOut + 6 * uStride, uStride, i, tangent);
+        if constexpr (kTangents)
+            StoreLanes(pOut + 6 * uStride, uStride, i, tangent);
     }
     for (size_t l = 0; l < kLanes; ++l)
         if (needed[l] != 0)
@@ -253,9 +257,12 @@ __attribute__((target("avx2"))) void SkinFrameRowsWide(const float* pIn, float* 
 }
 
 __attribute__((target("avx2"))) bool SkinFrameRowsWithoutFallbackWide(const float* pIn, float* pOut, size_t uStride,
-                                                                      size_t uCount, size_t uValid, bool bFlipped)
+                                                                      size_t uCount, size_t uValid, bool bFlipped,
+                                                                      bool bTangents)
 {
-    return SkinFrameBody<V8, false>(pIn, pOut, uStride, uCount, bFlipped, uValid);
+    if (bTangents)
+        return SkinFrameBody<V8, false>(pIn, pOut, uStride, uCount, bFlipped, uValid);
+    return SkinFrameBody<V8, false, false>(pIn, pOut, uStride, uCount, bFlipped, uValid);
 }
 
 __attribute__((target("avx2"))) void BlendFrameRowsWide(const float* pIn, float* pOut, size_t uStride, size_t uCount)
@@ -430,15 +437,17 @@ void SkinFrameRows(const float* pIn, float* pOut, size_t uStride, size_t uCount,
 }
 
 bool SkinFrameRowsWithoutFallback(const float* pIn, float* pOut, size_t uStride, size_t uCount, size_t uValid,
-                                  bool bFlipped, EKernelPath path)
+                                  bool bFlipped, bool bTangents, EKernelPath path)
 {
 #if SKIN_FRAMES_WIDE_PATH
     if (path == EKernelPath::Wide && HasKernelPath(path))
-        return SkinFrameRowsWithoutFallbackWide(pIn, pOut, uStride, uCount, uValid, bFlipped);
+        return SkinFrameRowsWithoutFallbackWide(pIn, pOut, uStride, uCount, uValid, bFlipped, bTangents);
 #else
     (void)path;
 #endif
-    return SkinFrameBody<V4, false>(pIn, pOut, uStride, uCount, bFlipped, uValid);
+    if (bTangents)
+        return SkinFrameBody<V4, false>(pIn, pOut, uStride, uCount, bFlipped, uValid);
+    return SkinFrameBody<V4, false, false>(pIn, pOut, uStride, uCount, bFlipped, uValid);
 }
 
 void BlendFrameRows(const float* pIn, float* pOut, size_t uStride, size_t uCount, EKernelPath path)

@@ -771,8 +771,9 @@ public:
 
     // The rings with a start and two vertices or more, and the rows for their samples.
     void CollectRings();
-    // The frame kernel's input rows, ring after ring, then the kernel.
-    void MakeFrames(float s, const CBranchNode::SCurveSampler& seamCurve, bool bFlipped);
+    // The frame kernel's input rows, ring after ring, then the kernel (the tangents only where
+    // they are kept: not for a weld's blend that replaces every vertex's frame at once).
+    void MakeFrames(float s, const CBranchNode::SCurveSampler& seamCurve, bool bFlipped, const SBranchWeld* pWeld);
     // The frames to their vertices (a skin without a weld).
     void StoreFrames() const;
     // A welded skin: its frames blended towards the weld ring's; bKeepUnlit keeps ring 0's
@@ -793,6 +794,10 @@ private:
     }
     // Rows 6-8 of every ring's samples, the ring's fallback normal.
     void FallbackRows();
+    // Whether a weld whose ring 0 has nWeldCount vertices blends every vertex in place, the
+    // skin's rings of one count at once (BlendInputsWhole): the skin is one block of rings of
+    // one count, ring 0 blended in full.
+    bool BlendsWhole(int nWeldCount) const { return m_nWhole > 0 && m_uRings >= 2 && nWeldCount >= m_nWhole; }
     // Input rows 0-5 of the samples of a ring whose count differs from a neighbour's, or
     // whose radius is 0 (a tip: the tangents turn with the spine frame).
     void RingSampleInputs(const SFrameScratch::SRing& ring, size_t& p);
@@ -896,7 +901,7 @@ void CFramePass::CollectRings()
     m_pVertex = SFrameScratch::Vertices(m_scratch.m_vVertices, m_uSamples);
 }
 
-void CFramePass::MakeFrames(float s, const CBranchNode::SCurveSampler& seamCurve, bool bFlipped)
+void CFramePass::MakeFrames(float s, const CBranchNode::SCurveSampler& seamCurve, bool bFlipped, const SBranchWeld* pWeld)
 {
     const size_t uStride = m_uStride;
     float* const pIn = m_pIn;
@@ -957,7 +962,8 @@ void CFramePass::MakeFrames(float s, const CBranchNode::SCurveSampler& seamCurve
     if (m_uSamples != m_skin.m_uiNumVertices)
         EndIdentity(m_uSamples);
     ClearPadding(pIn, SkinFrames::kSkinFrameInputRows, uStride, m_uSamples);
-    if (SkinFrames::SkinFrameRowsWithoutFallback(pIn, m_pOut, uStride, uStride, m_uSamples, bFlipped))
+    const bool bTangents = pWeld == nullptr || !BlendsWhole(static_cast<int>(pWeld->m_vRing0.size()));
+    if (SkinFrames::SkinFrameRowsWithoutFallback(pIn, m_pOut, uStride, uStride, m_uSamples, bFlipped, bTangents))
         return;
     FallbackRows();
     SkinFrames::SkinFrameRows(pIn, m_pOut, uStride, uStride, bFlipped);
@@ -1134,7 +1140,7 @@ void CFramePass::BlendInputs(SBranchWeld& weld, const CBranchNode::SCurveSampler
     const size_t uBlendStride = m_uBlendStride;
     float* const pBlendIn = m_pBlendIn;
     const int nWeldCount = static_cast<int>(weld.m_vRing0.size());
-    if (m_bBlendInPlace && m_nWhole > 0 && m_uRings >= 2 && n0 == m_nWhole && nWeldCount >= m_nWhole)
+    if (BlendsWhole(nWeldCount))
         return BlendInputsWhole(weld, blendCurve, bKeepUnlit, m_nWhole);
     // Ring 0's frames before the blend, which the other rings blend towards.
     KeepRing0Frames(n0);
@@ -1239,9 +1245,9 @@ void CBranchNode::ComputeSkinFrames(SBranchLodRecord& record)
         return;
     CFramePass pass(record.m_vSpine, record.m_cSkin);
     pass.CollectRings();
-    pass.MakeFrames(GetFloatValue(LIGHT_SEAM_REDUCTION), CurveSampler(LIGHT_SEAM_REDUCTION), m_bFlipped);
     // A welded branch blends its lighting from the weld ring up.
     SBranchWeld* pWeld = IsWelded() ? ActiveWeld() : nullptr;
+    pass.MakeFrames(GetFloatValue(LIGHT_SEAM_REDUCTION), CurveSampler(LIGHT_SEAM_REDUCTION), m_bFlipped, pWeld);
     if (pWeld == nullptr)
         return pass.StoreFrames();
     // What a refresh from the parent's surface blends again (RefreshFromParentSurface). A

@@ -101,9 +101,10 @@ void SkinFrameRows(const float* pIn, float* pOut, size_t uStride, size_t uCount,
                    EKernelPath path = BestKernelPath());
 // SkinFrameRows without reading the fallback rows 6-8: answers true when no lane below uValid
 // needs its fallback normal, and then every lane below uValid has SkinFrameRows' bits; false
-// otherwise (SkinFrameRows with the fallback rows gives the frames then).
+// otherwise (SkinFrameRows with the fallback rows gives the frames then). Without bTangents
+// the tangent rows (output rows 6-8) are left as they are.
 bool SkinFrameRowsWithoutFallback(const float* pIn, float* pOut, size_t uStride, size_t uCount, size_t uValid,
-                                  bool bFlipped, EKernelPath path = BestKernelPath());
+                                  bool bFlipped, bool bTangents, EKernelPath path = BestKernelPath());
 
 // BlendFrame: input rows 0-2 the normal, 3-5 the binormal, 6-8 the target normal, 9-11 the
 // target binormal, 12 the fraction e; output rows as SkinFrameRows.

@@ -173,14 +173,19 @@ TEST(BranchSkinFramesTest, RingFrameRowsGiveTheOneVertexBitsOnEveryPath)
             std::vector<float> vPoisoned = vRows, vOutWithout(kFrameOutputRows * uStride, -7.0f);
             for (size_t k = 6 * uStride; k < 9 * uStride; ++k)
                 vPoisoned[k] = std::numeric_limits<float>::quiet_NaN();
+            // Without the tangents (odd rounds) their rows keep their bits.
+            const bool bTangents = (nRound & 1) == 0;
             const bool bAnswer = SkinFrameRowsWithoutFallback(vPoisoned.data(), vOutWithout.data(), uStride, uCount, uValid,
-                                                              bFlipped, path);
+                                                              bFlipped, bTangents, path);
             ASSERT_EQ(bAnswer, !bNeeded) << "round " << nRound;
             nClean += bAnswer;
             for (size_t i = 0; i < uValid && bAnswer; ++i)
                 for (int c = 0; c < 9; ++c)
-                    ASSERT_EQ(std::memcmp(&vOutWithout[c * uStride + i], &vOut[c * uStride + i], sizeof(float)), 0)
+                {
+                    const float fExpected = bTangents || c < 6 ? vOut[c * uStride + i] : -7.0f;
+                    ASSERT_EQ(std::memcmp(&vOutWithout[c * uStride + i], &fExpected, sizeof(float)), 0)
                         << "round " << nRound << " lane " << i << " row " << c;
+                }
         }
         EXPECT_GT(nFallbacks, 1500);
         EXPECT_GT(nClean, 300);
@@ -410,7 +415,9 @@ TEST(BranchSkinFramesTest, RingTargetRowsRepeatTheTableRingByRing)
                             ASSERT_EQ(std::memcmp(&fActual, &fExpected, sizeof(float)), 0) << "row " << c << " lane " << q;
                         }
                         else if (q < uFirst || q >= uEnd + uRunOver)
+                        {
                             ASSERT_EQ(fActual, vBefore[c * uStride + q]) << "row " << c << " lane " << q;
+                        }
                     }
             }
 }
