@@ -914,8 +914,8 @@ void CFramePass::MakeFrames(float s, const CBranchNode::SCurveSampler& seamCurve
     SkinFrames::GatherPositions(m_skin.m_pVertices, m_skin.m_uiNumVertices, pPos, uPosStride);
     const int nVertexCount = static_cast<int>(std::min<uint32_t>(m_skin.m_uiNumVertices, INT32_MAX));
     // Most skins: every spine vertex a ring of one count, one after another from vertex 0. Their
-    // tangents and up vectors are made for the whole skin at once (a tip ring's, of radius 0,
-    // are made again below).
+    // tangents and up vectors are made for the whole skin at once (a tip ring's tangents, of
+    // radius 0, again below).
     const int nWhole = m_nWhole;
     if (nWhole > 0)
         SkinFrames::SkinTangentRows(pPos, uPosStride, static_cast<int>(m_uRings), nWhole, pIn, uStride);
@@ -931,8 +931,22 @@ void CFramePass::MakeFrames(float s, const CBranchNode::SCurveSampler& seamCurve
         const LumVector3 spineDirection = (nextRing.m_vecPosition - prevRing.m_vecPosition).Normalized();
         // Rows 9-12; the fallback rows only where a normal needs them (FallbackRows).
         const float afRing[4] = {spineDirection.x, spineDirection.y, spineDirection.z, w};
-        if (nWhole > 0 && sv.m_fRadius != 0.0f)
+        if (nWhole > 0)
         {
+            // A tip ring (radius 0) of the block: its tangents turn with the spine frame, its up
+            // vectors are the block's.
+            if (sv.m_fRadius == 0.0f)
+            {
+                const float* pTurn = m_scratch.Turns(n);
+                for (int k = 0; k < n; ++k)
+                {
+                    const LumVector3 tangent = SkinFrames::TurnedRow1(sv.m_matFrame.m_af, pTurn[2 * k], pTurn[2 * k + 1]);
+                    const size_t q = p + static_cast<size_t>(k);
+                    pIn[q] = tangent.x;
+                    pIn[uStride + q] = tangent.y;
+                    pIn[2 * uStride + q] = tangent.z;
+                }
+            }
             SkinFrames::FillRows<4>(pIn + 9 * uStride + p, uStride, n, afRing);
             p += static_cast<size_t>(n);
             continue;
