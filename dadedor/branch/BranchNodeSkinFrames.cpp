@@ -402,6 +402,33 @@ __attribute__((target("avx2"))) void RingTargetRowsWide(float* pRows, size_t uSt
 }
 #endif
 
+#if SKIN_FRAMES_WIDE_PATH
+// Words 0-3 of eight vertices, the halves of each register four vertices apart, transposed;
+// answers the first vertex not gathered.
+__attribute__((target("avx2"))) size_t GatherPositionRowsWide(const CSkinVertex* pVertices, size_t uCount, float* pRows,
+                                                              size_t uStride)
+{
+    float* pX = pRows;
+    float* pY = pRows + uStride;
+    float* pZ = pRows + 2 * uStride;
+    size_t v = 0;
+    for (; v + 8 <= uCount; v += 8)
+    {
+        __m256 av[4];
+        for (size_t i = 0; i < 4; ++i)
+            av[i] = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(pVertices[v + i].Words())),
+                                         _mm_loadu_ps(pVertices[v + i + 4].Words()), 1);
+        const __m256 a = av[0], b = av[1], c = av[2], d = av[3];
+        const __m256 t0 = _mm256_unpacklo_ps(a, b), t1 = _mm256_unpacklo_ps(c, d);
+        const __m256 t2 = _mm256_unpackhi_ps(a, b), t3 = _mm256_unpackhi_ps(c, d);
+        _mm256_storeu_ps(pX + v, _mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(1, 0, 1, 0)));
+        _mm256_storeu_ps(pY + v, _mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(3, 2, 3, 2)));
+        _mm256_storeu_ps(pZ + v, _mm256_shuffle_ps(t2, t3, _MM_SHUFFLE(1, 0, 1, 0)));
+    }
+    return v;
+}
+#endif
+
 }  // namespace
 
 bool HasKernelPath(EKernelPath path)
@@ -509,6 +536,18 @@ void RingTargetRows(float* pRows, size_t uStride, size_t uFirst, int nRings, int
         CopyRows<6>(pRing, uStride, pTable, static_cast<size_t>(n), n);
         FillRows(pRing + 6 * uStride, uStride, 1, n, pFractions + r);
     }
+}
+
+void GatherPositionRows(const CSkinVertex* pVertices, size_t uCount, float* pRows, size_t uStride, EKernelPath path)
+{
+    size_t v = 0;
+#if SKIN_FRAMES_WIDE_PATH
+    if (path == EKernelPath::Wide && HasKernelPath(path))
+        v = GatherPositionRowsWide(pVertices, uCount, pRows, uStride);
+#else
+    (void)path;
+#endif
+    GatherPositions(pVertices + v, uCount - v, pRows + v, uStride);
 }
 
 }  // namespace SkinFrames

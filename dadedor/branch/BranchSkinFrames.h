@@ -244,6 +244,10 @@ inline void GatherPositions(const CSkinVertex* pVertices, size_t uCount, float* 
     }
 }
 
+// GatherPositions, eight vertices at a time on the Wide path (the same words).
+void GatherPositionRows(const CSkinVertex* pVertices, size_t uCount, float* pRows, size_t uStride,
+                        EKernelPath path = BestKernelPath());
+
 // Input rows 0-5 of SkinFrameRows for a ring of n vertices (n >= 2) whose samples are its
 // vertices, in order, beside rings of the same count: lane i (at pIn + i, rows at uStride) gets
 // the ring tangent, vertex i + 1 minus vertex i - 1 of the ring (both seam vertices, 0 and

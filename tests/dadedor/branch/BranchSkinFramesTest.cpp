@@ -422,6 +422,35 @@ TEST(BranchSkinFramesTest, RingTargetRowsRepeatTheTableRingByRing)
             }
 }
 
+// The positions' rows on every path for 0 to 27 vertices: each row word the vertex's, bit for
+// bit, and the lanes on either side kept.
+TEST(BranchSkinFramesTest, PositionRowsHoldEachVertexsWords)
+{
+    CFrameInputs inputs(67);
+    for (EKernelPath path : Paths())
+        for (size_t uVertices = 0; uVertices <= 27; ++uVertices)
+        {
+            SCOPED_TRACE(std::to_string(uVertices) + " vertices, path " + std::to_string(static_cast<int>(path)));
+            std::vector<CSkinVertex> vSkin(uVertices);
+            for (CSkinVertex& v : vSkin)
+            {
+                v.m_vPosition = inputs.Vector(0);
+                v.m_fOcclusion = inputs.Coordinate();
+            }
+            const size_t uStride = uVertices + 8;
+            std::vector<float> vPos(3 * uStride, -7.0f);
+            GatherPositionRows(vSkin.data(), uVertices, vPos.data() + 4, uStride, path);
+            for (size_t c = 0; c < 3; ++c)
+            {
+                for (size_t v = 0; v < uVertices; ++v)
+                    ASSERT_EQ(std::memcmp(&vPos[4 + c * uStride + v], &vSkin[v].m_vPosition[static_cast<int>(c)], sizeof(float)), 0)
+                        << "vertex " << v << " word " << c;
+                for (size_t k : {c * uStride + 3, c * uStride + 4 + uVertices})
+                    ASSERT_EQ(vPos[k], -7.0f) << "lane " << k;
+            }
+        }
+}
+
 // The rows of a whole skin of rings of one count against each ring's rows read vertex by
 // vertex (the first and the last ring beside themselves): one ring to several, rings of 2 to
 // 17 vertices, on every path; the lanes after the skin's keep their bits.
