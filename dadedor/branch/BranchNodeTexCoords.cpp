@@ -502,6 +502,8 @@ private:
     // A plain skin's last ring vertex takes the first one's position afterwards, so it is not
     // displaced; a subdivision skin keeps every vertex's displacement.
     int m_nSeamSkip;
+    // Whether an extension's rings may follow its parent's last ring (of their count).
+    bool m_bParentRings;
     // The ring tables, kept while consecutive rings have the same count.
     const float* m_pRingCos = nullptr;
     const float* m_pRingSin = nullptr;
@@ -553,6 +555,7 @@ CRingDisplacer::CRingDisplacer(const CBranchNode& node, SBranchLodRecord& record
     m_scratch.vMainHeights.resize(static_cast<size_t>(m_nOctaves));
     m_scratch.vFineHeights.resize(m_scratch.vMainHeights.size());
     m_nSeamSkip = m_bSubd ? 0 : 1;
+    m_bParentRings = m_bExtension && m_pParentLast != nullptr && m_arm.m_pSkin != nullptr && m_pParentLast->m_nRingStart >= 0;
 }
 
 void CRingDisplacer::RingTables(int n)
@@ -630,8 +633,7 @@ void CRingDisplacer::Run()
         if (n != m_nTableCount)
             RingTables(n);
         RingNoise(t, bMainHere, fFineHere != 0.0f);
-        const bool bParentRing = m_bExtension && m_pParentLast != nullptr && m_arm.m_pSkin != nullptr &&
-                                 m_pParentLast->m_nRingCount == n && m_pParentLast->m_nRingStart >= 0;
+        const bool bParentRing = m_bParentRings && m_pParentLast->m_nRingCount == n;
         if (!bMainHere || fFineHere != 0.0f || bParentRing || m_bSubd)
         {
             DisplaceGeneral(sv, t, fAmountHere, fFineHere, bMainHere, fWeldScale, bParentRing);
