@@ -833,8 +833,10 @@ private:
     // Ring 0's frames before the blend.
     void KeepRing0Frames(int n0);
     // The targets of rings of n vertices: ring 0's frames spread over the count, six rows of the
-    // count at m_vTargets.
+    // count at m_vTargets (ring 0's n0 frames as KeepRing0Frames kept them, or as given).
     void TargetTable(int n, int n0);
+    template <typename FNormal, typename FBinormal>
+    void TargetTable(int n, int n0, const FNormal& ring0Normal, const FBinormal& ring0Binormal);
     // The blend kernel, and every vertex's last frame or blended frame to it.
     void StoreBlendedFrames(int n0, int nWeldCount);
 
@@ -1094,6 +1096,12 @@ void CFramePass::TargetTable(int n, int n0)
 {
     const std::vector<LumVector3>& vRing0Normal = m_scratch.m_vRing0Normal;
     const std::vector<LumVector3>& vRing0Binormal = m_scratch.m_vRing0Binormal;
+    TargetTable(n, n0, [&](int a) { return vRing0Normal[a]; }, [&](int a) { return vRing0Binormal[a]; });
+}
+
+template <typename FNormal, typename FBinormal>
+void CFramePass::TargetTable(int n, int n0, const FNormal& ring0Normal, const FBinormal& ring0Binormal)
+{
     // Eight lanes of room after the last row (RingTargetRows reads groups of eight).
     std::vector<float>& vTargets = m_scratch.m_vTargets;
     vTargets.resize(6 * static_cast<size_t>(n) + 8);
@@ -1104,8 +1112,9 @@ void CFramePass::TargetTable(int n, int n0)
         const int a = std::min(LumSaturateInt(fPos), n0 - 1);
         const int b = std::min(a + 1, n0 - 1);
         const float g = fPos - static_cast<float>(a);
-        const LumVector3 targetNormal = vRing0Normal[a] + (vRing0Normal[b] - vRing0Normal[a]) * g;
-        const LumVector3 targetBinormal = vRing0Binormal[a] + (vRing0Binormal[b] - vRing0Binormal[a]) * g;
+        const LumVector3 normalA = ring0Normal(a), binormalA = ring0Binormal(a);
+        const LumVector3 targetNormal = normalA + (ring0Normal(b) - normalA) * g;
+        const LumVector3 targetBinormal = binormalA + (ring0Binormal(b) - binormalA) * g;
         const float afTarget[6] = {targetNormal.x,   targetNormal.y,   targetNormal.z,
                                    targetBinormal.x, targetBinormal.y, targetBinormal.z};
         for (int c = 0; c < 6; ++c)
@@ -1115,8 +1124,9 @@ void CFramePass::TargetTable(int n, int n0)
 
 void CFramePass::BlendInputsWhole(SBranchWeld& weld, const CBranchNode::SCurveSampler& blendCurve, bool bKeepUnlit, int n)
 {
-    KeepRing0Frames(n);
-    TargetTable(n, n);
+    // Ring 0's frames read from the rows (ring 0 is lanes 0 to n - 1).
+    TargetTable(n, n, [this](int a) { return FrameNormal(static_cast<uint32_t>(a)); },
+                [this](int a) { return FrameBinormal(static_cast<uint32_t>(a)); });
     std::vector<float>& vFractions = m_scratch.m_vFractions;
     vFractions.resize(m_uRings);
     for (size_t r = 0; r < m_uRings; ++r)
