@@ -110,7 +110,8 @@ inline __attribute__((always_inline)) SLanes<V> Toward(const SLanes<V>& a, const
 
 // Without kFallback the fallback rows are not read: answers false where a lane below uValid
 // needs its fallback (its frame is then not the one-vertex frame), else true.
-template <typename V, bool kFallback>
+// Without kTangents the tangent rows are not written.
+template <typename V, bool kFallback, bool kTangents = true>
 inline __attribute__((always_inline)) bool SkinFrameBody(const float* pIn, float* pOut, size_t uStride, size_t uCount,
                                                          bool bFlipped, size_t uValid)
 {
@@ -139,7 +140,9 @@ inline __attribute__((always_inline)) bool SkinFrameBody(const float* pIn, float
         }
         normal = UnitOrSame(Toward(s, normal, w));
         SLanes<V> binormal = Normalized(Cross(normal, tangentIn));
-        const SLanes<V> tangent = Normalized(tangentIn);
+        SLanes<V> tangent = {};
+        if constexpr (kTangents)
+            tangent = Normalized(tangentIn);
         if (bFlipped)
         {
             binormal = {-binormal.x, -binormal.y, -binormal.z};
@@ -147,7 +150,8 @@ inline __attribute__((always_inline)) bool SkinFrameBody(const float* pIn, float
         }
         StoreLanes(pOut, uStride, i, normal);
         StoreLanes(pOut + 3 * uStride, uStride, i, binormal);
-        StoreLanes(pOut + 6 * uStride, uStride, i, tangent);
+        if constexpr (kTangents)
+            StoreLanes(pOut + 6 * uStride, uStride, i, tangent);
     }
     for (size_t l = 0; l < kLanes; ++l)
         if (needed[l] != 0)
@@ -253,9 +257,12 @@ __attribute__((target("avx2"))) void SkinFrameRowsWide(const float* pIn, float* 
 }
 
 __attribute__((target("avx2"))) bool SkinFrameRowsWithoutFallbackWide(const float* pIn, float* pOut, size_t uStride,
-                                                                      size_t uCount, size_t uValid, bool bFlipped)
+                                                                      size_t uCount, size_t uValid, bool bFlipped,
+                                                                      bool bTangents)
 {
-    return SkinFrameBody<V8, false>(pIn, pOut, uStride, uCount, bFlipped, uValid);
+    if (bTangents)
+        return SkinFrameBody<V8, false>(pIn, pOut, uStride, uCount, bFlipped, uValid);
+    return SkinFrameBody<V8, false, false>(pIn, pOut, uStride, uCount, bFlipped, uValid);
 }
 
 __attribute__((target("avx2"))) void BlendFrameRowsWide(const float* pIn, float* pOut, size_t uStride, size_t uCount)
@@ -395,6 +402,33 @@ __attribute__((target("avx2"))) void RingTargetRowsWide(float* pRows, size_t uSt
 }
 #endif
 
+#if SKIN_FRAMES_WIDE_PATH
+// Words 0-3 of eight vertices, the halves of each register four vertices apart, transposed;
+// answers the first vertex not gathered.
+__attribute__((target("avx2"))) size_t GatherPositionRowsWide(const CSkinVertex* pVertices, size_t uCount, float* pRows,
+                                                              size_t uStride)
+{
+    float* pX = pRows;
+    float* pY = pRows + uStride;
+    float* pZ = pRows + 2 * uStride;
+    size_t v = 0;
+    for (; v + 8 <= uCount; v += 8)
+    {
+        __m256 av[4];
+        for (size_t i = 0; i < 4; ++i)
+            av[i] = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(pVertices[v + i].Words())),
+                                         _mm_loadu_ps(pVertices[v + i + 4].Words()), 1);
+        const __m256 a = av[0], b = av[1], c = av[2], d = av[3];
+        const __m256 t0 = _mm256_unpacklo_ps(a, b), t1 = _mm256_unpacklo_ps(c, d);
+        const __m256 t2 = _mm256_unpackhi_ps(a, b), t3 = _mm256_unpackhi_ps(c, d);
+        _mm256_storeu_ps(pX + v, _mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(1, 0, 1, 0)));
+        _mm256_storeu_ps(pY + v, _mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(3, 2, 3, 2)));
+        _mm256_storeu_ps(pZ + v, _mm256_shuffle_ps(t2, t3, _MM_SHUFFLE(1, 0, 1, 0)));
+    }
+    return v;
+}
+#endif
+
 }  // namespace
 
 bool HasKernelPath(EKernelPath path)
@@ -430,15 +464,17 @@ void SkinFrameRows(const float* pIn, float* pOut, size_t uStride, size_t uCount,
 }
 
 bool SkinFrameRowsWithoutFallback(const float* pIn, float* pOut, size_t uStride, size_t uCount, size_t uValid,
-                                  bool bFlipped, EKernelPath path)
+                                  bool bFlipped, bool bTangents, EKernelPath path)
 {
 #if SKIN_FRAMES_WIDE_PATH
     if (path == EKernelPath::Wide && HasKernelPath(path))
-        return SkinFrameRowsWithoutFallbackWide(pIn, pOut, uStride, uCount, uValid, bFlipped);
+        return SkinFrameRowsWithoutFallbackWide(pIn, pOut, uStride, uCount, uValid, bFlipped, bTangents);
 #else
     (void)path;
 #endif
-    return SkinFrameBody<V4, false>(pIn, pOut, uStride, uCount, bFlipped, uValid);
+    if (bTangents)
+        return SkinFrameBody<V4, false>(pIn, pOut, uStride, uCount, bFlipped, uValid);
+    return SkinFrameBody<V4, false, false>(pIn, pOut, uStride, uCount, bFlipped, uValid);
 }
 
 void BlendFrameRows(const float* pIn, float* pOut, size_t uStride, size_t uCount, EKernelPath path)
@@ -500,6 +536,18 @@ void RingTargetRows(float* pRows, size_t uStride, size_t uFirst, int nRings, int
         CopyRows<6>(pRing, uStride, pTable, static_cast<size_t>(n), n);
         FillRows(pRing + 6 * uStride, uStride, 1, n, pFractions + r);
     }
+}
+
+void GatherPositionRows(const CSkinVertex* pVertices, size_t uCount, float* pRows, size_t uStride, EKernelPath path)
+{
+    size_t v = 0;
+#if SKIN_FRAMES_WIDE_PATH
+    if (path == EKernelPath::Wide && HasKernelPath(path))
+        v = GatherPositionRowsWide(pVertices, uCount, pRows, uStride);
+#else
+    (void)path;
+#endif
+    GatherPositions(pVertices + v, uCount - v, pRows + v, uStride);
 }
 
 }  // namespace SkinFrames

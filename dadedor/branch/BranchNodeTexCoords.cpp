@@ -502,6 +502,8 @@ private:
     // A plain skin's last ring vertex takes the first one's position afterwards, so it is not
     // displaced; a subdivision skin keeps every vertex's displacement.
     int m_nSeamSkip;
+    // Whether an extension's rings may follow its parent's last ring (of their count).
+    bool m_bParentRings;
     // The ring tables, kept while consecutive rings have the same count.
     const float* m_pRingCos = nullptr;
     const float* m_pRingSin = nullptr;
@@ -553,6 +555,7 @@ CRingDisplacer::CRingDisplacer(const CBranchNode& node, SBranchLodRecord& record
     m_scratch.vMainHeights.resize(static_cast<size_t>(m_nOctaves));
     m_scratch.vFineHeights.resize(m_scratch.vMainHeights.size());
     m_nSeamSkip = m_bSubd ? 0 : 1;
+    m_bParentRings = m_bExtension && m_pParentLast != nullptr && m_arm.m_pSkin != nullptr && m_pParentLast->m_nRingStart >= 0;
 }
 
 void CRingDisplacer::RingTables(int n)
@@ -630,8 +633,7 @@ void CRingDisplacer::Run()
         if (n != m_nTableCount)
             RingTables(n);
         RingNoise(t, bMainHere, fFineHere != 0.0f);
-        const bool bParentRing = m_bExtension && m_pParentLast != nullptr && m_arm.m_pSkin != nullptr &&
-                                 m_pParentLast->m_nRingCount == n && m_pParentLast->m_nRingStart >= 0;
+        const bool bParentRing = m_bParentRings && m_pParentLast->m_nRingCount == n;
         if (!bMainHere || fFineHere != 0.0f || bParentRing || m_bSubd)
         {
             DisplaceGeneral(sv, t, fAmountHere, fFineHere, bMainHere, fWeldScale, bParentRing);
@@ -771,8 +773,9 @@ public:
 
     // The rings with a start and two vertices or more, and the rows for their samples.
     void CollectRings();
-    // The frame kernel's input rows, ring after ring, then the kernel.
-    void MakeFrames(float s, const CBranchNode::SCurveSampler& seamCurve, bool bFlipped);
+    // The frame kernel's input rows, ring after ring, then the kernel (the tangents only where
+    // they are kept: not for a weld's blend that replaces every vertex's frame at once).
+    void MakeFrames(float s, const CBranchNode::SCurveSampler& seamCurve, bool bFlipped, const SBranchWeld* pWeld);
     // The frames to their vertices (a skin without a weld).
     void StoreFrames() const;
     // A welded skin: its frames blended towards the weld ring's; bKeepUnlit keeps ring 0's
@@ -793,6 +796,10 @@ private:
     }
     // Rows 6-8 of every ring's samples, the ring's fallback normal.
     void FallbackRows();
+    // Whether a weld whose ring 0 has nWeldCount vertices blends every vertex in place, the
+    // skin's rings of one count at once (BlendInputsWhole): the skin is one block of rings of
+    // one count, ring 0 blended in full.
+    bool BlendsWhole(int nWeldCount) const { return m_nWhole > 0 && m_uRings >= 2 && nWeldCount >= m_nWhole; }
     // Input rows 0-5 of the samples of a ring whose count differs from a neighbour's, or
     // whose radius is 0 (a tip: the tangents turn with the spine frame).
     void RingSampleInputs(const SFrameScratch::SRing& ring, size_t& p);
@@ -826,8 +833,10 @@ private:
     // Ring 0's frames before the blend.
     void KeepRing0Frames(int n0);
     // The targets of rings of n vertices: ring 0's frames spread over the count, six rows of the
-    // count at m_vTargets.
+    // count at m_vTargets (ring 0's n0 frames as KeepRing0Frames kept them, or as given).
     void TargetTable(int n, int n0);
+    template <typename FNormal, typename FBinormal>
+    void TargetTable(int n, int n0, const FNormal& ring0Normal, const FBinormal& ring0Binormal);
     // The blend kernel, and every vertex's last frame or blended frame to it.
     void StoreBlendedFrames(int n0, int nWeldCount);
 
@@ -896,7 +905,7 @@ void CFramePass::CollectRings()
     m_pVertex = SFrameScratch::Vertices(m_scratch.m_vVertices, m_uSamples);
 }
 
-void CFramePass::MakeFrames(float s, const CBranchNode::SCurveSampler& seamCurve, bool bFlipped)
+void CFramePass::MakeFrames(float s, const CBranchNode::SCurveSampler& seamCurve, bool bFlipped, const SBranchWeld* pWeld)
 {
     const size_t uStride = m_uStride;
     float* const pIn = m_pIn;
@@ -906,11 +915,11 @@ void CFramePass::MakeFrames(float s, const CBranchNode::SCurveSampler& seamCurve
     if (m_scratch.m_vPositions.size() < 3 * uPosStride)
         m_scratch.m_vPositions.resize(3 * uPosStride);
     float* const pPos = m_scratch.m_vPositions.data() + 4;
-    SkinFrames::GatherPositions(m_skin.m_pVertices, m_skin.m_uiNumVertices, pPos, uPosStride);
+    SkinFrames::GatherPositionRows(m_skin.m_pVertices, m_skin.m_uiNumVertices, pPos, uPosStride);
     const int nVertexCount = static_cast<int>(std::min<uint32_t>(m_skin.m_uiNumVertices, INT32_MAX));
     // Most skins: every spine vertex a ring of one count, one after another from vertex 0. Their
-    // tangents and up vectors are made for the whole skin at once (a tip ring's, of radius 0,
-    // are made again below).
+    // tangents and up vectors are made for the whole skin at once (a tip ring's tangents, of
+    // radius 0, again below).
     const int nWhole = m_nWhole;
     if (nWhole > 0)
         SkinFrames::SkinTangentRows(pPos, uPosStride, static_cast<int>(m_uRings), nWhole, pIn, uStride);
@@ -926,8 +935,22 @@ void CFramePass::MakeFrames(float s, const CBranchNode::SCurveSampler& seamCurve
         const LumVector3 spineDirection = (nextRing.m_vecPosition - prevRing.m_vecPosition).Normalized();
         // Rows 9-12; the fallback rows only where a normal needs them (FallbackRows).
         const float afRing[4] = {spineDirection.x, spineDirection.y, spineDirection.z, w};
-        if (nWhole > 0 && sv.m_fRadius != 0.0f)
+        if (nWhole > 0)
         {
+            // A tip ring (radius 0) of the block: its tangents turn with the spine frame, its up
+            // vectors are the block's.
+            if (sv.m_fRadius == 0.0f)
+            {
+                const float* pTurn = m_scratch.Turns(n);
+                for (int k = 0; k < n; ++k)
+                {
+                    const LumVector3 tangent = SkinFrames::TurnedRow1(sv.m_matFrame.m_af, pTurn[2 * k], pTurn[2 * k + 1]);
+                    const size_t q = p + static_cast<size_t>(k);
+                    pIn[q] = tangent.x;
+                    pIn[uStride + q] = tangent.y;
+                    pIn[2 * uStride + q] = tangent.z;
+                }
+            }
             SkinFrames::FillRows<4>(pIn + 9 * uStride + p, uStride, n, afRing);
             p += static_cast<size_t>(n);
             continue;
@@ -957,7 +980,8 @@ void CFramePass::MakeFrames(float s, const CBranchNode::SCurveSampler& seamCurve
     if (m_uSamples != m_skin.m_uiNumVertices)
         EndIdentity(m_uSamples);
     ClearPadding(pIn, SkinFrames::kSkinFrameInputRows, uStride, m_uSamples);
-    if (SkinFrames::SkinFrameRowsWithoutFallback(pIn, m_pOut, uStride, uStride, m_uSamples, bFlipped))
+    const bool bTangents = pWeld == nullptr || !BlendsWhole(static_cast<int>(pWeld->m_vRing0.size()));
+    if (SkinFrames::SkinFrameRowsWithoutFallback(pIn, m_pOut, uStride, uStride, m_uSamples, bFlipped, bTangents))
         return;
     FallbackRows();
     SkinFrames::SkinFrameRows(pIn, m_pOut, uStride, uStride, bFlipped);
@@ -1072,6 +1096,12 @@ void CFramePass::TargetTable(int n, int n0)
 {
     const std::vector<LumVector3>& vRing0Normal = m_scratch.m_vRing0Normal;
     const std::vector<LumVector3>& vRing0Binormal = m_scratch.m_vRing0Binormal;
+    TargetTable(n, n0, [&](int a) { return vRing0Normal[a]; }, [&](int a) { return vRing0Binormal[a]; });
+}
+
+template <typename FNormal, typename FBinormal>
+void CFramePass::TargetTable(int n, int n0, const FNormal& ring0Normal, const FBinormal& ring0Binormal)
+{
     // Eight lanes of room after the last row (RingTargetRows reads groups of eight).
     std::vector<float>& vTargets = m_scratch.m_vTargets;
     vTargets.resize(6 * static_cast<size_t>(n) + 8);
@@ -1082,8 +1112,9 @@ void CFramePass::TargetTable(int n, int n0)
         const int a = std::min(LumSaturateInt(fPos), n0 - 1);
         const int b = std::min(a + 1, n0 - 1);
         const float g = fPos - static_cast<float>(a);
-        const LumVector3 targetNormal = vRing0Normal[a] + (vRing0Normal[b] - vRing0Normal[a]) * g;
-        const LumVector3 targetBinormal = vRing0Binormal[a] + (vRing0Binormal[b] - vRing0Binormal[a]) * g;
+        const LumVector3 normalA = ring0Normal(a), binormalA = ring0Binormal(a);
+        const LumVector3 targetNormal = normalA + (ring0Normal(b) - normalA) * g;
+        const LumVector3 targetBinormal = binormalA + (ring0Binormal(b) - binormalA) * g;
         const float afTarget[6] = {targetNormal.x,   targetNormal.y,   targetNormal.z,
                                    targetBinormal.x, targetBinormal.y, targetBinormal.z};
         for (int c = 0; c < 6; ++c)
@@ -1093,8 +1124,9 @@ void CFramePass::TargetTable(int n, int n0)
 
 void CFramePass::BlendInputsWhole(SBranchWeld& weld, const CBranchNode::SCurveSampler& blendCurve, bool bKeepUnlit, int n)
 {
-    KeepRing0Frames(n);
-    TargetTable(n, n);
+    // Ring 0's frames read from the rows (ring 0 is lanes 0 to n - 1).
+    TargetTable(n, n, [this](int a) { return FrameNormal(static_cast<uint32_t>(a)); },
+                [this](int a) { return FrameBinormal(static_cast<uint32_t>(a)); });
     std::vector<float>& vFractions = m_scratch.m_vFractions;
     vFractions.resize(m_uRings);
     for (size_t r = 0; r < m_uRings; ++r)
@@ -1134,7 +1166,7 @@ void CFramePass::BlendInputs(SBranchWeld& weld, const CBranchNode::SCurveSampler
     const size_t uBlendStride = m_uBlendStride;
     float* const pBlendIn = m_pBlendIn;
     const int nWeldCount = static_cast<int>(weld.m_vRing0.size());
-    if (m_bBlendInPlace && m_nWhole > 0 && m_uRings >= 2 && n0 == m_nWhole && nWeldCount >= m_nWhole)
+    if (BlendsWhole(nWeldCount))
         return BlendInputsWhole(weld, blendCurve, bKeepUnlit, m_nWhole);
     // Ring 0's frames before the blend, which the other rings blend towards.
     KeepRing0Frames(n0);
@@ -1239,9 +1271,9 @@ void CBranchNode::ComputeSkinFrames(SBranchLodRecord& record)
         return;
     CFramePass pass(record.m_vSpine, record.m_cSkin);
     pass.CollectRings();
-    pass.MakeFrames(GetFloatValue(LIGHT_SEAM_REDUCTION), CurveSampler(LIGHT_SEAM_REDUCTION), m_bFlipped);
     // A welded branch blends its lighting from the weld ring up.
     SBranchWeld* pWeld = IsWelded() ? ActiveWeld() : nullptr;
+    pass.MakeFrames(GetFloatValue(LIGHT_SEAM_REDUCTION), CurveSampler(LIGHT_SEAM_REDUCTION), m_bFlipped, pWeld);
     if (pWeld == nullptr)
         return pass.StoreFrames();
     // What a refresh from the parent's surface blends again (RefreshFromParentSurface). A

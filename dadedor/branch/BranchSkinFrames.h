@@ -101,9 +101,10 @@ void SkinFrameRows(const float* pIn, float* pOut, size_t uStride, size_t uCount,
                    EKernelPath path = BestKernelPath());
 // SkinFrameRows without reading the fallback rows 6-8: answers true when no lane below uValid
 // needs its fallback normal, and then every lane below uValid has SkinFrameRows' bits; false
-// otherwise (SkinFrameRows with the fallback rows gives the frames then).
+// otherwise (SkinFrameRows with the fallback rows gives the frames then). Without bTangents
+// the tangent rows (output rows 6-8) are left as they are.
 bool SkinFrameRowsWithoutFallback(const float* pIn, float* pOut, size_t uStride, size_t uCount, size_t uValid,
-                                  bool bFlipped, EKernelPath path = BestKernelPath());
+                                  bool bFlipped, bool bTangents, EKernelPath path = BestKernelPath());
 
 // BlendFrame: input rows 0-2 the normal, 3-5 the binormal, 6-8 the target normal, 9-11 the
 // target binormal, 12 the fraction e; output rows as SkinFrameRows.
@@ -242,6 +243,10 @@ inline void GatherPositions(const CSkinVertex* pVertices, size_t uCount, float* 
         pZ[v] = pVertices[v].m_vPosition.z;
     }
 }
+
+// GatherPositions, eight vertices at a time on the Wide path (the same words).
+void GatherPositionRows(const CSkinVertex* pVertices, size_t uCount, float* pRows, size_t uStride,
+                        EKernelPath path = BestKernelPath());
 
 // Input rows 0-5 of SkinFrameRows for a ring of n vertices (n >= 2) whose samples are its
 // vertices, in order, beside rings of the same count: lane i (at pIn + i, rows at uStride) gets

@@ -173,14 +173,19 @@ TEST(BranchSkinFramesTest, RingFrameRowsGiveTheOneVertexBitsOnEveryPath)
             std::vector<float> vPoisoned = vRows, vOutWithout(kFrameOutputRows * uStride, -7.0f);
             for (size_t k = 6 * uStride; k < 9 * uStride; ++k)
                 vPoisoned[k] = std::numeric_limits<float>::quiet_NaN();
+            // Without the tangents (odd rounds) their rows keep their bits.
+            const bool bTangents = (nRound & 1) == 0;
             const bool bAnswer = SkinFrameRowsWithoutFallback(vPoisoned.data(), vOutWithout.data(), uStride, uCount, uValid,
-                                                              bFlipped, path);
+                                                              bFlipped, bTangents, path);
             ASSERT_EQ(bAnswer, !bNeeded) << "round " << nRound;
             nClean += bAnswer;
             for (size_t i = 0; i < uValid && bAnswer; ++i)
                 for (int c = 0; c < 9; ++c)
-                    ASSERT_EQ(std::memcmp(&vOutWithout[c * uStride + i], &vOut[c * uStride + i], sizeof(float)), 0)
+                {
+                    const float fExpected = bTangents || c < 6 ? vOut[c * uStride + i] : -7.0f;
+                    ASSERT_EQ(std::memcmp(&vOutWithout[c * uStride + i], &fExpected, sizeof(float)), 0)
                         << "round " << nRound << " lane " << i << " row " << c;
+                }
         }
         EXPECT_GT(nFallbacks, 1500);
         EXPECT_GT(nClean, 300);
@@ -410,9 +415,40 @@ TEST(BranchSkinFramesTest, RingTargetRowsRepeatTheTableRingByRing)
                             ASSERT_EQ(std::memcmp(&fActual, &fExpected, sizeof(float)), 0) << "row " << c << " lane " << q;
                         }
                         else if (q < uFirst || q >= uEnd + uRunOver)
+                        {
                             ASSERT_EQ(fActual, vBefore[c * uStride + q]) << "row " << c << " lane " << q;
+                        }
                     }
             }
+}
+
+// The positions' rows on every path for 0 to 27 vertices: each row word the vertex's, bit for
+// bit, and the lanes on either side kept.
+TEST(BranchSkinFramesTest, PositionRowsHoldEachVertexsWords)
+{
+    CFrameInputs inputs(67);
+    for (EKernelPath path : Paths())
+        for (size_t uVertices = 0; uVertices <= 27; ++uVertices)
+        {
+            SCOPED_TRACE(std::to_string(uVertices) + " vertices, path " + std::to_string(static_cast<int>(path)));
+            std::vector<CSkinVertex> vSkin(uVertices);
+            for (CSkinVertex& v : vSkin)
+            {
+                v.m_vPosition = inputs.Vector(0);
+                v.m_fOcclusion = inputs.Coordinate();
+            }
+            const size_t uStride = uVertices + 8;
+            std::vector<float> vPos(3 * uStride, -7.0f);
+            GatherPositionRows(vSkin.data(), uVertices, vPos.data() + 4, uStride, path);
+            for (size_t c = 0; c < 3; ++c)
+            {
+                for (size_t v = 0; v < uVertices; ++v)
+                    ASSERT_EQ(std::memcmp(&vPos[4 + c * uStride + v], &vSkin[v].m_vPosition[static_cast<int>(c)], sizeof(float)), 0)
+                        << "vertex " << v << " word " << c;
+                for (size_t k : {c * uStride + 3, c * uStride + 4 + uVertices})
+                    ASSERT_EQ(vPos[k], -7.0f) << "lane " << k;
+            }
+        }
 }
 
 // The rows of a whole skin of rings of one count against each ring's rows read vertex by

@@ -715,7 +715,9 @@ TEST_F(BranchSkinTest, RingVertexWithoutANormalTakesTheRingsFallback)
                 ring[bSeam ? 1 : i + 1].m_vPosition - ring[bSeam ? n - 2 : i - 1].m_vPosition,
                 next[i].m_vPosition - prev[i].m_vPosition};
             if (i == 1)
+            {
                 ASSERT_EQ(in.tangent, LumVector3{});
+            }
             const SkinFrames::SFrameOutput expected = SkinFrames::SkinFrame(in, fallback, spineDirection, w, p->m_bFlipped);
             for (int k = 0; k < 3; ++k)
             {
