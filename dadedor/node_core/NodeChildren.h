@@ -7,13 +7,13 @@
 // Threads: the placement and surface queries run for many children of one parent at once on
 // compute threads; implementations only read the parent (and its internally locked caches).
 #include <array>
-#include <tuple>
 #include <cstdint>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "dadedor/node_core/ChildInputs.h"
+#include "dadedor/node_core/NodeForwarding.h"
 #include "lumcommon_source/LumMatrix3.h"
 #include "lumcommon_source/LumVector.h"
 
@@ -172,49 +172,8 @@ const CNodeChildren* ChildrenOf(const CNode* pNode);
 // The capability of the node's kind, or the answers of a node that takes no children.
 const CNodeChildren& AttachOf(const CNode& node);
 
-namespace node_children_detail {
-// Whether a TNode& takes a call of the member with arguments of the types of Args (a tuple).
-#define SYLVA_NODE_CHILDREN_MEMBER(Name)                                                                         \
-    template <class TNode, class Args, class = void>                                                             \
-    struct Has##Name : std::false_type                                                                           \
-    {                                                                                                            \
-    };                                                                                                           \
-    template <class TNode, class... A>                                                                           \
-    struct Has##Name<TNode, std::tuple<A...>, std::void_t<decltype(std::declval<TNode&>().Name(std::declval<A>()...))>> \
-        : std::true_type                                                                                         \
-    {                                                                                                            \
-    };
-SYLVA_NODE_CHILDREN_MEMBER(FindAttachPoint)
-SYLVA_NODE_CHILDREN_MEMBER(GetSpineFrameAt)
-SYLVA_NODE_CHILDREN_MEMBER(GetRadiusAt)
-SYLVA_NODE_CHILDREN_MEMBER(GetAttachLength)
-SYLVA_NODE_CHILDREN_MEMBER(GetSpineLength)
-SYLVA_NODE_CHILDREN_MEMBER(GetBaseRadius)
-SYLVA_NODE_CHILDREN_MEMBER(GetSpineCount)
-SYLVA_NODE_CHILDREN_MEMBER(GetEndCount)
-SYLVA_NODE_CHILDREN_MEMBER(GetEndInfo)
-SYLVA_NODE_CHILDREN_MEMBER(GetBifurcationPoints)
-SYLVA_NODE_CHILDREN_MEMBER(GetBoxAttachOffset)
-SYLVA_NODE_CHILDREN_MEMBER(UsesMeshAnchors)
-SYLVA_NODE_CHILDREN_MEMBER(PlaceOnMeshAnchors)
-SYLVA_NODE_CHILDREN_MEMBER(GetReferenceLength)
-SYLVA_NODE_CHILDREN_MEMBER(GetDefaultCountAndScale)
-SYLVA_NODE_CHILDREN_MEMBER(GetSurfaceNode)
-SYLVA_NODE_CHILDREN_MEMBER(CastRayOnSkin)
-SYLVA_NODE_CHILDREN_MEMBER(IntersectSkin)
-SYLVA_NODE_CHILDREN_MEMBER(IntersectRay)
-SYLVA_NODE_CHILDREN_MEMBER(FindClosestTriangle)
-SYLVA_NODE_CHILDREN_MEMBER(GetSpineRecord)
-SYLVA_NODE_CHILDREN_MEMBER(DescribeForChildren)
-SYLVA_NODE_CHILDREN_MEMBER(KeepsThroughParentChange)
-SYLVA_NODE_CHILDREN_MEMBER(RefreshFromParentSurface)
-SYLVA_NODE_CHILDREN_MEMBER(ReadsBesideParent)
-#undef SYLVA_NODE_CHILDREN_MEMBER
-} // namespace node_children_detail
-
 // The children capability of a kind whose node class TNode answers with public members of the
-// interface's names that take its arguments (without the node); a question TNode has no such
-// member for takes the default. A
+// interface's names (NodeForwarding.h); a question TNode has no member for takes the default. A
 // kind's forwarder: `const TNodeChildren<CMyNode> kChildren{};`, `.m_pChildren = &kChildren`.
 template <class TNode>
 class TNodeChildren : public CNodeChildren
@@ -223,11 +182,10 @@ class TNodeChildren : public CNodeChildren
     static const TNode& N(const CNode& node) { return static_cast<const TNode&>(node); }
 
 public:
-#define SYLVA_FORWARD(Name, Node, ...)                                                                             \
-    if constexpr (node_children_detail::Has##Name<TNode, decltype(std::forward_as_tuple(__VA_ARGS__))>::value)    \
-        return N(Node).Name(__VA_ARGS__);                                                                          \
-    else                                                                                                           \
-        return CNodeChildren::Name(Node, ##__VA_ARGS__);
+// The answer's type is the default's.
+#define SYLVA_FORWARD(Name, Node, ...)                                                                   \
+    SYLVA_FORWARD_TO_KIND(decltype(CNodeChildren::Name(Node, ##__VA_ARGS__)), CNodeChildren, Name, Name, \
+                          Node, ##__VA_ARGS__)
     bool FindAttachPoint(CNode& node, float fPosition, float fAngle, int nAnchorIndex, LumVector3& vecPosition,
                          LumMatrix3& matFrame, LumMatrix3& matAttachFrame, float& fParameter, float& fRadius,
                          const SChildPlacement* pPlacement, uint32_t uiSeedId, CGenerator* pGenerator,
