@@ -387,18 +387,21 @@ void CBranchNode::PrepareRayRange(uint32_t uiFirst, uint32_t uiEnd, SPreparedRay
 {
     range.m_uiFirst = uiFirst;
     range.m_uiEnd = uiEnd;
-    range.m_vGroups.clear();
-    range.m_vLanes.clear();
 #if defined(__SSE2__)
     const CNodeSkin& skin = m_sLod0.m_cSkin;
     if (skin.m_uiNumIndices < 3 || skin.m_pVertices == nullptr || !(uiFirst < uiEnd))
+    {
+        range.m_vLanes.clear();
         return;
+    }
     uiEnd = std::min(uiEnd, skin.m_uiNumIndices);
     // Room for every triangle of the range at once (groups of four lanes, 36 floats a group),
-    // written in place and cut to the groups made at the end.
+    // written in place; the lanes are cut to those made at the end. The groups are read only as
+    // far as the lanes go: their list only grows, and what it held stays.
     const size_t nGroups = (static_cast<size_t>(uiEnd > uiFirst ? uiEnd - uiFirst : 0) / 3 + 3) / 4;
     range.m_vLanes.resize(4 * nGroups);
-    range.m_vGroups.resize(36 * nGroups);
+    if (range.m_vGroups.size() < 36 * nGroups)
+        range.m_vGroups.resize(36 * nGroups);
     uint32_t* pLanes = range.m_vLanes.data();
     float* pGroup = range.m_vGroups.data();
     const LumVector3 offset = skin.m_bAnchorAdded ? skin.m_vAnchor : LumVector3{};
@@ -436,7 +439,9 @@ void CBranchNode::PrepareRayRange(uint32_t uiFirst, uint32_t uiEnd, SPreparedRay
     if (nLanes > 0)
         flush();
     range.m_vLanes.resize(static_cast<size_t>(pLanes - range.m_vLanes.data()));
-    range.m_vGroups.resize(static_cast<size_t>(pGroup - range.m_vGroups.data()));
+#else
+    range.m_vGroups.clear();
+    range.m_vLanes.clear();
 #endif
 }
 
