@@ -643,9 +643,10 @@ void CBranchNode::WeldByParentFrame(SOrientedStart* pKeep)
     CHeldWeldLists held;
     CParentFrameWeld stages(*this, *pParent, R, held.Get());
     stages.PrepareRange();
+    // Only the centre's position is read.
     CSkinVertex hitVertex;
     SSkinHitRecord hit;
-    if (!stages.Cast(ray, hitVertex, hit, nullptr, false))
+    if (!stages.Cast(ray, hitVertex, hit, nullptr, true))
     {
         QueueMessage(HintByPosition(shape.t0));
         fail();
