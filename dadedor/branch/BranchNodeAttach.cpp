@@ -293,19 +293,23 @@ EPath BestPath()
     return s_path;
 }
 
-SNearestHit Nearest(const float* pGroups, const uint32_t* pLanes, size_t uLanes, const LumVector3& origin,
-                    const LumVector3& direction, EPath path)
+namespace {
+
+// Each path in a function of its own, so that the choice between them saves no registers.
+#if SYLVA_RAY_GROUPS_EIGHT_LANES
+__attribute__((noinline)) SNearestHit NearestByEights(const float* pGroups, const uint32_t* pLanes, size_t uLanes,
+                                                      const LumVector3& origin, const LumVector3& direction)
 {
     SNearestHit best;
-#if SYLVA_RAY_GROUPS_EIGHT_LANES
-    if (path == EPath::EightLanes && HasPath(path))
-    {
-        NearestEightLanes(pGroups, pLanes, uLanes, origin, direction, best);
-        return best;
-    }
-#else
-    (void)path;
+    NearestEightLanes(pGroups, pLanes, uLanes, origin, direction, best);
+    return best;
+}
 #endif
+
+__attribute__((noinline)) SNearestHit NearestByFours(const float* pGroups, const uint32_t* pLanes, size_t uLanes,
+                                                     const LumVector3& origin, const LumVector3& direction)
+{
+    SNearestHit best;
 #if defined(__SSE2__)
     for (size_t g = 0; g + 4 <= uLanes; g += 4)
         TestGroup4(pGroups + 9 * g, pLanes + g, origin, direction, best);
@@ -314,6 +318,20 @@ SNearestHit Nearest(const float* pGroups, const uint32_t* pLanes, size_t uLanes,
     (void)pGroups, (void)pLanes, (void)uLanes, (void)origin, (void)direction;
 #endif
     return best;
+}
+
+}  // namespace
+
+SNearestHit Nearest(const float* pGroups, const uint32_t* pLanes, size_t uLanes, const LumVector3& origin,
+                    const LumVector3& direction, EPath path)
+{
+#if SYLVA_RAY_GROUPS_EIGHT_LANES
+    if (path == EPath::EightLanes && HasPath(path))
+        return NearestByEights(pGroups, pLanes, uLanes, origin, direction);
+#else
+    (void)path;
+#endif
+    return NearestByFours(pGroups, pLanes, uLanes, origin, direction);
 }
 
 }  // namespace BranchRayGroups
