@@ -389,7 +389,8 @@ private:
     // or 2 only the position (the spread's guides, the blend's distances) and the texture
     // coordinates (the blend's) are read: on a plain branch parent only they are blended, the
     // rest stays the default point's. Its hit record is never read: one for all of them.
-    bool CastPoint(size_t k, CSkinVertex& out, SSkinHitRecord* pHit, size_t uiPlace)
+    // Inlined into the ring loops, which give it a constant pHit.
+    __attribute__((always_inline)) bool CastPoint(size_t k, CSkinVertex& out, SSkinHitRecord* pHit, size_t uiPlace)
     {
         const float fPosition = m_lists.vPoints[2 * k], fAngle = m_lists.vPoints[2 * k + 1];
         if (fPosition < 0.0f)
