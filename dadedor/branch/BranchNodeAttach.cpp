@@ -197,12 +197,20 @@ inline void TakeLanes(int nHits, const float* afT, const float* afU, const float
     }
 }
 
+// Group g's first row (lane g is a multiple of 4): pairs of groups side by side, 72 floats a
+// pair, each row eight floats (four of each group).
+inline const float* GroupAt(const float* pGroups, size_t g)
+{
+    return pGroups + 9 * (g & ~size_t{7}) + (g & 4);
+}
+
+// The group's rows lie eight floats apart.
 inline void TestGroup4(const float* pGroup, const uint32_t* pLanes, const LumVector3& origin,
                        const LumVector3& direction, SNearestHit& best)
 {
-    const SRayTriangleEdges4 e{_mm_loadu_ps(pGroup),      _mm_loadu_ps(pGroup + 4),  _mm_loadu_ps(pGroup + 8),
-                               _mm_loadu_ps(pGroup + 12), _mm_loadu_ps(pGroup + 16), _mm_loadu_ps(pGroup + 20),
-                               _mm_loadu_ps(pGroup + 24), _mm_loadu_ps(pGroup + 28), _mm_loadu_ps(pGroup + 32)};
+    const SRayTriangleEdges4 e{_mm_loadu_ps(pGroup),      _mm_loadu_ps(pGroup + 8),  _mm_loadu_ps(pGroup + 16),
+                               _mm_loadu_ps(pGroup + 24), _mm_loadu_ps(pGroup + 32), _mm_loadu_ps(pGroup + 40),
+                               _mm_loadu_ps(pGroup + 48), _mm_loadu_ps(pGroup + 56), _mm_loadu_ps(pGroup + 64)};
     __m128 t4 = _mm_setzero_ps(), uv4[2];
     const int nHits = IntersectRayTriangleEdges4(origin, direction, e, t4, uv4);
     if (nHits == 0)
@@ -229,10 +237,10 @@ __attribute__((target("avx"))) void NearestEightLanes(const float* pGroups, cons
     for (; g + 8 <= uLanes; g += 8)
     {
         const float* p = pGroups + 9 * g;
-        // Row r: lanes 0 to 3 from the first group (p + 4 r), 4 to 7 from the second.
-        const __m256 e1x = _mm256_loadu2_m128(p + 48, p + 12), e1y = _mm256_loadu2_m128(p + 52, p + 16);
-        const __m256 e1z = _mm256_loadu2_m128(p + 56, p + 20), e2x = _mm256_loadu2_m128(p + 60, p + 24);
-        const __m256 e2y = _mm256_loadu2_m128(p + 64, p + 28), e2z = _mm256_loadu2_m128(p + 68, p + 32);
+        // Row r of the pair: eight floats at p + 8 r.
+        const __m256 e1x = _mm256_loadu_ps(p + 24), e1y = _mm256_loadu_ps(p + 32);
+        const __m256 e1z = _mm256_loadu_ps(p + 40), e2x = _mm256_loadu_ps(p + 48);
+        const __m256 e2y = _mm256_loadu_ps(p + 56), e2z = _mm256_loadu_ps(p + 64);
         const __m256 px = _mm256_sub_ps(_mm256_mul_ps(dy, e2z), _mm256_mul_ps(dz, e2y));
         const __m256 py = _mm256_sub_ps(_mm256_mul_ps(dz, e2x), _mm256_mul_ps(dx, e2z));
         const __m256 pz = _mm256_sub_ps(_mm256_mul_ps(dx, e2y), _mm256_mul_ps(dy, e2x));
@@ -242,9 +250,9 @@ __attribute__((target("avx"))) void NearestEightLanes(const float* pGroups, cons
         if (_mm256_movemask_ps(hit) == 0)
             continue;
         det = _mm256_add_ps(det, eps);
-        const __m256 sx = _mm256_sub_ps(ox, _mm256_loadu2_m128(p + 36, p));
-        const __m256 sy = _mm256_sub_ps(oy, _mm256_loadu2_m128(p + 40, p + 4));
-        const __m256 sz = _mm256_sub_ps(oz, _mm256_loadu2_m128(p + 44, p + 8));
+        const __m256 sx = _mm256_sub_ps(ox, _mm256_loadu_ps(p));
+        const __m256 sy = _mm256_sub_ps(oy, _mm256_loadu_ps(p + 8));
+        const __m256 sz = _mm256_sub_ps(oz, _mm256_loadu_ps(p + 16));
         const __m256 u =
             _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(sx, px), _mm256_mul_ps(sy, py)), _mm256_mul_ps(sz, pz));
         hit = _mm256_andnot_ps(_mm256_or_ps(_mm256_cmp_ps(u, zero, _CMP_LT_OQ), _mm256_cmp_ps(u, det, _CMP_GT_OQ)),
@@ -269,7 +277,7 @@ __attribute__((target("avx"))) void NearestEightLanes(const float* pGroups, cons
         TakeLanes(nHits, afT, afU, afV, pLanes + g, best);
     }
     if (g < uLanes)
-        TestGroup4(pGroups + 9 * g, pLanes + g, origin, direction, best);
+        TestGroup4(GroupAt(pGroups, g), pLanes + g, origin, direction, best);
 }
 #endif
 
@@ -312,7 +320,7 @@ __attribute__((noinline)) SNearestHit NearestByFours(const float* pGroups, const
     SNearestHit best;
 #if defined(__SSE2__)
     for (size_t g = 0; g + 4 <= uLanes; g += 4)
-        TestGroup4(pGroups + 9 * g, pLanes + g, origin, direction, best);
+        TestGroup4(GroupAt(pGroups, g), pLanes + g, origin, direction, best);
 #else
     // Without SSE2 PrepareRayRange prepares no groups.
     (void)pGroups, (void)pLanes, (void)uLanes, (void)origin, (void)direction;
@@ -413,15 +421,15 @@ void CBranchNode::PrepareRayRange(uint32_t uiFirst, uint32_t uiEnd, SPreparedRay
         return;
     }
     uiEnd = std::min(uiEnd, skin.m_uiNumIndices);
-    // Room for every triangle of the range at once (groups of four lanes, 36 floats a group),
-    // written in place; the lanes are cut to those made at the end. The groups are read only as
-    // far as the lanes go: their list only grows, and what it held stays.
+    // Room for every triangle of the range at once (groups of four lanes in pairs, 72 floats a
+    // pair), written in place; the lanes are cut to those made at the end. The groups are read
+    // only as far as the lanes go: their list only grows, and what it held stays.
     const size_t nGroups = (static_cast<size_t>(uiEnd > uiFirst ? uiEnd - uiFirst : 0) / 3 + 3) / 4;
     range.m_vLanes.resize(4 * nGroups);
-    if (range.m_vGroups.size() < 36 * nGroups)
-        range.m_vGroups.resize(36 * nGroups);
+    if (range.m_vGroups.size() < 72 * ((nGroups + 1) / 2))
+        range.m_vGroups.resize(72 * ((nGroups + 1) / 2));
     uint32_t* pLanes = range.m_vLanes.data();
-    float* pGroup = range.m_vGroups.data();
+    float* pGroup = range.m_vGroups.data();  // the next group's first row
     const LumVector3 offset = skin.m_bAnchorAdded ? skin.m_vAnchor : LumVector3{};
     const __m128 ox = _mm_set1_ps(offset.x), oy = _mm_set1_ps(offset.y), oz = _mm_set1_ps(offset.z);
     const float* apCorner[4][3];
@@ -436,8 +444,9 @@ void CBranchNode::PrepareRayRange(uint32_t uiFirst, uint32_t uiEnd, SPreparedRay
         const SRayTriangleEdges4 e = PrepareRayTriangles4(GatherFour(apCorner, ox, oy, oz));
         const __m128 rows[9] = {e.x0, e.y0, e.z0, e.e1x, e.e1y, e.e1z, e.e2x, e.e2y, e.e2z};
         for (int r = 0; r < 9; ++r)
-            _mm_storeu_ps(pGroup + 4 * r, rows[r]);
-        pGroup += 36;
+            _mm_storeu_ps(pGroup + 8 * r, rows[r]);
+        // The second group of a pair starts four floats on, the next pair after it.
+        pGroup += (pLanes - range.m_vLanes.data()) % 8 == 0 ? 68 : 4;
         nLanes = 0;
     };
     const uint32_t* pIndices = skin.m_pIndices;

@@ -1,7 +1,8 @@
 #pragma once
 // The nearest front-side hit of a ray over triangles prepared in groups of four lanes, as
-// CBranchNode::PrepareRayRange lays them out: 36 floats a group, nine rows of four lanes
-// (corner 0 x, y, z, edge 1 x, y, z, edge 2 x, y, z), and beside them each lane's triangle
+// CBranchNode::PrepareRayRange lays them out: nine rows of four lanes a group (corner 0 x, y, z,
+// edge 1 x, y, z, edge 2 x, y, z), two groups side by side in 72 floats (row r of both groups as
+// eight floats at 8 r, the first group's four first), and beside them each lane's triangle
 // (0xFFFFFFFF for a padding lane). A lane counts when IntersectRayTriangle hits its triangle
 // with t >= 0; the nearest is the first such lane, in lane order, of the smallest t. Four lanes
 // at a time (SSE2), or eight (two groups) where the processor has AVX; every lane does the

@@ -26,9 +26,9 @@ struct STriangle
     LumVector3 c0, c1, c2;
 };
 
-// The triangles in groups of four lanes as CBranchNode::PrepareRayRange lays them out; the last
-// group is padded with copies of its first triangle, marked 0xFFFFFFFF. Lane k's triangle is
-// numbered 3 k, as an index position would be.
+// The triangles in groups of four lanes as CBranchNode::PrepareRayRange lays them out (pairs of
+// groups row by row); the last group is padded with copies of its first triangle, marked
+// 0xFFFFFFFF. Lane k's triangle is numbered 3 k, as an index position would be.
 struct SGroups
 {
     std::vector<float> vRows;
@@ -61,10 +61,11 @@ SGroups Prepare(const std::vector<STriangle>& vTriangles)
             *apRows[r] = _mm_loadu_ps(afCorner[r]);
         const SRayTriangleEdges4 e = PrepareRayTriangles4(corners);
         const __m128 rows[9] = {e.x0, e.y0, e.z0, e.e1x, e.e1y, e.e1z, e.e2x, e.e2y, e.e2z};
-        const size_t n = groups.vRows.size();
-        groups.vRows.resize(n + 36);
+        // Group q's row r at 72 (q / 2) + 8 r + 4 (q % 2).
+        const size_t q = g / 4;
+        groups.vRows.resize(72 * (q / 2 + 1));
         for (int r = 0; r < 9; ++r)
-            _mm_storeu_ps(groups.vRows.data() + n + 4 * r, rows[r]);
+            _mm_storeu_ps(groups.vRows.data() + 72 * (q / 2) + 8 * r + 4 * (q % 2), rows[r]);
     }
     return groups;
 }
