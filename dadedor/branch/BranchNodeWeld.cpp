@@ -350,15 +350,18 @@ public:
         bool bOk = true;
         for (int i = 0; bOk && i < n; ++i)
             bOk = CastPoint(static_cast<size_t>(i), weld.m_vRing0[i], &weld.m_vHits[i], static_cast<size_t>(i));
-        for (int nRing = 1; bOk && nRing <= 2; ++nRing)
-        {
-            std::vector<CSkinVertex>& ring = nRing == 1 ? weld.m_vRing1 : weld.m_vRing2;
-            for (int i = 0; bOk && i < n; ++i)
+        if (bOk && m_bOutwardOnly && m_bDirect)
+            bOk = CastPointsDirect(weld);
+        else
+            for (int nRing = 1; bOk && nRing <= 2; ++nRing)
             {
-                const size_t k = static_cast<size_t>(nRing) * static_cast<size_t>(n) + static_cast<size_t>(i);
-                bOk = CastPoint(k, ring[i], nullptr, k);
+                std::vector<CSkinVertex>& ring = nRing == 1 ? weld.m_vRing1 : weld.m_vRing2;
+                for (int i = 0; bOk && i < n; ++i)
+                {
+                    const size_t k = static_cast<size_t>(nRing) * static_cast<size_t>(n) + static_cast<size_t>(i);
+                    bOk = CastPoint(k, ring[i], nullptr, k);
+                }
             }
-        }
         if (m_nReadFirst <= m_nReadLast)
             NoteSpineRead(m_pBranch, m_nReadFirst, m_nReadLast);
         return bOk;
@@ -444,6 +447,80 @@ private:
             return false;
         }
         return true;
+    }
+
+    // CastPoint for the points of rings 1 and 2 where each point gives its way out alone and the
+    // rays take the prepared range straight: the lists and the skin read once for all of them.
+    bool CastPointsDirect(SBranchWeld& weld)
+    {
+        const size_t n = static_cast<size_t>(m_n);
+        const float* pPoints = m_lists.vPoints.data();
+        const CBranchNode::SAttachBlend* pBlends = m_lists.vBlends.data();
+        SWeldHitPlace* pPlaces = m_lists.vPlaces.data();  // one for every point (a plain branch parent)
+        const CBranchNode::SPreparedRayRange& range = m_lists.range;
+        const float* pGroups = range.m_vGroups.data();
+        const uint32_t* pLanes = range.m_vLanes.data();
+        const size_t nLanes = range.m_vLanes.size();
+        const BranchRayGroups::EPath path = m_path;
+        const CBranchNode& parent = *m_pBranch;
+        const CNodeSkin& skin = parent.m_sLod0.m_cSkin;
+        const uint32_t* pIndices = skin.m_pIndices;
+        const CSkinVertex* pVertices = skin.m_pVertices;
+        const LumVector3 offset = skin.m_bAnchorAdded ? skin.m_vAnchor : LumVector3{};
+        const float fReach = 5.0f * m_R;
+        size_t nReadFirst = m_nReadFirst, nReadLast = m_nReadLast;
+        bool bOk = true;
+        for (size_t nRing = 1; bOk && nRing <= 2; ++nRing)
+        {
+            CSkinVertex* pRing = (nRing == 1 ? weld.m_vRing1 : weld.m_vRing2).data();
+            for (size_t i = 0; i < n; ++i)
+            {
+                const size_t k = nRing * n + i;
+                const float fPosition = pPoints[2 * k], fAngle = pPoints[2 * k + 1];
+                if (fPosition < 0.0f)
+                {
+                    m_pszFailure = kLowOnParent;
+                    bOk = false;
+                    break;
+                }
+                if (fPosition > 1.0f)
+                {
+                    m_pszFailure = kHighOnParent;
+                    bOk = false;
+                    break;
+                }
+                LumVector3 point, outward;
+                const CBranchNode::SAttachBlend& blend = pBlends[k];
+                if (!parent.AttachRowFromBlend(blend, fAngle, point, outward, false))
+                {
+                    m_pszFailure = HintByPosition(fPosition);
+                    bOk = false;
+                    break;
+                }
+                nReadFirst = std::min(nReadFirst, blend.a);  // a segment's first vertex is never after its last
+                nReadLast = std::max(nReadLast, blend.b);
+                SLumRay ringRay;
+                ringRay.m_vecOrigin = point + outward * fReach;
+                ringRay.m_vecDirection = outward * -1.0f;
+                const BranchRayGroups::SNearestHit best =
+                    BranchRayGroups::Nearest(pGroups, pLanes, nLanes, ringRay.m_vecOrigin, ringRay.m_vecDirection, path);
+                if (best.m_uiTriangle != 0xFFFFFFFFu)
+                {
+                    const float afW[3] = {1.0f - best.m_fU - best.m_fV, best.m_fU, best.m_fV};
+                    BranchRayGroups::BlendHitPoint(pIndices, pVertices, offset, best.m_uiTriangle, afW, pRing[i]);
+                    pPlaces[k] = SWeldHitPlace{best.m_uiTriangle, best.m_fU, best.m_fV};
+                }
+                else if (!Cast(ringRay, pRing[i], m_unreadHit, &pPlaces[k], true))
+                {
+                    m_pszFailure = HintByPosition(fPosition);
+                    bOk = false;
+                    break;
+                }
+            }
+        }
+        m_nReadFirst = nReadFirst;
+        m_nReadLast = nReadLast;
+        return bOk;
     }
 
     // CastRayOnSkinPrepared's answer where the ray hits the prepared range (false where it

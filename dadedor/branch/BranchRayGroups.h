@@ -43,16 +43,22 @@ SNearestHit Nearest(const float* pGroups, const uint32_t* pLanes, size_t uLanes,
 // The position and texture coordinates BlendWalkHit gives the hit vertex of the triangle at
 // index position uiTriangle, with its operations in its order ((a w0 + b w1) + c w2, the
 // position then plus the anchor).
-inline void BlendHitPoint(const CNodeSkin& skin, uint32_t uiTriangle, const float (&afW)[3], CSkinVertex& out)
+// With the skin's indices, vertices and offset (its anchor where added, else zero) read before.
+inline void BlendHitPoint(const uint32_t* pIndices, const CSkinVertex* pVertices, const LumVector3& offset,
+                          uint32_t uiTriangle, const float (&afW)[3], CSkinVertex& out)
 {
-    const uint32_t i0 = skin.m_pIndices[uiTriangle], i1 = skin.m_pIndices[uiTriangle + 1],
-                   i2 = skin.m_pIndices[uiTriangle + 2];
-    const CSkinVertex &a = skin.m_pVertices[i0], &b = skin.m_pVertices[i1], &c = skin.m_pVertices[i2];
+    const uint32_t i0 = pIndices[uiTriangle], i1 = pIndices[uiTriangle + 1], i2 = pIndices[uiTriangle + 2];
+    const CSkinVertex &a = pVertices[i0], &b = pVertices[i1], &c = pVertices[i2];
     const float w0 = afW[0], w1 = afW[1], w2 = afW[2];
-    const LumVector3 offset = skin.m_bAnchorAdded ? skin.m_vAnchor : LumVector3{};
     out.m_vPosition = a.m_vPosition * w0 + b.m_vPosition * w1 + c.m_vPosition * w2 + offset;
     for (int k = 0; k < 2; ++k)
         out.m_afTexCoords[k] = a.m_afTexCoords[k] * w0 + b.m_afTexCoords[k] * w1 + c.m_afTexCoords[k] * w2;
+}
+
+inline void BlendHitPoint(const CNodeSkin& skin, uint32_t uiTriangle, const float (&afW)[3], CSkinVertex& out)
+{
+    const LumVector3 offset = skin.m_bAnchorAdded ? skin.m_vAnchor : LumVector3{};
+    BlendHitPoint(skin.m_pIndices, skin.m_pVertices, offset, uiTriangle, afW, out);
 }
 
 }  // namespace BranchRayGroups
