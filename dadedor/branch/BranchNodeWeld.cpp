@@ -348,11 +348,12 @@ public:
     {
         const int n = m_n;
         bool bOk = true;
-        for (int i = 0; bOk && i < n; ++i)
-            bOk = CastPoint(static_cast<size_t>(i), weld.m_vRing0[i], &weld.m_vHits[i], static_cast<size_t>(i));
-        if (bOk && m_bOutwardOnly && m_bDirect)
+        if (m_bOutwardOnly && m_bDirect)
             bOk = CastPointsDirect(weld);
         else
+        {
+            for (int i = 0; bOk && i < n; ++i)
+                bOk = CastPoint(static_cast<size_t>(i), weld.m_vRing0[i], &weld.m_vHits[i], static_cast<size_t>(i));
             for (int nRing = 1; bOk && nRing <= 2; ++nRing)
             {
                 std::vector<CSkinVertex>& ring = nRing == 1 ? weld.m_vRing1 : weld.m_vRing2;
@@ -362,6 +363,7 @@ public:
                     bOk = CastPoint(k, ring[i], nullptr, k);
                 }
             }
+        }
         if (m_nReadFirst <= m_nReadLast)
             NoteSpineRead(m_pBranch, m_nReadFirst, m_nReadLast);
         return bOk;
@@ -449,8 +451,8 @@ private:
         return true;
     }
 
-    // CastPoint for the points of rings 1 and 2 where each point gives its way out alone and the
-    // rays take the prepared range straight: the lists and the skin read once for all of them.
+    // CastPoint for every point where each point gives its way out alone and the rays take the
+    // prepared range straight: the lists and the skin read once for all of them.
     bool CastPointsDirect(SBranchWeld& weld)
     {
         const size_t n = static_cast<size_t>(m_n);
@@ -470,9 +472,10 @@ private:
         const float fReach = 5.0f * m_R;
         size_t nReadFirst = m_nReadFirst, nReadLast = m_nReadLast;
         bool bOk = true;
-        for (size_t nRing = 1; bOk && nRing <= 2; ++nRing)
+        SSkinHitRecord* pHits = weld.m_vHits.data();
+        for (size_t nRing = 0; bOk && nRing <= 2; ++nRing)
         {
-            CSkinVertex* pRing = (nRing == 1 ? weld.m_vRing1 : weld.m_vRing2).data();
+            CSkinVertex* pRing = (nRing == 0 ? weld.m_vRing0 : nRing == 1 ? weld.m_vRing1 : weld.m_vRing2).data();
             for (size_t i = 0; i < n; ++i)
             {
                 const size_t k = nRing * n + i;
@@ -507,10 +510,13 @@ private:
                 if (best.m_uiTriangle != 0xFFFFFFFFu)
                 {
                     const float afW[3] = {1.0f - best.m_fU - best.m_fV, best.m_fU, best.m_fV};
-                    BranchRayGroups::BlendHitPoint(pIndices, pVertices, offset, best.m_uiTriangle, afW, pRing[i]);
+                    if (nRing == 0)
+                        skin.BlendWalkHit(best.m_uiTriangle, afW, skin.m_bAnchorAdded, pRing[i], pHits[i]);
+                    else
+                        BranchRayGroups::BlendHitPoint(pIndices, pVertices, offset, best.m_uiTriangle, afW, pRing[i]);
                     pPlaces[k] = SWeldHitPlace{best.m_uiTriangle, best.m_fU, best.m_fV};
                 }
-                else if (!Cast(ringRay, pRing[i], m_unreadHit, &pPlaces[k], true))
+                else if (!Cast(ringRay, pRing[i], nRing == 0 ? pHits[i] : m_unreadHit, &pPlaces[k], nRing != 0))
                 {
                     m_pszFailure = HintByPosition(fPosition);
                     bOk = false;
