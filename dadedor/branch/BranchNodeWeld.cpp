@@ -244,6 +244,13 @@ public:
         });
     }
 
+    // Cast with bPointOnly and no place, the prepared range's nearest lane taken straight where
+    // the rays may take it.
+    bool CastPointOnly(const SLumRay& ray, CSkinVertex& out, SSkinHitRecord& outHit)
+    {
+        return (m_bDirect && CastInRange(ray, out, outHit, nullptr, true)) || Cast(ray, out, outHit, nullptr, true);
+    }
+
     // Sizes the lists for n vertices a ring: where the points hit a plain branch parent (ring
     // 0's, ring 1's, ring 2's), and the points' places. Each entry is written before it is read
     // (a place by its point's cast, which every kept place had), so what a list held stays.
@@ -730,7 +737,7 @@ void CBranchNode::WeldByParentFrame(SOrientedStart* pKeep)
     // Only the centre's position is read.
     CSkinVertex hitVertex;
     SSkinHitRecord hit;
-    if (!stages.Cast(ray, hitVertex, hit, nullptr, true))
+    if (!stages.CastPointOnly(ray, hitVertex, hit))
     {
         QueueMessage(HintByPosition(shape.t0));
         fail();
