@@ -432,6 +432,47 @@ void CBranchNode::PrepareRayRange(uint32_t uiFirst, uint32_t uiEnd, SPreparedRay
     float* pGroup = range.m_vGroups.data();  // the next group's first row
     const LumVector3 offset = skin.m_bAnchorAdded ? skin.m_vAnchor : LumVector3{};
     const __m128 ox = _mm_set1_ps(offset.x), oy = _mm_set1_ps(offset.y), oz = _mm_set1_ps(offset.z);
+    // One group from its corners, its lanes already written.
+    auto writeGroup = [&](const float* const(&apGroup)[4][3]) {
+        const SRayTriangleEdges4 e = PrepareRayTriangles4(GatherFour(apGroup, ox, oy, oz));
+        const __m128 rows[9] = {e.x0, e.y0, e.z0, e.e1x, e.e1y, e.e1z, e.e2x, e.e2y, e.e2z};
+        for (int r = 0; r < 9; ++r)
+            _mm_storeu_ps(pGroup + 8 * r, rows[r]);
+        // The second group of a pair starts four floats on, the next pair after it.
+        pGroup += (pLanes - range.m_vLanes.data()) % 8 == 0 ? 68 : 4;
+    };
+    const uint32_t* pIndices = skin.m_pIndices;
+    const CSkinVertex* pVertices = skin.m_pVertices;
+    const uint32_t uiVertices = skin.m_uiNumVertices;
+    uint64_t j = uiFirst;
+    // Whole groups of four straight from the index list while every index of a group is good
+    // (the groups the gather below would make of them); the first group with a bad index and
+    // everything after it go through the gather.
+    if (uiVertices > 0)
+    {
+        // i >= uiVertices unsigned, as a signed compare of both sides with the sign bit flipped.
+        const __m128i bias = _mm_set1_epi32(static_cast<int>(0x80000000u));
+        const __m128i last = _mm_set1_epi32(static_cast<int>((uiVertices - 1u) ^ 0x80000000u));
+        for (; j + 12 <= uiEnd; j += 12)
+        {
+            const uint32_t* I = pIndices + j;
+            const __m128i a = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(I)), bias);
+            const __m128i b = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(I + 4)), bias);
+            const __m128i c = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(I + 8)), bias);
+            const __m128i bad = _mm_or_si128(_mm_or_si128(_mm_cmpgt_epi32(a, last), _mm_cmpgt_epi32(b, last)),
+                                             _mm_cmpgt_epi32(c, last));
+            if (_mm_movemask_epi8(bad) != 0)
+                break;
+            const float* const apGroup[4][3] = {
+                {&pVertices[I[0]].m_vPosition.x, &pVertices[I[1]].m_vPosition.x, &pVertices[I[2]].m_vPosition.x},
+                {&pVertices[I[3]].m_vPosition.x, &pVertices[I[4]].m_vPosition.x, &pVertices[I[5]].m_vPosition.x},
+                {&pVertices[I[6]].m_vPosition.x, &pVertices[I[7]].m_vPosition.x, &pVertices[I[8]].m_vPosition.x},
+                {&pVertices[I[9]].m_vPosition.x, &pVertices[I[10]].m_vPosition.x, &pVertices[I[11]].m_vPosition.x}};
+            for (uint32_t k = 0; k < 4; ++k)
+                *pLanes++ = static_cast<uint32_t>(j) + 3u * k;
+            writeGroup(apGroup);
+        }
+    }
     const float* apCorner[4][3];
     int nLanes = 0;
     auto flush = [&]() {
@@ -441,17 +482,10 @@ void CBranchNode::PrepareRayRange(uint32_t uiFirst, uint32_t uiEnd, SPreparedRay
                 apCorner[k][c] = apCorner[0][c];
             *pLanes++ = 0xFFFFFFFFu;
         }
-        const SRayTriangleEdges4 e = PrepareRayTriangles4(GatherFour(apCorner, ox, oy, oz));
-        const __m128 rows[9] = {e.x0, e.y0, e.z0, e.e1x, e.e1y, e.e1z, e.e2x, e.e2y, e.e2z};
-        for (int r = 0; r < 9; ++r)
-            _mm_storeu_ps(pGroup + 8 * r, rows[r]);
-        // The second group of a pair starts four floats on, the next pair after it.
-        pGroup += (pLanes - range.m_vLanes.data()) % 8 == 0 ? 68 : 4;
+        writeGroup(apCorner);
         nLanes = 0;
     };
-    const uint32_t* pIndices = skin.m_pIndices;
-    const uint32_t uiVertices = skin.m_uiNumVertices;
-    for (uint64_t j = uiFirst; j + 3 <= uiEnd; j += 3)
+    for (; j + 3 <= uiEnd; j += 3)
     {
         const uint32_t i0 = pIndices[j], i1 = pIndices[j + 1], i2 = pIndices[j + 2];
         if (i0 >= uiVertices || i1 >= uiVertices || i2 >= uiVertices)
