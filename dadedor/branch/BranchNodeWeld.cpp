@@ -183,6 +183,48 @@ private:
 };
 
 
+// AttachRowFromBlend's answer for a found blend, inlined into the ring loops.
+__attribute__((always_inline)) inline void OutwardRowFromBlend(const CBranchNode::SAttachBlend& blend, float fAngle,
+                                                               LumVector3& vecPosition, LumVector3& vecRow1)
+{
+    vecPosition = blend.vecPoint;
+    const float fDegrees = fAngle * 360.0f;
+    const float fRadians = fDegrees * kLumDegToRad;
+    auto turnWhole = [&]() {
+        LumMatrix3 frame = blend.matFrame;
+        frame.RotateZ(fDegrees);
+        vecRow1 = frame.GetRow(1);
+    };
+    if (fRadians == 0.0f)
+    {
+        turnWhole();  // RotateZ's own way with a zero turn
+        return;
+    }
+    // Row 1 of R x F with RotateZ's R (rows (c, s, 0), (-s, c, 0), (0, 0, 1)): each sum from +0
+    // over k = 0, 1, 2 as its product makes it.
+    const float c = std::cos(fRadians), s = std::sin(fRadians);
+    const float* F = blend.matFrame.m_af;
+    const float r0 = -s, r1 = c, r2 = 0.0f;
+    float afRow[3];
+    for (int j = 0; j < 3; ++j)
+    {
+        float fSum = 0.0f;
+        fSum += r0 * F[j];
+        fSum += r1 * F[3 + j];
+        fSum += r2 * F[6 + j];
+        afRow[j] = fSum;
+    }
+    // A finite sum had finite operands all the way. Where a NaN or an infinity came in, two NaN
+    // may have met, and which one an operation keeps depends on the order of its operands, which
+    // is the compiler's choice: RotateZ itself answers.
+    if (!(std::isfinite(afRow[0]) && std::isfinite(afRow[1]) && std::isfinite(afRow[2])))
+    {
+        turnWhole();
+        return;
+    }
+    vecRow1 = LumVector3{afRow[0], afRow[1], afRow[2]};
+}
+
 // The place of a ring point on the parent: the shape the three rings take there.
 struct SRingShape
 {
@@ -502,12 +544,13 @@ private:
                 }
                 LumVector3 point, outward;
                 const CBranchNode::SAttachBlend& blend = pBlends[k];
-                if (!parent.AttachRowFromBlend(blend, fAngle, point, outward, false))
+                if (!blend.bFound)
                 {
                     m_pszFailure = HintByPosition(fPosition);
                     bOk = false;
                     break;
                 }
+                OutwardRowFromBlend(blend, fAngle, point, outward);
                 nReadFirst = std::min(nReadFirst, blend.a);  // a segment's first vertex is never after its last
                 nReadLast = std::max(nReadLast, blend.b);
                 SLumRay ringRay;
@@ -583,7 +626,6 @@ private:
 };
 }  // namespace
 
-// Here, beside the weld that turns every ring point with it.
 bool CBranchNode::AttachRowFromBlend(const SAttachBlend& blend, float fAngle, LumVector3& vecPosition,
                                      LumVector3& vecRow1, bool bNoteRead) const
 {
@@ -591,37 +633,7 @@ bool CBranchNode::AttachRowFromBlend(const SAttachBlend& blend, float fAngle, Lu
         return false;
     if (bNoteRead)
         NoteSpineRead(this, blend.a, blend.b);
-    vecPosition = blend.vecPoint;
-    const float fDegrees = fAngle * 360.0f;
-    const float fRadians = fDegrees * kLumDegToRad;
-    auto turnWhole = [&]() {
-        LumMatrix3 frame = blend.matFrame;
-        frame.RotateZ(fDegrees);
-        vecRow1 = frame.GetRow(1);
-        return true;
-    };
-    if (fRadians == 0.0f)
-        return turnWhole();  // RotateZ's own way with a zero turn
-    // Row 1 of R x F with RotateZ's R (rows (c, s, 0), (-s, c, 0), (0, 0, 1)): each sum from +0
-    // over k = 0, 1, 2 as its product makes it.
-    const float c = std::cos(fRadians), s = std::sin(fRadians);
-    const float* F = blend.matFrame.m_af;
-    const float r0 = -s, r1 = c, r2 = 0.0f;
-    float afRow[3];
-    for (int j = 0; j < 3; ++j)
-    {
-        float fSum = 0.0f;
-        fSum += r0 * F[j];
-        fSum += r1 * F[3 + j];
-        fSum += r2 * F[6 + j];
-        afRow[j] = fSum;
-    }
-    // A finite sum had finite operands all the way. Where a NaN or an infinity came in, two NaN
-    // may have met, and which one an operation keeps depends on the order of its operands, which
-    // is the compiler's choice: RotateZ itself answers.
-    if (!(std::isfinite(afRow[0]) && std::isfinite(afRow[1]) && std::isfinite(afRow[2])))
-        return turnWhole();
-    vecRow1 = LumVector3{afRow[0], afRow[1], afRow[2]};
+    OutwardRowFromBlend(blend, fAngle, vecPosition, vecRow1);
     return true;
 }
 
