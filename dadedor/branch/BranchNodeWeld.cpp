@@ -17,6 +17,7 @@
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/ChildInputs.h"
 #include "dadedor/node_core/GradientNoise.h"
+#include "dadedor/node_core/SkinHitBlend.h"
 #include "lumcommon_source/LumAngle.h"
 #include "lumcommon_source/LumRandomTable.h"
 #include "lumcommon_source/LumRay.h"
@@ -518,6 +519,7 @@ private:
         const CNodeSkin& skin = parent.m_sLod0.m_cSkin;
         const uint32_t* pIndices = skin.m_pIndices;
         const CSkinVertex* pVertices = skin.m_pVertices;
+        const CSkinSideRecord* pSideRecords = skin.m_pSideRecords;
         const LumVector3 offset = skin.m_bAnchorAdded ? skin.m_vAnchor : LumVector3{};
         const float fReach = 5.0f * m_R;
         size_t nReadFirst = m_nReadFirst, nReadLast = m_nReadLast;
@@ -562,7 +564,8 @@ private:
                 {
                     const float afW[3] = {1.0f - best.m_fU - best.m_fV, best.m_fU, best.m_fV};
                     if (nRing == 0)
-                        skin.BlendWalkHit(best.m_uiTriangle, afW, skin.m_bAnchorAdded, pRing[i], pHits[i]);
+                        SkinHitBlend::BlendWalkHitAt(pIndices, pVertices, pSideRecords, offset, best.m_uiTriangle, afW,
+                                                     pRing[i], pHits[i]);
                     else
                         BranchRayGroups::BlendHitPoint(pIndices, pVertices, offset, best.m_uiTriangle, afW, pRing[i]);
                     pPlaces[k] = SWeldHitPlace{best.m_uiTriangle, best.m_fU, best.m_fV};

@@ -454,14 +454,7 @@ void CNodeSkin::BlendWalkHit(uint32_t uiTriangle, const float (&afW)[3], bool bA
                              SSkinHitRecord& hit) const
 {
     const LumVector3 offset = bAnchored ? m_vAnchor : LumVector3{};
-    // The corners' indices read once: the blend's stores may alias the index list for the compiler.
-    const uint32_t i0 = m_pIndices[uiTriangle], i1 = m_pIndices[uiTriangle + 1], i2 = m_pIndices[uiTriangle + 2];
-    const CSkinVertex* v[3] = {&m_pVertices[i0], &m_pVertices[i1], &m_pVertices[i2]};
-    const CSkinSideRecord* s[3] = {&m_pSideRecords[i0], &m_pSideRecords[i1], &m_pSideRecords[i2]};
-    SkinHitBlend::BlendHitVertex(out, v, afW, offset, true, *v[0]);
-    for (int k = 0; k < 2; ++k)
-        hit.m_afSurfaceCoords[k] = s[0]->m_afSurfaceCoords[k] * afW[0] + s[1]->m_afSurfaceCoords[k] * afW[1] +
-                                   s[2]->m_afSurfaceCoords[k] * afW[2];
+    SkinHitBlend::BlendWalkHitAt(m_pIndices, m_pVertices, m_pSideRecords, offset, uiTriangle, afW, out, hit);
 }
 
 int32_t CNodeSkin::ClosestTriangle(const LumVector3& p, LumVector3& closest, float& fDistance, bool bBothSides) const

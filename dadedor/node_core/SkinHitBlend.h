@@ -123,4 +123,24 @@ inline void BlendHitVertex(CSkinVertex& out, const CSkinVertex* const v[3], cons
 }
 #endif
 
+// The hit vertex and record of the triangle at index position uiTriangle blended by afW, as a
+// skin's walk gives them (the skin's indices, vertices, side records and offset read before):
+// the corners blended with word 3 kept, the wind words from the first corner, the surface
+// coordinates blended into the record.
+__attribute__((always_inline)) inline void BlendWalkHitAt(const uint32_t* pIndices, const CSkinVertex* pVertices,
+                                                          const CSkinSideRecord* pSideRecords,
+                                                          const LumVector3& offset, uint32_t uiTriangle,
+                                                          const float (&afW)[3], CSkinVertex& out,
+                                                          SSkinHitRecord& hit)
+{
+    // The corners' indices read once: the blend's stores may alias the index list for the compiler.
+    const uint32_t i0 = pIndices[uiTriangle], i1 = pIndices[uiTriangle + 1], i2 = pIndices[uiTriangle + 2];
+    const CSkinVertex* v[3] = {&pVertices[i0], &pVertices[i1], &pVertices[i2]};
+    const CSkinSideRecord* s[3] = {&pSideRecords[i0], &pSideRecords[i1], &pSideRecords[i2]};
+    BlendHitVertex(out, v, afW, offset, true, *v[0]);
+    for (int k = 0; k < 2; ++k)
+        hit.m_afSurfaceCoords[k] = s[0]->m_afSurfaceCoords[k] * afW[0] + s[1]->m_afSurfaceCoords[k] * afW[1] +
+                                   s[2]->m_afSurfaceCoords[k] * afW[2];
+}
+
 }  // namespace SkinHitBlend
