@@ -647,20 +647,24 @@ void UnwrapRingU(SBranchWeld& weld)
     const float fSpan = weld.m_vHits[0].m_afSurfaceCoords[1] - weld.m_vHits[0].m_afSurfaceCoords[0];
     if (!(fSpan > 0.0f) || !std::isfinite(fSpan))
         return;
-    for (size_t i = 1; i < weld.m_vRing0.size(); ++i)
+    // Each u unwrapped against the one before, and the range of the unwrapped u taken in the
+    // same pass, in the same order.
+    CSkinVertex* pRing0 = weld.m_vRing0.data();
+    const size_t n = weld.m_vRing0.size();
+    const float fHalf = fSpan * 0.5f;
+    float fPrevious = pRing0[0].m_afTexCoords[0];
+    float fMin = fPrevious, fMax = fPrevious;
+    for (size_t i = 1; i < n; ++i)
     {
-        const float fPrevious = weld.m_vRing0[i - 1].m_afTexCoords[0];
-        float& u = weld.m_vRing0[i].m_afTexCoords[0];
-        if (u - fPrevious > fSpan * 0.5f)
+        float u = pRing0[i].m_afTexCoords[0];
+        if (u - fPrevious > fHalf)
             u -= fSpan;
-        else if (fPrevious - u > fSpan * 0.5f)
+        else if (fPrevious - u > fHalf)
             u += fSpan;
-    }
-    float fMin = weld.m_vRing0[0].m_afTexCoords[0], fMax = fMin;
-    for (const CSkinVertex& v : weld.m_vRing0)
-    {
-        fMin = std::min(fMin, v.m_afTexCoords[0]);
-        fMax = std::max(fMax, v.m_afTexCoords[0]);
+        pRing0[i].m_afTexCoords[0] = u;
+        fMin = std::min(fMin, u);
+        fMax = std::max(fMax, u);
+        fPrevious = u;
     }
     for (CSkinVertex& v : weld.m_vRing2)
     {
