@@ -226,6 +226,14 @@ __attribute__((always_inline)) inline void OutwardRowFromBlend(const CBranchNode
     vecRow1 = LumVector3{afRow[0], afRow[1], afRow[2]};
 }
 
+// At least n entries: what the list held stays.
+template <typename T>
+void GrowTo(std::vector<T>& v, size_t n)
+{
+    if (v.size() < n)
+        v.resize(n);
+}
+
 // The place of a ring point on the parent: the shape the three rings take there.
 struct SRingShape
 {
@@ -298,13 +306,15 @@ public:
     // Sizes the lists for n vertices a ring: where the points hit a plain branch parent (ring
     // 0's, ring 1's, ring 2's), and the points' places. Each entry is written before it is read
     // (a place by its point's cast, which every kept place had), so what a list held stays.
+    // The lists read only as far as the points go only grow.
     void SizeLists(int n)
     {
         m_n = n;
         m_nPoints = 3 * static_cast<size_t>(std::max(n, 0));
+        m_nPadded = (m_nPoints + 3) / 4 * 4;
         m_lists.vPlaces.resize(m_pBranch != nullptr ? m_nPoints : 0);
-        m_lists.vPoints.resize(2 * m_nPoints);
-        m_lists.vPositions.resize((m_nPoints + 3) / 4 * 4);
+        GrowTo(m_lists.vPoints, 2 * m_nPoints);
+        GrowTo(m_lists.vPositions, m_nPadded);
     }
 
     // Point k of the rings (ring 0's, ring 1's, ring 2's) at position vPoints[2k] and angle
@@ -316,7 +326,7 @@ public:
         const int n = m_n;
         // The three rings share their angles: sine and cosine once per ring vertex.
         std::vector<float>& vSinCos = m_lists.vSinCos;
-        vSinCos.resize(2 * static_cast<size_t>(std::max(n, 0)));  // every entry written below
+        GrowTo(vSinCos, 2 * static_cast<size_t>(std::max(n, 0)));  // every entry read is written below
         for (int i = 0; i < n; ++i)
         {
             const float phi = RingFraction(i, n) * 2.0f * kPi + (s.bHalfTurn ? kPi : 0.0f) + s.f0;
@@ -379,7 +389,7 @@ public:
             return;
         std::vector<float>& vPositions = m_lists.vPositions;
         std::vector<CBranchNode::SAttachBlend>& vBlends = m_lists.vBlends;
-        vBlends.resize(vPositions.size());  // blended in place, four at a time
+        GrowTo(vBlends, m_nPadded);  // blended in place, four at a time
         // No vertex before the first that passes the segment search's test at the lowest
         // position passes it at a higher one, rising parameters or not: every search starts
         // there.
@@ -387,7 +397,7 @@ public:
         size_t a = 0, b = 0;
         float f = 0.0f;
         const size_t nSearchFrom = FindSpineSegment(vParentSpine, m_fLowest, a, b, f) ? b : vParentSpine.size();
-        for (size_t k = m_nPoints; k < vPositions.size(); ++k)
+        for (size_t k = m_nPoints; k < m_nPadded; ++k)
             vPositions[k] = vPositions[m_nPoints - 1];
         for (size_t k = 0; k < m_nPoints; k += 4)
             m_pBranch->BlendAttachPoints4(vPositions.data() + k, vBlends.data() + k, nSearchFrom);
@@ -615,6 +625,7 @@ private:
     SWeldLists& m_lists;
     int m_n = 0;
     size_t m_nPoints = 0;
+    size_t m_nPadded = 0;  // the points in whole groups of four
     float m_fLowest = FLT_MAX;
     CGenerator* m_pMaskGenerator = nullptr;
     bool m_bOutwardOnly = false;
