@@ -283,13 +283,23 @@ __attribute__((target("avx"))) void NearestEightLanes(const float* pGroups, cons
 
 }  // namespace
 
+#if SYLVA_RAY_GROUPS_EIGHT_LANES
+namespace {
+// Set once at load, so that a ray's test asks no guard. A test made before it is set runs on
+// four lanes, with the same answer.
+const bool g_bAvx = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx") != 0;
+}();
+}  // namespace
+#endif
+
 bool HasPath(EPath path)
 {
     if (path == EPath::FourLanes)
         return true;
 #if SYLVA_RAY_GROUPS_EIGHT_LANES
-    static const bool s_bAvx = __builtin_cpu_supports("avx") != 0;
-    return s_bAvx;
+    return g_bAvx;
 #else
     return false;
 #endif
