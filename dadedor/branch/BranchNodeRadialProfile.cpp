@@ -786,18 +786,37 @@ inline __attribute__((always_inline)) LumVector3 RingPoint(const SRingWrite& w, 
     return p;
 }
 
-// The flare's height of slot c.
-inline __attribute__((always_inline)) float FlaredRadius(const SRingWrite& w, int c)
+#if defined(__SSE2__)
+// What a ring of the circle kinds (Circle, Plain, Flare) reads, small enough to stay in registers.
+struct SCircleRing
 {
-    const SRingFactors& f = w.factors;
+    SRingRows rows;
+    LumVector3 centre;
+    float fRadius = 0.0f;
+    int n = 0;
+    float fFlare = 0.0f;   // SRingFactors::fFlare
+    float fFlareP = 0.0f;  // SRingFactors::fFlareP
+    CSkinVertex* pFirstVertex = nullptr;
+    CSkinSideRecord* pFirstSide = nullptr;
+    const float* pFirstU = nullptr;
+    ptrdiff_t nStep = 1;
+    const float* pCos = nullptr;
+    const float* pSin = nullptr;
+    const float* pFlareNoise = nullptr;
+};
+
+// The flare's height of slot c.
+inline __attribute__((always_inline)) float FlaredRadius(const SCircleRing& w, int c)
+{
     float H = w.fRadius;
-    const float m = w.pFlareNoise[c] * 0.5f * (1.0f - f.fFlareP) + f.fFlareP;
-    H += m * f.fFlare * H;
+    const float m = w.pFlareNoise[c] * 0.5f * (1.0f - w.fFlareP) + w.fFlareP;
+    H += m * w.fFlare * H;
     return H;
 }
+#endif
 
-template <ERingKind kKind>
-inline __attribute__((always_inline)) void WriteRing(const SRingWrite& w, const SRingLanes& lanes, CPointBox& box)
+template <ERingKind kKind, class TRing>
+inline __attribute__((always_inline)) void WriteRing(const TRing& w, const SRingLanes& lanes, CPointBox& box)
 {
     const int n = w.n;
     const ptrdiff_t nStep = w.nStep;
@@ -825,19 +844,21 @@ inline __attribute__((always_inline)) void WriteRing(const SRingWrite& w, const 
         BranchPrefetch::Element(reinterpret_cast<const CSkinVertex*>(pVertex) + kPrefetchVertices);
         BranchPrefetch::Element(reinterpret_cast<const CSkinSideRecord*>(pSide) + kPrefetchVertices);
         __m128 p;
-        if (kKind == ERingKind::Shaped)
+        if constexpr (kKind == ERingKind::Shaped)
         {
             const LumVector3 q = RingPoint<true>(w, c);
             p = _mm_setr_ps(q.x, q.y, q.z, 0.0f);
         }
-        else if (kKind == ERingKind::Weld)
+        else if constexpr (kKind == ERingKind::Weld)
         {
             // Words 0-3 of the weld point: its position in lanes 0-2.
             p = _mm_loadu_ps((*w.pWeldPoints)[static_cast<size_t>(w.bReverse ? n - 1 - c : c)].Words());
         }
         else
         {
-            const __m128 H = kKind == ERingKind::Flare ? _mm_set1_ps(FlaredRadius(w, c)) : H4;
+            __m128 H = H4;
+            if constexpr (kKind == ERingKind::Flare)
+                H = _mm_set1_ps(FlaredRadius(w, c));
             p = _mm_add_ps(C4, _mm_mul_ps(_mm_add_ps(_mm_mul_ps(X4, _mm_set1_ps(vRingCos[c])),
                                                      _mm_mul_ps(Y4, _mm_set1_ps(vRingSin[c]))),
                                           H));
@@ -1126,6 +1147,32 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
                         settings.m_fUOffset);
         lanes.ForRing(sv, tables.U(), n);
 
+#if defined(__SSE2__)
+        if (!(factors.fShape != 0.0f || bWeldRing0 || factors.fSquash > 0.0f))
+        {
+            SCircleRing c;
+            c.rows = rows;
+            c.centre = sv.m_vecPosition;
+            c.fRadius = fRadius;
+            c.n = n;
+            c.fFlare = factors.fFlare;
+            c.fFlareP = factors.fFlareP;
+            c.pFirstVertex = skin.m_pVertices + uiFirst + (bReverseRing ? n - 1 : 0);
+            c.pFirstSide = skin.m_pSideRecords + uiFirst + (bReverseRing ? n - 1 : 0);
+            c.pFirstU = tables.U() + (bReverseRing ? n - 1 : 0);
+            c.nStep = bReverseRing ? -1 : 1;
+            c.pCos = tables.Angles().m_pCos;
+            c.pSin = tables.Angles().m_pSin;
+            c.pFlareNoise = tables.FlareNoise();
+            if (shaping.bFlares && factors.fFlare != 0.0f)
+                WriteRing<ERingKind::Flare>(c, lanes, box);
+            else if (lanes.CirclesInLanes() && std::isfinite(fRadius))
+                WriteRing<ERingKind::Circle>(c, lanes, box);
+            else
+                WriteRing<ERingKind::Plain>(c, lanes, box);
+            continue;
+        }
+#endif
         SRingWrite w;
         w.n = n;
         w.bReverse = bReverseRing;
@@ -1155,6 +1202,10 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
         };
         if (bWeldRing0 && !w.bSquash && n <= static_cast<int>(pWeld->m_vRing0.size()))
             WriteRing<ERingKind::Weld>(withShape(), lanes, box);
+#if defined(__SSE2__)
+        else
+            WriteRing<ERingKind::Shaped>(withShape(), lanes, box);
+#else
         else if (w.bShape || bWeldRing0 || w.bSquash)
             WriteRing<ERingKind::Shaped>(withShape(), lanes, box);
         else if (w.bFlare)
@@ -1163,6 +1214,7 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
             WriteRing<ERingKind::Circle>(w, lanes, box);
         else
             WriteRing<ERingKind::Plain>(w, lanes, box);
+#endif
     }
 
     // 7. Weld spread between ring 0 and the first free ring.
