@@ -927,22 +927,29 @@ void SpreadWeldRings(CNodeSkin& skin, const SpineVertexList& spine, const SBranc
         if (n != spine[0].m_nRingCount || n != ringN.m_nRingCount || n != ringN1.m_nRingCount)
             continue;
         const int nGuide = static_cast<int>(weld.m_vRing1.size());
+        const CSkinVertex* const pGuide = weld.m_vRing1.data();
+        // The rings' vertices and the pull read once per ring: the stores below reach none of them.
+        const CSkinVertex* const pRing0 = skin.m_pVertices + spine[0].m_nRingStart;
+        const CSkinVertex* const pRingN = skin.m_pVertices + ringN.m_nRingStart;
+        const CSkinVertex* const pRingN1 = skin.m_pVertices + ringN1.m_nRingStart;
+        CSkinVertex* const pRing = skin.m_pVertices + ring.m_nRingStart;
+        const float fPull = S * weld.m_fSpreadStrength;
         for (int i = 0; i < n; ++i)
         {
-            const LumVector3 a = skin.m_pVertices[spine[0].m_nRingStart + i].m_vPosition;
-            const LumVector3 b = skin.m_pVertices[ringN.m_nRingStart + i].m_vPosition;
+            const LumVector3 a = pRing0[i].m_vPosition;
+            const LumVector3 b = pRingN[i].m_vPosition;
             LumVector3 guide = a;
             if (nGuide > 0)
             {
                 const int gi = nGuide == n ? i : static_cast<int>(std::trunc((nGuide - 1) * static_cast<float>(i) / (n - 1)));
-                guide = weld.m_vRing1[std::min(std::max(gi, 0), nGuide - 1)].m_vPosition;
+                guide = pGuide[std::min(std::max(gi, 0), nGuide - 1)].m_vPosition;
             }
             const LumVector3 l1 = a + (b - a) * D;
             const LumVector3 l2 = guide + (b - guide) * D;
             LumVector3 P = l1 + (l2 - l1) * E;
-            const LumVector3 c = skin.m_pVertices[ringN1.m_nRingStart + i].m_vPosition;
-            P = P + (ProjectOnLine(P, b, c) - P) * (S * weld.m_fSpreadStrength);
-            CSkinVertex& vertex = skin.m_pVertices[ring.m_nRingStart + i];
+            const LumVector3 c = pRingN1[i].m_vPosition;
+            P = P + (ProjectOnLine(P, b, c) - P) * fPull;
+            CSkinVertex& vertex = pRing[i];
             vertex.m_vPosition = P;
             vertex.m_vLodPosition = P;
         }
