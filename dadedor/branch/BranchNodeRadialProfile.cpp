@@ -408,6 +408,28 @@ struct SRingRadius
     bool bSubd = false;
     LumVector3 start;
     SJoiningShape joining{nullptr};
+#if defined(__SSE2__)
+    __m128 start4 = _mm_setzero_ps();  // start in lanes 0-2 (SetStart)
+#endif
+    void SetStart(const LumVector3& p)
+    {
+        start = p;
+#if defined(__SSE2__)
+        start4 = _mm_setr_ps(p.x, p.y, p.z, 0.0f);
+#endif
+    }
+    // sv.m_vecPosition == start, the three tests in lanes (the word after the position is read
+    // and left out).
+    bool AtStart(const SSpineVertex& sv) const
+    {
+#if defined(__SSE2__)
+        static_assert(offsetof(SSpineVertex, m_vecSecond) == offsetof(SSpineVertex, m_vecPosition) + 3 * sizeof(float),
+                      "a word follows the position");
+        return (_mm_movemask_ps(_mm_cmpeq_ps(_mm_loadu_ps(&sv.m_vecPosition.x), start4)) & 7) == 7;
+#else
+        return sv.m_vecPosition == start;
+#endif
+    }
 
     float Profile(float fParameter) const
     {
@@ -424,7 +446,7 @@ struct SRingRadius
     float AtRing(const SSpineVertex& sv) const
     {
         float fRadius = Profile(sv.m_fParameter);
-        if (sv.m_vecPosition == start)
+        if (AtStart(sv))
             fRadius = std::max(fRadius, fLength * 0.0001f);
         if (bSubd)
             fRadius = std::max(fRadius, 0.01f * fBranchRadius);
@@ -1087,7 +1109,7 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
     }
     radius.bConstant = m_bConstantRadius;
     radius.bSubd = bSubd;
-    radius.start = m_vecPosition;
+    radius.SetStart(m_vecPosition);
     radius.joining = SJoiningShape(bExtension ? nullptr : GetParentNode());
 
     // 4. Shaping.
