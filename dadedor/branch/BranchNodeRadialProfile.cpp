@@ -15,7 +15,6 @@
 
 #include "dadedor/branch/BranchNode.h"
 #include "dadedor/branch/BranchPointBox.h"
-#include "dadedor/branch/BranchPrefetch.h"
 #include "dadedor/node_core/GeometryHelpers.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/GradientNoise.h"
@@ -105,9 +104,6 @@ CRadialScratch& RadialScratch()
     thread_local CRadialScratch t_scratch;
     return t_scratch;
 }
-
-// How many vertices ahead of the one being written the ring loop asks for the skin's lines.
-constexpr ptrdiff_t kPrefetchVertices = 12;
 
 // A parent that joins its children (a stitch of the blend-geometry style) widens a child's
 // start toward its clearance radius over its shaping length. The parent is asked once per
@@ -863,8 +859,6 @@ inline __attribute__((always_inline)) void WriteRing(const TRing& w, const SRing
     const ptrdiff_t nVertexStep = nStep * CSkinVertex::kWordCount, nSideStep = nStep * CSkinSideRecord::kWordCount;
     for (int c = 0; c < n; ++c, pVertex += nVertexStep, pSide += nSideStep, pU += nStep)
     {
-        BranchPrefetch::Element(reinterpret_cast<const CSkinVertex*>(pVertex) + kPrefetchVertices);
-        BranchPrefetch::Element(reinterpret_cast<const CSkinSideRecord*>(pSide) + kPrefetchVertices);
         __m128 p;
         if constexpr (kKind == ERingKind::Shaped)
         {
@@ -911,8 +905,6 @@ inline __attribute__((always_inline)) void WriteRing(const TRing& w, const SRing
     CSkinSideRecord* pSide = w.pFirstSide;
     for (int c = 0; c < n; ++c, pVertex += nStep, pSide += nStep, pU += nStep)
     {
-        BranchPrefetch::Element(pVertex + kPrefetchVertices);
-        BranchPrefetch::Element(pSide + kPrefetchVertices);
         const LumVector3 p = RingPoint<kKind != ERingKind::Plain && kKind != ERingKind::Circle>(w, c);
         const float fU = *pU;
         CSkinVertex& vertex = *pVertex;
@@ -1131,13 +1123,6 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
     CPointBox box(GetBoundingBox());
     SSpineVertex* const pRings = spine.data();
     const size_t nRings = spine.size();
-    // The first vertices and side records, asked for ahead of the ring loop's stores; the ring
-    // loop asks for the rest kPrefetchVertices ahead of each vertex it writes.
-    {
-        const size_t uAhead = std::min<size_t>(kPrefetchVertices, uiTotal);
-        BranchPrefetch::Elements(skin.m_pVertices, uAhead);
-        BranchPrefetch::Elements(skin.m_pSideRecords, uAhead);
-    }
     for (size_t j = 0; j < nRings; ++j)
     {
         SSpineVertex& sv = pRings[j];
