@@ -640,39 +640,31 @@ void InitRingTemplates(float fBinormalW, CSkinVertex& vertex, CSkinSideRecord& s
 // The templates' words in lanes, four at a time, as WriteRing stores them: the groups no ring
 // changes made once per build, the groups with a ring's own words made per ring from its
 // spine vertex (ForRing), without the templates in between. Groups overlap where 41 and 20
-// words do not split into fours.
+// words do not split into fours; the point's groups (0-3, 19-22) are followed by groups that
+// rewrite their fourth words (3, 22).
 struct SRingLanes
 {
-    // Vertex words 0-3, 4-7, 8-11, 12-15, 19-22, 35-38; side words 12-15, 16-19.
-    __m128 v0, v4, v8, v12, v19, v35, s12, s16;
-    // The same words of the templates, which ForRing changes into the ring's.
-    __m128 k15, k37, ks0, ks4;
-    // Vertex words 15-18, 23-26, 27-30, 31-34, 37-40; side words 0-3, 4-7, 8-11.
-    __m128 r15, r23, r27, r31, r37, rs0, rs4, rs8;
+    // Vertex words 3-6, 7-10, 11-14; side words 12-15, 16-19.
+    __m128 v3, v7, v11, s12, s16;
+    // The same words of the templates, which ForRing changes into the ring's; word 22 in every lane.
+    __m128 k15, k34, k37, k22, ks0, ks4;
+    // Vertex words 15-18, 22-25, 26-29, 30-33, 34-37, 37-40; side words 0-3, 4-7, 8-11.
+    __m128 r15, r22, r26, r30, r34, r37, rs0, rs4, rs8;
 
     SRingLanes(const CSkinVertex& vertex, const CSkinSideRecord& side)
     {
         static_assert(CSkinVertex::kWordCount == 41 && CSkinSideRecord::kWordCount == 20, "the records' words");
         const float* const pV = vertex.Words();
         const float* const pS = reinterpret_cast<const float*>(&side);
-        v0 = _mm_loadu_ps(pV), v4 = _mm_loadu_ps(pV + 4), v8 = _mm_loadu_ps(pV + 8), v12 = _mm_loadu_ps(pV + 12);
-        v19 = _mm_loadu_ps(pV + 19), v35 = _mm_loadu_ps(pV + 35);
+        v3 = _mm_loadu_ps(pV + 3), v7 = _mm_loadu_ps(pV + 7), v11 = _mm_loadu_ps(pV + 11);
         s12 = _mm_loadu_ps(pS + 12), s16 = _mm_loadu_ps(pS + 16);
-        k15 = _mm_loadu_ps(pV + 15), k37 = _mm_loadu_ps(pV + 37);
+        k15 = _mm_loadu_ps(pV + 15), k34 = _mm_loadu_ps(pV + 34), k37 = _mm_loadu_ps(pV + 37);
+        k22 = _mm_set1_ps(pV[22]);
         ks0 = _mm_loadu_ps(pS), ks4 = _mm_loadu_ps(pS + 4);
-        r15 = k15, r37 = k37, rs0 = ks0, rs4 = ks4;
-        r23 = _mm_loadu_ps(pV + 23), r27 = _mm_loadu_ps(pV + 27), r31 = _mm_loadu_ps(pV + 31);
+        r15 = k15, r34 = k34, r37 = k37, rs0 = ks0, rs4 = ks4;
+        r22 = _mm_loadu_ps(pV + 22), r26 = _mm_loadu_ps(pV + 26), r30 = _mm_loadu_ps(pV + 30);
         rs8 = _mm_loadu_ps(pS + 8);
-        // Lane 3 of centre + (X cos + Y sin) H with lane 3 of X and Y at 0 is w + (+-0) H: w
-        // itself for a finite H and a w other than 0 (cos and sin are finite).
-        fPointW = vertex.m_fOcclusion;
-        bPointW = std::memcmp(&vertex.m_fOcclusion, &vertex.m_fRefineWeight, sizeof(float)) == 0 &&
-                  std::isfinite(fPointW) && fPointW != 0.0f;
     }
-    // Words 3 and 22 are one value w that a ring of finite radius gets as lane 3 of its points.
-    bool CirclesInLanes() const { return bPointW; }
-    float fPointW = 0.0f;
-    bool bPointW = false;
 
     // The ring's words: V (vertex word 16, side word 1), the colour (word 40), the wind words
     // (23-34), the first and last U (side words 7, 8) and the detail (side words 9-11).
@@ -691,7 +683,11 @@ struct SRingLanes
         const auto lane3 = [](__m128 k, __m128 x) { return _mm_shuffle_ps(k, _mm_unpackhi_ps(k, x), _MM_SHUFFLE(1, 0, 1, 0)); };
         r37 = lane3(k37, _mm_castsi128_ps(_mm_set1_epi32(static_cast<int>(sv.m_uiColor))));
         rs4 = lane3(ks4, _mm_set1_ps(pU[0]));
-        r23 = _mm_loadu_ps(sv.m_afWind), r27 = _mm_loadu_ps(sv.m_afWind + 4), r31 = _mm_loadu_ps(sv.m_afWind + 8);
+        // Words 22-25: [k22 w0 k22 w1], then its lanes 0-1 with the wind's 1-2.
+        const __m128 w0 = _mm_loadu_ps(sv.m_afWind);
+        r22 = _mm_shuffle_ps(_mm_unpacklo_ps(k22, w0), w0, _MM_SHUFFLE(2, 1, 1, 0));
+        r26 = _mm_loadu_ps(sv.m_afWind + 3), r30 = _mm_loadu_ps(sv.m_afWind + 7);
+        r34 = _mm_move_ss(k34, _mm_load_ss(sv.m_afWind + 11));
         // Spine words 23-26 are the position's z and the detail: lane 0 the last U.
         static_assert(offsetof(SSpineVertex, m_vecSecond) == offsetof(SSpineVertex, m_vecPosition) + 3 * sizeof(float),
                       "the detail follows the position");
@@ -721,7 +717,6 @@ struct SRingLanes
 
     SRingLanes(const CSkinVertex& v, const CSkinSideRecord& s) : vertex(v), side(s) {}
     void ForRing(const SSpineVertex& sv, const float* pU, int n) { SetRingTemplates(sv, pU, n, vertex, side); }
-    bool CirclesInLanes() const { return false; }
 };
 #endif
 
@@ -731,7 +726,6 @@ struct SRingLanes
 // the ring has them. A ring of one kind (ERingKind) skips the other kinds' tests at every vertex.
 enum class ERingKind
 {
-    Circle,  // a circle whose point's lane 3 comes out as SRingLanes::fPointW (CirclesInLanes)
     Plain,   // a circle
     Flare,   // the flare noise alone
     Weld,    // every slot the weld ring's point, no squash
@@ -805,7 +799,7 @@ inline __attribute__((always_inline)) LumVector3 RingPoint(const SRingWrite& w, 
 }
 
 #if defined(__SSE2__)
-// What a ring of the circle kinds (Circle, Plain, Flare) reads, small enough to stay in registers.
+// What a ring of the circle kinds (Plain, Flare) reads, small enough to stay in registers.
 struct SCircleRing
 {
     SRingRows rows;
@@ -840,16 +834,16 @@ inline __attribute__((always_inline)) void WriteRing(const TRing& w, const SRing
     const ptrdiff_t nStep = w.nStep;
     const float* pU = w.pFirstU;
 #if defined(__SSE2__)
-    // A vertex's own words (its point in words 0-2 and 19-21, U in word 15 and side word 0) go
-    // into their groups' lanes before the stores; a later store rewrites what an earlier one
-    // left where groups overlap (word 15, words 37-38).
-    const __m128 v0 = lanes.v0, v4 = lanes.v4, v8 = lanes.v8, v12 = lanes.v12, v19 = lanes.v19, v35 = lanes.v35;
-    const __m128 v15 = lanes.r15, v23 = lanes.r23, v27 = lanes.r27, v31 = lanes.r31, v37 = lanes.r37;
+    // A vertex's own words (its point in words 0-2 and 19-21, U in word 15 and side word 0) are
+    // stored before the groups that rewrite the words beside them in their stores (words 3 and
+    // 22 after the point's, U after word 15's and side word 0's group; words 37 as both groups
+    // have it).
+    const __m128 v3 = lanes.v3, v7 = lanes.v7, v11 = lanes.v11;
+    const __m128 v15 = lanes.r15, v22 = lanes.r22, v26 = lanes.r26, v30 = lanes.r30, v34 = lanes.r34, v37 = lanes.r37;
     const __m128 s0 = lanes.rs0, s4 = lanes.rs4, s8 = lanes.rs8, s12 = lanes.s12, s16 = lanes.s16;
     // The plain point centre + (X cos + Y sin) H in lanes 0-2, each lane the scalar form's
     // operations in its order.
-    const __m128 C4 =
-        _mm_setr_ps(w.centre.x, w.centre.y, w.centre.z, kKind == ERingKind::Circle ? lanes.fPointW : 0.0f);
+    const __m128 C4 = _mm_setr_ps(w.centre.x, w.centre.y, w.centre.z, 0.0f);
     const __m128 X4 = w.rows.X4, Y4 = w.rows.Y4;
     const __m128 H4 = _mm_set1_ps(w.fRadius);
     const float* const vRingCos = w.pCos;
@@ -879,21 +873,21 @@ inline __attribute__((always_inline)) void WriteRing(const TRing& w, const SRing
                                                      _mm_mul_ps(Y4, _mm_set1_ps(vRingSin[c]))),
                                           H));
         }
-        const __m128 u = _mm_load_ss(pU);
-        // Lanes 0-2 of p and lane 3 of t.
-        const auto withPoint = [&p](__m128 t) { return _mm_shuffle_ps(p, _mm_unpackhi_ps(p, t), _MM_SHUFFLE(3, 0, 1, 0)); };
-        _mm_storeu_ps(pVertex, kKind == ERingKind::Circle ? p : withPoint(v0));
-        _mm_storeu_ps(pVertex + 4, v4);
-        _mm_storeu_ps(pVertex + 8, v8);
-        _mm_storeu_ps(pVertex + 12, v12);
-        _mm_storeu_ps(pVertex + 15, _mm_move_ss(v15, u));
-        _mm_storeu_ps(pVertex + 19, kKind == ERingKind::Circle ? p : withPoint(v19));
-        _mm_storeu_ps(pVertex + 23, v23);
-        _mm_storeu_ps(pVertex + 27, v27);
-        _mm_storeu_ps(pVertex + 31, v31);
-        _mm_storeu_ps(pVertex + 35, v35);
+        const float fU = *pU;
+        _mm_storeu_ps(pVertex, p);
+        _mm_storeu_ps(pVertex + 3, v3);
+        _mm_storeu_ps(pVertex + 7, v7);
+        _mm_storeu_ps(pVertex + 11, v11);
+        _mm_storeu_ps(pVertex + 15, v15);
+        pVertex[15] = fU;
+        _mm_storeu_ps(pVertex + 19, p);
+        _mm_storeu_ps(pVertex + 22, v22);
+        _mm_storeu_ps(pVertex + 26, v26);
+        _mm_storeu_ps(pVertex + 30, v30);
+        _mm_storeu_ps(pVertex + 34, v34);
         _mm_storeu_ps(pVertex + 37, v37);
-        _mm_storeu_ps(pSide, _mm_move_ss(s0, u));
+        _mm_storeu_ps(pSide, s0);
+        pSide[0] = fU;
         _mm_storeu_ps(pSide + 4, s4);
         _mm_storeu_ps(pSide + 8, s8);
         _mm_storeu_ps(pSide + 12, s12);
@@ -905,7 +899,7 @@ inline __attribute__((always_inline)) void WriteRing(const TRing& w, const SRing
     CSkinSideRecord* pSide = w.pFirstSide;
     for (int c = 0; c < n; ++c, pVertex += nStep, pSide += nStep, pU += nStep)
     {
-        const LumVector3 p = RingPoint<kKind != ERingKind::Plain && kKind != ERingKind::Circle>(w, c);
+        const LumVector3 p = RingPoint<kKind != ERingKind::Plain>(w, c);
         const float fU = *pU;
         CSkinVertex& vertex = *pVertex;
         vertex = lanes.vertex;
@@ -1180,8 +1174,6 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
             c.pFlareNoise = tables.FlareNoise();
             if (shaping.bFlares && factors.fFlare != 0.0f)
                 WriteRing<ERingKind::Flare>(c, lanes, box);
-            else if (lanes.CirclesInLanes() && std::isfinite(fRadius))
-                WriteRing<ERingKind::Circle>(c, lanes, box);
             else
                 WriteRing<ERingKind::Plain>(c, lanes, box);
             continue;
@@ -1224,8 +1216,6 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
             WriteRing<ERingKind::Shaped>(withShape(), lanes, box);
         else if (w.bFlare)
             WriteRing<ERingKind::Flare>(w, lanes, box);
-        else if (lanes.CirclesInLanes() && std::isfinite(w.fRadius))
-            WriteRing<ERingKind::Circle>(w, lanes, box);
         else
             WriteRing<ERingKind::Plain>(w, lanes, box);
 #endif
