@@ -15,7 +15,6 @@
 
 #include "dadedor/branch/BranchNode.h"
 #include "dadedor/branch/BranchPointBox.h"
-#include "dadedor/branch/BranchPrefetch.h"
 #include "dadedor/node_core/GeometryHelpers.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/GradientNoise.h"
@@ -105,9 +104,6 @@ CRadialScratch& RadialScratch()
     thread_local CRadialScratch t_scratch;
     return t_scratch;
 }
-
-// How many vertices ahead of the one being written the ring loop asks for the skin's lines.
-constexpr ptrdiff_t kPrefetchVertices = 12;
 
 // A parent that joins its children (a stitch of the blend-geometry style) widens a child's
 // start toward its clearance radius over its shaping length. The parent is asked once per
@@ -408,6 +404,28 @@ struct SRingRadius
     bool bSubd = false;
     LumVector3 start;
     SJoiningShape joining{nullptr};
+#if defined(__SSE2__)
+    __m128 start4 = _mm_setzero_ps();  // start in lanes 0-2 (SetStart)
+#endif
+    void SetStart(const LumVector3& p)
+    {
+        start = p;
+#if defined(__SSE2__)
+        start4 = _mm_setr_ps(p.x, p.y, p.z, 0.0f);
+#endif
+    }
+    // sv.m_vecPosition == start, the three tests in lanes (the word after the position is read
+    // and left out).
+    bool AtStart(const SSpineVertex& sv) const
+    {
+#if defined(__SSE2__)
+        static_assert(offsetof(SSpineVertex, m_vecSecond) == offsetof(SSpineVertex, m_vecPosition) + 3 * sizeof(float),
+                      "a word follows the position");
+        return (_mm_movemask_ps(_mm_cmpeq_ps(_mm_loadu_ps(&sv.m_vecPosition.x), start4)) & 7) == 7;
+#else
+        return sv.m_vecPosition == start;
+#endif
+    }
 
     float Profile(float fParameter) const
     {
@@ -424,7 +442,7 @@ struct SRingRadius
     float AtRing(const SSpineVertex& sv) const
     {
         float fRadius = Profile(sv.m_fParameter);
-        if (sv.m_vecPosition == start)
+        if (AtStart(sv))
             fRadius = std::max(fRadius, fLength * 0.0001f);
         if (bSubd)
             fRadius = std::max(fRadius, 0.01f * fBranchRadius);
@@ -622,39 +640,31 @@ void InitRingTemplates(float fBinormalW, CSkinVertex& vertex, CSkinSideRecord& s
 // The templates' words in lanes, four at a time, as WriteRing stores them: the groups no ring
 // changes made once per build, the groups with a ring's own words made per ring from its
 // spine vertex (ForRing), without the templates in between. Groups overlap where 41 and 20
-// words do not split into fours.
+// words do not split into fours; the point's groups (0-3, 19-22) are followed by groups that
+// rewrite their fourth words (3, 22).
 struct SRingLanes
 {
-    // Vertex words 0-3, 4-7, 8-11, 12-15, 19-22, 35-38; side words 12-15, 16-19.
-    __m128 v0, v4, v8, v12, v19, v35, s12, s16;
-    // The same words of the templates, which ForRing changes into the ring's.
-    __m128 k15, k37, ks0, ks4;
-    // Vertex words 15-18, 23-26, 27-30, 31-34, 37-40; side words 0-3, 4-7, 8-11.
-    __m128 r15, r23, r27, r31, r37, rs0, rs4, rs8;
+    // Vertex words 3-6, 7-10, 11-14; side words 12-15, 16-19.
+    __m128 v3, v7, v11, s12, s16;
+    // The same words of the templates, which ForRing changes into the ring's; word 22 in every lane.
+    __m128 k15, k34, k37, k22, ks0, ks4;
+    // Vertex words 15-18, 22-25, 26-29, 30-33, 34-37, 37-40; side words 0-3, 4-7, 8-11.
+    __m128 r15, r22, r26, r30, r34, r37, rs0, rs4, rs8;
 
     SRingLanes(const CSkinVertex& vertex, const CSkinSideRecord& side)
     {
         static_assert(CSkinVertex::kWordCount == 41 && CSkinSideRecord::kWordCount == 20, "the records' words");
         const float* const pV = vertex.Words();
         const float* const pS = reinterpret_cast<const float*>(&side);
-        v0 = _mm_loadu_ps(pV), v4 = _mm_loadu_ps(pV + 4), v8 = _mm_loadu_ps(pV + 8), v12 = _mm_loadu_ps(pV + 12);
-        v19 = _mm_loadu_ps(pV + 19), v35 = _mm_loadu_ps(pV + 35);
+        v3 = _mm_loadu_ps(pV + 3), v7 = _mm_loadu_ps(pV + 7), v11 = _mm_loadu_ps(pV + 11);
         s12 = _mm_loadu_ps(pS + 12), s16 = _mm_loadu_ps(pS + 16);
-        k15 = _mm_loadu_ps(pV + 15), k37 = _mm_loadu_ps(pV + 37);
+        k15 = _mm_loadu_ps(pV + 15), k34 = _mm_loadu_ps(pV + 34), k37 = _mm_loadu_ps(pV + 37);
+        k22 = _mm_set1_ps(pV[22]);
         ks0 = _mm_loadu_ps(pS), ks4 = _mm_loadu_ps(pS + 4);
-        r15 = k15, r37 = k37, rs0 = ks0, rs4 = ks4;
-        r23 = _mm_loadu_ps(pV + 23), r27 = _mm_loadu_ps(pV + 27), r31 = _mm_loadu_ps(pV + 31);
+        r15 = k15, r34 = k34, r37 = k37, rs0 = ks0, rs4 = ks4;
+        r22 = _mm_loadu_ps(pV + 22), r26 = _mm_loadu_ps(pV + 26), r30 = _mm_loadu_ps(pV + 30);
         rs8 = _mm_loadu_ps(pS + 8);
-        // Lane 3 of centre + (X cos + Y sin) H with lane 3 of X and Y at 0 is w + (+-0) H: w
-        // itself for a finite H and a w other than 0 (cos and sin are finite).
-        fPointW = vertex.m_fOcclusion;
-        bPointW = std::memcmp(&vertex.m_fOcclusion, &vertex.m_fRefineWeight, sizeof(float)) == 0 &&
-                  std::isfinite(fPointW) && fPointW != 0.0f;
     }
-    // Words 3 and 22 are one value w that a ring of finite radius gets as lane 3 of its points.
-    bool CirclesInLanes() const { return bPointW; }
-    float fPointW = 0.0f;
-    bool bPointW = false;
 
     // The ring's words: V (vertex word 16, side word 1), the colour (word 40), the wind words
     // (23-34), the first and last U (side words 7, 8) and the detail (side words 9-11).
@@ -673,7 +683,11 @@ struct SRingLanes
         const auto lane3 = [](__m128 k, __m128 x) { return _mm_shuffle_ps(k, _mm_unpackhi_ps(k, x), _MM_SHUFFLE(1, 0, 1, 0)); };
         r37 = lane3(k37, _mm_castsi128_ps(_mm_set1_epi32(static_cast<int>(sv.m_uiColor))));
         rs4 = lane3(ks4, _mm_set1_ps(pU[0]));
-        r23 = _mm_loadu_ps(sv.m_afWind), r27 = _mm_loadu_ps(sv.m_afWind + 4), r31 = _mm_loadu_ps(sv.m_afWind + 8);
+        // Words 22-25: [k22 w0 k22 w1], then its lanes 0-1 with the wind's 1-2.
+        const __m128 w0 = _mm_loadu_ps(sv.m_afWind);
+        r22 = _mm_shuffle_ps(_mm_unpacklo_ps(k22, w0), w0, _MM_SHUFFLE(2, 1, 1, 0));
+        r26 = _mm_loadu_ps(sv.m_afWind + 3), r30 = _mm_loadu_ps(sv.m_afWind + 7);
+        r34 = _mm_move_ss(k34, _mm_load_ss(sv.m_afWind + 11));
         // Spine words 23-26 are the position's z and the detail: lane 0 the last U.
         static_assert(offsetof(SSpineVertex, m_vecSecond) == offsetof(SSpineVertex, m_vecPosition) + 3 * sizeof(float),
                       "the detail follows the position");
@@ -703,7 +717,6 @@ struct SRingLanes
 
     SRingLanes(const CSkinVertex& v, const CSkinSideRecord& s) : vertex(v), side(s) {}
     void ForRing(const SSpineVertex& sv, const float* pU, int n) { SetRingTemplates(sv, pU, n, vertex, side); }
-    bool CirclesInLanes() const { return false; }
 };
 #endif
 
@@ -713,7 +726,6 @@ struct SRingLanes
 // the ring has them. A ring of one kind (ERingKind) skips the other kinds' tests at every vertex.
 enum class ERingKind
 {
-    Circle,  // a circle whose point's lane 3 comes out as SRingLanes::fPointW (CirclesInLanes)
     Plain,   // a circle
     Flare,   // the flare noise alone
     Weld,    // every slot the weld ring's point, no squash
@@ -786,33 +798,52 @@ inline __attribute__((always_inline)) LumVector3 RingPoint(const SRingWrite& w, 
     return p;
 }
 
-// The flare's height of slot c.
-inline __attribute__((always_inline)) float FlaredRadius(const SRingWrite& w, int c)
+#if defined(__SSE2__)
+// What a ring of the circle kinds (Plain, Flare) reads, small enough to stay in registers.
+struct SCircleRing
 {
-    const SRingFactors& f = w.factors;
+    SRingRows rows;
+    LumVector3 centre;
+    float fRadius = 0.0f;
+    int n = 0;
+    float fFlare = 0.0f;   // SRingFactors::fFlare
+    float fFlareP = 0.0f;  // SRingFactors::fFlareP
+    CSkinVertex* pFirstVertex = nullptr;
+    CSkinSideRecord* pFirstSide = nullptr;
+    const float* pFirstU = nullptr;
+    ptrdiff_t nStep = 1;
+    const float* pCos = nullptr;
+    const float* pSin = nullptr;
+    const float* pFlareNoise = nullptr;
+};
+
+// The flare's height of slot c.
+inline __attribute__((always_inline)) float FlaredRadius(const SCircleRing& w, int c)
+{
     float H = w.fRadius;
-    const float m = w.pFlareNoise[c] * 0.5f * (1.0f - f.fFlareP) + f.fFlareP;
-    H += m * f.fFlare * H;
+    const float m = w.pFlareNoise[c] * 0.5f * (1.0f - w.fFlareP) + w.fFlareP;
+    H += m * w.fFlare * H;
     return H;
 }
+#endif
 
-template <ERingKind kKind>
-inline __attribute__((always_inline)) void WriteRing(const SRingWrite& w, const SRingLanes& lanes, CPointBox& box)
+template <ERingKind kKind, class TRing>
+inline __attribute__((always_inline)) void WriteRing(const TRing& w, const SRingLanes& lanes, CPointBox& box)
 {
     const int n = w.n;
     const ptrdiff_t nStep = w.nStep;
     const float* pU = w.pFirstU;
 #if defined(__SSE2__)
-    // A vertex's own words (its point in words 0-2 and 19-21, U in word 15 and side word 0) go
-    // into their groups' lanes before the stores; a later store rewrites what an earlier one
-    // left where groups overlap (word 15, words 37-38).
-    const __m128 v0 = lanes.v0, v4 = lanes.v4, v8 = lanes.v8, v12 = lanes.v12, v19 = lanes.v19, v35 = lanes.v35;
-    const __m128 v15 = lanes.r15, v23 = lanes.r23, v27 = lanes.r27, v31 = lanes.r31, v37 = lanes.r37;
+    // A vertex's own words (its point in words 0-2 and 19-21, U in word 15 and side word 0) are
+    // stored before the groups that rewrite the words beside them in their stores (words 3 and
+    // 22 after the point's, U after word 15's and side word 0's group; words 37 as both groups
+    // have it).
+    const __m128 v3 = lanes.v3, v7 = lanes.v7, v11 = lanes.v11;
+    const __m128 v15 = lanes.r15, v22 = lanes.r22, v26 = lanes.r26, v30 = lanes.r30, v34 = lanes.r34, v37 = lanes.r37;
     const __m128 s0 = lanes.rs0, s4 = lanes.rs4, s8 = lanes.rs8, s12 = lanes.s12, s16 = lanes.s16;
     // The plain point centre + (X cos + Y sin) H in lanes 0-2, each lane the scalar form's
     // operations in its order.
-    const __m128 C4 =
-        _mm_setr_ps(w.centre.x, w.centre.y, w.centre.z, kKind == ERingKind::Circle ? lanes.fPointW : 0.0f);
+    const __m128 C4 = _mm_setr_ps(w.centre.x, w.centre.y, w.centre.z, 0.0f);
     const __m128 X4 = w.rows.X4, Y4 = w.rows.Y4;
     const __m128 H4 = _mm_set1_ps(w.fRadius);
     const float* const vRingCos = w.pCos;
@@ -822,41 +853,41 @@ inline __attribute__((always_inline)) void WriteRing(const SRingWrite& w, const 
     const ptrdiff_t nVertexStep = nStep * CSkinVertex::kWordCount, nSideStep = nStep * CSkinSideRecord::kWordCount;
     for (int c = 0; c < n; ++c, pVertex += nVertexStep, pSide += nSideStep, pU += nStep)
     {
-        BranchPrefetch::Element(reinterpret_cast<const CSkinVertex*>(pVertex) + kPrefetchVertices);
-        BranchPrefetch::Element(reinterpret_cast<const CSkinSideRecord*>(pSide) + kPrefetchVertices);
         __m128 p;
-        if (kKind == ERingKind::Shaped)
+        if constexpr (kKind == ERingKind::Shaped)
         {
             const LumVector3 q = RingPoint<true>(w, c);
             p = _mm_setr_ps(q.x, q.y, q.z, 0.0f);
         }
-        else if (kKind == ERingKind::Weld)
+        else if constexpr (kKind == ERingKind::Weld)
         {
             // Words 0-3 of the weld point: its position in lanes 0-2.
             p = _mm_loadu_ps((*w.pWeldPoints)[static_cast<size_t>(w.bReverse ? n - 1 - c : c)].Words());
         }
         else
         {
-            const __m128 H = kKind == ERingKind::Flare ? _mm_set1_ps(FlaredRadius(w, c)) : H4;
+            __m128 H = H4;
+            if constexpr (kKind == ERingKind::Flare)
+                H = _mm_set1_ps(FlaredRadius(w, c));
             p = _mm_add_ps(C4, _mm_mul_ps(_mm_add_ps(_mm_mul_ps(X4, _mm_set1_ps(vRingCos[c])),
                                                      _mm_mul_ps(Y4, _mm_set1_ps(vRingSin[c]))),
                                           H));
         }
-        const __m128 u = _mm_load_ss(pU);
-        // Lanes 0-2 of p and lane 3 of t.
-        const auto withPoint = [&p](__m128 t) { return _mm_shuffle_ps(p, _mm_unpackhi_ps(p, t), _MM_SHUFFLE(3, 0, 1, 0)); };
-        _mm_storeu_ps(pVertex, kKind == ERingKind::Circle ? p : withPoint(v0));
-        _mm_storeu_ps(pVertex + 4, v4);
-        _mm_storeu_ps(pVertex + 8, v8);
-        _mm_storeu_ps(pVertex + 12, v12);
-        _mm_storeu_ps(pVertex + 15, _mm_move_ss(v15, u));
-        _mm_storeu_ps(pVertex + 19, kKind == ERingKind::Circle ? p : withPoint(v19));
-        _mm_storeu_ps(pVertex + 23, v23);
-        _mm_storeu_ps(pVertex + 27, v27);
-        _mm_storeu_ps(pVertex + 31, v31);
-        _mm_storeu_ps(pVertex + 35, v35);
+        const float fU = *pU;
+        _mm_storeu_ps(pVertex, p);
+        _mm_storeu_ps(pVertex + 3, v3);
+        _mm_storeu_ps(pVertex + 7, v7);
+        _mm_storeu_ps(pVertex + 11, v11);
+        _mm_storeu_ps(pVertex + 15, v15);
+        pVertex[15] = fU;
+        _mm_storeu_ps(pVertex + 19, p);
+        _mm_storeu_ps(pVertex + 22, v22);
+        _mm_storeu_ps(pVertex + 26, v26);
+        _mm_storeu_ps(pVertex + 30, v30);
+        _mm_storeu_ps(pVertex + 34, v34);
         _mm_storeu_ps(pVertex + 37, v37);
-        _mm_storeu_ps(pSide, _mm_move_ss(s0, u));
+        _mm_storeu_ps(pSide, s0);
+        pSide[0] = fU;
         _mm_storeu_ps(pSide + 4, s4);
         _mm_storeu_ps(pSide + 8, s8);
         _mm_storeu_ps(pSide + 12, s12);
@@ -868,9 +899,7 @@ inline __attribute__((always_inline)) void WriteRing(const SRingWrite& w, const 
     CSkinSideRecord* pSide = w.pFirstSide;
     for (int c = 0; c < n; ++c, pVertex += nStep, pSide += nStep, pU += nStep)
     {
-        BranchPrefetch::Element(pVertex + kPrefetchVertices);
-        BranchPrefetch::Element(pSide + kPrefetchVertices);
-        const LumVector3 p = RingPoint<kKind != ERingKind::Plain && kKind != ERingKind::Circle>(w, c);
+        const LumVector3 p = RingPoint<kKind != ERingKind::Plain>(w, c);
         const float fU = *pU;
         CSkinVertex& vertex = *pVertex;
         vertex = lanes.vertex;
@@ -906,22 +935,29 @@ void SpreadWeldRings(CNodeSkin& skin, const SpineVertexList& spine, const SBranc
         if (n != spine[0].m_nRingCount || n != ringN.m_nRingCount || n != ringN1.m_nRingCount)
             continue;
         const int nGuide = static_cast<int>(weld.m_vRing1.size());
+        const CSkinVertex* const pGuide = weld.m_vRing1.data();
+        // The rings' vertices and the pull read once per ring: the stores below reach none of them.
+        const CSkinVertex* const pRing0 = skin.m_pVertices + spine[0].m_nRingStart;
+        const CSkinVertex* const pRingN = skin.m_pVertices + ringN.m_nRingStart;
+        const CSkinVertex* const pRingN1 = skin.m_pVertices + ringN1.m_nRingStart;
+        CSkinVertex* const pRing = skin.m_pVertices + ring.m_nRingStart;
+        const float fPull = S * weld.m_fSpreadStrength;
         for (int i = 0; i < n; ++i)
         {
-            const LumVector3 a = skin.m_pVertices[spine[0].m_nRingStart + i].m_vPosition;
-            const LumVector3 b = skin.m_pVertices[ringN.m_nRingStart + i].m_vPosition;
+            const LumVector3 a = pRing0[i].m_vPosition;
+            const LumVector3 b = pRingN[i].m_vPosition;
             LumVector3 guide = a;
             if (nGuide > 0)
             {
                 const int gi = nGuide == n ? i : static_cast<int>(std::trunc((nGuide - 1) * static_cast<float>(i) / (n - 1)));
-                guide = weld.m_vRing1[std::min(std::max(gi, 0), nGuide - 1)].m_vPosition;
+                guide = pGuide[std::min(std::max(gi, 0), nGuide - 1)].m_vPosition;
             }
             const LumVector3 l1 = a + (b - a) * D;
             const LumVector3 l2 = guide + (b - guide) * D;
             LumVector3 P = l1 + (l2 - l1) * E;
-            const LumVector3 c = skin.m_pVertices[ringN1.m_nRingStart + i].m_vPosition;
-            P = P + (ProjectOnLine(P, b, c) - P) * (S * weld.m_fSpreadStrength);
-            CSkinVertex& vertex = skin.m_pVertices[ring.m_nRingStart + i];
+            const LumVector3 c = pRingN1[i].m_vPosition;
+            P = P + (ProjectOnLine(P, b, c) - P) * fPull;
+            CSkinVertex& vertex = pRing[i];
             vertex.m_vPosition = P;
             vertex.m_vLodPosition = P;
         }
@@ -1059,7 +1095,7 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
     }
     radius.bConstant = m_bConstantRadius;
     radius.bSubd = bSubd;
-    radius.start = m_vecPosition;
+    radius.SetStart(m_vecPosition);
     radius.joining = SJoiningShape(bExtension ? nullptr : GetParentNode());
 
     // 4. Shaping.
@@ -1081,13 +1117,6 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
     CPointBox box(GetBoundingBox());
     SSpineVertex* const pRings = spine.data();
     const size_t nRings = spine.size();
-    // The first vertices and side records, asked for ahead of the ring loop's stores; the ring
-    // loop asks for the rest kPrefetchVertices ahead of each vertex it writes.
-    {
-        const size_t uAhead = std::min<size_t>(kPrefetchVertices, uiTotal);
-        BranchPrefetch::Elements(skin.m_pVertices, uAhead);
-        BranchPrefetch::Elements(skin.m_pSideRecords, uAhead);
-    }
     for (size_t j = 0; j < nRings; ++j)
     {
         SSpineVertex& sv = pRings[j];
@@ -1126,6 +1155,30 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
                         settings.m_fUOffset);
         lanes.ForRing(sv, tables.U(), n);
 
+#if defined(__SSE2__)
+        if (!(factors.fShape != 0.0f || bWeldRing0 || factors.fSquash > 0.0f))
+        {
+            SCircleRing c;
+            c.rows = rows;
+            c.centre = sv.m_vecPosition;
+            c.fRadius = fRadius;
+            c.n = n;
+            c.fFlare = factors.fFlare;
+            c.fFlareP = factors.fFlareP;
+            c.pFirstVertex = skin.m_pVertices + uiFirst + (bReverseRing ? n - 1 : 0);
+            c.pFirstSide = skin.m_pSideRecords + uiFirst + (bReverseRing ? n - 1 : 0);
+            c.pFirstU = tables.U() + (bReverseRing ? n - 1 : 0);
+            c.nStep = bReverseRing ? -1 : 1;
+            c.pCos = tables.Angles().m_pCos;
+            c.pSin = tables.Angles().m_pSin;
+            c.pFlareNoise = tables.FlareNoise();
+            if (shaping.bFlares && factors.fFlare != 0.0f)
+                WriteRing<ERingKind::Flare>(c, lanes, box);
+            else
+                WriteRing<ERingKind::Plain>(c, lanes, box);
+            continue;
+        }
+#endif
         SRingWrite w;
         w.n = n;
         w.bReverse = bReverseRing;
@@ -1155,14 +1208,17 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
         };
         if (bWeldRing0 && !w.bSquash && n <= static_cast<int>(pWeld->m_vRing0.size()))
             WriteRing<ERingKind::Weld>(withShape(), lanes, box);
+#if defined(__SSE2__)
+        else
+            WriteRing<ERingKind::Shaped>(withShape(), lanes, box);
+#else
         else if (w.bShape || bWeldRing0 || w.bSquash)
             WriteRing<ERingKind::Shaped>(withShape(), lanes, box);
         else if (w.bFlare)
             WriteRing<ERingKind::Flare>(w, lanes, box);
-        else if (lanes.CirclesInLanes() && std::isfinite(w.fRadius))
-            WriteRing<ERingKind::Circle>(w, lanes, box);
         else
             WriteRing<ERingKind::Plain>(w, lanes, box);
+#endif
     }
 
     // 7. Weld spread between ring 0 and the first free ring.
