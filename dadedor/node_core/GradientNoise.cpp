@@ -437,7 +437,23 @@ bool HasWideLanes()
     return __builtin_cpu_supports("avx") != 0;
 }
 
-std::atomic<bool> s_bWideLanes{HasWideLanes()};
+bool HasGathers()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}
+
+// Which form Fractal3D4 takes: 0 the 128-bit lanes, 1 the 256-bit ones with row loads, 2 with
+// gathers. The settings the tests make are kept apart so that either can be undone alone.
+enum ELanes : int { kNarrow = 0, kWide = 1, kGather = 2 };
+std::atomic<bool> s_bWideAllowed{true}, s_bGathersAllowed{true};
+int LanesAllowed()
+{
+    if (!s_bWideAllowed.load(std::memory_order_relaxed) || !HasWideLanes())
+        return kNarrow;
+    return s_bGathersAllowed.load(std::memory_order_relaxed) && HasGathers() ? kGather : kWide;
+}
+std::atomic<int> s_nLanes{LanesAllowed()};
 
 #define SYLVA_WIDE __attribute__((target("avx"), always_inline)) inline
 
@@ -494,15 +510,72 @@ __attribute__((target("avx"))) void Fractal3D4Wide(const char* pRows, const CGra
 
 #undef SYLVA_WIDE
 
+#define SYLVA_GATHER __attribute__((target("avx2"), always_inline)) inline
+
+// Corner8 with the rows read by gathers: lane i of the lower half reads row (b + b0) mod 64 of
+// column i, of the upper half row (b + b1) mod 64, the row Corner8 reads there (row 64 repeats
+// row 0). The same products and sums in the same order.
+SYLVA_GATHER __m256 CornerGather(const float* pRows, const int32_t* pb, __m256i bz, __m256 a, __m256 b, __m256 z)
+{
+    const __m256i b8 = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(pb)));
+    const __m256i k = _mm256_slli_epi32(_mm256_and_si256(_mm256_add_epi32(b8, bz), _mm256_set1_epi32(kMask)), 2);
+    const __m256 gx = _mm256_i32gather_ps(pRows, k, 4);
+    const __m256 gy = _mm256_i32gather_ps(pRows + 1, k, 4);
+    const __m256 gz = _mm256_i32gather_ps(pRows + 2, k, 4);
+    return _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(a, gx), _mm256_mul_ps(b, gy)), _mm256_mul_ps(z, gz));
+}
+
+// Fractal3D4Wide with CornerGather for Corner8.
+__attribute__((target("avx2"))) void Fractal3D4Gather(const float* pRows, const CGradientNoise::SColumn4* pColumns,
+                                                      const CGradientNoise::SHeight* pHeights, int nOctaves,
+                                                      float fAmplitude, float* pfOut)
+{
+    __m128 w = _mm_set1_ps(fAmplitude), sum = _mm_setzero_ps();
+    for (int i = 0; i < nOctaves; ++i)
+    {
+        const CGradientNoise::SColumn4& c = pColumns[i];
+        const CGradientNoise::SHeight& h = pHeights[i];
+        const __m256 rx0 = Both(c.rx0), rx1 = Both(c.rx1), ry0 = Both(c.ry0), ry1 = Both(c.ry1);
+        const __m256 rz = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_set1_ps(h.r0)), _mm_set1_ps(h.r1), 1);
+        const __m256i bz = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_set1_epi32(h.b0)), _mm_set1_epi32(h.b1), 1);
+        const __m256 d00 = CornerGather(pRows, c.b00, bz, rx0, ry0, rz);
+        const __m256 d10 = CornerGather(pRows, c.b10, bz, rx1, ry0, rz);
+        const __m256 d01 = CornerGather(pRows, c.b01, bz, rx0, ry1, rz);
+        const __m256 d11 = CornerGather(pRows, c.b11, bz, rx1, ry1, rz);
+        const __m256 sx = Both(c.sx), sy = Both(c.sy);
+        const __m256 layers = Lerp8(sy, Lerp8(sx, d00, d10), Lerp8(sx, d01, d11));
+        const __m128 fLow = _mm256_castps256_ps128(layers), fHigh = _mm256_extractf128_ps(layers, 1);
+        sum = _mm_add_ps(sum, _mm_mul_ps(w, Lerp4(_mm_set1_ps(h.s), fLow, fHigh)));
+        w = _mm_mul_ps(w, _mm_set1_ps(0.5f));
+    }
+    _mm_storeu_ps(pfOut, sum);
+}
+
+#undef SYLVA_GATHER
+
 } // namespace
 #endif
 
 bool CGradientNoise::SetWideLanes(bool bWide)
 {
 #if defined(SYLVA_NOISE_WIDE_LANES)
-    return s_bWideLanes.exchange(bWide && HasWideLanes(), std::memory_order_relaxed);
+    const bool bWas = s_bWideAllowed.exchange(bWide, std::memory_order_relaxed);
+    s_nLanes.store(LanesAllowed(), std::memory_order_relaxed);
+    return bWas;
 #else
     (void)bWide;
+    return false;
+#endif
+}
+
+bool CGradientNoise::SetGathers(bool bGathers)
+{
+#if defined(SYLVA_NOISE_WIDE_LANES)
+    const bool bWas = s_bGathersAllowed.exchange(bGathers, std::memory_order_relaxed);
+    s_nLanes.store(LanesAllowed(), std::memory_order_relaxed);
+    return bWas;
+#else
+    (void)bGathers;
     return false;
 #endif
 }
@@ -510,7 +583,10 @@ bool CGradientNoise::SetWideLanes(bool bWide)
 void CGradientNoise::Fractal3D4(const SColumn4* pColumns, const SHeight* pHeights, float* pfOut) const
 {
 #if defined(SYLVA_NOISE_WIDE_LANES)
-    if (s_bWideLanes.load(std::memory_order_relaxed))
+    const int nLanes = s_nLanes.load(std::memory_order_relaxed);
+    if (nLanes == kGather)
+        return Fractal3D4Gather(Rows().m_afGradient3[0], pColumns, pHeights, m_nOctaves, m_fAmplitude, pfOut);
+    if (nLanes == kWide)
         return Fractal3D4Wide(reinterpret_cast<const char*>(Rows().m_afGradient3), pColumns, pHeights, m_nOctaves,
                               m_fAmplitude, pfOut);
 #endif

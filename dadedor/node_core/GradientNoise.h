@@ -78,6 +78,10 @@ public:
     // have them, with the same bits. Tests turn them off to check the narrower path; answers
     // the previous setting. Not for use while other threads evaluate.
     static bool SetWideLanes(bool bWide);
+    // Where the wide lanes are taken, they read the gradient rows by gathers on processors that
+    // have them, with the same bits. Tests turn them off to check the row loads; answers the
+    // previous setting. Not for use while other threads evaluate.
+    static bool SetGathers(bool bGathers);
 
 private:
     static constexpr int kLattice = 64;
