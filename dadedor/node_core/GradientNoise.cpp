@@ -551,6 +551,64 @@ __attribute__((target("avx2"))) void Fractal3D4Gather(const float* pRows, const 
     _mm_storeu_ps(pfOut, sum);
 }
 
+SYLVA_GATHER __m256 Pair(__m128 lo, __m128 hi) { return _mm256_insertf128_ps(_mm256_castps128_ps256(lo), hi, 1); }
+SYLVA_GATHER __m256i Pair(__m128i lo, __m128i hi) { return _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1); }
+
+// Entries of the permutation at the indices, one per lane (the four bytes from each, the first kept).
+SYLVA_GATHER __m256i Permuted(const uint8_t* p, __m256i k)
+{
+    return _mm256_and_si256(_mm256_i32gather_epi32(reinterpret_cast<const int*>(p), k, 1), _mm256_set1_epi32(0xff));
+}
+
+// Fractal2D4 with the lookups made by gathers: the corners (0, 0) and (0, 1) side by side in
+// one vector, (1, 0) and (1, 1) in the other, so that the lerp along x makes both rows at once.
+// The float operations of the 128-bit path in its order.
+__attribute__((target("avx2"))) void Fractal2D4Gather(const uint8_t* p, const float* g, int nOctaves, float fFrequency,
+                                                      float fAmplitude, const float* afX, const float* afY, float* pfOut)
+{
+    const __m128 x = _mm_loadu_ps(afX), y = _mm_loadu_ps(afY);
+    const __m128i mask = _mm_set1_epi32(kMask), one = _mm_set1_epi32(1);
+    const __m256i mask8 = _mm256_set1_epi32(kMask);
+    const __m128 shift = _mm_set1_ps(4096.0f), fOne = _mm_set1_ps(1.0f), fTwo = _mm_set1_ps(2.0f), fThree = _mm_set1_ps(3.0f);
+    auto setup = [&](__m128 c, __m128i& b0, __m128i& b1, __m128& r0, __m128& r1) __attribute__((always_inline)) {
+        const __m128 v = _mm_add_ps(c, shift);
+        const __m128i n = _mm_cvttps_epi32(v);
+        b0 = _mm_and_si128(n, mask);
+        b1 = _mm_and_si128(_mm_add_epi32(b0, one), mask);
+        r0 = _mm_sub_ps(v, _mm_cvtepi32_ps(n));
+        r1 = _mm_sub_ps(r0, fOne);
+    };
+    auto fade = [&](__m128 t) __attribute__((always_inline)) {
+        return _mm_mul_ps(_mm_mul_ps(t, t), _mm_sub_ps(fThree, _mm_mul_ps(fTwo, t)));
+    };
+    float f = fFrequency;
+    __m128 w = _mm_set1_ps(fAmplitude), sum = _mm_setzero_ps();
+    for (int o = 0; o < nOctaves; ++o)
+    {
+        const __m128 fv = _mm_set1_ps(f);
+        __m128i bx0, bx1, by0, by1;
+        __m128 rx0, rx1, ry0, ry1;
+        setup(_mm_mul_ps(fv, x), bx0, bx1, rx0, rx1);
+        setup(_mm_mul_ps(fv, y), by0, by1, ry0, ry1);
+        const __m256i ij = Permuted(p, Pair(bx0, bx1));
+        const __m256i by = Pair(by0, by1);
+        const __m256i ii = _mm256_permute2x128_si256(ij, ij, 0x00), jj = _mm256_permute2x128_si256(ij, ij, 0x11);
+        const __m256i k0 = _mm256_slli_epi32(Permuted(p, _mm256_and_si256(_mm256_add_epi32(ii, by), mask8)), 1);
+        const __m256i k1 = _mm256_slli_epi32(Permuted(p, _mm256_and_si256(_mm256_add_epi32(jj, by), mask8)), 1);
+        const __m256 b = Pair(ry0, ry1);
+        const __m256 d0 = _mm256_add_ps(_mm256_mul_ps(Pair(rx0, rx0), _mm256_i32gather_ps(g, k0, 4)),
+                                        _mm256_mul_ps(b, _mm256_i32gather_ps(g + 1, k0, 4)));
+        const __m256 d1 = _mm256_add_ps(_mm256_mul_ps(Pair(rx1, rx1), _mm256_i32gather_ps(g, k1, 4)),
+                                        _mm256_mul_ps(b, _mm256_i32gather_ps(g + 1, k1, 4)));
+        const __m128 sx = fade(rx0), sy = fade(ry0);
+        const __m256 ab = Lerp8(Pair(sx, sx), d0, d1);
+        sum = _mm_add_ps(sum, _mm_mul_ps(w, Lerp4(sy, _mm256_castps256_ps128(ab), _mm256_extractf128_ps(ab, 1))));
+        f *= 2.0f;
+        w = _mm_mul_ps(w, _mm_set1_ps(0.5f));
+    }
+    _mm_storeu_ps(pfOut, sum);
+}
+
 #undef SYLVA_GATHER
 
 } // namespace
@@ -651,6 +709,11 @@ void CGradientNoise::Fractal3D4(const SColumn4* pColumns, const SHeight* pHeight
 
 void CGradientNoise::Fractal2D4(const float (&afX)[4], const float (&afY)[4], float* pfOut) const
 {
+#if defined(SYLVA_NOISE_WIDE_LANES)
+    if (s_nLanes.load(std::memory_order_relaxed) == kGather)
+        return Fractal2D4Gather(m_pTables->m_aucPermutation, m_pTables->m_afGradient2[0], m_nOctaves, m_fFrequency,
+                                m_fAmplitude, afX, afY, pfOut);
+#endif
 #if defined(__SSE2__)
     const uint8_t* p = m_pTables->m_aucPermutation;
     const auto& g = m_pTables->m_afGradient2;

@@ -79,7 +79,7 @@ public:
     // the previous setting. Not for use while other threads evaluate.
     static bool SetWideLanes(bool bWide);
     // Where the wide lanes are taken, they read the gradient rows by gathers on processors that
-    // have them, with the same bits. Tests turn them off to check the row loads; answers the
+    // have them, with the same bits; Fractal2D4 then makes its lookups by gathers too. Tests turn them off to check the row loads; answers the
     // previous setting. Not for use while other threads evaluate.
     static bool SetGathers(bool bGathers);
 

@@ -445,9 +445,13 @@ TEST(GradientNoiseTest, FourLaneTwoDimensionalSumsGiveTheOnePointBits)
         const uint32_t k = rnd.Next() >> 24;
         return k < 80 ? kSpecial[k % (sizeof(kSpecial) / sizeof(kSpecial[0]))] : rnd.Uniform(-300.0f, 300.0f);
     };
+    // With the lookups by gathers and without, where the processor has them.
+    const bool bWasGathers = CGradientNoise::SetGathers(false);
     int nNaN = 0, nNonZero = 0;
+    for (const bool bGathers : {false, true})
     for (const SCase& c : cases)
     {
+        CGradientNoise::SetGathers(bGathers);
         CGradientNoise noise(c.m_nOctaves, c.m_fFrequency, c.m_fAmplitude);
         SRandomPosition position = 0;
         FoldSeed(position, 78);
@@ -464,13 +468,14 @@ TEST(GradientNoiseTest, FourLaneTwoDimensionalSumsGiveTheOnePointBits)
             for (int l = 0; l < 4; ++l)
             {
                 const float fOne = noise.Fractal2D(afX[l], afY[l]);
-                ASSERT_TRUE(SameBits(afOut[l], fOne)) << c.m_nOctaves << " octaves, lane " << l << " at " << afX[l] << " "
+                ASSERT_TRUE(SameBits(afOut[l], fOne)) << (bGathers ? "gathers " : "") << c.m_nOctaves << " octaves, lane " << l << " at " << afX[l] << " "
                                                       << afY[l] << ": " << afOut[l] << " against " << fOne;
                 nNaN += std::isnan(fOne);
                 nNonZero += fOne != 0.0f;
             }
         }
     }
+    CGradientNoise::SetGathers(bWasGathers);
     EXPECT_GT(nNaN, 10);
     EXPECT_GT(nNonZero, 10000);
 }
