@@ -641,10 +641,17 @@ bool CGradientNoise::SetGathers(bool bGathers)
 void CGradientNoise::Fractal3D4(const SColumn4* pColumns, const SHeight* pHeights, float* pfOut) const
 {
 #if defined(SYLVA_NOISE_WIDE_LANES)
-    const int nLanes = s_nLanes.load(std::memory_order_relaxed);
-    if (nLanes == kGather)
+    if (s_nLanes.load(std::memory_order_relaxed) == kGather)
         return Fractal3D4Gather(Rows().m_afGradient3[0], pColumns, pHeights, m_nOctaves, m_fAmplitude, pfOut);
-    if (nLanes == kWide)
+#endif
+    Fractal3D4Loads(pColumns, pHeights, pfOut);
+}
+
+__attribute__((noinline)) void CGradientNoise::Fractal3D4Loads(const SColumn4* pColumns, const SHeight* pHeights,
+                                                               float* pfOut) const
+{
+#if defined(SYLVA_NOISE_WIDE_LANES)
+    if (s_nLanes.load(std::memory_order_relaxed) == kWide)
         return Fractal3D4Wide(reinterpret_cast<const char*>(Rows().m_afGradient3), pColumns, pHeights, m_nOctaves,
                               m_fAmplitude, pfOut);
 #endif

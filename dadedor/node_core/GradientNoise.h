@@ -114,6 +114,8 @@ private:
     float Noise2D(float x, float y) const;
     SColumn MakeColumn(float x, float y) const;
     float Noise3D(const SRows& rows, const SColumn& column, const SHeight& height) const;
+    // Fractal3D4 without gathers, apart so that the form with them stays small.
+    void Fractal3D4Loads(const SColumn4* pColumns, const SHeight* pHeights, float* pfOut) const;
 
     int32_t m_nOctaves;
     float m_fFrequency;
