@@ -341,8 +341,20 @@ float CGradientNoise::Fractal3D(const SColumn* pColumns, const SHeight* pHeights
     return fSum;
 }
 
+#if defined(SYLVA_NOISE_WIDE_LANES)
+namespace {
+bool GathersTaken();
+void Column4Gather(const uint8_t* p, int nOctaves, float fFrequency, const float* afX, const float* afY,
+                   CGradientNoise::SColumn4* pColumns);
+} // namespace
+#endif
+
 void CGradientNoise::Column4(const float (&afX)[4], const float (&afY)[4], SColumn4* pColumns) const
 {
+#if defined(SYLVA_NOISE_WIDE_LANES)
+    if (GathersTaken())
+        return Column4Gather(m_pTables->m_aucPermutation, m_nOctaves, m_fFrequency, afX, afY, pColumns);
+#endif
     float f = m_fFrequency;
 #if defined(__SSE2__)
     // Setup and Fade in lanes (as Fractal2D4 makes them), the permutation lookups per lane.
@@ -454,6 +466,7 @@ int LanesAllowed()
     return s_bGathersAllowed.load(std::memory_order_relaxed) && HasGathers() ? kGather : kWide;
 }
 std::atomic<int> s_nLanes{LanesAllowed()};
+bool GathersTaken() { return s_nLanes.load(std::memory_order_relaxed) == kGather; }
 
 #define SYLVA_WIDE __attribute__((target("avx"), always_inline)) inline
 
@@ -607,6 +620,42 @@ __attribute__((target("avx2"))) void Fractal2D4Gather(const uint8_t* p, const fl
         w = _mm_mul_ps(w, _mm_set1_ps(0.5f));
     }
     _mm_storeu_ps(pfOut, sum);
+}
+
+// Column4 with the permutation lookups made by gathers: (i, j) from one, then the cells of the
+// lower and of the upper row side by side.
+__attribute__((target("avx2"))) void Column4Gather(const uint8_t* p, int nOctaves, float fFrequency, const float* afX,
+                                                   const float* afY, CGradientNoise::SColumn4* pColumns)
+{
+    float f = fFrequency;
+    const __m128 x = _mm_loadu_ps(afX), y = _mm_loadu_ps(afY);
+    const __m128i mask = _mm_set1_epi32(kMask), one = _mm_set1_epi32(1);
+    const __m256i mask8 = _mm256_set1_epi32(kMask);
+    const __m128 shift = _mm_set1_ps(4096.0f), fOne = _mm_set1_ps(1.0f), fTwo = _mm_set1_ps(2.0f), fThree = _mm_set1_ps(3.0f);
+    for (int o = 0; o < nOctaves; ++o)
+    {
+        CGradientNoise::SColumn4& c4 = pColumns[o];
+        const __m128 fv = _mm_set1_ps(f);
+        const __m128 vx = _mm_add_ps(_mm_mul_ps(fv, x), shift), vy = _mm_add_ps(_mm_mul_ps(fv, y), shift);
+        const __m128i nx = _mm_cvttps_epi32(vx), ny = _mm_cvttps_epi32(vy);
+        const __m128i bx0 = _mm_and_si128(nx, mask), by0 = _mm_and_si128(ny, mask);
+        const __m128 rx0 = _mm_sub_ps(vx, _mm_cvtepi32_ps(nx)), ry0 = _mm_sub_ps(vy, _mm_cvtepi32_ps(ny));
+        _mm_store_ps(c4.rx0, rx0);
+        _mm_store_ps(c4.rx1, _mm_sub_ps(rx0, fOne));
+        _mm_store_ps(c4.ry0, ry0);
+        _mm_store_ps(c4.ry1, _mm_sub_ps(ry0, fOne));
+        _mm_store_ps(c4.sx, _mm_mul_ps(_mm_mul_ps(rx0, rx0), _mm_sub_ps(fThree, _mm_mul_ps(fTwo, rx0))));
+        _mm_store_ps(c4.sy, _mm_mul_ps(_mm_mul_ps(ry0, ry0), _mm_sub_ps(fThree, _mm_mul_ps(fTwo, ry0))));
+        const __m128i bx1 = _mm_and_si128(_mm_add_epi32(bx0, one), mask), by1 = _mm_and_si128(_mm_add_epi32(by0, one), mask);
+        const __m256i ij = Permuted(p, Pair(bx0, bx1));
+        const __m256i low = Permuted(p, _mm256_and_si256(_mm256_add_epi32(ij, Pair(by0, by0)), mask8));
+        const __m256i high = Permuted(p, _mm256_and_si256(_mm256_add_epi32(ij, Pair(by1, by1)), mask8));
+        _mm_store_si128(reinterpret_cast<__m128i*>(c4.b00), _mm256_castsi256_si128(low));
+        _mm_store_si128(reinterpret_cast<__m128i*>(c4.b10), _mm256_extracti128_si256(low, 1));
+        _mm_store_si128(reinterpret_cast<__m128i*>(c4.b01), _mm256_castsi256_si128(high));
+        _mm_store_si128(reinterpret_cast<__m128i*>(c4.b11), _mm256_extracti128_si256(high, 1));
+        f *= 2.0f;
+    }
 }
 
 #undef SYLVA_GATHER
