@@ -210,8 +210,7 @@ void CGradientNoise::DrawRows(SRows& rows, SRandomPosition position)
             rows.m_afGradient3[i][c] = afGradient3[c];
     }
 #endif
-    for (int c = 0; c < 3; ++c)
-        rows.m_afGradient3[kLattice][c] = rows.m_afGradient3[0][c];
+    std::memcpy(rows.m_afGradient3[kLattice], rows.m_afGradient3[0], sizeof(rows.m_afGradient3[0]) * kLattice);
 }
 
 const CGradientNoise::STables& CGradientNoise::SharedTables(SRandomPosition start)
@@ -249,7 +248,8 @@ void CGradientNoise::Init(SRandomPosition& position, bool b3D)
         return;
     m_pRows = &SharedRows(start);
     const char* pRows = reinterpret_cast<const char*>(m_pRows);
-    for (size_t uiOffset = 0; uiOffset < sizeof(SRows); uiOffset += 64)
+    // The rows up to the first repeat: the ones every form reads.
+    for (size_t uiOffset = 0; uiOffset < sizeof(m_pRows->m_afGradient3[0]) * (kLattice + 1); uiOffset += 64)
         __builtin_prefetch(pRows + uiOffset);
 }
 
@@ -525,13 +525,13 @@ __attribute__((target("avx"))) void Fractal3D4Wide(const char* pRows, const CGra
 
 #define SYLVA_GATHER __attribute__((target("avx2"), always_inline)) inline
 
-// Corner8 with the rows read by gathers: lane i of the lower half reads row (b + b0) mod 64 of
-// column i, of the upper half row (b + b1) mod 64, the row Corner8 reads there (row 64 repeats
-// row 0). The same products and sums in the same order.
+// Corner8 with the rows read by gathers: lane i of the lower half reads row b + b0 of column i,
+// of the upper half row b + b1, which hold the rows Corner8 reads there (the rows repeat from
+// 64 on). The same products and sums in the same order.
 SYLVA_GATHER __m256 CornerGather(const float* pRows, const int32_t* pb, __m256i bz, __m256 a, __m256 b, __m256 z)
 {
     const __m256i b8 = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(pb)));
-    const __m256i k = _mm256_slli_epi32(_mm256_and_si256(_mm256_add_epi32(b8, bz), _mm256_set1_epi32(kMask)), 2);
+    const __m256i k = _mm256_slli_epi32(_mm256_add_epi32(b8, bz), 2);
     const __m256 gx = _mm256_i32gather_ps(pRows, k, 4);
     const __m256 gy = _mm256_i32gather_ps(pRows + 1, k, 4);
     const __m256 gz = _mm256_i32gather_ps(pRows + 2, k, 4);
