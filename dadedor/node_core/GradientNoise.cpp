@@ -14,6 +14,10 @@
 #if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
 #include <immintrin.h>
 #define SYLVA_NOISE_WIDE_LANES 1
+namespace {
+// Whether the wide lanes read the tables by gathers.
+bool GathersTaken();
+} // namespace
 #endif
 
 namespace {
@@ -210,7 +214,11 @@ void CGradientNoise::DrawRows(SRows& rows, SRandomPosition position)
             rows.m_afGradient3[i][c] = afGradient3[c];
     }
 #endif
-    std::memcpy(rows.m_afGradient3[kLattice], rows.m_afGradient3[0], sizeof(rows.m_afGradient3[0]) * kLattice);
+    for (int c = 0; c < 3; ++c)
+        rows.m_afGradient3[kLattice][c] = rows.m_afGradient3[0][c];
+    for (int c = 0; c < 3; ++c)
+        for (int i = 0; i < 2 * kLattice; ++i)
+            rows.m_afComponents[c][i] = rows.m_afGradient3[i % kLattice][c];
 }
 
 const CGradientNoise::STables& CGradientNoise::SharedTables(SRandomPosition start)
@@ -247,10 +255,18 @@ void CGradientNoise::Init(SRandomPosition& position, bool b3D)
     if (!b3D)
         return;
     m_pRows = &SharedRows(start);
-    const char* pRows = reinterpret_cast<const char*>(m_pRows);
-    // The rows up to the first repeat: the ones every form reads.
-    for (size_t uiOffset = 0; uiOffset < sizeof(m_pRows->m_afGradient3[0]) * (kLattice + 1); uiOffset += 64)
-        __builtin_prefetch(pRows + uiOffset);
+    // The rows, or the components where the gathers read them.
+    auto prefetch = [](const auto& table) __attribute__((always_inline)) {
+        const char* p = reinterpret_cast<const char*>(&table);
+#pragma GCC unroll 32
+        for (size_t uiOffset = 0; uiOffset < sizeof(table); uiOffset += 64)
+            __builtin_prefetch(p + uiOffset);
+    };
+#if defined(SYLVA_NOISE_WIDE_LANES)
+    if (GathersTaken())
+        return prefetch(m_pRows->m_afComponents);
+#endif
+    prefetch(m_pRows->m_afGradient3);
 }
 
 float CGradientNoise::Noise2D(float x, float y) const
@@ -343,7 +359,6 @@ float CGradientNoise::Fractal3D(const SColumn* pColumns, const SHeight* pHeights
 
 #if defined(SYLVA_NOISE_WIDE_LANES)
 namespace {
-bool GathersTaken();
 void Column4Gather(const uint8_t* p, int nOctaves, float fFrequency, const float* afX, const float* afY,
                    CGradientNoise::SColumn4* pColumns);
 } // namespace
@@ -525,21 +540,22 @@ __attribute__((target("avx"))) void Fractal3D4Wide(const char* pRows, const CGra
 
 #define SYLVA_GATHER __attribute__((target("avx2"), always_inline)) inline
 
-// Corner8 with the rows read by gathers: lane i of the lower half reads row b + b0 of column i,
-// of the upper half row b + b1, which hold the rows Corner8 reads there (the rows repeat from
-// 64 on). The same products and sums in the same order.
-SYLVA_GATHER __m256 CornerGather(const float* pRows, const int32_t* pb, __m256i bz, __m256 a, __m256 b, __m256 z)
+// Corner8 with the gradients read by gathers: lane i of the lower half reads gradient b + b0 of
+// column i, of the upper half gradient b + b1, the ones Corner8 reads there (the components
+// repeat from 64 on). The same products and sums in the same order.
+SYLVA_GATHER __m256 CornerGather(const float (*pComponents)[128], const int32_t* pb, __m256i bz, __m256 a, __m256 b,
+                                 __m256 z)
 {
     const __m256i b8 = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(pb)));
-    const __m256i k = _mm256_slli_epi32(_mm256_add_epi32(b8, bz), 2);
-    const __m256 gx = _mm256_i32gather_ps(pRows, k, 4);
-    const __m256 gy = _mm256_i32gather_ps(pRows + 1, k, 4);
-    const __m256 gz = _mm256_i32gather_ps(pRows + 2, k, 4);
+    const __m256i k = _mm256_add_epi32(b8, bz);
+    const __m256 gx = _mm256_i32gather_ps(pComponents[0], k, 4);
+    const __m256 gy = _mm256_i32gather_ps(pComponents[1], k, 4);
+    const __m256 gz = _mm256_i32gather_ps(pComponents[2], k, 4);
     return _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(a, gx), _mm256_mul_ps(b, gy)), _mm256_mul_ps(z, gz));
 }
 
 // Fractal3D4Wide with CornerGather for Corner8.
-__attribute__((target("avx2"))) void Fractal3D4Gather(const float* pRows, const CGradientNoise::SColumn4* pColumns,
+__attribute__((target("avx2"))) void Fractal3D4Gather(const float (*pRows)[128], const CGradientNoise::SColumn4* pColumns,
                                                       const CGradientNoise::SHeight* pHeights, int nOctaves,
                                                       float fAmplitude, float* pfOut)
 {
@@ -691,7 +707,7 @@ void CGradientNoise::Fractal3D4(const SColumn4* pColumns, const SHeight* pHeight
 {
 #if defined(SYLVA_NOISE_WIDE_LANES)
     if (s_nLanes.load(std::memory_order_relaxed) == kGather)
-        return Fractal3D4Gather(Rows().m_afGradient3[0], pColumns, pHeights, m_nOctaves, m_fAmplitude, pfOut);
+        return Fractal3D4Gather(Rows().m_afComponents, pColumns, pHeights, m_nOctaves, m_fAmplitude, pfOut);
 #endif
     Fractal3D4Loads(pColumns, pHeights, pfOut);
 }

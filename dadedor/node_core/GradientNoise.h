@@ -94,12 +94,14 @@ private:
         uint8_t m_aucPermutation[kLattice] = {};
         float m_afGradient2[kLattice][2] = {};
     };
-    // The 3-D gradients. Word 3 of a row is 0 (rows of four for the four-lane loads); rows 64
-    // to 127 repeat rows 0 to 63, so that the row after any row is the next one up the lattice
-    // and a cell plus a height's cell (both below 64) needs no wrapping.
+    // The 3-D gradients. Word 3 of a row is 0 (rows of four for the four-lane loads); row 64
+    // repeats row 0, so that the row after any row is the next one up the lattice. The same
+    // gradients a component at a time, for the gathers, twice over, so that a cell plus a
+    // height's cell (both below 64) needs no wrapping.
     struct alignas(64) SRows
     {
-        float m_afGradient3[2 * kLattice][4] = {};
+        float m_afGradient3[kLattice + 1][4] = {};
+        float m_afComponents[3][2 * kLattice] = {};
     };
 
     // The tables and the rows drawn from one start position (0 to 9999), each built on first
