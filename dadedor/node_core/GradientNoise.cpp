@@ -14,6 +14,10 @@
 #if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
 #include <immintrin.h>
 #define SYLVA_NOISE_WIDE_LANES 1
+namespace {
+// Whether the wide lanes read the tables by gathers.
+bool GathersTaken();
+} // namespace
 #endif
 
 namespace {
@@ -212,6 +216,9 @@ void CGradientNoise::DrawRows(SRows& rows, SRandomPosition position)
 #endif
     for (int c = 0; c < 3; ++c)
         rows.m_afGradient3[kLattice][c] = rows.m_afGradient3[0][c];
+    for (int c = 0; c < 3; ++c)
+        for (int i = 0; i < 2 * kLattice; ++i)
+            rows.m_afComponents[c][i] = rows.m_afGradient3[i % kLattice][c];
 }
 
 const CGradientNoise::STables& CGradientNoise::SharedTables(SRandomPosition start)
@@ -248,9 +255,18 @@ void CGradientNoise::Init(SRandomPosition& position, bool b3D)
     if (!b3D)
         return;
     m_pRows = &SharedRows(start);
-    const char* pRows = reinterpret_cast<const char*>(m_pRows);
-    for (size_t uiOffset = 0; uiOffset < sizeof(SRows); uiOffset += 64)
-        __builtin_prefetch(pRows + uiOffset);
+    // The rows, or the components where the gathers read them.
+    auto prefetch = [](const auto& table) __attribute__((always_inline)) {
+        const char* p = reinterpret_cast<const char*>(&table);
+#pragma GCC unroll 32
+        for (size_t uiOffset = 0; uiOffset < sizeof(table); uiOffset += 64)
+            __builtin_prefetch(p + uiOffset);
+    };
+#if defined(SYLVA_NOISE_WIDE_LANES)
+    if (GathersTaken())
+        return prefetch(m_pRows->m_afComponents);
+#endif
+    prefetch(m_pRows->m_afGradient3);
 }
 
 float CGradientNoise::Noise2D(float x, float y) const
@@ -341,8 +357,19 @@ float CGradientNoise::Fractal3D(const SColumn* pColumns, const SHeight* pHeights
     return fSum;
 }
 
+#if defined(SYLVA_NOISE_WIDE_LANES)
+namespace {
+void Column4Gather(const uint8_t* p, int nOctaves, float fFrequency, const float* afX, const float* afY,
+                   CGradientNoise::SColumn4* pColumns);
+} // namespace
+#endif
+
 void CGradientNoise::Column4(const float (&afX)[4], const float (&afY)[4], SColumn4* pColumns) const
 {
+#if defined(SYLVA_NOISE_WIDE_LANES)
+    if (GathersTaken())
+        return Column4Gather(m_pTables->m_aucPermutation, m_nOctaves, m_fFrequency, afX, afY, pColumns);
+#endif
     float f = m_fFrequency;
 #if defined(__SSE2__)
     // Setup and Fade in lanes (as Fractal2D4 makes them), the permutation lookups per lane.
@@ -437,7 +464,24 @@ bool HasWideLanes()
     return __builtin_cpu_supports("avx") != 0;
 }
 
-std::atomic<bool> s_bWideLanes{HasWideLanes()};
+bool HasGathers()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}
+
+// Which form Fractal3D4 takes: 0 the 128-bit lanes, 1 the 256-bit ones with row loads, 2 with
+// gathers. The settings the tests make are kept apart so that either can be undone alone.
+enum ELanes : int { kNarrow = 0, kWide = 1, kGather = 2 };
+std::atomic<bool> s_bWideAllowed{true}, s_bGathersAllowed{true};
+int LanesAllowed()
+{
+    if (!s_bWideAllowed.load(std::memory_order_relaxed) || !HasWideLanes())
+        return kNarrow;
+    return s_bGathersAllowed.load(std::memory_order_relaxed) && HasGathers() ? kGather : kWide;
+}
+std::atomic<int> s_nLanes{LanesAllowed()};
+bool GathersTaken() { return s_nLanes.load(std::memory_order_relaxed) == kGather; }
 
 #define SYLVA_WIDE __attribute__((target("avx"), always_inline)) inline
 
@@ -494,15 +538,167 @@ __attribute__((target("avx"))) void Fractal3D4Wide(const char* pRows, const CGra
 
 #undef SYLVA_WIDE
 
+#define SYLVA_GATHER __attribute__((target("avx2"), always_inline)) inline
+
+// Corner8 with the gradients read by gathers: lane i of the lower half reads gradient b + b0 of
+// column i, of the upper half gradient b + b1, the ones Corner8 reads there (the components
+// repeat from 64 on). The same products and sums in the same order.
+SYLVA_GATHER __m256 CornerGather(const float (*pComponents)[128], const int32_t* pb, __m256i bz, __m256 a, __m256 b,
+                                 __m256 z)
+{
+    const __m256i b8 = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(pb)));
+    const __m256i k = _mm256_add_epi32(b8, bz);
+    const __m256 gx = _mm256_i32gather_ps(pComponents[0], k, 4);
+    const __m256 gy = _mm256_i32gather_ps(pComponents[1], k, 4);
+    const __m256 gz = _mm256_i32gather_ps(pComponents[2], k, 4);
+    return _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(a, gx), _mm256_mul_ps(b, gy)), _mm256_mul_ps(z, gz));
+}
+
+// Fractal3D4Wide with CornerGather for Corner8.
+__attribute__((target("avx2"))) void Fractal3D4Gather(const float (*pRows)[128], const CGradientNoise::SColumn4* pColumns,
+                                                      const CGradientNoise::SHeight* pHeights, int nOctaves,
+                                                      float fAmplitude, float* pfOut)
+{
+    __m128 w = _mm_set1_ps(fAmplitude), sum = _mm_setzero_ps();
+    for (int i = 0; i < nOctaves; ++i)
+    {
+        const CGradientNoise::SColumn4& c = pColumns[i];
+        const CGradientNoise::SHeight& h = pHeights[i];
+        const __m256 rx0 = Both(c.rx0), rx1 = Both(c.rx1), ry0 = Both(c.ry0), ry1 = Both(c.ry1);
+        const __m256 rz = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_set1_ps(h.r0)), _mm_set1_ps(h.r1), 1);
+        const __m256i bz = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_set1_epi32(h.b0)), _mm_set1_epi32(h.b1), 1);
+        const __m256 d00 = CornerGather(pRows, c.b00, bz, rx0, ry0, rz);
+        const __m256 d10 = CornerGather(pRows, c.b10, bz, rx1, ry0, rz);
+        const __m256 d01 = CornerGather(pRows, c.b01, bz, rx0, ry1, rz);
+        const __m256 d11 = CornerGather(pRows, c.b11, bz, rx1, ry1, rz);
+        const __m256 sx = Both(c.sx), sy = Both(c.sy);
+        const __m256 layers = Lerp8(sy, Lerp8(sx, d00, d10), Lerp8(sx, d01, d11));
+        const __m128 fLow = _mm256_castps256_ps128(layers), fHigh = _mm256_extractf128_ps(layers, 1);
+        sum = _mm_add_ps(sum, _mm_mul_ps(w, Lerp4(_mm_set1_ps(h.s), fLow, fHigh)));
+        w = _mm_mul_ps(w, _mm_set1_ps(0.5f));
+    }
+    _mm_storeu_ps(pfOut, sum);
+}
+
+SYLVA_GATHER __m256 Pair(__m128 lo, __m128 hi) { return _mm256_insertf128_ps(_mm256_castps128_ps256(lo), hi, 1); }
+SYLVA_GATHER __m256i Pair(__m128i lo, __m128i hi) { return _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1); }
+
+// Entries of the permutation at the indices, one per lane (the four bytes from each, the first kept).
+SYLVA_GATHER __m256i Permuted(const uint8_t* p, __m256i k)
+{
+    return _mm256_and_si256(_mm256_i32gather_epi32(reinterpret_cast<const int*>(p), k, 1), _mm256_set1_epi32(0xff));
+}
+
+// Fractal2D4 with the lookups made by gathers: the corners (0, 0) and (0, 1) side by side in
+// one vector, (1, 0) and (1, 1) in the other, so that the lerp along x makes both rows at once.
+// The float operations of the 128-bit path in its order.
+__attribute__((target("avx2"))) void Fractal2D4Gather(const uint8_t* p, const float* g, int nOctaves, float fFrequency,
+                                                      float fAmplitude, const float* afX, const float* afY, float* pfOut)
+{
+    const __m128 x = _mm_loadu_ps(afX), y = _mm_loadu_ps(afY);
+    const __m128i mask = _mm_set1_epi32(kMask), one = _mm_set1_epi32(1);
+    const __m256i mask8 = _mm256_set1_epi32(kMask);
+    const __m128 shift = _mm_set1_ps(4096.0f), fOne = _mm_set1_ps(1.0f), fTwo = _mm_set1_ps(2.0f), fThree = _mm_set1_ps(3.0f);
+    auto setup = [&](__m128 c, __m128i& b0, __m128i& b1, __m128& r0, __m128& r1) __attribute__((always_inline)) {
+        const __m128 v = _mm_add_ps(c, shift);
+        const __m128i n = _mm_cvttps_epi32(v);
+        b0 = _mm_and_si128(n, mask);
+        b1 = _mm_and_si128(_mm_add_epi32(b0, one), mask);
+        r0 = _mm_sub_ps(v, _mm_cvtepi32_ps(n));
+        r1 = _mm_sub_ps(r0, fOne);
+    };
+    auto fade = [&](__m128 t) __attribute__((always_inline)) {
+        return _mm_mul_ps(_mm_mul_ps(t, t), _mm_sub_ps(fThree, _mm_mul_ps(fTwo, t)));
+    };
+    float f = fFrequency;
+    __m128 w = _mm_set1_ps(fAmplitude), sum = _mm_setzero_ps();
+    for (int o = 0; o < nOctaves; ++o)
+    {
+        const __m128 fv = _mm_set1_ps(f);
+        __m128i bx0, bx1, by0, by1;
+        __m128 rx0, rx1, ry0, ry1;
+        setup(_mm_mul_ps(fv, x), bx0, bx1, rx0, rx1);
+        setup(_mm_mul_ps(fv, y), by0, by1, ry0, ry1);
+        const __m256i ij = Permuted(p, Pair(bx0, bx1));
+        const __m256i by = Pair(by0, by1);
+        const __m256i ii = _mm256_permute2x128_si256(ij, ij, 0x00), jj = _mm256_permute2x128_si256(ij, ij, 0x11);
+        const __m256i k0 = _mm256_slli_epi32(Permuted(p, _mm256_and_si256(_mm256_add_epi32(ii, by), mask8)), 1);
+        const __m256i k1 = _mm256_slli_epi32(Permuted(p, _mm256_and_si256(_mm256_add_epi32(jj, by), mask8)), 1);
+        const __m256 b = Pair(ry0, ry1);
+        const __m256 d0 = _mm256_add_ps(_mm256_mul_ps(Pair(rx0, rx0), _mm256_i32gather_ps(g, k0, 4)),
+                                        _mm256_mul_ps(b, _mm256_i32gather_ps(g + 1, k0, 4)));
+        const __m256 d1 = _mm256_add_ps(_mm256_mul_ps(Pair(rx1, rx1), _mm256_i32gather_ps(g, k1, 4)),
+                                        _mm256_mul_ps(b, _mm256_i32gather_ps(g + 1, k1, 4)));
+        const __m128 sx = fade(rx0), sy = fade(ry0);
+        const __m256 ab = Lerp8(Pair(sx, sx), d0, d1);
+        sum = _mm_add_ps(sum, _mm_mul_ps(w, Lerp4(sy, _mm256_castps256_ps128(ab), _mm256_extractf128_ps(ab, 1))));
+        f *= 2.0f;
+        w = _mm_mul_ps(w, _mm_set1_ps(0.5f));
+    }
+    _mm_storeu_ps(pfOut, sum);
+}
+
+// Column4 with the permutation lookups made by gathers: (i, j) from one, then the cells of the
+// lower and of the upper row side by side.
+__attribute__((target("avx2"))) void Column4Gather(const uint8_t* p, int nOctaves, float fFrequency, const float* afX,
+                                                   const float* afY, CGradientNoise::SColumn4* pColumns)
+{
+    float f = fFrequency;
+    const __m128 x = _mm_loadu_ps(afX), y = _mm_loadu_ps(afY);
+    const __m128i mask = _mm_set1_epi32(kMask), one = _mm_set1_epi32(1);
+    const __m256i mask8 = _mm256_set1_epi32(kMask);
+    const __m128 shift = _mm_set1_ps(4096.0f), fOne = _mm_set1_ps(1.0f), fTwo = _mm_set1_ps(2.0f), fThree = _mm_set1_ps(3.0f);
+    for (int o = 0; o < nOctaves; ++o)
+    {
+        CGradientNoise::SColumn4& c4 = pColumns[o];
+        const __m128 fv = _mm_set1_ps(f);
+        const __m128 vx = _mm_add_ps(_mm_mul_ps(fv, x), shift), vy = _mm_add_ps(_mm_mul_ps(fv, y), shift);
+        const __m128i nx = _mm_cvttps_epi32(vx), ny = _mm_cvttps_epi32(vy);
+        const __m128i bx0 = _mm_and_si128(nx, mask), by0 = _mm_and_si128(ny, mask);
+        const __m128 rx0 = _mm_sub_ps(vx, _mm_cvtepi32_ps(nx)), ry0 = _mm_sub_ps(vy, _mm_cvtepi32_ps(ny));
+        _mm_store_ps(c4.rx0, rx0);
+        _mm_store_ps(c4.rx1, _mm_sub_ps(rx0, fOne));
+        _mm_store_ps(c4.ry0, ry0);
+        _mm_store_ps(c4.ry1, _mm_sub_ps(ry0, fOne));
+        _mm_store_ps(c4.sx, _mm_mul_ps(_mm_mul_ps(rx0, rx0), _mm_sub_ps(fThree, _mm_mul_ps(fTwo, rx0))));
+        _mm_store_ps(c4.sy, _mm_mul_ps(_mm_mul_ps(ry0, ry0), _mm_sub_ps(fThree, _mm_mul_ps(fTwo, ry0))));
+        const __m128i bx1 = _mm_and_si128(_mm_add_epi32(bx0, one), mask), by1 = _mm_and_si128(_mm_add_epi32(by0, one), mask);
+        const __m256i ij = Permuted(p, Pair(bx0, bx1));
+        const __m256i low = Permuted(p, _mm256_and_si256(_mm256_add_epi32(ij, Pair(by0, by0)), mask8));
+        const __m256i high = Permuted(p, _mm256_and_si256(_mm256_add_epi32(ij, Pair(by1, by1)), mask8));
+        _mm_store_si128(reinterpret_cast<__m128i*>(c4.b00), _mm256_castsi256_si128(low));
+        _mm_store_si128(reinterpret_cast<__m128i*>(c4.b10), _mm256_extracti128_si256(low, 1));
+        _mm_store_si128(reinterpret_cast<__m128i*>(c4.b01), _mm256_castsi256_si128(high));
+        _mm_store_si128(reinterpret_cast<__m128i*>(c4.b11), _mm256_extracti128_si256(high, 1));
+        f *= 2.0f;
+    }
+}
+
+#undef SYLVA_GATHER
+
 } // namespace
 #endif
 
 bool CGradientNoise::SetWideLanes(bool bWide)
 {
 #if defined(SYLVA_NOISE_WIDE_LANES)
-    return s_bWideLanes.exchange(bWide && HasWideLanes(), std::memory_order_relaxed);
+    const bool bWas = s_bWideAllowed.exchange(bWide, std::memory_order_relaxed);
+    s_nLanes.store(LanesAllowed(), std::memory_order_relaxed);
+    return bWas;
 #else
     (void)bWide;
+    return false;
+#endif
+}
+
+bool CGradientNoise::SetGathers(bool bGathers)
+{
+#if defined(SYLVA_NOISE_WIDE_LANES)
+    const bool bWas = s_bGathersAllowed.exchange(bGathers, std::memory_order_relaxed);
+    s_nLanes.store(LanesAllowed(), std::memory_order_relaxed);
+    return bWas;
+#else
+    (void)bGathers;
     return false;
 #endif
 }
@@ -510,7 +706,17 @@ bool CGradientNoise::SetWideLanes(bool bWide)
 void CGradientNoise::Fractal3D4(const SColumn4* pColumns, const SHeight* pHeights, float* pfOut) const
 {
 #if defined(SYLVA_NOISE_WIDE_LANES)
-    if (s_bWideLanes.load(std::memory_order_relaxed))
+    if (s_nLanes.load(std::memory_order_relaxed) == kGather)
+        return Fractal3D4Gather(Rows().m_afComponents, pColumns, pHeights, m_nOctaves, m_fAmplitude, pfOut);
+#endif
+    Fractal3D4Loads(pColumns, pHeights, pfOut);
+}
+
+__attribute__((noinline)) void CGradientNoise::Fractal3D4Loads(const SColumn4* pColumns, const SHeight* pHeights,
+                                                               float* pfOut) const
+{
+#if defined(SYLVA_NOISE_WIDE_LANES)
+    if (s_nLanes.load(std::memory_order_relaxed) == kWide)
         return Fractal3D4Wide(reinterpret_cast<const char*>(Rows().m_afGradient3), pColumns, pHeights, m_nOctaves,
                               m_fAmplitude, pfOut);
 #endif
@@ -575,6 +781,11 @@ void CGradientNoise::Fractal3D4(const SColumn4* pColumns, const SHeight* pHeight
 
 void CGradientNoise::Fractal2D4(const float (&afX)[4], const float (&afY)[4], float* pfOut) const
 {
+#if defined(SYLVA_NOISE_WIDE_LANES)
+    if (s_nLanes.load(std::memory_order_relaxed) == kGather)
+        return Fractal2D4Gather(m_pTables->m_aucPermutation, m_pTables->m_afGradient2[0], m_nOctaves, m_fFrequency,
+                                m_fAmplitude, afX, afY, pfOut);
+#endif
 #if defined(__SSE2__)
     const uint8_t* p = m_pTables->m_aucPermutation;
     const auto& g = m_pTables->m_afGradient2;

@@ -78,6 +78,10 @@ public:
     // have them, with the same bits. Tests turn them off to check the narrower path; answers
     // the previous setting. Not for use while other threads evaluate.
     static bool SetWideLanes(bool bWide);
+    // Where the wide lanes are taken, they read the gradient rows by gathers on processors that
+    // have them, with the same bits; Fractal2D4 then makes its lookups by gathers too. Tests turn them off to check the row loads; answers the
+    // previous setting. Not for use while other threads evaluate.
+    static bool SetGathers(bool bGathers);
 
 private:
     static constexpr int kLattice = 64;
@@ -91,10 +95,13 @@ private:
         float m_afGradient2[kLattice][2] = {};
     };
     // The 3-D gradients. Word 3 of a row is 0 (rows of four for the four-lane loads); row 64
-    // repeats row 0, so that the row after any row is the next one up the lattice.
+    // repeats row 0, so that the row after any row is the next one up the lattice. The same
+    // gradients a component at a time, for the gathers, twice over, so that a cell plus a
+    // height's cell (both below 64) needs no wrapping.
     struct alignas(64) SRows
     {
         float m_afGradient3[kLattice + 1][4] = {};
+        float m_afComponents[3][2 * kLattice] = {};
     };
 
     // The tables and the rows drawn from one start position (0 to 9999), each built on first
@@ -110,6 +117,8 @@ private:
     float Noise2D(float x, float y) const;
     SColumn MakeColumn(float x, float y) const;
     float Noise3D(const SRows& rows, const SColumn& column, const SHeight& height) const;
+    // Fractal3D4 without gathers, apart so that the form with them stays small.
+    void Fractal3D4Loads(const SColumn4* pColumns, const SHeight* pHeights, float* pfOut) const;
 
     int32_t m_nOctaves;
     float m_fFrequency;

@@ -354,13 +354,22 @@ TEST(GradientNoiseTest, FourLaneSumsGiveTheOneColumnBits)
         const uint32_t k = rnd.Next() >> 24;
         return k < 80 ? kSpecial[k % (sizeof(kSpecial) / sizeof(kSpecial[0]))] : rnd.Uniform(-300.0f, 300.0f);
     };
-    // Both lane widths, where the processor has the wider one (otherwise the narrow path twice).
+    // Both lane widths, the wider with row loads and with gathers, where the processor has them
+    // (otherwise a narrower path again).
+    struct SLanes
+    {
+        bool m_bWide, m_bGathers;
+    };
+    const SLanes lanes[] = {{false, false}, {true, false}, {true, true}};
     const bool bWasWide = CGradientNoise::SetWideLanes(false);
+    const bool bWasGathers = CGradientNoise::SetGathers(false);
     int nNaN = 0, nNonZero = 0;
-    for (const bool bWide : {false, true})
+    for (const SLanes& form : lanes)
     for (const SCase& c : cases)
     {
+        const bool bWide = form.m_bWide;
         CGradientNoise::SetWideLanes(bWide);
+        CGradientNoise::SetGathers(form.m_bGathers);
         CGradientNoise noise(c.m_nOctaves, c.m_fFrequency, c.m_fAmplitude);
         SRandomPosition position = 0;
         FoldSeed(position, 77);
@@ -404,7 +413,7 @@ TEST(GradientNoiseTest, FourLaneSumsGiveTheOneColumnBits)
                     }
                     const float fOne = noise.Fractal3D(vColumn.data(), vHeight.data());
                     const float fDirect = noise.Fractal3D(afX[l], afY[l], z);
-                    ASSERT_TRUE(SameBits(afOut[l], fOne)) << (bWide ? "wide " : "") << c.m_nOctaves << " octaves, lane " << l << " at " << afX[l] << " " << afY[l]
+                    ASSERT_TRUE(SameBits(afOut[l], fOne)) << (bWide ? (form.m_bGathers ? "gathers " : "wide ") : "") << c.m_nOctaves << " octaves, lane " << l << " at " << afX[l] << " " << afY[l]
                                        << " " << z << ": " << afOut[l] << " against " << fOne;
                     ASSERT_TRUE(SameBits(fOne, fDirect)) << "the one-column form itself";
                     nNaN += std::isnan(fOne);
@@ -414,6 +423,7 @@ TEST(GradientNoiseTest, FourLaneSumsGiveTheOneColumnBits)
         }
     }
     CGradientNoise::SetWideLanes(bWasWide);
+    CGradientNoise::SetGathers(bWasGathers);
     EXPECT_GT(nNaN, 10);
     EXPECT_GT(nNonZero, 50000);
 }
@@ -435,9 +445,13 @@ TEST(GradientNoiseTest, FourLaneTwoDimensionalSumsGiveTheOnePointBits)
         const uint32_t k = rnd.Next() >> 24;
         return k < 80 ? kSpecial[k % (sizeof(kSpecial) / sizeof(kSpecial[0]))] : rnd.Uniform(-300.0f, 300.0f);
     };
+    // With the lookups by gathers and without, where the processor has them.
+    const bool bWasGathers = CGradientNoise::SetGathers(false);
     int nNaN = 0, nNonZero = 0;
+    for (const bool bGathers : {false, true})
     for (const SCase& c : cases)
     {
+        CGradientNoise::SetGathers(bGathers);
         CGradientNoise noise(c.m_nOctaves, c.m_fFrequency, c.m_fAmplitude);
         SRandomPosition position = 0;
         FoldSeed(position, 78);
@@ -454,13 +468,14 @@ TEST(GradientNoiseTest, FourLaneTwoDimensionalSumsGiveTheOnePointBits)
             for (int l = 0; l < 4; ++l)
             {
                 const float fOne = noise.Fractal2D(afX[l], afY[l]);
-                ASSERT_TRUE(SameBits(afOut[l], fOne)) << c.m_nOctaves << " octaves, lane " << l << " at " << afX[l] << " "
+                ASSERT_TRUE(SameBits(afOut[l], fOne)) << (bGathers ? "gathers " : "") << c.m_nOctaves << " octaves, lane " << l << " at " << afX[l] << " "
                                                       << afY[l] << ": " << afOut[l] << " against " << fOne;
                 nNaN += std::isnan(fOne);
                 nNonZero += fOne != 0.0f;
             }
         }
     }
+    CGradientNoise::SetGathers(bWasGathers);
     EXPECT_GT(nNaN, 10);
     EXPECT_GT(nNonZero, 10000);
 }
