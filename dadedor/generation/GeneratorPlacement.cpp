@@ -67,7 +67,7 @@ SChildPlacement CGenerator::MakeTemplateRecord(CNode* pParent, float fPosition, 
 
 bool CGenerator::FitsChildBudget(double dCount, CNode* pParent)
 {
-    if (m_pModel == nullptr || m_pModel->FitsChildBudget(dCount, GetName()))
+    if (m_pModel == nullptr || m_pModel->FitsChildBudget(dCount, GetStoredName()))
         return true;
     m_cMessages.Post(kChildBudgetMessage, pParent);
     return false;
@@ -75,7 +75,7 @@ bool CGenerator::FitsChildBudget(double dCount, CNode* pParent)
 
 bool CGenerator::ReserveNodes(size_t nCount, CNode* pParent)
 {
-    if (m_pModel == nullptr || m_pModel->ReserveNodes(nCount, GetName()))
+    if (m_pModel == nullptr || m_pModel->ReserveNodes(nCount, GetStoredName()))
         return true;
     m_cMessages.Post(kNodeBudgetMessage, pParent);
     return false;
@@ -83,7 +83,7 @@ bool CGenerator::ReserveNodes(size_t nCount, CNode* pParent)
 
 bool CGenerator::ReserveSkinVertices(uint64_t uCount, CNode* pNode)
 {
-    if (m_pModel == nullptr || m_pModel->ReserveSkinVertices(uCount, GetName()))
+    if (m_pModel == nullptr || m_pModel->ReserveSkinVertices(uCount, GetStoredName()))
         return true;
     m_cMessages.Post(kSkinVertexBudgetMessage, pNode);
     return false;

@@ -290,22 +290,6 @@ void CNode::QueueMessage(const char* pszText)
         m_pGenerator->m_cMessages.Post(pszText, this);
 }
 
-float CNode::GetCommonOffset(int nCommonValue) const
-{
-    const int nSlot = m_anCommonEditSlots[nCommonValue];
-    if (nSlot < 0 || static_cast<size_t>(nSlot) >= m_vEdits.size())
-        return 0.0f;
-    return m_vEdits[nSlot].GetFloat();
-}
-
-int32_t CNode::GetCommonOffsetInt(int nCommonValue) const
-{
-    const int nSlot = m_anCommonEditSlots[nCommonValue];
-    if (nSlot < 0 || static_cast<size_t>(nSlot) >= m_vEdits.size())
-        return 0;
-    return m_vEdits[nSlot].GetInt();
-}
-
 LumProperty* CNode::GetCommonProperty(int nEntry) const
 {
     if (!m_apCommonProperties || nEntry < 0 || nEntry >= COMMON_PROPERTY_COUNT)

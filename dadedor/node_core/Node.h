@@ -524,11 +524,19 @@ public:
     // message buckets. The text must outlive the next merge of the buckets.
     void QueueMessage(const char* pszText);
     // The float of the common value's edit, 0 without an edit.
-    float GetCommonOffset(int nCommonValue) const;
+    float GetCommonOffset(int nCommonValue) const
+    {
+        const int nSlot = m_anCommonEditSlots[nCommonValue];
+        return nSlot < 0 || static_cast<size_t>(nSlot) >= m_vEdits.size() ? 0.0f : m_vEdits[nSlot].GetFloat();
+    }
     float GetCommonOffsetA() const { return GetCommonOffset(COMMON_POSITION); }
     float GetCommonOffsetB() const { return GetCommonOffset(COMMON_ROTATION); }
     // The integer of the common value's edit, 0 without an edit.
-    int32_t GetCommonOffsetInt(int nCommonValue) const;
+    int32_t GetCommonOffsetInt(int nCommonValue) const
+    {
+        const int nSlot = m_anCommonEditSlots[nCommonValue];
+        return nSlot < 0 || static_cast<size_t>(nSlot) >= m_vEdits.size() ? 0 : m_vEdits[nSlot].GetInt();
+    }
     bool HasEditTable() const { return !m_vEdits.empty(); }
     // The node-level property of a record, or null (no properties, index outside the table).
     LumProperty* GetEditProperty(int nRecord) const;

@@ -13,12 +13,6 @@ LumVector3 Lerpv(const LumVector3& a, const LumVector3& b, float t) { return a +
 
 }  // namespace
 
-SSpineVertex::SSpineVertex()
-{
-    static const SWindData s_wind;  // the default words, built once
-    std::memcpy(m_afWind, s_wind.m_af, sizeof(m_afWind));
-}
-
 void SSpineVertex::Lerp(SSpineVertex& out, const SSpineVertex& a, const SSpineVertex& b, float t, int nWindKind)
 {
     SSpineVertex r;

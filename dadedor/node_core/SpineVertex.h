@@ -13,7 +13,7 @@ struct SSpineVertex
 {
     // Default sample: identity frame, the default wind record (0.0001, 50.5099, 0) four times,
     // value B, ring start and guide start as below, alpha 255, everything else 0.
-    SSpineVertex();
+    SSpineVertex() {}
 
     // out = a + (b - a) t field by field (frame orthonormalised, wind by InterpolateWindData
     // with the wind kind, colour per byte truncated); ring start and count come from a, the
@@ -21,7 +21,8 @@ struct SSpineVertex
     static void Lerp(SSpineVertex& out, const SSpineVertex& a, const SSpineVertex& b, float t, int nWindKind);
 
     LumMatrix3 m_matFrame;          // words 0-8: rows X, Y and Z (Z the spine direction)
-    float m_afWind[12];             // words 9-20: one triple per wind level 1 to 4
+    float m_afWind[12] = {0.0001f, 50.5099f, 0.0f, 0.0001f, 50.5099f, 0.0f,  // words 9-20: one triple
+                          0.0001f, 50.5099f, 0.0f, 0.0001f, 50.5099f, 0.0f}; // per wind level 1 to 4
     LumVector3 m_vecPosition;       // words 21-23
     LumVector3 m_vecSecond;         // words 24-26: carried along and copied into side records
     float m_fValueA = 0.0f;         // word 27: a further per-vertex value (copied like m_vecSecond)

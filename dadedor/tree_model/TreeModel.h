@@ -19,6 +19,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -996,13 +997,13 @@ public:
     };
     // True when dCount children of one parent fit the per-parent cap; otherwise stops the
     // compute. Any thread.
-    bool FitsChildBudget(double dCount, const std::string& generatorName);
+    bool FitsChildBudget(double dCount, std::string_view generatorName);
     // True when nCount more nodes fit the model's cap, and counts them; otherwise stops the
     // compute. Any thread.
-    bool ReserveNodes(size_t nCount, const std::string& generatorName);
+    bool ReserveNodes(size_t nCount, std::string_view generatorName);
     // True when a skin of uCount vertices fits this compute's skin vertex cap, and counts
     // them; otherwise stops the compute. Any thread.
-    bool ReserveSkinVertices(uint64_t uCount, const std::string& generatorName);
+    bool ReserveSkinVertices(uint64_t uCount, std::string_view generatorName);
     // A segment count past what a skin can use (dAsked, the limit nLimit) stops the compute:
     // the skin would be built at the limit, slowly, and the result refused. Any thread.
     void StopForSegmentCount(double dAsked, int nLimit, const std::string& generatorName);

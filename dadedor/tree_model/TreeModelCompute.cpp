@@ -577,19 +577,19 @@ bool CTreeModel::Compute()
     return bResult && !IsComputeStopped();
 }
 
-bool CTreeModel::FitsChildBudget(double dCount, const std::string& generatorName)
+bool CTreeModel::FitsChildBudget(double dCount, std::string_view generatorName)
 {
     if (!(dCount > static_cast<double>(m_sNodeBudget.m_uMaxChildren)))
         return true;
     StopCompute(STOP_CHILD_BUDGET,
                 FormatString("<error> The compute stopped: generator [%s] asks for %s children of one node, more than "
                              "the %s a node may have. The model stays editable: lower the generator's counts.\n",
-                             generatorName.c_str(), LumPrintG(dCount, 10).c_str(),
+                             std::string(generatorName).c_str(), LumPrintG(dCount, 10).c_str(),
                              LumPrintInt(static_cast<long long>(m_sNodeBudget.m_uMaxChildren)).c_str()));
     return false;
 }
 
-bool CTreeModel::ReserveNodes(size_t nCount, const std::string& generatorName)
+bool CTreeModel::ReserveNodes(size_t nCount, std::string_view generatorName)
 {
     const size_t uCap = m_sNodeBudget.m_uMaxNodes;
     size_t uNow = m_uBudgetNodes.load(std::memory_order_relaxed);
@@ -600,14 +600,14 @@ bool CTreeModel::ReserveNodes(size_t nCount, const std::string& generatorName)
             StopCompute(STOP_NODE_BUDGET,
                         FormatString("<error> The compute stopped: generator [%s] would make the model hold more than "
                                      "%s nodes. The model stays editable: lower the generators' counts.\n",
-                                     generatorName.c_str(), LumPrintInt(static_cast<long long>(uCap)).c_str()));
+                                     std::string(generatorName).c_str(), LumPrintInt(static_cast<long long>(uCap)).c_str()));
             return false;
         }
     } while (!m_uBudgetNodes.compare_exchange_weak(uNow, uNow + nCount, std::memory_order_relaxed));
     return true;
 }
 
-bool CTreeModel::ReserveSkinVertices(uint64_t uCount, const std::string& generatorName)
+bool CTreeModel::ReserveSkinVertices(uint64_t uCount, std::string_view generatorName)
 {
     const uint64_t uCap = m_sNodeBudget.m_uMaxSkinVertices;
     uint64_t uNow = m_uBudgetSkinVertices.load(std::memory_order_relaxed);
@@ -619,7 +619,7 @@ bool CTreeModel::ReserveSkinVertices(uint64_t uCount, const std::string& generat
                         FormatString("<error> The compute stopped: generator [%s] asks for a skin of %s vertices, "
                                      "which would make the model's skins hold more than %s vertices. The model "
                                      "stays editable: lower the generator's segment counts.\n",
-                                     generatorName.c_str(), LumPrintInt(static_cast<long long>(uCount)).c_str(),
+                                     std::string(generatorName).c_str(), LumPrintInt(static_cast<long long>(uCount)).c_str(),
                                      LumPrintInt(static_cast<long long>(uCap)).c_str()));
             return false;
         }
