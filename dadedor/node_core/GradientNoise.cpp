@@ -786,6 +786,12 @@ void CGradientNoise::Fractal2D4(const float (&afX)[4], const float (&afY)[4], fl
         return Fractal2D4Gather(m_pTables->m_aucPermutation, m_pTables->m_afGradient2[0], m_nOctaves, m_fFrequency,
                                 m_fAmplitude, afX, afY, pfOut);
 #endif
+    Fractal2D4Lookups(afX, afY, pfOut);
+}
+
+__attribute__((noinline)) void CGradientNoise::Fractal2D4Lookups(const float (&afX)[4], const float (&afY)[4],
+                                                                 float* pfOut) const
+{
 #if defined(__SSE2__)
     const uint8_t* p = m_pTables->m_aucPermutation;
     const auto& g = m_pTables->m_afGradient2;

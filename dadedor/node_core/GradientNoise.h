@@ -119,6 +119,8 @@ private:
     float Noise3D(const SRows& rows, const SColumn& column, const SHeight& height) const;
     // Fractal3D4 without gathers, apart so that the form with them stays small.
     void Fractal3D4Loads(const SColumn4* pColumns, const SHeight* pHeights, float* pfOut) const;
+    // Fractal2D4 without gathers, apart for the same reason.
+    void Fractal2D4Lookups(const float (&afX)[4], const float (&afY)[4], float* pfOut) const;
 
     int32_t m_nOctaves;
     float m_fFrequency;
