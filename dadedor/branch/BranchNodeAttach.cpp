@@ -43,6 +43,38 @@ inline SRayTriangles4 GatherFour(const float* const (&apCorner)[4][3], __m128 ox
             _mm_add_ps(xyz[1][0], ox), _mm_add_ps(xyz[1][1], oy), _mm_add_ps(xyz[1][2], oz),
             _mm_add_ps(xyz[2][0], ox), _mm_add_ps(xyz[2][1], oy), _mm_add_ps(xyz[2][2], oz)};
 }
+// Runs fnGroup(apCorner, j) on the whole groups of four triangles from index j on, straight
+// from the index list, while every index of a group is below uiVertices; returns the index of
+// the first triangle not taken (the first group with a bad index, or fewer than four left
+// before uiStop).
+template <typename FGroup>
+inline uint64_t ForGoodGroupsOfFour(const uint32_t* pIndices, const CSkinVertex* pVertices, uint32_t uiVertices,
+                                    uint64_t j, uint64_t uiStop, FGroup&& fnGroup)
+{
+    if (uiVertices == 0)
+        return j;
+    // i >= uiVertices unsigned, as a signed compare of both sides with the sign bit flipped.
+    const __m128i bias = _mm_set1_epi32(static_cast<int>(0x80000000u));
+    const __m128i last = _mm_set1_epi32(static_cast<int>((uiVertices - 1u) ^ 0x80000000u));
+    for (; j + 12 <= uiStop; j += 12)
+    {
+        const uint32_t* I = pIndices + j;
+        const __m128i a = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(I)), bias);
+        const __m128i b = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(I + 4)), bias);
+        const __m128i c = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(I + 8)), bias);
+        const __m128i bad = _mm_or_si128(_mm_or_si128(_mm_cmpgt_epi32(a, last), _mm_cmpgt_epi32(b, last)),
+                                         _mm_cmpgt_epi32(c, last));
+        if (_mm_movemask_epi8(bad) != 0)
+            break;
+        const float* const apCorner[4][3] = {
+            {&pVertices[I[0]].m_vPosition.x, &pVertices[I[1]].m_vPosition.x, &pVertices[I[2]].m_vPosition.x},
+            {&pVertices[I[3]].m_vPosition.x, &pVertices[I[4]].m_vPosition.x, &pVertices[I[5]].m_vPosition.x},
+            {&pVertices[I[6]].m_vPosition.x, &pVertices[I[7]].m_vPosition.x, &pVertices[I[8]].m_vPosition.x},
+            {&pVertices[I[9]].m_vPosition.x, &pVertices[I[10]].m_vPosition.x, &pVertices[I[11]].m_vPosition.x}};
+        fnGroup(apCorner, j);
+    }
+    return j;
+}
 #endif
 
 // The full hit vertex and record from the skin's own walk started at the nearest triangle.
@@ -91,34 +123,14 @@ bool HitInRange(const CNodeSkin& skin, const SLumRay& ray, uint32_t uiFirst, uin
     const uint64_t uiStop = uiEnd >= uiFirst ? uiFirst + (uint64_t(uiEnd) - uiFirst) / 3 * 3 : uiFirst;
     // Whole groups of four straight from the index list while every index of a group is good;
     // the first group with a bad index and everything after it go through the gather below.
-    const uint32_t uiVertices = skin.m_uiNumVertices;
-    if (uiVertices > 0)
-    {
-        // i >= uiVertices unsigned, as a signed compare of both sides with the sign bit flipped.
-        const __m128i bias = _mm_set1_epi32(static_cast<int>(0x80000000u));
-        const __m128i last = _mm_set1_epi32(static_cast<int>((uiVertices - 1u) ^ 0x80000000u));
-        for (; j + 12 <= uiStop; j += 12)
-        {
-            const uint32_t* I = pIndices + j;
-            const __m128i a = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(I)), bias);
-            const __m128i b = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(I + 4)), bias);
-            const __m128i c = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(I + 8)), bias);
-            const __m128i bad = _mm_or_si128(_mm_or_si128(_mm_cmpgt_epi32(a, last), _mm_cmpgt_epi32(b, last)),
-                                             _mm_cmpgt_epi32(c, last));
-            if (_mm_movemask_epi8(bad) != 0)
-                break;
-            const float* const apCorner[4][3] = {
-                {&pVertices[I[0]].m_vPosition.x, &pVertices[I[1]].m_vPosition.x, &pVertices[I[2]].m_vPosition.x},
-                {&pVertices[I[3]].m_vPosition.x, &pVertices[I[4]].m_vPosition.x, &pVertices[I[5]].m_vPosition.x},
-                {&pVertices[I[6]].m_vPosition.x, &pVertices[I[7]].m_vPosition.x, &pVertices[I[8]].m_vPosition.x},
-                {&pVertices[I[9]].m_vPosition.x, &pVertices[I[10]].m_vPosition.x, &pVertices[I[11]].m_vPosition.x}};
-            float afT[4];
-            const int nHits = testFour(apCorner, afT);
-            if (nHits != 0)
-                for (int k = 0; k < 4; ++k)
-                    take(nHits, afT, k, static_cast<uint32_t>(j) + 3u * static_cast<uint32_t>(k));
-        }
-    }
+    j = ForGoodGroupsOfFour(pIndices, pVertices, skin.m_uiNumVertices, j, uiStop,
+                            [&](const float* const(&apCorner)[4][3], uint64_t g) {
+                                float afT[4];
+                                const int nHits = testFour(apCorner, afT);
+                                if (nHits != 0)
+                                    for (int k = 0; k < 4; ++k)
+                                        take(nHits, afT, k, static_cast<uint32_t>(g) + 3u * static_cast<uint32_t>(k));
+                            });
     // The rest: valid triangles gathered four at a time, the last group padded with its first
     // triangle. Lanes are independent, so how triangles fall into groups changes no answer.
     uint32_t auLane[4];
@@ -458,31 +470,12 @@ void CBranchNode::PrepareRayRange(uint32_t uiFirst, uint32_t uiEnd, SPreparedRay
     // Whole groups of four straight from the index list while every index of a group is good
     // (the groups the gather below would make of them); the first group with a bad index and
     // everything after it go through the gather.
-    if (uiVertices > 0)
-    {
-        // i >= uiVertices unsigned, as a signed compare of both sides with the sign bit flipped.
-        const __m128i bias = _mm_set1_epi32(static_cast<int>(0x80000000u));
-        const __m128i last = _mm_set1_epi32(static_cast<int>((uiVertices - 1u) ^ 0x80000000u));
-        for (; j + 12 <= uiEnd; j += 12)
-        {
-            const uint32_t* I = pIndices + j;
-            const __m128i a = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(I)), bias);
-            const __m128i b = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(I + 4)), bias);
-            const __m128i c = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(I + 8)), bias);
-            const __m128i bad = _mm_or_si128(_mm_or_si128(_mm_cmpgt_epi32(a, last), _mm_cmpgt_epi32(b, last)),
-                                             _mm_cmpgt_epi32(c, last));
-            if (_mm_movemask_epi8(bad) != 0)
-                break;
-            const float* const apGroup[4][3] = {
-                {&pVertices[I[0]].m_vPosition.x, &pVertices[I[1]].m_vPosition.x, &pVertices[I[2]].m_vPosition.x},
-                {&pVertices[I[3]].m_vPosition.x, &pVertices[I[4]].m_vPosition.x, &pVertices[I[5]].m_vPosition.x},
-                {&pVertices[I[6]].m_vPosition.x, &pVertices[I[7]].m_vPosition.x, &pVertices[I[8]].m_vPosition.x},
-                {&pVertices[I[9]].m_vPosition.x, &pVertices[I[10]].m_vPosition.x, &pVertices[I[11]].m_vPosition.x}};
-            for (uint32_t k = 0; k < 4; ++k)
-                *pLanes++ = static_cast<uint32_t>(j) + 3u * k;
-            writeGroup(apGroup);
-        }
-    }
+    j = ForGoodGroupsOfFour(pIndices, pVertices, uiVertices, j, uiEnd,
+                            [&](const float* const(&apGroup)[4][3], uint64_t g) {
+                                for (uint32_t k = 0; k < 4; ++k)
+                                    *pLanes++ = static_cast<uint32_t>(g) + 3u * k;
+                                writeGroup(apGroup);
+                            });
     const float* apCorner[4][3];
     int nLanes = 0;
     auto flush = [&]() {
