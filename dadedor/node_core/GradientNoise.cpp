@@ -152,6 +152,25 @@ inline __m128 SignedDraws4(const float* pDraw)
     return _mm_sub_ps(_mm_mul_ps(_mm_set1_ps(2.0f), r), _mm_set1_ps(1.0f));
 }
 
+// One coordinate of four points (already scaled by the octave's frequency): the lattice
+// cells b0 and the next one b1, wrapped, and the offsets r0 and r1 from them.
+inline __attribute__((always_inline)) void Lattice4(__m128 c, __m128i& b0, __m128i& b1, __m128& r0, __m128& r1)
+{
+    const __m128i mask = _mm_set1_epi32(kMask);
+    const __m128 v = _mm_add_ps(c, _mm_set1_ps(4096.0f));
+    const __m128i n = _mm_cvttps_epi32(v);
+    b0 = _mm_and_si128(n, mask);
+    b1 = _mm_and_si128(_mm_add_epi32(b0, _mm_set1_epi32(1)), mask);
+    r0 = _mm_sub_ps(v, _mm_cvtepi32_ps(n));
+    r1 = _mm_sub_ps(r0, _mm_set1_ps(1.0f));
+}
+
+// The fade of four offsets: t t (3 - 2 t).
+inline __attribute__((always_inline)) __m128 Fade4(__m128 t)
+{
+    return _mm_mul_ps(_mm_mul_ps(t, t), _mm_sub_ps(_mm_set1_ps(3.0f), _mm_mul_ps(_mm_set1_ps(2.0f), t)));
+}
+
 } // namespace
 #endif
 
@@ -596,20 +615,7 @@ __attribute__((target("avx2"))) void Fractal2D4Gather(const uint8_t* p, const fl
                                                       float fAmplitude, const float* afX, const float* afY, float* pfOut)
 {
     const __m128 x = _mm_loadu_ps(afX), y = _mm_loadu_ps(afY);
-    const __m128i mask = _mm_set1_epi32(kMask), one = _mm_set1_epi32(1);
     const __m256i mask8 = _mm256_set1_epi32(kMask);
-    const __m128 shift = _mm_set1_ps(4096.0f), fOne = _mm_set1_ps(1.0f), fTwo = _mm_set1_ps(2.0f), fThree = _mm_set1_ps(3.0f);
-    auto setup = [&](__m128 c, __m128i& b0, __m128i& b1, __m128& r0, __m128& r1) __attribute__((always_inline)) {
-        const __m128 v = _mm_add_ps(c, shift);
-        const __m128i n = _mm_cvttps_epi32(v);
-        b0 = _mm_and_si128(n, mask);
-        b1 = _mm_and_si128(_mm_add_epi32(b0, one), mask);
-        r0 = _mm_sub_ps(v, _mm_cvtepi32_ps(n));
-        r1 = _mm_sub_ps(r0, fOne);
-    };
-    auto fade = [&](__m128 t) __attribute__((always_inline)) {
-        return _mm_mul_ps(_mm_mul_ps(t, t), _mm_sub_ps(fThree, _mm_mul_ps(fTwo, t)));
-    };
     float f = fFrequency;
     __m128 w = _mm_set1_ps(fAmplitude), sum = _mm_setzero_ps();
     for (int o = 0; o < nOctaves; ++o)
@@ -617,8 +623,8 @@ __attribute__((target("avx2"))) void Fractal2D4Gather(const uint8_t* p, const fl
         const __m128 fv = _mm_set1_ps(f);
         __m128i bx0, bx1, by0, by1;
         __m128 rx0, rx1, ry0, ry1;
-        setup(_mm_mul_ps(fv, x), bx0, bx1, rx0, rx1);
-        setup(_mm_mul_ps(fv, y), by0, by1, ry0, ry1);
+        Lattice4(_mm_mul_ps(fv, x), bx0, bx1, rx0, rx1);
+        Lattice4(_mm_mul_ps(fv, y), by0, by1, ry0, ry1);
         const __m256i ij = Permuted(p, Pair(bx0, bx1));
         const __m256i by = Pair(by0, by1);
         const __m256i ii = _mm256_permute2x128_si256(ij, ij, 0x00), jj = _mm256_permute2x128_si256(ij, ij, 0x11);
@@ -629,7 +635,7 @@ __attribute__((target("avx2"))) void Fractal2D4Gather(const uint8_t* p, const fl
                                         _mm256_mul_ps(b, _mm256_i32gather_ps(g + 1, k0, 4)));
         const __m256 d1 = _mm256_add_ps(_mm256_mul_ps(Pair(rx1, rx1), _mm256_i32gather_ps(g, k1, 4)),
                                         _mm256_mul_ps(b, _mm256_i32gather_ps(g + 1, k1, 4)));
-        const __m128 sx = fade(rx0), sy = fade(ry0);
+        const __m128 sx = Fade4(rx0), sy = Fade4(ry0);
         const __m256 ab = Lerp8(Pair(sx, sx), d0, d1);
         sum = _mm_add_ps(sum, _mm_mul_ps(w, Lerp4(sy, _mm256_castps256_ps128(ab), _mm256_extractf128_ps(ab, 1))));
         f *= 2.0f;
@@ -796,20 +802,6 @@ __attribute__((noinline)) void CGradientNoise::Fractal2D4Lookups(const float (&a
     const uint8_t* p = m_pTables->m_aucPermutation;
     const auto& g = m_pTables->m_afGradient2;
     const __m128 x = _mm_loadu_ps(afX), y = _mm_loadu_ps(afY);
-    const __m128i mask = _mm_set1_epi32(kMask), one = _mm_set1_epi32(1);
-    const __m128 shift = _mm_set1_ps(4096.0f), fOne = _mm_set1_ps(1.0f), fTwo = _mm_set1_ps(2.0f), fThree = _mm_set1_ps(3.0f);
-    // Setup and Fade of four coordinates.
-    auto setup = [&](__m128 c, __m128i& b0, __m128i& b1, __m128& r0, __m128& r1) __attribute__((always_inline)) {
-        const __m128 v = _mm_add_ps(c, shift);
-        const __m128i n = _mm_cvttps_epi32(v);
-        b0 = _mm_and_si128(n, mask);
-        b1 = _mm_and_si128(_mm_add_epi32(b0, one), mask);
-        r0 = _mm_sub_ps(v, _mm_cvtepi32_ps(n));
-        r1 = _mm_sub_ps(r0, fOne);
-    };
-    auto fade = [&](__m128 t) __attribute__((always_inline)) {
-        return _mm_mul_ps(_mm_mul_ps(t, t), _mm_sub_ps(fThree, _mm_mul_ps(fTwo, t)));
-    };
     float f = m_fFrequency;
     __m128 w = _mm_set1_ps(m_fAmplitude), sum = _mm_setzero_ps();
     for (int o = 0; o < m_nOctaves; ++o)
@@ -817,8 +809,8 @@ __attribute__((noinline)) void CGradientNoise::Fractal2D4Lookups(const float (&a
         const __m128 fv = _mm_set1_ps(f);
         __m128i bx0, bx1, by0, by1;
         __m128 rx0, rx1, ry0, ry1;
-        setup(_mm_mul_ps(fv, x), bx0, bx1, rx0, rx1);
-        setup(_mm_mul_ps(fv, y), by0, by1, ry0, ry1);
+        Lattice4(_mm_mul_ps(fv, x), bx0, bx1, rx0, rx1);
+        Lattice4(_mm_mul_ps(fv, y), by0, by1, ry0, ry1);
         alignas(16) int32_t aX0[4], aX1[4], aY0[4], aY1[4];
         _mm_store_si128(reinterpret_cast<__m128i*>(aX0), bx0);
         _mm_store_si128(reinterpret_cast<__m128i*>(aX1), bx1);
@@ -841,7 +833,7 @@ __attribute__((noinline)) void CGradientNoise::Fractal2D4Lookups(const float (&a
         auto dot = [](const float (&gk)[2][4], __m128 a, __m128 b) __attribute__((always_inline)) {
             return _mm_add_ps(_mm_mul_ps(a, _mm_load_ps(gk[0])), _mm_mul_ps(b, _mm_load_ps(gk[1])));
         };
-        const __m128 sx = fade(rx0), sy = fade(ry0);
+        const __m128 sx = Fade4(rx0), sy = Fade4(ry0);
         const __m128 a = Lerp4(sx, dot(g00, rx0, ry0), dot(g10, rx1, ry0));
         const __m128 b = Lerp4(sx, dot(g01, rx0, ry1), dot(g11, rx1, ry1));
         sum = _mm_add_ps(sum, _mm_mul_ps(w, Lerp4(sy, a, b)));
