@@ -233,6 +233,7 @@ TEST_F(CutoutEditorOpenedTest, OpensAtAUsableSizeAndKeepsTheSizeTheUserChose)
     Answer({1});  // closed without saving
     window.SlotClose();
     EXPECT_EQ(window.FindCurrentTreeWindow(), nullptr);
+    RecordingSysApp::Get().m_pCurrentTreeDocument = nullptr;  // the closed window's document is gone
     ASSERT_TRUE(window.LoadModelFile(PathOf("mesh_tree.vpm"), false));
     RecordingSysApp::Get().m_pCurrentTreeDocument = window.FindCurrentTreeWindow();
     ClickEdit();
