@@ -176,6 +176,37 @@ constexpr uintptr_t kPopulateAhead = uintptr_t(1) << 20;
 thread_local uintptr_t t_uPopulatedBegin = 0;
 thread_local uintptr_t t_uPopulatedEnd = 0;
 
+// New heap memory is asked for in huge pages where the system gives them on request: the
+// kernel's work per page, not the clearing, is most of a first compute's time in the kernel
+// (here 148 MB took a tenth of the kernel's time in 2 MiB pages that it took in 4 KiB pages).
+// The advice goes from the block up to the next kHeapAlign boundary, the end of an allocator
+// heap other than the main one, so that the allocator's own first writes ahead of the block get
+// huge pages too; a block of half a heap or more is mapped on its own and advised alone. A
+// thread's advised stretch is [t_uAdvisedBegin, t_uAdvisedEnd).
+constexpr uintptr_t kHugePage = uintptr_t(2) << 20;
+constexpr uintptr_t kHeapAlign = uintptr_t(64) << 20;
+thread_local uintptr_t t_uAdvisedBegin = 0;
+thread_local uintptr_t t_uAdvisedEnd = 0;
+
+void AdviseHugePages(uintptr_t uBegin, uintptr_t uEnd, size_t nBlockBytes)
+{
+#if defined(MADV_HUGEPAGE)
+    if (uBegin >= t_uAdvisedBegin && uEnd <= t_uAdvisedEnd)
+        return;
+    const uintptr_t uFrom = uBegin / kHugePage * kHugePage;
+    const uintptr_t uTo = nBlockBytes >= kHeapAlign / 2 ? uEnd : RoundUp(uEnd, kHeapAlign);
+    // An unmapped stretch in the range (past the main heap's end) fails the call and leaves the
+    // mapped ones advised; the heap may grow there later, so then only [uBegin, uEnd) counts.
+    const bool bAll = madvise(reinterpret_cast<void*>(uFrom), uTo - uFrom, MADV_HUGEPAGE) == 0;
+    t_uAdvisedBegin = uFrom;
+    t_uAdvisedEnd = bAll ? uTo : uEnd;
+#else
+    (void)uBegin;
+    (void)uEnd;
+    (void)nBlockBytes;
+#endif
+}
+
 void PopulateNewBlock(const void* pBlock, size_t nBytes)
 {
 #if defined(MADV_POPULATE_WRITE) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
@@ -193,7 +224,8 @@ void PopulateNewBlock(const void* pBlock, size_t nBytes)
         return;
     const bool bContinues = uBegin >= t_uPopulatedBegin && uBegin <= t_uPopulatedEnd;
     const uintptr_t uFrom = bContinues ? t_uPopulatedEnd : uBegin;
-    const uintptr_t uTo = uEnd + kPopulateAhead;
+    const uintptr_t uTo = RoundUp(uEnd + kPopulateAhead, kHugePage);
+    AdviseHugePages(uFrom, uTo, nBytes);
     // Past the end of the heap's mapping the call fails after populating what lies before:
     // the block, but how much of the heap after it is unknown (the heap may grow there later).
     const bool bAhead = madvise(reinterpret_cast<void*>(uFrom), uTo - uFrom, MADV_POPULATE_WRITE) == 0;
