@@ -56,6 +56,34 @@ struct SFrameScratch
     std::vector<LumVector3> m_vRing0Normal, m_vRing0Binormal;
     // By sample count: the cosine and sine of RotateZ(360 k / (count - 1)) for each sample k.
     std::vector<std::vector<float>> m_vTurns;
+    // By ring count n: for each vertex i of a ring of n the two vertices of a ring of n whose
+    // frames its weld target lies between and the fraction between them (TargetTable's, for a
+    // ring 0 of the same count).
+    struct SPlace
+    {
+        int a, b;
+        float g;
+    };
+    std::vector<std::vector<SPlace>> m_vPlaces;
+
+    const SPlace* Places(int n)
+    {
+        if (m_vPlaces.size() <= static_cast<size_t>(n))
+            m_vPlaces.resize(static_cast<size_t>(n) + 1);
+        std::vector<SPlace>& v = m_vPlaces[static_cast<size_t>(n)];
+        if (v.empty())
+        {
+            v.resize(static_cast<size_t>(n));
+            for (int i = 0; i < n; ++i)
+            {
+                const float x = static_cast<float>(i) / static_cast<float>(n - 1);
+                const float fPos = static_cast<float>(n - 1) * x;
+                const int a = std::min(LumSaturateInt(fPos), n - 1);
+                v[static_cast<size_t>(i)] = {a, std::min(a + 1, n - 1), fPos - static_cast<float>(a)};
+            }
+        }
+        return v.data();
+    }
 
     const float* Turns(int nSamples)
     {
@@ -837,6 +865,9 @@ private:
     void TargetTable(int n, int n0);
     template <typename FNormal, typename FBinormal>
     void TargetTable(int n, int n0, const FNormal& ring0Normal, const FBinormal& ring0Binormal);
+    // TargetTable(n, n) of ring 0's frames in the kernel's rows where every lane is its vertex:
+    // the same places and operations, word by word.
+    void TargetTableFromRows(int n);
     // The blend kernel, and every vertex's last frame or blended frame to it.
     void StoreBlendedFrames(int n0, int nWeldCount);
 
@@ -1122,11 +1153,32 @@ void CFramePass::TargetTable(int n, int n0, const FNormal& ring0Normal, const FB
     }
 }
 
+void CFramePass::TargetTableFromRows(int n)
+{
+    std::vector<float>& vTargets = m_scratch.m_vTargets;
+    vTargets.resize(6 * static_cast<size_t>(n) + 8);
+    const SFrameScratch::SPlace* const pPlaces = m_scratch.Places(n);
+    for (int c = 0; c < 6; ++c)
+    {
+        const float* const pRow = m_pOut + static_cast<size_t>(c) * m_uStride;
+        float* const pTarget = vTargets.data() + static_cast<size_t>(c) * static_cast<size_t>(n);
+        for (int i = 0; i < n; ++i)
+        {
+            const SFrameScratch::SPlace& place = pPlaces[i];
+            const float fA = pRow[place.a];
+            pTarget[i] = fA + (pRow[place.b] - fA) * place.g;
+        }
+    }
+}
+
 void CFramePass::BlendInputsWhole(SBranchWeld& weld, const CBranchNode::SCurveSampler& blendCurve, bool bKeepUnlit, int n)
 {
-    // Ring 0's frames read from the rows (ring 0 is lanes 0 to n - 1).
-    TargetTable(n, n, [this](int a) { return FrameNormal(static_cast<uint32_t>(a)); },
-                [this](int a) { return FrameBinormal(static_cast<uint32_t>(a)); });
+    // Ring 0's frames read from the rows (ring 0 is lanes 0 to n - 1), each lane its vertex.
+    if (m_bIdentity)
+        TargetTableFromRows(n);
+    else
+        TargetTable(n, n, [this](int a) { return FrameNormal(static_cast<uint32_t>(a)); },
+                    [this](int a) { return FrameBinormal(static_cast<uint32_t>(a)); });
     std::vector<float>& vFractions = m_scratch.m_vFractions;
     vFractions.resize(m_uRings);
     for (size_t r = 0; r < m_uRings; ++r)
@@ -1138,11 +1190,23 @@ void CFramePass::BlendInputsWhole(SBranchWeld& weld, const CBranchNode::SCurveSa
     {
         weld.m_fLightingBlend = vFractions[0];
         weld.m_vUnlitFrames.resize(2 * static_cast<size_t>(n));
-        for (int i = 0; i < n; ++i)
+        LumVector3* const pUnlit = weld.m_vUnlitFrames.data();
+        if (m_bIdentity)
         {
-            weld.m_vUnlitFrames[2 * static_cast<size_t>(i)] = FrameNormal(static_cast<uint32_t>(i));
-            weld.m_vUnlitFrames[2 * static_cast<size_t>(i) + 1] = FrameBinormal(static_cast<uint32_t>(i));
+            const CFrameRows rows(m_pOut, m_uStride);
+            for (int i = 0; i < n; ++i)
+            {
+                const size_t k = static_cast<size_t>(i);
+                pUnlit[2 * k] = {rows.Get(0, k), rows.Get(1, k), rows.Get(2, k)};
+                pUnlit[2 * k + 1] = {rows.Get(3, k), rows.Get(4, k), rows.Get(5, k)};
+            }
         }
+        else
+            for (int i = 0; i < n; ++i)
+            {
+                pUnlit[2 * static_cast<size_t>(i)] = FrameNormal(static_cast<uint32_t>(i));
+                pUnlit[2 * static_cast<size_t>(i) + 1] = FrameBinormal(static_cast<uint32_t>(i));
+            }
     }
     // Rings 1 on, then ring 0 (the rows of the others may run over into ring 0's lanes of the
     // row after): towards the weld ring's frames.
