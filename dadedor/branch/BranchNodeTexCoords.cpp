@@ -468,20 +468,23 @@ void ContinueWeldedV(const SpineVertexList& spine, CNodeSkin& skin, int N)
 }
 
 // Seams: a ring's last vertex repeats the first one's position and V. (Every vertex's
-// level-of-detail position and side record have followed its position and V before.)
+// level-of-detail position and side record have followed its position and V before.) For a
+// ring with a start and two vertices or more.
+inline void CloseRingSeam(const SSpineVertex& sv, CNodeSkin& skin)
+{
+    const int n = sv.m_nRingCount;
+    CSkinVertex* ring = skin.m_pVertices + sv.m_nRingStart;
+    ring[n - 1].m_vPosition = ring[0].m_vPosition;
+    ring[n - 1].m_vLodPosition = ring[0].m_vPosition;
+    ring[n - 1].m_afTexCoords[1] = ring[0].m_afTexCoords[1];
+    skin.m_pSideRecords[sv.m_nRingStart + n - 1].m_afTexCoords[1] = ring[0].m_afTexCoords[1];
+}
+
 void CloseRingSeams(const SpineVertexList& spine, CNodeSkin& skin)
 {
     for (const SSpineVertex& sv : spine)
-    {
-        const int n = sv.m_nRingCount;
-        if (sv.m_nRingStart < 0 || n < 2)
-            continue;
-        CSkinVertex* ring = skin.m_pVertices + sv.m_nRingStart;
-        ring[n - 1].m_vPosition = ring[0].m_vPosition;
-        ring[n - 1].m_vLodPosition = ring[0].m_vPosition;
-        ring[n - 1].m_afTexCoords[1] = ring[0].m_afTexCoords[1];
-        skin.m_pSideRecords[sv.m_nRingStart + n - 1].m_afTexCoords[1] = ring[0].m_afTexCoords[1];
-    }
+        if (sv.m_nRingStart >= 0 && sv.m_nRingCount >= 2)
+            CloseRingSeam(sv, skin);
 }
 
 // The displacement of a skin's rings along their radii: the node's main noise (or a
@@ -492,9 +495,13 @@ class CRingDisplacer
 public:
     CRingDisplacer(const CBranchNode& node, SBranchLodRecord& record, const STextureMappingSettings& settings,
                    const SBranchWeld* pWeld, std::vector<float>* pSubdDisplacement);
+    // Every ring displaced (a weld's ring 0 aside) and its seam closed right after it
+    // (CloseRingSeam): a ring's displacement reads no other ring's seam vertex.
     void Run();
 
 private:
+    // Ring j (with a start and two vertices or more) displaced.
+    void DisplaceRing(const SSpineVertex& sv, size_t j);
     // The ring angles' cosines and sines and the noise's lattice cells of the vertex columns for
     // rings of n vertices (in groups of four, the last padded with the last displaced vertex).
     void RingTables(int n);
@@ -644,46 +651,51 @@ void CRingDisplacer::Run()
     const size_t nSpine = m_spine.size();
     for (size_t j = 0; j < nSpine; ++j)
     {
-        if (m_pWeld != nullptr && j == 0)
-            continue;
         const SSpineVertex& sv = m_spine[j];
-        const int n = sv.m_nRingCount;
-        if (sv.m_nRingStart < 0 || n < 2)
+        if (sv.m_nRingStart < 0 || sv.m_nRingCount < 2)
             continue;
-        const float t = sv.m_fParameter;
-        // A zero amount scales its noise to nothing: neither it nor its curve is evaluated.
-        const float fAmountHere = m_fAmount != 0.0f ? m_fAmount * m_amountCurve.SampleInLine(t) : 0.0f;
-        const float fFineHere = m_fFineAmount != 0.0f ? m_fFineAmount * m_fineAmountCurve.SampleInLine(t) : 0.0f;
-        const bool bMainHere = m_bMainNoise && fAmountHere != 0.0f;
-        float fWeldScale = 1.0f;
-        if (m_pWeld != nullptr && N > 0 && static_cast<int>(j) <= N)
-            fWeldScale = static_cast<float>(j) / N;
-        if (n != m_nTableCount)
-            RingTables(n);
-        RingNoise(t, bMainHere, fFineHere != 0.0f);
-        const bool bParentRing = m_bParentRings && m_pParentLast->m_nRingCount == n;
-        if (!bMainHere || fFineHere != 0.0f || bParentRing || m_bSubd)
-        {
-            DisplaceGeneral(sv, t, fAmountHere, fFineHere, bMainHere, fWeldScale, bParentRing);
-            continue;
-        }
-        // A ring displaced by the main noise alone on a plain skin: the general form's
-        // operations on the main noise, with what holds for the ring read once (the fine term
-        // is 0 times the ring's fine amount, as there); through a sharpness curve of the
-        // identity shape in lanes.
-        RingDisplacement::SRing ring;
-        ring.centre = sv.m_vecPosition;
-        ring.fScale = sv.m_fScale;
-        ring.fAmount = fAmountHere;
-        ring.fFineTerm = 0.0f * fFineHere;
-        ring.fWeldScale = fWeldScale;
-        CSkinVertex* const pRing = m_skin.m_pVertices + sv.m_nRingStart;
-        if (m_bClampedSharpness)
-            RingDisplacement::DisplaceClamped(pRing, n - m_nSeamSkip, m_scratch.vMainNoise.data(), ring);
-        else
-            RingDisplacement::DisplacePlain(pRing, n - m_nSeamSkip, m_scratch.vMainNoise.data(), ring,
-                                            [this](float x) { return m_sharpness.Sample(x); });
+        if (m_pWeld == nullptr || j != 0)
+            DisplaceRing(sv, j);
+        CloseRingSeam(sv, m_skin);
     }
+}
+
+inline void CRingDisplacer::DisplaceRing(const SSpineVertex& sv, size_t j)
+{
+    const int n = sv.m_nRingCount;
+    const float t = sv.m_fParameter;
+    // A zero amount scales its noise to nothing: neither it nor its curve is evaluated.
+    const float fAmountHere = m_fAmount != 0.0f ? m_fAmount * m_amountCurve.SampleInLine(t) : 0.0f;
+    const float fFineHere = m_fFineAmount != 0.0f ? m_fFineAmount * m_fineAmountCurve.SampleInLine(t) : 0.0f;
+    const bool bMainHere = m_bMainNoise && fAmountHere != 0.0f;
+    float fWeldScale = 1.0f;
+    if (m_pWeld != nullptr && N > 0 && static_cast<int>(j) <= N)
+        fWeldScale = static_cast<float>(j) / N;
+    if (n != m_nTableCount)
+        RingTables(n);
+    RingNoise(t, bMainHere, fFineHere != 0.0f);
+    const bool bParentRing = m_bParentRings && m_pParentLast->m_nRingCount == n;
+    if (!bMainHere || fFineHere != 0.0f || bParentRing || m_bSubd)
+    {
+        DisplaceGeneral(sv, t, fAmountHere, fFineHere, bMainHere, fWeldScale, bParentRing);
+        return;
+    }
+    // A ring displaced by the main noise alone on a plain skin: the general form's
+    // operations on the main noise, with what holds for the ring read once (the fine term
+    // is 0 times the ring's fine amount, as there); through a sharpness curve of the
+    // identity shape in lanes.
+    RingDisplacement::SRing ring;
+    ring.centre = sv.m_vecPosition;
+    ring.fScale = sv.m_fScale;
+    ring.fAmount = fAmountHere;
+    ring.fFineTerm = 0.0f * fFineHere;
+    ring.fWeldScale = fWeldScale;
+    CSkinVertex* const pRing = m_skin.m_pVertices + sv.m_nRingStart;
+    if (m_bClampedSharpness)
+        RingDisplacement::DisplaceClamped(pRing, n - m_nSeamSkip, m_scratch.vMainNoise.data(), ring);
+    else
+        RingDisplacement::DisplacePlain(pRing, n - m_nSeamSkip, m_scratch.vMainNoise.data(), ring,
+                                        [this](float x) { return m_sharpness.Sample(x); });
 }
 
 void CRingDisplacer::DisplaceGeneral(const SSpineVertex& sv, float t, float fAmountHere, float fFineHere, bool bMainHere,
@@ -778,7 +790,8 @@ void CBranchNode::ApplyTexCoordsAndDisplacement(SBranchLodRecord& record, const 
     if ((IsExtension() && !settings.m_bFreeExtension) || GetFloatValue(DISPLACEMENT_AMOUNT) != 0.0f ||
         GetFloatValue(DISPLACEMENT_FINE_AMOUNT) != 0.0f)
         CRingDisplacer(*this, record, settings, pWeld, bSubd ? &m_pSubdivision->m_vDisplacement : nullptr).Run();
-    CloseRingSeams(spine, skin);
+    else
+        CloseRingSeams(spine, skin);
     if (bSubd)
         m_pSubdivision->m_vRingPointWeights.assign(m_pSubdivision->m_vCageRing.size(), 0.0f);
 }
