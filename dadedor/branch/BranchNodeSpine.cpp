@@ -8,6 +8,7 @@
 
 #include "dadedor/branch/BranchNode.h"
 #include "dadedor/branch/BranchPrefetch.h"
+#include "dadedor/branch/BranchSpineChords.h"
 #include "dadedor/node_core/GeometryHelpers.h"
 #include "dadedor/node_core/NodeSubdivision.h"
 #include "lumcommon_source/LumMatrixLanes.h"
@@ -32,20 +33,24 @@ void InsertStop(std::vector<float>& vList, float x, bool bAtLeastOne)
         vList.erase(vList.begin() + static_cast<std::ptrdiff_t>(i - 1));
 }
 
-// Rotates the frame so that its Z row points along the unit direction (the frame is not
-// orthonormalised afterwards).
-void TurnZRowOnto(LumMatrix3& frame, const LumVector3& vecDirection)
+// Rotates the frame by the angle between its Z row and the unit direction (AngleBetween's), so
+// that the Z row points along the direction (the frame is not orthonormalised afterwards).
+void TurnZRowBy(LumMatrix3& frame, const LumVector3& vecDirection, float fAngle)
 {
-    const LumVector3 z = frame.GetRow(2);
-    const float fAngle = AngleBetween(z, vecDirection);
     if (fAngle <= 0.0f)
         return;
+    const LumVector3 z = frame.GetRow(2);
     LumVector3 axis = z.Cross(vecDirection).Normalized();
     if (axis == LumVector3{})
         axis = frame.GetRow(0).Normalized();  // opposite directions: turn about the X row
     if (axis == LumVector3{})
         return;
     frame = frame * AxisRotation(axis, fAngle);
+}
+
+void TurnZRowOnto(LumMatrix3& frame, const LumVector3& vecDirection)
+{
+    TurnZRowBy(frame, vecDirection, AngleBetween(frame.GetRow(2), vecDirection));
 }
 
 uint32_t PackColor(float r, float g, float b)
@@ -187,7 +192,34 @@ void CBranchNode::BuildSpine(SBranchLodRecord& record, float fLodFraction)
         const size_t n = spine.size();
         SSpineVertex* const pSpine = spine.data();
         // Each frame turns onto the chord through its neighbours (its own position at the ends).
-        for (size_t j = 0; j < n; ++j)
+        // A turn changes only its own frame: the chords and cosines are made four at a time first.
+        static_assert(offsetof(SSpineVertex, m_vecPosition) + 4 * sizeof(float) <= sizeof(SSpineVertex) &&
+                          offsetof(SSpineVertex, m_matFrame) == 0 && sizeof(LumMatrix3) == 9 * sizeof(float),
+                      "a position and a Z row are followed by a word of their vertex");
+        size_t j = 0;
+        for (; j + 4 <= n; j += 4)
+        {
+            const float* apFrom[4];
+            const float* apTo[4];
+            const float* apZ[4];
+            for (size_t k = 0; k < 4; ++k)
+            {
+                const size_t i = j + k;
+                apFrom[k] = &pSpine[i == 0 ? 0 : i - 1].m_vecPosition.x;
+                apTo[k] = &pSpine[i + 1 < n ? i + 1 : i].m_vecPosition.x;
+                apZ[k] = &pSpine[i].m_matFrame.m_af[6];
+            }
+            const SSpineChords4 chords = SpineChords4(apFrom, apTo, apZ);
+            for (size_t k = 0; k < 4; ++k)
+            {
+                SSpineVertex& v = pSpine[j + k];
+                v.m_fParameter = T != 0.0f ? v.m_fLength / T : 0.0f;
+                if ((chords.nTurning >> k) & 1)
+                    TurnZRowBy(v.m_matFrame, {chords.afChord[0][k], chords.afChord[1][k], chords.afChord[2][k]},
+                               SpineChordAngle(chords.afCosine[k]));
+            }
+        }
+        for (; j < n; ++j)
         {
             SSpineVertex& v = pSpine[j];
             v.m_fParameter = T != 0.0f ? v.m_fLength / T : 0.0f;

@@ -56,6 +56,34 @@ struct SFrameScratch
     std::vector<LumVector3> m_vRing0Normal, m_vRing0Binormal;
     // By sample count: the cosine and sine of RotateZ(360 k / (count - 1)) for each sample k.
     std::vector<std::vector<float>> m_vTurns;
+    // By ring count n: for each vertex i of a ring of n the two vertices of a ring of n whose
+    // frames its weld target lies between and the fraction between them (TargetTable's, for a
+    // ring 0 of the same count).
+    struct SPlace
+    {
+        int a, b;
+        float g;
+    };
+    std::vector<std::vector<SPlace>> m_vPlaces;
+
+    const SPlace* Places(int n)
+    {
+        if (m_vPlaces.size() <= static_cast<size_t>(n))
+            m_vPlaces.resize(static_cast<size_t>(n) + 1);
+        std::vector<SPlace>& v = m_vPlaces[static_cast<size_t>(n)];
+        if (v.empty())
+        {
+            v.resize(static_cast<size_t>(n));
+            for (int i = 0; i < n; ++i)
+            {
+                const float x = static_cast<float>(i) / static_cast<float>(n - 1);
+                const float fPos = static_cast<float>(n - 1) * x;
+                const int a = std::min(LumSaturateInt(fPos), n - 1);
+                v[static_cast<size_t>(i)] = {a, std::min(a + 1, n - 1), fPos - static_cast<float>(a)};
+            }
+        }
+        return v.data();
+    }
 
     const float* Turns(int nSamples)
     {
@@ -440,20 +468,23 @@ void ContinueWeldedV(const SpineVertexList& spine, CNodeSkin& skin, int N)
 }
 
 // Seams: a ring's last vertex repeats the first one's position and V. (Every vertex's
-// level-of-detail position and side record have followed its position and V before.)
+// level-of-detail position and side record have followed its position and V before.) For a
+// ring with a start and two vertices or more.
+inline void CloseRingSeam(const SSpineVertex& sv, CNodeSkin& skin)
+{
+    const int n = sv.m_nRingCount;
+    CSkinVertex* ring = skin.m_pVertices + sv.m_nRingStart;
+    ring[n - 1].m_vPosition = ring[0].m_vPosition;
+    ring[n - 1].m_vLodPosition = ring[0].m_vPosition;
+    ring[n - 1].m_afTexCoords[1] = ring[0].m_afTexCoords[1];
+    skin.m_pSideRecords[sv.m_nRingStart + n - 1].m_afTexCoords[1] = ring[0].m_afTexCoords[1];
+}
+
 void CloseRingSeams(const SpineVertexList& spine, CNodeSkin& skin)
 {
     for (const SSpineVertex& sv : spine)
-    {
-        const int n = sv.m_nRingCount;
-        if (sv.m_nRingStart < 0 || n < 2)
-            continue;
-        CSkinVertex* ring = skin.m_pVertices + sv.m_nRingStart;
-        ring[n - 1].m_vPosition = ring[0].m_vPosition;
-        ring[n - 1].m_vLodPosition = ring[0].m_vPosition;
-        ring[n - 1].m_afTexCoords[1] = ring[0].m_afTexCoords[1];
-        skin.m_pSideRecords[sv.m_nRingStart + n - 1].m_afTexCoords[1] = ring[0].m_afTexCoords[1];
-    }
+        if (sv.m_nRingStart >= 0 && sv.m_nRingCount >= 2)
+            CloseRingSeam(sv, skin);
 }
 
 // The displacement of a skin's rings along their radii: the node's main noise (or a
@@ -464,9 +495,13 @@ class CRingDisplacer
 public:
     CRingDisplacer(const CBranchNode& node, SBranchLodRecord& record, const STextureMappingSettings& settings,
                    const SBranchWeld* pWeld, std::vector<float>* pSubdDisplacement);
+    // Every ring displaced (a weld's ring 0 aside) and its seam closed right after it
+    // (CloseRingSeam): a ring's displacement reads no other ring's seam vertex.
     void Run();
 
 private:
+    // Ring j (with a start and two vertices or more) displaced.
+    void DisplaceRing(const SSpineVertex& sv, size_t j);
     // The ring angles' cosines and sines and the noise's lattice cells of the vertex columns for
     // rings of n vertices (in groups of four, the last padded with the last displaced vertex).
     void RingTables(int n);
@@ -616,46 +651,51 @@ void CRingDisplacer::Run()
     const size_t nSpine = m_spine.size();
     for (size_t j = 0; j < nSpine; ++j)
     {
-        if (m_pWeld != nullptr && j == 0)
-            continue;
         const SSpineVertex& sv = m_spine[j];
-        const int n = sv.m_nRingCount;
-        if (sv.m_nRingStart < 0 || n < 2)
+        if (sv.m_nRingStart < 0 || sv.m_nRingCount < 2)
             continue;
-        const float t = sv.m_fParameter;
-        // A zero amount scales its noise to nothing: neither it nor its curve is evaluated.
-        const float fAmountHere = m_fAmount != 0.0f ? m_fAmount * m_amountCurve.SampleInLine(t) : 0.0f;
-        const float fFineHere = m_fFineAmount != 0.0f ? m_fFineAmount * m_fineAmountCurve.SampleInLine(t) : 0.0f;
-        const bool bMainHere = m_bMainNoise && fAmountHere != 0.0f;
-        float fWeldScale = 1.0f;
-        if (m_pWeld != nullptr && N > 0 && static_cast<int>(j) <= N)
-            fWeldScale = static_cast<float>(j) / N;
-        if (n != m_nTableCount)
-            RingTables(n);
-        RingNoise(t, bMainHere, fFineHere != 0.0f);
-        const bool bParentRing = m_bParentRings && m_pParentLast->m_nRingCount == n;
-        if (!bMainHere || fFineHere != 0.0f || bParentRing || m_bSubd)
-        {
-            DisplaceGeneral(sv, t, fAmountHere, fFineHere, bMainHere, fWeldScale, bParentRing);
-            continue;
-        }
-        // A ring displaced by the main noise alone on a plain skin: the general form's
-        // operations on the main noise, with what holds for the ring read once (the fine term
-        // is 0 times the ring's fine amount, as there); through a sharpness curve of the
-        // identity shape in lanes.
-        RingDisplacement::SRing ring;
-        ring.centre = sv.m_vecPosition;
-        ring.fScale = sv.m_fScale;
-        ring.fAmount = fAmountHere;
-        ring.fFineTerm = 0.0f * fFineHere;
-        ring.fWeldScale = fWeldScale;
-        CSkinVertex* const pRing = m_skin.m_pVertices + sv.m_nRingStart;
-        if (m_bClampedSharpness)
-            RingDisplacement::DisplaceClamped(pRing, n - m_nSeamSkip, m_scratch.vMainNoise.data(), ring);
-        else
-            RingDisplacement::DisplacePlain(pRing, n - m_nSeamSkip, m_scratch.vMainNoise.data(), ring,
-                                            [this](float x) { return m_sharpness.Sample(x); });
+        if (m_pWeld == nullptr || j != 0)
+            DisplaceRing(sv, j);
+        CloseRingSeam(sv, m_skin);
     }
+}
+
+inline void CRingDisplacer::DisplaceRing(const SSpineVertex& sv, size_t j)
+{
+    const int n = sv.m_nRingCount;
+    const float t = sv.m_fParameter;
+    // A zero amount scales its noise to nothing: neither it nor its curve is evaluated.
+    const float fAmountHere = m_fAmount != 0.0f ? m_fAmount * m_amountCurve.SampleInLine(t) : 0.0f;
+    const float fFineHere = m_fFineAmount != 0.0f ? m_fFineAmount * m_fineAmountCurve.SampleInLine(t) : 0.0f;
+    const bool bMainHere = m_bMainNoise && fAmountHere != 0.0f;
+    float fWeldScale = 1.0f;
+    if (m_pWeld != nullptr && N > 0 && static_cast<int>(j) <= N)
+        fWeldScale = static_cast<float>(j) / N;
+    if (n != m_nTableCount)
+        RingTables(n);
+    RingNoise(t, bMainHere, fFineHere != 0.0f);
+    const bool bParentRing = m_bParentRings && m_pParentLast->m_nRingCount == n;
+    if (!bMainHere || fFineHere != 0.0f || bParentRing || m_bSubd)
+    {
+        DisplaceGeneral(sv, t, fAmountHere, fFineHere, bMainHere, fWeldScale, bParentRing);
+        return;
+    }
+    // A ring displaced by the main noise alone on a plain skin: the general form's
+    // operations on the main noise, with what holds for the ring read once (the fine term
+    // is 0 times the ring's fine amount, as there); through a sharpness curve of the
+    // identity shape in lanes.
+    RingDisplacement::SRing ring;
+    ring.centre = sv.m_vecPosition;
+    ring.fScale = sv.m_fScale;
+    ring.fAmount = fAmountHere;
+    ring.fFineTerm = 0.0f * fFineHere;
+    ring.fWeldScale = fWeldScale;
+    CSkinVertex* const pRing = m_skin.m_pVertices + sv.m_nRingStart;
+    if (m_bClampedSharpness)
+        RingDisplacement::DisplaceClamped(pRing, n - m_nSeamSkip, m_scratch.vMainNoise.data(), ring);
+    else
+        RingDisplacement::DisplacePlain(pRing, n - m_nSeamSkip, m_scratch.vMainNoise.data(), ring,
+                                        [this](float x) { return m_sharpness.Sample(x); });
 }
 
 void CRingDisplacer::DisplaceGeneral(const SSpineVertex& sv, float t, float fAmountHere, float fFineHere, bool bMainHere,
@@ -750,7 +790,8 @@ void CBranchNode::ApplyTexCoordsAndDisplacement(SBranchLodRecord& record, const 
     if ((IsExtension() && !settings.m_bFreeExtension) || GetFloatValue(DISPLACEMENT_AMOUNT) != 0.0f ||
         GetFloatValue(DISPLACEMENT_FINE_AMOUNT) != 0.0f)
         CRingDisplacer(*this, record, settings, pWeld, bSubd ? &m_pSubdivision->m_vDisplacement : nullptr).Run();
-    CloseRingSeams(spine, skin);
+    else
+        CloseRingSeams(spine, skin);
     if (bSubd)
         m_pSubdivision->m_vRingPointWeights.assign(m_pSubdivision->m_vCageRing.size(), 0.0f);
 }
@@ -837,6 +878,9 @@ private:
     void TargetTable(int n, int n0);
     template <typename FNormal, typename FBinormal>
     void TargetTable(int n, int n0, const FNormal& ring0Normal, const FBinormal& ring0Binormal);
+    // TargetTable(n, n) of ring 0's frames in the kernel's rows where every lane is its vertex:
+    // the same places and operations, word by word.
+    void TargetTableFromRows(int n);
     // The blend kernel, and every vertex's last frame or blended frame to it.
     void StoreBlendedFrames(int n0, int nWeldCount);
 
@@ -1122,11 +1166,32 @@ void CFramePass::TargetTable(int n, int n0, const FNormal& ring0Normal, const FB
     }
 }
 
+void CFramePass::TargetTableFromRows(int n)
+{
+    std::vector<float>& vTargets = m_scratch.m_vTargets;
+    vTargets.resize(6 * static_cast<size_t>(n) + 8);
+    const SFrameScratch::SPlace* const pPlaces = m_scratch.Places(n);
+    for (int c = 0; c < 6; ++c)
+    {
+        const float* const pRow = m_pOut + static_cast<size_t>(c) * m_uStride;
+        float* const pTarget = vTargets.data() + static_cast<size_t>(c) * static_cast<size_t>(n);
+        for (int i = 0; i < n; ++i)
+        {
+            const SFrameScratch::SPlace& place = pPlaces[i];
+            const float fA = pRow[place.a];
+            pTarget[i] = fA + (pRow[place.b] - fA) * place.g;
+        }
+    }
+}
+
 void CFramePass::BlendInputsWhole(SBranchWeld& weld, const CBranchNode::SCurveSampler& blendCurve, bool bKeepUnlit, int n)
 {
-    // Ring 0's frames read from the rows (ring 0 is lanes 0 to n - 1).
-    TargetTable(n, n, [this](int a) { return FrameNormal(static_cast<uint32_t>(a)); },
-                [this](int a) { return FrameBinormal(static_cast<uint32_t>(a)); });
+    // Ring 0's frames read from the rows (ring 0 is lanes 0 to n - 1), each lane its vertex.
+    if (m_bIdentity)
+        TargetTableFromRows(n);
+    else
+        TargetTable(n, n, [this](int a) { return FrameNormal(static_cast<uint32_t>(a)); },
+                    [this](int a) { return FrameBinormal(static_cast<uint32_t>(a)); });
     std::vector<float>& vFractions = m_scratch.m_vFractions;
     vFractions.resize(m_uRings);
     for (size_t r = 0; r < m_uRings; ++r)
@@ -1138,11 +1203,23 @@ void CFramePass::BlendInputsWhole(SBranchWeld& weld, const CBranchNode::SCurveSa
     {
         weld.m_fLightingBlend = vFractions[0];
         weld.m_vUnlitFrames.resize(2 * static_cast<size_t>(n));
-        for (int i = 0; i < n; ++i)
+        LumVector3* const pUnlit = weld.m_vUnlitFrames.data();
+        if (m_bIdentity)
         {
-            weld.m_vUnlitFrames[2 * static_cast<size_t>(i)] = FrameNormal(static_cast<uint32_t>(i));
-            weld.m_vUnlitFrames[2 * static_cast<size_t>(i) + 1] = FrameBinormal(static_cast<uint32_t>(i));
+            const CFrameRows rows(m_pOut, m_uStride);
+            for (int i = 0; i < n; ++i)
+            {
+                const size_t k = static_cast<size_t>(i);
+                pUnlit[2 * k] = {rows.Get(0, k), rows.Get(1, k), rows.Get(2, k)};
+                pUnlit[2 * k + 1] = {rows.Get(3, k), rows.Get(4, k), rows.Get(5, k)};
+            }
         }
+        else
+            for (int i = 0; i < n; ++i)
+            {
+                pUnlit[2 * static_cast<size_t>(i)] = FrameNormal(static_cast<uint32_t>(i));
+                pUnlit[2 * static_cast<size_t>(i) + 1] = FrameBinormal(static_cast<uint32_t>(i));
+            }
     }
     // Rings 1 on, then ring 0 (the rows of the others may run over into ring 0's lanes of the
     // row after): towards the weld ring's frames.

@@ -73,6 +73,35 @@ public:
     }
     // The radius factor of ring vertex i of n: 1 + radius x noise, 1 without flares.
     float Scale(int i, int n) const { return m_bOn ? 1.0f + m_fRadius * Noise(i, n) : 1.0f; }
+    // Scale(i, n) for every vertex i of a ring of n into pfOut, the noise four vertices at a
+    // time (Fractal2D4 gives each lane Fractal2D's bits; the last group repeats its last point).
+    void Scales(int n, float* pfOut) const
+    {
+        if (!m_bOn)
+        {
+            std::fill(pfOut, pfOut + std::max(n, 0), 1.0f);
+            return;
+        }
+        for (int i0 = 0; i0 < n; i0 += 4)
+        {
+            const int nLanes = std::min(4, n - i0);
+            float afX[4], afY[4], afNoise[4];
+            for (int k = 0; k < nLanes; ++k)
+            {
+                const float psi = (RingFraction(i0 + k, n) + m_fAngle) * 2.0f * kPi;
+                afX[k] = std::cos(psi) * m_fScale;
+                afY[k] = std::sin(psi) * m_fScale;
+            }
+            for (int k = nLanes; k < 4; ++k)
+            {
+                afX[k] = afX[nLanes - 1];
+                afY[k] = afY[nLanes - 1];
+            }
+            m_cNoise.Fractal2D4(afX, afY, afNoise);
+            for (int k = 0; k < nLanes; ++k)
+                pfOut[i0 + k] = 1.0f + m_fRadius * afNoise[k];
+        }
+    }
 
 private:
     float m_fRadius;
@@ -162,6 +191,7 @@ struct SWeldLists
     std::vector<float> vPoints;
     std::vector<float> vPositions;
     std::vector<float> vSinCos;
+    std::vector<float> vFlares;
     std::vector<CBranchNode::SAttachBlend> vBlends;
     std::vector<int32_t> vMaskIds;
     bool bHeld = false;
@@ -333,6 +363,9 @@ public:
             vSinCos[2 * i] = std::sin(phi);
             vSinCos[2 * i + 1] = std::cos(phi);
         }
+        std::vector<float>& vFlares = m_lists.vFlares;
+        GrowTo(vFlares, static_cast<size_t>(std::max(n, 0)));  // every entry read is written here
+        flares.Scales(n, vFlares.data());
         const float a = s.a, x = s.x, z = s.z, m = s.m;
         for (int i = 0; i < n; ++i)
         {
@@ -348,7 +381,7 @@ public:
                 W = s.fUpper;
                 e = h * (s.fSpread + 1.0f) * 2.0f * (a > 90.0f ? (a - 90.0f) / 90.0f : 0.0f);
             }
-            const float g = flares.Scale(i, n);
+            const float g = vFlares[static_cast<size_t>(i)];
             const float cw = g * s.w0;
             SetPoint(static_cast<size_t>(i), s.t0 + h * cw * m * (1.0f - x * z) * (1.0f + W * (1.0f + e)),
                      s.q0 + vSinCos[2 * i + 1] * cw * (1.0f - (1.0f - x) * z));

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -13,7 +14,9 @@
 
 #include "dadedor/branch/BranchPointBox.h"
 #include "dadedor/branch/BranchSkinFrames.h"
+#include "dadedor/branch/BranchSpineChords.h"
 #include "dadedor/branch/BranchSpineSample.h"
+#include "dadedor/node_core/GeometryHelpers.h"
 #include "tests/dadedor/branch/BranchFixture.h"
 #include "tests/dadedor/branch/SkinChecks.h"
 #include "lumcommon_source/LumSaturate.h"
@@ -825,6 +828,91 @@ TEST(BranchSpineSampleTest, BlendInLanesIsThePlainBlendBitForBit)
                 for (int i = 0; i < 3; ++i)
                     ASSERT_TRUE(SameBits((&lanePosition.x)[i], (&plainPosition.x)[i])) << "position " << i << " at " << f;
             }
+}
+
+// The spine build's chords in lanes: each lane's unit chord, its cosine and whether it turns
+// are those of the one-vertex form (Normalized, then AngleBetween), to the bit, and the angle
+// from the cosine is AngleBetween's; with equal neighbours (a zero chord), parallel and
+// opposite Z rows, a zero Z row, infinities, NaN and random rows in every lane.
+TEST(BranchSpineSampleTest, ChordsInLanesAreThePlainChords)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct SCase
+    {
+        LumVector3 m_from, m_to, m_z;
+    };
+    std::vector<SCase> vCases = {
+        {{0, 0, 0}, {0, 0, 2}, {0, 0, 1}},          // along the Z row
+        {{0, 0, 0}, {0, 0, -2}, {0, 0, 1}},         // against it
+        {{1, 1, 1}, {1, 1, 1}, {0, 0, 1}},          // equal neighbours
+        {{0, 0, 0}, {1, 0, 0}, {0, 0, 0}},          // a zero Z row
+        {{0, 0, 0}, {3, 4, 0}, {0, 0.6f, 0.8f}},    // a turn
+        {{0, 0, 0}, {1e-30f, 0, 0}, {1, 0, 0}},     // a tiny chord
+        {{0, 0, 0}, {inf, 0, 0}, {1, 0, 0}},        // an infinite chord
+        {{0, 0, 0}, {1, 0, 0}, {inf, 0, 0}},        // an infinite Z row
+        {{0, 0, 0}, {nan, 0, 1}, {0, 0, 1}},        // a NaN chord
+        {{0, 0, 0}, {0, 1, 1}, {0, nan, 1}},        // a NaN Z row
+        {{-0.0f, 0, 0}, {0, -0.0f, 1}, {0, 0, -0.0f}},
+    };
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> word(-10.0f, 10.0f);
+    for (int k = 0; k < 24; ++k)
+    {
+        const LumVector3 from{word(random), word(random), word(random)};
+        LumVector3 z{word(random), word(random), word(random)};
+        const LumVector3 to = k % 3 == 0 ? from + z * 0.5f : LumVector3{word(random), word(random), word(random)};
+        vCases.push_back({from, to, k % 4 == 1 ? z.Normalized() : z});
+    }
+    auto bits = [](float f) {
+        uint32_t u;
+        std::memcpy(&u, &f, sizeof u);
+        return u;
+    };
+    // Every case in every lane, beside others: four words each, the fourth a NaN that is never read.
+    for (size_t first = 0; first < vCases.size(); ++first)
+    {
+        float afWords[3][4][4];
+        const float* apFrom[4];
+        const float* apTo[4];
+        const float* apZ[4];
+        for (size_t k = 0; k < 4; ++k)
+        {
+            const SCase& c = vCases[(first + k * 5) % vCases.size()];
+            const LumVector3* apVectors[3] = {&c.m_from, &c.m_to, &c.m_z};
+            for (int w = 0; w < 3; ++w)
+            {
+                afWords[w][k][0] = apVectors[w]->x;
+                afWords[w][k][1] = apVectors[w]->y;
+                afWords[w][k][2] = apVectors[w]->z;
+                afWords[w][k][3] = nan;
+            }
+            apFrom[k] = afWords[0][k];
+            apTo[k] = afWords[1][k];
+            apZ[k] = afWords[2][k];
+        }
+        const SSpineChords4 lanes = SpineChords4(apFrom, apTo, apZ);
+        for (size_t k = 0; k < 4; ++k)
+        {
+            const SCase& c = vCases[(first + k * 5) % vCases.size()];
+            SCOPED_TRACE(testing::Message() << "case " << (first + k * 5) % vCases.size() << " in lane " << k);
+            const LumVector3 chord = (c.m_to - c.m_from).Normalized();
+            EXPECT_EQ(bits(lanes.afChord[0][k]), bits(chord.x));
+            EXPECT_EQ(bits(lanes.afChord[1][k]), bits(chord.y));
+            EXPECT_EQ(bits(lanes.afChord[2][k]), bits(chord.z));
+            const float fAngle = AngleBetween(c.m_z, chord);
+            const bool bTurning = ((lanes.nTurning >> k) & 1) != 0;
+            EXPECT_EQ(bTurning, fAngle > 0.0f);
+            LumVector3 plainChord;
+            float fPlainCosine = 0.0f;
+            EXPECT_EQ(SpineChordPlain(c.m_from, c.m_to, c.m_z, plainChord, fPlainCosine), bTurning);
+            if (bTurning)
+            {
+                EXPECT_EQ(bits(lanes.afCosine[k]), bits(fPlainCosine));
+                EXPECT_EQ(bits(SpineChordAngle(lanes.afCosine[k])), bits(fAngle));
+            }
+        }
+    }
 }
 
 // A vertex's copies follow it through the passes after the radial profile (displacement, V

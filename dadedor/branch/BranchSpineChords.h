@@ -1,0 +1,95 @@
+#pragma once
+// The chords of the spine build (CBranchNode::BuildSpine): each vertex's frame turns its Z row
+// onto the unit chord through its neighbours, by the angle AngleBetween gives. The chords and
+// their cosines against the Z rows are made four vertices at a time: each lane makes the plain
+// operations of LumVector3::Normalized and AngleBetween in their order, so a lane's chord and
+// cosine are those of the one-vertex form to the bit.
+#include <cmath>
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
+#include "lumcommon_source/LumAngle.h"
+#include "lumcommon_source/LumVector.h"
+
+struct SSpineChords4
+{
+    float afChord[3][4];  // x, y and z of the unit chords, lane k of vertex k
+    float afCosine[4];    // the cosine of each chord against its Z row
+    int nTurning;         // bit k: AngleBetween(Z row k, chord k) is above 0
+};
+
+// AngleBetween's angle for a cosine it does not answer 0 for (both lengths above 0 and the
+// cosine below 1).
+inline float SpineChordAngle(float c)
+{
+    if (c <= -1.0f)
+        return 180.0f;
+    return std::acos(c) * kLumRadToDeg;
+}
+
+// The plain form for one vertex: the unit chord (to - from).Normalized() and, when the angle
+// is above 0, its cosine against z; false when AngleBetween(z, chord) is 0.
+inline bool SpineChordPlain(const LumVector3& from, const LumVector3& to, const LumVector3& z, LumVector3& chord,
+                            float& fCosine)
+{
+    chord = (to - from).Normalized();
+    const float la = z.Length();
+    const float lb = chord.Length();
+    if (!(la > 0.0f) || !(lb > 0.0f))
+        return false;
+    fCosine = z.Dot(chord) / (la * lb);
+    return fCosine < 1.0f;
+}
+
+// Four vertices: lane k from apFrom[k], apTo[k] and the Z row apZ[k]. Each pointer reads four
+// words; the fourth is not used.
+inline SSpineChords4 SpineChords4(const float* const apFrom[4], const float* const apTo[4], const float* const apZ[4])
+{
+    SSpineChords4 out;
+#if defined(__SSE2__)
+    __m128 f0 = _mm_loadu_ps(apFrom[0]), f1 = _mm_loadu_ps(apFrom[1]), f2 = _mm_loadu_ps(apFrom[2]),
+           f3 = _mm_loadu_ps(apFrom[3]);
+    __m128 t0 = _mm_loadu_ps(apTo[0]), t1 = _mm_loadu_ps(apTo[1]), t2 = _mm_loadu_ps(apTo[2]),
+           t3 = _mm_loadu_ps(apTo[3]);
+    __m128 z0 = _mm_loadu_ps(apZ[0]), z1 = _mm_loadu_ps(apZ[1]), z2 = _mm_loadu_ps(apZ[2]), z3 = _mm_loadu_ps(apZ[3]);
+    _MM_TRANSPOSE4_PS(f0, f1, f2, f3);
+    _MM_TRANSPOSE4_PS(t0, t1, t2, t3);
+    _MM_TRANSPOSE4_PS(z0, z1, z2, z3);
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 dx = _mm_sub_ps(t0, f0), dy = _mm_sub_ps(t1, f1), dz = _mm_sub_ps(t2, f2);
+    const __m128 len = _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz)));
+    // Normalized: the chord times 1 / length, or the zero vector where the length is not above 0.
+    const __m128 inv = _mm_div_ps(_mm_set1_ps(1.0f), len);
+    const __m128 positive = _mm_cmpgt_ps(len, zero);
+    const __m128 ux = _mm_and_ps(positive, _mm_mul_ps(dx, inv));
+    const __m128 uy = _mm_and_ps(positive, _mm_mul_ps(dy, inv));
+    const __m128 uz = _mm_and_ps(positive, _mm_mul_ps(dz, inv));
+    const __m128 la = _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(z0, z0), _mm_mul_ps(z1, z1)), _mm_mul_ps(z2, z2)));
+    const __m128 lb = _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(ux, ux), _mm_mul_ps(uy, uy)), _mm_mul_ps(uz, uz)));
+    const __m128 dot = _mm_add_ps(_mm_add_ps(_mm_mul_ps(z0, ux), _mm_mul_ps(z1, uy)), _mm_mul_ps(z2, uz));
+    const __m128 c = _mm_div_ps(dot, _mm_mul_ps(la, lb));
+    const __m128 turning =
+        _mm_and_ps(_mm_and_ps(_mm_cmpgt_ps(la, zero), _mm_cmpgt_ps(lb, zero)), _mm_cmplt_ps(c, _mm_set1_ps(1.0f)));
+    _mm_storeu_ps(out.afChord[0], ux);
+    _mm_storeu_ps(out.afChord[1], uy);
+    _mm_storeu_ps(out.afChord[2], uz);
+    _mm_storeu_ps(out.afCosine, c);
+    out.nTurning = _mm_movemask_ps(turning);
+#else
+    out.nTurning = 0;
+    for (int k = 0; k < 4; ++k)
+    {
+        LumVector3 chord;
+        float fCosine = 0.0f;
+        const bool bTurning = SpineChordPlain({apFrom[k][0], apFrom[k][1], apFrom[k][2]}, {apTo[k][0], apTo[k][1], apTo[k][2]},
+                                              {apZ[k][0], apZ[k][1], apZ[k][2]}, chord, fCosine);
+        out.afChord[0][k] = chord.x;
+        out.afChord[1][k] = chord.y;
+        out.afChord[2][k] = chord.z;
+        out.afCosine[k] = fCosine;
+        out.nTurning |= bTurning ? 1 << k : 0;
+    }
+#endif
+    return out;
+}
