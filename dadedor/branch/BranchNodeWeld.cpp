@@ -8,6 +8,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <typeinfo>
 #include <vector>
 
@@ -203,18 +204,24 @@ struct SWeldLists
 };
 thread_local SWeldLists t_weldLists;
 
-// Holds the thread's weld lists (or lists of its own when they are held) for one weld.
+// Holds the thread's weld lists (or lists of its own, made only then, when they are held) for
+// one weld.
 class CHeldWeldLists
 {
 public:
-    CHeldWeldLists() : m_rLists(t_weldLists.bHeld ? m_own : t_weldLists) { m_rLists.bHeld = true; }
+    CHeldWeldLists()
+        : m_pOwn(t_weldLists.bHeld ? std::make_unique<SWeldLists>() : nullptr),
+          m_rLists(m_pOwn ? *m_pOwn : t_weldLists)
+    {
+        m_rLists.bHeld = true;
+    }
     ~CHeldWeldLists() { m_rLists.bHeld = false; }
     CHeldWeldLists(const CHeldWeldLists&) = delete;
     CHeldWeldLists& operator=(const CHeldWeldLists&) = delete;
     SWeldLists& Get() { return m_rLists; }
 
 private:
-    SWeldLists m_own;
+    std::unique_ptr<SWeldLists> m_pOwn;
     SWeldLists& m_rLists;
 };
 
