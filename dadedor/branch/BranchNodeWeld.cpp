@@ -11,6 +11,9 @@
 #include <memory>
 #include <typeinfo>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "dadedor/branch/BranchNode.h"
 #include "dadedor/branch/BranchPrefetch.h"
@@ -248,6 +251,22 @@ __attribute__((always_inline)) inline void OutwardRowFromBlend(const CBranchNode
     const float c = std::cos(fRadians), s = std::sin(fRadians);
     const float* F = blend.matFrame.m_af;
     const float r0 = -s, r1 = c, r2 = 0.0f;
+#if defined(__SSE2__)
+    // The three sums in lanes 0 to 2, each lane the operations of the plain loop below in their
+    // order (F's third row read as words 5 to 8, turned down one lane).
+    const __m128 F0 = _mm_loadu_ps(F), F1 = _mm_loadu_ps(F + 3);
+    const __m128 F5 = _mm_loadu_ps(F + 5);
+    const __m128 F2 = _mm_shuffle_ps(F5, F5, _MM_SHUFFLE(0, 3, 2, 1));
+    __m128 sum = _mm_add_ps(_mm_setzero_ps(), _mm_mul_ps(_mm_set1_ps(r0), F0));
+    sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(r1), F1));
+    sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(r2), F2));
+    // Not finite: every exponent bit set.
+    const __m128i exponent = _mm_set1_epi32(0x7F800000);
+    const __m128i bits = _mm_and_si128(_mm_castps_si128(sum), exponent);
+    const bool bFinite = (_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(bits, exponent))) & 7) == 0;
+    float afRow[4];
+    _mm_storeu_ps(afRow, sum);
+#else
     float afRow[3];
     for (int j = 0; j < 3; ++j)
     {
@@ -257,10 +276,12 @@ __attribute__((always_inline)) inline void OutwardRowFromBlend(const CBranchNode
         fSum += r2 * F[6 + j];
         afRow[j] = fSum;
     }
+    const bool bFinite = std::isfinite(afRow[0]) && std::isfinite(afRow[1]) && std::isfinite(afRow[2]);
+#endif
     // A finite sum had finite operands all the way. Where a NaN or an infinity came in, two NaN
     // may have met, and which one an operation keeps depends on the order of its operands, which
     // is the compiler's choice: RotateZ itself answers.
-    if (!(std::isfinite(afRow[0]) && std::isfinite(afRow[1]) && std::isfinite(afRow[2])))
+    if (!bFinite)
     {
         turnWhole();
         return;
