@@ -4,6 +4,7 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <new>
 #include <tuple>
@@ -172,6 +173,14 @@ bool GeneratorAllowsCompute(const CGenerator* pGenerator)
     return pGenerator->m_bHasDescendants || pGenerator->HasChangedProperties();
 }
 
+// Sets a generator's flag that the steps of all its nodes set: stored only while it is clear,
+// so that the steps on other threads keep the generator's cache line they read.
+void RaiseShared(std::atomic<bool>& bFlag)
+{
+    if (!bFlag.load(std::memory_order_relaxed))
+        bFlag.store(true, std::memory_order_relaxed);
+}
+
 bool ForceRecompute(const CTreeModel* pModel)
 {
     return pModel != nullptr && pModel->m_bForceRecompute;
@@ -235,7 +244,7 @@ bool CNode::ComputeStep(int nPass)
             {
                 bRefreshed = true;
                 if (m_pGenerator != nullptr)
-                    m_pGenerator->m_bChanged = true;
+                    RaiseShared(m_pGenerator->m_bChanged);
                 if (HasChildNode(*this))
                 {
                     SChildChanges refreshChanges;
@@ -262,7 +271,7 @@ bool CNode::ComputeStep(int nPass)
     if (!bCleared && (m_ucStateFlags & (STATE_PLACEMENT_DIRTY | STATE_GEOMETRY_DIRTY)) != 0 &&
         m_pGenerator != nullptr)
     {
-        m_pGenerator->m_bMessagesChanged = true;
+        RaiseShared(m_pGenerator->m_bMessagesChanged);
         QueueMessage(kClearMessages);
     }
 
@@ -315,7 +324,7 @@ bool CNode::ComputeStep(int nPass)
         bBuilt = true;
     }
     if ((bBuilt || bPlaced) && m_pGenerator != nullptr)
-        m_pGenerator->m_bChanged = true;
+        RaiseShared(m_pGenerator->m_bChanged);
     if (bBuilt || bPlaced)
         if (CTreeModel* pWorkModel = GetModel())
             pWorkModel->MarkSkeletonStale();
