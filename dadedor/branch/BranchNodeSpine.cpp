@@ -45,7 +45,8 @@ void TurnZRowBy(LumMatrix3& frame, const LumVector3& vecDirection, float fAngle)
         axis = frame.GetRow(0).Normalized();  // opposite directions: turn about the X row
     if (axis == LumVector3{})
         return;
-    frame = frame * AxisRotation(axis, fAngle);
+    const LumMatrix3 rotation = AxisRotation(axis, fAngle);
+    TimesInLanes(frame, rotation);
 }
 
 void TurnZRowOnto(LumMatrix3& frame, const LumVector3& vecDirection)

@@ -8,8 +8,12 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <typeinfo>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "dadedor/branch/BranchNode.h"
 #include "dadedor/branch/BranchPrefetch.h"
@@ -130,8 +134,8 @@ void EmptyRings(SBranchWeld& weld)
     weld.m_vHitPlaces.clear();
 }
 
-// The rings at n default points each; no hit places (a weld that keeps them fills them).
-void ResizeRings(SBranchWeld& weld, int n)
+// The rings at n default points each; the hit places left as they were.
+void FillRings(SBranchWeld& weld, int n)
 {
     // The default point and hit record made once.
     static const CSkinVertex s_point;
@@ -141,6 +145,12 @@ void ResizeRings(SBranchWeld& weld, int n)
     weld.m_vHits.assign(k, s_hit);
     weld.m_vRing1.assign(k, s_point);
     weld.m_vRing2.assign(k, s_point);
+}
+
+// The rings at n default points each; no hit places.
+void ResizeRings(SBranchWeld& weld, int n)
+{
+    FillRings(weld, n);
     weld.m_vHitPlaces.clear();
 }
 
@@ -187,7 +197,6 @@ constexpr float kCrackNudge = 0.001f;
 struct SWeldLists
 {
     CBranchNode::SPreparedRayRange range;
-    std::vector<SWeldHitPlace> vPlaces;
     std::vector<float> vPoints;
     std::vector<float> vPositions;
     std::vector<float> vSinCos;
@@ -198,18 +207,24 @@ struct SWeldLists
 };
 thread_local SWeldLists t_weldLists;
 
-// Holds the thread's weld lists (or lists of its own when they are held) for one weld.
+// Holds the thread's weld lists (or lists of its own, made only then, when they are held) for
+// one weld.
 class CHeldWeldLists
 {
 public:
-    CHeldWeldLists() : m_rLists(t_weldLists.bHeld ? m_own : t_weldLists) { m_rLists.bHeld = true; }
+    CHeldWeldLists()
+        : m_pOwn(t_weldLists.bHeld ? std::make_unique<SWeldLists>() : nullptr),
+          m_rLists(m_pOwn ? *m_pOwn : t_weldLists)
+    {
+        m_rLists.bHeld = true;
+    }
     ~CHeldWeldLists() { m_rLists.bHeld = false; }
     CHeldWeldLists(const CHeldWeldLists&) = delete;
     CHeldWeldLists& operator=(const CHeldWeldLists&) = delete;
     SWeldLists& Get() { return m_rLists; }
 
 private:
-    SWeldLists m_own;
+    std::unique_ptr<SWeldLists> m_pOwn;
     SWeldLists& m_rLists;
 };
 
@@ -236,6 +251,22 @@ __attribute__((always_inline)) inline void OutwardRowFromBlend(const CBranchNode
     const float c = std::cos(fRadians), s = std::sin(fRadians);
     const float* F = blend.matFrame.m_af;
     const float r0 = -s, r1 = c, r2 = 0.0f;
+#if defined(__SSE2__)
+    // The three sums in lanes 0 to 2, each lane the operations of the plain loop below in their
+    // order (F's third row read as words 5 to 8, turned down one lane).
+    const __m128 F0 = _mm_loadu_ps(F), F1 = _mm_loadu_ps(F + 3);
+    const __m128 F5 = _mm_loadu_ps(F + 5);
+    const __m128 F2 = _mm_shuffle_ps(F5, F5, _MM_SHUFFLE(0, 3, 2, 1));
+    __m128 sum = _mm_add_ps(_mm_setzero_ps(), _mm_mul_ps(_mm_set1_ps(r0), F0));
+    sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(r1), F1));
+    sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(r2), F2));
+    // Not finite: every exponent bit set.
+    const __m128i exponent = _mm_set1_epi32(0x7F800000);
+    const __m128i bits = _mm_and_si128(_mm_castps_si128(sum), exponent);
+    const bool bFinite = (_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(bits, exponent))) & 7) == 0;
+    float afRow[4];
+    _mm_storeu_ps(afRow, sum);
+#else
     float afRow[3];
     for (int j = 0; j < 3; ++j)
     {
@@ -245,10 +276,12 @@ __attribute__((always_inline)) inline void OutwardRowFromBlend(const CBranchNode
         fSum += r2 * F[6 + j];
         afRow[j] = fSum;
     }
+    const bool bFinite = std::isfinite(afRow[0]) && std::isfinite(afRow[1]) && std::isfinite(afRow[2]);
+#endif
     // A finite sum had finite operands all the way. Where a NaN or an infinity came in, two NaN
     // may have met, and which one an operation keeps depends on the order of its operands, which
     // is the compiler's choice: RotateZ itself answers.
-    if (!(std::isfinite(afRow[0]) && std::isfinite(afRow[1]) && std::isfinite(afRow[2])))
+    if (!bFinite)
     {
         turnWhole();
         return;
@@ -334,15 +367,17 @@ public:
     }
 
     // Sizes the lists for n vertices a ring: where the points hit a plain branch parent (ring
-    // 0's, ring 1's, ring 2's), and the points' places. Each entry is written before it is read
-    // (a place by its point's cast, which every kept place had), so what a list held stays.
-    // The lists read only as far as the points go only grow.
-    void SizeLists(int n)
+    // 0's, ring 1's, ring 2's), and the points' places, written straight into the weld's hit
+    // places. Each entry is written before it is read (a place by its point's cast, which every
+    // kept place had; a failed weld empties the places), so what a list held stays. The lists
+    // read only as far as the points go only grow.
+    void SizeLists(SBranchWeld& weld, int n)
     {
         m_n = n;
         m_nPoints = 3 * static_cast<size_t>(std::max(n, 0));
         m_nPadded = (m_nPoints + 3) / 4 * 4;
-        m_lists.vPlaces.resize(m_pBranch != nullptr ? m_nPoints : 0);
+        m_pPlaces = &weld.m_vHitPlaces;
+        m_pPlaces->resize(m_pBranch != nullptr ? m_nPoints : 0);
         GrowTo(m_lists.vPoints, 2 * m_nPoints);
         GrowTo(m_lists.vPositions, m_nPadded);
     }
@@ -466,10 +501,10 @@ public:
     // Kept for a refresh when every point hit one prepared range of a plain branch parent.
     void KeepHitPlaces(SBranchWeld& weld) const
     {
-        const std::vector<SWeldHitPlace>& vPlaces = m_lists.vPlaces;
-        if (std::all_of(vPlaces.begin(), vPlaces.end(),
-                        [](const SWeldHitPlace& place) { return place.m_uiTriangle != 0xFFFFFFFFu; }))
-            weld.m_vHitPlaces.assign(vPlaces.begin(), vPlaces.end());
+        std::vector<SWeldHitPlace>& vPlaces = weld.m_vHitPlaces;
+        if (!std::all_of(vPlaces.begin(), vPlaces.end(),
+                         [](const SWeldHitPlace& place) { return place.m_uiTriangle != 0xFFFFFFFFu; }))
+            vPlaces.clear();
     }
 
     // The hint of the failed ring ray.
@@ -533,7 +568,7 @@ private:
         SLumRay ringRay;
         ringRay.m_vecOrigin = point + outward * (5.0f * m_R);
         ringRay.m_vecDirection = outward * -1.0f;
-        std::vector<SWeldHitPlace>& vPlaces = m_lists.vPlaces;
+        std::vector<SWeldHitPlace>& vPlaces = *m_pPlaces;
         SWeldHitPlace* pPlace = uiPlace < vPlaces.size() ? &vPlaces[uiPlace] : nullptr;
         SSkinHitRecord& hit = pHit != nullptr ? *pHit : m_unreadHit;
         if (!(m_bDirect && CastInRange(ringRay, out, hit, pPlace, pHit == nullptr)) &&
@@ -552,7 +587,7 @@ private:
         const size_t n = static_cast<size_t>(m_n);
         const float* pPoints = m_lists.vPoints.data();
         const CBranchNode::SAttachBlend* pBlends = m_lists.vBlends.data();
-        SWeldHitPlace* pPlaces = m_lists.vPlaces.data();  // one for every point (a plain branch parent)
+        SWeldHitPlace* pPlaces = m_pPlaces->data();  // one for every point (a plain branch parent)
         const CBranchNode::SPreparedRayRange& range = m_lists.range;
         const float* pGroups = range.m_vGroups.data();
         const uint32_t* pLanes = range.m_vLanes.data();
@@ -656,6 +691,7 @@ private:
     const CNodeChildren& m_queries;
     const float m_R;
     SWeldLists& m_lists;
+    std::vector<SWeldHitPlace>* m_pPlaces = nullptr;  // the weld's hit places, one a point
     int m_n = 0;
     size_t m_nPoints = 0;
     size_t m_nPadded = 0;  // the points in whole groups of four
@@ -860,8 +896,8 @@ void CBranchNode::WeldByParentFrame(SOrientedStart* pKeep)
     // The ring points' places on the parent.
     shape.f0 = (GetFloatValue(SKIN_ROLL) * 180.0f + p) * kDegToRad;
     const int n = GetWeldRingCount();
-    ResizeRings(weld, n);
-    stages.SizeLists(n);
+    FillRings(weld, n);
+    stages.SizeLists(weld, n);
     const float fParentLength = pParent->GetLength();
     shape.m = fParentLength > 0.0f ? 2.0f * kPi * R * 1.18f / fParentLength : 0.0f;
     const CWeldFlares flares(GetFloatValue(FLARES_RADIUS), GetFloatValue(FLARES_HEIGHT), GetIntValue(FLARES_SEED),

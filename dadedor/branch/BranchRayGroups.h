@@ -11,6 +11,9 @@
 #include <cfloat>
 #include <cstddef>
 #include <cstdint>
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
 
 #include "dadedor/node_core/NodeSkin.h"
 #include "lumcommon_source/LumVector.h"
@@ -50,9 +53,28 @@ inline void BlendHitPoint(const uint32_t* pIndices, const CSkinVertex* pVertices
     const uint32_t i0 = pIndices[uiTriangle], i1 = pIndices[uiTriangle + 1], i2 = pIndices[uiTriangle + 2];
     const CSkinVertex &a = pVertices[i0], &b = pVertices[i1], &c = pVertices[i2];
     const float w0 = afW[0], w1 = afW[1], w2 = afW[2];
+#if defined(__SSE2__)
+    // Words 0-3 and 15-18 of the corners in lanes, each lane the plain blend's operations in
+    // their order; the position's three lanes and the texture coordinates' two are stored.
+    static_assert(offsetof(CSkinVertex, m_afTexCoords) == 15 * sizeof(float), "texture coordinates at word 15");
+    const __m128 W0 = _mm_set1_ps(w0), W1 = _mm_set1_ps(w1), W2 = _mm_set1_ps(w2);
+    const float *pa = reinterpret_cast<const float*>(&a), *pb = reinterpret_cast<const float*>(&b),
+                *pc = reinterpret_cast<const float*>(&c);
+    auto blend4 = [&](int i) {
+        return _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_loadu_ps(pa + i), W0), _mm_mul_ps(_mm_loadu_ps(pb + i), W1)),
+                          _mm_mul_ps(_mm_loadu_ps(pc + i), W2));
+    };
+    const __m128 position = _mm_add_ps(blend4(0), _mm_setr_ps(offset.x, offset.y, offset.z, 0.0f));
+    const __m128 uv = blend4(15);
+    float* o = reinterpret_cast<float*>(&out);
+    _mm_storel_pi(reinterpret_cast<__m64*>(o), position);
+    _mm_store_ss(o + 2, _mm_movehl_ps(position, position));
+    _mm_storel_pi(reinterpret_cast<__m64*>(o + 15), uv);
+#else
     out.m_vPosition = a.m_vPosition * w0 + b.m_vPosition * w1 + c.m_vPosition * w2 + offset;
     for (int k = 0; k < 2; ++k)
         out.m_afTexCoords[k] = a.m_afTexCoords[k] * w0 + b.m_afTexCoords[k] * w1 + c.m_afTexCoords[k] * w2;
+#endif
 }
 
 inline void BlendHitPoint(const CNodeSkin& skin, uint32_t uiTriangle, const float (&afW)[3], CSkinVertex& out)

@@ -167,7 +167,10 @@ bool CGenerator::PlaceChildren(uint32_t uiSeedIndex, std::vector<SChildPlacement
 
     // 4.
     const size_t m = vRecords.size();
-    m_bAnchorsUsed.store(false, std::memory_order_relaxed);
+    // Every parent's placement resets the hint: stored only when it changes, so that the other
+    // threads' placements keep the generator's cache line.
+    if (m_bAnchorsUsed.load(std::memory_order_relaxed))
+        m_bAnchorsUsed.store(false, std::memory_order_relaxed);
     bool bResult = false;
     const bool bOnePerParent = m_pTemplate->HasKindFlag(NODE_KIND_ONE_PER_PARENT);
     const CNodeChildren& parentChildren = AttachOf(*pParent);
@@ -178,7 +181,8 @@ bool CGenerator::PlaceChildren(uint32_t uiSeedIndex, std::vector<SChildPlacement
     float fLast = 1.0f;
     if (bParentAnchors)
     {
-        m_bAnchorsUsed.store(true, std::memory_order_relaxed);
+        if (!m_bAnchorsUsed.load(std::memory_order_relaxed))
+            m_bAnchorsUsed.store(true, std::memory_order_relaxed);
         fFirst = EvaluateNodeValue(pParent, m_pFirstProperty, &stream, 0.0f);
         fLast = EvaluateNodeValue(pParent, m_pLastProperty, &stream, 0.0f);
         parentChildren.PlaceOnMeshAnchors(*pParent, vRecords, this, uiSeedIndex, fFirst, fLast, m_sSettings.m_nAnchors);

@@ -4,6 +4,7 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <new>
 #include <tuple>
@@ -106,6 +107,27 @@ std::vector<std::vector<CNode*>> BuildNewChildren(const std::vector<LumDisplayOb
     return vBuilt;
 }
 
+// Every link's run of children holds one child per placement already: the placements make,
+// link and delete no node, and the children step writes only this node's children (their
+// records and states). A recompute with unchanged counts takes that path on every parent.
+bool KeepsEveryRun(const std::vector<LumDisplayObject*>& vChildren, const std::vector<CLink*>& vLinks,
+                   const std::vector<std::vector<SChildPlacement>>& vPlacements)
+{
+    for (size_t k = 0; k < vLinks.size(); ++k)
+    {
+        const CGenerator* pG = vLinks[k]->GetTarget();
+        if (pG == nullptr)
+            continue;
+        const size_t nRun = FirstChildOf(vChildren, pG);
+        size_t nKept = 0;
+        while (nRun + nKept < vChildren.size() && IsChildOf(vChildren[nRun + nKept], pG))
+            ++nKept;
+        if (nKept != vPlacements[k].size())
+            return false;
+    }
+    return true;
+}
+
 // The node built ahead for placement i, taken out of its slot; null when there is none.
 CNode* TakeBuiltChild(std::vector<CNode*>& vSlots, size_t i)
 {
@@ -172,6 +194,14 @@ bool GeneratorAllowsCompute(const CGenerator* pGenerator)
     return pGenerator->m_bHasDescendants || pGenerator->HasChangedProperties();
 }
 
+// Sets a generator's flag that the steps of all its nodes set: stored only while it is clear,
+// so that the steps on other threads keep the generator's cache line they read.
+void RaiseShared(std::atomic<bool>& bFlag)
+{
+    if (!bFlag.load(std::memory_order_relaxed))
+        bFlag.store(true, std::memory_order_relaxed);
+}
+
 bool ForceRecompute(const CTreeModel* pModel)
 {
     return pModel != nullptr && pModel->m_bForceRecompute;
@@ -235,7 +265,7 @@ bool CNode::ComputeStep(int nPass)
             {
                 bRefreshed = true;
                 if (m_pGenerator != nullptr)
-                    m_pGenerator->m_bChanged = true;
+                    RaiseShared(m_pGenerator->m_bChanged);
                 if (HasChildNode(*this))
                 {
                     SChildChanges refreshChanges;
@@ -262,7 +292,7 @@ bool CNode::ComputeStep(int nPass)
     if (!bCleared && (m_ucStateFlags & (STATE_PLACEMENT_DIRTY | STATE_GEOMETRY_DIRTY)) != 0 &&
         m_pGenerator != nullptr)
     {
-        m_pGenerator->m_bMessagesChanged = true;
+        RaiseShared(m_pGenerator->m_bMessagesChanged);
         QueueMessage(kClearMessages);
     }
 
@@ -315,7 +345,7 @@ bool CNode::ComputeStep(int nPass)
         bBuilt = true;
     }
     if ((bBuilt || bPlaced) && m_pGenerator != nullptr)
-        m_pGenerator->m_bChanged = true;
+        RaiseShared(m_pGenerator->m_bChanged);
     if (bBuilt || bPlaced)
         if (CTreeModel* pWorkModel = GetModel())
             pWorkModel->MarkSkeletonStale();
@@ -598,16 +628,16 @@ void CNode::ReconcileChildren(const SChildChanges* pChanges)
 
     // The placements above only read this node and the generators (many parents place at once).
     // Creating, linking and deleting nodes touches the shared scene graph and the model: one
-    // node at a time, process-wide. The new children are seeded afterwards, outside the section:
-    // seeding writes only the child.
+    // node at a time, process-wide. A parent that keeps every child as it is (KeepsEveryRun)
+    // writes only its children and needs no section. The new children are seeded afterwards,
+    // outside the section: seeding writes only the child.
     std::vector<std::pair<CGenerator*, CNode*>> vToSeed;
     std::vector<LumDisplayObject*>& vChildren = GetMutableChildList();
     std::vector<std::vector<CNode*>> vBuilt = BuildNewChildren(vChildren, vLinks, vPlacements);
     // No exception may leave the section: out of memory, the children made so far stay and the
     // compute stops, naming the generator.
     const CGenerator* pOutOfMemory = nullptr;
-#pragma omp critical(SylvaNodeChildrenStep)
-    {
+    const auto LinkChildren = [&]() {
         const CGenerator* pMaking = nullptr;
         try
         {
@@ -716,6 +746,15 @@ void CNode::ReconcileChildren(const SChildChanges* pChanges)
             pOutOfMemory = pMaking != nullptr ? pMaking : m_pGenerator;
             OnChildrenChanged();
         }
+    };
+    if (KeepsEveryRun(vChildren, vLinks, vPlacements))
+    {
+        LinkChildren();
+    }
+    else
+    {
+#pragma omp critical(SylvaNodeChildrenStep)
+        LinkChildren();
     }
     for (std::vector<CNode*>& vLeft : vBuilt)
         for (CNode* pLeft : vLeft)

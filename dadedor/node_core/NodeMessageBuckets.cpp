@@ -17,17 +17,18 @@ void CNodeMessageBuckets::Post(const char* pszMessage, CNode* pNode)
     const size_t nShared = m_vPairs.size() - 1;
     if (nThread < nShared)
     {
-        m_vPairs[nThread].emplace_back(pszMessage, pNode);
+        m_vPairs[nThread].m_vList.emplace_back(pszMessage, pNode);
         return;
     }
 #pragma omp critical(SylvaMessageOverflow)
-    m_vPairs[nShared].emplace_back(pszMessage, pNode);
+    m_vPairs[nShared].m_vList.emplace_back(pszMessage, pNode);
 }
 
 void CNodeMessageBuckets::Merge()
 {
-    for (std::vector<Pair>& vList : m_vPairs)
+    for (SThreadList& list : m_vPairs)
     {
+        std::vector<Pair>& vList = list.m_vList;
         for (const Pair& pair : vList)
         {
             if (pair.first == nullptr || pair.first[0] == '\0')
@@ -56,8 +57,8 @@ void CNodeMessageBuckets::Merge()
 
 void CNodeMessageBuckets::Clear()
 {
-    for (std::vector<Pair>& vList : m_vPairs)
-        vList.clear();
+    for (SThreadList& list : m_vPairs)
+        list.m_vList.clear();
     ClearMerged();
 }
 

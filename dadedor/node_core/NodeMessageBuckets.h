@@ -52,7 +52,7 @@ public:
 
     const std::vector<SNodeMessageEntry>& GetEntries() const { return m_vEntries; }
     // The list of one thread number (the last one takes the overflow), for reading back.
-    const std::vector<Pair>& GetPairs(int nThread) const { return m_vPairs[static_cast<size_t>(nThread)]; }
+    const std::vector<Pair>& GetPairs(int nThread) const { return m_vPairs[static_cast<size_t>(nThread)].m_vList; }
     int GetListCount() const { return static_cast<int>(m_vPairs.size()); }
 
     // A lasting copy of a formatted message: equal texts give the same address for the rest of
@@ -60,6 +60,11 @@ public:
     static const char* Intern(const std::string& text);
 
 private:
-    std::vector<std::vector<Pair>> m_vPairs;
+    // One thread's list, on a cache line of its own: the threads' posts do not share a line.
+    struct alignas(64) SThreadList
+    {
+        std::vector<Pair> m_vList;
+    };
+    std::vector<SThreadList> m_vPairs;
     std::vector<SNodeMessageEntry> m_vEntries;
 };

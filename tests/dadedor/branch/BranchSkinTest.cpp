@@ -915,6 +915,40 @@ TEST(BranchSpineSampleTest, ChordsInLanesAreThePlainChords)
     }
 }
 
+// The spine's turn of a frame in lanes is LumMatrix3's product to the bit: signed zeros (the
+// product's sums start from +0), infinities, NaN, huge words and random rows on either side.
+TEST(BranchSpineSampleTest, ProductInLanesIsTheMatrixProduct)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::vector<LumMatrix3> vMatrices(1);
+    LumMatrix3 turned;
+    turned.RotateAxisAngle(LumVector3{0.3f, -0.5f, 0.8f}.Normalized(), 37.0f);
+    vMatrices.push_back(turned);
+    const float afOdd[9] = {-0.0f, -0.0f, 0.0f, inf, -inf, nan, FLT_MAX, -FLT_MAX, 1e-45f};
+    vMatrices.push_back(LumMatrix3::FromArray(afOdd));
+    const float afZeros[9] = {-0.0f, -0.0f, -0.0f, -0.0f, 0.0f, -0.0f, 1.0f, -0.0f, -1.0f};
+    vMatrices.push_back(LumMatrix3::FromArray(afZeros));
+    std::mt19937 random(3);
+    std::uniform_real_distribution<float> word(-4.0f, 4.0f);
+    for (int k = 0; k < 6; ++k)
+    {
+        LumMatrix3 m;
+        for (float& f : m.m_af)
+            f = word(random);
+        vMatrices.push_back(m);
+    }
+    for (const LumMatrix3& frame : vMatrices)
+        for (const LumMatrix3& m : vMatrices)
+        {
+            const LumMatrix3 plain = frame * m;
+            LumMatrix3 lanes = frame;
+            TimesInLanes(lanes, m);
+            for (int i = 0; i < 9; ++i)
+                ASSERT_TRUE(SameBits(lanes.m_af[i], plain.m_af[i])) << "word " << i;
+        }
+}
+
 // A vertex's copies follow it through the passes after the radial profile (displacement, V
 // continued down the welded rings, the seams): the level-of-detail position is the position,
 // the side record's texture coordinates are the vertex's, its surface coordinates the ring's

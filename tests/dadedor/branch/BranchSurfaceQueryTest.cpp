@@ -221,6 +221,16 @@ TEST_F(BranchSurfaceQueryTest, CastsGiveThePlainLoopsHitWordForWord)
                 EXPECT_EQ(0, std::memcmp(&expected, &fromPrepared, sizeof(CSkinVertex))) << nSetup << " " << i;
                 EXPECT_EQ(0, std::memcmp(&expectedHit, &preparedHit, sizeof(SSkinHitRecord))) << nSetup << " " << i;
             }
+            // A point alone (its position and texture coordinates): the same bits.
+            CSkinVertex point;
+            SSkinHitRecord unread;
+            ASSERT_EQ(bWindow, p->CastRayOnSkinPrepared(ray, point, unread, prepared, nullptr, true)) << nSetup << " " << i;
+            if (bWindow)
+            {
+                EXPECT_EQ(0, std::memcmp(&expected.m_vPosition, &point.m_vPosition, sizeof(LumVector3))) << nSetup << " " << i;
+                EXPECT_EQ(0, std::memcmp(expected.m_afTexCoords, point.m_afTexCoords, sizeof(point.m_afTexCoords)))
+                    << nSetup << " " << i;
+            }
         }
     }
     EXPECT_GT(nHits, 200);
