@@ -61,6 +61,16 @@ size_t FirstChildOf(const std::vector<LumDisplayObject*>& vChildren, const CGene
     return n;
 }
 
+// How many children the generator's run holds (the run from FirstChildOf on).
+size_t RunLength(const std::vector<LumDisplayObject*>& vChildren, const CGenerator* pGenerator)
+{
+    const size_t nRun = FirstChildOf(vChildren, pGenerator);
+    size_t nKept = 0;
+    while (nRun + nKept < vChildren.size() && IsChildOf(vChildren[nRun + nKept], pGenerator))
+        ++nKept;
+    return nKept;
+}
+
 // The children a node is about to make, built before the section that links them, so that only
 // linking stays serial. Per link one slot per placement: null where the placement will keep an
 // existing child (the run of the link's generator), where memory ran out or where the kind
@@ -76,10 +86,7 @@ std::vector<std::vector<CNode*>> BuildNewChildren(const std::vector<LumDisplayOb
         CGenerator* pG = vLinks[k]->GetTarget();
         if (pG == nullptr)
             continue;
-        const size_t nRun = FirstChildOf(vChildren, pG);
-        size_t nKept = 0;
-        while (nRun + nKept < vChildren.size() && IsChildOf(vChildren[nRun + nKept], pG))
-            ++nKept;
+        const size_t nKept = RunLength(vChildren, pG);
         const std::vector<SChildPlacement>& vList = vPlacements[k];
         if (nKept >= vList.size())
             continue;
@@ -118,11 +125,7 @@ bool KeepsEveryRun(const std::vector<LumDisplayObject*>& vChildren, const std::v
         const CGenerator* pG = vLinks[k]->GetTarget();
         if (pG == nullptr)
             continue;
-        const size_t nRun = FirstChildOf(vChildren, pG);
-        size_t nKept = 0;
-        while (nRun + nKept < vChildren.size() && IsChildOf(vChildren[nRun + nKept], pG))
-            ++nKept;
-        if (nKept != vPlacements[k].size())
+        if (RunLength(vChildren, pG) != vPlacements[k].size())
             return false;
     }
     return true;
