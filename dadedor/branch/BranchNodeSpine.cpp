@@ -217,7 +217,7 @@ void CBranchNode::BuildSpine(SBranchLodRecord& record, float fLodFraction)
                 v.m_fParameter = T != 0.0f ? v.m_fLength / T : 0.0f;
                 if ((chords.nTurning >> k) & 1)
                     TurnZRowBy(v.m_matFrame, {chords.afChord[0][k], chords.afChord[1][k], chords.afChord[2][k]},
-                               SpineChordAngle(chords.afCosine[k]));
+                               AngleOfCosine(chords.afCosine[k]));
             }
         }
         for (; j < n; ++j)

@@ -66,6 +66,15 @@ struct SFrameScratch
     };
     std::vector<std::vector<SPlace>> m_vPlaces;
 
+    // The place of vertex i of a ring of n on a ring 0 of n0 vertices.
+    static SPlace Place(int i, int n, int n0)
+    {
+        const float x = static_cast<float>(i) / static_cast<float>(n - 1);
+        const float fPos = static_cast<float>(n0 - 1) * x;
+        const int a = std::min(LumSaturateInt(fPos), n0 - 1);
+        return {a, std::min(a + 1, n0 - 1), fPos - static_cast<float>(a)};
+    }
+
     const SPlace* Places(int n)
     {
         if (m_vPlaces.size() <= static_cast<size_t>(n))
@@ -75,12 +84,7 @@ struct SFrameScratch
         {
             v.resize(static_cast<size_t>(n));
             for (int i = 0; i < n; ++i)
-            {
-                const float x = static_cast<float>(i) / static_cast<float>(n - 1);
-                const float fPos = static_cast<float>(n - 1) * x;
-                const int a = std::min(LumSaturateInt(fPos), n - 1);
-                v[static_cast<size_t>(i)] = {a, std::min(a + 1, n - 1), fPos - static_cast<float>(a)};
-            }
+                v[static_cast<size_t>(i)] = Place(i, n, n);
         }
         return v.data();
     }
@@ -1151,11 +1155,7 @@ void CFramePass::TargetTable(int n, int n0, const FNormal& ring0Normal, const FB
     vTargets.resize(6 * static_cast<size_t>(n) + 8);
     for (int i = 0; i < n; ++i)
     {
-        const float x = static_cast<float>(i) / static_cast<float>(n - 1);
-        const float fPos = static_cast<float>(n0 - 1) * x;
-        const int a = std::min(LumSaturateInt(fPos), n0 - 1);
-        const int b = std::min(a + 1, n0 - 1);
-        const float g = fPos - static_cast<float>(a);
+        const auto [a, b, g] = SFrameScratch::Place(i, n, n0);
         const LumVector3 normalA = ring0Normal(a), binormalA = ring0Binormal(a);
         const LumVector3 targetNormal = normalA + (ring0Normal(b) - normalA) * g;
         const LumVector3 targetBinormal = binormalA + (ring0Binormal(b) - binormalA) * g;

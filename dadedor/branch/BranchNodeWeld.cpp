@@ -72,8 +72,9 @@ public:
     // The noise at ring vertex i of n.
     float Noise(int i, int n) const
     {
-        const float psi = (RingFraction(i, n) + m_fAngle) * 2.0f * kPi;
-        return m_cNoise.Fractal2D(std::cos(psi) * m_fScale, std::sin(psi) * m_fScale);
+        float x, y;
+        Point(i, n, x, y);
+        return m_cNoise.Fractal2D(x, y);
     }
     // The radius factor of ring vertex i of n: 1 + radius x noise, 1 without flares.
     float Scale(int i, int n) const { return m_bOn ? 1.0f + m_fRadius * Noise(i, n) : 1.0f; }
@@ -91,11 +92,7 @@ public:
             const int nLanes = std::min(4, n - i0);
             float afX[4], afY[4], afNoise[4];
             for (int k = 0; k < nLanes; ++k)
-            {
-                const float psi = (RingFraction(i0 + k, n) + m_fAngle) * 2.0f * kPi;
-                afX[k] = std::cos(psi) * m_fScale;
-                afY[k] = std::sin(psi) * m_fScale;
-            }
+                Point(i0 + k, n, afX[k], afY[k]);
             for (int k = nLanes; k < 4; ++k)
             {
                 afX[k] = afX[nLanes - 1];
@@ -108,6 +105,14 @@ public:
     }
 
 private:
+    // Where ring vertex i of n reads the noise.
+    void Point(int i, int n, float& x, float& y) const
+    {
+        const float psi = (RingFraction(i, n) + m_fAngle) * 2.0f * kPi;
+        x = std::cos(psi) * m_fScale;
+        y = std::sin(psi) * m_fScale;
+    }
+
     float m_fRadius;
     bool m_bOn;
     float m_fAngle;

@@ -9,6 +9,7 @@
 #include <xmmintrin.h>
 #endif
 
+#include "dadedor/node_core/GeometryHelpers.h"
 #include "lumcommon_source/LumAngle.h"
 #include "lumcommon_source/LumMatrix3.h"
 #include "lumcommon_source/LumVector.h"
@@ -46,15 +47,6 @@ struct SSpineChords4
     float afCosine[4];    // the cosine of each chord against its Z row
     int nTurning;         // bit k: AngleBetween(Z row k, chord k) is above 0
 };
-
-// AngleBetween's angle for a cosine it does not answer 0 for (both lengths above 0 and the
-// cosine below 1).
-inline float SpineChordAngle(float c)
-{
-    if (c <= -1.0f)
-        return 180.0f;
-    return std::acos(c) * kLumRadToDeg;
-}
 
 // The plain form for one vertex: the unit chord (to - from).Normalized() and, when the angle
 // is above 0, its cosine against z; false when AngleBetween(z, chord) is 0.

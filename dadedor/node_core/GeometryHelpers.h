@@ -20,6 +20,17 @@ struct SPlane
     float m_fD = 0.0f;
 };
 
+// The angle in degrees of a cosine: 0 from 1 up and for NaN, 180 from -1 down.
+inline float AngleOfCosine(float c)
+{
+    if (c >= 1.0f)
+        return 0.0f;
+    if (c <= -1.0f)
+        return 180.0f;
+    if (std::isnan(c))
+        return 0.0f;
+    return std::acos(c) * kLumRadToDeg;
+}
 // The angle between two vectors in degrees: 0 when either has zero length, 0 for a cosine of
 // 1 or more, 180 for -1 or less; never NaN. In line: the spine and skin passes take it per
 // vertex.
@@ -29,14 +40,7 @@ inline float AngleBetween(const LumVector3& a, const LumVector3& b)
     const float lb = b.Length();
     if (!(la > 0.0f) || !(lb > 0.0f))
         return 0.0f;
-    const float c = a.Dot(b) / (la * lb);
-    if (c >= 1.0f)
-        return 0.0f;
-    if (c <= -1.0f)
-        return 180.0f;
-    if (std::isnan(c))
-        return 0.0f;
-    return std::acos(c) * kLumRadToDeg;
+    return AngleOfCosine(a.Dot(b) / (la * lb));
 }
 // AngleBetween(a, b) > fDegrees; below 0.0197 degrees without the arc cosine.
 bool AngleBetweenExceeds(const LumVector3& a, const LumVector3& b, float fDegrees);

@@ -909,7 +909,7 @@ TEST(BranchSpineSampleTest, ChordsInLanesAreThePlainChords)
             if (bTurning)
             {
                 EXPECT_EQ(bits(lanes.afCosine[k]), bits(fPlainCosine));
-                EXPECT_EQ(bits(SpineChordAngle(lanes.afCosine[k])), bits(fAngle));
+                EXPECT_EQ(bits(AngleOfCosine(lanes.afCosine[k])), bits(fAngle));
             }
         }
     }
