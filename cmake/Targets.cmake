@@ -228,6 +228,9 @@ set(SYLVA_COMPUTE_LTO OFF)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT SYLVA_ASAN AND NOT SYLVA_TSAN AND NOT SYLVA_FUZZ)
   set(SYLVA_COMPUTE_LTO ON)
   list(APPEND SYLVA_COMPUTE_FILE_OPTIONS -flto=auto -ffat-lto-objects)
+  # The linker plugin runs link-time optimisation on its own as soon as an object carries its
+  # code: every other link says no (the last of -fno-lto and -flto counts).
+  add_link_options(-fno-lto)
 endif()
 
 # sylva_compute_lto(target...): link the targets with link-time optimisation of the compute files.
