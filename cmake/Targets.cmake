@@ -229,7 +229,8 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT SYLVA_ASAN AND NOT SYLVA_TSAN AN
   set(SYLVA_COMPUTE_LTO ON)
   list(APPEND SYLVA_COMPUTE_FILE_OPTIONS -flto=auto -ffat-lto-objects)
   # The linker plugin runs link-time optimisation on its own as soon as an object carries its
-  # code: every other link says no (the last of -fno-lto and -flto counts).
+  # code: every other link says no (sylva_compute_lto takes the no back: after it, a later
+  # -flto does not give the same program).
   add_link_options(-fno-lto)
 endif()
 
@@ -237,6 +238,12 @@ endif()
 function(sylva_compute_lto)
   if(SYLVA_COMPUTE_LTO)
     foreach(target ${ARGN})
+      get_target_property(options ${target} LINK_OPTIONS)
+      if(NOT options)
+        set(options "")
+      endif()
+      list(REMOVE_ITEM options -fno-lto)
+      set_target_properties(${target} PROPERTIES LINK_OPTIONS "${options}")
       target_link_options(${target} PRIVATE -flto=auto)
     endforeach()
   endif()
