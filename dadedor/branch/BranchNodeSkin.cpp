@@ -357,16 +357,21 @@ void CBranchNode::BuildTriangleIndices(SBranchLodRecord& record)
     // Three indices for each of c(k) + c(k + 1) - 2 of every ring pair: 2 S - c(0) - c(last)
     // - 2 (pairs) for the sum S of the counts (the same words modulo 2^64 as the sum of the
     // pairs' terms).
+    // Each ring's first triangle as the strips of rings of n give it, written on the way: every
+    // other path below writes every ring's again.
     int64_t nSum = 0;
     int64_t nExpected = nFirst;
-    bool bLaidOut = true;
+    int64_t nOff = 0;  // nonzero once a ring's count or start is not the layout's
+    const uint32_t uiStrip = 6u * static_cast<uint32_t>(n - 1);
     for (size_t k = 0; k < nSpine; ++k, nExpected += n)
     {
-        const int nCount = spine[k].m_nRingCount;
+        SSpineVertex& sv = spine[k];
+        const int nCount = sv.m_nRingCount;
         nSum += nCount;
-        bLaidOut &= (nCount == n) & (spine[k].m_nRingStart == nExpected);
+        nOff |= (nCount ^ n) | (sv.m_nRingStart ^ nExpected);
+        sv.m_nFirstTriangle = static_cast<int32_t>(uiStrip * k);
     }
-    bEvenRings = bEvenRings && bLaidOut;
+    bEvenRings = bEvenRings && nOff == 0;
     const uint64_t uiNeeded =
         nSpine < 2 ? 0
                    : 3u * static_cast<uint64_t>(2 * nSum - spine[0].m_nRingCount - spine[nSpine - 1].m_nRingCount -
@@ -379,7 +384,6 @@ void CBranchNode::BuildTriangleIndices(SBranchLodRecord& record)
         kNext = 1;
         spine[0].m_nFirstTriangle = 0;
         StripBetween(skin, spine[0].m_nRingStart, n, spine[1].m_nRingStart, n, uiWrite);
-        const uint32_t uiStrip = 6u * static_cast<uint32_t>(n - 1);
         if (uiWrite == uiStrip && skin.m_pIndices != nullptr && uiNeeded <= skin.m_uiIndexCapacity)
         {
             uint32_t* p = skin.m_pIndices + uiStrip;
@@ -402,8 +406,6 @@ void CBranchNode::BuildTriangleIndices(SBranchLodRecord& record)
 #endif
             for (; p < pEnd; ++p)
                 *p = p[-static_cast<ptrdiff_t>(uiStrip)] + static_cast<uint32_t>(n);
-            for (size_t k = 1; k < nSpine; ++k)
-                spine[k].m_nFirstTriangle = static_cast<int32_t>(uiStrip * k);
             // The strip state the last strip leaves.
             skin.m_iStripPrevious = spine[nSpine - 1].m_nRingStart + n - 1;
             skin.m_iStripLast = spine[nSpine - 2].m_nRingStart + n - 1;

@@ -967,12 +967,45 @@ void CFramePass::MakeFrames(float s, const CBranchNode::SCurveSampler& seamCurve
     const int nVertexCount = static_cast<int>(std::min<uint32_t>(m_skin.m_uiNumVertices, INT32_MAX));
     // Most skins: every spine vertex a ring of one count, one after another from vertex 0. Their
     // tangents and up vectors are made for the whole skin at once (a tip ring's tangents, of
-    // radius 0, again below).
+    // radius 0, again in the ring loop after it).
     const int nWhole = m_nWhole;
     if (nWhole > 0)
+    {
         SkinFrames::SkinTangentRows(pPos, uPosStride, static_cast<int>(m_uRings), nWhole, pIn, uStride);
+        // Rows 9-12 ring after ring, nWhole lanes a ring; a tip ring (radius 0) of the block:
+        // its tangents turn with the spine frame, its up vectors are the block's.
+        const SSpineVertex* const pSpine = m_spine.data();
+        const size_t uLast = m_spine.size() - 1;
+        const size_t un = static_cast<size_t>(nWhole);
+        float* const pRingRows = pIn + 9 * uStride;
+        for (size_t r = 0, q = 0; r < m_uRings; ++r, q += un)
+        {
+            const SFrameScratch::SRing& ring = m_pRings[r];
+            const size_t j = ring.j;
+            const SSpineVertex& sv = pSpine[j];
+            const SSpineVertex& prevRing = pSpine[j == 0 ? 0 : j - 1];
+            const SSpineVertex& nextRing = pSpine[j < uLast ? j + 1 : uLast];
+            const float w = (s * ring.f + 1.0f - s) * seamCurve.SampleInLine(ring.f);
+            const LumVector3 spineDirection = (nextRing.m_vecPosition - prevRing.m_vecPosition).Normalized();
+            const float afRing[4] = {spineDirection.x, spineDirection.y, spineDirection.z, w};
+            if (sv.m_fRadius == 0.0f)
+            {
+                const float* pTurn = m_scratch.Turns(nWhole);
+                for (int k = 0; k < nWhole; ++k)
+                {
+                    const LumVector3 tangent = SkinFrames::TurnedRow1(sv.m_matFrame.m_af, pTurn[2 * k], pTurn[2 * k + 1]);
+                    const size_t l = q + static_cast<size_t>(k);
+                    pIn[l] = tangent.x;
+                    pIn[uStride + l] = tangent.y;
+                    pIn[2 * uStride + l] = tangent.z;
+                }
+            }
+            SkinFrames::FillRows<4>(pRingRows + q, uStride, nWhole, afRing);
+        }
+    }
+    // The other skins ring by ring.
     size_t p = 0;
-    for (size_t r = 0; r < m_uRings; ++r)
+    for (size_t r = 0; nWhole == 0 && r < m_uRings; ++r)
     {
         const SFrameScratch::SRing& ring = m_pRings[r];
         const SSpineVertex& sv = m_spine[ring.j];
@@ -983,26 +1016,6 @@ void CFramePass::MakeFrames(float s, const CBranchNode::SCurveSampler& seamCurve
         const LumVector3 spineDirection = (nextRing.m_vecPosition - prevRing.m_vecPosition).Normalized();
         // Rows 9-12; the fallback rows only where a normal needs them (FallbackRows).
         const float afRing[4] = {spineDirection.x, spineDirection.y, spineDirection.z, w};
-        if (nWhole > 0)
-        {
-            // A tip ring (radius 0) of the block: its tangents turn with the spine frame, its up
-            // vectors are the block's.
-            if (sv.m_fRadius == 0.0f)
-            {
-                const float* pTurn = m_scratch.Turns(n);
-                for (int k = 0; k < n; ++k)
-                {
-                    const LumVector3 tangent = SkinFrames::TurnedRow1(sv.m_matFrame.m_af, pTurn[2 * k], pTurn[2 * k + 1]);
-                    const size_t q = p + static_cast<size_t>(k);
-                    pIn[q] = tangent.x;
-                    pIn[uStride + q] = tangent.y;
-                    pIn[2 * uStride + q] = tangent.z;
-                }
-            }
-            SkinFrames::FillRows<4>(pIn + 9 * uStride + p, uStride, n, afRing);
-            p += static_cast<size_t>(n);
-            continue;
-        }
         // Rings of one count (most of them) match vertex k to vertex k of their neighbours.
         if (n == nextRing.m_nRingCount && n == prevRing.m_nRingCount && sv.m_fRadius != 0.0f)
         {

@@ -1014,7 +1014,9 @@ TEST_F(BranchSkinTest, ExtensionContinuesItsParentsSeamAndTexture)
     SetCurve(RADIUS_ABSOLUTE, 1);
     PlaceStraight(trunk, 10.0f, 1.0f);
     Build(trunk);
-    for (int nPreset : {1, 4})
+    // Max (level at 1), Half (level at 0.5) and linear growth: the level profiles give every ring
+    // one count, and one below 1 narrows the first ring as the rising one does.
+    for (int nPreset : {1, 3, 4})
     {
         SCOPED_TRACE(nPreset);
         m_pGenerator->m_cMessages.Clear();
@@ -1032,6 +1034,11 @@ TEST_F(BranchSkinTest, ExtensionContinuesItsParentsSeamAndTexture)
         {
             // A profile that starts below 1 narrows the first ring: no seam copy then.
             EXPECT_LT(first.m_nRingCount, parentTip.m_nRingCount);
+            if (nPreset == 3)
+            {
+                for (const SSpineVertex& sv : ext->m_sLod0.m_vSpine)
+                    EXPECT_EQ(sv.m_nRingCount, first.m_nRingCount);
+            }
             ExpectSoundSkin(ext->m_sLod0, false);
             trunk->RemoveChild(ext, true);
             continue;
