@@ -14,6 +14,7 @@
 #include "dadedor/scene_objects/ForceObject.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumMultiProperty.h"
+#include "lumcommon_source/LumRandomTable.h"
 #include "lumcommon_source/LumSaturate.h"
 #include "lumcommon_source/LumSysApp.h"
 
@@ -450,10 +451,29 @@ void CGenerator::ApplyRecordsToNewNode(CNode* pNode, SApplyContext& context)
         const float fOwn = afChain[0];
         const bool bOwn = fOwn > -100.0f;
         const LumBezierSpline::SSamplePoint own = LumBezierSpline::SamplePoint(fOwn);
+        const float* const pRandom = RandomTable;
         for (size_t r = 0; r < nPlan; ++r)
         {
+            // The two steps most records take first, as NewNodeStepBits makes them.
+            const SNewNodeStep& step = pSteps[r];
+            if (step.m_eStep == NEW_NODE_STEP_BITS)
+            {
+                pValues[r].SetRawInt(static_cast<int32_t>(step.m_uBits));
+                continue;
+            }
             uint32_t uBits = 0;
-            if (NewNodeStepBits(pSteps[r], own, bOwn, apSeeds.data(), uBits))
+            if (step.m_eStep == NEW_NODE_STEP_VALUE_DRAWN)
+            {
+                SRandomPosition& position = *apSeeds[step.m_uSlot];
+                if (++position > kRandomTableSize - 1)
+                    position = 0;
+                const float fVariance = step.m_fVariance;
+                const float v = step.m_fValue + (2.0f * fVariance * pRandom[position] - fVariance);
+                uBits = step.m_bInteger ? static_cast<uint32_t>(LumSaturateInt(v + 0.5f)) : NodeFloatToBits(v);
+                pValues[r].SetRawInt(static_cast<int32_t>(uBits));
+                continue;
+            }
+            if (NewNodeStepBits(step, own, bOwn, apSeeds.data(), uBits))
                 pValues[r].SetRawInt(static_cast<int32_t>(uBits));
             else
                 applyPlanned(r);

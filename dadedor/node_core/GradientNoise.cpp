@@ -115,14 +115,18 @@ const T& SharedByStart(SRandomPosition start)
 namespace {
 
 // Init's 447 draws from a start, in draw order: draw k (from 1) reads entry (start + k) mod
-// 10000, as DrawRandom steps and wraps.
+// 10000, as DrawRandom steps and wraps. The table's own entries where the run does not go
+// round its end; else the run copied into afCopy.
 constexpr uint32_t kInitDraws = 64 * kPointDraws + 63;
-void CopyInitDraws(SRandomPosition start, float (&afDraws)[kInitDraws])
+const float* InitDraws(SRandomPosition start, float (&afCopy)[kInitDraws])
 {
     const uint32_t uFirst = (start + 1) % kRandomTableSize;
-    const uint32_t uBeforeEnd = std::min(kInitDraws, kRandomTableSize - uFirst);
-    std::memcpy(afDraws, RandomTable + uFirst, uBeforeEnd * sizeof(float));
-    std::memcpy(afDraws + uBeforeEnd, RandomTable, (kInitDraws - uBeforeEnd) * sizeof(float));
+    if (kRandomTableSize - uFirst >= kInitDraws)
+        return RandomTable + uFirst;
+    const uint32_t uBeforeEnd = kRandomTableSize - uFirst;
+    std::memcpy(afCopy, RandomTable + uFirst, uBeforeEnd * sizeof(float));
+    std::memcpy(afCopy + uBeforeEnd, RandomTable, (kInitDraws - uBeforeEnd) * sizeof(float));
+    return afCopy;
 }
 
 } // namespace
@@ -152,6 +156,19 @@ inline __m128 SignedDraws4(const float* pDraw)
     return _mm_sub_ps(_mm_mul_ps(_mm_set1_ps(2.0f), r), _mm_set1_ps(1.0f));
 }
 
+// The two 2-D draws of four points (kPointDraws apart) as 2 r - 1, the first's in x and the
+// second's in y: each point's pair read in one load.
+inline void SignedPairs4(const float* pDraw, __m128& x, __m128& y)
+{
+    const __m64* p = reinterpret_cast<const __m64*>(pDraw);
+    const __m128 lo = _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), p), reinterpret_cast<const __m64*>(pDraw + kPointDraws));
+    const __m128 hi = _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(pDraw + 2 * kPointDraws)),
+                                   reinterpret_cast<const __m64*>(pDraw + 3 * kPointDraws));
+    const __m128 two = _mm_set1_ps(2.0f), one = _mm_set1_ps(1.0f);
+    x = _mm_sub_ps(_mm_mul_ps(two, _mm_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 0, 2, 0))), one);
+    y = _mm_sub_ps(_mm_mul_ps(two, _mm_shuffle_ps(lo, hi, _MM_SHUFFLE(3, 1, 3, 1))), one);
+}
+
 // One coordinate of four points (already scaled by the octave's frequency): the lattice
 // cells b0 and the next one b1, wrapped, and the offsets r0 and r1 from them.
 inline __attribute__((always_inline)) void Lattice4(__m128 c, __m128i& b0, __m128i& b1, __m128& r0, __m128& r1)
@@ -177,13 +194,14 @@ inline __attribute__((always_inline)) __m128 Fade4(__m128 t)
 void CGradientNoise::DrawTables(STables& t, SRandomPosition position)
 {
     // Per lattice point: the 1-D draw, the two 2-D ones, the three 3-D ones; then the swaps.
-    float afDraws[kInitDraws];
-    CopyInitDraws(position, afDraws);
+    float afCopy[kInitDraws];
+    const float* const afDraws = InitDraws(position, afCopy);
 #if defined(__SSE2__)
     for (int i = 0; i < kLattice; i += 4)
     {
         const float* pDraw = afDraws + kPointDraws * static_cast<uint32_t>(i) + 1;
-        __m128 g[2] = {SignedDraws4(pDraw), SignedDraws4(pDraw + 1)};
+        __m128 g[2];
+        SignedPairs4(pDraw, g[0], g[1]);
         Normalize4<2>(g);
         _mm_storeu_ps(&t.m_afGradient2[i][0], _mm_unpacklo_ps(g[0], g[1]));
         _mm_storeu_ps(&t.m_afGradient2[i + 2][0], _mm_unpackhi_ps(g[0], g[1]));
@@ -201,28 +219,44 @@ void CGradientNoise::DrawTables(STables& t, SRandomPosition position)
     uint8_t* pPermutation = t.m_aucPermutation;
     for (int i = 0; i < kLattice; ++i)
         pPermutation[i] = static_cast<uint8_t>(i);
+    // The swaps' partners (draws below 1, so each is below kLattice), four at a time.
     const float* pSwap = afDraws + kLattice * kPointDraws;
+    int32_t anPartner[kLattice - 1];
+    int k = 0;
+#if defined(__SSE2__)
+    for (; k + 4 <= kLattice - 1; k += 4)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(anPartner + k),
+                         _mm_cvttps_epi32(_mm_mul_ps(_mm_set1_ps(static_cast<float>(kLattice)), _mm_loadu_ps(pSwap + k))));
+#endif
+    for (; k < kLattice - 1; ++k)
+        anPartner[k] = static_cast<int>(kLattice * pSwap[k]);
     for (int i = kLattice - 1; i > 0; --i)
-    {
-        const int j = static_cast<int>(kLattice * *pSwap++);
-        std::swap(pPermutation[i], pPermutation[j]);
-    }
+        std::swap(pPermutation[i], pPermutation[anPartner[kLattice - 1 - i]]);
 }
 
 void CGradientNoise::DrawRows(SRows& rows, SRandomPosition position)
 {
-    float afDraws[kInitDraws];
-    CopyInitDraws(position, afDraws);
+    float afCopy[kInitDraws];
+    const float* const afDraws = InitDraws(position, afCopy);
 #if defined(__SSE2__)
+    // Each component of four points goes to the components' rows (both halves) as it is, then
+    // the points' rows from its transpose.
     for (int i = 0; i < kLattice; i += 4)
     {
         const float* pDraw = afDraws + kPointDraws * static_cast<uint32_t>(i) + 3;
         __m128 g[4] = {SignedDraws4(pDraw), SignedDraws4(pDraw + 1), SignedDraws4(pDraw + 2), _mm_setzero_ps()};
         Normalize4<3>(g);
+        for (int c = 0; c < 3; ++c)
+        {
+            _mm_storeu_ps(&rows.m_afComponents[c][i], g[c]);
+            _mm_storeu_ps(&rows.m_afComponents[c][i + kLattice], g[c]);
+        }
         _MM_TRANSPOSE4_PS(g[0], g[1], g[2], g[3]);
         for (int k = 0; k < 4; ++k)
             _mm_storeu_ps(rows.m_afGradient3[i + k], g[k]);
     }
+    for (int c = 0; c < 3; ++c)
+        rows.m_afGradient3[kLattice][c] = rows.m_afGradient3[0][c];
 #else
     for (int i = 0; i < kLattice; ++i)
     {
@@ -232,12 +266,12 @@ void CGradientNoise::DrawRows(SRows& rows, SRandomPosition position)
         for (int c = 0; c < 3; ++c)
             rows.m_afGradient3[i][c] = afGradient3[c];
     }
-#endif
     for (int c = 0; c < 3; ++c)
         rows.m_afGradient3[kLattice][c] = rows.m_afGradient3[0][c];
     for (int c = 0; c < 3; ++c)
         for (int i = 0; i < 2 * kLattice; ++i)
             rows.m_afComponents[c][i] = rows.m_afGradient3[i % kLattice][c];
+#endif
 }
 
 const CGradientNoise::STables& CGradientNoise::SharedTables(SRandomPosition start)

@@ -251,6 +251,9 @@ struct SKeptBlocks
     std::map<size_t, void*> m_mapFirst;
     size_t m_uBytes = 0;
     bool m_bKeep = false;
+    // Whether m_mapFirst holds a block, stored under the lock and read without it: a first
+    // compute takes every block new and need not lock for each.
+    std::atomic<bool> m_bAny{false};
 };
 
 SKeptBlocks& KeptBlocks()
@@ -283,6 +286,7 @@ void* UnlinkFirst(SKeptBlocks& kept, std::map<size_t, void*>::iterator it)
         it->second = pNext;
     else
         kept.m_mapFirst.erase(it);
+    kept.m_bAny.store(!kept.m_mapFirst.empty(), std::memory_order_relaxed);
     return pBlock;
 }
 
@@ -291,6 +295,8 @@ void* UnlinkFirst(SKeptBlocks& kept, std::map<size_t, void*>::iterator it)
 void* TakeKeptBlock(size_t nBytes)
 {
     SKeptBlocks& kept = KeptBlocks();
+    if (!kept.m_bAny.load(std::memory_order_relaxed))
+        return nullptr;
     void* pStale = nullptr;
     {
         std::lock_guard<std::mutex> lock(kept.m_mutex);
@@ -320,6 +326,7 @@ bool KeepBlock(void* pBlock)
     std::memcpy(pBlock, &pFirst, sizeof(pFirst));
     pFirst = pBlock;
     kept.m_uBytes += uUsable;
+    kept.m_bAny.store(true, std::memory_order_relaxed);
     return true;
 }
 
@@ -332,6 +339,7 @@ void FreeKeptBlocks()
         std::lock_guard<std::mutex> lock(kept.m_mutex);
         mapFirst.swap(kept.m_mapFirst);
         kept.m_uBytes = 0;
+        kept.m_bAny.store(false, std::memory_order_relaxed);
     }
     for (const auto& [uUsable, pFirst] : mapFirst)
         for (void* pBlock = pFirst; pBlock != nullptr;)
