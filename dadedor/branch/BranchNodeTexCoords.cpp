@@ -635,19 +635,11 @@ void CRingDisplacer::RingTables(int n)
 void CRingDisplacer::RingNoise(float t, bool bMainHere, bool bFineHere)
 {
     if (bMainHere)
-    {
-        m_noise.Height(m_vScale * m_u * t * m_fk, m_scratch.vMainHeights.data());
-        for (int g = 0; g < m_nGroups; ++g)
-            m_noise.Fractal3D4(m_scratch.vMainColumns.data() + g * m_nOctaves, m_scratch.vMainHeights.data(),
-                               m_scratch.vMainNoise.data() + 4 * g);
-    }
+        m_noise.Fractal3D4AtHeight(m_scratch.vMainColumns.data(), m_nGroups, m_vScale * m_u * t * m_fk,
+                                   m_scratch.vMainHeights.data(), m_scratch.vMainNoise.data());
     if (bFineHere)
-    {
-        m_noise.Height(m_fFine * t * m_fk, m_scratch.vFineHeights.data());
-        for (int g = 0; g < m_nGroups; ++g)
-            m_noise.Fractal3D4(m_scratch.vFineColumns.data() + g * m_nOctaves, m_scratch.vFineHeights.data(),
-                               m_scratch.vFineNoise.data() + 4 * g);
-    }
+        m_noise.Fractal3D4AtHeight(m_scratch.vFineColumns.data(), m_nGroups, m_fFine * t * m_fk,
+                                   m_scratch.vFineHeights.data(), m_scratch.vFineNoise.data());
 }
 
 void CRingDisplacer::Run()
