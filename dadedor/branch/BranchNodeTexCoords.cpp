@@ -1598,6 +1598,22 @@ uint32_t CBlendRingWriter::Write(uint32_t uiCount, float& fLastC, bool& bLastCut
             bLastCut = bCut;
         }
         RingNoise(m);
+        if (!bCut && !(k == d - 1 && k > 0))
+        {
+            // A ring the blend copies whole: its vertices and side records in one block each,
+            // then each vertex's texture coordinates and weight.
+            const int nStart = m_spine[k].m_nRingStart;
+            CSkinVertex* pOut = m_blend.m_pVertices + uiOut;
+            std::copy_n(m_skin.m_pVertices + nStart, b, pOut);
+            std::copy_n(m_skin.m_pSideRecords + nStart, b, m_blend.m_pSideRecords + uiOut);
+            for (int n = 0; n < b; ++n)
+            {
+                TexCoords(pOut[n], n);
+                pOut[n].m_fRefineWeight = BlendWeight(m, n);
+            }
+            uiOut += static_cast<uint32_t>(b);
+            continue;
+        }
         for (int n = 0; n < b; ++n)
         {
             if (k == d - 1 && n > 0 && k > 0)
