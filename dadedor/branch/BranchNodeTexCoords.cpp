@@ -504,6 +504,10 @@ public:
     void Run();
 
 private:
+    // Run for a skin whose displaced rings all take the plain form through a sharpness of the
+    // identity shape (the main noise alone, no parent ring to follow, a plain skin): the same
+    // operations, with what holds for the skin read once.
+    void RunClamped();
     // Ring j (with a start and two vertices or more) displaced.
     void DisplaceRing(const SSpineVertex& sv, size_t j);
     // The ring angles' cosines and sines and the noise's lattice cells of the vertex columns for
@@ -644,6 +648,8 @@ void CRingDisplacer::RingNoise(float t, bool bMainHere, bool bFineHere)
 
 void CRingDisplacer::Run()
 {
+    if (m_bClampedSharpness && m_fFineAmount == 0.0f && !m_bParentRings && !m_bSubd)
+        return RunClamped();
     const size_t nSpine = m_spine.size();
     for (size_t j = 0; j < nSpine; ++j)
     {
@@ -653,6 +659,56 @@ void CRingDisplacer::Run()
         if (m_pWeld == nullptr || j != 0)
             DisplaceRing(sv, j);
         CloseRingSeam(sv, m_skin);
+    }
+}
+
+void CRingDisplacer::RunClamped()
+{
+    const size_t nSpine = m_spine.size();
+    const SSpineVertex* const pSpine = m_spine.data();
+    CSkinVertex* const pVertices = m_skin.m_pVertices;
+    CSkinSideRecord* const pSides = m_skin.m_pSideRecords;
+    const bool bWeld = m_pWeld != nullptr;
+    const int nWeld = N;
+    const float fAmount = m_fAmount, fHeightScale = m_vScale * m_u, fk = m_fk;
+    const CGradientNoise& noise = m_noise;
+    const CBranchNode::SCurveSampler& amountCurve = m_amountCurve;
+    for (size_t j = 0; j < nSpine; ++j)
+    {
+        const SSpineVertex& sv = pSpine[j];
+        const int n = sv.m_nRingCount;
+        if (sv.m_nRingStart < 0 || n < 2)
+            continue;
+        CSkinVertex* const pRing = pVertices + sv.m_nRingStart;
+        if (!bWeld || j != 0)
+        {
+            const float t = sv.m_fParameter;
+            const float fAmountHere = fAmount * amountCurve.SampleInLine(t);
+            if (fAmountHere == 0.0f)
+                DisplaceRing(sv, j);
+            else
+            {
+                RingDisplacement::SRing ring;
+                ring.centre = sv.m_vecPosition;
+                ring.fScale = sv.m_fScale;
+                ring.fAmount = fAmountHere;
+                ring.fFineTerm = 0.0f * 0.0f;
+                ring.fWeldScale = bWeld && nWeld > 0 && static_cast<int>(j) <= nWeld ? static_cast<float>(j) / nWeld : 1.0f;
+                if (n != m_nTableCount)
+                    RingTables(n);
+                float* const pNoise = m_scratch.vMainNoise.data();
+                noise.Fractal3D4AtHeight(m_scratch.vMainColumns.data(), m_nGroups, fHeightScale * t * fk,
+                                         m_scratch.vMainHeights.data(), pNoise);
+                RingDisplacement::DisplaceClamped(pRing, n - 1, pNoise, ring);
+            }
+        }
+        // CloseRingSeam.
+        const LumVector3 first = pRing[0].m_vPosition;
+        const float fV = pRing[0].m_afTexCoords[1];
+        pRing[n - 1].m_vPosition = first;
+        pRing[n - 1].m_vLodPosition = first;
+        pRing[n - 1].m_afTexCoords[1] = fV;
+        pSides[sv.m_nRingStart + n - 1].m_afTexCoords[1] = fV;
     }
 }
 
