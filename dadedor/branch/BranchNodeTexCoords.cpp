@@ -166,7 +166,25 @@ void StoreFramesByVertex(CSkinVertex* pVertices, const float* pOut, size_t uStri
 struct STexCoordScratch
 {
     std::vector<float> vV, vMainNoise, vFineNoise;
-    std::vector<float> vBlendColumnCos, vBlendRingNoise, vBlendWeldDistance;
+    std::vector<float> vBlendRingNoise, vBlendWeldDistance;
+    // By column count b (2 or more): the cosines of the blend noise's column angles,
+    // cos(2 pi min(n, b - 1) / (b - 1)) for n below b rounded up to four.
+    std::vector<std::vector<float>> vBlendColumnCos;
+
+    const float* BlendColumnCos(int b)
+    {
+        const size_t uCount = static_cast<size_t>(b);
+        if (vBlendColumnCos.size() <= uCount)
+            vBlendColumnCos.resize(uCount + 1);
+        std::vector<float>& v = vBlendColumnCos[uCount];
+        if (v.empty())
+        {
+            v.resize(4 * ((uCount + 3) / 4));
+            for (size_t n = 0; n < v.size(); ++n)
+                v[n] = std::cos(kTwoPi * static_cast<float>(std::min(static_cast<int>(n), b - 1)) / static_cast<float>(b - 1));
+        }
+        return v.data();
+    }
     std::vector<CGradientNoise::SColumn4> vMainColumns, vFineColumns;
     std::vector<CGradientNoise::SHeight> vMainHeights, vFineHeights;
 };
@@ -1544,7 +1562,7 @@ public:
                      const SBlendExtent& extent, const std::vector<float>& vWeldDistance, float c, float fFrequency)
         : m_skin(skin), m_spine(spine), m_weld(weld), m_blend(blend), N(weld.m_nWeldSegments),
           b(static_cast<int>(weld.m_vRing0.size())), d(extent.d), ap(extent.ap), m_vWeldDistance(vWeldDistance),
-          m_vColumnCos(TexCoordScratch().vBlendColumnCos), m_vRingNoise(TexCoordScratch().vBlendRingNoise),
+          m_vRingNoise(TexCoordScratch().vBlendRingNoise),
           m_noise(1, fFrequency, 1.0f), m_c(c)
     {
     }
@@ -1571,7 +1589,7 @@ private:
         for (int g = 0; g < m_nNoiseGroups; ++g)
         {
             float afY[4];
-            std::copy(m_vColumnCos.begin() + 4 * g, m_vColumnCos.begin() + 4 * g + 4, afY);
+            std::copy(m_pColumnCos + 4 * g, m_pColumnCos + 4 * g + 4, afY);
             m_noise.Fractal2D4(afX, afY, m_vRingNoise.data() + 4 * g);
         }
     }
@@ -1599,7 +1617,7 @@ private:
     const int N, b, d;
     const float ap;
     const std::vector<float>& m_vWeldDistance;
-    std::vector<float>& m_vColumnCos;
+    const float* m_pColumnCos = nullptr;
     std::vector<float>& m_vRingNoise;
     CWindPairCache m_windPair;
     CGradientNoise m_noise;
@@ -1612,15 +1630,13 @@ void CBlendRingWriter::SetNoise(uint32_t uiSeed, float fRadius)
 {
     const float c = m_c;
     m_nNoiseGroups = c > 0.0f ? (b + 3) / 4 : 0;
-    m_vColumnCos.resize(4 * static_cast<size_t>(m_nNoiseGroups));
-    m_vRingNoise.resize(m_vColumnCos.size());
+    m_vRingNoise.resize(4 * static_cast<size_t>(m_nNoiseGroups));
     if (c > 0.0f)
     {
         SRandomPosition pos = 0;
         FoldSeed(pos, uiSeed);
         m_noise.Init(pos);
-        for (size_t n = 0; n < m_vColumnCos.size(); ++n)
-            m_vColumnCos[n] = std::cos(kTwoPi * static_cast<float>(std::min(static_cast<int>(n), b - 1)) / static_cast<float>(b - 1));
+        m_pColumnCos = TexCoordScratch().BlendColumnCos(b);
     }
     m_q = (m_weld.m_vecCentre - m_spine[N].m_vecPosition).Length() * 1.25f / fRadius;
     if (!(m_q > 0.0f))
