@@ -166,7 +166,25 @@ void StoreFramesByVertex(CSkinVertex* pVertices, const float* pOut, size_t uStri
 struct STexCoordScratch
 {
     std::vector<float> vV, vMainNoise, vFineNoise;
-    std::vector<float> vBlendColumnCos, vBlendRingNoise, vBlendWeldDistance;
+    std::vector<float> vBlendRingNoise, vBlendWeldDistance;
+    // By column count b (2 or more): the cosines of the blend noise's column angles,
+    // cos(2 pi min(n, b - 1) / (b - 1)) for n below b rounded up to four.
+    std::vector<std::vector<float>> vBlendColumnCos;
+
+    const float* BlendColumnCos(int b)
+    {
+        const size_t uCount = static_cast<size_t>(b);
+        if (vBlendColumnCos.size() <= uCount)
+            vBlendColumnCos.resize(uCount + 1);
+        std::vector<float>& v = vBlendColumnCos[uCount];
+        if (v.empty())
+        {
+            v.resize(4 * ((uCount + 3) / 4));
+            for (size_t n = 0; n < v.size(); ++n)
+                v[n] = std::cos(kTwoPi * static_cast<float>(std::min(static_cast<int>(n), b - 1)) / static_cast<float>(b - 1));
+        }
+        return v.data();
+    }
     std::vector<CGradientNoise::SColumn4> vMainColumns, vFineColumns;
     std::vector<CGradientNoise::SHeight> vMainHeights, vFineHeights;
 };
@@ -504,6 +522,10 @@ public:
     void Run();
 
 private:
+    // Run for a skin whose displaced rings all take the plain form through a sharpness of the
+    // identity shape (the main noise alone, no parent ring to follow, a plain skin): the same
+    // operations, with what holds for the skin read once.
+    void RunClamped();
     // Ring j (with a start and two vertices or more) displaced.
     void DisplaceRing(const SSpineVertex& sv, size_t j);
     // The ring angles' cosines and sines and the noise's lattice cells of the vertex columns for
@@ -635,23 +657,17 @@ void CRingDisplacer::RingTables(int n)
 void CRingDisplacer::RingNoise(float t, bool bMainHere, bool bFineHere)
 {
     if (bMainHere)
-    {
-        m_noise.Height(m_vScale * m_u * t * m_fk, m_scratch.vMainHeights.data());
-        for (int g = 0; g < m_nGroups; ++g)
-            m_noise.Fractal3D4(m_scratch.vMainColumns.data() + g * m_nOctaves, m_scratch.vMainHeights.data(),
-                               m_scratch.vMainNoise.data() + 4 * g);
-    }
+        m_noise.Fractal3D4AtHeight(m_scratch.vMainColumns.data(), m_nGroups, m_vScale * m_u * t * m_fk,
+                                   m_scratch.vMainHeights.data(), m_scratch.vMainNoise.data());
     if (bFineHere)
-    {
-        m_noise.Height(m_fFine * t * m_fk, m_scratch.vFineHeights.data());
-        for (int g = 0; g < m_nGroups; ++g)
-            m_noise.Fractal3D4(m_scratch.vFineColumns.data() + g * m_nOctaves, m_scratch.vFineHeights.data(),
-                               m_scratch.vFineNoise.data() + 4 * g);
-    }
+        m_noise.Fractal3D4AtHeight(m_scratch.vFineColumns.data(), m_nGroups, m_fFine * t * m_fk,
+                                   m_scratch.vFineHeights.data(), m_scratch.vFineNoise.data());
 }
 
 void CRingDisplacer::Run()
 {
+    if (m_bClampedSharpness && m_fFineAmount == 0.0f && !m_bParentRings && !m_bSubd)
+        return RunClamped();
     const size_t nSpine = m_spine.size();
     for (size_t j = 0; j < nSpine; ++j)
     {
@@ -661,6 +677,56 @@ void CRingDisplacer::Run()
         if (m_pWeld == nullptr || j != 0)
             DisplaceRing(sv, j);
         CloseRingSeam(sv, m_skin);
+    }
+}
+
+void CRingDisplacer::RunClamped()
+{
+    const size_t nSpine = m_spine.size();
+    const SSpineVertex* const pSpine = m_spine.data();
+    CSkinVertex* const pVertices = m_skin.m_pVertices;
+    CSkinSideRecord* const pSides = m_skin.m_pSideRecords;
+    const bool bWeld = m_pWeld != nullptr;
+    const int nWeld = N;
+    const float fAmount = m_fAmount, fHeightScale = m_vScale * m_u, fk = m_fk;
+    const CGradientNoise& noise = m_noise;
+    const CBranchNode::SCurveSampler& amountCurve = m_amountCurve;
+    for (size_t j = 0; j < nSpine; ++j)
+    {
+        const SSpineVertex& sv = pSpine[j];
+        const int n = sv.m_nRingCount;
+        if (sv.m_nRingStart < 0 || n < 2)
+            continue;
+        CSkinVertex* const pRing = pVertices + sv.m_nRingStart;
+        if (!bWeld || j != 0)
+        {
+            const float t = sv.m_fParameter;
+            const float fAmountHere = fAmount * amountCurve.SampleInLine(t);
+            if (fAmountHere == 0.0f)
+                DisplaceRing(sv, j);
+            else
+            {
+                RingDisplacement::SRing ring;
+                ring.centre = sv.m_vecPosition;
+                ring.fScale = sv.m_fScale;
+                ring.fAmount = fAmountHere;
+                ring.fFineTerm = 0.0f * 0.0f;
+                ring.fWeldScale = bWeld && nWeld > 0 && static_cast<int>(j) <= nWeld ? static_cast<float>(j) / nWeld : 1.0f;
+                if (n != m_nTableCount)
+                    RingTables(n);
+                float* const pNoise = m_scratch.vMainNoise.data();
+                noise.Fractal3D4AtHeight(m_scratch.vMainColumns.data(), m_nGroups, fHeightScale * t * fk,
+                                         m_scratch.vMainHeights.data(), pNoise);
+                RingDisplacement::DisplaceClamped(pRing, n - 1, pNoise, ring);
+            }
+        }
+        // CloseRingSeam.
+        const LumVector3 first = pRing[0].m_vPosition;
+        const float fV = pRing[0].m_afTexCoords[1];
+        pRing[n - 1].m_vPosition = first;
+        pRing[n - 1].m_vLodPosition = first;
+        pRing[n - 1].m_afTexCoords[1] = fV;
+        pSides[sv.m_nRingStart + n - 1].m_afTexCoords[1] = fV;
     }
 }
 
@@ -1509,7 +1575,7 @@ public:
                      const SBlendExtent& extent, const std::vector<float>& vWeldDistance, float c, float fFrequency)
         : m_skin(skin), m_spine(spine), m_weld(weld), m_blend(blend), N(weld.m_nWeldSegments),
           b(static_cast<int>(weld.m_vRing0.size())), d(extent.d), ap(extent.ap), m_vWeldDistance(vWeldDistance),
-          m_vColumnCos(TexCoordScratch().vBlendColumnCos), m_vRingNoise(TexCoordScratch().vBlendRingNoise),
+          m_vRingNoise(TexCoordScratch().vBlendRingNoise),
           m_noise(1, fFrequency, 1.0f), m_c(c)
     {
     }
@@ -1536,7 +1602,7 @@ private:
         for (int g = 0; g < m_nNoiseGroups; ++g)
         {
             float afY[4];
-            std::copy(m_vColumnCos.begin() + 4 * g, m_vColumnCos.begin() + 4 * g + 4, afY);
+            std::copy(m_pColumnCos + 4 * g, m_pColumnCos + 4 * g + 4, afY);
             m_noise.Fractal2D4(afX, afY, m_vRingNoise.data() + 4 * g);
         }
     }
@@ -1564,7 +1630,7 @@ private:
     const int N, b, d;
     const float ap;
     const std::vector<float>& m_vWeldDistance;
-    std::vector<float>& m_vColumnCos;
+    const float* m_pColumnCos = nullptr;
     std::vector<float>& m_vRingNoise;
     CWindPairCache m_windPair;
     CGradientNoise m_noise;
@@ -1577,15 +1643,13 @@ void CBlendRingWriter::SetNoise(uint32_t uiSeed, float fRadius)
 {
     const float c = m_c;
     m_nNoiseGroups = c > 0.0f ? (b + 3) / 4 : 0;
-    m_vColumnCos.resize(4 * static_cast<size_t>(m_nNoiseGroups));
-    m_vRingNoise.resize(m_vColumnCos.size());
+    m_vRingNoise.resize(4 * static_cast<size_t>(m_nNoiseGroups));
     if (c > 0.0f)
     {
         SRandomPosition pos = 0;
         FoldSeed(pos, uiSeed);
         m_noise.Init(pos);
-        for (size_t n = 0; n < m_vColumnCos.size(); ++n)
-            m_vColumnCos[n] = std::cos(kTwoPi * static_cast<float>(std::min(static_cast<int>(n), b - 1)) / static_cast<float>(b - 1));
+        m_pColumnCos = TexCoordScratch().BlendColumnCos(b);
     }
     m_q = (m_weld.m_vecCentre - m_spine[N].m_vecPosition).Length() * 1.25f / fRadius;
     if (!(m_q > 0.0f))
@@ -1619,6 +1683,22 @@ uint32_t CBlendRingWriter::Write(uint32_t uiCount, float& fLastC, bool& bLastCut
             bLastCut = bCut;
         }
         RingNoise(m);
+        if (!bCut && !(k == d - 1 && k > 0))
+        {
+            // A ring the blend copies whole: its vertices and side records in one block each,
+            // then each vertex's texture coordinates and weight.
+            const int nStart = m_spine[k].m_nRingStart;
+            CSkinVertex* pOut = m_blend.m_pVertices + uiOut;
+            std::copy_n(m_skin.m_pVertices + nStart, b, pOut);
+            std::copy_n(m_skin.m_pSideRecords + nStart, b, m_blend.m_pSideRecords + uiOut);
+            for (int n = 0; n < b; ++n)
+            {
+                TexCoords(pOut[n], n);
+                pOut[n].m_fRefineWeight = BlendWeight(m, n);
+            }
+            uiOut += static_cast<uint32_t>(b);
+            continue;
+        }
         for (int n = 0; n < b; ++n)
         {
             if (k == d - 1 && n > 0 && k > 0)

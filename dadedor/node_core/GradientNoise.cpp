@@ -633,6 +633,52 @@ __attribute__((target("avx2"))) void Fractal3D4Gather(const float (*pRows)[128],
     _mm_storeu_ps(pfOut, sum);
 }
 
+// Fractal3D4Gather of nGroups groups at the height z, each octave's height made in the lanes as
+// MakeHeight makes it (the lower half the lower layer's cell and offset, the upper half the
+// upper layer's; the fade from the lower offset), with the frequency doubled per octave as
+// Height doubles it.
+__attribute__((target("avx2"))) void Fractal3D4GatherAtHeight(const float (*pRows)[128],
+                                                              const CGradientNoise::SColumn4* pColumns, int nGroups,
+                                                              int nOctaves, float fFrequency, float fAmplitude, float z,
+                                                              float* pfOut)
+{
+    const __m256i mask = _mm256_set1_epi32(kMask), upperCell = _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1);
+    const __m256 upperOffset = _mm256_setr_ps(0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f);
+    const __m256 shift = _mm256_set1_ps(4096.0f);
+    const __m128 fTwo = _mm_set1_ps(2.0f), fThree = _mm_set1_ps(3.0f), fHalf = _mm_set1_ps(0.5f);
+    for (int g = 0; g < nGroups; ++g)
+    {
+        const CGradientNoise::SColumn4* pGroup = pColumns + static_cast<ptrdiff_t>(g) * nOctaves;
+        float f = fFrequency;
+        __m128 w = _mm_set1_ps(fAmplitude), sum = _mm_setzero_ps();
+        for (int i = 0; i < nOctaves; ++i)
+        {
+            const CGradientNoise::SColumn4& c = pGroup[i];
+            // Setup(f z): v, its truncation n, the cells n & 63 and (n & 63) + 1 & 63, the
+            // offsets v - n and that less 1 (less 0 in the lower half, which keeps every bit).
+            const __m256 v = _mm256_add_ps(_mm256_set1_ps(f * z), shift);
+            const __m256i n = _mm256_cvttps_epi32(v);
+            const __m256i bz = _mm256_and_si256(_mm256_add_epi32(_mm256_and_si256(n, mask), upperCell), mask);
+            const __m256 r = _mm256_sub_ps(v, _mm256_cvtepi32_ps(n));
+            const __m256 rz = _mm256_sub_ps(r, upperOffset);
+            const __m128 r0 = _mm256_castps256_ps128(r);
+            const __m128 s = _mm_mul_ps(_mm_mul_ps(r0, r0), _mm_sub_ps(fThree, _mm_mul_ps(fTwo, r0)));
+            const __m256 rx0 = Both(c.rx0), rx1 = Both(c.rx1), ry0 = Both(c.ry0), ry1 = Both(c.ry1);
+            const __m256 d00 = CornerGather(pRows, c.b00, bz, rx0, ry0, rz);
+            const __m256 d10 = CornerGather(pRows, c.b10, bz, rx1, ry0, rz);
+            const __m256 d01 = CornerGather(pRows, c.b01, bz, rx0, ry1, rz);
+            const __m256 d11 = CornerGather(pRows, c.b11, bz, rx1, ry1, rz);
+            const __m256 sx = Both(c.sx), sy = Both(c.sy);
+            const __m256 layers = Lerp8(sy, Lerp8(sx, d00, d10), Lerp8(sx, d01, d11));
+            const __m128 fLow = _mm256_castps256_ps128(layers), fHigh = _mm256_extractf128_ps(layers, 1);
+            sum = _mm_add_ps(sum, _mm_mul_ps(w, Lerp4(s, fLow, fHigh)));
+            w = _mm_mul_ps(w, fHalf);
+            f *= 2.0f;
+        }
+        _mm_storeu_ps(pfOut + 4 * g, sum);
+    }
+}
+
 SYLVA_GATHER __m256 Pair(__m128 lo, __m128 hi) { return _mm256_insertf128_ps(_mm256_castps128_ps256(lo), hi, 1); }
 SYLVA_GATHER __m256i Pair(__m128i lo, __m128i hi) { return _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1); }
 
@@ -750,6 +796,19 @@ void CGradientNoise::Fractal3D4(const SColumn4* pColumns, const SHeight* pHeight
         return Fractal3D4Gather(Rows().m_afComponents, pColumns, pHeights, m_nOctaves, m_fAmplitude, pfOut);
 #endif
     Fractal3D4Loads(pColumns, pHeights, pfOut);
+}
+
+void CGradientNoise::Fractal3D4AtHeight(const SColumn4* pColumns, int nGroups, float z, SHeight* pHeights,
+                                        float* pfOut) const
+{
+#if defined(SYLVA_NOISE_WIDE_LANES)
+    if (s_nLanes.load(std::memory_order_relaxed) == kGather)
+        return Fractal3D4GatherAtHeight(Rows().m_afComponents, pColumns, nGroups, OctaveCount(), m_fFrequency, m_fAmplitude,
+                                        z, pfOut);
+#endif
+    Height(z, pHeights);
+    for (int g = 0; g < nGroups; ++g)
+        Fractal3D4Loads(pColumns + static_cast<ptrdiff_t>(g) * OctaveCount(), pHeights, pfOut + 4 * g);
 }
 
 __attribute__((noinline)) void CGradientNoise::Fractal3D4Loads(const SColumn4* pColumns, const SHeight* pHeights,

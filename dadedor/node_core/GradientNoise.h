@@ -70,6 +70,11 @@ public:
     };
     void Column4(const float (&afX)[4], const float (&afY)[4], SColumn4* pColumns) const;
     void Fractal3D4(const SColumn4* pColumns, const SHeight* pHeights, float* pfOut) const;
+    // Fractal3D4 of nGroups groups of columns at one height z, as Height(z) and a Fractal3D4 of
+    // each group make them, bit for bit: group g's records at pColumns + g OctaveCount(), its
+    // four values to pfOut + 4 g. pHeights (OctaveCount() records) is scratch; the form with
+    // gathers makes the heights in its lanes and leaves it.
+    void Fractal3D4AtHeight(const SColumn4* pColumns, int nGroups, float z, SHeight* pHeights, float* pfOut) const;
 
     // Fractal2D at four points, one per lane, bit for bit: pfOut[i] is Fractal2D(afX[i], afY[i]).
     void Fractal2D4(const float (&afX)[4], const float (&afY)[4], float* pfOut) const;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -377,7 +378,9 @@ TEST(GradientNoiseTest, FourLaneSumsGiveTheOneColumnBits)
         const size_t nOctaves = static_cast<size_t>(noise.OctaveCount());
         std::vector<CGradientNoise::SColumn4> vColumns4(nOctaves);
         std::vector<CGradientNoise::SColumn> vColumn(nOctaves);
-        std::vector<CGradientNoise::SHeight> vHeight(nOctaves);
+        std::vector<CGradientNoise::SHeight> vHeight(nOctaves), vScratch(nOctaves);
+        // Two groups at one height: the previous round's columns, then this round's.
+        std::vector<CGradientNoise::SColumn4> vGroups(2 * nOctaves);
         for (int nRound = 0; nRound < 3000; ++nRound)
         {
             float afX[4], afY[4];
@@ -387,13 +390,22 @@ TEST(GradientNoiseTest, FourLaneSumsGiveTheOneColumnBits)
                 afY[l] = coordinate();
             }
             noise.Column4(afX, afY, vColumns4.data());
+            std::copy(vGroups.begin() + nOctaves, vGroups.end(), vGroups.begin());
+            std::copy(vColumns4.begin(), vColumns4.end(), vGroups.begin() + nOctaves);
             // One set of columns at several heights, as a ring's vertices share them.
             for (int nHeight = 0; nHeight < 3; ++nHeight)
             {
                 const float z = coordinate();
                 noise.Height(z, vHeight.data());
-                float afOut[4];
+                float afOut[4], afPrevious[4], afGroups[8];
                 noise.Fractal3D4(vColumns4.data(), vHeight.data(), afOut);
+                noise.Fractal3D4(vGroups.data(), vHeight.data(), afPrevious);
+                noise.Fractal3D4AtHeight(vGroups.data(), 2, z, vScratch.data(), afGroups);
+                for (int l = 0; l < 4; ++l)
+                {
+                    ASSERT_TRUE(SameBits(afGroups[l], afPrevious[l])) << "group 0 at one height, lane " << l << " at " << z;
+                    ASSERT_TRUE(SameBits(afGroups[4 + l], afOut[l])) << "group 1 at one height, lane " << l << " at " << z;
+                }
                 for (int l = 0; l < 4; ++l)
                 {
                     noise.Column(afX[l], afY[l], vColumn.data());
