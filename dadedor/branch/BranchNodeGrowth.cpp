@@ -11,6 +11,9 @@
 #include <cmath>
 #include <cstddef>
 #include <iterator>
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
 
 #include "dadedor/branch/BranchNode.h"
 #include "dadedor/branch/BranchPrefetch.h"
@@ -46,7 +49,9 @@ unsigned CollideStep(CBranchNode& node, SForceSet& forces, const LumVector3& d0,
 }
 
 // The samples of settled steps as a range: each keeps the frame, the position moves on by the
-// step vector (P + step, word by word) from one sample to the next. Only walked forward.
+// step vector (P + step, word by word) from one sample to the next. The sample is held whole and
+// copied out as a block; its last four words (the frame's last and the position) move in lanes,
+// the frame's word by -0 (which leaves every value as it is). Only walked forward.
 class CSettledSamples
 {
 public:
@@ -54,23 +59,29 @@ public:
     using value_type = SBranchSpineSample;
     using difference_type = std::ptrdiff_t;
     using pointer = const SBranchSpineSample*;
-    using reference = SBranchSpineSample;
+    using reference = const SBranchSpineSample&;
 
     CSettledSamples(const LumMatrix3& F, const LumVector3& P, const LumVector3& step, difference_type nIndex)
-        : m_F(F), m_P(P), m_step(step), m_nIndex(nIndex)
+        : m_sample{F, P}, m_step(step), m_nIndex(nIndex)
     {
     }
-    SBranchSpineSample operator*() const { return SBranchSpineSample{m_F, m_P}; }
+    const SBranchSpineSample& operator*() const { return m_sample; }
     CSettledSamples& operator++()
     {
-        m_P = m_P + m_step;
+#if defined(__SSE2__)
+        static_assert(offsetof(SBranchSpineSample, m_vecPosition) == 9 * sizeof(float), "the position follows the frame");
+        float* const pWords = &m_sample.m_matFrame.m_af[8];
+        _mm_storeu_ps(pWords, _mm_add_ps(_mm_loadu_ps(pWords), _mm_set_ps(m_step.z, m_step.y, m_step.x, -0.0f)));
+#else
+        m_sample.m_vecPosition = m_sample.m_vecPosition + m_step;
+#endif
         ++m_nIndex;
         return *this;
     }
     // The insert walks the range forward only; the step back completes the iterator.
     CSettledSamples& operator--()
     {
-        m_P = m_P - m_step;
+        m_sample.m_vecPosition = m_sample.m_vecPosition - m_step;
         --m_nIndex;
         return *this;
     }
@@ -85,8 +96,8 @@ public:
     bool operator!=(const CSettledSamples& other) const { return m_nIndex != other.m_nIndex; }
 
 private:
-    LumMatrix3 m_F;
-    LumVector3 m_P, m_step;
+    SBranchSpineSample m_sample;
+    LumVector3 m_step;
     difference_type m_nIndex;
 };
 
