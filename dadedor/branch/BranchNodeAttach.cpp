@@ -237,10 +237,11 @@ inline void TestGroup4(const float* pGroup, const uint32_t* pLanes, const LumVec
 
 #if SYLVA_RAY_GROUPS_EIGHT_LANES
 // Two groups at once: IntersectRayTriangleEdges4 written for eight lanes (the same operations
-// in the same order; the ordered compares give NaN the answers of the SSE2 compares).
-__attribute__((target("avx"))) void NearestEightLanes(const float* pGroups, const uint32_t* pLanes, size_t uLanes,
-                                                      const LumVector3& origin, const LumVector3& direction,
-                                                      SNearestHit& best)
+// in the same order; the ordered compares give NaN the answers of the SSE2 compares). Out of
+// line: SearchOf hands it to callers.
+__attribute__((target("avx"), noinline)) void NearestEightLanes(const float* pGroups, const uint32_t* pLanes,
+                                                                size_t uLanes, const LumVector3& origin,
+                                                                const LumVector3& direction, SNearestHit& best)
 {
     const __m256 dx = _mm256_set1_ps(direction.x), dy = _mm256_set1_ps(direction.y), dz = _mm256_set1_ps(direction.z);
     const __m256 ox = _mm256_set1_ps(origin.x), oy = _mm256_set1_ps(origin.y), oz = _mm256_set1_ps(origin.z);
@@ -269,6 +270,9 @@ __attribute__((target("avx"))) void NearestEightLanes(const float* pGroups, cons
             _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(sx, px), _mm256_mul_ps(sy, py)), _mm256_mul_ps(sz, pz));
         hit = _mm256_andnot_ps(_mm256_or_ps(_mm256_cmp_ps(u, zero, _CMP_LT_OQ), _mm256_cmp_ps(u, det, _CMP_GT_OQ)),
                                hit);
+        // No lane left: the v test keeps none.
+        if (_mm256_movemask_ps(hit) == 0)
+            continue;
         const __m256 qx = _mm256_sub_ps(_mm256_mul_ps(sy, e1z), _mm256_mul_ps(sz, e1y));
         const __m256 qy = _mm256_sub_ps(_mm256_mul_ps(sz, e1x), _mm256_mul_ps(sx, e1z));
         const __m256 qz = _mm256_sub_ps(_mm256_mul_ps(sx, e1y), _mm256_mul_ps(sy, e1x));
@@ -326,42 +330,37 @@ EPath BestPath()
 namespace {
 
 // Each path in a function of its own, so that the choice between them saves no registers.
-#if SYLVA_RAY_GROUPS_EIGHT_LANES
-__attribute__((noinline)) SNearestHit NearestByEights(const float* pGroups, const uint32_t* pLanes, size_t uLanes,
-                                                      const LumVector3& origin, const LumVector3& direction)
+__attribute__((noinline)) void NearestByFours(const float* pGroups, const uint32_t* pLanes, size_t uLanes,
+                                              const LumVector3& origin, const LumVector3& direction, SNearestHit& best)
 {
-    SNearestHit best;
-    NearestEightLanes(pGroups, pLanes, uLanes, origin, direction, best);
-    return best;
-}
-#endif
-
-__attribute__((noinline)) SNearestHit NearestByFours(const float* pGroups, const uint32_t* pLanes, size_t uLanes,
-                                                     const LumVector3& origin, const LumVector3& direction)
-{
-    SNearestHit best;
 #if defined(__SSE2__)
     for (size_t g = 0; g + 4 <= uLanes; g += 4)
         TestGroup4(GroupAt(pGroups, g), pLanes + g, origin, direction, best);
 #else
     // Without SSE2 PrepareRayRange prepares no groups.
-    (void)pGroups, (void)pLanes, (void)uLanes, (void)origin, (void)direction;
+    (void)pGroups, (void)pLanes, (void)uLanes, (void)origin, (void)direction, (void)best;
 #endif
-    return best;
 }
 
 }  // namespace
 
-SNearestHit Nearest(const float* pGroups, const uint32_t* pLanes, size_t uLanes, const LumVector3& origin,
-                    const LumVector3& direction, EPath path)
+Search SearchOf(EPath path)
 {
 #if SYLVA_RAY_GROUPS_EIGHT_LANES
     if (path == EPath::EightLanes && HasPath(path))
-        return NearestByEights(pGroups, pLanes, uLanes, origin, direction);
+        return NearestEightLanes;
 #else
     (void)path;
 #endif
-    return NearestByFours(pGroups, pLanes, uLanes, origin, direction);
+    return NearestByFours;
+}
+
+SNearestHit Nearest(const float* pGroups, const uint32_t* pLanes, size_t uLanes, const LumVector3& origin,
+                    const LumVector3& direction, EPath path)
+{
+    SNearestHit best;
+    SearchOf(path)(pGroups, pLanes, uLanes, origin, direction, best);
+    return best;
 }
 
 }  // namespace BranchRayGroups

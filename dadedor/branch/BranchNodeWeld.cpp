@@ -347,7 +347,7 @@ public:
             // CastRayOnSkinPrepared's checks before its search of the range, made once.
             const CNodeSkin& skin = m_pBranch->m_sLod0.m_cSkin;
             m_bDirect = skin.m_uiNumIndices >= 3 && skin.m_pVertices != nullptr && range.m_uiFirst < range.m_uiEnd;
-            m_path = BranchRayGroups::BestPath();
+            m_search = BranchRayGroups::SearchOf(BranchRayGroups::BestPath());
 #endif
         }
     }
@@ -597,7 +597,7 @@ private:
         const float* pGroups = range.m_vGroups.data();
         const uint32_t* pLanes = range.m_vLanes.data();
         const size_t nLanes = range.m_vLanes.size();
-        const BranchRayGroups::EPath path = m_path;
+        const BranchRayGroups::Search search = m_search;
         const CBranchNode& parent = *m_pBranch;
         const CNodeSkin& skin = parent.m_sLod0.m_cSkin;
         const uint32_t* pIndices = skin.m_pIndices;
@@ -641,8 +641,8 @@ private:
                 SLumRay ringRay;
                 ringRay.m_vecOrigin = point + outward * fReach;
                 ringRay.m_vecDirection = outward * -1.0f;
-                const BranchRayGroups::SNearestHit best =
-                    BranchRayGroups::Nearest(pGroups, pLanes, nLanes, ringRay.m_vecOrigin, ringRay.m_vecDirection, path);
+                BranchRayGroups::SNearestHit best;
+                search(pGroups, pLanes, nLanes, ringRay.m_vecOrigin, ringRay.m_vecDirection, best);
                 if (best.m_uiTriangle != 0xFFFFFFFFu)
                 {
                     const float afW[3] = {1.0f - best.m_fU - best.m_fV, best.m_fU, best.m_fV};
@@ -672,9 +672,9 @@ private:
                      bool bPointOnly) const
     {
         const CBranchNode::SPreparedRayRange& range = m_lists.range;
-        const BranchRayGroups::SNearestHit best =
-            BranchRayGroups::Nearest(range.m_vGroups.data(), range.m_vLanes.data(), range.m_vLanes.size(),
-                                     ray.m_vecOrigin, ray.m_vecDirection, m_path);
+        BranchRayGroups::SNearestHit best;
+        m_search(range.m_vGroups.data(), range.m_vLanes.data(), range.m_vLanes.size(), ray.m_vecOrigin,
+                 ray.m_vecDirection, best);
         const uint32_t uiBest = best.m_uiTriangle;
         if (uiBest == 0xFFFFFFFFu)
             return false;
@@ -710,7 +710,7 @@ private:
     // The rays take the prepared range's nearest lane straight (a plain branch parent with a
     // range and a skin to search).
     bool m_bDirect = false;
-    BranchRayGroups::EPath m_path = BranchRayGroups::EPath::FourLanes;
+    BranchRayGroups::Search m_search = nullptr;  // set with m_bDirect
 };
 }  // namespace
 

@@ -43,6 +43,12 @@ struct SNearestHit
 SNearestHit Nearest(const float* pGroups, const uint32_t* pLanes, size_t uLanes, const LumVector3& origin,
                     const LumVector3& direction, EPath path);
 
+// Nearest's search on one path as a plain function, for a caller that casts many rays on one
+// path: from best = SNearestHit{} it leaves Nearest's answer in best.
+using Search = void (*)(const float* pGroups, const uint32_t* pLanes, size_t uLanes, const LumVector3& origin,
+                        const LumVector3& direction, SNearestHit& best);
+Search SearchOf(EPath path);
+
 // The position and texture coordinates BlendWalkHit gives the hit vertex of the triangle at
 // index position uiTriangle, with its operations in its order ((a w0 + b w1) + c w2, the
 // position then plus the anchor).
