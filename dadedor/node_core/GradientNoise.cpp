@@ -607,6 +607,21 @@ SYLVA_GATHER __m256 CornerGather(const float (*pComponents)[128], const int32_t*
     return _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(a, gx), _mm256_mul_ps(b, gy)), _mm256_mul_ps(z, gz));
 }
 
+// One octave of a column group from its height's cells bz and offsets rz: the two layers' noise
+// by gathers, blended by the fade s.
+SYLVA_GATHER __m128 OctaveGather(const float (*pRows)[128], const CGradientNoise::SColumn4& c, __m256i bz, __m256 rz,
+                                 __m128 s)
+{
+    const __m256 rx0 = Both(c.rx0), rx1 = Both(c.rx1), ry0 = Both(c.ry0), ry1 = Both(c.ry1);
+    const __m256 d00 = CornerGather(pRows, c.b00, bz, rx0, ry0, rz);
+    const __m256 d10 = CornerGather(pRows, c.b10, bz, rx1, ry0, rz);
+    const __m256 d01 = CornerGather(pRows, c.b01, bz, rx0, ry1, rz);
+    const __m256 d11 = CornerGather(pRows, c.b11, bz, rx1, ry1, rz);
+    const __m256 sx = Both(c.sx), sy = Both(c.sy);
+    const __m256 layers = Lerp8(sy, Lerp8(sx, d00, d10), Lerp8(sx, d01, d11));
+    return Lerp4(s, _mm256_castps256_ps128(layers), _mm256_extractf128_ps(layers, 1));
+}
+
 // Fractal3D4Wide with CornerGather for Corner8.
 __attribute__((target("avx2"))) void Fractal3D4Gather(const float (*pRows)[128], const CGradientNoise::SColumn4* pColumns,
                                                       const CGradientNoise::SHeight* pHeights, int nOctaves,
@@ -617,17 +632,9 @@ __attribute__((target("avx2"))) void Fractal3D4Gather(const float (*pRows)[128],
     {
         const CGradientNoise::SColumn4& c = pColumns[i];
         const CGradientNoise::SHeight& h = pHeights[i];
-        const __m256 rx0 = Both(c.rx0), rx1 = Both(c.rx1), ry0 = Both(c.ry0), ry1 = Both(c.ry1);
         const __m256 rz = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_set1_ps(h.r0)), _mm_set1_ps(h.r1), 1);
         const __m256i bz = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_set1_epi32(h.b0)), _mm_set1_epi32(h.b1), 1);
-        const __m256 d00 = CornerGather(pRows, c.b00, bz, rx0, ry0, rz);
-        const __m256 d10 = CornerGather(pRows, c.b10, bz, rx1, ry0, rz);
-        const __m256 d01 = CornerGather(pRows, c.b01, bz, rx0, ry1, rz);
-        const __m256 d11 = CornerGather(pRows, c.b11, bz, rx1, ry1, rz);
-        const __m256 sx = Both(c.sx), sy = Both(c.sy);
-        const __m256 layers = Lerp8(sy, Lerp8(sx, d00, d10), Lerp8(sx, d01, d11));
-        const __m128 fLow = _mm256_castps256_ps128(layers), fHigh = _mm256_extractf128_ps(layers, 1);
-        sum = _mm_add_ps(sum, _mm_mul_ps(w, Lerp4(_mm_set1_ps(h.s), fLow, fHigh)));
+        sum = _mm_add_ps(sum, _mm_mul_ps(w, OctaveGather(pRows, c, bz, rz, _mm_set1_ps(h.s))));
         w = _mm_mul_ps(w, _mm_set1_ps(0.5f));
     }
     _mm_storeu_ps(pfOut, sum);
@@ -663,15 +670,7 @@ __attribute__((target("avx2"))) void Fractal3D4GatherAtHeight(const float (*pRow
             const __m256 rz = _mm256_sub_ps(r, upperOffset);
             const __m128 r0 = _mm256_castps256_ps128(r);
             const __m128 s = _mm_mul_ps(_mm_mul_ps(r0, r0), _mm_sub_ps(fThree, _mm_mul_ps(fTwo, r0)));
-            const __m256 rx0 = Both(c.rx0), rx1 = Both(c.rx1), ry0 = Both(c.ry0), ry1 = Both(c.ry1);
-            const __m256 d00 = CornerGather(pRows, c.b00, bz, rx0, ry0, rz);
-            const __m256 d10 = CornerGather(pRows, c.b10, bz, rx1, ry0, rz);
-            const __m256 d01 = CornerGather(pRows, c.b01, bz, rx0, ry1, rz);
-            const __m256 d11 = CornerGather(pRows, c.b11, bz, rx1, ry1, rz);
-            const __m256 sx = Both(c.sx), sy = Both(c.sy);
-            const __m256 layers = Lerp8(sy, Lerp8(sx, d00, d10), Lerp8(sx, d01, d11));
-            const __m128 fLow = _mm256_castps256_ps128(layers), fHigh = _mm256_extractf128_ps(layers, 1);
-            sum = _mm_add_ps(sum, _mm_mul_ps(w, Lerp4(s, fLow, fHigh)));
+            sum = _mm_add_ps(sum, _mm_mul_ps(w, OctaveGather(pRows, c, bz, rz, s)));
             w = _mm_mul_ps(w, fHalf);
             f *= 2.0f;
         }
