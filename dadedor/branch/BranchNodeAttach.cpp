@@ -217,14 +217,13 @@ inline const float* GroupAt(const float* pGroups, size_t g)
 }
 
 // The group's rows lie eight floats apart.
-inline void TestGroup4(const float* pGroup, const uint32_t* pLanes, const LumVector3& origin,
-                       const LumVector3& direction, SNearestHit& best)
+inline void TestGroup4(const float* pGroup, const uint32_t* pLanes, const SRayLanes4& ray, SNearestHit& best)
 {
     const SRayTriangleEdges4 e{_mm_loadu_ps(pGroup),      _mm_loadu_ps(pGroup + 8),  _mm_loadu_ps(pGroup + 16),
                                _mm_loadu_ps(pGroup + 24), _mm_loadu_ps(pGroup + 32), _mm_loadu_ps(pGroup + 40),
                                _mm_loadu_ps(pGroup + 48), _mm_loadu_ps(pGroup + 56), _mm_loadu_ps(pGroup + 64)};
     __m128 t4 = _mm_setzero_ps(), uv4[2];
-    const int nHits = IntersectRayTriangleEdges4(origin, direction, e, t4, uv4);
+    const int nHits = IntersectRayTriangleEdges4(ray, e, t4, uv4);
     if (nHits == 0)
         return;
     float afT[4], afU[4], afV[4];
@@ -243,8 +242,9 @@ __attribute__((target("avx"), noinline)) void NearestEightLanes(const float* pGr
                                                                 size_t uLanes, const LumVector3& origin,
                                                                 const LumVector3& direction, SNearestHit& best)
 {
-    const __m256 dx = _mm256_set1_ps(direction.x), dy = _mm256_set1_ps(direction.y), dz = _mm256_set1_ps(direction.z);
-    const __m256 ox = _mm256_set1_ps(origin.x), oy = _mm256_set1_ps(origin.y), oz = _mm256_set1_ps(origin.z);
+    const __m256 dx = _mm256_broadcast_ss(&direction.x), dy = _mm256_broadcast_ss(&direction.y);
+    const __m256 dz = _mm256_broadcast_ss(&direction.z), ox = _mm256_broadcast_ss(&origin.x);
+    const __m256 oy = _mm256_broadcast_ss(&origin.y), oz = _mm256_broadcast_ss(&origin.z);
     const __m256 eps = _mm256_set1_ps(kRayTriangleEpsilon), zero = _mm256_setzero_ps();
     size_t g = 0;
     for (; g + 8 <= uLanes; g += 8)
@@ -292,8 +292,12 @@ __attribute__((target("avx"), noinline)) void NearestEightLanes(const float* pGr
         _mm256_storeu_ps(afV, _mm256_mul_ps(v, inv));
         TakeLanes(nHits, afT, afU, afV, pLanes + g, best);
     }
+    // The odd group with the ray's lanes in the low halves.
     if (g < uLanes)
-        TestGroup4(GroupAt(pGroups, g), pLanes + g, origin, direction, best);
+        TestGroup4(GroupAt(pGroups, g), pLanes + g,
+                   SRayLanes4{_mm256_castps256_ps128(ox), _mm256_castps256_ps128(oy), _mm256_castps256_ps128(oz),
+                              _mm256_castps256_ps128(dx), _mm256_castps256_ps128(dy), _mm256_castps256_ps128(dz)},
+                   best);
 }
 #endif
 
@@ -334,8 +338,9 @@ __attribute__((noinline)) void NearestByFours(const float* pGroups, const uint32
                                               const LumVector3& origin, const LumVector3& direction, SNearestHit& best)
 {
 #if defined(__SSE2__)
+    const SRayLanes4 ray = RayLanes4(origin, direction);
     for (size_t g = 0; g + 4 <= uLanes; g += 4)
-        TestGroup4(GroupAt(pGroups, g), pLanes + g, origin, direction, best);
+        TestGroup4(GroupAt(pGroups, g), pLanes + g, ray, best);
 #else
     // Without SSE2 PrepareRayRange prepares no groups.
     (void)pGroups, (void)pLanes, (void)uLanes, (void)origin, (void)direction, (void)best;

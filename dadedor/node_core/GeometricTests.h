@@ -70,16 +70,28 @@ inline SRayTriangleEdges4 PrepareRayTriangles4(const SRayTriangles4& c)
             _mm_sub_ps(c.z2, c.z0)};
 }
 
+// The ray's origin and direction, each word in all four lanes.
+struct SRayLanes4
+{
+    __m128 ox, oy, oz, dx, dy, dz;
+};
+
+inline SRayLanes4 RayLanes4(const LumVector3& origin, const LumVector3& direction)
+{
+    return {_mm_set1_ps(origin.x),    _mm_set1_ps(origin.y),    _mm_set1_ps(origin.z),
+            _mm_set1_ps(direction.x), _mm_set1_ps(direction.y), _mm_set1_ps(direction.z)};
+}
+
 // IntersectRayTriangle on four prepared triangles at once. Every lane does that test's float
 // operations in the same order and compares the same way (NaN included); a packed IEEE
 // operation rounds each lane as the scalar one does, so bit k of the answer is set exactly when
 // the scalar test hits triangle k, and lane k of t then has the same bits as its t. Lanes that
 // miss hold an unspecified t. With pUV, hit lanes of pUV[0] and pUV[1] get u and v (divided by
-// det) as the scalar test writes them.
-inline int IntersectRayTriangleEdges4(const LumVector3& origin, const LumVector3& direction,
-                                      const SRayTriangleEdges4& c, __m128& t, __m128* pUV = nullptr)
+// det) as the scalar test writes them. The ray's words in lanes, as RayLanes4 gives them.
+inline int IntersectRayTriangleEdges4(const SRayLanes4& ray, const SRayTriangleEdges4& c, __m128& t,
+                                      __m128* pUV = nullptr)
 {
-    const __m128 dx = _mm_set1_ps(direction.x), dy = _mm_set1_ps(direction.y), dz = _mm_set1_ps(direction.z);
+    const __m128 dx = ray.dx, dy = ray.dy, dz = ray.dz;
     const __m128 e1x = c.e1x, e1y = c.e1y, e1z = c.e1z;
     const __m128 e2x = c.e2x, e2y = c.e2y, e2z = c.e2z;
     const __m128 px = _mm_sub_ps(_mm_mul_ps(dy, e2z), _mm_mul_ps(dz, e2y));
@@ -91,9 +103,9 @@ inline int IntersectRayTriangleEdges4(const LumVector3& origin, const LumVector3
     if (_mm_movemask_ps(hit) == 0)
         return 0;
     det = _mm_add_ps(det, eps);
-    const __m128 sx = _mm_sub_ps(_mm_set1_ps(origin.x), c.x0);
-    const __m128 sy = _mm_sub_ps(_mm_set1_ps(origin.y), c.y0);
-    const __m128 sz = _mm_sub_ps(_mm_set1_ps(origin.z), c.z0);
+    const __m128 sx = _mm_sub_ps(ray.ox, c.x0);
+    const __m128 sy = _mm_sub_ps(ray.oy, c.y0);
+    const __m128 sz = _mm_sub_ps(ray.oz, c.z0);
     const __m128 zero = _mm_setzero_ps();
     const __m128 u = _mm_add_ps(_mm_add_ps(_mm_mul_ps(sx, px), _mm_mul_ps(sy, py)), _mm_mul_ps(sz, pz));
     hit = _mm_andnot_ps(_mm_or_ps(_mm_cmplt_ps(u, zero), _mm_cmpgt_ps(u, det)), hit);
@@ -113,6 +125,13 @@ inline int IntersectRayTriangleEdges4(const LumVector3& origin, const LumVector3
         pUV[1] = _mm_mul_ps(v, inv);
     }
     return nHits;
+}
+
+// The same with the ray's words broadcast here.
+inline int IntersectRayTriangleEdges4(const LumVector3& origin, const LumVector3& direction,
+                                      const SRayTriangleEdges4& c, __m128& t, __m128* pUV = nullptr)
+{
+    return IntersectRayTriangleEdges4(RayLanes4(origin, direction), c, t, pUV);
 }
 
 // IntersectRayTriangleEdges4 on four triangles given by their corners.
