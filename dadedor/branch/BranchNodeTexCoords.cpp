@@ -492,14 +492,20 @@ void ContinueWeldedV(const SpineVertexList& spine, CNodeSkin& skin, int N)
 // Seams: a ring's last vertex repeats the first one's position and V. (Every vertex's
 // level-of-detail position and side record have followed its position and V before.) For a
 // ring with a start and two vertices or more.
+// The ring of n vertices at pRing, its side records at pSides.
+inline void CloseRingSeam(CSkinVertex* pRing, CSkinSideRecord* pSides, int n)
+{
+    const LumVector3 first = pRing[0].m_vPosition;
+    const float fV = pRing[0].m_afTexCoords[1];
+    pRing[n - 1].m_vPosition = first;
+    pRing[n - 1].m_vLodPosition = first;
+    pRing[n - 1].m_afTexCoords[1] = fV;
+    pSides[n - 1].m_afTexCoords[1] = fV;
+}
+
 inline void CloseRingSeam(const SSpineVertex& sv, CNodeSkin& skin)
 {
-    const int n = sv.m_nRingCount;
-    CSkinVertex* ring = skin.m_pVertices + sv.m_nRingStart;
-    ring[n - 1].m_vPosition = ring[0].m_vPosition;
-    ring[n - 1].m_vLodPosition = ring[0].m_vPosition;
-    ring[n - 1].m_afTexCoords[1] = ring[0].m_afTexCoords[1];
-    skin.m_pSideRecords[sv.m_nRingStart + n - 1].m_afTexCoords[1] = ring[0].m_afTexCoords[1];
+    CloseRingSeam(skin.m_pVertices + sv.m_nRingStart, skin.m_pSideRecords + sv.m_nRingStart, sv.m_nRingCount);
 }
 
 void CloseRingSeams(const SpineVertexList& spine, CNodeSkin& skin)
@@ -720,13 +726,7 @@ void CRingDisplacer::RunClamped()
                 RingDisplacement::DisplaceClamped(pRing, n - 1, pNoise, ring);
             }
         }
-        // CloseRingSeam.
-        const LumVector3 first = pRing[0].m_vPosition;
-        const float fV = pRing[0].m_afTexCoords[1];
-        pRing[n - 1].m_vPosition = first;
-        pRing[n - 1].m_vLodPosition = first;
-        pRing[n - 1].m_afTexCoords[1] = fV;
-        pSides[sv.m_nRingStart + n - 1].m_afTexCoords[1] = fV;
+        CloseRingSeam(pRing, pSides + sv.m_nRingStart, n);
     }
 }
 
