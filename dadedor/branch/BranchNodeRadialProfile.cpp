@@ -206,30 +206,25 @@ uint64_t AssignRingCounts(SSpineVertex* pSpine, size_t nSpine, const SRingCountI
         const float fScale = in.bWeld ? in.fWeldLodSegments : 1.0f;  // F * 1 is F
         const size_t nWeldRings = in.bWeld && in.nWeldCount >= 4 ? static_cast<size_t>(std::max(in.N + 2, 0)) : 0;
         const int nWeldCount = std::min(in.nWeldCount, kMaxRing);
+        // A level line: its sample at any clamped t (in [0, 1]) is base + slope 0, the slope's
+        // +-0 times t having the slope's sign, so every ring of the profile has one count.
         const SLumCurveRead& read = segmentCurve.m_read;
-        if (segmentCurve.m_bRead && read.m_pTable == nullptr && read.m_fSlope == 0.0f)
+        const bool bLevel = segmentCurve.m_bRead && read.m_pTable == nullptr && read.m_fSlope == 0.0f;
+        int nLevelCount = 0;
+        if (bLevel)
         {
-            // A level line: its sample at any clamped t (in [0, 1]) is base + slope 0, the slope's
-            // +-0 times t having the slope's sign, so every ring of the profile has one count.
             const float F = (read.m_fBase + read.m_fSlope * 0.0f) * fScale;
             bFirstNotOne = nSpine > 0 && in.bExtension && F != 1.0f;
-            const int nProfileCount = HoldCount((v - 4) * static_cast<double>(F) + 4.0, kMaxRing);
-            for (size_t j = 0; j < nSpine; ++j)
-            {
-                const int c = j < nWeldRings ? nWeldCount : nProfileCount;
-                SSpineVertex& sv = pSpine[j];
-                sv.m_nRingCount = c;
-                sv.m_nRingStart = static_cast<int32_t>(std::min<uint64_t>(uiTotal, INT32_MAX));
-                uiTotal += static_cast<uint64_t>(c);
-            }
-            return uiTotal;
+            nLevelCount = HoldCount((v - 4) * static_cast<double>(F) + 4.0, kMaxRing);
         }
         for (size_t j = 0; j < nSpine; ++j)
         {
             SSpineVertex& sv = pSpine[j];
             int c;
-            if (j < nWeldRings && j > 0)
+            if (j < nWeldRings && (j > 0 || bLevel))
                 c = nWeldCount;
+            else if (bLevel)
+                c = nLevelCount;
             else
             {
                 const float F = segmentCurve.Sample(sv.m_fParameter) * fScale;
