@@ -175,6 +175,17 @@ namespace
 constexpr uintptr_t kPopulateAhead = uintptr_t(1) << 20;
 thread_local uintptr_t t_uPopulatedBegin = 0;
 thread_local uintptr_t t_uPopulatedEnd = 0;
+// Most blocks that end past the populated stretch lie in pages the allocator's other blocks
+// touched already. One residency check reads the pages from the probe up to kResidentScan
+// bytes on, and the resident run found is kept as [t_uResidentBegin, t_uResidentEnd): the next
+// blocks probed in it need no check. ReturnFreePages, which gives pages of the heaps back,
+// and the end of keeping (the heaps may give pages back meanwhile) count a new epoch that drops
+// every thread's stretches.
+constexpr uintptr_t kResidentScan = uintptr_t(2) << 20;
+thread_local uintptr_t t_uResidentBegin = 0;
+thread_local uintptr_t t_uResidentEnd = 0;
+std::atomic<unsigned> s_uPageEpoch{0};
+thread_local unsigned t_uPageEpoch = 0;
 
 // New heap memory is asked for in huge pages where the system gives them on request: the
 // kernel's work per page, not the clearing, is most of a first compute's time in the kernel
@@ -207,21 +218,40 @@ void AdviseHugePages(uintptr_t uBegin, uintptr_t uEnd, size_t nBlockBytes)
 #endif
 }
 
-void PopulateNewBlock(const void* pBlock, size_t nBytes)
-{
 #if defined(MADV_POPULATE_WRITE) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-    static const uintptr_t s_uPage = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
-    const uintptr_t uBegin = reinterpret_cast<uintptr_t>(pBlock) / s_uPage * s_uPage;
-    const uintptr_t uEnd = RoundUp(reinterpret_cast<uintptr_t>(pBlock) + nBytes, s_uPage);
-    if (uEnd >= t_uPopulatedBegin && uEnd < t_uPopulatedEnd)
+// PopulateNewBlock past its stretches: the residency check, then the populating.
+__attribute__((noinline)) void ProbeAndPopulate(uintptr_t uBegin, uintptr_t uEnd, uintptr_t uProbe, size_t nBytes,
+                                                uintptr_t uPage)
+{
+    unsigned char aucResident[kResidentScan / 4096];
+    const size_t nScan = std::min<size_t>(sizeof(aucResident), kResidentScan / uPage);
+    // Past the end of the mapping the call fails: then the probe's page alone is read.
+    size_t nPages = nScan;
+    if (mincore(reinterpret_cast<void*>(uProbe), nPages * uPage, aucResident) != 0)
+    {
+        nPages = 1;
+        if (mincore(reinterpret_cast<void*>(uProbe), uPage, aucResident) != 0)
+            return;
+    }
+    // The resident run from the probe, eight pages a step while all eight are there.
+    size_t nRun = 0;
+    constexpr uint64_t kAllResident = 0x0101010101010101ull;
+    for (uint64_t uEight = 0; nRun + 8 <= nPages; nRun += 8)
+    {
+        std::memcpy(&uEight, aucResident + nRun, sizeof(uEight));
+        if ((uEight & kAllResident) != kAllResident)
+            break;
+    }
+    while (nRun < nPages && (aucResident[nRun] & 1) != 0)
+        ++nRun;
+    if (nRun > 0)
+    {
+        const bool bJoins = uProbe >= t_uResidentBegin && uProbe <= t_uResidentEnd;
+        if (!bJoins)
+            t_uResidentBegin = uProbe;
+        t_uResidentEnd = uProbe + nRun * uPage;
         return;
-    // The allocator writes the next chunk's header just past the block, which can touch the
-    // page after it or the block's last page: a block of three pages or more is probed at its
-    // last page but one.
-    const uintptr_t uProbe = uEnd - uBegin >= 3 * s_uPage ? uEnd - 2 * s_uPage : uEnd;
-    unsigned char ucResident = 0;
-    if (mincore(reinterpret_cast<void*>(uProbe), s_uPage, &ucResident) != 0 || (ucResident & 1) != 0)
-        return;
+    }
     const bool bContinues = uBegin >= t_uPopulatedBegin && uBegin <= t_uPopulatedEnd;
     const uintptr_t uFrom = bContinues ? t_uPopulatedEnd : uBegin;
     const uintptr_t uTo = RoundUp(uEnd + kPopulateAhead, kHugePage);
@@ -232,6 +262,30 @@ void PopulateNewBlock(const void* pBlock, size_t nBytes)
     if (!bContinues)
         t_uPopulatedBegin = uBegin;
     t_uPopulatedEnd = bAhead ? uTo : uEnd;
+}
+#endif
+
+void PopulateNewBlock(const void* pBlock, size_t nBytes)
+{
+#if defined(MADV_POPULATE_WRITE) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    static const uintptr_t s_uPage = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const uintptr_t uBegin = reinterpret_cast<uintptr_t>(pBlock) / s_uPage * s_uPage;
+    const uintptr_t uEnd = RoundUp(reinterpret_cast<uintptr_t>(pBlock) + nBytes, s_uPage);
+    const unsigned uEpoch = s_uPageEpoch.load(std::memory_order_relaxed);
+    if (uEpoch != t_uPageEpoch)
+    {
+        t_uPageEpoch = uEpoch;
+        t_uPopulatedBegin = t_uPopulatedEnd = t_uResidentBegin = t_uResidentEnd = 0;
+    }
+    if (uEnd >= t_uPopulatedBegin && uEnd < t_uPopulatedEnd)
+        return;
+    // The allocator writes the next chunk's header just past the block, which can touch the
+    // page after it or the block's last page: a block of three pages or more is probed at its
+    // last page but one.
+    const uintptr_t uProbe = uEnd - uBegin >= 3 * s_uPage ? uEnd - 2 * s_uPage : uEnd;
+    if (uProbe >= t_uResidentBegin && uProbe < t_uResidentEnd)
+        return;
+    ProbeAndPopulate(uBegin, uEnd, uProbe, nBytes, s_uPage);
 #else
     (void)pBlock;
     (void)nBytes;
@@ -360,7 +414,10 @@ void KeepFreedSkinMemory(bool bKeep)
         kept.m_bKeep = bKeep;
     }
     if (!bKeep)
+    {
         FreeKeptBlocks();
+        s_uPageEpoch.fetch_add(1, std::memory_order_relaxed);
+    }
 }
 
 size_t GetKeptSkinMemory()
@@ -401,6 +458,7 @@ void GiveSkinMemory(void* pBlock, size_t nBytes)
 void ReturnFreePages()
 {
     FreeKeptBlocks();
+    s_uPageEpoch.fetch_add(1, std::memory_order_relaxed);
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
     malloc_trim(0);
 #endif
