@@ -452,15 +452,24 @@ void CGenerator::ApplyRecordsToNewNode(CNode* pNode, SApplyContext& context)
         const bool bOwn = fOwn > -100.0f;
         const LumBezierSpline::SSamplePoint own = LumBezierSpline::SamplePoint(fOwn);
         const float* const pRandom = RandomTable;
-        for (size_t r = 0; r < nPlan; ++r)
+        // The step and its value walked by pointer; a run of bits steps in a loop of its own.
+        const SNewNodeStep* const pEnd = pSteps + nPlan;
+        SNodeValue* pValue = pValues;
+        for (const SNewNodeStep* pStep = pSteps; pStep != pEnd; ++pStep, ++pValue)
         {
             // The two steps most records take first, as NewNodeStepBits makes them.
-            const SNewNodeStep& step = pSteps[r];
-            if (step.m_eStep == NEW_NODE_STEP_BITS)
+            if (pStep->m_eStep == NEW_NODE_STEP_BITS)
             {
-                pValues[r].SetRawInt(static_cast<int32_t>(step.m_uBits));
-                continue;
+                do
+                {
+                    pValue->SetRawInt(static_cast<int32_t>(pStep->m_uBits));
+                    ++pStep;
+                    ++pValue;
+                } while (pStep != pEnd && pStep->m_eStep == NEW_NODE_STEP_BITS);
+                if (pStep == pEnd)
+                    break;
             }
+            const SNewNodeStep& step = *pStep;
             uint32_t uBits = 0;
             if (step.m_eStep == NEW_NODE_STEP_VALUE_DRAWN)
             {
@@ -470,13 +479,13 @@ void CGenerator::ApplyRecordsToNewNode(CNode* pNode, SApplyContext& context)
                 const float fVariance = step.m_fVariance;
                 const float v = step.m_fValue + (2.0f * fVariance * pRandom[position] - fVariance);
                 uBits = step.m_bInteger ? static_cast<uint32_t>(LumSaturateInt(v + 0.5f)) : NodeFloatToBits(v);
-                pValues[r].SetRawInt(static_cast<int32_t>(uBits));
+                pValue->SetRawInt(static_cast<int32_t>(uBits));
                 continue;
             }
             if (NewNodeStepBits(step, own, bOwn, apSeeds.data(), uBits))
-                pValues[r].SetRawInt(static_cast<int32_t>(uBits));
+                pValue->SetRawInt(static_cast<int32_t>(uBits));
             else
-                applyPlanned(r);
+                applyPlanned(static_cast<size_t>(pStep - pSteps));
         }
     }
     // The direct records' invalidations, gathered as InvalidateByRecord gathers them.
