@@ -230,6 +230,8 @@ void CGradientNoise::DrawTables(STables& t, SRandomPosition position)
 #endif
     for (; k < kLattice - 1; ++k)
         anPartner[k] = static_cast<int>(kLattice * pSwap[k]);
+    // Unrolled: each swap is its two loads and two stores, with no loop around it.
+#pragma GCC unroll 64
     for (int i = kLattice - 1; i > 0; --i)
         std::swap(pPermutation[i], pPermutation[anPartner[kLattice - 1 - i]]);
 }
