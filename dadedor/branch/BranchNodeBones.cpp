@@ -55,9 +55,11 @@ bool FlatSample(const CBranchNode::SCurveSampler& curve, float& fValue)
     return true;
 }
 
-// PrepareBones outcomes.
-constexpr uint8_t kBonesNone = 1;   // no bones: the children hang on the parent's bone
-constexpr uint8_t kBonesChain = 2;  // record 0 holds the shaped chain
+// PrepareBones outcomes. The first three hold that the node was editable when prepared (nothing
+// before the skeleton build changes that), so BuildBones does not ask again.
+constexpr uint8_t kBonesNone = 1;         // no bones: the children hang on the parent's bone
+constexpr uint8_t kBonesChain = 2;        // record 0 holds the shaped chain
+constexpr uint8_t kBonesNotEditable = 3;  // not editable: the build clears the bones
 
 }  // namespace
 
@@ -114,13 +116,14 @@ void CBranchNode::PrepareBones()
         m_ucBonesShaped = 0;
         return;
     }
-    // Without bones (the build clears them) the children hang on the parent's bone.
-    m_ucBonesPrepared = kBonesNone;
     if (!IsEditable(false))
     {
+        m_ucBonesPrepared = kBonesNotEditable;
         m_ucBonesShaped = 0;
         return;
     }
+    // Without bones (the build clears them) the children hang on the parent's bone.
+    m_ucBonesPrepared = kBonesNone;
     SBranchLodRecord& record = m_sLod0;
     // The bones of the last shaping, when it read what the node holds now. Not those of a
     // subdivision skin, which read its cage's attachment (changed outside the node's own
@@ -243,7 +246,10 @@ void CBranchNode::BuildBones(CBone* pParentBone, double dModelScale, bool bGrass
     auto passOn = [&](CBone* pBone) {
         ForEachChild(*this, [&](CNode& child) { child.BuildBones(pBone, dModelScale, bGrassWind); });
     };
-    if (!IsEditable(false))
+    const uint8_t ucPrepared = m_ucBonesPrepared;
+    const bool bEditable = ucPrepared == kBonesNone || ucPrepared == kBonesChain ||
+                           (ucPrepared != kBonesNotEditable && IsEditable(false));
+    if (!bEditable)
     {
         // Bones of an earlier pass would point at bones that no longer exist.
         m_sLod0.m_vBones.clear();
