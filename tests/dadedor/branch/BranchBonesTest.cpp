@@ -385,6 +385,12 @@ TEST_F(BranchBonesTest, SkeletonBuiltAgainReshapesOnlyWhatChanged)
     const SCase kCases[] = {
         {"nothing changed", [](CBranchNode&) {}, 3, true},
         {"one bone more, without a build", [](CBranchNode& p) { Absolute(&p, 4); }, 4, false},
+        // The spine changed outside the steps: each word the bones read is in the key.
+        {"a vertex's height, without a build", [](CBranchNode& p) { p.m_sLod0.m_vSpine[1].m_vecPosition.z += 0.5f; }, 3,
+         false},
+        {"a vertex's radius, without a build", [](CBranchNode& p) { p.m_sLod0.m_vSpine[1].m_fRadius *= 2.0f; }, 3, false},
+        {"the last parameter, without a build", [](CBranchNode& p) { p.m_sLod0.m_vSpine.back().m_fParameter = 2.0f; }, 3,
+         false},
         // Last: the generator's curve stays changed.
         {"the density curve, then a build",
          [this](CBranchNode& p) {
