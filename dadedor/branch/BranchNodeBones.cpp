@@ -55,9 +55,11 @@ bool FlatSample(const CBranchNode::SCurveSampler& curve, float& fValue)
     return true;
 }
 
-// PrepareBones outcomes.
-constexpr uint8_t kBonesNone = 1;   // no bones: the children hang on the parent's bone
-constexpr uint8_t kBonesChain = 2;  // record 0 holds the shaped chain
+// PrepareBones outcomes. The first three hold that the node was editable when prepared (nothing
+// before the skeleton build changes that), so BuildBones does not ask again.
+constexpr uint8_t kBonesNone = 1;         // no bones: the children hang on the parent's bone
+constexpr uint8_t kBonesChain = 2;        // record 0 holds the shaped chain
+constexpr uint8_t kBonesNotEditable = 3;  // not editable: the build clears the bones
 
 }  // namespace
 
@@ -66,42 +68,38 @@ uint64_t CBranchNode::BonesKey() const
     const SBranchLodRecord& record = m_sLod0;
     const SpineVertexList& spine = record.m_vSpine;
     // A head of the bone values, the skin flags, the size, the lengths and the spine's count,
-    // then per spine sample the position, parameter and radius; hashed in runs of a few samples,
-    // the head in front of the first.
+    // then per spine sample the position, parameter and radius in three lanes of an xor and a
+    // multiply each (HashBytes's lanes: for a given word a bijection of its lane, so a changed
+    // word always changes its lane), read straight from the samples; the lanes end in the full
+    // mix.
     constexpr size_t kHead = 12;
-    constexpr size_t kRun = 16;
-    uint32_t auWords[kHead + 5 * kRun];
+    uint32_t auHead[kHead];
     const uint32_t auValues[] = {m_aValues[kBones].GetRawValue(),        m_aValues[kBoneStyle].GetRawValue(),
                                  m_aValues[kDensity].GetRawValue(),      m_aValues[kRadiusScalar].GetRawValue(),
                                  m_aValues[kLengthScalar].GetRawValue(), record.m_ucFlags,
                                  record.m_cSkin.m_uiNumIndices};
     const float afNumbers[] = {GetSizeScalar(), m_fSpineLength, record.m_fLength};
     const uint64_t uCount = spine.size();
-    static_assert(sizeof auValues + sizeof afNumbers + sizeof uCount == kHead * sizeof(uint32_t), "the head's words");
-    std::memcpy(auWords, auValues, sizeof auValues);
-    std::memcpy(auWords + 7, afNumbers, sizeof afNumbers);
-    std::memcpy(auWords + 10, &uCount, sizeof uCount);
-    uint64_t h = 0xB0E5ull;
-    size_t nWords = kHead;
-    const SSpineVertex* const pSpine = spine.data();
-    const size_t nSpine = spine.size();
-    for (size_t i = 0; i < nSpine; i += kRun)
+    static_assert(sizeof auValues + sizeof afNumbers + sizeof uCount == sizeof auHead, "the head's words");
+    std::memcpy(auHead, auValues, sizeof auValues);
+    std::memcpy(auHead + 7, afNumbers, sizeof afNumbers);
+    std::memcpy(auHead + 10, &uCount, sizeof uCount);
+    const uint64_t h = HashBytes(0xB0E5ull, auHead, sizeof auHead);
+    constexpr uint64_t kLane = 0xFF51AFD7ED558CCDull;
+    uint64_t auLanes[3] = {h ^ 0x27D4EB2F165667C5ull, h ^ 0x165667B19E3779F9ull, h ^ 0x85EBCA77C2B2AE63ull};
+    for (const SSpineVertex& v : spine)
     {
-        const size_t n = std::min(kRun, nSpine - i);
-        uint32_t* p = auWords + nWords;
-        for (size_t k = 0; k < n; ++k, p += 5)
-        {
-            const SSpineVertex& v = pSpine[i + k];
-            std::memcpy(p, &v.m_vecPosition, 3 * sizeof(float));
-            std::memcpy(p + 3, &v.m_fParameter, sizeof(float));
-            std::memcpy(p + 4, &v.m_fRadius, sizeof(float));
-        }
-        h = HashBytes(h, auWords, (nWords + 5 * n) * sizeof(uint32_t));
-        nWords = 0;
+        uint64_t uXY = 0;
+        uint32_t uZ = 0, uParameter = 0, uRadius = 0;
+        std::memcpy(&uXY, &v.m_vecPosition.x, sizeof uXY);
+        std::memcpy(&uZ, &v.m_vecPosition.z, sizeof uZ);
+        std::memcpy(&uParameter, &v.m_fParameter, sizeof uParameter);
+        std::memcpy(&uRadius, &v.m_fRadius, sizeof uRadius);
+        auLanes[0] = (auLanes[0] ^ uXY) * kLane;
+        auLanes[1] = (auLanes[1] ^ (uZ | static_cast<uint64_t>(uParameter) << 32)) * kLane;
+        auLanes[2] = (auLanes[2] ^ uRadius) * kLane;
     }
-    if (nWords != 0)
-        h = HashBytes(h, auWords, nWords * sizeof(uint32_t));
-    return h;
+    return HashBytes(h, auLanes, sizeof auLanes);
 }
 
 void CBranchNode::PrepareBones()
@@ -114,13 +112,14 @@ void CBranchNode::PrepareBones()
         m_ucBonesShaped = 0;
         return;
     }
-    // Without bones (the build clears them) the children hang on the parent's bone.
-    m_ucBonesPrepared = kBonesNone;
     if (!IsEditable(false))
     {
+        m_ucBonesPrepared = kBonesNotEditable;
         m_ucBonesShaped = 0;
         return;
     }
+    // Without bones (the build clears them) the children hang on the parent's bone.
+    m_ucBonesPrepared = kBonesNone;
     SBranchLodRecord& record = m_sLod0;
     // The bones of the last shaping, when it read what the node holds now. Not those of a
     // subdivision skin, which read its cage's attachment (changed outside the node's own
@@ -243,7 +242,10 @@ void CBranchNode::BuildBones(CBone* pParentBone, double dModelScale, bool bGrass
     auto passOn = [&](CBone* pBone) {
         ForEachChild(*this, [&](CNode& child) { child.BuildBones(pBone, dModelScale, bGrassWind); });
     };
-    if (!IsEditable(false))
+    const uint8_t ucPrepared = m_ucBonesPrepared;
+    const bool bEditable = ucPrepared == kBonesNone || ucPrepared == kBonesChain ||
+                           (ucPrepared != kBonesNotEditable && IsEditable(false));
+    if (!bEditable)
     {
         // Bones of an earlier pass would point at bones that no longer exist.
         m_sLod0.m_vBones.clear();

@@ -118,8 +118,8 @@ float CBranchNode::OrientAndMeasure(LumMatrix3& matFrame, float& fRoll)
         {
             const float a = AngleBetween(matFrame.GetRow(0), target);
             LumMatrix3 plus = matFrame, minus = matFrame;
-            plus.RotateZ(a * A * s);
-            minus.RotateZ(-a * A * s);
+            // -a * A * s is -(a * A * s) to the bit.
+            RotateZBothWays(a * A * s, plus, minus);
             const bool bPlus = AngleBetweenNoWider(plus.GetRow(0), up, minus.GetRow(0), up);
             matFrame = bPlus ? plus : minus;
             fRoll += bPlus ? a * A * s : -a * A * s;

@@ -128,7 +128,8 @@ void CBranchNode::BuildSpine(SBranchLodRecord& record, float fLodFraction)
                 spine.emplace_back(first).m_vecPosition =
                     pWeld->m_vecCentre + (first.m_vecPosition - pWeld->m_vecCentre) * (static_cast<float>(j) / nCount);
         }
-        spine.reserve(spine.size() + vList.size());
+        if (spine.capacity() < spine.size() + vList.size())
+            spine.reserve(spine.size() + vList.size());
         // The resampled frames are blended first and orthonormalised four at a time after.
         const size_t nBlendedFirst = spine.size() + 1;
         const float fSpan = static_cast<float>(Z - d);

@@ -51,6 +51,9 @@ bool AngleBetweenNoWider(const LumVector3& a1, const LumVector3& b1, const LumVe
 // as a row-vector matrix: v x R turns v.
 LumMatrix3 AxisRotation(const LumVector3& vecAxis, float fAngle);
 
+// plus.RotateZ(fAngle) and minus.RotateZ(-fAngle), to the bit, with one sine and cosine.
+void RotateZBothWays(float fAngle, LumMatrix3& plus, LumMatrix3& minus);
+
 // Distance from P to the segment A-B; vecClosest receives the nearest point (A for a
 // zero-length segment).
 float DistancePointToSegment(const LumVector3& P, const LumVector3& A, const LumVector3& B, LumVector3& vecClosest);

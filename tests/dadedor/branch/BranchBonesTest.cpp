@@ -260,6 +260,37 @@ TEST_F(BranchBonesTest, NoBonesPassTheIncomingBoneOn)
     EXPECT_TRUE(c->m_sLod0.m_vBones.empty()) << "the child is not editable under an unplaced parent";
 }
 
+// Bones prepared ahead of the skeleton build: the build follows what the preparation found,
+// and a node prepared while not editable loses the chain of an earlier build.
+TEST_F(BranchBonesTest, PreparedBonesFollowTheNodesEditability)
+{
+    const struct
+    {
+        const char* m_pszName;
+        bool m_bPlaced;
+        size_t m_uBones;
+    } kCases[] = {{"editable", true, 2}, {"not placed", false, 0}};
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.m_pszName);
+        CBranchNode* p = NewBranch();
+        Absolute(p, 2);
+        PlaceStraight(p, 10.0f, 0.5f);
+        p->BuildGeometry();
+        CBone root;
+        Bones(p, root);
+        ASSERT_EQ(p->m_sLod0.m_vBones.size(), 2u);
+        if (!c.m_bPlaced)
+            p->m_ucStateFlags &= ~CNode::STATE_VALID_POSITION;
+        p->PrepareBones();
+        ASSERT_NE(p->GetPreparedBones(), 0);
+        Bones(p, root);
+        EXPECT_EQ(p->m_sLod0.m_vBones.size(), c.m_uBones);
+        EXPECT_EQ(root.m_vChildren.size(), c.m_uBones != 0 ? 1u : 0u);
+        EXPECT_EQ(p->GetPreparedBones(), 0) << "the build clears the prepared state";
+    }
+}
+
 TEST_F(BranchBonesTest, SkinlessByVisibilityStillHasBones)
 {
     CBranchNode* p = NewBranch();
@@ -354,6 +385,12 @@ TEST_F(BranchBonesTest, SkeletonBuiltAgainReshapesOnlyWhatChanged)
     const SCase kCases[] = {
         {"nothing changed", [](CBranchNode&) {}, 3, true},
         {"one bone more, without a build", [](CBranchNode& p) { Absolute(&p, 4); }, 4, false},
+        // The spine changed outside the steps: each word the bones read is in the key.
+        {"a vertex's height, without a build", [](CBranchNode& p) { p.m_sLod0.m_vSpine[1].m_vecPosition.z += 0.5f; }, 3,
+         false},
+        {"a vertex's radius, without a build", [](CBranchNode& p) { p.m_sLod0.m_vSpine[1].m_fRadius *= 2.0f; }, 3, false},
+        {"the last parameter, without a build", [](CBranchNode& p) { p.m_sLod0.m_vSpine.back().m_fParameter = 2.0f; }, 3,
+         false},
         // Last: the generator's curve stays changed.
         {"the density curve, then a build",
          [this](CBranchNode& p) {

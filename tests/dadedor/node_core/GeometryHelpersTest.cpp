@@ -1,6 +1,7 @@
 // The vector helpers shared by the branch code, and the packed wind anchor key.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -91,6 +92,35 @@ TEST(GeometryHelpersTest, AxisRotationMatchesTheTurnedIdentityBitForBit)
                             << " entry " << i;
         }
     }
+}
+
+// Both turns are RotateZ's to the bit: small, large and negative angles, zeros of either sign,
+// infinities and NaN, on frames with signed zeros, infinities and NaN.
+TEST(GeometryHelpersTest, BothWayTurnsAreRotateZsBitForBit)
+{
+    const float fInf = std::numeric_limits<float>::infinity();
+    const float fNaN = std::numeric_limits<float>::quiet_NaN();
+    const float afAngles[] = {30.0f,  -45.0f, 180.0f, -180.0f, 0.0f,      -0.0f, 1e-30f, -7e-4f,
+                              359.9f, 1e6f,   -3e9f,  1e38f,   FLT_MIN,   fInf,  -fInf,  fNaN};
+    LumMatrix3 turned;
+    turned.RotateAxisAngle(0.267f, -0.534f, 0.802f, 33.0f);
+    const LumMatrix3 frames[] = {
+        LumMatrix3(),
+        turned,
+        LumMatrix3::FromArray(std::array<float, 9>{-0.0f, 1.0f, -0.0f, 0.5f, -0.0f, 2.0f, 0.0f, -0.0f, -1.0f}.data()),
+        LumMatrix3::FromArray(std::array<float, 9>{fInf, 0.0f, 1.0f, 0.0f, fNaN, 0.0f, -fInf, 1.0f, 0.0f}.data()),
+    };
+    const auto same = [](const LumMatrix3& a, const LumMatrix3& b) { return std::memcmp(a.m_af, b.m_af, sizeof a.m_af) == 0; };
+    for (const LumMatrix3& frame : frames)
+        for (const float fAngle : afAngles)
+        {
+            LumMatrix3 plus = frame, minus = frame, expectedPlus = frame, expectedMinus = frame;
+            RotateZBothWays(fAngle, plus, minus);
+            expectedPlus.RotateZ(fAngle);
+            expectedMinus.RotateZ(-fAngle);
+            EXPECT_TRUE(same(plus, expectedPlus)) << "angle " << fAngle << " frame " << frame.m_af[0];
+            EXPECT_TRUE(same(minus, expectedMinus)) << "angle " << fAngle << " frame " << frame.m_af[0];
+        }
 }
 
 TEST(GeometryHelpersTest, PointToSegmentClampsAtBothEnds)
