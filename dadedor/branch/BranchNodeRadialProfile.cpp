@@ -927,6 +927,94 @@ inline __attribute__((always_inline)) void WriteRing(const TRing& w, const SRing
 #endif
 }
 
+#if defined(__SSE2__)
+// The rings of a skin without shape noise or squash and with a zero roll, walked in a loop of
+// their own from ring j (not the weld's ring 0) while each ring is a circle (plain or flared)
+// with a finite frame (RowsTurnedByZero). Every ring gets the operations the ring loop of
+// BuildRadialProfile gives such a ring, in its order; the walk stops at the first ring that
+// needs more and answers its index.
+struct SCircleRingWalk
+{
+    SSpineVertex* pRings = nullptr;
+    size_t nRings = 0;
+    const SRingRadius* pRadius = nullptr;
+    const SRingShaping* pShaping = nullptr;
+    CRingTables* pTables = nullptr;
+    const SRingLanes* pLanes = nullptr;
+    CPointBox* pBox = nullptr;
+    CSkinVertex* pVertices = nullptr;
+    CSkinSideRecord* pSides = nullptr;
+    bool bReverse = false;
+    float fUTwist = 0.0f;
+    float fTwistBase = 0.0f;
+    float fUTileCount = 0.0f;
+    float fUOffset = 0.0f;
+};
+
+__attribute__((noinline)) size_t WriteCircleRings(const SCircleRingWalk& walk, size_t j)
+{
+    // Local copies, so that the stores to the rings and the skin leave them in registers; the
+    // lanes' ring words are the ring's own (ForRing), which the ring loop makes again.
+    const SRingRadius radius = *walk.pRadius;
+    const SRingShaping& shaping = *walk.pShaping;
+    SRingLanes lanes = *walk.pLanes;
+    CRingTables& tables = *walk.pTables;
+    CPointBox box = *walk.pBox;
+    SSpineVertex* const pRings = walk.pRings;
+    const size_t nRings = walk.nRings;
+    CSkinVertex* const pVertices = walk.pVertices;
+    CSkinSideRecord* const pSides = walk.pSides;
+    const bool bReverse = walk.bReverse;
+    const float fUTwist = walk.fUTwist, fTwistBase = walk.fTwistBase;
+    const float fUTileCount = walk.fUTileCount, fUOffset = walk.fUOffset;
+    const bool bFlares = shaping.bFlares, bFlareEnds = shaping.bFlareEnds;
+    const float fFlareHeight = shaping.fFlareHeight, fFlareRadius = shaping.fFlareRadius, fPinch = shaping.fPinch;
+    for (; j < nRings; ++j)
+    {
+        SSpineVertex& sv = pRings[j];
+        SCircleRing c;
+        if (!RowsTurnedByZero(sv.m_matFrame, c.rows))
+            break;
+        const float t = sv.m_fParameter;
+        const float fRadius = radius.AtRing(sv);
+        sv.m_fRadius = fRadius;
+        sv.m_fSecondRadius = fRadius;
+        // SRingShaping::Factors' flare.
+        if (bFlares)
+        {
+            const float h = std::min(t / fFlareHeight, 1.0f);
+            if (!(bFlareEnds && h == 1.0f))
+            {
+                c.fFlareP = 0.5f - 0.5f * fPinch * shaping.pinchCurve.SampleInLine(h);
+                c.fFlare = shaping.flareCurve.SampleInLine(h) * fFlareRadius * (1.0f - h);
+            }
+        }
+        const int n = sv.m_nRingCount;
+        const uint32_t uiFirst = static_cast<uint32_t>(sv.m_nRingStart);
+        tables.ForCount(n, shaping);
+        tables.ForTwist(n, fUTwist * (sv.m_fBaseV - fTwistBase), fUTileCount, fUOffset);
+        lanes.ForRing(sv, tables.U(), n);
+        const int nLast = bReverse ? n - 1 : 0;
+        c.centre = sv.m_vecPosition;
+        c.fRadius = fRadius;
+        c.n = n;
+        c.pFirstVertex = pVertices + uiFirst + nLast;
+        c.pFirstSide = pSides + uiFirst + nLast;
+        c.pFirstU = tables.U() + nLast;
+        c.nStep = bReverse ? -1 : 1;
+        c.pCos = tables.Angles().m_pCos;
+        c.pSin = tables.Angles().m_pSin;
+        c.pFlareNoise = tables.FlareNoise();
+        if (bFlares && c.fFlare != 0.0f)
+            WriteRing<ERingKind::Flare>(c, lanes, box);
+        else
+            WriteRing<ERingKind::Plain>(c, lanes, box);
+    }
+    *walk.pBox = box;
+    return j;
+}
+#endif
+
 // 7. Weld spread.
 
 // The welded rings between ring 0 (the weld's points) and ring N, the first free ring: each
@@ -1130,8 +1218,38 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
     CPointBox box(GetBoundingBox());
     SSpineVertex* const pRings = spine.data();
     const size_t nRings = spine.size();
+#if defined(__SSE2__)
+    // The circle rings of a skin without shape noise or squash go through their own loop.
+    SCircleRingWalk walk;
+    const bool bWalk = bZeroRollRows && shaping.fShapeAmount == 0.0f;
+    if (bWalk)
+    {
+        walk.pRings = pRings;
+        walk.nRings = nRings;
+        walk.pRadius = &radius;
+        walk.pShaping = &shaping;
+        walk.pTables = &tables;
+        walk.pLanes = &lanes;
+        walk.pBox = &box;
+        walk.pVertices = skin.m_pVertices;
+        walk.pSides = skin.m_pSideRecords;
+        walk.bReverse = bReverseRing;
+        walk.fUTwist = settings.m_fUTwist;
+        walk.fTwistBase = fTwistBase;
+        walk.fUTileCount = settings.m_fUTileCount;
+        walk.fUOffset = settings.m_fUOffset;
+    }
+#endif
     for (size_t j = 0; j < nRings; ++j)
     {
+#if defined(__SSE2__)
+        if (bWalk && (j != 0 || pWeld == nullptr))
+        {
+            j = WriteCircleRings(walk, j);
+            if (j == nRings)
+                break;
+        }
+#endif
         SSpineVertex& sv = pRings[j];
         const float t = sv.m_fParameter;
         const float fRadius = radius.AtRing(sv);
