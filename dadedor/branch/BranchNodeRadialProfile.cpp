@@ -57,11 +57,21 @@ constexpr int kMaxRing = CBranchNode::kMaxRingVertices;
 class CRadialScratch
 {
 public:
+#if defined(__SSE2__)
+    // A vertex's cos and sin, each in every lane.
+    struct SCosSin4
+    {
+        __m128 cos, sin;
+    };
+#endif
     struct SAngles
     {
         const float* m_pFraction;
         const float* m_pCos;
         const float* m_pSin;
+#if defined(__SSE2__)
+        const SCosSin4* m_pCosSin4;
+#endif
     };
     // 1 <= n <= kMaxRing.
     SAngles Angles(int n)
@@ -81,13 +91,27 @@ public:
             }
         }
         const float* p = pTable.get();
+#if defined(__SSE2__)
+        std::unique_ptr<SCosSin4[]>& pLanes = m_apCosSin4[static_cast<size_t>(n)];
+        if (!pLanes)
+        {
+            pLanes.reset(new SCosSin4[static_cast<size_t>(n)]);
+            for (int c = 0; c < n; ++c)
+                pLanes[c] = {_mm_set1_ps(p[n + c]), _mm_set1_ps(p[2 * n + c])};
+        }
+        return {p, p + n, p + 2 * n, pLanes.get()};
+#else
         return {p, p + n, p + 2 * n};
+#endif
     }
     float* FlareNoise() { return m_vFlareNoise.data(); }
     float* RingU() { return m_vRingU.data(); }
 
 private:
     std::vector<std::unique_ptr<float[]>> m_apAngles = std::vector<std::unique_ptr<float[]>>(kMaxRing + 1);
+#if defined(__SSE2__)
+    std::vector<std::unique_ptr<SCosSin4[]>> m_apCosSin4 = std::vector<std::unique_ptr<SCosSin4[]>>(kMaxRing + 1);
+#endif
     std::vector<float> m_vFlareNoise = std::vector<float>(kMaxRing + 3);
     std::vector<float> m_vRingU = std::vector<float>(kMaxRing);
 };
@@ -825,8 +849,7 @@ struct SCircleRing
     CSkinSideRecord* pFirstSide = nullptr;
     const float* pFirstU = nullptr;
     ptrdiff_t nStep = 1;
-    const float* pCos = nullptr;
-    const float* pSin = nullptr;
+    const CRadialScratch::SCosSin4* pCosSin4 = nullptr;
     const float* pFlareNoise = nullptr;
 };
 
@@ -859,8 +882,6 @@ inline __attribute__((always_inline)) void WriteRing(const TRing& w, const SRing
     const __m128 C4 = _mm_setr_ps(w.centre.x, w.centre.y, w.centre.z, 0.0f);
     const __m128 X4 = w.rows.X4, Y4 = w.rows.Y4;
     const __m128 H4 = _mm_set1_ps(w.fRadius);
-    const float* const vRingCos = w.pCos;
-    const float* const vRingSin = w.pSin;
     float* pVertex = w.pFirstVertex->Words();
     float* pSide = reinterpret_cast<float*>(w.pFirstSide);
     const ptrdiff_t nVertexStep = nStep * CSkinVertex::kWordCount, nSideStep = nStep * CSkinSideRecord::kWordCount;
@@ -882,9 +903,8 @@ inline __attribute__((always_inline)) void WriteRing(const TRing& w, const SRing
             __m128 H = H4;
             if constexpr (kKind == ERingKind::Flare)
                 H = _mm_set1_ps(FlaredRadius(w, c));
-            p = _mm_add_ps(C4, _mm_mul_ps(_mm_add_ps(_mm_mul_ps(X4, _mm_set1_ps(vRingCos[c])),
-                                                     _mm_mul_ps(Y4, _mm_set1_ps(vRingSin[c]))),
-                                          H));
+            const CRadialScratch::SCosSin4& cs = w.pCosSin4[c];
+            p = _mm_add_ps(C4, _mm_mul_ps(_mm_add_ps(_mm_mul_ps(X4, cs.cos), _mm_mul_ps(Y4, cs.sin)), H));
         }
         const float fU = *pU;
         _mm_storeu_ps(pVertex, p);
@@ -1002,8 +1022,7 @@ __attribute__((noinline)) size_t WriteCircleRings(const SCircleRingWalk& walk, s
         c.pFirstSide = pSides + uiFirst + nLast;
         c.pFirstU = tables.U() + nLast;
         c.nStep = bReverse ? -1 : 1;
-        c.pCos = tables.Angles().m_pCos;
-        c.pSin = tables.Angles().m_pSin;
+        c.pCosSin4 = tables.Angles().m_pCosSin4;
         c.pFlareNoise = tables.FlareNoise();
         if (bFlares && c.fFlare != 0.0f)
             WriteRing<ERingKind::Flare>(c, lanes, box);
@@ -1300,8 +1319,7 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
             c.pFirstSide = skin.m_pSideRecords + uiFirst + (bReverseRing ? n - 1 : 0);
             c.pFirstU = tables.U() + (bReverseRing ? n - 1 : 0);
             c.nStep = bReverseRing ? -1 : 1;
-            c.pCos = tables.Angles().m_pCos;
-            c.pSin = tables.Angles().m_pSin;
+            c.pCosSin4 = tables.Angles().m_pCosSin4;
             c.pFlareNoise = tables.FlareNoise();
             if (shaping.bFlares && factors.fFlare != 0.0f)
                 WriteRing<ERingKind::Flare>(c, lanes, box);
