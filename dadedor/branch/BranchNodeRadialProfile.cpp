@@ -964,13 +964,14 @@ struct SCircleRingWalk
     CPointBox* pBox = nullptr;
     CSkinVertex* pVertices = nullptr;
     CSkinSideRecord* pSides = nullptr;
-    bool bReverse = false;
     float fUTwist = 0.0f;
     float fTwistBase = 0.0f;
     float fUTileCount = 0.0f;
     float fUOffset = 0.0f;
 };
 
+// kReverse: the rings are reversed (written from their last slot down).
+template <bool kReverse>
 __attribute__((noinline)) size_t WriteCircleRings(const SCircleRingWalk& walk, size_t j)
 {
     // Local copies, so that the stores to the rings and the skin leave them in registers; the
@@ -984,7 +985,6 @@ __attribute__((noinline)) size_t WriteCircleRings(const SCircleRingWalk& walk, s
     const size_t nRings = walk.nRings;
     CSkinVertex* const pVertices = walk.pVertices;
     CSkinSideRecord* const pSides = walk.pSides;
-    const bool bReverse = walk.bReverse;
     const float fUTwist = walk.fUTwist, fTwistBase = walk.fTwistBase;
     const float fUTileCount = walk.fUTileCount, fUOffset = walk.fUOffset;
     const bool bFlares = shaping.bFlares, bFlareEnds = shaping.bFlareEnds;
@@ -999,7 +999,8 @@ __attribute__((noinline)) size_t WriteCircleRings(const SCircleRingWalk& walk, s
         const float fRadius = radius.AtRing(sv);
         sv.m_fRadius = fRadius;
         sv.m_fSecondRadius = fRadius;
-        // SRingShaping::Factors' flare.
+        // SRingShaping::Factors' flare; without it the flare is 0 and the ring plain.
+        bool bFlared = false;
         if (bFlares)
         {
             const float h = std::min(t / fFlareHeight, 1.0f);
@@ -1007,6 +1008,7 @@ __attribute__((noinline)) size_t WriteCircleRings(const SCircleRingWalk& walk, s
             {
                 c.fFlareP = 0.5f - 0.5f * fPinch * shaping.pinchCurve.SampleInLine(h);
                 c.fFlare = shaping.flareCurve.SampleInLine(h) * fFlareRadius * (1.0f - h);
+                bFlared = c.fFlare != 0.0f;
             }
         }
         const int n = sv.m_nRingCount;
@@ -1014,17 +1016,17 @@ __attribute__((noinline)) size_t WriteCircleRings(const SCircleRingWalk& walk, s
         tables.ForCount(n, shaping);
         tables.ForTwist(n, fUTwist * (sv.m_fBaseV - fTwistBase), fUTileCount, fUOffset);
         lanes.ForRing(sv, tables.U(), n);
-        const int nLast = bReverse ? n - 1 : 0;
+        const int nLast = kReverse ? n - 1 : 0;
         c.centre = sv.m_vecPosition;
         c.fRadius = fRadius;
         c.n = n;
         c.pFirstVertex = pVertices + uiFirst + nLast;
         c.pFirstSide = pSides + uiFirst + nLast;
         c.pFirstU = tables.U() + nLast;
-        c.nStep = bReverse ? -1 : 1;
+        c.nStep = kReverse ? -1 : 1;
         c.pCosSin4 = tables.Angles().m_pCosSin4;
         c.pFlareNoise = tables.FlareNoise();
-        if (bFlares && c.fFlare != 0.0f)
+        if (bFlared)
             WriteRing<ERingKind::Flare>(c, lanes, box);
         else
             WriteRing<ERingKind::Plain>(c, lanes, box);
@@ -1252,7 +1254,6 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
         walk.pBox = &box;
         walk.pVertices = skin.m_pVertices;
         walk.pSides = skin.m_pSideRecords;
-        walk.bReverse = bReverseRing;
         walk.fUTwist = settings.m_fUTwist;
         walk.fTwistBase = fTwistBase;
         walk.fUTileCount = settings.m_fUTileCount;
@@ -1264,7 +1265,7 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
 #if defined(__SSE2__)
         if (bWalk && (j != 0 || pWeld == nullptr))
         {
-            j = WriteCircleRings(walk, j);
+            j = bReverseRing ? WriteCircleRings<true>(walk, j) : WriteCircleRings<false>(walk, j);
             if (j == nRings)
                 break;
         }
