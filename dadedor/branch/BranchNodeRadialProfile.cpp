@@ -57,11 +57,21 @@ constexpr int kMaxRing = CBranchNode::kMaxRingVertices;
 class CRadialScratch
 {
 public:
+#if defined(__SSE2__)
+    // A vertex's cos and sin, each in every lane.
+    struct SCosSin4
+    {
+        __m128 cos, sin;
+    };
+#endif
     struct SAngles
     {
         const float* m_pFraction;
         const float* m_pCos;
         const float* m_pSin;
+#if defined(__SSE2__)
+        const SCosSin4* m_pCosSin4;
+#endif
     };
     // 1 <= n <= kMaxRing.
     SAngles Angles(int n)
@@ -81,13 +91,27 @@ public:
             }
         }
         const float* p = pTable.get();
+#if defined(__SSE2__)
+        std::unique_ptr<SCosSin4[]>& pLanes = m_apCosSin4[static_cast<size_t>(n)];
+        if (!pLanes)
+        {
+            pLanes.reset(new SCosSin4[static_cast<size_t>(n)]);
+            for (int c = 0; c < n; ++c)
+                pLanes[c] = {_mm_set1_ps(p[n + c]), _mm_set1_ps(p[2 * n + c])};
+        }
+        return {p, p + n, p + 2 * n, pLanes.get()};
+#else
         return {p, p + n, p + 2 * n};
+#endif
     }
     float* FlareNoise() { return m_vFlareNoise.data(); }
     float* RingU() { return m_vRingU.data(); }
 
 private:
     std::vector<std::unique_ptr<float[]>> m_apAngles = std::vector<std::unique_ptr<float[]>>(kMaxRing + 1);
+#if defined(__SSE2__)
+    std::vector<std::unique_ptr<SCosSin4[]>> m_apCosSin4 = std::vector<std::unique_ptr<SCosSin4[]>>(kMaxRing + 1);
+#endif
     std::vector<float> m_vFlareNoise = std::vector<float>(kMaxRing + 3);
     std::vector<float> m_vRingU = std::vector<float>(kMaxRing);
 };
@@ -825,8 +849,7 @@ struct SCircleRing
     CSkinSideRecord* pFirstSide = nullptr;
     const float* pFirstU = nullptr;
     ptrdiff_t nStep = 1;
-    const float* pCos = nullptr;
-    const float* pSin = nullptr;
+    const CRadialScratch::SCosSin4* pCosSin4 = nullptr;
     const float* pFlareNoise = nullptr;
 };
 
@@ -859,8 +882,6 @@ inline __attribute__((always_inline)) void WriteRing(const TRing& w, const SRing
     const __m128 C4 = _mm_setr_ps(w.centre.x, w.centre.y, w.centre.z, 0.0f);
     const __m128 X4 = w.rows.X4, Y4 = w.rows.Y4;
     const __m128 H4 = _mm_set1_ps(w.fRadius);
-    const float* const vRingCos = w.pCos;
-    const float* const vRingSin = w.pSin;
     float* pVertex = w.pFirstVertex->Words();
     float* pSide = reinterpret_cast<float*>(w.pFirstSide);
     const ptrdiff_t nVertexStep = nStep * CSkinVertex::kWordCount, nSideStep = nStep * CSkinSideRecord::kWordCount;
@@ -882,9 +903,8 @@ inline __attribute__((always_inline)) void WriteRing(const TRing& w, const SRing
             __m128 H = H4;
             if constexpr (kKind == ERingKind::Flare)
                 H = _mm_set1_ps(FlaredRadius(w, c));
-            p = _mm_add_ps(C4, _mm_mul_ps(_mm_add_ps(_mm_mul_ps(X4, _mm_set1_ps(vRingCos[c])),
-                                                     _mm_mul_ps(Y4, _mm_set1_ps(vRingSin[c]))),
-                                          H));
+            const CRadialScratch::SCosSin4& cs = w.pCosSin4[c];
+            p = _mm_add_ps(C4, _mm_mul_ps(_mm_add_ps(_mm_mul_ps(X4, cs.cos), _mm_mul_ps(Y4, cs.sin)), H));
         }
         const float fU = *pU;
         _mm_storeu_ps(pVertex, p);
@@ -926,6 +946,95 @@ inline __attribute__((always_inline)) void WriteRing(const TRing& w, const SRing
     }
 #endif
 }
+
+#if defined(__SSE2__)
+// The rings of a skin without shape noise or squash and with a zero roll, walked in a loop of
+// their own from ring j (not the weld's ring 0) while each ring is a circle (plain or flared)
+// with a finite frame (RowsTurnedByZero). Every ring gets the operations the ring loop of
+// BuildRadialProfile gives such a ring, in its order; the walk stops at the first ring that
+// needs more and answers its index.
+struct SCircleRingWalk
+{
+    SSpineVertex* pRings = nullptr;
+    size_t nRings = 0;
+    const SRingRadius* pRadius = nullptr;
+    const SRingShaping* pShaping = nullptr;
+    CRingTables* pTables = nullptr;
+    const SRingLanes* pLanes = nullptr;
+    CPointBox* pBox = nullptr;
+    CSkinVertex* pVertices = nullptr;
+    CSkinSideRecord* pSides = nullptr;
+    float fUTwist = 0.0f;
+    float fTwistBase = 0.0f;
+    float fUTileCount = 0.0f;
+    float fUOffset = 0.0f;
+};
+
+// kReverse: the rings are reversed (written from their last slot down).
+template <bool kReverse>
+__attribute__((noinline)) size_t WriteCircleRings(const SCircleRingWalk& walk, size_t j)
+{
+    // Local copies, so that the stores to the rings and the skin leave them in registers; the
+    // lanes' ring words are the ring's own (ForRing), which the ring loop makes again.
+    const SRingRadius radius = *walk.pRadius;
+    const SRingShaping& shaping = *walk.pShaping;
+    SRingLanes lanes = *walk.pLanes;
+    CRingTables& tables = *walk.pTables;
+    CPointBox box = *walk.pBox;
+    SSpineVertex* const pRings = walk.pRings;
+    const size_t nRings = walk.nRings;
+    CSkinVertex* const pVertices = walk.pVertices;
+    CSkinSideRecord* const pSides = walk.pSides;
+    const float fUTwist = walk.fUTwist, fTwistBase = walk.fTwistBase;
+    const float fUTileCount = walk.fUTileCount, fUOffset = walk.fUOffset;
+    const bool bFlares = shaping.bFlares, bFlareEnds = shaping.bFlareEnds;
+    const float fFlareHeight = shaping.fFlareHeight, fFlareRadius = shaping.fFlareRadius, fPinch = shaping.fPinch;
+    for (; j < nRings; ++j)
+    {
+        SSpineVertex& sv = pRings[j];
+        SCircleRing c;
+        if (!RowsTurnedByZero(sv.m_matFrame, c.rows))
+            break;
+        const float t = sv.m_fParameter;
+        const float fRadius = radius.AtRing(sv);
+        sv.m_fRadius = fRadius;
+        sv.m_fSecondRadius = fRadius;
+        // SRingShaping::Factors' flare; without it the flare is 0 and the ring plain.
+        bool bFlared = false;
+        if (bFlares)
+        {
+            const float h = std::min(t / fFlareHeight, 1.0f);
+            if (!(bFlareEnds && h == 1.0f))
+            {
+                c.fFlareP = 0.5f - 0.5f * fPinch * shaping.pinchCurve.SampleInLine(h);
+                c.fFlare = shaping.flareCurve.SampleInLine(h) * fFlareRadius * (1.0f - h);
+                bFlared = c.fFlare != 0.0f;
+            }
+        }
+        const int n = sv.m_nRingCount;
+        const uint32_t uiFirst = static_cast<uint32_t>(sv.m_nRingStart);
+        tables.ForCount(n, shaping);
+        tables.ForTwist(n, fUTwist * (sv.m_fBaseV - fTwistBase), fUTileCount, fUOffset);
+        lanes.ForRing(sv, tables.U(), n);
+        const int nLast = kReverse ? n - 1 : 0;
+        c.centre = sv.m_vecPosition;
+        c.fRadius = fRadius;
+        c.n = n;
+        c.pFirstVertex = pVertices + uiFirst + nLast;
+        c.pFirstSide = pSides + uiFirst + nLast;
+        c.pFirstU = tables.U() + nLast;
+        c.nStep = kReverse ? -1 : 1;
+        c.pCosSin4 = tables.Angles().m_pCosSin4;
+        c.pFlareNoise = tables.FlareNoise();
+        if (bFlared)
+            WriteRing<ERingKind::Flare>(c, lanes, box);
+        else
+            WriteRing<ERingKind::Plain>(c, lanes, box);
+    }
+    *walk.pBox = box;
+    return j;
+}
+#endif
 
 // 7. Weld spread.
 
@@ -1130,8 +1239,37 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
     CPointBox box(GetBoundingBox());
     SSpineVertex* const pRings = spine.data();
     const size_t nRings = spine.size();
+#if defined(__SSE2__)
+    // The circle rings of a skin without shape noise or squash go through their own loop.
+    SCircleRingWalk walk;
+    const bool bWalk = bZeroRollRows && shaping.fShapeAmount == 0.0f;
+    if (bWalk)
+    {
+        walk.pRings = pRings;
+        walk.nRings = nRings;
+        walk.pRadius = &radius;
+        walk.pShaping = &shaping;
+        walk.pTables = &tables;
+        walk.pLanes = &lanes;
+        walk.pBox = &box;
+        walk.pVertices = skin.m_pVertices;
+        walk.pSides = skin.m_pSideRecords;
+        walk.fUTwist = settings.m_fUTwist;
+        walk.fTwistBase = fTwistBase;
+        walk.fUTileCount = settings.m_fUTileCount;
+        walk.fUOffset = settings.m_fUOffset;
+    }
+#endif
     for (size_t j = 0; j < nRings; ++j)
     {
+#if defined(__SSE2__)
+        if (bWalk && (j != 0 || pWeld == nullptr))
+        {
+            j = bReverseRing ? WriteCircleRings<true>(walk, j) : WriteCircleRings<false>(walk, j);
+            if (j == nRings)
+                break;
+        }
+#endif
         SSpineVertex& sv = pRings[j];
         const float t = sv.m_fParameter;
         const float fRadius = radius.AtRing(sv);
@@ -1182,8 +1320,7 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
             c.pFirstSide = skin.m_pSideRecords + uiFirst + (bReverseRing ? n - 1 : 0);
             c.pFirstU = tables.U() + (bReverseRing ? n - 1 : 0);
             c.nStep = bReverseRing ? -1 : 1;
-            c.pCos = tables.Angles().m_pCos;
-            c.pSin = tables.Angles().m_pSin;
+            c.pCosSin4 = tables.Angles().m_pCosSin4;
             c.pFlareNoise = tables.FlareNoise();
             if (shaping.bFlares && factors.fFlare != 0.0f)
                 WriteRing<ERingKind::Flare>(c, lanes, box);

@@ -389,10 +389,20 @@ void CBranchNode::BuildTriangleIndices(SBranchLodRecord& record)
             uint32_t* p = skin.m_pIndices + uiStrip;
             uint32_t* const pEnd = skin.m_pIndices + uiNeeded;
 #if defined(__SSE2__)
-            // A strip is at least six indices, so the four read are written already; eight at a
-            // time where a strip is at least eight.
+            // A strip is at least six indices, so the four read are written already; sixteen at
+            // a time where a strip is at least sixteen, then eight where it is at least eight.
             const __m128i step = _mm_set1_epi32(n);
             const auto at = [](const uint32_t* q) { return reinterpret_cast<const __m128i*>(q); };
+            if (uiStrip >= 16)
+                for (; p + 16 <= pEnd; p += 16)
+                {
+                    const __m128i a = _mm_loadu_si128(at(p - uiStrip)), b = _mm_loadu_si128(at(p + 4 - uiStrip));
+                    const __m128i c = _mm_loadu_si128(at(p + 8 - uiStrip)), d = _mm_loadu_si128(at(p + 12 - uiStrip));
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_add_epi32(a, step));
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 4), _mm_add_epi32(b, step));
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 8), _mm_add_epi32(c, step));
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 12), _mm_add_epi32(d, step));
+                }
             if (uiStrip >= 8)
                 for (; p + 8 <= pEnd; p += 8)
                 {
