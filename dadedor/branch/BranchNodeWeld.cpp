@@ -132,6 +132,7 @@ void StoreRay(SBranchWeld& weld, const SLumRay& ray)
 
 void EmptyRings(SBranchWeld& weld)
 {
+    weld.m_bPlainPointRings = false;
     weld.m_vRing0.clear();
     weld.m_vHits.clear();
     weld.m_vRing1.clear();
@@ -139,17 +140,33 @@ void EmptyRings(SBranchWeld& weld)
     weld.m_vHitPlaces.clear();
 }
 
-// The rings at n default points each; the hit places left as they were.
-void FillRings(SBranchWeld& weld, int n)
+// The default point, made once.
+const CSkinVertex& DefaultPoint()
 {
-    // The default point and hit record made once.
     static const CSkinVertex s_point;
+    return s_point;
+}
+
+// The rings at n default points each; the hit places left as they were. With
+// bPointWordsAlone, rings 1 and 2 that are plain (m_bPlainPointRings) at n points are left as
+// they are, for a caller that writes each point's position and texture coordinates (and
+// resets a point to the default before any other write): true when they were left.
+bool FillRings(SBranchWeld& weld, int n, bool bPointWordsAlone = false)
+{
     static const SSkinHitRecord s_hit;
+    const CSkinVertex& point = DefaultPoint();
     const size_t k = static_cast<size_t>(std::max(n, 0));
-    weld.m_vRing0.assign(k, s_point);
+    const bool bLeft = bPointWordsAlone && weld.m_bPlainPointRings && weld.m_vRing1.size() == k &&
+                       weld.m_vRing2.size() == k;
+    weld.m_bPlainPointRings = false;
+    weld.m_vRing0.assign(k, point);
     weld.m_vHits.assign(k, s_hit);
-    weld.m_vRing1.assign(k, s_point);
-    weld.m_vRing2.assign(k, s_point);
+    if (!bLeft)
+    {
+        weld.m_vRing1.assign(k, point);
+        weld.m_vRing2.assign(k, point);
+    }
+    return bLeft;
 }
 
 // The rings at n default points each; no hit places.
@@ -476,13 +493,20 @@ public:
             m_pBranch->BlendAttachPoints4(vPositions.data() + k, vBlends.data() + k, nSearchFrom);
     }
 
+    // The ring points are cast straight on the prepared range, each giving its way out alone:
+    // of a point of rings 1 and 2 only the position and texture coordinates are written.
+    bool CastsPointsDirect() const { return m_bOutwardOnly && m_bDirect; }
+
+    // bPointRingsLeft: rings 1 and 2 were left as the weld before made them (FillRings).
+    void SetPointRingsLeft(bool bLeft) { m_bPointRingsLeft = bLeft; }
+
     // The ring rays in ring order, until one fails; the parent spine's vertices read noted once
     // after them.
     bool CastRings(SBranchWeld& weld)
     {
         const int n = m_n;
         bool bOk = true;
-        if (m_bOutwardOnly && m_bDirect)
+        if (CastsPointsDirect())
             bOk = CastPointsDirect(weld);
         else
         {
@@ -607,6 +631,7 @@ private:
         const float fReach = 5.0f * m_R;
         size_t nReadFirst = m_nReadFirst, nReadLast = m_nReadLast;
         bool bOk = true;
+        bool bPlain = true;  // every point of rings 1 and 2 a straight hit
         SSkinHitRecord* pHits = weld.m_vHits.data();
         for (size_t nRing = 0; bOk && nRing <= 2; ++nRing)
         {
@@ -653,16 +678,27 @@ private:
                         BranchRayGroups::BlendHitPoint(pIndices, pVertices, offset, best.m_uiTriangle, afW, pRing[i]);
                     pPlaces[k] = SWeldHitPlace{best.m_uiTriangle, best.m_fU, best.m_fV};
                 }
-                else if (!Cast(ringRay, pRing[i], nRing == 0 ? pHits[i] : m_unreadHit, &pPlaces[k], nRing != 0))
+                else
                 {
-                    m_pszFailure = HintByPosition(fPosition);
-                    bOk = false;
-                    break;
+                    // The whole cast may write any word, from the default point.
+                    if (nRing != 0)
+                    {
+                        if (m_bPointRingsLeft)
+                            pRing[i] = DefaultPoint();
+                        bPlain = false;
+                    }
+                    if (!Cast(ringRay, pRing[i], nRing == 0 ? pHits[i] : m_unreadHit, &pPlaces[k], nRing != 0))
+                    {
+                        m_pszFailure = HintByPosition(fPosition);
+                        bOk = false;
+                        break;
+                    }
                 }
             }
         }
         m_nReadFirst = nReadFirst;
         m_nReadLast = nReadLast;
+        weld.m_bPlainPointRings = bOk && bPlain;
         return bOk;
     }
 
@@ -711,6 +747,7 @@ private:
     // range and a skin to search).
     bool m_bDirect = false;
     BranchRayGroups::Search m_search = nullptr;  // set with m_bDirect
+    bool m_bPointRingsLeft = false;
 };
 }  // namespace
 
@@ -901,14 +938,14 @@ void CBranchNode::WeldByParentFrame(SOrientedStart* pKeep)
     // The ring points' places on the parent.
     shape.f0 = (GetFloatValue(SKIN_ROLL) * 180.0f + p) * kDegToRad;
     const int n = GetWeldRingCount();
-    FillRings(weld, n);
+    stages.ReadMasks();
+    stages.SetPointRingsLeft(FillRings(weld, n, stages.CastsPointsDirect()));
     stages.SizeLists(weld, n);
     const float fParentLength = pParent->GetLength();
     shape.m = fParentLength > 0.0f ? 2.0f * kPi * R * 1.18f / fParentLength : 0.0f;
     const CWeldFlares flares(GetFloatValue(FLARES_RADIUS), GetFloatValue(FLARES_HEIGHT), GetIntValue(FLARES_SEED),
                              GetFloatValue(FLARES_ANGLE), GetFloatValue(FLARES_NOISE_SCALE));
     shape.bHalfTurn = m_bWeldRingTurned;
-    stages.ReadMasks();
     stages.PlaceRingPoints(shape, flares);
 
     // The parent's spine at the points, then a ray from outside at each.
