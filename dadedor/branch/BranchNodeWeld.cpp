@@ -132,7 +132,7 @@ void StoreRay(SBranchWeld& weld, const SLumRay& ray)
 
 void EmptyRings(SBranchWeld& weld)
 {
-    weld.m_bPlainPointRings = false;
+    weld.m_bPlainRings = false;
     weld.m_vRing0.clear();
     weld.m_vHits.clear();
     weld.m_vRing1.clear();
@@ -140,29 +140,33 @@ void EmptyRings(SBranchWeld& weld)
     weld.m_vHitPlaces.clear();
 }
 
-// The default point, made once.
+// The default point and hit record, made once.
 const CSkinVertex& DefaultPoint()
 {
     static const CSkinVertex s_point;
     return s_point;
 }
-
-// The rings at n default points each; the hit places left as they were. With
-// bPointWordsAlone, rings 1 and 2 that are plain (m_bPlainPointRings) at n points are left as
-// they are, for a caller that writes each point's position and texture coordinates (and
-// resets a point to the default before any other write): true when they were left.
-bool FillRings(SBranchWeld& weld, int n, bool bPointWordsAlone = false)
+const SSkinHitRecord& DefaultHit()
 {
     static const SSkinHitRecord s_hit;
-    const CSkinVertex& point = DefaultPoint();
+    return s_hit;
+}
+
+// The rings at n default points each; the hit places left as they were. With bBlendsAlone,
+// plain rings (m_bPlainRings) of n points are left as they are, for a caller that writes the
+// blended words of every point (and resets a point to the default before any other write):
+// true when they were left.
+bool FillRings(SBranchWeld& weld, int n, bool bBlendsAlone = false)
+{
     const size_t k = static_cast<size_t>(std::max(n, 0));
-    const bool bLeft = bPointWordsAlone && weld.m_bPlainPointRings && weld.m_vRing1.size() == k &&
-                       weld.m_vRing2.size() == k;
-    weld.m_bPlainPointRings = false;
-    weld.m_vRing0.assign(k, point);
-    weld.m_vHits.assign(k, s_hit);
+    const bool bLeft = bBlendsAlone && weld.m_bPlainRings && weld.m_vRing0.size() == k && weld.m_vHits.size() == k &&
+                       weld.m_vRing1.size() == k && weld.m_vRing2.size() == k;
+    weld.m_bPlainRings = false;
     if (!bLeft)
     {
+        const CSkinVertex& point = DefaultPoint();
+        weld.m_vRing0.assign(k, point);
+        weld.m_vHits.assign(k, DefaultHit());
         weld.m_vRing1.assign(k, point);
         weld.m_vRing2.assign(k, point);
     }
@@ -494,11 +498,11 @@ public:
     }
 
     // The ring points are cast straight on the prepared range, each giving its way out alone:
-    // of a point of rings 1 and 2 only the position and texture coordinates are written.
+    // a hit writes the blended words of its point alone.
     bool CastsPointsDirect() const { return m_bOutwardOnly && m_bDirect; }
 
-    // bPointRingsLeft: rings 1 and 2 were left as the weld before made them (FillRings).
-    void SetPointRingsLeft(bool bLeft) { m_bPointRingsLeft = bLeft; }
+    // bLeft: the rings were left as the weld before made them (FillRings).
+    void SetRingsLeft(bool bLeft) { m_bRingsLeft = bLeft; }
 
     // The ring rays in ring order, until one fails; the parent spine's vertices read noted once
     // after them.
@@ -631,7 +635,7 @@ private:
         const float fReach = 5.0f * m_R;
         size_t nReadFirst = m_nReadFirst, nReadLast = m_nReadLast;
         bool bOk = true;
-        bool bPlain = true;  // every point of rings 1 and 2 a straight hit
+        bool bPlain = true;  // every point a straight hit
         SSkinHitRecord* pHits = weld.m_vHits.data();
         for (size_t nRing = 0; bOk && nRing <= 2; ++nRing)
         {
@@ -681,12 +685,13 @@ private:
                 else
                 {
                     // The whole cast may write any word, from the default point.
-                    if (nRing != 0)
+                    if (m_bRingsLeft)
                     {
-                        if (m_bPointRingsLeft)
-                            pRing[i] = DefaultPoint();
-                        bPlain = false;
+                        pRing[i] = DefaultPoint();
+                        if (nRing == 0)
+                            pHits[i] = DefaultHit();
                     }
+                    bPlain = false;
                     if (!Cast(ringRay, pRing[i], nRing == 0 ? pHits[i] : m_unreadHit, &pPlaces[k], nRing != 0))
                     {
                         m_pszFailure = HintByPosition(fPosition);
@@ -698,7 +703,7 @@ private:
         }
         m_nReadFirst = nReadFirst;
         m_nReadLast = nReadLast;
-        weld.m_bPlainPointRings = bOk && bPlain;
+        weld.m_bPlainRings = bOk && bPlain;
         return bOk;
     }
 
@@ -747,7 +752,7 @@ private:
     // range and a skin to search).
     bool m_bDirect = false;
     BranchRayGroups::Search m_search = nullptr;  // set with m_bDirect
-    bool m_bPointRingsLeft = false;
+    bool m_bRingsLeft = false;
 };
 }  // namespace
 
@@ -888,8 +893,9 @@ void CBranchNode::WeldByParentFrame(SOrientedStart* pKeep)
         m_pWeld = std::make_unique<SBranchWeld>();
     SBranchWeld& weld = *m_pWeld;
     weld.m_bDone = false;
-    // The rings' lists, last written a compute ago, are filled again below (ResizeRings): asked
-    // for now, while the ray range is found and prepared and the first ray cast.
+    // The rings' lists, last written a compute ago, are written again below (FillRings and the
+    // ring rays): asked for now, while the ray range is found and prepared and the first ray
+    // cast.
     BranchPrefetch::Elements(weld.m_vRing0.data(), weld.m_vRing0.size());
     BranchPrefetch::Elements(weld.m_vHits.data(), weld.m_vHits.size());
     BranchPrefetch::Elements(weld.m_vRing1.data(), weld.m_vRing1.size());
@@ -939,7 +945,7 @@ void CBranchNode::WeldByParentFrame(SOrientedStart* pKeep)
     shape.f0 = (GetFloatValue(SKIN_ROLL) * 180.0f + p) * kDegToRad;
     const int n = GetWeldRingCount();
     stages.ReadMasks();
-    stages.SetPointRingsLeft(FillRings(weld, n, stages.CastsPointsDirect()));
+    stages.SetRingsLeft(FillRings(weld, n, stages.CastsPointsDirect()));
     stages.SizeLists(weld, n);
     const float fParentLength = pParent->GetLength();
     shape.m = fParentLength > 0.0f ? 2.0f * kPi * R * 1.18f / fParentLength : 0.0f;
