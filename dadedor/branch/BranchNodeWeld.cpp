@@ -132,6 +132,7 @@ void StoreRay(SBranchWeld& weld, const SLumRay& ray)
 
 void EmptyRings(SBranchWeld& weld)
 {
+    weld.m_bPlainRings = false;
     weld.m_vRing0.clear();
     weld.m_vHits.clear();
     weld.m_vRing1.clear();
@@ -139,17 +140,37 @@ void EmptyRings(SBranchWeld& weld)
     weld.m_vHitPlaces.clear();
 }
 
-// The rings at n default points each; the hit places left as they were.
-void FillRings(SBranchWeld& weld, int n)
+// The default point and hit record, made once.
+const CSkinVertex& DefaultPoint()
 {
-    // The default point and hit record made once.
     static const CSkinVertex s_point;
+    return s_point;
+}
+const SSkinHitRecord& DefaultHit()
+{
     static const SSkinHitRecord s_hit;
+    return s_hit;
+}
+
+// The rings at n default points each; the hit places left as they were. With bBlendsAlone,
+// plain rings (m_bPlainRings) of n points are left as they are, for a caller that writes the
+// blended words of every point (and resets a point to the default before any other write):
+// true when they were left.
+bool FillRings(SBranchWeld& weld, int n, bool bBlendsAlone = false)
+{
     const size_t k = static_cast<size_t>(std::max(n, 0));
-    weld.m_vRing0.assign(k, s_point);
-    weld.m_vHits.assign(k, s_hit);
-    weld.m_vRing1.assign(k, s_point);
-    weld.m_vRing2.assign(k, s_point);
+    const bool bLeft = bBlendsAlone && weld.m_bPlainRings && weld.m_vRing0.size() == k && weld.m_vHits.size() == k &&
+                       weld.m_vRing1.size() == k && weld.m_vRing2.size() == k;
+    weld.m_bPlainRings = false;
+    if (!bLeft)
+    {
+        const CSkinVertex& point = DefaultPoint();
+        weld.m_vRing0.assign(k, point);
+        weld.m_vHits.assign(k, DefaultHit());
+        weld.m_vRing1.assign(k, point);
+        weld.m_vRing2.assign(k, point);
+    }
+    return bLeft;
 }
 
 // The rings at n default points each; no hit places.
@@ -476,13 +497,20 @@ public:
             m_pBranch->BlendAttachPoints4(vPositions.data() + k, vBlends.data() + k, nSearchFrom);
     }
 
+    // The ring points are cast straight on the prepared range, each giving its way out alone:
+    // a hit writes the blended words of its point alone.
+    bool CastsPointsDirect() const { return m_bOutwardOnly && m_bDirect; }
+
+    // bLeft: the rings were left as the weld before made them (FillRings).
+    void SetRingsLeft(bool bLeft) { m_bRingsLeft = bLeft; }
+
     // The ring rays in ring order, until one fails; the parent spine's vertices read noted once
     // after them.
     bool CastRings(SBranchWeld& weld)
     {
         const int n = m_n;
         bool bOk = true;
-        if (m_bOutwardOnly && m_bDirect)
+        if (CastsPointsDirect())
             bOk = CastPointsDirect(weld);
         else
         {
@@ -607,6 +635,7 @@ private:
         const float fReach = 5.0f * m_R;
         size_t nReadFirst = m_nReadFirst, nReadLast = m_nReadLast;
         bool bOk = true;
+        bool bPlain = true;  // every point a straight hit
         SSkinHitRecord* pHits = weld.m_vHits.data();
         for (size_t nRing = 0; bOk && nRing <= 2; ++nRing)
         {
@@ -653,16 +682,28 @@ private:
                         BranchRayGroups::BlendHitPoint(pIndices, pVertices, offset, best.m_uiTriangle, afW, pRing[i]);
                     pPlaces[k] = SWeldHitPlace{best.m_uiTriangle, best.m_fU, best.m_fV};
                 }
-                else if (!Cast(ringRay, pRing[i], nRing == 0 ? pHits[i] : m_unreadHit, &pPlaces[k], nRing != 0))
+                else
                 {
-                    m_pszFailure = HintByPosition(fPosition);
-                    bOk = false;
-                    break;
+                    // The whole cast may write any word, from the default point.
+                    if (m_bRingsLeft)
+                    {
+                        pRing[i] = DefaultPoint();
+                        if (nRing == 0)
+                            pHits[i] = DefaultHit();
+                    }
+                    bPlain = false;
+                    if (!Cast(ringRay, pRing[i], nRing == 0 ? pHits[i] : m_unreadHit, &pPlaces[k], nRing != 0))
+                    {
+                        m_pszFailure = HintByPosition(fPosition);
+                        bOk = false;
+                        break;
+                    }
                 }
             }
         }
         m_nReadFirst = nReadFirst;
         m_nReadLast = nReadLast;
+        weld.m_bPlainRings = bOk && bPlain;
         return bOk;
     }
 
@@ -711,6 +752,7 @@ private:
     // range and a skin to search).
     bool m_bDirect = false;
     BranchRayGroups::Search m_search = nullptr;  // set with m_bDirect
+    bool m_bRingsLeft = false;
 };
 }  // namespace
 
@@ -851,8 +893,9 @@ void CBranchNode::WeldByParentFrame(SOrientedStart* pKeep)
         m_pWeld = std::make_unique<SBranchWeld>();
     SBranchWeld& weld = *m_pWeld;
     weld.m_bDone = false;
-    // The rings' lists, last written a compute ago, are filled again below (ResizeRings): asked
-    // for now, while the ray range is found and prepared and the first ray cast.
+    // The rings' lists, last written a compute ago, are written again below (FillRings and the
+    // ring rays): asked for now, while the ray range is found and prepared and the first ray
+    // cast.
     BranchPrefetch::Elements(weld.m_vRing0.data(), weld.m_vRing0.size());
     BranchPrefetch::Elements(weld.m_vHits.data(), weld.m_vHits.size());
     BranchPrefetch::Elements(weld.m_vRing1.data(), weld.m_vRing1.size());
@@ -901,14 +944,14 @@ void CBranchNode::WeldByParentFrame(SOrientedStart* pKeep)
     // The ring points' places on the parent.
     shape.f0 = (GetFloatValue(SKIN_ROLL) * 180.0f + p) * kDegToRad;
     const int n = GetWeldRingCount();
-    FillRings(weld, n);
+    stages.ReadMasks();
+    stages.SetRingsLeft(FillRings(weld, n, stages.CastsPointsDirect()));
     stages.SizeLists(weld, n);
     const float fParentLength = pParent->GetLength();
     shape.m = fParentLength > 0.0f ? 2.0f * kPi * R * 1.18f / fParentLength : 0.0f;
     const CWeldFlares flares(GetFloatValue(FLARES_RADIUS), GetFloatValue(FLARES_HEIGHT), GetIntValue(FLARES_SEED),
                              GetFloatValue(FLARES_ANGLE), GetFloatValue(FLARES_NOISE_SCALE));
     shape.bHalfTurn = m_bWeldRingTurned;
-    stages.ReadMasks();
     stages.PlaceRingPoints(shape, flares);
 
     // The parent's spine at the points, then a ray from outside at each.

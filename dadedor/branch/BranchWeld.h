@@ -42,6 +42,12 @@ struct SBranchWeld
     // The weld asks the radial profile for a full flare pinch.
     bool m_bPinch = false;
     float m_afWeldRay[6] = {0, 0, 0, 0, 0, 0};
+    // Every point of ring 0 and every hit record is the default but for the words a straight
+    // hit's blend writes (SkinHitBlend::BlendWalkHitAt), and every point of rings 1 and 2 the
+    // default but for its position and texture coordinates, as the parent-frame weld's straight
+    // casts leave them (a refresh, which blends fresh default points of ring 0 the same way,
+    // keeps it): the next such weld writes those words alone.
+    bool m_bPlainRings = false;
 
     // Kept for a refresh from the parent's surface (CBranchNode::RefreshFromParentSurface):
     // where each point of rings 0, 1 and 2 (in that order) hit the parent, empty unless every

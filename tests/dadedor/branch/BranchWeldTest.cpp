@@ -3,9 +3,11 @@
 // node message and who survives a failed weld.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "dadedor/generation/StartNode.h"
@@ -245,6 +247,82 @@ TEST_F(BranchWeldTest, SplitSkinsRaiseTheRingCountToDivideIntoTheTiles)
     EXPECT_EQ(c->GetWeldRingCount(), 8);
     SetFloat(c, SPLITS_CHANCE, 1.0f);
     EXPECT_EQ(c->GetWeldRingCount(), 10);
+}
+
+// A parent-frame weld made again over the rings of an earlier weld of the same branch leaves
+// the bytes a first weld at that place gives, whatever made the rings before: the same weld,
+// a ray-cast weld (whole points in every ring), a weld of another ring count, a failed weld.
+TEST_F(BranchWeldTest, AWeldMadeAgainGivesTheRingsOfAFirstWeld)
+{
+    CBranchNode* pParent = BuiltParent();
+    // Placed as the placement pass places it, with the ray hint that lets the rays take the
+    // parent's prepared triangles straight.
+    auto place = [&](CBranchNode* c) {
+        ASSERT_TRUE(c->ComputeFromParent(static_cast<CNode*>(pParent), nullptr, nullptr));
+        c->m_fStartRadius = 0.2f;
+        c->m_fBranchRadius = 0.2f;
+        c->m_bWeldActive = true;
+        c->m_pWeldRayHint = std::make_unique<std::array<int32_t, 3>>();
+        c->FillWeldRayHint(*pParent);
+    };
+    // Straight out from the parent (90 degrees), where the ray-cast weld hits too.
+    auto child = [&]() {
+        CBranchNode* c = PlacedChild(pParent, 0.5f, 0.25f);
+        SetFloat(c, START_ANGLE, 0.5f);
+        place(c);
+        return c;
+    };
+    CBranchNode* pFirst = child();
+    pFirst->WeldToParent();
+    ASSERT_TRUE(pFirst->IsWelded());
+    auto sameBytes = [](const auto& a, const auto& b) {
+        return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(a[0])) == 0;
+    };
+    struct SCase
+    {
+        const char* pszBefore;
+        std::function<void(CBranchNode*)> fnBefore;
+    };
+    const SCase cases[] = {
+        {"the same weld", [](CBranchNode* c) { c->WeldToParent(); }},
+        {"a ray-cast weld",
+         [](CBranchNode* c) {
+             SetBool(c, WELDING_FORCE_RAY_CASTS, true);
+             c->WeldToParent();
+             EXPECT_TRUE(c->IsWelded());
+             SetBool(c, WELDING_FORCE_RAY_CASTS, false);
+         }},
+        {"another ring count",
+         [](CBranchNode* c) {
+             SetInt(c, RADIAL_SEGMENTS_ABSOLUTE, 5);
+             c->WeldToParent();
+             SetInt(c, RADIAL_SEGMENTS_ABSOLUTE, 7);
+         }},
+        {"a failed weld",
+         [](CBranchNode* c) {
+             c->m_fAbsoluteStartPercent = 0.999f;
+             c->WeldToParent();
+             EXPECT_FALSE(c->IsWelded());
+             c->m_fAbsoluteStartPercent = 0.5f;
+         }},
+    };
+    for (const SCase& test : cases)
+    {
+        SCOPED_TRACE(test.pszBefore);
+        CBranchNode* c = child();
+        c->WeldToParent();  // the same weld first, then what the case makes, then the weld again
+        place(c);
+        test.fnBefore(c);
+        place(c);
+        c->WeldToParent();
+        ASSERT_TRUE(c->IsWelded());
+        const SBranchWeld &weld = *c->m_pWeld, &first = *pFirst->m_pWeld;
+        EXPECT_TRUE(sameBytes(weld.m_vRing0, first.m_vRing0));
+        EXPECT_TRUE(sameBytes(weld.m_vHits, first.m_vHits));
+        EXPECT_TRUE(sameBytes(weld.m_vRing1, first.m_vRing1));
+        EXPECT_TRUE(sameBytes(weld.m_vRing2, first.m_vRing2));
+        EXPECT_TRUE(sameBytes(weld.m_vHitPlaces, first.m_vHitPlaces));
+    }
 }
 
 // Every weld variant: whether the branch survives, whether the weld is in force, the one node
