@@ -271,6 +271,85 @@ __attribute__((target("avx2"))) void BlendFrameRowsWide(const float* pIn, float*
 }
 #endif
 
+#if SKIN_FRAMES_WIDE_PATH
+// Eight lanes of three rows as each vertex's (x y z z): vertices 0-3 in the low halves of a0-a3,
+// 4-7 in the high halves.
+__attribute__((target("avx2"), always_inline)) inline void VertexQuads(const __m256& x, const __m256& y, const __m256& z,
+                                                                        __m128 aq[8])
+{
+    const __m256 lo = _mm256_unpacklo_ps(x, y), hi = _mm256_unpackhi_ps(x, y);
+    const __m256 a0 = _mm256_shuffle_ps(lo, z, _MM_SHUFFLE(0, 0, 1, 0));
+    const __m256 a1 = _mm256_shuffle_ps(lo, z, _MM_SHUFFLE(1, 1, 3, 2));
+    const __m256 a2 = _mm256_shuffle_ps(hi, z, _MM_SHUFFLE(2, 2, 1, 0));
+    const __m256 a3 = _mm256_shuffle_ps(hi, z, _MM_SHUFFLE(3, 3, 3, 2));
+    aq[0] = _mm256_castps256_ps128(a0);
+    aq[1] = _mm256_castps256_ps128(a1);
+    aq[2] = _mm256_castps256_ps128(a2);
+    aq[3] = _mm256_castps256_ps128(a3);
+    aq[4] = _mm256_extractf128_ps(a0, 1);
+    aq[5] = _mm256_extractf128_ps(a1, 1);
+    aq[6] = _mm256_extractf128_ps(a2, 1);
+    aq[7] = _mm256_extractf128_ps(a3, 1);
+}
+
+// SkinFrameBody without the fallback and tangent rows, BlendFrameBody of its normal and binormal
+// towards the target and fraction rows (pBlend's rows 6-12) and StoreFrameRowsWide of the blend,
+// eight lanes at a time in registers: the same operations on the same lanes.
+__attribute__((target("avx2"))) bool BlendedFramesToVerticesWide(const float* pIn, const float* pBlend, size_t uStride,
+                                                                 size_t uValid, bool bFlipped, CSkinVertex* pVertices)
+{
+    using V = V8;
+    using VI = decltype(V{} == V{});
+    constexpr size_t kLanes = 8;
+    const VI lane = {0, 1, 2, 3, 4, 5, 6, 7};
+    VI needed = {};
+    const __m128i mask = _mm_setr_epi32(-1, -1, -1, 0);
+    for (size_t i = 0; i < uValid; i += kLanes)
+    {
+        const SLanes<V> tangentIn = LoadLanes<V>(pIn, uStride, i);
+        const SLanes<V> up = LoadLanes<V>(pIn + 3 * uStride, uStride, i);
+        const SLanes<V> s = LoadLanes<V>(pIn + 9 * uStride, uStride, i);
+        const V w = Load<V>(pIn + 12 * uStride + i);
+        SLanes<V> normal = Normalized(Cross(tangentIn, up));
+        const auto bZero = (normal.x == 0.0f) & (normal.y == 0.0f) & (normal.z == 0.0f);
+        const size_t uLeft = std::min(uValid - i, kLanes);
+        needed |= bZero & (lane < static_cast<int32_t>(uLeft));
+        normal = UnitOrSame(Toward(s, normal, w));
+        SLanes<V> binormal = Normalized(Cross(normal, tangentIn));
+        if (bFlipped)
+        {
+            binormal = {-binormal.x, -binormal.y, -binormal.z};
+            normal = {-normal.x, -normal.y, -normal.z};
+        }
+        const V e = Load<V>(pBlend + 12 * uStride + i);
+        const SLanes<V> blendNormal = UnitOrSame(Toward(normal, LoadLanes<V>(pBlend + 6 * uStride, uStride, i), e));
+        const SLanes<V> blendBinormal = UnitOrSame(Toward(binormal, LoadLanes<V>(pBlend + 9 * uStride, uStride, i), e));
+        const SLanes<V> tangent = Normalized(Cross(blendBinormal, blendNormal));
+        const SLanes<V> binormalOut = Normalized(Cross(blendNormal, tangent));
+        __m128 aq[3][8];
+        VertexQuads(__m256(blendNormal.x), __m256(blendNormal.y), __m256(blendNormal.z), aq[0]);
+        VertexQuads(__m256(binormalOut.x), __m256(binormalOut.y), __m256(binormalOut.z), aq[1]);
+        VertexQuads(__m256(tangent.x), __m256(tangent.y), __m256(tangent.z), aq[2]);
+        float* const pWords = pVertices[i].Words() + 4;
+        // A whole group in stores of fixed places, the last group's vertices one by one.
+        if (uLeft == kLanes)
+        {
+            for (size_t k = 0; k < kLanes; ++k)
+                for (size_t v = 0; v < 3; ++v)
+                    _mm_maskstore_ps(pWords + k * CSkinVertex::kWordCount + 4 * v, mask, aq[v][k]);
+        }
+        else
+            for (size_t k = 0; k < uLeft; ++k)
+                for (size_t v = 0; v < 3; ++v)
+                    _mm_maskstore_ps(pWords + k * CSkinVertex::kWordCount + 4 * v, mask, aq[v][k]);
+    }
+    for (size_t l = 0; l < kLanes; ++l)
+        if (needed[l] != 0)
+            return false;
+    return true;
+}
+#endif
+
 // The frames of lanes uBegin to uEnd to their vertices, four at a time: each three rows give the
 // four vertices' three words of one vector (x and y as a pair, z alone).
 void StoreFrameRowsPlain(CSkinVertex* pVertices, const float* pOut, size_t uStride, size_t uBegin, size_t uEnd)
@@ -489,6 +568,21 @@ void BlendFrameRows(const float* pIn, float* pOut, size_t uStride, size_t uCount
     (void)path;
 #endif
     BlendFrameBody<V4>(pIn, pOut, uStride, uCount);
+}
+
+bool BlendedFramesToVertices(const float* pIn, float* pOut, size_t uStride, size_t uValid, bool bFlipped,
+                             CSkinVertex* pVertices, EKernelPath path)
+{
+#if SKIN_FRAMES_WIDE_PATH
+    if (path == EKernelPath::Wide && HasKernelPath(path))
+        return BlendedFramesToVerticesWide(pIn, pOut, uStride, uValid, bFlipped, pVertices);
+#endif
+    if (!SkinFrameRowsWithoutFallback(pIn, pOut, uStride, uStride, uValid, bFlipped, false, path))
+        return false;
+    float* const pBlendOut = pOut + kBlendFrameInputRows * uStride;
+    BlendFrameRows(pOut, pBlendOut, uStride, uStride, path);
+    StoreFrameRows(pVertices, pBlendOut, uStride, 0, uValid, path);
+    return true;
 }
 
 void SkinTangentRows(const float* pPos, size_t uPosStride, int nRings, int n, float* pIn, size_t uStride,

@@ -970,6 +970,9 @@ private:
     uint32_t* m_pVertex = nullptr;
     uint32_t* m_pLane = nullptr;
     bool m_bIdentity = true;
+    bool m_bFlipped = false;
+    // Only ring 0's frames made yet (MakeFrames): the others are made with the blend, in place.
+    bool m_bDeferred = false;
     // The count of every ring where the skin's rings are its spine vertices, of one count, one
     // after another from vertex 0; else 0.
     int m_nWhole = 0;
@@ -1107,8 +1110,18 @@ void CFramePass::MakeFrames(float s, const CBranchNode::SCurveSampler& seamCurve
     if (m_uSamples != m_skin.m_uiNumVertices)
         EndIdentity(m_uSamples);
     ClearPadding(pIn, SkinFrames::kSkinFrameInputRows, uStride, m_uSamples);
+    m_bFlipped = bFlipped;
     const bool bTangents = pWeld == nullptr || !BlendsWhole(static_cast<int>(pWeld->m_vRing0.size()));
-    if (SkinFrames::SkinFrameRowsWithoutFallback(pIn, m_pOut, uStride, uStride, m_uSamples, bFlipped, bTangents))
+    if (!bTangents)
+    {
+        // Ring 0's frames now, for the blend's targets; the others with the blend itself.
+        const size_t uRing0 = std::min(RowCount(nWhole), uStride);
+        m_bDeferred = SkinFrames::SkinFrameRowsWithoutFallback(pIn, m_pOut, uStride, uRing0,
+                                                               std::min(static_cast<size_t>(nWhole), m_uSamples), bFlipped, false);
+        if (m_bDeferred)
+            return;
+    }
+    else if (SkinFrames::SkinFrameRowsWithoutFallback(pIn, m_pOut, uStride, uStride, m_uSamples, bFlipped, true))
         return;
     FallbackRows();
     SkinFrames::SkinFrameRows(pIn, m_pOut, uStride, uStride, bFlipped);
@@ -1192,8 +1205,12 @@ void CFramePass::BlendWeldFrames(SBranchWeld& weld, const CBranchNode::SCurveSam
     }
     const int n0 = m_spine[0].m_nRingStart >= 0 ? m_spine[0].m_nRingCount : 0;
     const int nWeldCount = static_cast<int>(weld.m_vRing0.size());
-    for (size_t r = 0; r < m_uRings; ++r)
-        m_uBlended += static_cast<size_t>(std::max(Blended(m_pRings[r], n0, nWeldCount), 0));
+    // Blended whole: every ring's every vertex.
+    if (BlendsWhole(nWeldCount))
+        m_uBlended = m_uSamples;
+    else
+        for (size_t r = 0; r < m_uRings; ++r)
+            m_uBlended += static_cast<size_t>(std::max(Blended(m_pRings[r], n0, nWeldCount), 0));
     // Every vertex blended, lane by lane as the frames: the frames' normal and binormal rows are
     // the blend's first six input rows (the frames' tangents, which no vertex keeps, give way
     // to the targets).
@@ -1203,6 +1220,17 @@ void CFramePass::BlendWeldFrames(SBranchWeld& weld, const CBranchNode::SCurveSam
                                  : SFrameScratch::Rows(m_scratch.m_vBlendRows, SkinFrames::kBlendFrameInputRows, m_uBlendStride);
     m_pBlendVertex = SFrameScratch::Vertices(m_scratch.m_vBlendVertices, m_uBlended);
     BlendInputs(weld, blendCurve, bKeepUnlit, n0);
+    if (m_bDeferred)
+    {
+        if (SkinFrames::BlendedFramesToVertices(m_pIn, m_pOut, m_uStride, m_uSamples, m_bFlipped, m_skin.m_pVertices))
+            return;
+        // A vertex past ring 0 needs its fallback normal: every frame again with the fallback
+        // rows, then the blend's rows again (the frames' tangents overwrote some).
+        m_bDeferred = false;
+        FallbackRows();
+        SkinFrames::SkinFrameRows(m_pIn, m_pOut, m_uStride, m_uStride, m_bFlipped);
+        BlendInputs(weld, blendCurve, bKeepUnlit, n0);
+    }
     StoreBlendedFrames(n0, nWeldCount);
 }
 

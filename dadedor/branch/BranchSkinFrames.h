@@ -209,6 +209,16 @@ void RingTargetRows(float* pRows, size_t uStride, size_t uFirst, int nRings, int
 // Output rows of both kernels.
 constexpr int kFrameOutputRows = 9;
 
+// A welded skin's frames blended in place, to its vertices: SkinFrameRowsWithoutFallback of pIn
+// (without tangents) to pOut's rows 0-5, BlendFrameRows of pOut (its rows 6-12 the targets and
+// fractions) to the rows at pOut + kBlendFrameInputRows uStride, and StoreFrameRows of those to
+// vertices 0 to uValid - 1 (lane q to vertex q; uValid up to uStride, the rows' lanes to uStride).
+// Answers false where a lane below uValid needs its fallback normal; the vertices' frame words
+// are then not defined. The Wide path keeps the rows between in registers: pOut's rows 0-5 and
+// the blend's output rows are then not written.
+bool BlendedFramesToVertices(const float* pIn, float* pOut, size_t uStride, size_t uValid, bool bFlipped,
+                             CSkinVertex* pVertices, EKernelPath path = BestKernelPath());
+
 // Lanes uBegin to uEnd of the kernels' output rows to the vertices of the same numbers: lane q's
 // normal, binormal and tangent to vertex q's words 4-6, 8-10 and 12-14 (the words after each
 // stay). Eight vertices at a time on the Wide path, with the same words.

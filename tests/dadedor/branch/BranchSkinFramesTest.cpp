@@ -380,6 +380,90 @@ TEST(BranchSkinFramesTest, FrameRowsStoreOnlyTheFrameWords)
             }
 }
 
+// A welded skin's frames blended in place and stored in one call, on every path, for 1 to 24
+// vertices (a last group of eight full or not): true exactly when no vertex needs its fallback
+// normal, and then each vertex's nine frame words are BlendFrame of SkinFrame's normal and
+// binormal, bit for bit (a NaN matches any NaN), its other words and the vertices after the
+// last keep their bits.
+TEST(BranchSkinFramesTest, BlendedFramesToVerticesGiveTheOneVertexBitsOnEveryPath)
+{
+    for (const EKernelPath path : Paths())
+    {
+        CFrameInputs inputs(67);
+        int nClean = 0, nNeeded = 0;
+        for (int nRound = 0; nRound < 1200; ++nRound)
+        {
+            const int nKind = nRound % 3;
+            const size_t uValid = 1 + static_cast<size_t>(nRound) % 24, uStride = (uValid + 7) & ~size_t(7);
+            // Up along the tangent (no normal of its own) in few rounds, so that most are clean.
+            const bool bMayNeed = nRound % 5 == 0;
+            std::vector<float> vIn(kSkinFrameInputRows * uStride, 0.0f);
+            std::vector<float> vOut((kBlendFrameInputRows + kFrameOutputRows) * uStride, -7.0f);
+            std::vector<SFrameInput> vFrameIn(uValid);
+            std::vector<LumVector3> vSpine(uValid), vTargetNormal(uValid), vTargetBinormal(uValid);
+            std::vector<float> vWeight(uValid), vFraction(uValid);
+            bool bNeeded = false;
+            for (size_t i = 0; i < uValid; ++i)
+            {
+                SFrameInput& in = vFrameIn[i];
+                in.tangent = inputs.Vector(nKind);
+                in.up = bMayNeed && (inputs.m_rnd.Next() >> 29) == 0 ? in.tangent * 2.0f : inputs.Vector(nKind);
+                bNeeded |= in.tangent.Cross(in.up).Normalized() == LumVector3{};
+                vSpine[i] = inputs.Vector(nKind).Normalized();
+                vWeight[i] = inputs.Weight();
+                vTargetNormal[i] = inputs.Vector(nKind);
+                vTargetBinormal[i] = inputs.Vector(nKind);
+                vFraction[i] = inputs.Weight();
+                SetRowVector(vIn, uStride, 0, i, in.tangent);
+                SetRowVector(vIn, uStride, 3, i, in.up);
+                // The fallback rows are not read.
+                SetRowVector(vIn, uStride, 6, i, LumVector3{1.0f, 1.0f, 1.0f} * std::numeric_limits<float>::quiet_NaN());
+                SetRowVector(vIn, uStride, 9, i, vSpine[i]);
+                vIn[12 * uStride + i] = vWeight[i];
+                SetRowVector(vOut, uStride, 6, i, vTargetNormal[i]);
+                SetRowVector(vOut, uStride, 9, i, vTargetBinormal[i]);
+                vOut[12 * uStride + i] = vFraction[i];
+            }
+            std::vector<CSkinVertex> vBefore(uValid + 3);
+            for (CSkinVertex& v : vBefore)
+                for (int w = 0; w < CSkinVertex::kWordCount; ++w)
+                    SetSkinWord(v, w, inputs.Coordinate());
+            std::vector<CSkinVertex> vAfter = vBefore;
+            const bool bFlipped = (nRound & 4) != 0;
+            const bool bAnswer =
+                BlendedFramesToVertices(vIn.data(), vOut.data(), uStride, uValid, bFlipped, vAfter.data(), path);
+            ASSERT_EQ(bAnswer, !bNeeded) << "round " << nRound << " path " << static_cast<int>(path);
+            if (!bAnswer)
+            {
+                ++nNeeded;
+                continue;
+            }
+            ++nClean;
+            for (size_t q = 0; q < vAfter.size(); ++q)
+            {
+                SFrameOutput expected = {};
+                if (q < uValid)
+                {
+                    const SFrameOutput frame = SkinFrame(vFrameIn[q], LumVector3{}, vSpine[q], vWeight[q], bFlipped);
+                    expected = BlendFrame({frame.normal, frame.binormal, vTargetNormal[q], vTargetBinormal[q]}, vFraction[q]);
+                }
+                const float* pExpected = &expected.normal.x;
+                for (int w = 0; w < CSkinVertex::kWordCount; ++w)
+                {
+                    const bool bFrameWord = q < uValid && w >= 4 && w < 15 && w % 4 != 3;
+                    const float fExpected = bFrameWord ? pExpected[3 * ((w - 4) / 4) + (w - 4) % 4] : SkinWord(vBefore[q], w);
+                    const float fActual = SkinWord(vAfter[q], w);
+                    ASSERT_TRUE(std::memcmp(&fActual, &fExpected, sizeof(float)) == 0 ||
+                                (bFrameWord && std::isnan(fActual) && std::isnan(fExpected)))
+                        << "round " << nRound << " path " << static_cast<int>(path) << " vertex " << q << " word " << w;
+                }
+            }
+        }
+        EXPECT_GT(nClean, 600);
+        EXPECT_GT(nNeeded, 50);
+    }
+}
+
 // The blend's target and fraction rows of rings of one count on every path: each ring's lanes
 // hold the table and its fraction; the lanes before the first ring keep their bits, and so do
 // those after the last ring but for the groups of eight the Wide path may run over.
