@@ -876,6 +876,24 @@ void ClearPadding(float* pRows, int nRows, size_t uStride, size_t uCount)
     SkinFrames::FillRows(pRows + uCount, uStride, nRows, static_cast<int>(uStride - uCount), s_afZeros);
 }
 
+// The same before the rows are written, in two stores a row: lanes uCount to uCount + 7 of each
+// row, the padding and the first lanes of the row after (which its writer then writes; eight
+// lanes of room after the last row).
+void ClearPaddingAhead(float* pRows, int nRows, size_t uStride, size_t uCount)
+{
+    if (uCount >= uStride)
+        return;
+    for (int c = 0; c < nRows; ++c, pRows += uStride)
+    {
+#if defined(__SSE2__)
+        _mm_storeu_ps(pRows + uCount, _mm_setzero_ps());
+        _mm_storeu_ps(pRows + uCount + 4, _mm_setzero_ps());
+#else
+        std::fill_n(pRows + uCount, 8, 0.0f);
+#endif
+    }
+}
+
 // One ComputeSkinFrames: the skin, its rings and the kernels' rows, shared by its stages.
 class CFramePass
 {
@@ -1032,6 +1050,7 @@ void CFramePass::MakeFrames(float s, const CBranchNode::SCurveSampler& seamCurve
     if (m_scratch.m_vPositions.size() < 3 * uPosStride)
         m_scratch.m_vPositions.resize(3 * uPosStride);
     float* const pPos = m_scratch.m_vPositions.data() + 4;
+    ClearPaddingAhead(pIn, SkinFrames::kSkinFrameInputRows, uStride, m_uSamples);
     SkinFrames::GatherPositionRows(m_skin.m_pVertices, m_skin.m_uiNumVertices, pPos, uPosStride);
     const int nVertexCount = static_cast<int>(std::min<uint32_t>(m_skin.m_uiNumVertices, INT32_MAX));
     // Most skins: every spine vertex a ring of one count, one after another from vertex 0. Their
@@ -1109,7 +1128,6 @@ void CFramePass::MakeFrames(float s, const CBranchNode::SCurveSampler& seamCurve
     // Sample q is vertex q for every vertex of the skin (rings of one count, most skins).
     if (m_uSamples != m_skin.m_uiNumVertices)
         EndIdentity(m_uSamples);
-    ClearPadding(pIn, SkinFrames::kSkinFrameInputRows, uStride, m_uSamples);
     m_bFlipped = bFlipped;
     const bool bTangents = pWeld == nullptr || !BlendsWhole(static_cast<int>(pWeld->m_vRing0.size()));
     if (!bTangents)
@@ -1293,6 +1311,11 @@ void CFramePass::TargetTableFromRows(int n)
 
 void CFramePass::BlendInputsWhole(SBranchWeld& weld, const CBranchNode::SCurveSampler& blendCurve, bool bKeepUnlit, int n)
 {
+    // In place: the frames' rows (the blend's rows 0-5) have every lane; the target and
+    // fraction rows' padding is cleared ahead (RingTargetRows may then leave copies of its
+    // table there, which no vertex takes).
+    float* const pTargets = m_pBlendIn + 6 * m_uBlendStride;
+    ClearPaddingAhead(pTargets, SkinFrames::kBlendFrameInputRows - 6, m_uBlendStride, m_uBlended);
     // Ring 0's frames read from the rows (ring 0 is lanes 0 to n - 1), each lane its vertex.
     if (m_bIdentity)
         TargetTableFromRows(n);
@@ -1330,7 +1353,6 @@ void CFramePass::BlendInputsWhole(SBranchWeld& weld, const CBranchNode::SCurveSa
     }
     // Rings 1 on, then ring 0 (the rows of the others may run over into ring 0's lanes of the
     // row after): towards the weld ring's frames.
-    float* const pTargets = m_pBlendIn + 6 * m_uBlendStride;
     SkinFrames::RingTargetRows(pTargets, m_uBlendStride, static_cast<size_t>(n), static_cast<int>(m_uRings) - 1, n,
                                m_scratch.m_vTargets.data(), vFractions.data() + 1);
     for (int i = 0; i < n; ++i)
@@ -1342,7 +1364,6 @@ void CFramePass::BlendInputsWhole(SBranchWeld& weld, const CBranchNode::SCurveSa
             pTargets[static_cast<size_t>(c) * m_uBlendStride + static_cast<size_t>(i)] = afTarget[c];
     }
     SkinFrames::FillRows(pTargets + 6 * m_uBlendStride, m_uBlendStride, 1, n, &vFractions[0]);
-    ClearPadding(m_pBlendIn, SkinFrames::kBlendFrameInputRows, m_uBlendStride, m_uBlended);
 }
 
 void CFramePass::BlendInputs(SBranchWeld& weld, const CBranchNode::SCurveSampler& blendCurve, bool bKeepUnlit, int n0)
