@@ -201,8 +201,17 @@ inline __attribute__((always_inline)) void DifferenceRow(const float* pA, const 
 }
 
 template <typename V>
+inline __attribute__((always_inline)) void UpBody(const float* pPos, size_t uPosStride, int n, float* pUp, size_t uStride,
+                                                  size_t uCount)
+{
+    const size_t un = static_cast<size_t>(n);
+    for (size_t c = 0; c < 3; ++c)
+        DifferenceRow<V>(pPos + c * uPosStride + un, pPos + c * uPosStride - un, pUp + c * uStride, uCount);
+}
+
+template <typename V>
 inline __attribute__((always_inline)) void SkinTangentBody(const float* pPos, size_t uPosStride, int nRings, int n,
-                                                           float* pIn, size_t uStride)
+                                                           float* pIn, size_t uStride, bool bUpRows)
 {
     const size_t un = static_cast<size_t>(n);
     const size_t uVertices = un * static_cast<size_t>(nRings);
@@ -214,6 +223,8 @@ inline __attribute__((always_inline)) void SkinTangentBody(const float* pPos, si
         // The next vertex minus the previous one (each ring's two seam lanes below).
         DifferenceRow<V>(pRow + 1, pRow - 1, pTangent, uVertices);
         // The next ring's vertex minus the previous ring's.
+        if (!bUpRows)
+            continue;
         if (nRings == 1)
         {
             DifferenceRow<V>(pRow, pRow, pUp, un);
@@ -245,9 +256,15 @@ inline __attribute__((always_inline)) void SkinTangentBody(const float* pPos, si
 
 #if SKIN_FRAMES_WIDE_PATH
 __attribute__((target("avx2"))) void SkinTangentRowsWide(const float* pPos, size_t uPosStride, int nRings, int n,
-                                                         float* pIn, size_t uStride)
+                                                         float* pIn, size_t uStride, bool bUpRows)
 {
-    SkinTangentBody<V8>(pPos, uPosStride, nRings, n, pIn, uStride);
+    SkinTangentBody<V8>(pPos, uPosStride, nRings, n, pIn, uStride, bUpRows);
+}
+
+__attribute__((target("avx2"))) void UpRowsWide(const float* pPos, size_t uPosStride, int n, float* pUp, size_t uStride,
+                                                size_t uCount)
+{
+    UpBody<V8>(pPos, uPosStride, n, pUp, uStride, uCount);
 }
 
 __attribute__((target("avx2"))) void SkinFrameRowsWide(const float* pIn, float* pOut, size_t uStride, size_t uCount,
@@ -295,8 +312,12 @@ __attribute__((target("avx2"), always_inline)) inline void VertexQuads(const __m
 // SkinFrameBody without the fallback and tangent rows, BlendFrameBody of its normal and binormal
 // towards the target and fraction rows (pBlend's rows 6-12) and StoreFrameRowsWide of the blend,
 // eight lanes at a time in registers: the same operations on the same lanes.
-__attribute__((target("avx2"))) bool BlendedFramesToVerticesWide(const float* pIn, const float* pBlend, size_t uStride,
-                                                                 size_t uValid, bool bFlipped, CSkinVertex* pVertices)
+template <bool kUpFromPositions>
+__attribute__((target("avx2"), always_inline)) inline bool BlendedFramesBody(const float* pIn, const float* pPos,
+                                                                           size_t uPosStride, size_t un,
+                                                                           const float* pBlend, size_t uStride,
+                                                                           size_t uValid, bool bFlipped,
+                                                                           CSkinVertex* pVertices)
 {
     using V = V8;
     using VI = decltype(V{} == V{});
@@ -307,13 +328,23 @@ __attribute__((target("avx2"))) bool BlendedFramesToVerticesWide(const float* pI
     for (size_t i = 0; i < uValid; i += kLanes)
     {
         const SLanes<V> tangentIn = LoadLanes<V>(pIn, uStride, i);
-        const SLanes<V> up = LoadLanes<V>(pIn + 3 * uStride, uStride, i);
+        SLanes<V> up;
+        if constexpr (kUpFromPositions)
+        {
+            const SLanes<V> next = LoadLanes<V>(pPos + un, uPosStride, i), prev = LoadLanes<V>(pPos - un, uPosStride, i);
+            up = {next.x - prev.x, next.y - prev.y, next.z - prev.z};
+        }
+        else
+            up = LoadLanes<V>(pIn + 3 * uStride, uStride, i);
         const SLanes<V> s = LoadLanes<V>(pIn + 9 * uStride, uStride, i);
         const V w = Load<V>(pIn + 12 * uStride + i);
         SLanes<V> normal = Normalized(Cross(tangentIn, up));
         const auto bZero = (normal.x == 0.0f) & (normal.y == 0.0f) & (normal.z == 0.0f);
         const size_t uLeft = std::min(uValid - i, kLanes);
-        needed |= bZero & (lane < static_cast<int32_t>(uLeft));
+        if (uLeft == kLanes)
+            needed |= bZero;
+        else
+            needed |= bZero & (lane < static_cast<int32_t>(uLeft));
         normal = UnitOrSame(Toward(s, normal, w));
         SLanes<V> binormal = Normalized(Cross(normal, tangentIn));
         if (bFlipped)
@@ -326,27 +357,43 @@ __attribute__((target("avx2"))) bool BlendedFramesToVerticesWide(const float* pI
         const SLanes<V> blendBinormal = UnitOrSame(Toward(binormal, LoadLanes<V>(pBlend + 9 * uStride, uStride, i), e));
         const SLanes<V> tangent = Normalized(Cross(blendBinormal, blendNormal));
         const SLanes<V> binormalOut = Normalized(Cross(blendNormal, tangent));
-        __m128 aq[3][8];
-        VertexQuads(__m256(blendNormal.x), __m256(blendNormal.y), __m256(blendNormal.z), aq[0]);
-        VertexQuads(__m256(binormalOut.x), __m256(binormalOut.y), __m256(binormalOut.z), aq[1]);
-        VertexQuads(__m256(tangent.x), __m256(tangent.y), __m256(tangent.z), aq[2]);
         float* const pWords = pVertices[i].Words() + 4;
         // A whole group in stores of fixed places, the last group's vertices one by one.
+        const SLanes<V>* const apVectors[3] = {&blendNormal, &binormalOut, &tangent};
         if (uLeft == kLanes)
-        {
-            for (size_t k = 0; k < kLanes; ++k)
-                for (size_t v = 0; v < 3; ++v)
-                    _mm_maskstore_ps(pWords + k * CSkinVertex::kWordCount + 4 * v, mask, aq[v][k]);
-        }
+            for (size_t v = 0; v < 3; ++v)
+            {
+                __m128 aq[8];
+                VertexQuads(__m256(apVectors[v]->x), __m256(apVectors[v]->y), __m256(apVectors[v]->z), aq);
+                for (size_t k = 0; k < kLanes; ++k)
+                    _mm_maskstore_ps(pWords + k * CSkinVertex::kWordCount + 4 * v, mask, aq[k]);
+            }
         else
-            for (size_t k = 0; k < uLeft; ++k)
-                for (size_t v = 0; v < 3; ++v)
-                    _mm_maskstore_ps(pWords + k * CSkinVertex::kWordCount + 4 * v, mask, aq[v][k]);
+            for (size_t v = 0; v < 3; ++v)
+            {
+                __m128 aq[8];
+                VertexQuads(__m256(apVectors[v]->x), __m256(apVectors[v]->y), __m256(apVectors[v]->z), aq);
+                for (size_t k = 0; k < uLeft; ++k)
+                    _mm_maskstore_ps(pWords + k * CSkinVertex::kWordCount + 4 * v, mask, aq[k]);
+            }
     }
     for (size_t l = 0; l < kLanes; ++l)
         if (needed[l] != 0)
             return false;
     return true;
+}
+
+__attribute__((target("avx2"))) bool BlendedFramesToVerticesWide(const float* pIn, const float* pBlend, size_t uStride,
+                                                                 size_t uValid, bool bFlipped, CSkinVertex* pVertices)
+{
+    return BlendedFramesBody<false>(pIn, nullptr, 0, 0, pBlend, uStride, uValid, bFlipped, pVertices);
+}
+
+__attribute__((target("avx2"))) bool BlendedFramesToVerticesWide(const float* pIn, const float* pPos, size_t uPosStride,
+                                                                 size_t un, const float* pBlend, size_t uStride,
+                                                                 size_t uValid, bool bFlipped, CSkinVertex* pVertices)
+{
+    return BlendedFramesBody<true>(pIn, pPos, uPosStride, un, pBlend, uStride, uValid, bFlipped, pVertices);
 }
 #endif
 
@@ -570,7 +617,19 @@ void BlendFrameRows(const float* pIn, float* pOut, size_t uStride, size_t uCount
     BlendFrameBody<V4>(pIn, pOut, uStride, uCount);
 }
 
-bool BlendedFramesToVertices(const float* pIn, float* pOut, size_t uStride, size_t uValid, bool bFlipped,
+bool BlendedFramesToVertices(float* pIn, const float* pPos, size_t uPosStride, int n, float* pOut, size_t uStride,
+                             size_t uValid, bool bFlipped, CSkinVertex* pVertices, EKernelPath path)
+{
+#if SKIN_FRAMES_WIDE_PATH
+    if (path == EKernelPath::Wide && HasKernelPath(path))
+        return BlendedFramesToVerticesWide(pIn, pPos, uPosStride, static_cast<size_t>(n), pOut, uStride, uValid, bFlipped,
+                                           pVertices);
+#endif
+    UpRows(pPos, uPosStride, n, pIn + 3 * uStride, uStride, uStride, path);
+    return BlendedFramesToVertices(pIn, pOut, uStride, uValid, bFlipped, pVertices, path);
+}
+
+bool BlendedFramesToVertices(float* pIn, float* pOut, size_t uStride, size_t uValid, bool bFlipped,
                              CSkinVertex* pVertices, EKernelPath path)
 {
 #if SKIN_FRAMES_WIDE_PATH
@@ -586,18 +645,32 @@ bool BlendedFramesToVertices(const float* pIn, float* pOut, size_t uStride, size
 }
 
 void SkinTangentRows(const float* pPos, size_t uPosStride, int nRings, int n, float* pIn, size_t uStride,
-                     EKernelPath path)
+                     EKernelPath path, bool bUpRows)
 {
 #if SKIN_FRAMES_WIDE_PATH
     if (path == EKernelPath::Wide && HasKernelPath(path))
     {
-        SkinTangentRowsWide(pPos, uPosStride, nRings, n, pIn, uStride);
+        SkinTangentRowsWide(pPos, uPosStride, nRings, n, pIn, uStride, bUpRows);
         return;
     }
 #else
     (void)path;
 #endif
-    SkinTangentBody<V4>(pPos, uPosStride, nRings, n, pIn, uStride);
+    SkinTangentBody<V4>(pPos, uPosStride, nRings, n, pIn, uStride, bUpRows);
+}
+
+void UpRows(const float* pPos, size_t uPosStride, int n, float* pUp, size_t uStride, size_t uCount, EKernelPath path)
+{
+#if SKIN_FRAMES_WIDE_PATH
+    if (path == EKernelPath::Wide && HasKernelPath(path))
+    {
+        UpRowsWide(pPos, uPosStride, n, pUp, uStride, uCount);
+        return;
+    }
+#else
+    (void)path;
+#endif
+    UpBody<V4>(pPos, uPosStride, n, pUp, uStride, uCount);
 }
 
 void StoreFrameRows(CSkinVertex* pVertices, const float* pOut, size_t uStride, size_t uBegin, size_t uEnd,

@@ -989,6 +989,9 @@ private:
     uint32_t* m_pLane = nullptr;
     bool m_bIdentity = true;
     bool m_bFlipped = false;
+    // The skin's position rows (MakeFrames).
+    const float* m_pPos = nullptr;
+    size_t m_uPosStride = 0;
     // Only ring 0's frames made yet (MakeFrames): the others are made with the blend, in place.
     bool m_bDeferred = false;
     // The count of every ring where the skin's rings are its spine vertices, of one count, one
@@ -1045,21 +1048,30 @@ void CFramePass::MakeFrames(float s, const CBranchNode::SCurveSampler& seamCurve
     const size_t uStride = m_uStride;
     float* const pIn = m_pIn;
     // The skin's positions in rows, for the rings whose samples are their vertices; each row
-    // has four lanes of room on either side.
-    const size_t uPosStride = static_cast<size_t>(m_skin.m_uiNumVertices) + 8;
+    // has four lanes of room on either side, a ring and eight lanes for a skin of rings of one
+    // count (CopyEndRings).
+    const int nWhole = m_nWhole;
+    const size_t uRoom = 8 + static_cast<size_t>(nWhole);
+    const size_t uPosStride = static_cast<size_t>(m_skin.m_uiNumVertices) + 2 * uRoom;
     if (m_scratch.m_vPositions.size() < 3 * uPosStride)
         m_scratch.m_vPositions.resize(3 * uPosStride);
-    float* const pPos = m_scratch.m_vPositions.data() + 4;
+    float* const pPos = m_scratch.m_vPositions.data() + uRoom;
+    m_pPos = pPos;
+    m_uPosStride = uPosStride;
     ClearPaddingAhead(pIn, SkinFrames::kSkinFrameInputRows, uStride, m_uSamples);
     SkinFrames::GatherPositionRows(m_skin.m_pVertices, m_skin.m_uiNumVertices, pPos, uPosStride);
     const int nVertexCount = static_cast<int>(std::min<uint32_t>(m_skin.m_uiNumVertices, INT32_MAX));
+    // Whether the blend will replace every frame: ring 0's frames are then made first (the
+    // blend's targets), the others with the blend, their up vectors from the positions.
+    const bool bTangents = pWeld == nullptr || !BlendsWhole(static_cast<int>(pWeld->m_vRing0.size()));
     // Most skins: every spine vertex a ring of one count, one after another from vertex 0. Their
     // tangents and up vectors are made for the whole skin at once (a tip ring's tangents, of
     // radius 0, again in the ring loop after it).
-    const int nWhole = m_nWhole;
     if (nWhole > 0)
     {
-        SkinFrames::SkinTangentRows(pPos, uPosStride, static_cast<int>(m_uRings), nWhole, pIn, uStride);
+        SkinFrames::CopyEndRings(pPos, uPosStride, static_cast<int>(m_uRings), nWhole);
+        SkinFrames::SkinTangentRows(pPos, uPosStride, static_cast<int>(m_uRings), nWhole, pIn, uStride,
+                                    SkinFrames::BestKernelPath(), bTangents);
         // Rows 9-12 ring after ring, nWhole lanes a ring; a tip ring (radius 0) of the block:
         // its tangents turn with the spine frame, its up vectors are the block's.
         const SSpineVertex* const pSpine = m_spine.data();
@@ -1129,15 +1141,16 @@ void CFramePass::MakeFrames(float s, const CBranchNode::SCurveSampler& seamCurve
     if (m_uSamples != m_skin.m_uiNumVertices)
         EndIdentity(m_uSamples);
     m_bFlipped = bFlipped;
-    const bool bTangents = pWeld == nullptr || !BlendsWhole(static_cast<int>(pWeld->m_vRing0.size()));
     if (!bTangents)
     {
         // Ring 0's frames now, for the blend's targets; the others with the blend itself.
         const size_t uRing0 = std::min(RowCount(nWhole), uStride);
+        SkinFrames::FewUpRows(pPos, uPosStride, nWhole, pIn + 3 * uStride, uStride, uRing0);
         m_bDeferred = SkinFrames::SkinFrameRowsWithoutFallback(pIn, m_pOut, uStride, uRing0,
                                                                std::min(static_cast<size_t>(nWhole), m_uSamples), bFlipped, false);
         if (m_bDeferred)
             return;
+        SkinFrames::UpRows(pPos, uPosStride, nWhole, pIn + 3 * uStride, uStride, uStride);
     }
     else if (SkinFrames::SkinFrameRowsWithoutFallback(pIn, m_pOut, uStride, uStride, m_uSamples, bFlipped, true))
         return;
@@ -1240,11 +1253,13 @@ void CFramePass::BlendWeldFrames(SBranchWeld& weld, const CBranchNode::SCurveSam
     BlendInputs(weld, blendCurve, bKeepUnlit, n0);
     if (m_bDeferred)
     {
-        if (SkinFrames::BlendedFramesToVertices(m_pIn, m_pOut, m_uStride, m_uSamples, m_bFlipped, m_skin.m_pVertices))
+        if (SkinFrames::BlendedFramesToVertices(m_pIn, m_pPos, m_uPosStride, m_nWhole, m_pOut, m_uStride, m_uSamples,
+                                                m_bFlipped, m_skin.m_pVertices))
             return;
         // A vertex past ring 0 needs its fallback normal: every frame again with the fallback
         // rows, then the blend's rows again (the frames' tangents overwrote some).
         m_bDeferred = false;
+        SkinFrames::UpRows(m_pPos, m_uPosStride, m_nWhole, m_pIn + 3 * m_uStride, m_uStride, m_uStride);
         FallbackRows();
         SkinFrames::SkinFrameRows(m_pIn, m_pOut, m_uStride, m_uStride, m_bFlipped);
         BlendInputs(weld, blendCurve, bKeepUnlit, n0);
