@@ -1100,7 +1100,11 @@ void CFramePass::MakeFrames(float s, const CBranchNode::SCurveSampler& seamCurve
                     pIn[2 * uStride + l] = tangent.z;
                 }
             }
-            SkinFrames::FillRows<4>(pRingRows + q, uStride, nWhole, afRing);
+            // Each ring but the last runs over into the next one's lanes, which that one writes.
+            if (r + 1 < m_uRings)
+                SkinFrames::FillRowsRunningOver<4>(pRingRows + q, uStride, nWhole, afRing);
+            else
+                SkinFrames::FillRows<4>(pRingRows + q, uStride, nWhole, afRing);
         }
     }
     // The other skins ring by ring.

@@ -159,6 +159,28 @@ inline void FillRows(float* pRow, size_t uStride, int n, const float* af)
     FillRows(pRow, uStride, kRows, n, af);
 }
 
+// FillRows<kRows> of a ring whose next lanes are written after it: up to eight lanes one or two
+// groups of four from its first lane, running over into the next lanes; more as FillRows.
+template <int kRows>
+inline void FillRowsRunningOver(float* pRow, size_t uStride, int n, const float* af)
+{
+#if defined(__SSE2__)
+    if (n <= 8)
+    {
+        for (int c = 0; c < kRows; ++c)
+        {
+            const __m128 v = _mm_set1_ps(af[c]);
+            float* const p = pRow + static_cast<size_t>(c) * uStride;
+            _mm_storeu_ps(p, v);
+            if (n > 4)
+                _mm_storeu_ps(p + 4, v);
+        }
+        return;
+    }
+#endif
+    FillRows<kRows>(pRow, uStride, n, af);
+}
+
 inline void CopyRows(float* pRow, size_t uStride, const float* pFrom, size_t uFromStride, int nRows, int n)
 {
 #if defined(__SSE2__)
