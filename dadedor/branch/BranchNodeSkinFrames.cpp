@@ -201,8 +201,17 @@ inline __attribute__((always_inline)) void DifferenceRow(const float* pA, const 
 }
 
 template <typename V>
+inline __attribute__((always_inline)) void UpBody(const float* pPos, size_t uPosStride, int n, float* pUp, size_t uStride,
+                                                  size_t uCount)
+{
+    const size_t un = static_cast<size_t>(n);
+    for (size_t c = 0; c < 3; ++c)
+        DifferenceRow<V>(pPos + c * uPosStride + un, pPos + c * uPosStride - un, pUp + c * uStride, uCount);
+}
+
+template <typename V>
 inline __attribute__((always_inline)) void SkinTangentBody(const float* pPos, size_t uPosStride, int nRings, int n,
-                                                           float* pIn, size_t uStride)
+                                                           float* pIn, size_t uStride, bool bUpRows)
 {
     const size_t un = static_cast<size_t>(n);
     const size_t uVertices = un * static_cast<size_t>(nRings);
@@ -214,6 +223,8 @@ inline __attribute__((always_inline)) void SkinTangentBody(const float* pPos, si
         // The next vertex minus the previous one (each ring's two seam lanes below).
         DifferenceRow<V>(pRow + 1, pRow - 1, pTangent, uVertices);
         // The next ring's vertex minus the previous ring's.
+        if (!bUpRows)
+            continue;
         if (nRings == 1)
         {
             DifferenceRow<V>(pRow, pRow, pUp, un);
@@ -245,9 +256,15 @@ inline __attribute__((always_inline)) void SkinTangentBody(const float* pPos, si
 
 #if SKIN_FRAMES_WIDE_PATH
 __attribute__((target("avx2"))) void SkinTangentRowsWide(const float* pPos, size_t uPosStride, int nRings, int n,
-                                                         float* pIn, size_t uStride)
+                                                         float* pIn, size_t uStride, bool bUpRows)
 {
-    SkinTangentBody<V8>(pPos, uPosStride, nRings, n, pIn, uStride);
+    SkinTangentBody<V8>(pPos, uPosStride, nRings, n, pIn, uStride, bUpRows);
+}
+
+__attribute__((target("avx2"))) void UpRowsWide(const float* pPos, size_t uPosStride, int n, float* pUp, size_t uStride,
+                                                size_t uCount)
+{
+    UpBody<V8>(pPos, uPosStride, n, pUp, uStride, uCount);
 }
 
 __attribute__((target("avx2"))) void SkinFrameRowsWide(const float* pIn, float* pOut, size_t uStride, size_t uCount,
@@ -268,6 +285,115 @@ __attribute__((target("avx2"))) bool SkinFrameRowsWithoutFallbackWide(const floa
 __attribute__((target("avx2"))) void BlendFrameRowsWide(const float* pIn, float* pOut, size_t uStride, size_t uCount)
 {
     BlendFrameBody<V8>(pIn, pOut, uStride, uCount);
+}
+#endif
+
+#if SKIN_FRAMES_WIDE_PATH
+// Eight lanes of three rows as each vertex's (x y z z): vertices 0-3 in the low halves of a0-a3,
+// 4-7 in the high halves.
+__attribute__((target("avx2"), always_inline)) inline void VertexQuads(const __m256& x, const __m256& y, const __m256& z,
+                                                                        __m128 aq[8])
+{
+    const __m256 lo = _mm256_unpacklo_ps(x, y), hi = _mm256_unpackhi_ps(x, y);
+    const __m256 a0 = _mm256_shuffle_ps(lo, z, _MM_SHUFFLE(0, 0, 1, 0));
+    const __m256 a1 = _mm256_shuffle_ps(lo, z, _MM_SHUFFLE(1, 1, 3, 2));
+    const __m256 a2 = _mm256_shuffle_ps(hi, z, _MM_SHUFFLE(2, 2, 1, 0));
+    const __m256 a3 = _mm256_shuffle_ps(hi, z, _MM_SHUFFLE(3, 3, 3, 2));
+    aq[0] = _mm256_castps256_ps128(a0);
+    aq[1] = _mm256_castps256_ps128(a1);
+    aq[2] = _mm256_castps256_ps128(a2);
+    aq[3] = _mm256_castps256_ps128(a3);
+    aq[4] = _mm256_extractf128_ps(a0, 1);
+    aq[5] = _mm256_extractf128_ps(a1, 1);
+    aq[6] = _mm256_extractf128_ps(a2, 1);
+    aq[7] = _mm256_extractf128_ps(a3, 1);
+}
+
+// SkinFrameBody without the fallback and tangent rows, BlendFrameBody of its normal and binormal
+// towards the target and fraction rows (pBlend's rows 6-12) and StoreFrameRowsWide of the blend,
+// eight lanes at a time in registers: the same operations on the same lanes.
+template <bool kUpFromPositions>
+__attribute__((target("avx2"), always_inline)) inline bool BlendedFramesBody(const float* pIn, const float* pPos,
+                                                                           size_t uPosStride, size_t un,
+                                                                           const float* pBlend, size_t uStride,
+                                                                           size_t uValid, bool bFlipped,
+                                                                           CSkinVertex* pVertices)
+{
+    using V = V8;
+    using VI = decltype(V{} == V{});
+    constexpr size_t kLanes = 8;
+    const VI lane = {0, 1, 2, 3, 4, 5, 6, 7};
+    VI needed = {};
+    const __m128i mask = _mm_setr_epi32(-1, -1, -1, 0);
+    for (size_t i = 0; i < uValid; i += kLanes)
+    {
+        const SLanes<V> tangentIn = LoadLanes<V>(pIn, uStride, i);
+        SLanes<V> up;
+        if constexpr (kUpFromPositions)
+        {
+            const SLanes<V> next = LoadLanes<V>(pPos + un, uPosStride, i), prev = LoadLanes<V>(pPos - un, uPosStride, i);
+            up = {next.x - prev.x, next.y - prev.y, next.z - prev.z};
+        }
+        else
+            up = LoadLanes<V>(pIn + 3 * uStride, uStride, i);
+        const SLanes<V> s = LoadLanes<V>(pIn + 9 * uStride, uStride, i);
+        const V w = Load<V>(pIn + 12 * uStride + i);
+        SLanes<V> normal = Normalized(Cross(tangentIn, up));
+        const auto bZero = (normal.x == 0.0f) & (normal.y == 0.0f) & (normal.z == 0.0f);
+        const size_t uLeft = std::min(uValid - i, kLanes);
+        if (uLeft == kLanes)
+            needed |= bZero;
+        else
+            needed |= bZero & (lane < static_cast<int32_t>(uLeft));
+        normal = UnitOrSame(Toward(s, normal, w));
+        SLanes<V> binormal = Normalized(Cross(normal, tangentIn));
+        if (bFlipped)
+        {
+            binormal = {-binormal.x, -binormal.y, -binormal.z};
+            normal = {-normal.x, -normal.y, -normal.z};
+        }
+        const V e = Load<V>(pBlend + 12 * uStride + i);
+        const SLanes<V> blendNormal = UnitOrSame(Toward(normal, LoadLanes<V>(pBlend + 6 * uStride, uStride, i), e));
+        const SLanes<V> blendBinormal = UnitOrSame(Toward(binormal, LoadLanes<V>(pBlend + 9 * uStride, uStride, i), e));
+        const SLanes<V> tangent = Normalized(Cross(blendBinormal, blendNormal));
+        const SLanes<V> binormalOut = Normalized(Cross(blendNormal, tangent));
+        float* const pWords = pVertices[i].Words() + 4;
+        // A whole group in stores of fixed places, the last group's vertices one by one.
+        const SLanes<V>* const apVectors[3] = {&blendNormal, &binormalOut, &tangent};
+        if (uLeft == kLanes)
+            for (size_t v = 0; v < 3; ++v)
+            {
+                __m128 aq[8];
+                VertexQuads(__m256(apVectors[v]->x), __m256(apVectors[v]->y), __m256(apVectors[v]->z), aq);
+                for (size_t k = 0; k < kLanes; ++k)
+                    _mm_maskstore_ps(pWords + k * CSkinVertex::kWordCount + 4 * v, mask, aq[k]);
+            }
+        else
+            for (size_t v = 0; v < 3; ++v)
+            {
+                __m128 aq[8];
+                VertexQuads(__m256(apVectors[v]->x), __m256(apVectors[v]->y), __m256(apVectors[v]->z), aq);
+                for (size_t k = 0; k < uLeft; ++k)
+                    _mm_maskstore_ps(pWords + k * CSkinVertex::kWordCount + 4 * v, mask, aq[k]);
+            }
+    }
+    for (size_t l = 0; l < kLanes; ++l)
+        if (needed[l] != 0)
+            return false;
+    return true;
+}
+
+__attribute__((target("avx2"))) bool BlendedFramesToVerticesWide(const float* pIn, const float* pBlend, size_t uStride,
+                                                                 size_t uValid, bool bFlipped, CSkinVertex* pVertices)
+{
+    return BlendedFramesBody<false>(pIn, nullptr, 0, 0, pBlend, uStride, uValid, bFlipped, pVertices);
+}
+
+__attribute__((target("avx2"))) bool BlendedFramesToVerticesWide(const float* pIn, const float* pPos, size_t uPosStride,
+                                                                 size_t un, const float* pBlend, size_t uStride,
+                                                                 size_t uValid, bool bFlipped, CSkinVertex* pVertices)
+{
+    return BlendedFramesBody<true>(pIn, pPos, uPosStride, un, pBlend, uStride, uValid, bFlipped, pVertices);
 }
 #endif
 
@@ -491,19 +617,60 @@ void BlendFrameRows(const float* pIn, float* pOut, size_t uStride, size_t uCount
     BlendFrameBody<V4>(pIn, pOut, uStride, uCount);
 }
 
+bool BlendedFramesToVertices(float* pIn, const float* pPos, size_t uPosStride, int n, float* pOut, size_t uStride,
+                             size_t uValid, bool bFlipped, CSkinVertex* pVertices, EKernelPath path)
+{
+#if SKIN_FRAMES_WIDE_PATH
+    if (path == EKernelPath::Wide && HasKernelPath(path))
+        return BlendedFramesToVerticesWide(pIn, pPos, uPosStride, static_cast<size_t>(n), pOut, uStride, uValid, bFlipped,
+                                           pVertices);
+#endif
+    UpRows(pPos, uPosStride, n, pIn + 3 * uStride, uStride, uStride, path);
+    return BlendedFramesToVertices(pIn, pOut, uStride, uValid, bFlipped, pVertices, path);
+}
+
+bool BlendedFramesToVertices(float* pIn, float* pOut, size_t uStride, size_t uValid, bool bFlipped,
+                             CSkinVertex* pVertices, EKernelPath path)
+{
+#if SKIN_FRAMES_WIDE_PATH
+    if (path == EKernelPath::Wide && HasKernelPath(path))
+        return BlendedFramesToVerticesWide(pIn, pOut, uStride, uValid, bFlipped, pVertices);
+#endif
+    if (!SkinFrameRowsWithoutFallback(pIn, pOut, uStride, uStride, uValid, bFlipped, false, path))
+        return false;
+    float* const pBlendOut = pOut + kBlendFrameInputRows * uStride;
+    BlendFrameRows(pOut, pBlendOut, uStride, uStride, path);
+    StoreFrameRows(pVertices, pBlendOut, uStride, 0, uValid, path);
+    return true;
+}
+
 void SkinTangentRows(const float* pPos, size_t uPosStride, int nRings, int n, float* pIn, size_t uStride,
-                     EKernelPath path)
+                     EKernelPath path, bool bUpRows)
 {
 #if SKIN_FRAMES_WIDE_PATH
     if (path == EKernelPath::Wide && HasKernelPath(path))
     {
-        SkinTangentRowsWide(pPos, uPosStride, nRings, n, pIn, uStride);
+        SkinTangentRowsWide(pPos, uPosStride, nRings, n, pIn, uStride, bUpRows);
         return;
     }
 #else
     (void)path;
 #endif
-    SkinTangentBody<V4>(pPos, uPosStride, nRings, n, pIn, uStride);
+    SkinTangentBody<V4>(pPos, uPosStride, nRings, n, pIn, uStride, bUpRows);
+}
+
+void UpRows(const float* pPos, size_t uPosStride, int n, float* pUp, size_t uStride, size_t uCount, EKernelPath path)
+{
+#if SKIN_FRAMES_WIDE_PATH
+    if (path == EKernelPath::Wide && HasKernelPath(path))
+    {
+        UpRowsWide(pPos, uPosStride, n, pUp, uStride, uCount);
+        return;
+    }
+#else
+    (void)path;
+#endif
+    UpBody<V4>(pPos, uPosStride, n, pUp, uStride, uCount);
 }
 
 void StoreFrameRows(CSkinVertex* pVertices, const float* pOut, size_t uStride, size_t uBegin, size_t uEnd,

@@ -876,6 +876,24 @@ void ClearPadding(float* pRows, int nRows, size_t uStride, size_t uCount)
     SkinFrames::FillRows(pRows + uCount, uStride, nRows, static_cast<int>(uStride - uCount), s_afZeros);
 }
 
+// The same before the rows are written, in two stores a row: lanes uCount to uCount + 7 of each
+// row, the padding and the first lanes of the row after (which its writer then writes; eight
+// lanes of room after the last row).
+void ClearPaddingAhead(float* pRows, int nRows, size_t uStride, size_t uCount)
+{
+    if (uCount >= uStride)
+        return;
+    for (int c = 0; c < nRows; ++c, pRows += uStride)
+    {
+#if defined(__SSE2__)
+        _mm_storeu_ps(pRows + uCount, _mm_setzero_ps());
+        _mm_storeu_ps(pRows + uCount + 4, _mm_setzero_ps());
+#else
+        std::fill_n(pRows + uCount, 8, 0.0f);
+#endif
+    }
+}
+
 // One ComputeSkinFrames: the skin, its rings and the kernels' rows, shared by its stages.
 class CFramePass
 {
@@ -970,6 +988,12 @@ private:
     uint32_t* m_pVertex = nullptr;
     uint32_t* m_pLane = nullptr;
     bool m_bIdentity = true;
+    bool m_bFlipped = false;
+    // The skin's position rows (MakeFrames).
+    const float* m_pPos = nullptr;
+    size_t m_uPosStride = 0;
+    // Only ring 0's frames made yet (MakeFrames): the others are made with the blend, in place.
+    bool m_bDeferred = false;
     // The count of every ring where the skin's rings are its spine vertices, of one count, one
     // after another from vertex 0; else 0.
     int m_nWhole = 0;
@@ -1024,20 +1048,30 @@ void CFramePass::MakeFrames(float s, const CBranchNode::SCurveSampler& seamCurve
     const size_t uStride = m_uStride;
     float* const pIn = m_pIn;
     // The skin's positions in rows, for the rings whose samples are their vertices; each row
-    // has four lanes of room on either side.
-    const size_t uPosStride = static_cast<size_t>(m_skin.m_uiNumVertices) + 8;
+    // has four lanes of room on either side, a ring and eight lanes for a skin of rings of one
+    // count (CopyEndRings).
+    const int nWhole = m_nWhole;
+    const size_t uRoom = 8 + static_cast<size_t>(nWhole);
+    const size_t uPosStride = static_cast<size_t>(m_skin.m_uiNumVertices) + 2 * uRoom;
     if (m_scratch.m_vPositions.size() < 3 * uPosStride)
         m_scratch.m_vPositions.resize(3 * uPosStride);
-    float* const pPos = m_scratch.m_vPositions.data() + 4;
+    float* const pPos = m_scratch.m_vPositions.data() + uRoom;
+    m_pPos = pPos;
+    m_uPosStride = uPosStride;
+    ClearPaddingAhead(pIn, SkinFrames::kSkinFrameInputRows, uStride, m_uSamples);
     SkinFrames::GatherPositionRows(m_skin.m_pVertices, m_skin.m_uiNumVertices, pPos, uPosStride);
     const int nVertexCount = static_cast<int>(std::min<uint32_t>(m_skin.m_uiNumVertices, INT32_MAX));
+    // Whether the blend will replace every frame: ring 0's frames are then made first (the
+    // blend's targets), the others with the blend, their up vectors from the positions.
+    const bool bTangents = pWeld == nullptr || !BlendsWhole(static_cast<int>(pWeld->m_vRing0.size()));
     // Most skins: every spine vertex a ring of one count, one after another from vertex 0. Their
     // tangents and up vectors are made for the whole skin at once (a tip ring's tangents, of
     // radius 0, again in the ring loop after it).
-    const int nWhole = m_nWhole;
     if (nWhole > 0)
     {
-        SkinFrames::SkinTangentRows(pPos, uPosStride, static_cast<int>(m_uRings), nWhole, pIn, uStride);
+        SkinFrames::CopyEndRings(pPos, uPosStride, static_cast<int>(m_uRings), nWhole);
+        SkinFrames::SkinTangentRows(pPos, uPosStride, static_cast<int>(m_uRings), nWhole, pIn, uStride,
+                                    SkinFrames::BestKernelPath(), bTangents);
         // Rows 9-12 ring after ring, nWhole lanes a ring; a tip ring (radius 0) of the block:
         // its tangents turn with the spine frame, its up vectors are the block's.
         const SSpineVertex* const pSpine = m_spine.data();
@@ -1066,7 +1100,11 @@ void CFramePass::MakeFrames(float s, const CBranchNode::SCurveSampler& seamCurve
                     pIn[2 * uStride + l] = tangent.z;
                 }
             }
-            SkinFrames::FillRows<4>(pRingRows + q, uStride, nWhole, afRing);
+            // Each ring but the last runs over into the next one's lanes, which that one writes.
+            if (r + 1 < m_uRings)
+                SkinFrames::FillRowsRunningOver<4>(pRingRows + q, uStride, nWhole, afRing);
+            else
+                SkinFrames::FillRows<4>(pRingRows + q, uStride, nWhole, afRing);
         }
     }
     // The other skins ring by ring.
@@ -1106,9 +1144,19 @@ void CFramePass::MakeFrames(float s, const CBranchNode::SCurveSampler& seamCurve
     // Sample q is vertex q for every vertex of the skin (rings of one count, most skins).
     if (m_uSamples != m_skin.m_uiNumVertices)
         EndIdentity(m_uSamples);
-    ClearPadding(pIn, SkinFrames::kSkinFrameInputRows, uStride, m_uSamples);
-    const bool bTangents = pWeld == nullptr || !BlendsWhole(static_cast<int>(pWeld->m_vRing0.size()));
-    if (SkinFrames::SkinFrameRowsWithoutFallback(pIn, m_pOut, uStride, uStride, m_uSamples, bFlipped, bTangents))
+    m_bFlipped = bFlipped;
+    if (!bTangents)
+    {
+        // Ring 0's frames now, for the blend's targets; the others with the blend itself.
+        const size_t uRing0 = std::min(RowCount(nWhole), uStride);
+        SkinFrames::FewUpRows(pPos, uPosStride, nWhole, pIn + 3 * uStride, uStride, uRing0);
+        m_bDeferred = SkinFrames::SkinFrameRowsWithoutFallback(pIn, m_pOut, uStride, uRing0,
+                                                               std::min(static_cast<size_t>(nWhole), m_uSamples), bFlipped, false);
+        if (m_bDeferred)
+            return;
+        SkinFrames::UpRows(pPos, uPosStride, nWhole, pIn + 3 * uStride, uStride, uStride);
+    }
+    else if (SkinFrames::SkinFrameRowsWithoutFallback(pIn, m_pOut, uStride, uStride, m_uSamples, bFlipped, true))
         return;
     FallbackRows();
     SkinFrames::SkinFrameRows(pIn, m_pOut, uStride, uStride, bFlipped);
@@ -1192,8 +1240,12 @@ void CFramePass::BlendWeldFrames(SBranchWeld& weld, const CBranchNode::SCurveSam
     }
     const int n0 = m_spine[0].m_nRingStart >= 0 ? m_spine[0].m_nRingCount : 0;
     const int nWeldCount = static_cast<int>(weld.m_vRing0.size());
-    for (size_t r = 0; r < m_uRings; ++r)
-        m_uBlended += static_cast<size_t>(std::max(Blended(m_pRings[r], n0, nWeldCount), 0));
+    // Blended whole: every ring's every vertex.
+    if (BlendsWhole(nWeldCount))
+        m_uBlended = m_uSamples;
+    else
+        for (size_t r = 0; r < m_uRings; ++r)
+            m_uBlended += static_cast<size_t>(std::max(Blended(m_pRings[r], n0, nWeldCount), 0));
     // Every vertex blended, lane by lane as the frames: the frames' normal and binormal rows are
     // the blend's first six input rows (the frames' tangents, which no vertex keeps, give way
     // to the targets).
@@ -1203,6 +1255,19 @@ void CFramePass::BlendWeldFrames(SBranchWeld& weld, const CBranchNode::SCurveSam
                                  : SFrameScratch::Rows(m_scratch.m_vBlendRows, SkinFrames::kBlendFrameInputRows, m_uBlendStride);
     m_pBlendVertex = SFrameScratch::Vertices(m_scratch.m_vBlendVertices, m_uBlended);
     BlendInputs(weld, blendCurve, bKeepUnlit, n0);
+    if (m_bDeferred)
+    {
+        if (SkinFrames::BlendedFramesToVertices(m_pIn, m_pPos, m_uPosStride, m_nWhole, m_pOut, m_uStride, m_uSamples,
+                                                m_bFlipped, m_skin.m_pVertices))
+            return;
+        // A vertex past ring 0 needs its fallback normal: every frame again with the fallback
+        // rows, then the blend's rows again (the frames' tangents overwrote some).
+        m_bDeferred = false;
+        SkinFrames::UpRows(m_pPos, m_uPosStride, m_nWhole, m_pIn + 3 * m_uStride, m_uStride, m_uStride);
+        FallbackRows();
+        SkinFrames::SkinFrameRows(m_pIn, m_pOut, m_uStride, m_uStride, m_bFlipped);
+        BlendInputs(weld, blendCurve, bKeepUnlit, n0);
+    }
     StoreBlendedFrames(n0, nWeldCount);
 }
 
@@ -1265,6 +1330,11 @@ void CFramePass::TargetTableFromRows(int n)
 
 void CFramePass::BlendInputsWhole(SBranchWeld& weld, const CBranchNode::SCurveSampler& blendCurve, bool bKeepUnlit, int n)
 {
+    // In place: the frames' rows (the blend's rows 0-5) have every lane; the target and
+    // fraction rows' padding is cleared ahead (RingTargetRows may then leave copies of its
+    // table there, which no vertex takes).
+    float* const pTargets = m_pBlendIn + 6 * m_uBlendStride;
+    ClearPaddingAhead(pTargets, SkinFrames::kBlendFrameInputRows - 6, m_uBlendStride, m_uBlended);
     // Ring 0's frames read from the rows (ring 0 is lanes 0 to n - 1), each lane its vertex.
     if (m_bIdentity)
         TargetTableFromRows(n);
@@ -1302,7 +1372,6 @@ void CFramePass::BlendInputsWhole(SBranchWeld& weld, const CBranchNode::SCurveSa
     }
     // Rings 1 on, then ring 0 (the rows of the others may run over into ring 0's lanes of the
     // row after): towards the weld ring's frames.
-    float* const pTargets = m_pBlendIn + 6 * m_uBlendStride;
     SkinFrames::RingTargetRows(pTargets, m_uBlendStride, static_cast<size_t>(n), static_cast<int>(m_uRings) - 1, n,
                                m_scratch.m_vTargets.data(), vFractions.data() + 1);
     for (int i = 0; i < n; ++i)
@@ -1314,7 +1383,6 @@ void CFramePass::BlendInputsWhole(SBranchWeld& weld, const CBranchNode::SCurveSa
             pTargets[static_cast<size_t>(c) * m_uBlendStride + static_cast<size_t>(i)] = afTarget[c];
     }
     SkinFrames::FillRows(pTargets + 6 * m_uBlendStride, m_uBlendStride, 1, n, &vFractions[0]);
-    ClearPadding(m_pBlendIn, SkinFrames::kBlendFrameInputRows, m_uBlendStride, m_uBlended);
 }
 
 void CFramePass::BlendInputs(SBranchWeld& weld, const CBranchNode::SCurveSampler& blendCurve, bool bKeepUnlit, int n0)

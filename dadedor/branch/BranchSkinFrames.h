@@ -2,6 +2,7 @@
 // The per-vertex frames of a branch skin: the frame of a ring vertex from its ring tangent and
 // the vector between the neighbouring rings, and a welded vertex's frame turned towards its
 // target. Plain values, safe on any thread.
+#include <algorithm>
 #include <cstddef>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -158,6 +159,28 @@ inline void FillRows(float* pRow, size_t uStride, int n, const float* af)
     FillRows(pRow, uStride, kRows, n, af);
 }
 
+// FillRows<kRows> of a ring whose next lanes are written after it: up to eight lanes one or two
+// groups of four from its first lane, running over into the next lanes; more as FillRows.
+template <int kRows>
+inline void FillRowsRunningOver(float* pRow, size_t uStride, int n, const float* af)
+{
+#if defined(__SSE2__)
+    if (n <= 8)
+    {
+        for (int c = 0; c < kRows; ++c)
+        {
+            const __m128 v = _mm_set1_ps(af[c]);
+            float* const p = pRow + static_cast<size_t>(c) * uStride;
+            _mm_storeu_ps(p, v);
+            if (n > 4)
+                _mm_storeu_ps(p + 4, v);
+        }
+        return;
+    }
+#endif
+    FillRows<kRows>(pRow, uStride, n, af);
+}
+
 inline void CopyRows(float* pRow, size_t uStride, const float* pFrom, size_t uFromStride, int nRows, int n)
 {
 #if defined(__SSE2__)
@@ -208,6 +231,21 @@ void RingTargetRows(float* pRows, size_t uStride, size_t uFirst, int nRings, int
 
 // Output rows of both kernels.
 constexpr int kFrameOutputRows = 9;
+
+// A welded skin's frames blended in place, to its vertices: SkinFrameRowsWithoutFallback of pIn
+// (without tangents) to pOut's rows 0-5, BlendFrameRows of pOut (its rows 6-12 the targets and
+// fractions) to the rows at pOut + kBlendFrameInputRows uStride, and StoreFrameRows of those to
+// vertices 0 to uValid - 1 (lane q to vertex q; uValid up to uStride, the rows' lanes to uStride).
+// Answers false where a lane below uValid needs its fallback normal; the vertices' frame words
+// are then not defined. The Wide path keeps the rows between in registers: pOut's rows 0-5 and
+// the blend's output rows are then not written.
+bool BlendedFramesToVertices(float* pIn, float* pOut, size_t uStride, size_t uValid, bool bFlipped,
+                             CSkinVertex* pVertices, EKernelPath path = BestKernelPath());
+// The same with the up vectors (pIn's rows 3-5, not read) from the position rows of a skin of
+// rings of n vertices: lane i's up is lane i + n minus lane i - n of pPos's rows (at
+// uPosStride), as UpRows gives them. The Default path writes pIn's rows 3-5 (UpRows).
+bool BlendedFramesToVertices(float* pIn, const float* pPos, size_t uPosStride, int n, float* pOut, size_t uStride,
+                             size_t uValid, bool bFlipped, CSkinVertex* pVertices, EKernelPath path = BestKernelPath());
 
 // Lanes uBegin to uEnd of the kernels' output rows to the vertices of the same numbers: lane q's
 // normal, binormal and tangent to vertex q's words 4-6, 8-10 and 12-14 (the words after each
@@ -318,7 +356,59 @@ inline void RingTangentRows(const float* pPos, size_t uPosStride, int nStart, in
 // from vertex 0, each beside the rings before and after it (the first and the last beside
 // themselves): every ring's rows at its vertices' lanes, with the same bits. A few passes over
 // the skin instead of some for each ring.
+// Without bUpRows the up rows (3-5) are left as they are (UpRows makes them from the rows of
+// CopyEndRings).
 void SkinTangentRows(const float* pPos, size_t uPosStride, int nRings, int n, float* pIn, size_t uStride,
-                     EKernelPath path = BestKernelPath());
+                     EKernelPath path = BestKernelPath(), bool bUpRows = true);
+
+// The position rows of such a skin (GatherPositions, n + 8 lanes of room on either side of each
+// row) with its first ring copied to the n lanes before lane 0 and its last ring to the n lanes
+// after its last vertex: lane i + n minus lane i - n is then each ring's up vector, the next
+// ring's vertex minus the previous ring's (a first or last ring beside itself).
+inline void CopyEndRings(float* pPos, size_t uPosStride, int nRings, int n)
+{
+    const size_t un = static_cast<size_t>(n), uVertices = un * static_cast<size_t>(nRings);
+    for (int c = 0; c < 3; ++c, pPos += uPosStride)
+    {
+#if defined(__SSE2__)
+        // A ring is a few lanes: groups of four, the last overlapping.
+        if (n >= 4)
+        {
+            const float* const pLast = pPos + uVertices - un;
+            for (size_t k = 0; k + 4 < un; k += 4)
+            {
+                _mm_storeu_ps(pPos - un + k, _mm_loadu_ps(pPos + k));
+                _mm_storeu_ps(pPos + uVertices + k, _mm_loadu_ps(pLast + k));
+            }
+            _mm_storeu_ps(pPos - 4, _mm_loadu_ps(pPos + un - 4));
+            _mm_storeu_ps(pPos + uVertices + un - 4, _mm_loadu_ps(pLast + un - 4));
+            continue;
+        }
+#endif
+        std::copy_n(pPos, un, pPos - un);
+        std::copy_n(pPos + uVertices - un, un, pPos + uVertices);
+    }
+}
+
+// Rows 3-5 of SkinFrameRows' input (pUp the first, at uStride) for lanes 0 to uCount - 1 from
+// the rows of CopyEndRings: lane i + n minus lane i - n, the subtractions of SkinTangentRows.
+void UpRows(const float* pPos, size_t uPosStride, int n, float* pUp, size_t uStride, size_t uCount,
+            EKernelPath path = BestKernelPath());
+
+// UpRows for a few groups of four lanes (uCount a multiple of 4): ring 0's lanes.
+inline void FewUpRows(const float* pPos, size_t uPosStride, int n, float* pUp, size_t uStride, size_t uCount)
+{
+    const size_t un = static_cast<size_t>(n);
+    for (int c = 0; c < 3; ++c, pPos += uPosStride, pUp += uStride)
+    {
+#if defined(__SSE2__)
+        for (size_t k = 0; k < uCount; k += 4)
+            _mm_storeu_ps(pUp + k, _mm_sub_ps(_mm_loadu_ps(pPos + un + k), _mm_loadu_ps(pPos - un + k)));
+#else
+        for (size_t k = 0; k < uCount; ++k)
+            pUp[k] = pPos[un + k] - (pPos - un)[k];
+#endif
+    }
+}
 
 }  // namespace SkinFrames

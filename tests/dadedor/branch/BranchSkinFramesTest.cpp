@@ -380,6 +380,98 @@ TEST(BranchSkinFramesTest, FrameRowsStoreOnlyTheFrameWords)
             }
 }
 
+// A welded skin's frames blended in place and stored in one call, on every path, for 1 to 24
+// vertices (a last group of eight full or not), the up vectors from position rows of rings of 2
+// to 9: true exactly when no vertex needs its fallback normal, and then each vertex's nine frame
+// words are BlendFrame of SkinFrame's normal and binormal, bit for bit (a NaN matches any NaN),
+// its other words and the vertices after the last keep their bits.
+TEST(BranchSkinFramesTest, BlendedFramesToVerticesGiveTheOneVertexBitsOnEveryPath)
+{
+    for (const EKernelPath path : Paths())
+    {
+        CFrameInputs inputs(67);
+        int nClean = 0, nNeeded = 0;
+        for (int nRound = 0; nRound < 1200; ++nRound)
+        {
+            const int nKind = nRound % 3;
+            const size_t uValid = 1 + static_cast<size_t>(nRound) % 24, uStride = (uValid + 7) & ~size_t(7);
+            const int n = 2 + nRound % 8;
+            // Positions with a ring and eight lanes of room on either side, every lane set.
+            const size_t uRoom = static_cast<size_t>(n) + 8, uPosStride = uStride + 2 * uRoom;
+            std::vector<float> vPos(3 * uPosStride);
+            for (float& f : vPos)
+                f = nKind == 0 ? inputs.Coordinate() : inputs.m_rnd.Uniform(-2.0f, 2.0f);
+            const float* const pPos = vPos.data() + uRoom;
+            // Up along the tangent (no normal of its own) in few rounds, so that most are clean.
+            const bool bMayNeed = nRound % 5 == 0;
+            std::vector<float> vIn(kSkinFrameInputRows * uStride, 0.0f);
+            std::vector<float> vOut((kBlendFrameInputRows + kFrameOutputRows) * uStride, -7.0f);
+            std::vector<SFrameInput> vFrameIn(uValid);
+            std::vector<LumVector3> vSpine(uValid), vTargetNormal(uValid), vTargetBinormal(uValid);
+            std::vector<float> vWeight(uValid), vFraction(uValid);
+            bool bNeeded = false;
+            for (size_t i = 0; i < uValid; ++i)
+            {
+                SFrameInput& in = vFrameIn[i];
+                for (int c = 0; c < 3; ++c)
+                    (&in.up.x)[c] = pPos[c * uPosStride + i + n] - pPos[c * uPosStride + i - n];
+                in.tangent = bMayNeed && (inputs.m_rnd.Next() >> 29) == 0 ? in.up * 2.0f : inputs.Vector(nKind);
+                bNeeded |= in.tangent.Cross(in.up).Normalized() == LumVector3{};
+                vSpine[i] = inputs.Vector(nKind).Normalized();
+                vWeight[i] = inputs.Weight();
+                vTargetNormal[i] = inputs.Vector(nKind);
+                vTargetBinormal[i] = inputs.Vector(nKind);
+                vFraction[i] = inputs.Weight();
+                SetRowVector(vIn, uStride, 0, i, in.tangent);
+                // Neither the up rows (which the Default path writes) nor the fallback rows are read.
+                SetRowVector(vIn, uStride, 3, i, LumVector3{1.0f, 1.0f, 1.0f} * std::numeric_limits<float>::quiet_NaN());
+                SetRowVector(vIn, uStride, 6, i, LumVector3{1.0f, 1.0f, 1.0f} * std::numeric_limits<float>::quiet_NaN());
+                SetRowVector(vIn, uStride, 9, i, vSpine[i]);
+                vIn[12 * uStride + i] = vWeight[i];
+                SetRowVector(vOut, uStride, 6, i, vTargetNormal[i]);
+                SetRowVector(vOut, uStride, 9, i, vTargetBinormal[i]);
+                vOut[12 * uStride + i] = vFraction[i];
+            }
+            std::vector<CSkinVertex> vBefore(uValid + 3);
+            for (CSkinVertex& v : vBefore)
+                for (int w = 0; w < CSkinVertex::kWordCount; ++w)
+                    SetSkinWord(v, w, inputs.Coordinate());
+            std::vector<CSkinVertex> vAfter = vBefore;
+            const bool bFlipped = (nRound & 4) != 0;
+            const bool bAnswer = BlendedFramesToVertices(vIn.data(), pPos, uPosStride, n, vOut.data(), uStride, uValid,
+                                                         bFlipped, vAfter.data(), path);
+            ASSERT_EQ(bAnswer, !bNeeded) << "round " << nRound << " path " << static_cast<int>(path);
+            if (!bAnswer)
+            {
+                ++nNeeded;
+                continue;
+            }
+            ++nClean;
+            for (size_t q = 0; q < vAfter.size(); ++q)
+            {
+                SFrameOutput expected = {};
+                if (q < uValid)
+                {
+                    const SFrameOutput frame = SkinFrame(vFrameIn[q], LumVector3{}, vSpine[q], vWeight[q], bFlipped);
+                    expected = BlendFrame({frame.normal, frame.binormal, vTargetNormal[q], vTargetBinormal[q]}, vFraction[q]);
+                }
+                const float* pExpected = &expected.normal.x;
+                for (int w = 0; w < CSkinVertex::kWordCount; ++w)
+                {
+                    const bool bFrameWord = q < uValid && w >= 4 && w < 15 && w % 4 != 3;
+                    const float fExpected = bFrameWord ? pExpected[3 * ((w - 4) / 4) + (w - 4) % 4] : SkinWord(vBefore[q], w);
+                    const float fActual = SkinWord(vAfter[q], w);
+                    ASSERT_TRUE(std::memcmp(&fActual, &fExpected, sizeof(float)) == 0 ||
+                                (bFrameWord && std::isnan(fActual) && std::isnan(fExpected)))
+                        << "round " << nRound << " path " << static_cast<int>(path) << " vertex " << q << " word " << w;
+                }
+            }
+        }
+        EXPECT_GT(nClean, 600);
+        EXPECT_GT(nNeeded, 50);
+    }
+}
+
 // The blend's target and fraction rows of rings of one count on every path: each ring's lanes
 // hold the table and its fraction; the lanes before the first ring keep their bits, and so do
 // those after the last ring but for the groups of eight the Wide path may run over.
@@ -478,10 +570,32 @@ TEST(BranchSkinFramesTest, SkinTangentRowsGiveEachRingsPlainBits)
                 for (int r = 0; r < nRings; ++r)
                     RingTangentRowsPlain(vSkin.data(), r * n, std::min(r + 1, nRings - 1) * n, std::max(r - 1, 0) * n, n,
                                          vPlain.data() + r * n, uStride);
+                std::vector<float> vTangentsOnly = vWhole;
                 SkinTangentRows(vPos.data() + 4, uPosStride, nRings, n, vWhole.data(), uStride, path);
                 for (size_t k = 0; k < vPlain.size(); ++k)
                     ASSERT_EQ(std::memcmp(&vPlain[k], &vWhole[k], sizeof(float)), 0)
                         << "row " << k / uStride << " lane " << k % uStride << ": " << vPlain[k] << " against " << vWhole[k];
+                // The tangent rows alone, then the up rows from the positions with the end rings
+                // copied beside them (FewUpRows for the first groups of four).
+                SkinTangentRows(vPos.data() + 4, uPosStride, nRings, n, vTangentsOnly.data(), uStride, path, false);
+                const size_t uRoom = static_cast<size_t>(n) + 8, uRoomStride = uVertices + 2 * uRoom;
+                std::vector<float> vRoomy(3 * uRoomStride, -7.0f);
+                GatherPositions(vSkin.data(), uVertices, vRoomy.data() + uRoom, uRoomStride);
+                CopyEndRings(vRoomy.data() + uRoom, uRoomStride, nRings, n);
+                std::vector<float> vFew = vTangentsOnly;
+                UpRows(vRoomy.data() + uRoom, uRoomStride, n, vTangentsOnly.data() + 3 * uStride, uStride, uVertices, path);
+                const size_t uFew = uVertices & ~size_t(3);
+                FewUpRows(vRoomy.data() + uRoom, uRoomStride, n, vFew.data() + 3 * uStride, uStride, uFew);
+                for (size_t k = 0; k < vPlain.size(); ++k)
+                {
+                    ASSERT_EQ(std::memcmp(&vPlain[k], &vTangentsOnly[k], sizeof(float)), 0)
+                        << "row " << k / uStride << " lane " << k % uStride << " from the copied end rings";
+                    // Up lanes past the groups of four keep their first bits.
+                    const bool bKept = k >= 3 * uStride && k % uStride >= uFew;
+                    const float fExpected = bKept ? static_cast<float>(k) + 0.25f : vPlain[k];
+                    ASSERT_EQ(std::memcmp(&fExpected, &vFew[k], sizeof(float)), 0)
+                        << "row " << k / uStride << " lane " << k % uStride << " of FewUpRows";
+                }
             }
 }
 

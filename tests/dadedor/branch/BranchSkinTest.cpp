@@ -630,7 +630,8 @@ TEST_F(BranchSkinTest, WeldedTrunkBlendSkin)
 // A skin whose samples are its vertices in order takes its frames by vertex (and a welded one
 // blends in place, all rings at once where they have one count); one vertex more after the
 // rings sends the same rings through the lane table and the separate blend rows. Both give
-// every ring vertex the same frame, bit for bit.
+// every ring vertex the same frame, bit for bit, also where a ring vertex needs its ring's
+// fallback normal (in ring 0, whose frames the blend's targets take, or in a later ring).
 TEST_F(BranchSkinTest, SkinFramesByVertexMatchTheLaneTable)
 {
     struct SCase
@@ -638,9 +639,13 @@ TEST_F(BranchSkinTest, SkinFramesByVertexMatchTheLaneTable)
         const char* name;
         bool bWelded;
         int nRadialSegments;  // 0: as the radius gives them
+        int nFlatRing;        // a ring whose vertex 1 has its ring neighbours at one point; -1: none
     };
-    for (const SCase& c : {SCase{"welded", true, 0}, SCase{"welded, rings of one count", true, 11},
-                           SCase{"welded, rings of one count under the weld ring's", true, 7}, SCase{"free", false, 0}})
+    for (const SCase& c :
+         {SCase{"welded", true, 0, -1}, SCase{"welded, rings of one count", true, 11, -1},
+          SCase{"welded, rings of one count under the weld ring's", true, 7, -1}, SCase{"free", false, 0, -1},
+          SCase{"welded, rings of one count, a fallback in ring 0", true, 11, 0},
+          SCase{"welded, rings of one count, a fallback in ring 3", true, 11, 3}, SCase{"free, a fallback", false, 0, 3}})
     {
         SCOPED_TRACE(c.name);
         CBranchNode* p = NewBranch();
@@ -656,6 +661,14 @@ TEST_F(BranchSkinTest, SkinFramesByVertexMatchTheLaneTable)
         SBranchLodRecord& r = p->m_sLod0;
         const uint32_t uiCount = r.m_cSkin.m_uiNumVertices;
         ASSERT_GT(uiCount, 0u);
+        if (c.nFlatRing >= 0)
+        {
+            const SSpineVertex& sv = r.m_vSpine.at(static_cast<size_t>(c.nFlatRing));
+            ASSERT_GE(sv.m_nRingCount, 4);
+            std::vector<CSkinVertex> vFlat(r.m_cSkin.m_pVertices, r.m_cSkin.m_pVertices + uiCount);
+            vFlat[static_cast<size_t>(sv.m_nRingStart + 2)].m_vPosition = vFlat[static_cast<size_t>(sv.m_nRingStart)].m_vPosition;
+            r.m_cSkin.CopyVertices(vFlat);
+        }
         p->ComputeSkinFrames(r);
         std::vector<CSkinVertex> vVertices(r.m_cSkin.m_pVertices, r.m_cSkin.m_pVertices + uiCount);
         const std::vector<CSkinVertex> vByVertex = vVertices;
