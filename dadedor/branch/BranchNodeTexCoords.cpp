@@ -187,6 +187,10 @@ struct STexCoordScratch
     }
     std::vector<CGradientNoise::SColumn4> vMainColumns, vFineColumns;
     std::vector<CGradientNoise::SHeight> vMainHeights, vFineHeights;
+    // A run of plain rings of one count (RunClamped): each ring's spine vertex, amount and
+    // noise height, and the run's noise, ring by ring.
+    std::vector<uint32_t> vRunRings;
+    std::vector<float> vRunAmounts, vRunHeights, vRunNoise;
 };
 
 STexCoordScratch& TexCoordScratch()
@@ -695,39 +699,75 @@ void CRingDisplacer::RunClamped()
     const bool bWeld = m_pWeld != nullptr;
     const int nWeld = N;
     const float fAmount = m_fAmount, fHeightScale = m_vScale * m_u, fk = m_fk;
-    const CGradientNoise& noise = m_noise;
     const CBranchNode::SCurveSampler& amountCurve = m_amountCurve;
+    // Consecutive displaced rings of one count take their noise in one call, then are displaced
+    // and closed in order; the rings between them write nothing.
+    if (m_scratch.vRunRings.size() < nSpine)
+    {
+        m_scratch.vRunRings.resize(nSpine);
+        m_scratch.vRunAmounts.resize(nSpine);
+        m_scratch.vRunHeights.resize(nSpine);
+    }
+    uint32_t* const pRunRings = m_scratch.vRunRings.data();
+    float* const pRunAmounts = m_scratch.vRunAmounts.data();
+    float* const pRunHeights = m_scratch.vRunHeights.data();
+    int nRun = 0, nRunCount = 0;
+    const auto flush = [&]() {
+        if (nRun == 0)
+            return;
+        if (nRunCount != m_nTableCount)
+            RingTables(nRunCount);
+        const size_t uGroupWords = 4 * static_cast<size_t>(m_nGroups);
+        if (m_scratch.vRunNoise.size() < uGroupWords * static_cast<size_t>(nRun))
+            m_scratch.vRunNoise.resize(uGroupWords * nSpine);
+        const float* pNoise = m_scratch.vRunNoise.data();
+        m_noise.Fractal3D4AtHeights(m_scratch.vMainColumns.data(), m_nGroups, pRunHeights, nRun,
+                                    m_scratch.vMainHeights.data(), m_scratch.vRunNoise.data());
+        for (int r = 0; r < nRun; ++r, pNoise += uGroupWords)
+        {
+            const uint32_t j = pRunRings[r];
+            const SSpineVertex& sv = pSpine[j];
+            RingDisplacement::SRing ring;
+            ring.centre = sv.m_vecPosition;
+            ring.fScale = sv.m_fScale;
+            ring.fAmount = pRunAmounts[r];
+            ring.fFineTerm = 0.0f * 0.0f;
+            ring.fWeldScale = bWeld && nWeld > 0 && static_cast<int>(j) <= nWeld ? static_cast<float>(j) / nWeld : 1.0f;
+            CSkinVertex* const pRing = pVertices + sv.m_nRingStart;
+            RingDisplacement::DisplaceClamped(pRing, nRunCount - 1, pNoise, ring);
+            CloseRingSeam(pRing, pSides + sv.m_nRingStart, nRunCount);
+        }
+        nRun = 0;
+    };
     for (size_t j = 0; j < nSpine; ++j)
     {
         const SSpineVertex& sv = pSpine[j];
         const int n = sv.m_nRingCount;
         if (sv.m_nRingStart < 0 || n < 2)
             continue;
-        CSkinVertex* const pRing = pVertices + sv.m_nRingStart;
         if (!bWeld || j != 0)
         {
             const float t = sv.m_fParameter;
             const float fAmountHere = fAmount * amountCurve.SampleInLine(t);
-            if (fAmountHere == 0.0f)
-                DisplaceRing(sv, j);
-            else
+            if (fAmountHere != 0.0f)
             {
-                RingDisplacement::SRing ring;
-                ring.centre = sv.m_vecPosition;
-                ring.fScale = sv.m_fScale;
-                ring.fAmount = fAmountHere;
-                ring.fFineTerm = 0.0f * 0.0f;
-                ring.fWeldScale = bWeld && nWeld > 0 && static_cast<int>(j) <= nWeld ? static_cast<float>(j) / nWeld : 1.0f;
-                if (n != m_nTableCount)
-                    RingTables(n);
-                float* const pNoise = m_scratch.vMainNoise.data();
-                noise.Fractal3D4AtHeight(m_scratch.vMainColumns.data(), m_nGroups, fHeightScale * t * fk,
-                                         m_scratch.vMainHeights.data(), pNoise);
-                RingDisplacement::DisplaceClamped(pRing, n - 1, pNoise, ring);
+                if (n != nRunCount)
+                    flush();
+                nRunCount = n;
+                pRunRings[nRun] = static_cast<uint32_t>(j);
+                pRunAmounts[nRun] = fAmountHere;
+                pRunHeights[nRun] = fHeightScale * t * fk;
+                ++nRun;
+                continue;
             }
+            flush();
+            DisplaceRing(sv, j);
         }
-        CloseRingSeam(pRing, pSides + sv.m_nRingStart, n);
+        else
+            flush();
+        CloseRingSeam(pVertices + sv.m_nRingStart, pSides + sv.m_nRingStart, n);
     }
+    flush();
 }
 
 inline void CRingDisplacer::DisplaceRing(const SSpineVertex& sv, size_t j)

@@ -640,42 +640,49 @@ __attribute__((target("avx2"))) void Fractal3D4Gather(const float (*pRows)[128],
     _mm_storeu_ps(pfOut, sum);
 }
 
-// Fractal3D4Gather of nGroups groups at the height z, each octave's height made in the lanes as
+// Fractal3D4Gather of a group at the height z, each octave's height made in the lanes as
 // MakeHeight makes it (the lower half the lower layer's cell and offset, the upper half the
 // upper layer's; the fade from the lower offset), with the frequency doubled per octave as
 // Height doubles it.
-__attribute__((target("avx2"))) void Fractal3D4GatherAtHeight(const float (*pRows)[128],
-                                                              const CGradientNoise::SColumn4* pColumns, int nGroups,
-                                                              int nOctaves, float fFrequency, float fAmplitude, float z,
-                                                              float* pfOut)
+SYLVA_GATHER __m128 GroupGatherAtHeight(const float (*pRows)[128], const CGradientNoise::SColumn4* pGroup, int nOctaves,
+                                        float fFrequency, float fAmplitude, float z)
 {
     const __m256i mask = _mm256_set1_epi32(kMask), upperCell = _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1);
     const __m256 upperOffset = _mm256_setr_ps(0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f);
     const __m256 shift = _mm256_set1_ps(4096.0f);
     const __m128 fTwo = _mm_set1_ps(2.0f), fThree = _mm_set1_ps(3.0f), fHalf = _mm_set1_ps(0.5f);
-    for (int g = 0; g < nGroups; ++g)
+    float f = fFrequency;
+    __m128 w = _mm_set1_ps(fAmplitude), sum = _mm_setzero_ps();
+    for (int i = 0; i < nOctaves; ++i)
     {
-        const CGradientNoise::SColumn4* pGroup = pColumns + static_cast<ptrdiff_t>(g) * nOctaves;
-        float f = fFrequency;
-        __m128 w = _mm_set1_ps(fAmplitude), sum = _mm_setzero_ps();
-        for (int i = 0; i < nOctaves; ++i)
-        {
-            const CGradientNoise::SColumn4& c = pGroup[i];
-            // Setup(f z): v, its truncation n, the cells n & 63 and (n & 63) + 1 & 63, the
-            // offsets v - n and that less 1 (less 0 in the lower half, which keeps every bit).
-            const __m256 v = _mm256_add_ps(_mm256_set1_ps(f * z), shift);
-            const __m256i n = _mm256_cvttps_epi32(v);
-            const __m256i bz = _mm256_and_si256(_mm256_add_epi32(_mm256_and_si256(n, mask), upperCell), mask);
-            const __m256 r = _mm256_sub_ps(v, _mm256_cvtepi32_ps(n));
-            const __m256 rz = _mm256_sub_ps(r, upperOffset);
-            const __m128 r0 = _mm256_castps256_ps128(r);
-            const __m128 s = _mm_mul_ps(_mm_mul_ps(r0, r0), _mm_sub_ps(fThree, _mm_mul_ps(fTwo, r0)));
-            sum = _mm_add_ps(sum, _mm_mul_ps(w, OctaveGather(pRows, c, bz, rz, s)));
-            w = _mm_mul_ps(w, fHalf);
-            f *= 2.0f;
-        }
-        _mm_storeu_ps(pfOut + 4 * g, sum);
+        const CGradientNoise::SColumn4& c = pGroup[i];
+        // Setup(f z): v, its truncation n, the cells n & 63 and (n & 63) + 1 & 63, the
+        // offsets v - n and that less 1 (less 0 in the lower half, which keeps every bit).
+        const __m256 v = _mm256_add_ps(_mm256_set1_ps(f * z), shift);
+        const __m256i n = _mm256_cvttps_epi32(v);
+        const __m256i bz = _mm256_and_si256(_mm256_add_epi32(_mm256_and_si256(n, mask), upperCell), mask);
+        const __m256 r = _mm256_sub_ps(v, _mm256_cvtepi32_ps(n));
+        const __m256 rz = _mm256_sub_ps(r, upperOffset);
+        const __m128 r0 = _mm256_castps256_ps128(r);
+        const __m128 s = _mm_mul_ps(_mm_mul_ps(r0, r0), _mm_sub_ps(fThree, _mm_mul_ps(fTwo, r0)));
+        sum = _mm_add_ps(sum, _mm_mul_ps(w, OctaveGather(pRows, c, bz, rz, s)));
+        w = _mm_mul_ps(w, fHalf);
+        f *= 2.0f;
     }
+    return sum;
+}
+
+// GroupGatherAtHeight of nGroups groups at nHeights heights, height h's group g to
+// pfOut + 4 (h nGroups + g).
+__attribute__((target("avx2"))) void Fractal3D4GatherAtHeights(const float (*pRows)[128],
+                                                               const CGradientNoise::SColumn4* pColumns, int nGroups,
+                                                               int nOctaves, float fFrequency, float fAmplitude,
+                                                               const float* pZ, int nHeights, float* pfOut)
+{
+    for (int h = 0; h < nHeights; ++h)
+        for (int g = 0; g < nGroups; ++g, pfOut += 4)
+            _mm_storeu_ps(pfOut, GroupGatherAtHeight(pRows, pColumns + static_cast<ptrdiff_t>(g) * nOctaves, nOctaves,
+                                                     fFrequency, fAmplitude, pZ[h]));
 }
 
 SYLVA_GATHER __m256 Pair(__m128 lo, __m128 hi) { return _mm256_insertf128_ps(_mm256_castps128_ps256(lo), hi, 1); }
@@ -800,11 +807,24 @@ void CGradientNoise::Fractal3D4(const SColumn4* pColumns, const SHeight* pHeight
 void CGradientNoise::Fractal3D4AtHeight(const SColumn4* pColumns, int nGroups, float z, SHeight* pHeights,
                                         float* pfOut) const
 {
+    Fractal3D4AtHeights(pColumns, nGroups, &z, 1, pHeights, pfOut);
+}
+
+void CGradientNoise::Fractal3D4AtHeights(const SColumn4* pColumns, int nGroups, const float* pZ, int nHeights,
+                                         SHeight* pHeights, float* pfOut) const
+{
 #if defined(SYLVA_NOISE_WIDE_LANES)
     if (s_nLanes.load(std::memory_order_relaxed) == kGather)
-        return Fractal3D4GatherAtHeight(Rows().m_afComponents, pColumns, nGroups, OctaveCount(), m_fFrequency, m_fAmplitude,
-                                        z, pfOut);
+        return Fractal3D4GatherAtHeights(Rows().m_afComponents, pColumns, nGroups, OctaveCount(), m_fFrequency,
+                                         m_fAmplitude, pZ, nHeights, pfOut);
 #endif
+    for (int h = 0; h < nHeights; ++h)
+        Fractal3D4AtHeightLoads(pColumns, nGroups, pZ[h], pHeights, pfOut + 4 * static_cast<ptrdiff_t>(h) * nGroups);
+}
+
+__attribute__((noinline)) void CGradientNoise::Fractal3D4AtHeightLoads(const SColumn4* pColumns, int nGroups, float z,
+                                                                       SHeight* pHeights, float* pfOut) const
+{
     Height(z, pHeights);
     for (int g = 0; g < nGroups; ++g)
         Fractal3D4Loads(pColumns + static_cast<ptrdiff_t>(g) * OctaveCount(), pHeights, pfOut + 4 * g);

@@ -392,12 +392,16 @@ TEST(GradientNoiseTest, FourLaneSumsGiveTheOneColumnBits)
             noise.Column4(afX, afY, vColumns4.data());
             std::copy(vGroups.begin() + nOctaves, vGroups.end(), vGroups.begin());
             std::copy(vColumns4.begin(), vColumns4.end(), vGroups.begin() + nOctaves);
-            // One set of columns at several heights, as a ring's vertices share them.
+            // One set of columns at several heights, as a ring's vertices share them; the
+            // heights again in one call, as a run of rings takes them.
+            float afZ[3], afAtEach[3][8];
             for (int nHeight = 0; nHeight < 3; ++nHeight)
             {
                 const float z = coordinate();
+                afZ[nHeight] = z;
                 noise.Height(z, vHeight.data());
-                float afOut[4], afPrevious[4], afGroups[8];
+                float afOut[4], afPrevious[4];
+                float* const afGroups = afAtEach[nHeight];
                 noise.Fractal3D4(vColumns4.data(), vHeight.data(), afOut);
                 noise.Fractal3D4(vGroups.data(), vHeight.data(), afPrevious);
                 noise.Fractal3D4AtHeight(vGroups.data(), 2, z, vScratch.data(), afGroups);
@@ -432,6 +436,12 @@ TEST(GradientNoiseTest, FourLaneSumsGiveTheOneColumnBits)
                     nNonZero += fOne != 0.0f;
                 }
             }
+            float afHeights[3][8];
+            const int nHeights = 1 + nRound % 3;
+            noise.Fractal3D4AtHeights(vGroups.data(), 2, afZ, nHeights, vScratch.data(), afHeights[0]);
+            for (int h = 0; h < nHeights; ++h)
+                for (int l = 0; l < 8; ++l)
+                    ASSERT_TRUE(SameBits(afHeights[h][l], afAtEach[h][l])) << "height " << h << " of a run, lane " << l;
         }
     }
     CGradientNoise::SetWideLanes(bWasWide);
