@@ -536,6 +536,9 @@ private:
     // identity shape (the main noise alone, no parent ring to follow, a plain skin): the same
     // operations, with what holds for the skin read once.
     void RunClamped();
+    // RunClamped's run of nRun rings of n vertices (spine vertices pRings, their amounts and
+    // noise heights): their noise in one call, then each ring displaced and its seam closed.
+    void DisplaceRun(const uint32_t* pRings, const float* pAmounts, const float* pHeights, int nRun, int n);
     // Ring j (with a start and two vertices or more) displaced.
     void DisplaceRing(const SSpineVertex& sv, size_t j);
     // The ring angles' cosines and sines and the noise's lattice cells of the vertex columns for
@@ -697,7 +700,6 @@ void CRingDisplacer::RunClamped()
     CSkinVertex* const pVertices = m_skin.m_pVertices;
     CSkinSideRecord* const pSides = m_skin.m_pSideRecords;
     const bool bWeld = m_pWeld != nullptr;
-    const int nWeld = N;
     const float fAmount = m_fAmount, fHeightScale = m_vScale * m_u, fk = m_fk;
     const CBranchNode::SCurveSampler& amountCurve = m_amountCurve;
     // Consecutive displaced rings of one count take their noise in one call, then are displaced
@@ -712,33 +714,6 @@ void CRingDisplacer::RunClamped()
     float* const pRunAmounts = m_scratch.vRunAmounts.data();
     float* const pRunHeights = m_scratch.vRunHeights.data();
     int nRun = 0, nRunCount = 0;
-    const auto flush = [&]() {
-        if (nRun == 0)
-            return;
-        if (nRunCount != m_nTableCount)
-            RingTables(nRunCount);
-        const size_t uGroupWords = 4 * static_cast<size_t>(m_nGroups);
-        if (m_scratch.vRunNoise.size() < uGroupWords * static_cast<size_t>(nRun))
-            m_scratch.vRunNoise.resize(uGroupWords * nSpine);
-        const float* pNoise = m_scratch.vRunNoise.data();
-        m_noise.Fractal3D4AtHeights(m_scratch.vMainColumns.data(), m_nGroups, pRunHeights, nRun,
-                                    m_scratch.vMainHeights.data(), m_scratch.vRunNoise.data());
-        for (int r = 0; r < nRun; ++r, pNoise += uGroupWords)
-        {
-            const uint32_t j = pRunRings[r];
-            const SSpineVertex& sv = pSpine[j];
-            RingDisplacement::SRing ring;
-            ring.centre = sv.m_vecPosition;
-            ring.fScale = sv.m_fScale;
-            ring.fAmount = pRunAmounts[r];
-            ring.fFineTerm = 0.0f * 0.0f;
-            ring.fWeldScale = bWeld && nWeld > 0 && static_cast<int>(j) <= nWeld ? static_cast<float>(j) / nWeld : 1.0f;
-            CSkinVertex* const pRing = pVertices + sv.m_nRingStart;
-            RingDisplacement::DisplaceClamped(pRing, nRunCount - 1, pNoise, ring);
-            CloseRingSeam(pRing, pSides + sv.m_nRingStart, nRunCount);
-        }
-        nRun = 0;
-    };
     for (size_t j = 0; j < nSpine; ++j)
     {
         const SSpineVertex& sv = pSpine[j];
@@ -751,8 +726,11 @@ void CRingDisplacer::RunClamped()
             const float fAmountHere = fAmount * amountCurve.SampleInLine(t);
             if (fAmountHere != 0.0f)
             {
-                if (n != nRunCount)
-                    flush();
+                if (n != nRunCount && nRun > 0)
+                {
+                    DisplaceRun(pRunRings, pRunAmounts, pRunHeights, nRun, nRunCount);
+                    nRun = 0;
+                }
                 nRunCount = n;
                 pRunRings[nRun] = static_cast<uint32_t>(j);
                 pRunAmounts[nRun] = fAmountHere;
@@ -760,14 +738,50 @@ void CRingDisplacer::RunClamped()
                 ++nRun;
                 continue;
             }
-            flush();
-            DisplaceRing(sv, j);
         }
-        else
-            flush();
+        if (nRun > 0)
+        {
+            DisplaceRun(pRunRings, pRunAmounts, pRunHeights, nRun, nRunCount);
+            nRun = 0;
+        }
+        if (!bWeld || j != 0)
+            DisplaceRing(sv, j);
         CloseRingSeam(pVertices + sv.m_nRingStart, pSides + sv.m_nRingStart, n);
     }
-    flush();
+    if (nRun > 0)
+        DisplaceRun(pRunRings, pRunAmounts, pRunHeights, nRun, nRunCount);
+}
+
+void CRingDisplacer::DisplaceRun(const uint32_t* pRings, const float* pAmounts, const float* pHeights, int nRun, int n)
+{
+    if (n != m_nTableCount)
+        RingTables(n);
+    const size_t uGroupWords = 4 * static_cast<size_t>(m_nGroups);
+    std::vector<float>& vNoise = m_scratch.vRunNoise;
+    if (vNoise.size() < uGroupWords * static_cast<size_t>(nRun))
+        vNoise.resize(uGroupWords * static_cast<size_t>(nRun));
+    m_noise.Fractal3D4AtHeights(m_scratch.vMainColumns.data(), m_nGroups, pHeights, nRun, m_scratch.vMainHeights.data(),
+                                vNoise.data());
+    const float* pNoise = vNoise.data();
+    const SSpineVertex* const pSpine = m_spine.data();
+    CSkinVertex* const pVertices = m_skin.m_pVertices;
+    CSkinSideRecord* const pSides = m_skin.m_pSideRecords;
+    const bool bWeld = m_pWeld != nullptr;
+    const int nWeld = N;
+    for (int r = 0; r < nRun; ++r, pNoise += uGroupWords)
+    {
+        const uint32_t j = pRings[r];
+        const SSpineVertex& sv = pSpine[j];
+        RingDisplacement::SRing ring;
+        ring.centre = sv.m_vecPosition;
+        ring.fScale = sv.m_fScale;
+        ring.fAmount = pAmounts[r];
+        ring.fFineTerm = 0.0f * 0.0f;
+        ring.fWeldScale = bWeld && nWeld > 0 && static_cast<int>(j) <= nWeld ? static_cast<float>(j) / nWeld : 1.0f;
+        CSkinVertex* const pRing = pVertices + sv.m_nRingStart;
+        RingDisplacement::DisplaceClamped(pRing, n - 1, pNoise, ring);
+        CloseRingSeam(pRing, pSides + sv.m_nRingStart, n);
+    }
 }
 
 inline void CRingDisplacer::DisplaceRing(const SSpineVertex& sv, size_t j)
