@@ -621,10 +621,14 @@ CRingDisplacer::CRingDisplacer(const CBranchNode& node, SBranchLodRecord& record
     const CTreeModel* pModel = node.GetModel();
     m_pAssets = pModel != nullptr ? pModel->m_pAssets : nullptr;
     m_amountCurve = node.CurveSampler(DISPLACEMENT_AMOUNT);
-    m_fineAmountCurve = node.CurveSampler(DISPLACEMENT_FINE_AMOUNT);
     m_sharpness = node.CurveSampler(DISPLACEMENT_SHARPNESS);
     m_bClampedSharpness = m_bMainNoise && PassesThrough(m_sharpness);
-    m_fineSharpness = node.CurveSampler(DISPLACEMENT_FINE_SHARPNESS);
+    // The fine curves are read only where the fine amount is not 0.
+    if (m_fFineAmount != 0.0f)
+    {
+        m_fineAmountCurve = node.CurveSampler(DISPLACEMENT_FINE_AMOUNT);
+        m_fineSharpness = node.CurveSampler(DISPLACEMENT_FINE_SHARPNESS);
+    }
     m_nOctaves = m_noise.OctaveCount();
     m_scratch.vMainHeights.resize(static_cast<size_t>(m_nOctaves));
     m_scratch.vFineHeights.resize(m_scratch.vMainHeights.size());
@@ -647,22 +651,32 @@ void CRingDisplacer::RingTables(int n)
     atLeast(m_scratch.vFineColumns, uColumns);
     atLeast(m_scratch.vMainNoise, 4 * static_cast<size_t>(m_nGroups));
     atLeast(m_scratch.vFineNoise, 4 * static_cast<size_t>(m_nGroups));
+    // Lattice cells only for the noise that is read.
+    const bool bFine = m_fFineAmount != 0.0f;
     for (int g = 0; g < m_nGroups; ++g)
     {
-        float afMainX[4], afMainY[4], afFineX[4], afFineY[4];
+        float afX[4], afY[4];
+        int al[4];
         for (int i = 0; i < 4; ++i)
-        {
-            const int l = std::min(4 * g + i, n - 1 - m_nSeamSkip);
-            afMainX[i] = m_pRingCos[l] * m_u;
-            afMainY[i] = m_pRingSin[l] * m_u;
-            afFineX[i] = m_pRingCos[l] * m_fFine + m_o1;
-            afFineY[i] = m_pRingSin[l] * m_fFine + m_o2;
-        }
-        // Lattice cells only for the noise that is read.
+            al[i] = std::min(4 * g + i, n - 1 - m_nSeamSkip);
         if (m_bMainNoise)
-            m_noise.Column4(afMainX, afMainY, m_scratch.vMainColumns.data() + g * m_nOctaves);
-        if (m_fFineAmount != 0.0f)
-            m_noise.Column4(afFineX, afFineY, m_scratch.vFineColumns.data() + g * m_nOctaves);
+        {
+            for (int i = 0; i < 4; ++i)
+            {
+                afX[i] = m_pRingCos[al[i]] * m_u;
+                afY[i] = m_pRingSin[al[i]] * m_u;
+            }
+            m_noise.Column4(afX, afY, m_scratch.vMainColumns.data() + g * m_nOctaves);
+        }
+        if (bFine)
+        {
+            for (int i = 0; i < 4; ++i)
+            {
+                afX[i] = m_pRingCos[al[i]] * m_fFine + m_o1;
+                afY[i] = m_pRingSin[al[i]] * m_fFine + m_o2;
+            }
+            m_noise.Column4(afX, afY, m_scratch.vFineColumns.data() + g * m_nOctaves);
+        }
     }
     m_nTableCount = n;
 }
