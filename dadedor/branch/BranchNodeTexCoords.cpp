@@ -1767,31 +1767,44 @@ uint32_t CBlendRingWriter::Write(uint32_t uiCount, float& fLastC, bool& bLastCut
             uiOut += static_cast<uint32_t>(b);
             continue;
         }
+        // The last ring or a cut one: the interpolated vertices first, then every vertex's side
+        // record, texture coordinates and weight. With the extra vertices (the last ring past
+        // ring 0) vertex n is at 2 n, the extra vertex on the strip diagonal from column n - 1
+        // of ring k - 1 to column n of ring k at 2 n - 1; its texture coordinates come from its
+        // ring neighbours below.
+        const bool bExtra = k == d - 1 && k > 0;
+        const int nStep = bExtra ? 2 : 1;
+        const CSkinVertex* const pRing = &RingVertex(k, 0);
+        const CSkinSideRecord* const pRingSides = m_skin.m_pSideRecords + m_spine[k].m_nRingStart;
+        CSkinVertex* const pOut = m_blend.m_pVertices + uiOut;
+        CSkinSideRecord* const pOutSides = m_blend.m_pSideRecords + uiOut;
+        if (bExtra || bCut)
+        {
+            const CSkinVertex* const pBelow = &RingVertex(k - 1, 0);
+            for (int n = 0; n < b; ++n)
+            {
+                if (bExtra && n > 0)
+                    Interpolate(pOut[nStep * n - 1], pBelow[n - 1], pRing[n], cp);
+                if (bCut)
+                    Interpolate(pOut[nStep * n], pBelow[n], pRing[n], cp);
+            }
+        }
+        const float e = bCut ? ap : m;
         for (int n = 0; n < b; ++n)
         {
-            if (k == d - 1 && n > 0 && k > 0)
+            if (bExtra && n > 0)
             {
-                // The extra vertex on the strip diagonal from column n - 1 of ring k - 1 to
-                // column n of ring k; its texture coordinates come from its ring neighbours below.
-                Interpolate(m_blend.m_pVertices[uiOut], RingVertex(k - 1, n - 1), RingVertex(k, n), cp);
-                m_blend.m_pSideRecords[uiOut] = m_skin.m_pSideRecords[m_spine[k].m_nRingStart + n];
-                m_blend.m_pVertices[uiOut].m_fRefineWeight = BlendWeight(bCut ? ap : m, n);
-                ++uiOut;
+                pOutSides[2 * n - 1] = pRingSides[n];
+                pOut[2 * n - 1].m_fRefineWeight = BlendWeight(e, n);
             }
-            CSkinVertex& vertex = m_blend.m_pVertices[uiOut];
-            float e = m;
-            if (bCut)
-            {
-                Interpolate(vertex, RingVertex(k - 1, n), RingVertex(k, n), cp);
-                e = ap;
-            }
-            else
-                vertex = RingVertex(k, n);
+            CSkinVertex& vertex = pOut[nStep * n];
+            if (!bCut)
+                vertex = pRing[n];
             TexCoords(vertex, n);
             vertex.m_fRefineWeight = BlendWeight(e, n);
-            m_blend.m_pSideRecords[uiOut] = m_skin.m_pSideRecords[m_spine[k].m_nRingStart + n];
-            ++uiOut;
+            pOutSides[nStep * n] = pRingSides[n];
         }
+        uiOut += static_cast<uint32_t>(bExtra ? 2 * b - 1 : b);
     }
     return uiOut;
 }
