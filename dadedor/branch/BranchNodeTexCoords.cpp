@@ -8,6 +8,9 @@
 #include <cstdint>
 #include <memory>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "dadedor/assets/Assets.h"
 #include "dadedor/branch/BranchNode.h"
@@ -1836,13 +1839,39 @@ void SinkUnderBlend(CNodeSkin& skin, const SpineVertexList& spine, int b, int d,
     for (int j = 0; j < d; ++j)
     {
         const float fMove = (1.0f - (static_cast<float>(j) / d) * (static_cast<float>(j) / d)) * fRadius * 0.01f;
+        CSkinVertex* const pRing = skin.m_pVertices + spine[j].m_nRingStart;
+#if defined(__SSE2__)
+        // In lanes, each word's operations as Normalized and the sums make them: the length
+        // from (x x + y y) + z z, the direction x (1 / length) where the length is above 0.
+        const LumVector3& c = spine[j].m_vecPosition;
+        const __m128 centre = _mm_setr_ps(c.x, c.y, c.z, 0.0f), move = _mm_set1_ps(fMove);
         for (int i = 0; i < b; ++i)
         {
-            CSkinVertex& v = skin.m_pVertices[spine[j].m_nRingStart + i];
+            float* const pWords = pRing[i].Words();
+            const __m128 p = _mm_loadu_ps(pWords);
+            const __m128 offset = _mm_sub_ps(centre, p);
+            const __m128 sq = _mm_mul_ps(offset, offset);
+            const __m128 len = _mm_sqrt_ss(_mm_add_ss(_mm_add_ss(sq, _mm_shuffle_ps(sq, sq, 1)), _mm_movehl_ps(sq, sq)));
+            const __m128 inv = _mm_div_ss(_mm_set_ss(1.0f), len);
+            const __m128 positive = _mm_cmpgt_ss(len, _mm_setzero_ps());
+            const __m128 dir = _mm_and_ps(_mm_shuffle_ps(positive, positive, 0), _mm_mul_ps(offset, _mm_shuffle_ps(inv, inv, 0)));
+            const __m128 moved = _mm_add_ps(p, _mm_mul_ps(dir, move));
+            // Words 0-2 and 19-21 (the fourth word, the occlusion, stays).
+            const __m128 z = _mm_movehl_ps(moved, moved);
+            _mm_storel_pi(reinterpret_cast<__m64*>(pWords), moved);
+            _mm_store_ss(pWords + 2, z);
+            _mm_storel_pi(reinterpret_cast<__m64*>(pWords + 19), moved);
+            _mm_store_ss(pWords + 21, z);
+        }
+#else
+        for (int i = 0; i < b; ++i)
+        {
+            CSkinVertex& v = pRing[i];
             const LumVector3 dir = (spine[j].m_vecPosition - v.m_vPosition).Normalized();
             v.m_vPosition = v.m_vPosition + dir * fMove;
             v.m_vLodPosition = v.m_vPosition;
         }
+#endif
     }
 }
 
