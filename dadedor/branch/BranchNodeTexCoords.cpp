@@ -1677,12 +1677,24 @@ private:
             m_noise.Fractal2D4(afX, afY, m_vRingNoise.data() + 4 * g);
         }
     }
-    // The weight of column n of the ring whose noise RingNoise made last.
-    float BlendWeight(float e, int n) const
+    // The weights of a ring at e: 1 - e / ap, and where the noise has an amount, its factor
+    // (1 - 2 |0.5 - w|) c c for the noise of each column.
+    struct SRingWeight
     {
-        float w = 1.0f - e / ap;
-        if (m_c > 0.0f)
-            w += (1.0f - 2.0f * std::fabs(0.5f - w)) * m_c * m_c * m_vRingNoise[static_cast<size_t>(n)];
+        float w, k;
+        bool bNoise;
+    };
+    SRingWeight RingWeight(float e) const
+    {
+        const float w = 1.0f - e / ap;
+        return {w, (1.0f - 2.0f * std::fabs(0.5f - w)) * m_c * m_c, m_c > 0.0f};
+    }
+    // The weight of column n of the ring whose noise RingNoise made last.
+    static float BlendWeight(const SRingWeight& ring, const float* pNoise, int n)
+    {
+        float w = ring.w;
+        if (ring.bNoise)
+            w += ring.k * pNoise[n];
         return std::min(std::max(w, 0.0f), 1.0f);
     }
     void TexCoords(CSkinVertex& out, int n) const
@@ -1762,10 +1774,12 @@ uint32_t CBlendRingWriter::Write(uint32_t uiCount, float& fLastC, bool& bLastCut
             CSkinVertex* pOut = m_blend.m_pVertices + uiOut;
             std::copy_n(m_skin.m_pVertices + nStart, b, pOut);
             std::copy_n(m_skin.m_pSideRecords + nStart, b, m_blend.m_pSideRecords + uiOut);
+            const SRingWeight weight = RingWeight(m);
+            const float* const pNoise = m_vRingNoise.data();
             for (int n = 0; n < b; ++n)
             {
                 TexCoords(pOut[n], n);
-                pOut[n].m_fRefineWeight = BlendWeight(m, n);
+                pOut[n].m_fRefineWeight = BlendWeight(weight, pNoise, n);
             }
             uiOut += static_cast<uint32_t>(b);
             continue;
@@ -1792,19 +1806,21 @@ uint32_t CBlendRingWriter::Write(uint32_t uiCount, float& fLastC, bool& bLastCut
                     Interpolate(pOut[nStep * n], pBelow[n], pRing[n], cp);
             }
         }
-        const float e = bCut ? ap : m;
+        const SRingWeight weight = RingWeight(bCut ? ap : m);
+        const float* const pNoise = m_vRingNoise.data();
         for (int n = 0; n < b; ++n)
         {
+            const float fWeight = BlendWeight(weight, pNoise, n);
             if (bExtra && n > 0)
             {
                 pOutSides[2 * n - 1] = pRingSides[n];
-                pOut[2 * n - 1].m_fRefineWeight = BlendWeight(e, n);
+                pOut[2 * n - 1].m_fRefineWeight = fWeight;
             }
             CSkinVertex& vertex = pOut[nStep * n];
             if (!bCut)
                 vertex = pRing[n];
             TexCoords(vertex, n);
-            vertex.m_fRefineWeight = BlendWeight(e, n);
+            vertex.m_fRefineWeight = fWeight;
             pOutSides[nStep * n] = pRingSides[n];
         }
         uiOut += static_cast<uint32_t>(bExtra ? 2 * b - 1 : b);
