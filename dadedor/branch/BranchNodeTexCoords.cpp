@@ -8,6 +8,9 @@
 #include <cstdint>
 #include <memory>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "dadedor/assets/Assets.h"
 #include "dadedor/branch/BranchNode.h"
@@ -187,6 +190,10 @@ struct STexCoordScratch
     }
     std::vector<CGradientNoise::SColumn4> vMainColumns, vFineColumns;
     std::vector<CGradientNoise::SHeight> vMainHeights, vFineHeights;
+    // A run of plain rings of one count (RunClamped): each ring's spine vertex, amount and
+    // noise height, and the run's noise, ring by ring.
+    std::vector<uint32_t> vRunRings;
+    std::vector<float> vRunAmounts, vRunHeights, vRunNoise;
 };
 
 STexCoordScratch& TexCoordScratch()
@@ -532,6 +539,9 @@ private:
     // identity shape (the main noise alone, no parent ring to follow, a plain skin): the same
     // operations, with what holds for the skin read once.
     void RunClamped();
+    // RunClamped's run of nRun rings of n vertices (spine vertices pRings, their amounts and
+    // noise heights): their noise in one call, then each ring displaced and its seam closed.
+    void DisplaceRun(const uint32_t* pRings, const float* pAmounts, const float* pHeights, int nRun, int n);
     // Ring j (with a start and two vertices or more) displaced.
     void DisplaceRing(const SSpineVertex& sv, size_t j);
     // The ring angles' cosines and sines and the noise's lattice cells of the vertex columns for
@@ -614,10 +624,14 @@ CRingDisplacer::CRingDisplacer(const CBranchNode& node, SBranchLodRecord& record
     const CTreeModel* pModel = node.GetModel();
     m_pAssets = pModel != nullptr ? pModel->m_pAssets : nullptr;
     m_amountCurve = node.CurveSampler(DISPLACEMENT_AMOUNT);
-    m_fineAmountCurve = node.CurveSampler(DISPLACEMENT_FINE_AMOUNT);
     m_sharpness = node.CurveSampler(DISPLACEMENT_SHARPNESS);
     m_bClampedSharpness = m_bMainNoise && PassesThrough(m_sharpness);
-    m_fineSharpness = node.CurveSampler(DISPLACEMENT_FINE_SHARPNESS);
+    // The fine curves are read only where the fine amount is not 0.
+    if (m_fFineAmount != 0.0f)
+    {
+        m_fineAmountCurve = node.CurveSampler(DISPLACEMENT_FINE_AMOUNT);
+        m_fineSharpness = node.CurveSampler(DISPLACEMENT_FINE_SHARPNESS);
+    }
     m_nOctaves = m_noise.OctaveCount();
     m_scratch.vMainHeights.resize(static_cast<size_t>(m_nOctaves));
     m_scratch.vFineHeights.resize(m_scratch.vMainHeights.size());
@@ -640,22 +654,32 @@ void CRingDisplacer::RingTables(int n)
     atLeast(m_scratch.vFineColumns, uColumns);
     atLeast(m_scratch.vMainNoise, 4 * static_cast<size_t>(m_nGroups));
     atLeast(m_scratch.vFineNoise, 4 * static_cast<size_t>(m_nGroups));
+    // Lattice cells only for the noise that is read.
+    const bool bFine = m_fFineAmount != 0.0f;
     for (int g = 0; g < m_nGroups; ++g)
     {
-        float afMainX[4], afMainY[4], afFineX[4], afFineY[4];
+        float afX[4], afY[4];
+        int al[4];
         for (int i = 0; i < 4; ++i)
-        {
-            const int l = std::min(4 * g + i, n - 1 - m_nSeamSkip);
-            afMainX[i] = m_pRingCos[l] * m_u;
-            afMainY[i] = m_pRingSin[l] * m_u;
-            afFineX[i] = m_pRingCos[l] * m_fFine + m_o1;
-            afFineY[i] = m_pRingSin[l] * m_fFine + m_o2;
-        }
-        // Lattice cells only for the noise that is read.
+            al[i] = std::min(4 * g + i, n - 1 - m_nSeamSkip);
         if (m_bMainNoise)
-            m_noise.Column4(afMainX, afMainY, m_scratch.vMainColumns.data() + g * m_nOctaves);
-        if (m_fFineAmount != 0.0f)
-            m_noise.Column4(afFineX, afFineY, m_scratch.vFineColumns.data() + g * m_nOctaves);
+        {
+            for (int i = 0; i < 4; ++i)
+            {
+                afX[i] = m_pRingCos[al[i]] * m_u;
+                afY[i] = m_pRingSin[al[i]] * m_u;
+            }
+            m_noise.Column4(afX, afY, m_scratch.vMainColumns.data() + g * m_nOctaves);
+        }
+        if (bFine)
+        {
+            for (int i = 0; i < 4; ++i)
+            {
+                afX[i] = m_pRingCos[al[i]] * m_fFine + m_o1;
+                afY[i] = m_pRingSin[al[i]] * m_fFine + m_o2;
+            }
+            m_noise.Column4(afX, afY, m_scratch.vFineColumns.data() + g * m_nOctaves);
+        }
     }
     m_nTableCount = n;
 }
@@ -693,39 +717,86 @@ void CRingDisplacer::RunClamped()
     CSkinVertex* const pVertices = m_skin.m_pVertices;
     CSkinSideRecord* const pSides = m_skin.m_pSideRecords;
     const bool bWeld = m_pWeld != nullptr;
-    const int nWeld = N;
     const float fAmount = m_fAmount, fHeightScale = m_vScale * m_u, fk = m_fk;
-    const CGradientNoise& noise = m_noise;
     const CBranchNode::SCurveSampler& amountCurve = m_amountCurve;
+    // Consecutive displaced rings of one count take their noise in one call, then are displaced
+    // and closed in order; the rings between them write nothing.
+    if (m_scratch.vRunRings.size() < nSpine)
+    {
+        m_scratch.vRunRings.resize(nSpine);
+        m_scratch.vRunAmounts.resize(nSpine);
+        m_scratch.vRunHeights.resize(nSpine);
+    }
+    uint32_t* const pRunRings = m_scratch.vRunRings.data();
+    float* const pRunAmounts = m_scratch.vRunAmounts.data();
+    float* const pRunHeights = m_scratch.vRunHeights.data();
+    int nRun = 0, nRunCount = 0;
     for (size_t j = 0; j < nSpine; ++j)
     {
         const SSpineVertex& sv = pSpine[j];
         const int n = sv.m_nRingCount;
         if (sv.m_nRingStart < 0 || n < 2)
             continue;
-        CSkinVertex* const pRing = pVertices + sv.m_nRingStart;
         if (!bWeld || j != 0)
         {
             const float t = sv.m_fParameter;
             const float fAmountHere = fAmount * amountCurve.SampleInLine(t);
-            if (fAmountHere == 0.0f)
-                DisplaceRing(sv, j);
-            else
+            if (fAmountHere != 0.0f)
             {
-                RingDisplacement::SRing ring;
-                ring.centre = sv.m_vecPosition;
-                ring.fScale = sv.m_fScale;
-                ring.fAmount = fAmountHere;
-                ring.fFineTerm = 0.0f * 0.0f;
-                ring.fWeldScale = bWeld && nWeld > 0 && static_cast<int>(j) <= nWeld ? static_cast<float>(j) / nWeld : 1.0f;
-                if (n != m_nTableCount)
-                    RingTables(n);
-                float* const pNoise = m_scratch.vMainNoise.data();
-                noise.Fractal3D4AtHeight(m_scratch.vMainColumns.data(), m_nGroups, fHeightScale * t * fk,
-                                         m_scratch.vMainHeights.data(), pNoise);
-                RingDisplacement::DisplaceClamped(pRing, n - 1, pNoise, ring);
+                if (n != nRunCount && nRun > 0)
+                {
+                    DisplaceRun(pRunRings, pRunAmounts, pRunHeights, nRun, nRunCount);
+                    nRun = 0;
+                }
+                nRunCount = n;
+                pRunRings[nRun] = static_cast<uint32_t>(j);
+                pRunAmounts[nRun] = fAmountHere;
+                pRunHeights[nRun] = fHeightScale * t * fk;
+                ++nRun;
+                continue;
             }
         }
+        if (nRun > 0)
+        {
+            DisplaceRun(pRunRings, pRunAmounts, pRunHeights, nRun, nRunCount);
+            nRun = 0;
+        }
+        if (!bWeld || j != 0)
+            DisplaceRing(sv, j);
+        CloseRingSeam(pVertices + sv.m_nRingStart, pSides + sv.m_nRingStart, n);
+    }
+    if (nRun > 0)
+        DisplaceRun(pRunRings, pRunAmounts, pRunHeights, nRun, nRunCount);
+}
+
+void CRingDisplacer::DisplaceRun(const uint32_t* pRings, const float* pAmounts, const float* pHeights, int nRun, int n)
+{
+    if (n != m_nTableCount)
+        RingTables(n);
+    const size_t uGroupWords = 4 * static_cast<size_t>(m_nGroups);
+    std::vector<float>& vNoise = m_scratch.vRunNoise;
+    if (vNoise.size() < uGroupWords * static_cast<size_t>(nRun))
+        vNoise.resize(uGroupWords * static_cast<size_t>(nRun));
+    m_noise.Fractal3D4AtHeights(m_scratch.vMainColumns.data(), m_nGroups, pHeights, nRun, m_scratch.vMainHeights.data(),
+                                vNoise.data());
+    const float* pNoise = vNoise.data();
+    const SSpineVertex* const pSpine = m_spine.data();
+    CSkinVertex* const pVertices = m_skin.m_pVertices;
+    CSkinSideRecord* const pSides = m_skin.m_pSideRecords;
+    const bool bWeld = m_pWeld != nullptr;
+    const int nWeld = N;
+    for (int r = 0; r < nRun; ++r, pNoise += uGroupWords)
+    {
+        const uint32_t j = pRings[r];
+        const SSpineVertex& sv = pSpine[j];
+        RingDisplacement::SRing ring;
+        ring.centre = sv.m_vecPosition;
+        ring.fScale = sv.m_fScale;
+        ring.fAmount = pAmounts[r];
+        ring.fFineTerm = 0.0f * 0.0f;
+        ring.fWeldScale = bWeld && nWeld > 0 && static_cast<int>(j) <= nWeld ? static_cast<float>(j) / nWeld : 1.0f;
+        CSkinVertex* const pRing = pVertices + sv.m_nRingStart;
+        RingDisplacement::DisplaceClamped(pRing, n - 1, pNoise, ring);
         CloseRingSeam(pRing, pSides + sv.m_nRingStart, n);
     }
 }
@@ -1674,12 +1745,24 @@ private:
             m_noise.Fractal2D4(afX, afY, m_vRingNoise.data() + 4 * g);
         }
     }
-    // The weight of column n of the ring whose noise RingNoise made last.
-    float BlendWeight(float e, int n) const
+    // The weights of a ring at e: 1 - e / ap, and where the noise has an amount, its factor
+    // (1 - 2 |0.5 - w|) c c for the noise of each column.
+    struct SRingWeight
     {
-        float w = 1.0f - e / ap;
-        if (m_c > 0.0f)
-            w += (1.0f - 2.0f * std::fabs(0.5f - w)) * m_c * m_c * m_vRingNoise[static_cast<size_t>(n)];
+        float w, k;
+        bool bNoise;
+    };
+    SRingWeight RingWeight(float e) const
+    {
+        const float w = 1.0f - e / ap;
+        return {w, (1.0f - 2.0f * std::fabs(0.5f - w)) * m_c * m_c, m_c > 0.0f};
+    }
+    // The weight of column n of the ring whose noise RingNoise made last.
+    static float BlendWeight(const SRingWeight& ring, const float* pNoise, int n)
+    {
+        float w = ring.w;
+        if (ring.bNoise)
+            w += ring.k * pNoise[n];
         return std::min(std::max(w, 0.0f), 1.0f);
     }
     void TexCoords(CSkinVertex& out, int n) const
@@ -1759,39 +1842,56 @@ uint32_t CBlendRingWriter::Write(uint32_t uiCount, float& fLastC, bool& bLastCut
             CSkinVertex* pOut = m_blend.m_pVertices + uiOut;
             std::copy_n(m_skin.m_pVertices + nStart, b, pOut);
             std::copy_n(m_skin.m_pSideRecords + nStart, b, m_blend.m_pSideRecords + uiOut);
+            const SRingWeight weight = RingWeight(m);
+            const float* const pNoise = m_vRingNoise.data();
             for (int n = 0; n < b; ++n)
             {
                 TexCoords(pOut[n], n);
-                pOut[n].m_fRefineWeight = BlendWeight(m, n);
+                pOut[n].m_fRefineWeight = BlendWeight(weight, pNoise, n);
             }
             uiOut += static_cast<uint32_t>(b);
             continue;
         }
+        // The last ring or a cut one: the interpolated vertices first, then every vertex's side
+        // record, texture coordinates and weight. With the extra vertices (the last ring past
+        // ring 0) vertex n is at 2 n, the extra vertex on the strip diagonal from column n - 1
+        // of ring k - 1 to column n of ring k at 2 n - 1; its texture coordinates come from its
+        // ring neighbours below.
+        const bool bExtra = k == d - 1 && k > 0;
+        const int nStep = bExtra ? 2 : 1;
+        const CSkinVertex* const pRing = &RingVertex(k, 0);
+        const CSkinSideRecord* const pRingSides = m_skin.m_pSideRecords + m_spine[k].m_nRingStart;
+        CSkinVertex* const pOut = m_blend.m_pVertices + uiOut;
+        CSkinSideRecord* const pOutSides = m_blend.m_pSideRecords + uiOut;
+        if (bExtra || bCut)
+        {
+            const CSkinVertex* const pBelow = &RingVertex(k - 1, 0);
+            for (int n = 0; n < b; ++n)
+            {
+                if (bExtra && n > 0)
+                    Interpolate(pOut[nStep * n - 1], pBelow[n - 1], pRing[n], cp);
+                if (bCut)
+                    Interpolate(pOut[nStep * n], pBelow[n], pRing[n], cp);
+            }
+        }
+        const SRingWeight weight = RingWeight(bCut ? ap : m);
+        const float* const pNoise = m_vRingNoise.data();
         for (int n = 0; n < b; ++n)
         {
-            if (k == d - 1 && n > 0 && k > 0)
+            const float fWeight = BlendWeight(weight, pNoise, n);
+            if (bExtra && n > 0)
             {
-                // The extra vertex on the strip diagonal from column n - 1 of ring k - 1 to
-                // column n of ring k; its texture coordinates come from its ring neighbours below.
-                Interpolate(m_blend.m_pVertices[uiOut], RingVertex(k - 1, n - 1), RingVertex(k, n), cp);
-                m_blend.m_pSideRecords[uiOut] = m_skin.m_pSideRecords[m_spine[k].m_nRingStart + n];
-                m_blend.m_pVertices[uiOut].m_fRefineWeight = BlendWeight(bCut ? ap : m, n);
-                ++uiOut;
+                pOutSides[2 * n - 1] = pRingSides[n];
+                pOut[2 * n - 1].m_fRefineWeight = fWeight;
             }
-            CSkinVertex& vertex = m_blend.m_pVertices[uiOut];
-            float e = m;
-            if (bCut)
-            {
-                Interpolate(vertex, RingVertex(k - 1, n), RingVertex(k, n), cp);
-                e = ap;
-            }
-            else
-                vertex = RingVertex(k, n);
+            CSkinVertex& vertex = pOut[nStep * n];
+            if (!bCut)
+                vertex = pRing[n];
             TexCoords(vertex, n);
-            vertex.m_fRefineWeight = BlendWeight(e, n);
-            m_blend.m_pSideRecords[uiOut] = m_skin.m_pSideRecords[m_spine[k].m_nRingStart + n];
-            ++uiOut;
+            vertex.m_fRefineWeight = fWeight;
+            pOutSides[nStep * n] = pRingSides[n];
         }
+        uiOut += static_cast<uint32_t>(bExtra ? 2 * b - 1 : b);
     }
     return uiOut;
 }
@@ -1823,13 +1923,39 @@ void SinkUnderBlend(CNodeSkin& skin, const SpineVertexList& spine, int b, int d,
     for (int j = 0; j < d; ++j)
     {
         const float fMove = (1.0f - (static_cast<float>(j) / d) * (static_cast<float>(j) / d)) * fRadius * 0.01f;
+        CSkinVertex* const pRing = skin.m_pVertices + spine[j].m_nRingStart;
+#if defined(__SSE2__)
+        // In lanes, each word's operations as Normalized and the sums make them: the length
+        // from (x x + y y) + z z, the direction x (1 / length) where the length is above 0.
+        const LumVector3& c = spine[j].m_vecPosition;
+        const __m128 centre = _mm_setr_ps(c.x, c.y, c.z, 0.0f), move = _mm_set1_ps(fMove);
         for (int i = 0; i < b; ++i)
         {
-            CSkinVertex& v = skin.m_pVertices[spine[j].m_nRingStart + i];
+            float* const pWords = pRing[i].Words();
+            const __m128 p = _mm_loadu_ps(pWords);
+            const __m128 offset = _mm_sub_ps(centre, p);
+            const __m128 sq = _mm_mul_ps(offset, offset);
+            const __m128 len = _mm_sqrt_ss(_mm_add_ss(_mm_add_ss(sq, _mm_shuffle_ps(sq, sq, 1)), _mm_movehl_ps(sq, sq)));
+            const __m128 inv = _mm_div_ss(_mm_set_ss(1.0f), len);
+            const __m128 positive = _mm_cmpgt_ss(len, _mm_setzero_ps());
+            const __m128 dir = _mm_and_ps(_mm_shuffle_ps(positive, positive, 0), _mm_mul_ps(offset, _mm_shuffle_ps(inv, inv, 0)));
+            const __m128 moved = _mm_add_ps(p, _mm_mul_ps(dir, move));
+            // Words 0-2 and 19-21 (the fourth word, the occlusion, stays).
+            const __m128 z = _mm_movehl_ps(moved, moved);
+            _mm_storel_pi(reinterpret_cast<__m64*>(pWords), moved);
+            _mm_store_ss(pWords + 2, z);
+            _mm_storel_pi(reinterpret_cast<__m64*>(pWords + 19), moved);
+            _mm_store_ss(pWords + 21, z);
+        }
+#else
+        for (int i = 0; i < b; ++i)
+        {
+            CSkinVertex& v = pRing[i];
             const LumVector3 dir = (spine[j].m_vecPosition - v.m_vPosition).Normalized();
             v.m_vPosition = v.m_vPosition + dir * fMove;
             v.m_vLodPosition = v.m_vPosition;
         }
+#endif
     }
 }
 

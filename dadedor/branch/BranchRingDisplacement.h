@@ -79,9 +79,10 @@ inline void DisplaceClamped(CSkinVertex* pRing, int n, const float* pNoise, cons
         alignas(16) float afScale[4];
         _mm_store_ps(afScale, finite(_mm_add_ps(fOne, _mm_mul_ps(fTotal, fRingScale)), fOne));
         const int m = n - k < 4 ? n - k : 4;
+        CSkinVertex* const pGroup = pRing + k;
         for (int i = 0; i < m; ++i)
         {
-            float* pWords = pRing[k + i].Words();
+            float* pWords = pGroup[i].Words();
             // Words 0-3 (the fourth, the occlusion, is not written back).
             const __m128 moved =
                 _mm_add_ps(centre, _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(pWords), centre), _mm_set1_ps(afScale[i])));

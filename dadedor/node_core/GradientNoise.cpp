@@ -642,41 +642,146 @@ __attribute__((target("avx2"))) void Fractal3D4Gather(const float (*pRows)[128],
     _mm_storeu_ps(pfOut, sum);
 }
 
-// Fractal3D4Gather of nGroups groups at the height z, each octave's height made in the lanes as
-// MakeHeight makes it (the lower half the lower layer's cell and offset, the upper half the
-// upper layer's; the fade from the lower offset), with the frequency doubled per octave as
-// Height doubles it.
-__attribute__((target("avx2"))) void Fractal3D4GatherAtHeight(const float (*pRows)[128],
-                                                              const CGradientNoise::SColumn4* pColumns, int nGroups,
-                                                              int nOctaves, float fFrequency, float fAmplitude, float z,
-                                                              float* pfOut)
+// One octave's height f z in the lanes as MakeHeight makes it: the lower half the lower layer's
+// cell and offset, the upper half the upper layer's; the fade from the lower offset.
+struct SHeightLanes
+{
+    __m256i bz;
+    __m256 rz;
+    __m128 s;
+};
+
+SYLVA_GATHER SHeightLanes HeightLanes(float fz)
 {
     const __m256i mask = _mm256_set1_epi32(kMask), upperCell = _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1);
     const __m256 upperOffset = _mm256_setr_ps(0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f);
-    const __m256 shift = _mm256_set1_ps(4096.0f);
-    const __m128 fTwo = _mm_set1_ps(2.0f), fThree = _mm_set1_ps(3.0f), fHalf = _mm_set1_ps(0.5f);
-    for (int g = 0; g < nGroups; ++g)
+    // Setup(f z): v, its truncation n, the cells n & 63 and (n & 63) + 1 & 63, the offsets v - n
+    // and that less 1 (less 0 in the lower half, which keeps every bit).
+    const __m256 v = _mm256_add_ps(_mm256_set1_ps(fz), _mm256_set1_ps(4096.0f));
+    const __m256i n = _mm256_cvttps_epi32(v);
+    const __m256 r = _mm256_sub_ps(v, _mm256_cvtepi32_ps(n));
+    const __m128 r0 = _mm256_castps256_ps128(r);
+    return {_mm256_and_si256(_mm256_add_epi32(_mm256_and_si256(n, mask), upperCell), mask), _mm256_sub_ps(r, upperOffset),
+            _mm_mul_ps(_mm_mul_ps(r0, r0), _mm_sub_ps(_mm_set1_ps(3.0f), _mm_mul_ps(_mm_set1_ps(2.0f), r0)))};
+}
+
+// Fractal3D4Gather of a group at the height z, each octave's height from HeightLanes, with the
+// frequency doubled per octave as Height doubles it.
+SYLVA_GATHER __m128 GroupGatherAtHeight(const float (*pRows)[128], const CGradientNoise::SColumn4* pGroup, int nOctaves,
+                                        float fFrequency, float fAmplitude, float z)
+{
+    float f = fFrequency;
+    __m128 w = _mm_set1_ps(fAmplitude), sum = _mm_setzero_ps();
+    for (int i = 0; i < nOctaves; ++i)
     {
-        const CGradientNoise::SColumn4* pGroup = pColumns + static_cast<ptrdiff_t>(g) * nOctaves;
-        float f = fFrequency;
-        __m128 w = _mm_set1_ps(fAmplitude), sum = _mm_setzero_ps();
-        for (int i = 0; i < nOctaves; ++i)
+        const SHeightLanes h = HeightLanes(f * z);
+        sum = _mm_add_ps(sum, _mm_mul_ps(w, OctaveGather(pRows, pGroup[i], h.bz, h.rz, h.s)));
+        w = _mm_mul_ps(w, _mm_set1_ps(0.5f));
+        f *= 2.0f;
+    }
+    return sum;
+}
+
+// A group's records of one octave as the lanes read them: each cell row and each offset and fade
+// row in both halves.
+struct alignas(32) SColumnLanes
+{
+    __m256i b[4];
+    __m256 rx0, rx1, ry0, ry1, sx, sy;
+};
+
+SYLVA_GATHER void ColumnLanes(const CGradientNoise::SColumn4& c, SColumnLanes& lanes)
+{
+    const int32_t* const apCells[4] = {c.b00, c.b10, c.b01, c.b11};
+    for (int k = 0; k < 4; ++k)
+        lanes.b[k] = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(apCells[k])));
+    lanes.rx0 = Both(c.rx0);
+    lanes.rx1 = Both(c.rx1);
+    lanes.ry0 = Both(c.ry0);
+    lanes.ry1 = Both(c.ry1);
+    lanes.sx = Both(c.sx);
+    lanes.sy = Both(c.sy);
+}
+
+// CornerGather from the lanes' cell row b8.
+SYLVA_GATHER __m256 CornerLanes(const float (*pComponents)[128], const __m256i& b8, __m256i bz, const __m256& a,
+                                const __m256& b, __m256 z)
+{
+    const __m256i k = _mm256_add_epi32(b8, bz);
+    const __m256 gx = _mm256_i32gather_ps(pComponents[0], k, 4);
+    const __m256 gy = _mm256_i32gather_ps(pComponents[1], k, 4);
+    const __m256 gz = _mm256_i32gather_ps(pComponents[2], k, 4);
+    return _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(a, gx), _mm256_mul_ps(b, gy)), _mm256_mul_ps(z, gz));
+}
+
+// OctaveGather from the group's lanes.
+SYLVA_GATHER __m128 OctaveLanes(const float (*pRows)[128], const SColumnLanes& c, const SHeightLanes& h)
+{
+    const __m256 d00 = CornerLanes(pRows, c.b[0], h.bz, c.rx0, c.ry0, h.rz);
+    const __m256 d10 = CornerLanes(pRows, c.b[1], h.bz, c.rx1, c.ry0, h.rz);
+    const __m256 d01 = CornerLanes(pRows, c.b[2], h.bz, c.rx0, c.ry1, h.rz);
+    const __m256 d11 = CornerLanes(pRows, c.b[3], h.bz, c.rx1, c.ry1, h.rz);
+    const __m256 layers = Lerp8(c.sy, Lerp8(c.sx, d00, d10), Lerp8(c.sx, d01, d11));
+    return Lerp4(h.s, _mm256_castps256_ps128(layers), _mm256_extractf128_ps(layers, 1));
+}
+
+// HeightLanes of both octaves at once: f0 z and f1 z made in two lanes, then spread.
+SYLVA_GATHER void HeightLanes2(float z, __m128 f01, SHeightLanes& h0, SHeightLanes& h1)
+{
+    const __m128i mask = _mm_set1_epi32(kMask);
+    const __m128 v = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(z), f01), _mm_set1_ps(4096.0f));
+    const __m128i n = _mm_cvttps_epi32(v);
+    const __m128 r = _mm_sub_ps(v, _mm_cvtepi32_ps(n));
+    const __m128i b0 = _mm_and_si128(n, mask), b1 = _mm_and_si128(_mm_add_epi32(b0, _mm_set1_epi32(1)), mask);
+    const __m128 s = _mm_mul_ps(_mm_mul_ps(r, r), _mm_sub_ps(_mm_set1_ps(3.0f), _mm_mul_ps(_mm_set1_ps(2.0f), r)));
+    // Lanes 0 to 3: octave 0's lower and upper, octave 1's lower and upper.
+    const __m256i cells = _mm256_castsi128_si256(_mm_unpacklo_epi32(b0, b1));
+    const __m256 offsets = _mm256_castps128_ps256(_mm_unpacklo_ps(r, _mm_sub_ps(r, _mm_set1_ps(1.0f))));
+    const __m256i first = _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1), second = _mm256_setr_epi32(2, 2, 2, 2, 3, 3, 3, 3);
+    h0.bz = _mm256_permutevar8x32_epi32(cells, first);
+    h1.bz = _mm256_permutevar8x32_epi32(cells, second);
+    h0.rz = _mm256_permutevar8x32_ps(offsets, first);
+    h1.rz = _mm256_permutevar8x32_ps(offsets, second);
+    h0.s = _mm_shuffle_ps(s, s, _MM_SHUFFLE(0, 0, 0, 0));
+    h1.s = _mm_shuffle_ps(s, s, _MM_SHUFFLE(1, 1, 1, 1));
+}
+
+// GroupGatherAtHeight of nGroups groups at nHeights heights, height h's group g to
+// pfOut + 4 (h nGroups + g). Two octaves (the displacement's) are written out: the groups' lanes
+// made once for all heights (in blocks of groups), each height's once for all groups.
+__attribute__((target("avx2"))) void Fractal3D4GatherAtHeights(const float (*pRows)[128],
+                                                               const CGradientNoise::SColumn4* pColumns, int nGroups,
+                                                               int nOctaves, float fFrequency, float fAmplitude,
+                                                               const float* pZ, int nHeights, float* pfOut)
+{
+    if (nOctaves != 2)
+    {
+        for (int h = 0; h < nHeights; ++h)
+            for (int g = 0; g < nGroups; ++g, pfOut += 4)
+                _mm_storeu_ps(pfOut, GroupGatherAtHeight(pRows, pColumns + static_cast<ptrdiff_t>(g) * nOctaves, nOctaves,
+                                                         fFrequency, fAmplitude, pZ[h]));
+        return;
+    }
+    const __m128 w0 = _mm_set1_ps(fAmplitude), w1 = _mm_mul_ps(w0, _mm_set1_ps(0.5f));
+    const __m128 f01 = _mm_setr_ps(fFrequency, fFrequency * 2.0f, 0.0f, 0.0f);
+    constexpr int kBlock = 8;
+    SColumnLanes aLanes[2 * kBlock];
+    for (int g0 = 0; g0 < nGroups; g0 += kBlock)
+    {
+        const int nBlock = std::min(kBlock, nGroups - g0);
+        for (int k = 0; k < 2 * nBlock; ++k)
+            ColumnLanes(pColumns[2 * static_cast<ptrdiff_t>(g0) + k], aLanes[k]);
+        for (int h = 0; h < nHeights; ++h)
         {
-            const CGradientNoise::SColumn4& c = pGroup[i];
-            // Setup(f z): v, its truncation n, the cells n & 63 and (n & 63) + 1 & 63, the
-            // offsets v - n and that less 1 (less 0 in the lower half, which keeps every bit).
-            const __m256 v = _mm256_add_ps(_mm256_set1_ps(f * z), shift);
-            const __m256i n = _mm256_cvttps_epi32(v);
-            const __m256i bz = _mm256_and_si256(_mm256_add_epi32(_mm256_and_si256(n, mask), upperCell), mask);
-            const __m256 r = _mm256_sub_ps(v, _mm256_cvtepi32_ps(n));
-            const __m256 rz = _mm256_sub_ps(r, upperOffset);
-            const __m128 r0 = _mm256_castps256_ps128(r);
-            const __m128 s = _mm_mul_ps(_mm_mul_ps(r0, r0), _mm_sub_ps(fThree, _mm_mul_ps(fTwo, r0)));
-            sum = _mm_add_ps(sum, _mm_mul_ps(w, OctaveGather(pRows, c, bz, rz, s)));
-            w = _mm_mul_ps(w, fHalf);
-            f *= 2.0f;
+            SHeightLanes h0, h1;
+            HeightLanes2(pZ[h], f01, h0, h1);
+            float* pOut = pfOut + 4 * (static_cast<ptrdiff_t>(h) * nGroups + g0);
+            for (int g = 0; g < nBlock; ++g, pOut += 4)
+            {
+                const __m128 sum = _mm_add_ps(_mm_setzero_ps(), _mm_mul_ps(w0, OctaveLanes(pRows, aLanes[2 * g], h0)));
+                _mm_storeu_ps(pOut, _mm_add_ps(sum, _mm_mul_ps(w1, OctaveLanes(pRows, aLanes[2 * g + 1], h1))));
+            }
         }
-        _mm_storeu_ps(pfOut + 4 * g, sum);
     }
 }
 
@@ -802,11 +907,24 @@ void CGradientNoise::Fractal3D4(const SColumn4* pColumns, const SHeight* pHeight
 void CGradientNoise::Fractal3D4AtHeight(const SColumn4* pColumns, int nGroups, float z, SHeight* pHeights,
                                         float* pfOut) const
 {
+    Fractal3D4AtHeights(pColumns, nGroups, &z, 1, pHeights, pfOut);
+}
+
+void CGradientNoise::Fractal3D4AtHeights(const SColumn4* pColumns, int nGroups, const float* pZ, int nHeights,
+                                         SHeight* pHeights, float* pfOut) const
+{
 #if defined(SYLVA_NOISE_WIDE_LANES)
     if (s_nLanes.load(std::memory_order_relaxed) == kGather)
-        return Fractal3D4GatherAtHeight(Rows().m_afComponents, pColumns, nGroups, OctaveCount(), m_fFrequency, m_fAmplitude,
-                                        z, pfOut);
+        return Fractal3D4GatherAtHeights(Rows().m_afComponents, pColumns, nGroups, OctaveCount(), m_fFrequency,
+                                         m_fAmplitude, pZ, nHeights, pfOut);
 #endif
+    for (int h = 0; h < nHeights; ++h)
+        Fractal3D4AtHeightLoads(pColumns, nGroups, pZ[h], pHeights, pfOut + 4 * static_cast<ptrdiff_t>(h) * nGroups);
+}
+
+__attribute__((noinline)) void CGradientNoise::Fractal3D4AtHeightLoads(const SColumn4* pColumns, int nGroups, float z,
+                                                                       SHeight* pHeights, float* pfOut) const
+{
     Height(z, pHeights);
     for (int g = 0; g < nGroups; ++g)
         Fractal3D4Loads(pColumns + static_cast<ptrdiff_t>(g) * OctaveCount(), pHeights, pfOut + 4 * g);

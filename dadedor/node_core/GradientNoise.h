@@ -75,6 +75,10 @@ public:
     // four values to pfOut + 4 g. pHeights (OctaveCount() records) is scratch; the form with
     // gathers makes the heights in its lanes and leaves it.
     void Fractal3D4AtHeight(const SColumn4* pColumns, int nGroups, float z, SHeight* pHeights, float* pfOut) const;
+    // Fractal3D4AtHeight at each of nHeights heights pZ[h], bit for bit: height h's group g to
+    // pfOut + 4 (h nGroups + g). pHeights is scratch as there.
+    void Fractal3D4AtHeights(const SColumn4* pColumns, int nGroups, const float* pZ, int nHeights, SHeight* pHeights,
+                             float* pfOut) const;
 
     // Fractal2D at four points, one per lane, bit for bit: pfOut[i] is Fractal2D(afX[i], afY[i]).
     void Fractal2D4(const float (&afX)[4], const float (&afY)[4], float* pfOut) const;
@@ -124,6 +128,8 @@ private:
     float Noise3D(const SRows& rows, const SColumn& column, const SHeight& height) const;
     // Fractal3D4 without gathers, apart so that the form with them stays small.
     void Fractal3D4Loads(const SColumn4* pColumns, const SHeight* pHeights, float* pfOut) const;
+    // Fractal3D4AtHeight without gathers, apart for the same reason.
+    void Fractal3D4AtHeightLoads(const SColumn4* pColumns, int nGroups, float z, SHeight* pHeights, float* pfOut) const;
     // Fractal2D4 without gathers, apart for the same reason.
     void Fractal2D4Lookups(const float (&afX)[4], const float (&afY)[4], float* pfOut) const;
 

@@ -182,36 +182,14 @@ SWindData InterpolateWindData(const float* pA, const float* pB, float t, int nKi
 }
 #endif
 
-namespace {
-
-// Whether the twelve words at p are the kept ones, bit for bit (memcmp's equality).
-bool SameRecord(const float* p, const float* pKept)
+const SWindData& CWindPairCache::Refresh(const float* pA, const float* pB, float t, int nKind)
 {
-#if defined(__SSE2__)
-    const auto same = [&](int w) {
-        return _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + w)),
-                               _mm_loadu_si128(reinterpret_cast<const __m128i*>(pKept + w)));
-    };
-    return _mm_movemask_epi8(_mm_and_si128(_mm_and_si128(same(0), same(4)), same(8))) == 0xFFFF;
-#else
-    return std::memcmp(p, pKept, 12 * sizeof(float)) == 0;
-#endif
-}
-
-}  // namespace
-
-const SWindData& CWindPairCache::Interpolate(const float* pA, const float* pB, float t, int nKind)
-{
-    if (!m_bKept || nKind != m_nKind || std::memcmp(&t, &m_fT, sizeof(t)) != 0 || !SameRecord(pA, m_afA) ||
-        !SameRecord(pB, m_afB))
-    {
-        m_wind = InterpolateWindData(pA, pB, t, nKind);
-        std::memcpy(m_afA, pA, sizeof(m_afA));
-        std::memcpy(m_afB, pB, sizeof(m_afB));
-        m_fT = t;
-        m_nKind = nKind;
-        m_bKept = true;
-    }
+    m_wind = InterpolateWindData(pA, pB, t, nKind);
+    std::memcpy(m_afA, pA, sizeof(m_afA));
+    std::memcpy(m_afB, pB, sizeof(m_afB));
+    m_fT = t;
+    m_nKind = nKind;
+    m_bKept = true;
     return m_wind;
 }
 

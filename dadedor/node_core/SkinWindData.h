@@ -3,6 +3,12 @@
 // subsystem writes them; the mesh only carries, interpolates and saves them. How the floats
 // are read depends on the caller's wind data kind: kinds 0-5 pack the first four floats,
 // kind 6 is plain floats, kind 7 keeps integer tenths. All functions are pure and thread safe.
+#include <cstdint>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "lumcommon_source/LumVector.h"
 
 // The record of a fresh vertex: (0.0001, 50.5099, 0) four times.
@@ -40,9 +46,33 @@ SWindData InterpolateWindDataPlain(const float* pA, const float* pB, float t, in
 class CWindPairCache
 {
 public:
-    const SWindData& Interpolate(const float* pA, const float* pB, float t, int nKind);
+    // The kept records' test in line, the interpolation out of line.
+    const SWindData& Interpolate(const float* pA, const float* pB, float t, int nKind)
+    {
+        uint32_t uiT, uiKeptT;
+        std::memcpy(&uiT, &t, sizeof(t));
+        std::memcpy(&uiKeptT, &m_fT, sizeof(m_fT));
+        if (m_bKept && nKind == m_nKind && uiT == uiKeptT && SameRecord(pA, m_afA) && SameRecord(pB, m_afB))
+            return m_wind;
+        return Refresh(pA, pB, t, nKind);
+    }
 
 private:
+    const SWindData& Refresh(const float* pA, const float* pB, float t, int nKind);
+    // Whether the twelve words at p are the kept ones, bit for bit (memcmp's equality).
+    static bool SameRecord(const float* p, const float* pKept)
+    {
+#if defined(__SSE2__)
+        const auto same = [&](int w) {
+            return _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + w)),
+                                   _mm_loadu_si128(reinterpret_cast<const __m128i*>(pKept + w)));
+        };
+        return _mm_movemask_epi8(_mm_and_si128(_mm_and_si128(same(0), same(4)), same(8))) == 0xFFFF;
+#else
+        return std::memcmp(p, pKept, 12 * sizeof(float)) == 0;
+#endif
+    }
+
     SWindData m_wind;
     float m_afA[12] = {}, m_afB[12] = {};
     float m_fT = 0.0f;

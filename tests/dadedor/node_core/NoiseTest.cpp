@@ -380,7 +380,7 @@ TEST(GradientNoiseTest, FourLaneSumsGiveTheOneColumnBits)
         std::vector<CGradientNoise::SColumn> vColumn(nOctaves);
         std::vector<CGradientNoise::SHeight> vHeight(nOctaves), vScratch(nOctaves);
         // Two groups at one height: the previous round's columns, then this round's.
-        std::vector<CGradientNoise::SColumn4> vGroups(2 * nOctaves);
+        std::vector<CGradientNoise::SColumn4> vGroups(2 * nOctaves), vMany(9 * nOctaves);
         for (int nRound = 0; nRound < 3000; ++nRound)
         {
             float afX[4], afY[4];
@@ -392,12 +392,16 @@ TEST(GradientNoiseTest, FourLaneSumsGiveTheOneColumnBits)
             noise.Column4(afX, afY, vColumns4.data());
             std::copy(vGroups.begin() + nOctaves, vGroups.end(), vGroups.begin());
             std::copy(vColumns4.begin(), vColumns4.end(), vGroups.begin() + nOctaves);
-            // One set of columns at several heights, as a ring's vertices share them.
+            // One set of columns at several heights, as a ring's vertices share them; the
+            // heights again in one call, as a run of rings takes them.
+            float afZ[3], afAtEach[3][8];
             for (int nHeight = 0; nHeight < 3; ++nHeight)
             {
                 const float z = coordinate();
+                afZ[nHeight] = z;
                 noise.Height(z, vHeight.data());
-                float afOut[4], afPrevious[4], afGroups[8];
+                float afOut[4], afPrevious[4];
+                float* const afGroups = afAtEach[nHeight];
                 noise.Fractal3D4(vColumns4.data(), vHeight.data(), afOut);
                 noise.Fractal3D4(vGroups.data(), vHeight.data(), afPrevious);
                 noise.Fractal3D4AtHeight(vGroups.data(), 2, z, vScratch.data(), afGroups);
@@ -432,6 +436,19 @@ TEST(GradientNoiseTest, FourLaneSumsGiveTheOneColumnBits)
                     nNonZero += fOne != 0.0f;
                 }
             }
+            // Nine groups past a block of eight, the two in turn (the ninth as the eighth).
+            constexpr int kGroups = 9;
+            const auto source = [](int g) { return (g + g / 8) % 2; };
+            for (int g = 0; g < kGroups; ++g)
+                std::copy_n(vGroups.begin() + static_cast<ptrdiff_t>(source(g) * nOctaves), nOctaves,
+                            vMany.begin() + static_cast<ptrdiff_t>(g * nOctaves));
+            float afHeights[3][4 * kGroups];
+            const int nHeights = 1 + nRound % 3;
+            noise.Fractal3D4AtHeights(vMany.data(), kGroups, afZ, nHeights, vScratch.data(), afHeights[0]);
+            for (int h = 0; h < nHeights; ++h)
+                for (int l = 0; l < 4 * kGroups; ++l)
+                    ASSERT_TRUE(SameBits(afHeights[h][l], afAtEach[h][source(l / 4) * 4 + l % 4]))
+                        << "height " << h << " of a run, lane " << l;
         }
     }
     CGradientNoise::SetWideLanes(bWasWide);
