@@ -1123,29 +1123,38 @@ void SmoothBends(const CBranchNode& node, SBranchLodRecord& record, float m)
     }
 }
 
-}  // namespace
-
-int CBranchNode::GetRadialSegmentCount(float fLodFraction, int nLodIndex) const
+// The node's radial segment count at a level of detail: fLodSample is the dynamic level-of-detail
+// radial segment curve's sample at the level's fraction, fResolution the model's resolution.
+int RadialSegmentCount(const CBranchNode& node, float fLodSample, int nLodIndex, float fResolution)
 {
     using namespace BranchValue;
-    const float s = GetSizeScalar();
-    const double r = (s != 0.0f && m_fBranchRadius / s > 0.0f) ? std::sqrt(static_cast<double>(m_fBranchRadius) / s) : 0.0;
-    const double n = std::trunc(GetFloatValue(RADIAL_SEGMENTS_RELATIVE) * r * kTwoPi) +
-                     static_cast<double>(GetIntValue(RADIAL_SEGMENTS_ABSOLUTE)) + 1.0;
-    int c = HoldCount(std::trunc(n * SampleCurve(DYNAMIC_LOD_RADIAL_SEGMENTS, fLodFraction)), kMaxRingVertices);
-    if (IsExtension())
-        if (const CBranchNode* pParent = dynamic_cast<const CBranchNode*>(GetParentNode()))
+    const float s = node.GetSizeScalar();
+    const float fRadius = node.m_fBranchRadius;
+    const double r = (s != 0.0f && fRadius / s > 0.0f) ? std::sqrt(static_cast<double>(fRadius) / s) : 0.0;
+    const double n = std::trunc(node.GetFloatValue(RADIAL_SEGMENTS_RELATIVE) * r * kTwoPi) +
+                     static_cast<double>(node.GetIntValue(RADIAL_SEGMENTS_ABSOLUTE)) + 1.0;
+    int c = HoldCount(std::trunc(n * fLodSample), CBranchNode::kMaxRingVertices);
+    if (node.IsExtension())
+        if (const CBranchNode* pParent = dynamic_cast<const CBranchNode*>(node.GetParentNode()))
         {
             const SpineVertexList* pSpine = nullptr;
             const CNodeSkin* pSkin = nullptr;
             const CNodeSkin* pBlend = nullptr;
             bool bThin = false, bBroken = false;
-            pParent->GetArmGeometry(GetArmIndex(), nLodIndex, pSpine, pSkin, pBlend, bThin, bBroken);
+            pParent->GetArmGeometry(node.GetArmIndex(), nLodIndex, pSpine, pSkin, pBlend, bThin, bBroken);
             if (pSpine != nullptr && !pSpine->empty())
-                return HoldCount(pSpine->back().m_nRingCount, kMaxRingVertices);
+                return HoldCount(pSpine->back().m_nRingCount, CBranchNode::kMaxRingVertices);
         }
-    return HoldCount(std::trunc(c * static_cast<double>(SampleCurve(RESOLUTION_RADIAL, GetModelSettings().m_fResolution))),
-                     kMaxRingVertices);
+    return HoldCount(std::trunc(c * static_cast<double>(node.SampleCurve(RESOLUTION_RADIAL, fResolution))),
+                     CBranchNode::kMaxRingVertices);
+}
+
+}  // namespace
+
+int CBranchNode::GetRadialSegmentCount(float fLodFraction, int nLodIndex) const
+{
+    return RadialSegmentCount(*this, SampleCurve(BranchValue::DYNAMIC_LOD_RADIAL_SEGMENTS, fLodFraction), nLodIndex,
+                              GetModelSettings().m_fResolution);
 }
 
 bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFraction, int nLodIndex,
@@ -1166,17 +1175,20 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
 
     // 1. Ring counts and first vertex indices.
     SRingCountInputs counts;
-    counts.base = BaseCounts(GetRadialSegmentCount(fLodFraction, nLodIndex), m_usSplitState == SPLIT_TWO_ARMS,
-                             settings.m_fUTileCount, bExtension, bSubd, R);
+    // One sample of the level's radial segment curve for the count and the weld's rings.
+    const float fLodSegments = SampleCurve(DYNAMIC_LOD_RADIAL_SEGMENTS, fLodFraction);
+    const SModelSettings model = GetModelSettings();
+    counts.base = BaseCounts(RadialSegmentCount(*this, fLodSegments, nLodIndex, model.m_fResolution),
+                             m_usSplitState == SPLIT_TWO_ARMS, settings.m_fUTileCount, bExtension, bSubd, R);
     counts.bSubd = bSubd;
-    counts.bQuads = GetModelSettings().m_bQuads;
+    counts.bQuads = model.m_bQuads;
     counts.bExtension = bExtension;
     counts.bSplitNone = m_usSplitState == SPLIT_NONE;
     counts.R = R;
     counts.bWeld = pWeld != nullptr;
     counts.N = N;
     counts.nWeldCount = pWeld != nullptr ? static_cast<int>(pWeld->m_vRing0.size()) : 0;
-    counts.fWeldLodSegments = pWeld != nullptr ? SampleCurve(DYNAMIC_LOD_RADIAL_SEGMENTS, fLodFraction) : 1.0f;
+    counts.fWeldLodSegments = pWeld != nullptr ? fLodSegments : 1.0f;
     bool bFirstNotOne = false;
     const uint64_t uiTotal =
         AssignRingCounts(spine.data(), spine.size(), counts, CurveSampler(RADIAL_SEGMENTS_ABSOLUTE), bFirstNotOne);

@@ -168,7 +168,7 @@ void StoreFramesByVertex(CSkinVertex* pVertices, const float* pOut, size_t uStri
 // branch to branch so that each skin does not allocate them again.
 struct STexCoordScratch
 {
-    std::vector<float> vV, vMainNoise, vFineNoise;
+    std::vector<float> vMainNoise, vFineNoise;
     std::vector<float> vBlendRingNoise, vBlendWeldDistance;
     // By column count b (2 or more): the cosines of the blend noise's column angles,
     // cos(2 pi min(n, b - 1) / (b - 1)) for n below b rounded up to four.
@@ -351,55 +351,67 @@ float CBranchNode::ComputeBaseV(SBranchLodRecord& record, const STextureMappingS
     if (T == 0.0f)
         T = 1.0f;
     m_fVRepeatFactor = r;
-    STexCoordScratch& scratch = TexCoordScratch();
-    // Every branch below writes all nSpine entries.
-    std::vector<float>& vV = scratch.vV;
-    if (vV.size() < nSpine)
-        vV.resize(nSpine);
+    // V of spine vertex j, written as it is made; a value that is not finite is 0.
+    auto put = [&spine](size_t j, float v) {
+        const float f = Finite(v);
+        spine[j].m_fBaseV = f;
+        spine[j].m_fBaseVCopy = f;
+    };
     if (GetBoolValue(MATCH_ONE_V_TILE))
     {
         for (size_t j = 0; j < nSpine; ++j)
-            vV[j] = 0.999f * spine[j].m_fParameter;
+            put(j, 0.999f * spine[j].m_fParameter);
     }
     else if (pParent != nullptr || settings.m_bVFromStart)
     {
-        float fPrev = pParent != nullptr ? fParentLastV : settings.m_fVOffset;
-        // Only absolute V reads the V scale curve.
-        const SCurveSampler vScaleCurve = settings.m_bVAbsolute ? CurveSampler(V_SCALE) : SCurveSampler();
-        for (size_t j = 0; j < nSpine; ++j)
+        if (settings.m_bVAbsolute)
         {
-            const float l = j == 0 ? spine[0].m_fLength : spine[j].m_fLength - spine[j - 1].m_fLength;
-            const float t = spine[j].m_fParameter;
-            if (settings.m_bVAbsolute)
-                vV[j] = vScaleCurve.SampleInLine(t) * t * S + (pParent != nullptr ? fParentLastV : 0.0f) + settings.m_fVOffset;
-            else if (settings.m_bVKeepAspect)
-                vV[j] = fPrev + l / T * r;
+            // Only absolute V reads the V scale curve.
+            const SCurveSampler vScaleCurve = CurveSampler(V_SCALE);
+            const float fBase = pParent != nullptr ? fParentLastV : 0.0f;
+            for (size_t j = 0; j < nSpine; ++j)
+            {
+                const float t = spine[j].m_fParameter;
+                put(j, vScaleCurve.SampleInLine(t) * t * S + fBase + settings.m_fVOffset);
+            }
+        }
+        else
+        {
+            // From the previous V by the segment's length l (the first one's from 0: x - 0 is x).
+            auto fill = [&](auto next) {
+                float fPrev = pParent != nullptr ? fParentLastV : settings.m_fVOffset;
+                float fLengthBefore = 0.0f;
+                for (size_t j = 0; j < nSpine; ++j)
+                {
+                    const float fLength = spine[j].m_fLength;
+                    fPrev = next(fPrev, fLength - fLengthBefore);
+                    fLengthBefore = fLength;
+                    put(j, fPrev);
+                }
+            };
+            if (settings.m_bVKeepAspect)
+                fill([T, r](float fPrev, float l) { return fPrev + l / T * r; });
             else
-                vV[j] = fPrev + l * S * 0.075f;
-            fPrev = vV[j];
+                fill([S](float fPrev, float l) { return fPrev + l * S * 0.075f; });
         }
     }
     else
     {
         const float tLast = spine.back().m_fParameter;
-        vV[nSpine - 1] = settings.m_bVAbsolute ? tLast + settings.m_fVOffset : settings.m_fVOffset;
+        float fNext = settings.m_bVAbsolute ? tLast + settings.m_fVOffset : settings.m_fVOffset;
+        put(nSpine - 1, fNext);
         for (size_t jj = nSpine - 1; jj-- > 0;)
         {
             const float l = spine[jj + 1].m_fLength - spine[jj].m_fLength;
             const float t = spine[jj].m_fParameter;
             if (settings.m_bVAbsolute)
-                vV[jj] = (t - tLast) * S + tLast + settings.m_fVOffset;
+                fNext = (t - tLast) * S + tLast + settings.m_fVOffset;
             else if (settings.m_bVKeepAspect)
-                vV[jj] = vV[jj + 1] + l / T * r;
+                fNext = fNext + l / T * r;
             else
-                vV[jj] = vV[jj + 1] - l * S * 0.075f;
+                fNext = fNext - l * S * 0.075f;
+            put(jj, fNext);
         }
-    }
-    for (size_t j = 0; j < nSpine; ++j)
-    {
-        const float f = Finite(vV[j]);
-        spine[j].m_fBaseV = f;
-        spine[j].m_fBaseVCopy = f;
     }
 
     return pParentSpine != nullptr ? fParentLastV : 0.0f;

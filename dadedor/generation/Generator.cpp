@@ -367,16 +367,25 @@ bool CGenerator::AnyCollectionEnabled() const
     return AnyObjectToggleOn(m_vCollectionToggles);
 }
 
-void CGenerator::GetMaskIds(std::vector<int32_t>& vIds) const
+namespace {
+
+// The rows' first ints, out of line: most generators have no mask rows, and their calls stay short.
+__attribute__((noinline)) void AppendMaskIds(const LumMultiProperty& masks, std::vector<int32_t>& vIds)
 {
-    if (m_pMasksProperty == nullptr)
-        return;
-    for (int r = 0; r < m_pMasksProperty->GetRowCount(); ++r)
+    for (int r = 0; r < masks.GetRowCount(); ++r)
     {
-        std::vector<LumProperty*> vRow = m_pMasksProperty->GetRow(r);
+        std::vector<LumProperty*> vRow = masks.GetRow(r);
         if (!vRow.empty() && vRow[0] != nullptr)
             vIds.push_back(vRow[0]->GetInt());
     }
+}
+
+}  // namespace
+
+void CGenerator::GetMaskIds(std::vector<int32_t>& vIds) const
+{
+    if (m_pMasksProperty != nullptr && m_pMasksProperty->GetRowCount() > 0)
+        AppendMaskIds(*m_pMasksProperty, vIds);
 }
 
 void CGenerator::CaptureDeferredSettings()

@@ -127,11 +127,16 @@ bool CNode::PassesMask(const LumVector3& vecPoint, const LumMatrix3& matFrame, c
 bool CNode::PassesGeneratorMasks(const LumVector3& vecPoint, const LumMatrix3& matFrame,
                                  const CGenerator* pGenerator) const
 {
-    CTreeModel* pModel = GetModel();
-    if (pGenerator == nullptr || pModel == nullptr)
+    if (pGenerator == nullptr)
         return true;
     std::vector<int32_t> vIds;
     pGenerator->GetMaskIds(vIds);
+    // Without masks every point passes, with a model or without one.
+    if (vIds.empty())
+        return true;
+    CTreeModel* pModel = GetModel();
+    if (pModel == nullptr)
+        return true;
     for (int32_t nId : vIds)
     {
         const SMaskAsset* pMask = pModel->GetAssets().GetMask(nId);

@@ -1,6 +1,8 @@
 // The generator itself: construction and seeds, its "Extra" entries, the property table made
 // from the template's records and its visibility rules, and node management.
 #include "dadedor/assets/AssetIds.h"
+#include "dadedor/assets/Assets.h"
+#include "dadedor/assets/MaskAsset.h"
 #include "lumcommon_source/LumMasterXMLInterface.h"
 #include "tests/dadedor/generation/GenerationTestKinds.h"
 
@@ -503,6 +505,44 @@ TEST_F(GeneratorTest, MaterialChoicesFollowTheLibrary)
     ASSERT_TRUE(pRows->GetRow(0)[1]->GetOptions(vNames, vValues));
     EXPECT_EQ(vNames, (std::vector<std::string>{"None", "Bark", "Moss"}));
     EXPECT_EQ(vValues, (std::vector<int32_t>{0, 4, 5}));
+}
+
+// The mask rows name the masks a new node's point must pass; a row naming no mask of the library
+// lets every point through, and so does a generator without rows.
+TEST_F(GeneratorTest, MaskRowsNameTheMasksANodeMustPass)
+{
+    CGenerator* pGenerator = Generator();
+    CGenTestNode* pNode = AddNodes(pGenerator, nullptr, 1)[0];
+    const LumVector3 point{0.0f, 0.0f, 1.0f};
+    const LumMatrix3 frame;
+    // A mask of no known type takes no point.
+    m_pModel->GetAssets().AddMask("Nothing", 41);
+    SMaskAsset* pNothing = m_pModel->GetAssets().GetMask(41);
+    ASSERT_NE(pNothing, nullptr);
+    pNothing->m_nType = 7;
+    struct Case
+    {
+        const char* name;
+        bool bDrop;     // a row added before the case,
+        int32_t nDrop;  // naming this mask (-1: "None")
+        std::vector<int32_t> vIds;
+        bool bPasses;
+    };
+    const Case cases[] = {
+        {"no rows", false, 0, {}, true},
+        {"a row naming no mask", true, -1, {-1}, true},
+        {"a mask that takes no point", true, 41, {-1, 41}, false},
+    };
+    for (const Case& c : cases)
+    {
+        if (c.bDrop)
+            pGenerator->DropMask(c.nDrop);
+        std::vector<int32_t> vIds;
+        pGenerator->GetMaskIds(vIds);
+        EXPECT_EQ(vIds, c.vIds) << c.name;
+        EXPECT_EQ(pNode->PassesGeneratorMasks(point, frame, pGenerator), c.bPasses) << c.name;
+    }
+    EXPECT_TRUE(pNode->PassesGeneratorMasks(point, frame, nullptr));
 }
 
 } // namespace
