@@ -1952,12 +1952,7 @@ void SinkUnderBlend(CNodeSkin& skin, const SpineVertexList& spine, int b, int d,
             const __m128 positive = _mm_cmpgt_ss(len, _mm_setzero_ps());
             const __m128 dir = _mm_and_ps(_mm_shuffle_ps(positive, positive, 0), _mm_mul_ps(offset, _mm_shuffle_ps(inv, inv, 0)));
             const __m128 moved = _mm_add_ps(p, _mm_mul_ps(dir, move));
-            // Words 0-2 and 19-21 (the fourth word, the occlusion, stays).
-            const __m128 z = _mm_movehl_ps(moved, moved);
-            _mm_storel_pi(reinterpret_cast<__m64*>(pWords), moved);
-            _mm_store_ss(pWords + 2, z);
-            _mm_storel_pi(reinterpret_cast<__m64*>(pWords + 19), moved);
-            _mm_store_ss(pWords + 21, z);
+            RingDisplacement::StoreMovedPoint(pWords, moved);
         }
 #else
         for (int i = 0; i < b; ++i)

@@ -29,6 +29,19 @@ struct SRing
 
 inline float Finite(float f, float fElse) { return std::isfinite(f) ? f : fElse; }
 
+#if defined(__SSE2__)
+// Lanes 0-2 of moved into a vertex's position (words 0-2) and level-of-detail position (words
+// 19-21); the words after each, the occlusion and the refinement weight, stay.
+inline void StoreMovedPoint(float* pWords, __m128 moved)
+{
+    const __m128 z = _mm_movehl_ps(moved, moved);
+    _mm_storel_pi(reinterpret_cast<__m64*>(pWords), moved);
+    _mm_store_ss(pWords + 2, z);
+    _mm_storel_pi(reinterpret_cast<__m64*>(pWords + 19), moved);
+    _mm_store_ss(pWords + 21, z);
+}
+#endif
+
 // Vertices 0 to n - 1 of pRing, one at a time: vertex l by the noise value pNoise[l] read
 // through sharpness (a float to float callable); position and level-of-detail position get the
 // moved point.
@@ -86,11 +99,7 @@ inline void DisplaceClamped(CSkinVertex* pRing, int n, const float* pNoise, cons
             // Words 0-3 (the fourth, the occlusion, is not written back).
             const __m128 moved =
                 _mm_add_ps(centre, _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(pWords), centre), _mm_set1_ps(afScale[i])));
-            const __m128 z = _mm_movehl_ps(moved, moved);
-            _mm_storel_pi(reinterpret_cast<__m64*>(pWords), moved);
-            _mm_store_ss(pWords + 2, z);
-            _mm_storel_pi(reinterpret_cast<__m64*>(pWords + 19), moved);
-            _mm_store_ss(pWords + 21, z);
+            StoreMovedPoint(pWords, moved);
         }
     }
 #else
