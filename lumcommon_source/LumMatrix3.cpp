@@ -109,8 +109,7 @@ void LumMatrix3::RotateZ(float fAngle)
     // -0 into +0 (the product's sums start from +0).
     if (fRadians == 0.0f && LumMatrixLanes::AddZeroIfFinite(*this))
         return;
-    const float c = std::cos(fRadians), s = std::sin(fRadians);
-    ApplyFirst(*this, FromRows({c, s, 0}, {-s, c, 0}, {0, 0, 1}));
+    LumMatrixKernels::TurnZ(std::cos(fRadians), std::sin(fRadians), m_af);
 }
 
 void LumMatrix3::Orthonormalize()

@@ -1,6 +1,8 @@
 #pragma once
 // Computations shared by LumMatrix3 and LumMatrix4, on row-major element arrays with a given
 // row stride. Internal to the two matrix types.
+#include <cstring>
+
 #include "lumcommon_source/LumAxisAngle.h"
 #include "lumcommon_source/LumQuaternion.h"
 
@@ -8,6 +10,28 @@ namespace LumMatrixKernels {
 
 // The rows of the rotation about (x, y, z) by fAngle degrees, general formula, axis as given.
 void RotationRows(float fX, float fY, float fZ, float fAngle, float afRows[3][3]);
+
+// m <- R x m (3x3, row-major) for the turn about z of cosine c and sine s, R's rows (c, s, 0),
+// (-s, c, 0), (0, 0, 1): every sum from +0 in the order k = 0, 1, 2, unrolled so that R's
+// constant entries fold.
+inline void TurnZ(float c, float s, float (&m)[9])
+{
+    const float x[9] = {c, s, 0.0f, -s, c, 0.0f, 0.0f, 0.0f, 1.0f};
+    float y[9], out[9];
+    std::memcpy(y, m, sizeof y);
+#pragma GCC unroll 3
+    for (int i = 0; i < 3; ++i)
+#pragma GCC unroll 3
+        for (int j = 0; j < 3; ++j)
+        {
+            float fSum = 0.0f;
+#pragma GCC unroll 3
+            for (int k = 0; k < 3; ++k)
+                fSum += x[3 * i + k] * y[3 * k + j];
+            out[3 * i + j] = fSum;
+        }
+    std::memcpy(m, out, sizeof out);
+}
 
 // The unit quaternion of the upper 3x3 block of m (row stride nStride).
 SLumQuaternion QuaternionFromRows(const float* m, int nStride);

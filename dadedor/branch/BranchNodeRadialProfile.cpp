@@ -948,6 +948,32 @@ inline __attribute__((always_inline)) void WriteRing(const TRing& w, const SRing
 }
 
 #if defined(__SSE2__)
+// Ring sv (of n vertices and radius fRadius, its first vertex and side record at pRing and pSides)
+// written as a circle: c's rows and flare set, the rest from the ring and its tables; reversed
+// from its last slot down, flared or plain.
+inline __attribute__((always_inline)) void WriteCircleRing(SCircleRing& c, const SSpineVertex& sv, int n, float fRadius,
+                                                           CRingTables& tables, CSkinVertex* pRing, CSkinSideRecord* pSides,
+                                                           bool bReverse, bool bFlared, const SRingLanes& lanes,
+                                                           CPointBox& box)
+{
+    const int nLast = bReverse ? n - 1 : 0;
+    c.centre = sv.m_vecPosition;
+    c.fRadius = fRadius;
+    c.n = n;
+    c.pFirstVertex = pRing + nLast;
+    c.pFirstSide = pSides + nLast;
+    c.pFirstU = tables.U() + nLast;
+    c.nStep = bReverse ? -1 : 1;
+    c.pCosSin4 = tables.Angles().m_pCosSin4;
+    c.pFlareNoise = tables.FlareNoise();
+    if (bFlared)
+        WriteRing<ERingKind::Flare>(c, lanes, box);
+    else
+        WriteRing<ERingKind::Plain>(c, lanes, box);
+}
+#endif
+
+#if defined(__SSE2__)
 // The rings of a skin without shape noise or squash and with a zero roll, walked in a loop of
 // their own from ring j (not the weld's ring 0) while each ring is a circle (plain or flared)
 // with a finite frame (RowsTurnedByZero). Every ring gets the operations the ring loop of
@@ -1016,20 +1042,7 @@ __attribute__((noinline)) size_t WriteCircleRings(const SCircleRingWalk& walk, s
         tables.ForCount(n, shaping);
         tables.ForTwist(n, fUTwist * (sv.m_fBaseV - fTwistBase), fUTileCount, fUOffset);
         lanes.ForRing(sv, tables.U(), n);
-        const int nLast = kReverse ? n - 1 : 0;
-        c.centre = sv.m_vecPosition;
-        c.fRadius = fRadius;
-        c.n = n;
-        c.pFirstVertex = pVertices + uiFirst + nLast;
-        c.pFirstSide = pSides + uiFirst + nLast;
-        c.pFirstU = tables.U() + nLast;
-        c.nStep = kReverse ? -1 : 1;
-        c.pCosSin4 = tables.Angles().m_pCosSin4;
-        c.pFlareNoise = tables.FlareNoise();
-        if (bFlared)
-            WriteRing<ERingKind::Flare>(c, lanes, box);
-        else
-            WriteRing<ERingKind::Plain>(c, lanes, box);
+        WriteCircleRing(c, sv, n, fRadius, tables, pVertices + uiFirst, pSides + uiFirst, kReverse, bFlared, lanes, box);
     }
     *walk.pBox = box;
     return j;
@@ -1323,21 +1336,10 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
         {
             SCircleRing c;
             c.rows = rows;
-            c.centre = sv.m_vecPosition;
-            c.fRadius = fRadius;
-            c.n = n;
             c.fFlare = factors.fFlare;
             c.fFlareP = factors.fFlareP;
-            c.pFirstVertex = skin.m_pVertices + uiFirst + (bReverseRing ? n - 1 : 0);
-            c.pFirstSide = skin.m_pSideRecords + uiFirst + (bReverseRing ? n - 1 : 0);
-            c.pFirstU = tables.U() + (bReverseRing ? n - 1 : 0);
-            c.nStep = bReverseRing ? -1 : 1;
-            c.pCosSin4 = tables.Angles().m_pCosSin4;
-            c.pFlareNoise = tables.FlareNoise();
-            if (shaping.bFlares && factors.fFlare != 0.0f)
-                WriteRing<ERingKind::Flare>(c, lanes, box);
-            else
-                WriteRing<ERingKind::Plain>(c, lanes, box);
+            WriteCircleRing(c, sv, n, fRadius, tables, skin.m_pVertices + uiFirst, skin.m_pSideRecords + uiFirst, bReverseRing,
+                            shaping.bFlares && factors.fFlare != 0.0f, lanes, box);
             continue;
         }
 #endif

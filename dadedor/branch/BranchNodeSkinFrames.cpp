@@ -309,6 +309,21 @@ __attribute__((target("avx2"), always_inline)) inline void VertexQuads(const __m
     aq[7] = _mm256_extractf128_ps(a3, 1);
 }
 
+// Three vectors of eight lanes to the first uCount vertices from pWords on (a vertex's words 4-6,
+// 8-10 and 12-14 when pWords is its word 4), each vector's fourth word left.
+__attribute__((target("avx2"), always_inline)) inline void StoreVertexVectors(const SLanes<V8>* const (&apVectors)[3],
+                                                                               float* pWords, size_t uCount)
+{
+    const __m128i mask = _mm_setr_epi32(-1, -1, -1, 0);
+    for (size_t v = 0; v < 3; ++v)
+    {
+        __m128 aq[8];
+        VertexQuads(__m256(apVectors[v]->x), __m256(apVectors[v]->y), __m256(apVectors[v]->z), aq);
+        for (size_t k = 0; k < uCount; ++k)
+            _mm_maskstore_ps(pWords + k * CSkinVertex::kWordCount + 4 * v, mask, aq[k]);
+    }
+}
+
 // SkinFrameBody without the fallback and tangent rows, BlendFrameBody of its normal and binormal
 // towards the target and fraction rows (pBlend's rows 6-12) and StoreFrameRowsWide of the blend,
 // eight lanes at a time in registers: the same operations on the same lanes.
@@ -324,7 +339,6 @@ __attribute__((target("avx2"), always_inline)) inline bool BlendedFramesBody(con
     constexpr size_t kLanes = 8;
     const VI lane = {0, 1, 2, 3, 4, 5, 6, 7};
     VI needed = {};
-    const __m128i mask = _mm_setr_epi32(-1, -1, -1, 0);
     for (size_t i = 0; i < uValid; i += kLanes)
     {
         const SLanes<V> tangentIn = LoadLanes<V>(pIn, uStride, i);
@@ -361,21 +375,9 @@ __attribute__((target("avx2"), always_inline)) inline bool BlendedFramesBody(con
         // A whole group in stores of fixed places, the last group's vertices one by one.
         const SLanes<V>* const apVectors[3] = {&blendNormal, &binormalOut, &tangent};
         if (uLeft == kLanes)
-            for (size_t v = 0; v < 3; ++v)
-            {
-                __m128 aq[8];
-                VertexQuads(__m256(apVectors[v]->x), __m256(apVectors[v]->y), __m256(apVectors[v]->z), aq);
-                for (size_t k = 0; k < kLanes; ++k)
-                    _mm_maskstore_ps(pWords + k * CSkinVertex::kWordCount + 4 * v, mask, aq[k]);
-            }
+            StoreVertexVectors(apVectors, pWords, kLanes);
         else
-            for (size_t v = 0; v < 3; ++v)
-            {
-                __m128 aq[8];
-                VertexQuads(__m256(apVectors[v]->x), __m256(apVectors[v]->y), __m256(apVectors[v]->z), aq);
-                for (size_t k = 0; k < uLeft; ++k)
-                    _mm_maskstore_ps(pWords + k * CSkinVertex::kWordCount + 4 * v, mask, aq[k]);
-            }
+            StoreVertexVectors(apVectors, pWords, uLeft);
     }
     for (size_t l = 0; l < kLanes; ++l)
         if (needed[l] != 0)

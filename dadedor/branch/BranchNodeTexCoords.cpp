@@ -805,7 +805,6 @@ void CRingDisplacer::DisplaceRun(const uint32_t* pRings, const float* pAmounts, 
         ring.centre = sv.m_vecPosition;
         ring.fScale = sv.m_fScale;
         ring.fAmount = pAmounts[r];
-        ring.fFineTerm = 0.0f * 0.0f;
         ring.fWeldScale = bWeld && nWeld > 0 && static_cast<int>(j) <= nWeld ? static_cast<float>(j) / nWeld : 1.0f;
         CSkinVertex* const pRing = pVertices + sv.m_nRingStart;
         RingDisplacement::DisplaceClamped(pRing, n - 1, pNoise, ring);

@@ -65,31 +65,6 @@ LumMatrix3 AxisRotation(const LumVector3& vecAxis, float fAngle)
     return m;
 }
 
-namespace {
-
-// R x M for R = rows (c, s, 0), (-s, c, 0), (0, 0, 1): RotateZ's product, sums from +0 in the
-// order k = 0, 1, 2, unrolled so that the constant entries fold as they do there.
-inline void TurnZ(LumMatrix3& m, float c, float s)
-{
-    const float x[9] = {c, s, 0.0f, -s, c, 0.0f, 0.0f, 0.0f, 1.0f};
-    float y[9], out[9];
-    std::memcpy(y, m.m_af, sizeof y);
-#pragma GCC unroll 3
-    for (int i = 0; i < 3; ++i)
-#pragma GCC unroll 3
-        for (int j = 0; j < 3; ++j)
-        {
-            float fSum = 0.0f;
-#pragma GCC unroll 3
-            for (int k = 0; k < 3; ++k)
-                fSum += x[3 * i + k] * y[3 * k + j];
-            out[3 * i + j] = fSum;
-        }
-    std::memcpy(m.m_af, out, sizeof out);
-}
-
-}  // namespace
-
 // For every finite angle cos(-x) is cos(x) and sin(-x) is -sin(x) to the bit (every float
 // checked), and -(fAngle * k) is (-fAngle) * k: the two turns are RotateZ's own. A zero or
 // non-finite angle takes RotateZ itself.
@@ -103,8 +78,8 @@ void RotateZBothWays(float fAngle, LumMatrix3& plus, LumMatrix3& minus)
         return;
     }
     const float c = std::cos(fRadians), s = std::sin(fRadians);
-    TurnZ(plus, c, s);
-    TurnZ(minus, c, -s);
+    LumMatrixKernels::TurnZ(c, s, plus.m_af);
+    LumMatrixKernels::TurnZ(c, -s, minus.m_af);
 }
 
 float DistancePointToSegment(const LumVector3& P, const LumVector3& A, const LumVector3& B, LumVector3& vecClosest)

@@ -595,18 +595,26 @@ __attribute__((target("avx"))) void Fractal3D4Wide(const char* pRows, const CGra
 
 #define SYLVA_GATHER __attribute__((target("avx2"), always_inline)) inline
 
+// One corner's dot products: lane i of the lower half reads gradient b8[i] + bz[i] of the
+// components' rows, of the upper half the same with the upper layer's cell.
+SYLVA_GATHER __m256 CornerLanes(const float (*pComponents)[128], const __m256i& b8, __m256i bz, const __m256& a,
+                                const __m256& b, __m256 z)
+{
+    const __m256i k = _mm256_add_epi32(b8, bz);
+    const __m256 gx = _mm256_i32gather_ps(pComponents[0], k, 4);
+    const __m256 gy = _mm256_i32gather_ps(pComponents[1], k, 4);
+    const __m256 gz = _mm256_i32gather_ps(pComponents[2], k, 4);
+    return _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(a, gx), _mm256_mul_ps(b, gy)), _mm256_mul_ps(z, gz));
+}
+
 // Corner8 with the gradients read by gathers: lane i of the lower half reads gradient b + b0 of
 // column i, of the upper half gradient b + b1, the ones Corner8 reads there (the components
 // repeat from 64 on). The same products and sums in the same order.
 SYLVA_GATHER __m256 CornerGather(const float (*pComponents)[128], const int32_t* pb, __m256i bz, __m256 a, __m256 b,
                                  __m256 z)
 {
-    const __m256i b8 = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(pb)));
-    const __m256i k = _mm256_add_epi32(b8, bz);
-    const __m256 gx = _mm256_i32gather_ps(pComponents[0], k, 4);
-    const __m256 gy = _mm256_i32gather_ps(pComponents[1], k, 4);
-    const __m256 gz = _mm256_i32gather_ps(pComponents[2], k, 4);
-    return _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(a, gx), _mm256_mul_ps(b, gy)), _mm256_mul_ps(z, gz));
+    return CornerLanes(pComponents, _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(pb))), bz,
+                       a, b, z);
 }
 
 // One octave of a column group from its height's cells bz and offsets rz: the two layers' noise
@@ -703,16 +711,6 @@ SYLVA_GATHER void ColumnLanes(const CGradientNoise::SColumn4& c, SColumnLanes& l
     lanes.sy = Both(c.sy);
 }
 
-// CornerGather from the lanes' cell row b8.
-SYLVA_GATHER __m256 CornerLanes(const float (*pComponents)[128], const __m256i& b8, __m256i bz, const __m256& a,
-                                const __m256& b, __m256 z)
-{
-    const __m256i k = _mm256_add_epi32(b8, bz);
-    const __m256 gx = _mm256_i32gather_ps(pComponents[0], k, 4);
-    const __m256 gy = _mm256_i32gather_ps(pComponents[1], k, 4);
-    const __m256 gz = _mm256_i32gather_ps(pComponents[2], k, 4);
-    return _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(a, gx), _mm256_mul_ps(b, gy)), _mm256_mul_ps(z, gz));
-}
 
 // OctaveGather from the group's lanes.
 SYLVA_GATHER __m128 OctaveLanes(const float (*pRows)[128], const SColumnLanes& c, const SHeightLanes& h)
