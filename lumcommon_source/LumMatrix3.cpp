@@ -11,35 +11,10 @@
 
 namespace {
 
-// out = a x b. The operands are copied first so that the compiler need not reload them after
-// each store, and the loops are unrolled so that the constant entries of a rotation fold; the
-// sums run in the same order as ever (from 0, k = 0, 1, 2).
-inline void MultiplyRows(const float (&a)[9], const float (&b)[9], float (&out)[9])
-{
-    float x[9], y[9];
-#pragma GCC unroll 9
-    for (int i = 0; i < 9; ++i)
-    {
-        x[i] = a[i];
-        y[i] = b[i];
-    }
-#pragma GCC unroll 3
-    for (int i = 0; i < 3; ++i)
-#pragma GCC unroll 3
-        for (int j = 0; j < 3; ++j)
-        {
-            float fSum = 0.0f;
-#pragma GCC unroll 3
-            for (int k = 0; k < 3; ++k)
-                fSum += x[3 * i + k] * y[3 * k + j];
-            out[3 * i + j] = fSum;
-        }
-}
-
 inline void ApplyFirst(LumMatrix3& m, const LumMatrix3& x)
 {
     float result[9];
-    MultiplyRows(x.m_af, m.m_af, result);
+    LumMatrixKernels::MultiplyRows(x.m_af, m.m_af, result);
     std::memcpy(m.m_af, result, sizeof(result));
 }
 
@@ -72,7 +47,7 @@ bool operator==(const LumMatrix3& a, const LumMatrix3& b)
 void LumMatrix3::Multiply(LumMatrix3& out, const LumMatrix3& other) const
 {
     LUM_ASSERT(&out != this && &out != &other);
-    MultiplyRows(other.m_af, m_af, out.m_af);
+    LumMatrixKernels::MultiplyRows(other.m_af, m_af, out.m_af);
 }
 
 void LumMatrix3::RotateAxisAngle(float fX, float fY, float fZ, float fAngle)

@@ -11,14 +11,18 @@ namespace LumMatrixKernels {
 // The rows of the rotation about (x, y, z) by fAngle degrees, general formula, axis as given.
 void RotationRows(float fX, float fY, float fZ, float fAngle, float afRows[3][3]);
 
-// m <- R x m (3x3, row-major) for the turn about z of cosine c and sine s, R's rows (c, s, 0),
-// (-s, c, 0), (0, 0, 1): every sum from +0 in the order k = 0, 1, 2, unrolled so that R's
-// constant entries fold.
-inline void TurnZ(float c, float s, float (&m)[9])
+// out = a x b. The operands are copied first so that the compiler need not reload them after
+// each store, and the loops are unrolled so that the constant entries of a rotation fold; the
+// sums run in the same order as ever (from 0, k = 0, 1, 2).
+inline void MultiplyRows(const float (&a)[9], const float (&b)[9], float (&out)[9])
 {
-    const float x[9] = {c, s, 0.0f, -s, c, 0.0f, 0.0f, 0.0f, 1.0f};
-    float y[9], out[9];
-    std::memcpy(y, m, sizeof y);
+    float x[9], y[9];
+#pragma GCC unroll 9
+    for (int i = 0; i < 9; ++i)
+    {
+        x[i] = a[i];
+        y[i] = b[i];
+    }
 #pragma GCC unroll 3
     for (int i = 0; i < 3; ++i)
 #pragma GCC unroll 3
@@ -30,6 +34,15 @@ inline void TurnZ(float c, float s, float (&m)[9])
                 fSum += x[3 * i + k] * y[3 * k + j];
             out[3 * i + j] = fSum;
         }
+}
+
+// m <- R x m (3x3, row-major) for the turn about z of cosine c and sine s, R's rows (c, s, 0),
+// (-s, c, 0), (0, 0, 1), by MultiplyRows (R's constant entries fold).
+inline void TurnZ(float c, float s, float (&m)[9])
+{
+    const float x[9] = {c, s, 0.0f, -s, c, 0.0f, 0.0f, 0.0f, 1.0f};
+    float out[9];
+    MultiplyRows(x, m, out);
     std::memcpy(m, out, sizeof out);
 }
 
