@@ -44,15 +44,18 @@ std::string TempName(const std::string& target, unsigned uiAttempt)
 constexpr size_t kTempLetters = 8;
 
 // The live temporary files, for a signal handler: an entry is taken (kSlotFilling while its
-// paths are copied) by the writer and given back after the file was renamed or removed. A
-// handler removes the file of a kSlotRemove entry, renames that of a kSlotRename entry over
-// its target (a set whose journal is complete is finished, not dropped), and removes the
-// kSlotJournal ones last.
+// paths are copied) by the writer before it creates the file, and given back after the file
+// was renamed or removed. A handler removes the file of a kSlotCreating entry when it exists
+// and no writer holds it (a signal between the file's creation and its entry's next state),
+// removes the file of a kSlotRemove entry, renames that of a kSlotRename entry over its target
+// (a set whose journal is complete is finished, not dropped), and removes the kSlotJournal
+// ones last.
 constexpr int kTempSlots = 256;
 enum : int
 {
     kSlotFree = 0,
     kSlotFilling,
+    kSlotCreating,
     kSlotRemove,
     kSlotRename,
     kSlotJournal,
@@ -186,6 +189,19 @@ void CommitStep()
         raise(SIGKILL);
 }
 
+// Test seam: with SYLVAFORM_TEST_SIGNAL_AT_CREATE=N in the environment, the process raises
+// SIGTERM as it creates its N-th temporary file, before the writer goes on.
+void CreateStep()
+{
+    static const long s_nSignalAt = [] {
+        const char* pszValue = std::getenv("SYLVAFORM_TEST_SIGNAL_AT_CREATE");
+        return pszValue != nullptr ? std::strtol(pszValue, nullptr, 10) : 0L;
+    }();
+    static std::atomic<long> s_nFile{0};
+    if (s_nSignalAt > 0 && s_nFile.fetch_add(1) + 1 == s_nSignalAt)
+        raise(SIGTERM);
+}
+
 void SyncFolder(const std::string& path)
 {
     const std::string folder = FolderPart(path);
@@ -214,6 +230,39 @@ bool IsLockedByWriter(int fd)
     lock.l_type = F_WRLCK;
     lock.l_whence = SEEK_SET;
     return fcntl(fd, F_OFD_GETLK, &lock) != 0 || lock.l_type != F_UNLCK;
+}
+
+// Creates path (new, O_EXCL) as a live temporary file in the state nState: its entry is taken
+// before the file exists, so that a signal at any point finds it. The descriptor, or -1 with
+// errno set (the entry given back).
+int CreateTemp(const std::string& path, const std::string& target, int nState, mode_t mode, int& nSlot)
+{
+    nSlot = RegisterTemp(path, target, kSlotCreating);
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd < 0)
+    {
+        const int nErrno = errno;
+        ReleaseSlot(nSlot);
+        errno = nErrno;
+        return -1;
+    }
+    CreateStep();
+    SetSlotState(nSlot, nState);
+    // The lock tells a later writer of the same target that this file is live.
+    LockAsLive(fd);
+    return fd;
+}
+
+// Removes the regular file at path unless a writer holds it. Async-signal-safe.
+void RemoveUnlessHeld(const char* pszPath)
+{
+    const int fd = open(pszPath, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return;
+    struct stat st{};
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && !IsLockedByWriter(fd))
+        unlink(pszPath);
+    close(fd);
 }
 
 // Finishes the sets of the folder whose journal no writer holds any more (their writer was
@@ -304,6 +353,8 @@ void LumRemoveSaveFileTemporaries()
         const int nState = slot.m_nState.load();
         if (nState == kSlotRemove)
             unlink(slot.m_szPath);
+        else if (nState == kSlotCreating)
+            RemoveUnlessHeld(slot.m_szPath);
         else if (nState == kSlotRename)
             (void)rename(slot.m_szPath, slot.m_szTarget);
     }
@@ -343,7 +394,7 @@ bool LumSaveFileGroup::WriteJournal(std::string& journal, int& nFd, int& nSlot)
     {
         journal = TempName(last, uiAttempt);
         journal.replace(journal.size() - 4, 4, kJournalSuffix);
-        nFd = open(journal.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        nFd = CreateTemp(journal, std::string(), kSlotJournal, 0600, nSlot);
         nErrno = errno;
         if (nFd < 0 && nErrno != EEXIST)
             break;
@@ -354,8 +405,6 @@ bool LumSaveFileGroup::WriteJournal(std::string& journal, int& nFd, int& nSlot)
         NoteError("cannot create a file beside " + last + ": " + ErrnoText(nErrno));
         return false;
     }
-    LockAsLive(nFd);
-    nSlot = RegisterTemp(journal, std::string(), kSlotJournal);
     auto writeAll = [nFd](const char* pData, size_t nBytes) {
         while (nBytes > 0)
         {
@@ -511,7 +560,7 @@ bool LumSaveFile::Open(const std::string& path)
     for (unsigned uiAttempt = 0; uiAttempt < 64 && fd < 0; ++uiAttempt)
     {
         m_sTemp = TempName(m_sTarget, uiAttempt);
-        fd = open(m_sTemp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        fd = CreateTemp(m_sTemp, m_sTarget, kSlotRemove, 0666, m_nSlot);
         nErrno = errno;
         if (fd < 0 && nErrno != EEXIST)
             break;
@@ -522,9 +571,6 @@ bool LumSaveFile::Open(const std::string& path)
         Fail("cannot create a file beside", nErrno);
         return false;
     }
-    // The lock tells a later writer of the same target that this file is live.
-    LockAsLive(fd);
-    m_nSlot = RegisterTemp(m_sTemp, m_sTarget);
     if (bExists)
         (void)fchmod(fd, st.st_mode & 07777);
     m_pFile = fdopen(fd, "wb");

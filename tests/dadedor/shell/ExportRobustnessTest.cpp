@@ -256,7 +256,7 @@ TEST_F(ExportRobustnessTest, SignalsStopTheExportWithoutLeftovers)
         ASSERT_GT(child, 0);
         // The export is under way once its temporary file exists; SIGINT waits for a progress line.
         bool bStarted = false;
-        for (int i = 0; i < 1200 && !bStarted; ++i)
+        for (int i = 0; i < 1200 * kTestTimeScale && !bStarted; ++i)
         {
             std::error_code error;
             for (const auto& entry : std::filesystem::directory_iterator(folder, error))
@@ -268,7 +268,7 @@ TEST_F(ExportRobustnessTest, SignalsStopTheExportWithoutLeftovers)
         }
         EXPECT_TRUE(bStarted) << ReadFileBytes(PathOf("out.txt"));
         kill(child, nSignal);
-        const int status = WaitFor(child, 20);
+        const int status = WaitFor(child, static_cast<int>(20 * kTestTimeScale));
         const std::string out = ReadFileBytes(PathOf("out.txt"));
         if (nSignal == SIGINT)
         {
@@ -284,6 +284,29 @@ TEST_F(ExportRobustnessTest, SignalsStopTheExportWithoutLeftovers)
         }
         std::error_code error;
         EXPECT_TRUE(std::filesystem::is_empty(folder, error)) << out;
+    }
+}
+
+// SIGTERM while a temporary file is being created, before its writer has gone on, leaves no
+// file behind; every file of an export is tried in turn (the mesh, its materials, the journal).
+TEST_F(ExportRobustnessTest, TerminationAsAFileIsCreatedLeavesNoFile)
+{
+    ASSERT_TRUE(std::filesystem::exists(Program())) << "build the SylvaformDadedor target first";
+    for (int nFile = 1; nFile <= 4; ++nFile)
+    {
+        SCOPED_TRACE("signalled at file " + std::to_string(nFile));
+        const std::string folder = PathOf("at" + std::to_string(nFile));
+        std::filesystem::create_directories(folder);
+        SChildSetting setting;
+        setting.m_vEnvironment = {{"SYLVAFORM_TEST_SIGNAL_AT_CREATE", std::to_string(nFile)}};
+        std::string out;
+        const int status = RunExport(SampleModel("two_level_tree.vpm"), folder + "/tree.obj", "", setting,
+                                     PathOf("out.txt"), out);
+        ASSERT_TRUE(status != -1 && WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << out;
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            names.push_back(entry.path().filename().string());
+        EXPECT_TRUE(names.empty()) << testing::PrintToString(names);
     }
 }
 
