@@ -17,6 +17,7 @@
 #endif
 
 #include "dadedor/branch/BranchNode.h"
+#include "dadedor/branch/BranchPrefetch.h"
 #include "dadedor/branch/BranchRayGroups.h"
 #include "dadedor/details/TargetNode.h"
 #include "dadedor/node_core/GeometricTests.h"
@@ -646,6 +647,10 @@ void CBranchNode::AttachToParent()
 {
     using namespace BranchValue;
     CParentReadScope reads(m_sPlacementReads, GetParentNode());
+    // The values the placement reads and the samples' block, last touched a compute ago, asked
+    // for at once: the reads that follow find them instead of missing one after another.
+    BranchPrefetch::Elements(m_aValues.data(), m_aValues.size());
+    BranchPrefetch::Elements(m_vSpineSamples.data(), m_vSpineSamples.capacity());
     m_ucBonesShaped = 0;
     // 1. Growth record follows the timeline's growth switch.
     m_bGrowthReskin = false;

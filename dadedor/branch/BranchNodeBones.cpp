@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "dadedor/branch/BranchNode.h"
+#include "dadedor/branch/BranchPrefetch.h"
 #include "dadedor/node_core/NodeBones.h"
 
 namespace {
@@ -18,6 +19,15 @@ constexpr int kLengthScalar = 63;
 constexpr float kPi = 3.1415927f;
 // More bones than spine segments cannot be made; the count is held here before the draw.
 constexpr int kMaxBoneDraw = CBranchNode::kMaxSpineSegments;
+
+// The first lines of each child (its kind, flags, child list and start), long out of the caches
+// when the skeleton is built, asked for together before the walk reaches them one by one.
+void PrefetchChildren(CNode& node)
+{
+    for (LumDisplayObject* pChild : node.GetChildList())
+        if (pChild != nullptr)
+            BranchPrefetch::Lines(pChild, 8 * 64);
+}
 
 template <typename Fn>
 void ForEachChild(CNode& node, Fn&& fn)
@@ -239,6 +249,8 @@ void CBranchNode::BuildBones(CBone* pParentBone, double dModelScale, bool bGrass
 {
     if (CBone::DefersSubtree(*this, pParentBone))
         return;
+    PrefetchChildren(*this);
+    BranchPrefetch::Elements(m_sLod0.m_vBones.data(), m_sLod0.m_vBones.size());
     auto passOn = [&](CBone* pBone) {
         ForEachChild(*this, [&](CNode& child) { child.BuildBones(pBone, dModelScale, bGrassWind); });
     };

@@ -136,13 +136,14 @@ void CBranchNode::BuildSpine(SBranchLodRecord& record, float fLodFraction)
         const float* const pList = vList.data();
         const size_t nList = vList.size();
         const SBranchSpineSample* const pSamples = m_vSpineSamples.data();
-        for (size_t k = 0; k < nList; ++k)
+        // The resampled vertices made at their defaults in the reserved room first, then
+        // blended in place.
+        const size_t nResampledFirst = spine.size();
+        spine.resize(nResampledFirst + nList);
+        SSpineVertex* const pResampled = spine.data() + nResampledFirst;
+        pResampled[0] = first;
+        for (size_t k = 1; k < nList; ++k)
         {
-            if (k == 0)
-            {
-                spine.push_back(first);
-                continue;
-            }
             const float K = pList[k];
             const int F = std::min(std::max(LumSaturateInt(fSpan * K + static_cast<float>(d)), d), Z);
             const int G = std::min(F + 1, Z);
@@ -155,8 +156,7 @@ void CBranchNode::BuildSpine(SBranchLodRecord& record, float fLodFraction)
             }
             const SBranchSpineSample& a = pSamples[F];
             const SBranchSpineSample& b = pSamples[G];
-            // Built where it is kept (the spine's room is reserved above).
-            SSpineVertex& v = spine.emplace_back();
+            SSpineVertex& v = pResampled[k];
             BlendSpineSamples(a, b, B, v.m_matFrame, v.m_vecPosition);
         }
         SSpineVertex* const pSpine = spine.data();
