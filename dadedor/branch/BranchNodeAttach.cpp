@@ -17,6 +17,7 @@
 #endif
 
 #include "dadedor/branch/BranchNode.h"
+#include "dadedor/branch/BranchPrefetch.h"
 #include "dadedor/branch/BranchRayGroups.h"
 #include "dadedor/details/TargetNode.h"
 #include "dadedor/node_core/GeometricTests.h"
@@ -645,6 +646,9 @@ const char* CageHint(int nResult)
 void CBranchNode::AttachToParent()
 {
     using namespace BranchValue;
+    // The placement and the weld read values from all over the node's table, a compute after
+    // it was last read: its lines asked for at once rather than one miss at a time.
+    BranchPrefetch::Elements(m_aValues.data(), m_aValues.size());
     CParentReadScope reads(m_sPlacementReads, GetParentNode());
     m_ucBonesShaped = 0;
     // 1. Growth record follows the timeline's growth switch.
