@@ -646,10 +646,11 @@ const char* CageHint(int nResult)
 void CBranchNode::AttachToParent()
 {
     using namespace BranchValue;
-    CParentReadScope reads(m_sPlacementReads, GetParentNode());
-    // The values the placement reads and the samples' block, last touched a compute ago, asked
-    // for at once: the reads that follow find them instead of missing one after another.
+    // The values the placement and the weld read and the samples' block, last touched a
+    // compute ago, asked for at once: the reads that follow find them instead of missing one
+    // after another.
     BranchPrefetch::Elements(m_aValues.data(), m_aValues.size());
+    CParentReadScope reads(m_sPlacementReads, GetParentNode());
     BranchPrefetch::Elements(m_vSpineSamples.data(), m_vSpineSamples.capacity());
     m_ucBonesShaped = 0;
     // 1. Growth record follows the timeline's growth switch.

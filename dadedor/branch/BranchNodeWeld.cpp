@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <typeinfo>
@@ -228,6 +229,7 @@ struct SWeldLists
     std::vector<float> vSinCos;
     std::vector<float> vFlares;
     std::vector<CBranchNode::SAttachBlend> vBlends;
+    std::vector<BranchRayGroups::SNearestHit> vNearest;
     std::vector<int32_t> vMaskIds;
     bool bHeld = false;
 };
@@ -614,7 +616,11 @@ private:
     }
 
     // CastPoint for every point where each point gives its way out alone and the rays take the
-    // prepared range straight: the lists and the skin read once for all of them.
+    // prepared range straight: the lists and the skin read once for all of them. The searches
+    // only read the range, so all of them come first, in point order up to the first point
+    // that fails before its cast, each asking for the lines its blend reads (the parent's skin
+    // and side records, a compute after they were written); the blends and the whole casts of
+    // the misses follow in point order.
     bool CastPointsDirect(SBranchWeld& weld)
     {
         const size_t n = static_cast<size_t>(m_n);
@@ -633,6 +639,59 @@ private:
         const CSkinSideRecord* pSideRecords = skin.m_pSideRecords;
         const LumVector3 offset = skin.m_bAnchorAdded ? skin.m_vAnchor : LumVector3{};
         const float fReach = 5.0f * m_R;
+        std::vector<BranchRayGroups::SNearestHit>& vNearest = m_lists.vNearest;
+        GrowTo(vNearest, m_nPoints);  // every entry read is written in the first pass
+        BranchRayGroups::SNearestHit* pNearest = vNearest.data();
+        // The ray of point k from its blend, found.
+        auto rayOf = [&](size_t k, SLumRay& ray) {
+            LumVector3 point, outward;
+            OutwardRowFromBlend(pBlends[k], pPoints[2 * k + 1], point, outward);
+            ray.m_vecOrigin = point + outward * fReach;
+            ray.m_vecDirection = outward * -1.0f;
+        };
+        // The points before nFailed are cast; nFailed fails before its cast (m_pszFailure).
+        size_t nFailed = 3 * n;
+        for (size_t k = 0; k < 3 * n; ++k)
+        {
+            const float fPosition = pPoints[2 * k];
+            if (fPosition < 0.0f || fPosition > 1.0f || !pBlends[k].bFound)
+            {
+                m_pszFailure = fPosition < 0.0f   ? kLowOnParent
+                               : fPosition > 1.0f ? kHighOnParent
+                                                  : HintByPosition(fPosition);
+                nFailed = k;
+                break;
+            }
+            SLumRay ringRay;
+            rayOf(k, ringRay);
+            BranchRayGroups::SNearestHit& best = pNearest[k];
+            best = BranchRayGroups::SNearestHit{};
+            search(pGroups, pLanes, nLanes, ringRay.m_vecOrigin, ringRay.m_vecDirection, best);
+            if (best.m_uiTriangle != 0xFFFFFFFFu)
+                for (uint32_t c = 0; c < 3; ++c)
+                {
+                    // The first line of each corner holds its position, which the range's
+                    // preparation read.
+                    const uint32_t uiVertex = pIndices[best.m_uiTriangle + c];
+                    const uintptr_t uVertex = reinterpret_cast<uintptr_t>(&pVertices[uiVertex]);
+                    if (k < n)
+                    {
+                        // Words 0 to 34 of the corners, the surface coordinates of their side records.
+                        BranchPrefetch::Line(uVertex + 64);
+                        BranchPrefetch::Line(uVertex + 128);
+                        BranchPrefetch::Line(uVertex + 139);
+                        const uintptr_t uSide = reinterpret_cast<uintptr_t>(pSideRecords[uiVertex].m_afSurfaceCoords);
+                        BranchPrefetch::Line(uSide);
+                        BranchPrefetch::Line(uSide + 7);
+                    }
+                    else
+                    {
+                        // Words 0 to 3 and 15 to 18 of the corners.
+                        BranchPrefetch::Line(uVertex + 60);
+                        BranchPrefetch::Line(uVertex + 75);
+                    }
+                }
+        }
         size_t nReadFirst = m_nReadFirst, nReadLast = m_nReadLast;
         bool bOk = true;
         bool bPlain = true;  // every point a straight hit
@@ -643,35 +702,15 @@ private:
             for (size_t i = 0; i < n; ++i)
             {
                 const size_t k = nRing * n + i;
-                const float fPosition = pPoints[2 * k], fAngle = pPoints[2 * k + 1];
-                if (fPosition < 0.0f)
+                if (k == nFailed)
                 {
-                    m_pszFailure = kLowOnParent;
                     bOk = false;
                     break;
                 }
-                if (fPosition > 1.0f)
-                {
-                    m_pszFailure = kHighOnParent;
-                    bOk = false;
-                    break;
-                }
-                LumVector3 point, outward;
                 const CBranchNode::SAttachBlend& blend = pBlends[k];
-                if (!blend.bFound)
-                {
-                    m_pszFailure = HintByPosition(fPosition);
-                    bOk = false;
-                    break;
-                }
-                OutwardRowFromBlend(blend, fAngle, point, outward);
                 nReadFirst = std::min(nReadFirst, blend.a);  // a segment's first vertex is never after its last
                 nReadLast = std::max(nReadLast, blend.b);
-                SLumRay ringRay;
-                ringRay.m_vecOrigin = point + outward * fReach;
-                ringRay.m_vecDirection = outward * -1.0f;
-                BranchRayGroups::SNearestHit best;
-                search(pGroups, pLanes, nLanes, ringRay.m_vecOrigin, ringRay.m_vecDirection, best);
+                const BranchRayGroups::SNearestHit& best = pNearest[k];
                 if (best.m_uiTriangle != 0xFFFFFFFFu)
                 {
                     const float afW[3] = {1.0f - best.m_fU - best.m_fV, best.m_fU, best.m_fV};
@@ -692,9 +731,11 @@ private:
                             pHits[i] = DefaultHit();
                     }
                     bPlain = false;
+                    SLumRay ringRay;
+                    rayOf(k, ringRay);
                     if (!Cast(ringRay, pRing[i], nRing == 0 ? pHits[i] : m_unreadHit, &pPlaces[k], nRing != 0))
                     {
-                        m_pszFailure = HintByPosition(fPosition);
+                        m_pszFailure = HintByPosition(pPoints[2 * k]);
                         bOk = false;
                         break;
                     }
@@ -900,6 +941,7 @@ void CBranchNode::WeldByParentFrame(SOrientedStart* pKeep)
     BranchPrefetch::Elements(weld.m_vHits.data(), weld.m_vHits.size());
     BranchPrefetch::Elements(weld.m_vRing1.data(), weld.m_vRing1.size());
     BranchPrefetch::Elements(weld.m_vRing2.data(), weld.m_vRing2.size());
+    BranchPrefetch::Elements(weld.m_vHitPlaces.data(), weld.m_vHitPlaces.size());
     shape.t0 = GetClampedStartPercent();
     shape.q0 = m_fAngleStartPercent + GetCommonOffsetB();
     weld.m_bRadiusKnown = R > 0.0f;

@@ -325,6 +325,60 @@ TEST_F(BranchWeldTest, AWeldMadeAgainGivesTheRingsOfAFirstWeld)
     }
 }
 
+// The straight casts on a built parent's prepared triangles: a weld, narrow or wide, keeps a hit
+// place for every ring point; a ring point below the parent's base fails the weld with the hint
+// of that end, after the centre ray hit, and the start goes back where it was.
+TEST_F(BranchWeldTest, StraightRingCastsFailAtAPointOffTheParent)
+{
+    CBranchNode* pParent = BuiltParent();
+    struct SCase
+    {
+        float t;
+        float fSpread;
+        const char* pszMessage;  // null: welds
+    };
+    const SCase cases[] = {
+        {0.5f, 0.0f, nullptr},
+        {0.5f, 3.0f, nullptr},
+        {0.02f, 3.0f, "1Failed weld (branch too low on parent)"},
+    };
+    for (const SCase& test : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "t " << test.t << " spread " << test.fSpread);
+        m_pGenerator->m_cMessages.Clear();
+        CBranchNode* c = PlacedChild(pParent, test.t, 0.25f);
+        SetFloat(c, WELD_SPREAD_AMOUNT, test.fSpread);
+        SetFloat(c, START_ANGLE, 0.5f);  // straight out from the parent
+        SetBool(c, WELDING_KEEP_FAILED, true);
+        c->m_pWeldRayHint = std::make_unique<std::array<int32_t, 3>>();
+        c->FillWeldRayHint(*pParent);
+        const LumVector3 placed = c->m_vecPosition;
+        c->WeldToParent();
+        if (test.pszMessage == nullptr)
+        {
+            ASSERT_TRUE(c->IsWelded()) << (Messages().empty() ? "" : Messages()[0]);
+            EXPECT_TRUE(Messages().empty());
+            const SBranchWeld& weld = *c->m_pWeld;
+            ASSERT_EQ(weld.m_vRing0.size(), 8u);
+            EXPECT_EQ(weld.m_vHitPlaces.size(), 3u * 8u);
+            for (const SWeldHitPlace& place : weld.m_vHitPlaces)
+                EXPECT_NE(place.m_uiTriangle, 0xFFFFFFFFu);
+            EXPECT_TRUE(weld.m_bPlainRings);
+            for (const CSkinVertex& v : weld.m_vRing0)
+                EXPECT_GT(std::hypot(v.m_vPosition.x, v.m_vPosition.y), 0.95f * RadiusAt(pParent, v.m_vPosition.z));
+            continue;
+        }
+        EXPECT_FALSE(c->IsWelded());
+        ASSERT_EQ(Messages().size(), 1u);
+        EXPECT_EQ(Messages()[0], test.pszMessage);
+        EXPECT_EQ(c->m_vecPosition, placed);
+        ASSERT_NE(c->m_pWeld, nullptr);
+        EXPECT_NE(c->m_pWeld->m_vecCentre, LumVector3{});  // the centre ray hit: a ring point failed
+        EXPECT_TRUE(c->m_pWeld->m_vRing0.empty());
+        EXPECT_TRUE(c->m_pWeld->m_vHitPlaces.empty());
+    }
+}
+
 // Every weld variant: whether the branch survives, whether the weld is in force, the one node
 // message, and the ray queries it made of its parent. Every failed weld clears the weld-active
 // flag; a successful one keeps it and fills the rings.
