@@ -91,17 +91,23 @@ public:
     // have them, with the same bits; Fractal2D4 then makes its lookups by gathers too. Tests turn them off to check the row loads; answers the
     // previous setting. Not for use while other threads evaluate.
     static bool SetGathers(bool bGathers);
+    // Where the gathers are taken, processors with 512-bit lanes hold the tables in registers
+    // and read them by permutes instead, with the same bits (the two-octave sums at heights and
+    // Fractal2D4). Tests turn them off to check the gathers; answers the previous setting. Not
+    // for use while other threads evaluate.
+    static bool SetPermutes(bool bPermutes);
 
 private:
     static constexpr int kLattice = 64;
 
     // One period of the lattice; indices are taken modulo 64. The 1-D gradients are drawn but
     // not kept (no evaluator reads them).
-    // The permutation and the 2-D gradients: the nine lines a 2-D user reads.
+    // The permutation and the 2-D gradients a component at a time (x then y): the nine lines a
+    // 2-D user reads.
     struct alignas(64) STables
     {
         uint8_t m_aucPermutation[kLattice] = {};
-        float m_afGradient2[kLattice][2] = {};
+        float m_afGradient2[2][kLattice] = {};
     };
     // The 3-D gradients. Word 3 of a row is 0 (rows of four for the four-lane loads); row 64
     // repeats row 0, so that the row after any row is the next one up the lattice. The same
