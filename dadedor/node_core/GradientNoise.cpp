@@ -76,38 +76,59 @@ constexpr uint32_t kPointDraws = 1 + 2 + 3;
 // Items of one kind numbered in the order they are first drawn and kept side by side in blocks
 // of 64, so that a compute's items share pages and the slots (one per start position, the
 // number + 1, 0 while none) fit in 20 KB. Lookups take no lock; the draws take one.
+template <class T>
+struct SShared
+{
+    static constexpr uint32_t kBlock = 64;
+    static constexpr uint32_t kBlocks = (kRandomTableSize + kBlock - 1) / kBlock;
+    static_assert(kRandomTableSize < 0xffff, "item numbers in 16 bits");
+    static std::atomic<uint16_t> s_auiSlots[kRandomTableSize];
+    static std::atomic<T*> s_apBlocks[kBlocks];
+    static std::mutex s_draw;
+    static uint32_t s_uiDrawn;  // under s_draw
+    static const T& Item(uint32_t uiNumber)
+    {
+        return s_apBlocks[uiNumber / kBlock].load(std::memory_order_relaxed)[uiNumber % kBlock];
+    }
+    // The item drawn for the start, null while none is.
+    static const T* Drawn(SRandomPosition start)
+    {
+        const uint32_t uiSlot = s_auiSlots[start].load(std::memory_order_acquire);
+        return uiSlot != 0 ? &Item(uiSlot - 1) : nullptr;
+    }
+};
+template <class T>
+std::atomic<uint16_t> SShared<T>::s_auiSlots[kRandomTableSize] = {};
+template <class T>
+std::atomic<T*> SShared<T>::s_apBlocks[SShared<T>::kBlocks] = {};
+template <class T>
+std::mutex SShared<T>::s_draw;
+template <class T>
+uint32_t SShared<T>::s_uiDrawn = 0;
+
 template <class T, void (*Draw)(T&, SRandomPosition)>
 const T& SharedByStart(SRandomPosition start)
 {
-    constexpr uint32_t kBlock = 64;
-    constexpr uint32_t kBlocks = (kRandomTableSize + kBlock - 1) / kBlock;
-    static_assert(kRandomTableSize < 0xffff, "item numbers in 16 bits");
-    static std::atomic<uint16_t> s_auiSlots[kRandomTableSize] = {};
-    static std::atomic<T*> s_apBlocks[kBlocks] = {};
-    static std::mutex s_draw;
-    static uint32_t s_uiDrawn = 0;  // under s_draw
-    auto item = [](uint32_t uiNumber) -> const T& {
-        return s_apBlocks[uiNumber / kBlock].load(std::memory_order_relaxed)[uiNumber % kBlock];
-    };
-    std::atomic<uint16_t>& slot = s_auiSlots[start];
+    using S = SShared<T>;
+    std::atomic<uint16_t>& slot = S::s_auiSlots[start];
     uint32_t uiSlot = slot.load(std::memory_order_acquire);
     if (uiSlot != 0)
-        return item(uiSlot - 1);
-    std::lock_guard<std::mutex> lock(s_draw);
+        return S::Item(uiSlot - 1);
+    std::lock_guard<std::mutex> lock(S::s_draw);
     uiSlot = slot.load(std::memory_order_relaxed);
     if (uiSlot != 0)
-        return item(uiSlot - 1);
+        return S::Item(uiSlot - 1);
     // At most one item per position, so never more than kBlocks blocks.
-    const uint32_t uiNumber = s_uiDrawn++;
-    T* pBlock = s_apBlocks[uiNumber / kBlock].load(std::memory_order_relaxed);
+    const uint32_t uiNumber = S::s_uiDrawn++;
+    T* pBlock = S::s_apBlocks[uiNumber / S::kBlock].load(std::memory_order_relaxed);
     if (pBlock == nullptr)
     {
-        pBlock = new T[kBlock];
-        s_apBlocks[uiNumber / kBlock].store(pBlock, std::memory_order_relaxed);
+        pBlock = new T[S::kBlock];
+        S::s_apBlocks[uiNumber / S::kBlock].store(pBlock, std::memory_order_relaxed);
     }
-    Draw(pBlock[uiNumber % kBlock], start);
+    Draw(pBlock[uiNumber % S::kBlock], start);
     slot.store(static_cast<uint16_t>(uiNumber + 1), std::memory_order_release);
-    return pBlock[uiNumber % kBlock];
+    return pBlock[uiNumber % S::kBlock];
 }
 
 } // namespace
@@ -292,36 +313,64 @@ const CGradientNoise::SRows& CGradientNoise::StartRows() const
     return m_uStart < kRandomTableSize ? SharedRows(m_uStart) : s_zero;
 }
 
-void CGradientNoise::Init(SRandomPosition& position, bool b3D)
+namespace {
+
+// Init's start for its position: every start from the last position on reads the table from its
+// first entry, as the last position does; the draws then run round the table.
+inline SRandomPosition StartOf(SRandomPosition position)
 {
-    // Every start from the last position on reads the table from its first entry, as the last
-    // position does; the draws then run round the table.
-    constexpr uint32_t kDraws = kLattice * kPointDraws + (kLattice - 1);
-    const SRandomPosition start = position < kRandomTableSize - 1 ? position : kRandomTableSize - 1;
-    m_uStart = start;
-    m_pTables = &SharedTables(start);
-    m_pRows = nullptr;
-    position = (start + kDraws) % kRandomTableSize;
-    // Most users start from a position of their own and evaluate soon after.
+    return position < kRandomTableSize - 1 ? position : kRandomTableSize - 1;
+}
+
+}  // namespace
+
+void CGradientNoise::PrefetchLines(const STables& tables, const SRows* pRows)
+{
     static_assert(sizeof(STables) == 9 * 64, "nine lines of 2-D tables");
-    const char* pBytes = reinterpret_cast<const char*>(m_pTables);
-    for (size_t uiOffset = 0; uiOffset < sizeof(STables); uiOffset += 64)
-        __builtin_prefetch(pBytes + uiOffset);
-    if (!b3D)
-        return;
-    m_pRows = &SharedRows(start);
-    // The rows, or the components where the gathers read them.
     auto prefetch = [](const auto& table) __attribute__((always_inline)) {
         const char* p = reinterpret_cast<const char*>(&table);
 #pragma GCC unroll 32
         for (size_t uiOffset = 0; uiOffset < sizeof(table); uiOffset += 64)
             __builtin_prefetch(p + uiOffset);
     };
+    prefetch(tables);
+    if (pRows == nullptr)
+        return;
+        // The rows, or the components where the gathers read them.
 #if defined(SYLVA_NOISE_WIDE_LANES)
     if (GathersTaken())
-        return prefetch(m_pRows->m_afComponents);
+        return prefetch(pRows->m_afComponents);
 #endif
-    prefetch(m_pRows->m_afGradient3);
+    prefetch(pRows->m_afGradient3);
+}
+
+void CGradientNoise::PrefetchSlot(SRandomPosition position, bool b3D)
+{
+    const SRandomPosition start = StartOf(position);
+    __builtin_prefetch(&SShared<STables>::s_auiSlots[start]);
+    if (b3D)
+        __builtin_prefetch(&SShared<SRows>::s_auiSlots[start]);
+}
+
+void CGradientNoise::PrefetchTables(SRandomPosition position, bool b3D)
+{
+    const SRandomPosition start = StartOf(position);
+    const STables* pTables = SShared<STables>::Drawn(start);
+    if (pTables == nullptr)
+        return;
+    PrefetchLines(*pTables, b3D ? SShared<SRows>::Drawn(start) : nullptr);
+}
+
+void CGradientNoise::Init(SRandomPosition& position, bool b3D)
+{
+    constexpr uint32_t kDraws = kLattice * kPointDraws + (kLattice - 1);
+    const SRandomPosition start = StartOf(position);
+    m_uStart = start;
+    m_pTables = &SharedTables(start);
+    m_pRows = b3D ? &SharedRows(start) : nullptr;
+    position = (start + kDraws) % kRandomTableSize;
+    // Most users start from a position of their own and evaluate soon after.
+    PrefetchLines(*m_pTables, m_pRows);
 }
 
 float CGradientNoise::Noise2D(float x, float y) const

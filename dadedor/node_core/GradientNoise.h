@@ -25,6 +25,12 @@ public:
     // object drew them before) and their lines asked for too, so that their loads overlap the
     // caller's work before its first evaluation. Without it a 3-D evaluation draws them.
     void Init(SRandomPosition& position, bool b3D = false);
+    // Init's lookups for the position made ahead, so that their misses overlap the caller's work:
+    // PrefetchSlot asks for the lines Init reads first (it loads nothing); PrefetchTables, some
+    // work later, asks for the lines of the tables already drawn there (the 3-D ones too with
+    // b3D) and asks for nothing where none are. Neither changes any result.
+    static void PrefetchSlot(SRandomPosition position, bool b3D = false);
+    static void PrefetchTables(SRandomPosition position, bool b3D = false);
 
     // One octave of 3-D noise at the point (three floats), unscaled. 0 at lattice points.
     float Noise3D(const float* pfPoint) const;
@@ -125,6 +131,8 @@ private:
     static const SRows& SharedRows(SRandomPosition start);
     static void DrawTables(STables& tables, SRandomPosition position);
     static void DrawRows(SRows& rows, SRandomPosition position);
+    // Asks for the lines of the tables (and of the rows, where not null) that evaluation reads.
+    static void PrefetchLines(const STables& tables, const SRows* pRows);
     // This object's rows: those of its start position, zero rows before Init.
     const SRows& Rows() const { return m_pRows != nullptr ? *m_pRows : StartRows(); }
     const SRows& StartRows() const;
