@@ -7,6 +7,7 @@
 
 #include "dadedor/assets/Assets.h"
 #include "dadedor/branch/BranchNode.h"
+#include "dadedor/node_core/GradientNoise.h"
 #include "dadedor/node_core/NodeHandles.h"
 #include "dadedor/tree_model/TreeModel.h"
 
@@ -128,6 +129,29 @@ void CBranchNode::BuildGeometry()
             if (auto* pParent = dynamic_cast<CBranchNode*>(GetParentNode()))
                 if (auto* pSurface = dynamic_cast<CBranchNode*>(pParent->GetSurfaceNode()))
                     m_nMaterialId = pSurface->GetMaterialId(MATERIALS_BRANCH);
+        // The skin's noises (displacement, flares, shape, weld blend), as their users start them:
+        // the lines of their start positions asked for before the spine is built and those of
+        // their tables before the skin, so that the misses overlap the work between.
+        SRandomPosition aNoise[4];
+        bool ab3D[4];
+        int nNoise = 0;
+        const auto noise = [&](int nSeed, bool b3D) {
+            SRandomPosition pos = 0;
+            FoldSeed(pos, static_cast<uint32_t>(nSeed));
+            aNoise[nNoise] = pos;
+            ab3D[nNoise++] = b3D;
+        };
+        if ((GetIntValue(DISPLACEMENT_SOURCE) == -2 && GetFloatValue(DISPLACEMENT_AMOUNT) != 0.0f) ||
+            GetFloatValue(DISPLACEMENT_FINE_AMOUNT) != 0.0f)
+            noise(std::max(GetIntValue(DISPLACEMENT_SEED), 0), true);
+        if (GetFloatValue(FLARES_RADIUS) != 0.0f && GetFloatValue(FLARES_HEIGHT) != 0.0f)
+            noise(std::max(GetIntValue(FLARES_SEED), 0), false);
+        if (GetFloatValue(SHAPE_AMOUNT) != 0.0f)
+            noise(std::max(GetIntValue(SHAPE_SEED), 0), false);
+        if (IsWelded())
+            noise(m_nSeedKey, false);
+        for (int k = 0; k < nNoise; ++k)
+            CGradientNoise::PrefetchSlot(aNoise[k], ab3D[k]);
         BuildSpine(m_sLod0, 0.0f);
         // The growth pass cuts the animated spine from this full-grown copy.
         if (m_pGrowth && !m_bGrowthReskin)
@@ -142,6 +166,8 @@ void CBranchNode::BuildGeometry()
         else
         {
             m_sLod0.m_ucFlags &= static_cast<uint8_t>(~SBranchLodRecord::FLAG_NO_SKIN);
+            for (int k = 0; k < nNoise; ++k)
+                CGradientNoise::PrefetchTables(aNoise[k], ab3D[k]);
             BuildSkin(m_sLod0, 0.0f, 0, nullptr);
         }
         // Where the weld hands over to the free spine, seen from the attach point of placement.

@@ -76,38 +76,59 @@ constexpr uint32_t kPointDraws = 1 + 2 + 3;
 // Items of one kind numbered in the order they are first drawn and kept side by side in blocks
 // of 64, so that a compute's items share pages and the slots (one per start position, the
 // number + 1, 0 while none) fit in 20 KB. Lookups take no lock; the draws take one.
+template <class T>
+struct SShared
+{
+    static constexpr uint32_t kBlock = 64;
+    static constexpr uint32_t kBlocks = (kRandomTableSize + kBlock - 1) / kBlock;
+    static_assert(kRandomTableSize < 0xffff, "item numbers in 16 bits");
+    static std::atomic<uint16_t> s_auiSlots[kRandomTableSize];
+    static std::atomic<T*> s_apBlocks[kBlocks];
+    static std::mutex s_draw;
+    static uint32_t s_uiDrawn;  // under s_draw
+    static const T& Item(uint32_t uiNumber)
+    {
+        return s_apBlocks[uiNumber / kBlock].load(std::memory_order_relaxed)[uiNumber % kBlock];
+    }
+    // The item drawn for the start, null while none is.
+    static const T* Drawn(SRandomPosition start)
+    {
+        const uint32_t uiSlot = s_auiSlots[start].load(std::memory_order_acquire);
+        return uiSlot != 0 ? &Item(uiSlot - 1) : nullptr;
+    }
+};
+template <class T>
+std::atomic<uint16_t> SShared<T>::s_auiSlots[kRandomTableSize] = {};
+template <class T>
+std::atomic<T*> SShared<T>::s_apBlocks[SShared<T>::kBlocks] = {};
+template <class T>
+std::mutex SShared<T>::s_draw;
+template <class T>
+uint32_t SShared<T>::s_uiDrawn = 0;
+
 template <class T, void (*Draw)(T&, SRandomPosition)>
 const T& SharedByStart(SRandomPosition start)
 {
-    constexpr uint32_t kBlock = 64;
-    constexpr uint32_t kBlocks = (kRandomTableSize + kBlock - 1) / kBlock;
-    static_assert(kRandomTableSize < 0xffff, "item numbers in 16 bits");
-    static std::atomic<uint16_t> s_auiSlots[kRandomTableSize] = {};
-    static std::atomic<T*> s_apBlocks[kBlocks] = {};
-    static std::mutex s_draw;
-    static uint32_t s_uiDrawn = 0;  // under s_draw
-    auto item = [](uint32_t uiNumber) -> const T& {
-        return s_apBlocks[uiNumber / kBlock].load(std::memory_order_relaxed)[uiNumber % kBlock];
-    };
-    std::atomic<uint16_t>& slot = s_auiSlots[start];
+    using S = SShared<T>;
+    std::atomic<uint16_t>& slot = S::s_auiSlots[start];
     uint32_t uiSlot = slot.load(std::memory_order_acquire);
     if (uiSlot != 0)
-        return item(uiSlot - 1);
-    std::lock_guard<std::mutex> lock(s_draw);
+        return S::Item(uiSlot - 1);
+    std::lock_guard<std::mutex> lock(S::s_draw);
     uiSlot = slot.load(std::memory_order_relaxed);
     if (uiSlot != 0)
-        return item(uiSlot - 1);
+        return S::Item(uiSlot - 1);
     // At most one item per position, so never more than kBlocks blocks.
-    const uint32_t uiNumber = s_uiDrawn++;
-    T* pBlock = s_apBlocks[uiNumber / kBlock].load(std::memory_order_relaxed);
+    const uint32_t uiNumber = S::s_uiDrawn++;
+    T* pBlock = S::s_apBlocks[uiNumber / S::kBlock].load(std::memory_order_relaxed);
     if (pBlock == nullptr)
     {
-        pBlock = new T[kBlock];
-        s_apBlocks[uiNumber / kBlock].store(pBlock, std::memory_order_relaxed);
+        pBlock = new T[S::kBlock];
+        S::s_apBlocks[uiNumber / S::kBlock].store(pBlock, std::memory_order_relaxed);
     }
-    Draw(pBlock[uiNumber % kBlock], start);
+    Draw(pBlock[uiNumber % S::kBlock], start);
     slot.store(static_cast<uint16_t>(uiNumber + 1), std::memory_order_release);
-    return pBlock[uiNumber % kBlock];
+    return pBlock[uiNumber % S::kBlock];
 }
 
 } // namespace
@@ -203,17 +224,17 @@ void CGradientNoise::DrawTables(STables& t, SRandomPosition position)
         __m128 g[2];
         SignedPairs4(pDraw, g[0], g[1]);
         Normalize4<2>(g);
-        _mm_storeu_ps(&t.m_afGradient2[i][0], _mm_unpacklo_ps(g[0], g[1]));
-        _mm_storeu_ps(&t.m_afGradient2[i + 2][0], _mm_unpackhi_ps(g[0], g[1]));
+        _mm_storeu_ps(&t.m_afGradient2[0][i], g[0]);
+        _mm_storeu_ps(&t.m_afGradient2[1][i], g[1]);
     }
 #else
     for (int i = 0; i < kLattice; ++i)
     {
         const float* pDraw = afDraws + kPointDraws * static_cast<uint32_t>(i) + 1;
-        float (&g)[2] = t.m_afGradient2[i];
-        g[0] = 2.0f * pDraw[0] - 1.0f;
-        g[1] = 2.0f * pDraw[1] - 1.0f;
+        float g[2] = {2.0f * pDraw[0] - 1.0f, 2.0f * pDraw[1] - 1.0f};
         Normalize(g);
+        t.m_afGradient2[0][i] = g[0];
+        t.m_afGradient2[1][i] = g[1];
     }
 #endif
     uint8_t* pPermutation = t.m_aucPermutation;
@@ -292,36 +313,64 @@ const CGradientNoise::SRows& CGradientNoise::StartRows() const
     return m_uStart < kRandomTableSize ? SharedRows(m_uStart) : s_zero;
 }
 
-void CGradientNoise::Init(SRandomPosition& position, bool b3D)
+namespace {
+
+// Init's start for its position: every start from the last position on reads the table from its
+// first entry, as the last position does; the draws then run round the table.
+inline SRandomPosition StartOf(SRandomPosition position)
 {
-    // Every start from the last position on reads the table from its first entry, as the last
-    // position does; the draws then run round the table.
-    constexpr uint32_t kDraws = kLattice * kPointDraws + (kLattice - 1);
-    const SRandomPosition start = position < kRandomTableSize - 1 ? position : kRandomTableSize - 1;
-    m_uStart = start;
-    m_pTables = &SharedTables(start);
-    m_pRows = nullptr;
-    position = (start + kDraws) % kRandomTableSize;
-    // Most users start from a position of their own and evaluate soon after.
+    return position < kRandomTableSize - 1 ? position : kRandomTableSize - 1;
+}
+
+}  // namespace
+
+void CGradientNoise::PrefetchLines(const STables& tables, const SRows* pRows)
+{
     static_assert(sizeof(STables) == 9 * 64, "nine lines of 2-D tables");
-    const char* pBytes = reinterpret_cast<const char*>(m_pTables);
-    for (size_t uiOffset = 0; uiOffset < sizeof(STables); uiOffset += 64)
-        __builtin_prefetch(pBytes + uiOffset);
-    if (!b3D)
-        return;
-    m_pRows = &SharedRows(start);
-    // The rows, or the components where the gathers read them.
     auto prefetch = [](const auto& table) __attribute__((always_inline)) {
         const char* p = reinterpret_cast<const char*>(&table);
 #pragma GCC unroll 32
         for (size_t uiOffset = 0; uiOffset < sizeof(table); uiOffset += 64)
             __builtin_prefetch(p + uiOffset);
     };
+    prefetch(tables);
+    if (pRows == nullptr)
+        return;
+        // The rows, or the components where the gathers read them.
 #if defined(SYLVA_NOISE_WIDE_LANES)
     if (GathersTaken())
-        return prefetch(m_pRows->m_afComponents);
+        return prefetch(pRows->m_afComponents);
 #endif
-    prefetch(m_pRows->m_afGradient3);
+    prefetch(pRows->m_afGradient3);
+}
+
+void CGradientNoise::PrefetchSlot(SRandomPosition position, bool b3D)
+{
+    const SRandomPosition start = StartOf(position);
+    __builtin_prefetch(&SShared<STables>::s_auiSlots[start]);
+    if (b3D)
+        __builtin_prefetch(&SShared<SRows>::s_auiSlots[start]);
+}
+
+void CGradientNoise::PrefetchTables(SRandomPosition position, bool b3D)
+{
+    const SRandomPosition start = StartOf(position);
+    const STables* pTables = SShared<STables>::Drawn(start);
+    if (pTables == nullptr)
+        return;
+    PrefetchLines(*pTables, b3D ? SShared<SRows>::Drawn(start) : nullptr);
+}
+
+void CGradientNoise::Init(SRandomPosition& position, bool b3D)
+{
+    constexpr uint32_t kDraws = kLattice * kPointDraws + (kLattice - 1);
+    const SRandomPosition start = StartOf(position);
+    m_uStart = start;
+    m_pTables = &SharedTables(start);
+    m_pRows = b3D ? &SharedRows(start) : nullptr;
+    position = (start + kDraws) % kRandomTableSize;
+    // Most users start from a position of their own and evaluate soon after.
+    PrefetchLines(*m_pTables, m_pRows);
 }
 
 float CGradientNoise::Noise2D(float x, float y) const
@@ -332,7 +381,7 @@ float CGradientNoise::Noise2D(float x, float y) const
     const int b00 = p[(i + ly.b0) & kMask], b10 = p[(j + ly.b0) & kMask], b01 = p[(i + ly.b1) & kMask],
               b11 = p[(j + ly.b1) & kMask];
     const auto& g = m_pTables->m_afGradient2;
-    auto dot = [&g](int k, float a, float b) { return a * g[k][0] + b * g[k][1]; };
+    auto dot = [&g](int k, float a, float b) { return a * g[0][k] + b * g[1][k]; };
     const float sx = Fade(lx.r0), sy = Fade(ly.r0);
     const float a = Lerp(sx, dot(b00, lx.r0, ly.r0), dot(b10, lx.r1, ly.r0));
     const float b = Lerp(sx, dot(b01, lx.r0, ly.r1), dot(b11, lx.r1, ly.r1));
@@ -525,18 +574,33 @@ bool HasGathers()
     return __builtin_cpu_supports("avx2") != 0;
 }
 
+bool HasPermutes()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512f") != 0;
+}
+
 // Which form Fractal3D4 takes: 0 the 128-bit lanes, 1 the 256-bit ones with row loads, 2 with
-// gathers. The settings the tests make are kept apart so that either can be undone alone.
-enum ELanes : int { kNarrow = 0, kWide = 1, kGather = 2 };
-std::atomic<bool> s_bWideAllowed{true}, s_bGathersAllowed{true};
+// gathers, 3 as 2 but with the tables held in 512-bit registers and read by permutes where a
+// form has them. The settings the tests make are kept apart so that each can be undone alone.
+enum ELanes : int
+{
+    kNarrow = 0,
+    kWide = 1,
+    kGather = 2,
+    kPermute = 3
+};
+std::atomic<bool> s_bWideAllowed{true}, s_bGathersAllowed{true}, s_bPermutesAllowed{true};
 int LanesAllowed()
 {
     if (!s_bWideAllowed.load(std::memory_order_relaxed) || !HasWideLanes())
         return kNarrow;
-    return s_bGathersAllowed.load(std::memory_order_relaxed) && HasGathers() ? kGather : kWide;
+    if (!s_bGathersAllowed.load(std::memory_order_relaxed) || !HasGathers())
+        return kWide;
+    return s_bPermutesAllowed.load(std::memory_order_relaxed) && HasPermutes() ? kPermute : kGather;
 }
 std::atomic<int> s_nLanes{LanesAllowed()};
-bool GathersTaken() { return s_nLanes.load(std::memory_order_relaxed) == kGather; }
+bool GathersTaken() { return s_nLanes.load(std::memory_order_relaxed) >= kGather; }
 
 #define SYLVA_WIDE __attribute__((target("avx"), always_inline)) inline
 
@@ -794,7 +858,7 @@ SYLVA_GATHER __m256i Permuted(const uint8_t* p, __m256i k)
 
 // Fractal2D4 with the lookups made by gathers: the corners (0, 0) and (0, 1) side by side in
 // one vector, (1, 0) and (1, 1) in the other, so that the lerp along x makes both rows at once.
-// The float operations of the 128-bit path in its order.
+// The float operations of the 128-bit path in its order. g: the x components, then the y ones.
 __attribute__((target("avx2"))) void Fractal2D4Gather(const uint8_t* p, const float* g, int nOctaves, float fFrequency,
                                                       float fAmplitude, const float* afX, const float* afY, float* pfOut)
 {
@@ -812,13 +876,13 @@ __attribute__((target("avx2"))) void Fractal2D4Gather(const uint8_t* p, const fl
         const __m256i ij = Permuted(p, Pair(bx0, bx1));
         const __m256i by = Pair(by0, by1);
         const __m256i ii = _mm256_permute2x128_si256(ij, ij, 0x00), jj = _mm256_permute2x128_si256(ij, ij, 0x11);
-        const __m256i k0 = _mm256_slli_epi32(Permuted(p, _mm256_and_si256(_mm256_add_epi32(ii, by), mask8)), 1);
-        const __m256i k1 = _mm256_slli_epi32(Permuted(p, _mm256_and_si256(_mm256_add_epi32(jj, by), mask8)), 1);
+        const __m256i k0 = Permuted(p, _mm256_and_si256(_mm256_add_epi32(ii, by), mask8));
+        const __m256i k1 = Permuted(p, _mm256_and_si256(_mm256_add_epi32(jj, by), mask8));
         const __m256 b = Pair(ry0, ry1);
         const __m256 d0 = _mm256_add_ps(_mm256_mul_ps(Pair(rx0, rx0), _mm256_i32gather_ps(g, k0, 4)),
-                                        _mm256_mul_ps(b, _mm256_i32gather_ps(g + 1, k0, 4)));
+                                        _mm256_mul_ps(b, _mm256_i32gather_ps(g + kMask + 1, k0, 4)));
         const __m256 d1 = _mm256_add_ps(_mm256_mul_ps(Pair(rx1, rx1), _mm256_i32gather_ps(g, k1, 4)),
-                                        _mm256_mul_ps(b, _mm256_i32gather_ps(g + 1, k1, 4)));
+                                        _mm256_mul_ps(b, _mm256_i32gather_ps(g + kMask + 1, k1, 4)));
         const __m128 sx = Fade4(rx0), sy = Fade4(ry0);
         const __m256 ab = Lerp8(Pair(sx, sx), d0, d1);
         sum = _mm_add_ps(sum, _mm_mul_ps(w, Lerp4(sy, _mm256_castps256_ps128(ab), _mm256_extractf128_ps(ab, 1))));
@@ -864,6 +928,209 @@ __attribute__((target("avx2"))) void Column4Gather(const uint8_t* p, int nOctave
     }
 }
 
+// The 512-bit casts and conversions of this compiler's headers start from an undefined value,
+// which it takes for an uninitialized one.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#define SYLVA_PERMUTE __attribute__((target("avx512f"), always_inline)) inline
+
+// A table of 64 words in four 512-bit registers.
+struct STable64
+{
+    __m512 q[4];
+};
+struct STable64i
+{
+    __m512i q[4];
+};
+
+SYLVA_PERMUTE STable64 Table64(const float* p)
+{
+    return {{_mm512_loadu_ps(p), _mm512_loadu_ps(p + 16), _mm512_loadu_ps(p + 32), _mm512_loadu_ps(p + 48)}};
+}
+
+// The 64 entries of the permutation widened to words.
+SYLVA_PERMUTE STable64i Table64(const uint8_t* p)
+{
+    const __m128i* q = reinterpret_cast<const __m128i*>(p);
+    return {{_mm512_cvtepu8_epi32(_mm_loadu_si128(q)), _mm512_cvtepu8_epi32(_mm_loadu_si128(q + 1)),
+             _mm512_cvtepu8_epi32(_mm_loadu_si128(q + 2)), _mm512_cvtepu8_epi32(_mm_loadu_si128(q + 3))}};
+}
+
+// Entries k mod 64 of a table, one per lane: two lookups of 32 entries each by permutes, bit 5
+// choosing between them. The lookups read only the low five bits of each index.
+SYLVA_PERMUTE __m512 Look(const STable64& t, __m512i k, __mmask16 upper)
+{
+    return _mm512_mask_blend_ps(upper, _mm512_permutex2var_ps(t.q[0], k, t.q[1]),
+                                _mm512_permutex2var_ps(t.q[2], k, t.q[3]));
+}
+SYLVA_PERMUTE __mmask16 Upper(__m512i k) { return _mm512_test_epi32_mask(k, _mm512_set1_epi32(32)); }
+SYLVA_PERMUTE __m256 Look(const STable64& t, __m256i k)
+{
+    const __m512i k16 = _mm512_castsi256_si512(k);
+    return _mm512_castps512_ps256(Look(t, k16, Upper(k16)));
+}
+SYLVA_PERMUTE __m256i Look(const STable64i& t, __m256i k)
+{
+    const __m512i k16 = _mm512_castsi256_si512(k);
+    return _mm512_castsi512_si256(_mm512_mask_blend_epi32(Upper(k16), _mm512_permutex2var_epi32(t.q[0], k16, t.q[1]),
+                                                          _mm512_permutex2var_epi32(t.q[2], k16, t.q[3])));
+}
+
+SYLVA_PERMUTE __m512 Lerp16(__m512 t, __m512 a, __m512 b)
+{
+    return _mm512_add_ps(a, _mm512_mul_ps(t, _mm512_sub_ps(b, a)));
+}
+
+// Fractal2D4Gather with the tables held in registers and read by permutes instead of gathers:
+// the same cells, the same gradients and the same float operations.
+__attribute__((target("avx512f"))) void Fractal2D4Permute(const uint8_t* pPermutation, const float* g, int nOctaves,
+                                                          float fFrequency, float fAmplitude, const float* afX,
+                                                          const float* afY, float* pfOut)
+{
+    const STable64i p = Table64(pPermutation);
+    const STable64 gx = Table64(g), gy = Table64(g + kMask + 1);
+    const __m128 x = _mm_loadu_ps(afX), y = _mm_loadu_ps(afY);
+    float f = fFrequency;
+    __m128 w = _mm_set1_ps(fAmplitude), sum = _mm_setzero_ps();
+    for (int o = 0; o < nOctaves; ++o)
+    {
+        const __m128 fv = _mm_set1_ps(f);
+        __m128i bx0, bx1, by0, by1;
+        __m128 rx0, rx1, ry0, ry1;
+        Lattice4(_mm_mul_ps(fv, x), bx0, bx1, rx0, rx1);
+        Lattice4(_mm_mul_ps(fv, y), by0, by1, ry0, ry1);
+        const __m256i ij = Look(p, Pair(bx0, bx1));
+        const __m256i by = Pair(by0, by1);
+        const __m256i ii = _mm256_permute2x128_si256(ij, ij, 0x00), jj = _mm256_permute2x128_si256(ij, ij, 0x11);
+        const __m256i k0 = Look(p, _mm256_add_epi32(ii, by)), k1 = Look(p, _mm256_add_epi32(jj, by));
+        const __m256 b = Pair(ry0, ry1);
+        const __m256 d0 = _mm256_add_ps(_mm256_mul_ps(Pair(rx0, rx0), Look(gx, k0)), _mm256_mul_ps(b, Look(gy, k0)));
+        const __m256 d1 = _mm256_add_ps(_mm256_mul_ps(Pair(rx1, rx1), Look(gx, k1)), _mm256_mul_ps(b, Look(gy, k1)));
+        const __m128 sx = Fade4(rx0), sy = Fade4(ry0);
+        const __m256 ab = Lerp8(Pair(sx, sx), d0, d1);
+        sum = _mm_add_ps(sum, _mm_mul_ps(w, Lerp4(sy, _mm256_castps256_ps128(ab), _mm256_extractf128_ps(ab, 1))));
+        f *= 2.0f;
+        w = _mm_mul_ps(w, _mm_set1_ps(0.5f));
+    }
+    _mm_storeu_ps(pfOut, sum);
+}
+
+// Two column groups' records of one octave in 16 lanes: group a's in lanes 0 to 7 (its four
+// columns twice, for the two layers), group b's in lanes 8 to 15.
+struct alignas(64) SColumnPair
+{
+    __m512i b[4];
+    __m512 rx0, rx1, ry0, ry1, sx, sy;
+};
+
+SYLVA_PERMUTE __m512 Both16(const float* pa, const float* pb)
+{
+    return _mm512_shuffle_f32x4(_mm512_castps128_ps512(_mm_load_ps(pa)), _mm512_castps128_ps512(_mm_load_ps(pb)), 0);
+}
+SYLVA_PERMUTE __m512i Both16(const int32_t* pa, const int32_t* pb)
+{
+    return _mm512_shuffle_i32x4(_mm512_castsi128_si512(_mm_load_si128(reinterpret_cast<const __m128i*>(pa))),
+                                _mm512_castsi128_si512(_mm_load_si128(reinterpret_cast<const __m128i*>(pb))), 0);
+}
+
+SYLVA_PERMUTE void ColumnPair(const CGradientNoise::SColumn4& a, const CGradientNoise::SColumn4& b, SColumnPair& lanes)
+{
+    lanes.b[0] = Both16(a.b00, b.b00);
+    lanes.b[1] = Both16(a.b10, b.b10);
+    lanes.b[2] = Both16(a.b01, b.b01);
+    lanes.b[3] = Both16(a.b11, b.b11);
+    lanes.rx0 = Both16(a.rx0, b.rx0);
+    lanes.rx1 = Both16(a.rx1, b.rx1);
+    lanes.ry0 = Both16(a.ry0, b.ry0);
+    lanes.ry1 = Both16(a.ry1, b.ry1);
+    lanes.sx = Both16(a.sx, b.sx);
+    lanes.sy = Both16(a.sy, b.sy);
+}
+
+// The 3-D gradients' components, each a table of 64.
+struct SComponents
+{
+    STable64 x, y, z;
+};
+
+// CornerLanes for two groups, the gradients read by permutes.
+SYLVA_PERMUTE __m512 CornerPair(const SComponents& t, __m512i b16, __m512i bz, __m512 a, __m512 b, __m512 z)
+{
+    const __m512i k = _mm512_add_epi32(b16, bz);
+    const __mmask16 upper = Upper(k);
+    const __m512 gx = Look(t.x, k, upper), gy = Look(t.y, k, upper), gz = Look(t.z, k, upper);
+    return _mm512_add_ps(_mm512_add_ps(_mm512_mul_ps(a, gx), _mm512_mul_ps(b, gy)), _mm512_mul_ps(z, gz));
+}
+
+// OctaveLanes for two groups: group a's four values in the lower half, group b's in the upper.
+SYLVA_PERMUTE __m256 OctavePair(const SComponents& t, const SColumnPair& c, __m512i bz, __m512 rz, __m256 s)
+{
+    const __m512 d00 = CornerPair(t, c.b[0], bz, c.rx0, c.ry0, rz);
+    const __m512 d10 = CornerPair(t, c.b[1], bz, c.rx1, c.ry0, rz);
+    const __m512 d01 = CornerPair(t, c.b[2], bz, c.rx0, c.ry1, rz);
+    const __m512 d11 = CornerPair(t, c.b[3], bz, c.rx1, c.ry1, rz);
+    const __m512 layers = Lerp16(c.sy, Lerp16(c.sx, d00, d10), Lerp16(c.sx, d01, d11));
+    // The lower layers (quarters 0 and 2) and the upper ones (1 and 3).
+    const __m512 split = _mm512_shuffle_f32x4(layers, layers, _MM_SHUFFLE(3, 1, 2, 0));
+    const __m256 low = _mm512_castps512_ps256(split);
+    const __m256 high = _mm256_castpd_ps(_mm512_extractf64x4_pd(_mm512_castps_pd(split), 1));
+    return Lerp8(s, low, high);
+}
+
+// The two-octave form of Fractal3D4GatherAtHeights with the gradients held in registers and read
+// by permutes, two groups at a time in 16 lanes: the same gradients and the same float operations
+// in every lane. An odd block's last group is paired with itself and stored once.
+__attribute__((target("avx512f"))) void Fractal3D4PermuteAtHeights(const float (*pRows)[128],
+                                                                   const CGradientNoise::SColumn4* pColumns,
+                                                                   int nGroups, float fFrequency, float fAmplitude,
+                                                                   const float* pZ, int nHeights, float* pfOut)
+{
+    const SComponents t{Table64(pRows[0]), Table64(pRows[1]), Table64(pRows[2])};
+    const __m256 w0 = _mm256_set1_ps(fAmplitude), w1 = _mm256_mul_ps(w0, _mm256_set1_ps(0.5f));
+    const __m128 f01 = _mm_setr_ps(fFrequency, fFrequency * 2.0f, 0.0f, 0.0f);
+    constexpr int kBlock = 8;
+    SColumnPair aPairs[kBlock];
+    for (int g0 = 0; g0 < nGroups; g0 += kBlock)
+    {
+        const int nBlock = std::min(kBlock, nGroups - g0);
+        const int nPairs = (nBlock + 1) / 2;
+        const CGradientNoise::SColumn4* const pBlock = pColumns + 2 * static_cast<ptrdiff_t>(g0);
+        for (int k = 0; k < nPairs; ++k)
+        {
+            const int a = 2 * k, b = std::min(2 * k + 1, nBlock - 1);
+            ColumnPair(pBlock[2 * a], pBlock[2 * b], aPairs[2 * k]);
+            ColumnPair(pBlock[2 * a + 1], pBlock[2 * b + 1], aPairs[2 * k + 1]);
+        }
+        for (int h = 0; h < nHeights; ++h)
+        {
+            SHeightLanes h0, h1;
+            HeightLanes2(pZ[h], f01, h0, h1);
+            // Each height's lanes in both groups' halves.
+            const __m512i bz0 = _mm512_broadcast_i64x4(h0.bz), bz1 = _mm512_broadcast_i64x4(h1.bz);
+            const __m512 rz0 = _mm512_castpd_ps(_mm512_broadcast_f64x4(_mm256_castps_pd(h0.rz)));
+            const __m512 rz1 = _mm512_castpd_ps(_mm512_broadcast_f64x4(_mm256_castps_pd(h1.rz)));
+            const __m256 s0 = Pair(h0.s, h0.s), s1 = Pair(h1.s, h1.s);
+            float* pOut = pfOut + 4 * (static_cast<ptrdiff_t>(h) * nGroups + g0);
+            for (int k = 0; k < nPairs; ++k, pOut += 8)
+            {
+                const __m256 sum = _mm256_add_ps(_mm256_setzero_ps(),
+                                                 _mm256_mul_ps(w0, OctavePair(t, aPairs[2 * k], bz0, rz0, s0)));
+                const __m256 out = _mm256_add_ps(sum,
+                                                 _mm256_mul_ps(w1, OctavePair(t, aPairs[2 * k + 1], bz1, rz1, s1)));
+                if (2 * k + 1 < nBlock)
+                    _mm256_storeu_ps(pOut, out);
+                else
+                    _mm_storeu_ps(pOut, _mm256_castps256_ps128(out));
+            }
+        }
+    }
+}
+
+#undef SYLVA_PERMUTE
+#pragma GCC diagnostic pop
+
 #undef SYLVA_GATHER
 
 } // namespace
@@ -893,10 +1160,22 @@ bool CGradientNoise::SetGathers(bool bGathers)
 #endif
 }
 
+bool CGradientNoise::SetPermutes(bool bPermutes)
+{
+#if defined(SYLVA_NOISE_WIDE_LANES)
+    const bool bWas = s_bPermutesAllowed.exchange(bPermutes, std::memory_order_relaxed);
+    s_nLanes.store(LanesAllowed(), std::memory_order_relaxed);
+    return bWas;
+#else
+    (void)bPermutes;
+    return false;
+#endif
+}
+
 void CGradientNoise::Fractal3D4(const SColumn4* pColumns, const SHeight* pHeights, float* pfOut) const
 {
 #if defined(SYLVA_NOISE_WIDE_LANES)
-    if (s_nLanes.load(std::memory_order_relaxed) == kGather)
+    if (s_nLanes.load(std::memory_order_relaxed) >= kGather)
         return Fractal3D4Gather(Rows().m_afComponents, pColumns, pHeights, m_nOctaves, m_fAmplitude, pfOut);
 #endif
     Fractal3D4Loads(pColumns, pHeights, pfOut);
@@ -912,7 +1191,11 @@ void CGradientNoise::Fractal3D4AtHeights(const SColumn4* pColumns, int nGroups, 
                                          SHeight* pHeights, float* pfOut) const
 {
 #if defined(SYLVA_NOISE_WIDE_LANES)
-    if (s_nLanes.load(std::memory_order_relaxed) == kGather)
+    const int nLanes = s_nLanes.load(std::memory_order_relaxed);
+    if (nLanes == kPermute && m_nOctaves == 2)
+        return Fractal3D4PermuteAtHeights(Rows().m_afComponents, pColumns, nGroups, m_fFrequency, m_fAmplitude, pZ,
+                                          nHeights, pfOut);
+    if (nLanes >= kGather)
         return Fractal3D4GatherAtHeights(Rows().m_afComponents, pColumns, nGroups, OctaveCount(), m_fFrequency,
                                          m_fAmplitude, pZ, nHeights, pfOut);
 #endif
@@ -998,7 +1281,11 @@ __attribute__((noinline)) void CGradientNoise::Fractal3D4Loads(const SColumn4* p
 void CGradientNoise::Fractal2D4(const float (&afX)[4], const float (&afY)[4], float* pfOut) const
 {
 #if defined(SYLVA_NOISE_WIDE_LANES)
-    if (s_nLanes.load(std::memory_order_relaxed) == kGather)
+    const int nLanes = s_nLanes.load(std::memory_order_relaxed);
+    if (nLanes == kPermute)
+        return Fractal2D4Permute(m_pTables->m_aucPermutation, m_pTables->m_afGradient2[0], m_nOctaves, m_fFrequency,
+                                 m_fAmplitude, afX, afY, pfOut);
+    if (nLanes == kGather)
         return Fractal2D4Gather(m_pTables->m_aucPermutation, m_pTables->m_afGradient2[0], m_nOctaves, m_fFrequency,
                                 m_fAmplitude, afX, afY, pfOut);
 #endif
@@ -1034,10 +1321,10 @@ __attribute__((noinline)) void CGradientNoise::Fractal2D4Lookups(const float (&a
                       b11 = p[(j + aY1[l]) & kMask];
             for (int k = 0; k < 2; ++k)
             {
-                g00[k][l] = g[b00][k];
-                g10[k][l] = g[b10][k];
-                g01[k][l] = g[b01][k];
-                g11[k][l] = g[b11][k];
+                g00[k][l] = g[k][b00];
+                g10[k][l] = g[k][b10];
+                g01[k][l] = g[k][b01];
+                g11[k][l] = g[k][b11];
             }
         }
         auto dot = [](const float (&gk)[2][4], __m128 a, __m128 b) __attribute__((always_inline)) {

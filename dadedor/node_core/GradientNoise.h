@@ -25,6 +25,12 @@ public:
     // object drew them before) and their lines asked for too, so that their loads overlap the
     // caller's work before its first evaluation. Without it a 3-D evaluation draws them.
     void Init(SRandomPosition& position, bool b3D = false);
+    // Init's lookups for the position made ahead, so that their misses overlap the caller's work:
+    // PrefetchSlot asks for the lines Init reads first (it loads nothing); PrefetchTables, some
+    // work later, asks for the lines of the tables already drawn there (the 3-D ones too with
+    // b3D) and asks for nothing where none are. Neither changes any result.
+    static void PrefetchSlot(SRandomPosition position, bool b3D = false);
+    static void PrefetchTables(SRandomPosition position, bool b3D = false);
 
     // One octave of 3-D noise at the point (three floats), unscaled. 0 at lattice points.
     float Noise3D(const float* pfPoint) const;
@@ -91,17 +97,23 @@ public:
     // have them, with the same bits; Fractal2D4 then makes its lookups by gathers too. Tests turn them off to check the row loads; answers the
     // previous setting. Not for use while other threads evaluate.
     static bool SetGathers(bool bGathers);
+    // Where the gathers are taken, processors with 512-bit lanes hold the tables in registers
+    // and read them by permutes instead, with the same bits (the two-octave sums at heights and
+    // Fractal2D4). Tests turn them off to check the gathers; answers the previous setting. Not
+    // for use while other threads evaluate.
+    static bool SetPermutes(bool bPermutes);
 
 private:
     static constexpr int kLattice = 64;
 
     // One period of the lattice; indices are taken modulo 64. The 1-D gradients are drawn but
     // not kept (no evaluator reads them).
-    // The permutation and the 2-D gradients: the nine lines a 2-D user reads.
+    // The permutation and the 2-D gradients a component at a time (x then y): the nine lines a
+    // 2-D user reads.
     struct alignas(64) STables
     {
         uint8_t m_aucPermutation[kLattice] = {};
-        float m_afGradient2[kLattice][2] = {};
+        float m_afGradient2[2][kLattice] = {};
     };
     // The 3-D gradients. Word 3 of a row is 0 (rows of four for the four-lane loads); row 64
     // repeats row 0, so that the row after any row is the next one up the lattice. The same
@@ -119,6 +131,8 @@ private:
     static const SRows& SharedRows(SRandomPosition start);
     static void DrawTables(STables& tables, SRandomPosition position);
     static void DrawRows(SRows& rows, SRandomPosition position);
+    // Asks for the lines of the tables (and of the rows, where not null) that evaluation reads.
+    static void PrefetchLines(const STables& tables, const SRows* pRows);
     // This object's rows: those of its start position, zero rows before Init.
     const SRows& Rows() const { return m_pRows != nullptr ? *m_pRows : StartRows(); }
     const SRows& StartRows() const;

@@ -355,15 +355,16 @@ TEST(GradientNoiseTest, FourLaneSumsGiveTheOneColumnBits)
         const uint32_t k = rnd.Next() >> 24;
         return k < 80 ? kSpecial[k % (sizeof(kSpecial) / sizeof(kSpecial[0]))] : rnd.Uniform(-300.0f, 300.0f);
     };
-    // Both lane widths, the wider with row loads and with gathers, where the processor has them
-    // (otherwise a narrower path again).
+    // Both lane widths, the wider with row loads, with gathers and with permutes, where the
+    // processor has them (otherwise a narrower path again).
     struct SLanes
     {
-        bool m_bWide, m_bGathers;
+        bool m_bWide, m_bGathers, m_bPermutes;
     };
-    const SLanes lanes[] = {{false, false}, {true, false}, {true, true}};
+    const SLanes lanes[] = {{false, false, false}, {true, false, false}, {true, true, false}, {true, true, true}};
     const bool bWasWide = CGradientNoise::SetWideLanes(false);
     const bool bWasGathers = CGradientNoise::SetGathers(false);
+    const bool bWasPermutes = CGradientNoise::SetPermutes(false);
     int nNaN = 0, nNonZero = 0;
     for (const SLanes& form : lanes)
     for (const SCase& c : cases)
@@ -371,6 +372,7 @@ TEST(GradientNoiseTest, FourLaneSumsGiveTheOneColumnBits)
         const bool bWide = form.m_bWide;
         CGradientNoise::SetWideLanes(bWide);
         CGradientNoise::SetGathers(form.m_bGathers);
+        CGradientNoise::SetPermutes(form.m_bPermutes);
         CGradientNoise noise(c.m_nOctaves, c.m_fFrequency, c.m_fAmplitude);
         SRandomPosition position = 0;
         FoldSeed(position, 77);
@@ -453,6 +455,7 @@ TEST(GradientNoiseTest, FourLaneSumsGiveTheOneColumnBits)
     }
     CGradientNoise::SetWideLanes(bWasWide);
     CGradientNoise::SetGathers(bWasGathers);
+    CGradientNoise::SetPermutes(bWasPermutes);
     EXPECT_GT(nNaN, 10);
     EXPECT_GT(nNonZero, 50000);
 }
@@ -474,13 +477,21 @@ TEST(GradientNoiseTest, FourLaneTwoDimensionalSumsGiveTheOnePointBits)
         const uint32_t k = rnd.Next() >> 24;
         return k < 80 ? kSpecial[k % (sizeof(kSpecial) / sizeof(kSpecial[0]))] : rnd.Uniform(-300.0f, 300.0f);
     };
-    // With the lookups by gathers and without, where the processor has them.
+    // With the lookups by loads, by gathers and by permutes, where the processor has them.
+    struct SLookups
+    {
+        bool m_bGathers, m_bPermutes;
+    };
+    const SLookups lookups[] = {{false, false}, {true, false}, {true, true}};
     const bool bWasGathers = CGradientNoise::SetGathers(false);
+    const bool bWasPermutes = CGradientNoise::SetPermutes(false);
     int nNaN = 0, nNonZero = 0;
-    for (const bool bGathers : {false, true})
+    for (const SLookups& form : lookups)
     for (const SCase& c : cases)
     {
+        const bool bGathers = form.m_bGathers;
         CGradientNoise::SetGathers(bGathers);
+        CGradientNoise::SetPermutes(form.m_bPermutes);
         CGradientNoise noise(c.m_nOctaves, c.m_fFrequency, c.m_fAmplitude);
         SRandomPosition position = 0;
         FoldSeed(position, 78);
@@ -505,6 +516,7 @@ TEST(GradientNoiseTest, FourLaneTwoDimensionalSumsGiveTheOnePointBits)
         }
     }
     CGradientNoise::SetGathers(bWasGathers);
+    CGradientNoise::SetPermutes(bWasPermutes);
     EXPECT_GT(nNaN, 10);
     EXPECT_GT(nNonZero, 10000);
 }
