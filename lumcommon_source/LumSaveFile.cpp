@@ -175,31 +175,42 @@ std::string JournalText(const std::vector<std::pair<std::string, std::string>>& 
     return text;
 }
 
-// Test seam: with SYLVAFORM_TEST_KILL_AT_COMMIT_STEP=N in the environment, the process is
-// killed (SIGKILL, as by kill -9) at the N-th step of committing sets (counted over the
-// process): a set's steps are the end of its journal, each rename, and the journal's removal.
+// Test seams: with the variable named in the environment set to N, the process gets the
+// signal at the N-th call (counted over the process).
+class CTestSeam
+{
+public:
+    CTestSeam(const char* pszVariable, int nSignal) : m_nSignal(nSignal)
+    {
+        const char* pszValue = std::getenv(pszVariable);
+        m_nAt = pszValue != nullptr ? std::strtol(pszValue, nullptr, 10) : 0L;
+    }
+    void Step()
+    {
+        if (m_nAt > 0 && m_nCount.fetch_add(1) + 1 == m_nAt)
+            raise(m_nSignal);
+    }
+
+private:
+    long m_nAt = 0;
+    int m_nSignal;
+    std::atomic<long> m_nCount{0};
+};
+
+// SYLVAFORM_TEST_KILL_AT_COMMIT_STEP=N: SIGKILL (as by kill -9) at the N-th step of committing
+// sets: a set's steps are the end of its journal, each rename, and the journal's removal.
 void CommitStep()
 {
-    static const long s_nKillAt = [] {
-        const char* pszValue = std::getenv("SYLVAFORM_TEST_KILL_AT_COMMIT_STEP");
-        return pszValue != nullptr ? std::strtol(pszValue, nullptr, 10) : 0L;
-    }();
-    static std::atomic<long> s_nStep{0};
-    if (s_nKillAt > 0 && s_nStep.fetch_add(1) + 1 == s_nKillAt)
-        raise(SIGKILL);
+    static CTestSeam s_seam("SYLVAFORM_TEST_KILL_AT_COMMIT_STEP", SIGKILL);
+    s_seam.Step();
 }
 
-// Test seam: with SYLVAFORM_TEST_SIGNAL_AT_CREATE=N in the environment, the process raises
-// SIGTERM as it creates its N-th temporary file, before the writer goes on.
+// SYLVAFORM_TEST_SIGNAL_AT_CREATE=N: SIGTERM as the N-th temporary file is created, before the
+// writer goes on.
 void CreateStep()
 {
-    static const long s_nSignalAt = [] {
-        const char* pszValue = std::getenv("SYLVAFORM_TEST_SIGNAL_AT_CREATE");
-        return pszValue != nullptr ? std::strtol(pszValue, nullptr, 10) : 0L;
-    }();
-    static std::atomic<long> s_nFile{0};
-    if (s_nSignalAt > 0 && s_nFile.fetch_add(1) + 1 == s_nSignalAt)
-        raise(SIGTERM);
+    static CTestSeam s_seam("SYLVAFORM_TEST_SIGNAL_AT_CREATE", SIGTERM);
+    s_seam.Step();
 }
 
 void SyncFolder(const std::string& path)
