@@ -307,9 +307,10 @@ void CBranchNode::SetUpSpineSteps(SSpineGrowth& g)
     // The samples' block, last written a compute ago, asked for while the steps are set up.
     BranchPrefetch::Elements(m_vSpineSamples.data(), static_cast<size_t>(g.n));
     // The break's draw (SetBreakPoint) reads the table at a place of its own, seldom in the
-    // caches: asked for before the steps.
-    BranchPrefetch::Line(
-        reinterpret_cast<uintptr_t>(RandomTable + (static_cast<uint32_t>(GetIntValue(BREAK_SEED)) % 9999u + 1u)));
+    // caches: asked for before the steps (the draw after the fold reads the next entry).
+    SRandomPosition breakDraw = 0;
+    FoldSeed(breakDraw, static_cast<uint32_t>(GetIntValue(BREAK_SEED)));
+    BranchPrefetch::Line(reinterpret_cast<uintptr_t>(RandomTable + breakDraw + 1));
 }
 
 // The equal steps from the start point, each turning the frame and testing the step against

@@ -336,8 +336,8 @@ void CGradientNoise::PrefetchLines(const STables& tables, const SRows* pRows)
     prefetch(tables);
     if (pRows == nullptr)
         return;
-        // The rows, or the components where the gathers read them.
 #if defined(SYLVA_NOISE_WIDE_LANES)
+    // The components where the gathers or the permutes read them, else the rows.
     if (GathersTaken())
         return prefetch(pRows->m_afComponents);
 #endif
