@@ -18,6 +18,9 @@ namespace {
 typedef float V4 __attribute__((vector_size(16)));
 #if SKIN_FRAMES_WIDE_PATH
 typedef float V8 __attribute__((vector_size(32)));
+typedef float V16 __attribute__((vector_size(64)));
+typedef uint32_t U8 __attribute__((vector_size(32)));
+typedef uint32_t U16 __attribute__((vector_size(64)));
 #endif
 
 // The eight-lane helpers are only ever inlined into the AVX2 functions below, so no call
@@ -309,6 +312,17 @@ __attribute__((target("avx2"), always_inline)) inline void VertexQuads(const __m
     aq[7] = _mm256_extractf128_ps(a3, 1);
 }
 
+// Lanes h to h + 7 of a vector's three rows.
+template <typename V>
+__attribute__((always_inline)) inline SLanes<V8> Eight(const SLanes<V>& a, size_t h)
+{
+    SLanes<V8> r;
+    std::memcpy(&r.x, reinterpret_cast<const float*>(&a.x) + h, sizeof(V8));
+    std::memcpy(&r.y, reinterpret_cast<const float*>(&a.y) + h, sizeof(V8));
+    std::memcpy(&r.z, reinterpret_cast<const float*>(&a.z) + h, sizeof(V8));
+    return r;
+}
+
 // Three vectors of eight lanes to the first uCount vertices from pWords on (a vertex's words 4-6,
 // 8-10 and 12-14 when pWords is its word 4), each vector's fourth word left.
 __attribute__((target("avx2"), always_inline)) inline void StoreVertexVectors(const SLanes<V8>* const (&apVectors)[3],
@@ -326,20 +340,22 @@ __attribute__((target("avx2"), always_inline)) inline void StoreVertexVectors(co
 
 // SkinFrameBody without the fallback and tangent rows, BlendFrameBody of its normal and binormal
 // towards the target and fraction rows (pBlend's rows 6-12) and StoreFrameRowsWide of the blend,
-// eight lanes at a time in registers: the same operations on the same lanes.
-template <bool kUpFromPositions>
-__attribute__((target("avx2"), always_inline)) inline bool BlendedFramesBody(const float* pIn, const float* pPos,
-                                                                           size_t uPosStride, size_t un,
-                                                                           const float* pBlend, size_t uStride,
-                                                                           size_t uValid, bool bFlipped,
-                                                                           CSkinVertex* pVertices)
+// a group of kLanes lanes at a time in registers from lane uBegin, while lanes below uValid are
+// left and the group ends by uEnd (the last group's lanes from uValid on are not stored): the
+// same operations on the same lanes. Sets a lane of needed to 1 where SkinFrameBody finds the
+// lane needs its fallback; answers the first lane not made.
+template <typename V, bool kUpFromPositions, typename VU>
+__attribute__((target("avx2"), always_inline)) inline size_t
+BlendedFramesGroups(const float* pIn, const float* pPos, size_t uPosStride, size_t un, const float* pBlend,
+                    size_t uStride, size_t uBegin, size_t uEnd, size_t uValid, bool bFlipped, CSkinVertex* pVertices,
+                    VU& needed)
 {
-    using V = V8;
-    using VI = decltype(V{} == V{});
-    constexpr size_t kLanes = 8;
-    const VI lane = {0, 1, 2, 3, 4, 5, 6, 7};
-    VI needed = {};
-    for (size_t i = 0; i < uValid; i += kLanes)
+    constexpr size_t kLanes = sizeof(V) / sizeof(float);
+    VU lane = {};
+    for (size_t l = 0; l < kLanes; ++l)
+        lane[l] = static_cast<uint32_t>(l);
+    size_t i = uBegin;
+    for (; i < uValid && i + kLanes <= uEnd; i += kLanes)
     {
         const SLanes<V> tangentIn = LoadLanes<V>(pIn, uStride, i);
         SLanes<V> up;
@@ -353,12 +369,18 @@ __attribute__((target("avx2"), always_inline)) inline bool BlendedFramesBody(con
         const SLanes<V> s = LoadLanes<V>(pIn + 9 * uStride, uStride, i);
         const V w = Load<V>(pIn + 12 * uStride + i);
         SLanes<V> normal = Normalized(Cross(tangentIn, up));
-        const auto bZero = (normal.x == 0.0f) & (normal.y == 0.0f) & (normal.z == 0.0f);
+        // The normal is zero where its three words are +-0: their bits without the signs, or'ed,
+        // are 0 (a NaN's are not), and only 0 less 1 has the sign bit. Integer lanes without a
+        // compare: GCC 12 makes a sixteen-lane float compare of one word at a time.
+        const VU bits = (__builtin_bit_cast(VU, normal.x) | __builtin_bit_cast(VU, normal.y) |
+                         __builtin_bit_cast(VU, normal.z)) &
+                        0x7fffffffu;
+        const VU bZero = (bits - 1u) >> 31;
         const size_t uLeft = std::min(uValid - i, kLanes);
         if (uLeft == kLanes)
             needed |= bZero;
         else
-            needed |= bZero & (lane < static_cast<int32_t>(uLeft));
+            needed |= bZero & ((lane - static_cast<uint32_t>(uLeft)) >> 31);
         normal = UnitOrSame(Toward(s, normal, w));
         SLanes<V> binormal = Normalized(Cross(normal, tangentIn));
         if (bFlipped)
@@ -372,14 +394,34 @@ __attribute__((target("avx2"), always_inline)) inline bool BlendedFramesBody(con
         const SLanes<V> tangent = Normalized(Cross(blendBinormal, blendNormal));
         const SLanes<V> binormalOut = Normalized(Cross(blendNormal, tangent));
         float* const pWords = pVertices[i].Words() + 4;
-        // A whole group in stores of fixed places, the last group's vertices one by one.
-        const SLanes<V>* const apVectors[3] = {&blendNormal, &binormalOut, &tangent};
-        if (uLeft == kLanes)
-            StoreVertexVectors(apVectors, pWords, kLanes);
-        else
-            StoreVertexVectors(apVectors, pWords, uLeft);
+        // Eight vertices a store call: a whole group in stores of fixed places, the last
+        // group's vertices one by one.
+        for (size_t h = 0; h < kLanes; h += 8)
+        {
+            const size_t uHalf = uLeft > h ? std::min<size_t>(uLeft - h, 8) : 0;
+            if (uHalf == 0)
+                break;
+            const SLanes<V8> aHalves[3] = {Eight(blendNormal, h), Eight(binormalOut, h), Eight(tangent, h)};
+            const SLanes<V8>* const apVectors[3] = {&aHalves[0], &aHalves[1], &aHalves[2]};
+            float* const pHalf = pWords + h * CSkinVertex::kWordCount;
+            if (uHalf == 8)
+                StoreVertexVectors(apVectors, pHalf, 8);
+            else
+                StoreVertexVectors(apVectors, pHalf, uHalf);
+        }
     }
-    for (size_t l = 0; l < kLanes; ++l)
+    return i;
+}
+
+template <bool kUpFromPositions>
+__attribute__((target("avx2"), always_inline)) inline bool
+BlendedFramesBody(const float* pIn, const float* pPos, size_t uPosStride, size_t un, const float* pBlend,
+                  size_t uStride, size_t uValid, bool bFlipped, CSkinVertex* pVertices)
+{
+    U8 needed = {};
+    BlendedFramesGroups<V8, kUpFromPositions>(pIn, pPos, uPosStride, un, pBlend, uStride, 0, uValid + 7, uValid,
+                                              bFlipped, pVertices, needed);
+    for (size_t l = 0; l < 8; ++l)
         if (needed[l] != 0)
             return false;
     return true;
@@ -396,6 +438,41 @@ __attribute__((target("avx2"))) bool BlendedFramesToVerticesWide(const float* pI
                                                                  size_t uValid, bool bFlipped, CSkinVertex* pVertices)
 {
     return BlendedFramesBody<true>(pIn, pPos, uPosStride, un, pBlend, uStride, uValid, bFlipped, pVertices);
+}
+
+// Sixteen lanes a group while a whole one lies within the rows' groups of eight (the lanes of
+// uValid rounded up to eight), then one group of eight: twice the lanes a square root and a
+// division where the processor's units take sixteen.
+template <bool kUpFromPositions>
+__attribute__((target("avx512f,avx512dq,avx512vl"), always_inline)) inline bool
+BlendedFramesBodyWidest(const float* pIn, const float* pPos, size_t uPosStride, size_t un, const float* pBlend,
+                        size_t uStride, size_t uValid, bool bFlipped, CSkinVertex* pVertices)
+{
+    U16 needed16 = {};
+    U8 needed8 = {};
+    const size_t uRows = (uValid + 7) & ~size_t(7);
+    const size_t i = BlendedFramesGroups<V16, kUpFromPositions>(pIn, pPos, uPosStride, un, pBlend, uStride, 0, uRows,
+                                                                uValid, bFlipped, pVertices, needed16);
+    BlendedFramesGroups<V8, kUpFromPositions>(pIn, pPos, uPosStride, un, pBlend, uStride, i, uRows, uValid, bFlipped,
+                                              pVertices, needed8);
+    for (size_t l = 0; l < 16; ++l)
+        if (needed16[l] != 0 || (l < 8 && needed8[l] != 0))
+            return false;
+    return true;
+}
+
+__attribute__((target("avx512f,avx512dq,avx512vl"))) bool
+BlendedFramesToVerticesWidest(const float* pIn, const float* pBlend, size_t uStride, size_t uValid, bool bFlipped,
+                              CSkinVertex* pVertices)
+{
+    return BlendedFramesBodyWidest<false>(pIn, nullptr, 0, 0, pBlend, uStride, uValid, bFlipped, pVertices);
+}
+
+__attribute__((target("avx512f,avx512dq,avx512vl"))) bool
+BlendedFramesToVerticesWidest(const float* pIn, const float* pPos, size_t uPosStride, size_t un, const float* pBlend,
+                              size_t uStride, size_t uValid, bool bFlipped, CSkinVertex* pVertices)
+{
+    return BlendedFramesBodyWidest<true>(pIn, pPos, uPosStride, un, pBlend, uStride, uValid, bFlipped, pVertices);
 }
 #endif
 
@@ -557,6 +634,9 @@ __attribute__((target("avx2"))) size_t GatherPositionRowsWide(const CSkinVertex*
 }
 #endif
 
+// The eight-lane kernels: on the Wide path, and on the Widest one where it has no kernel of its own.
+bool Wide(EKernelPath path) { return path != EKernelPath::Default && HasKernelPath(path); }
+
 }  // namespace
 
 bool HasKernelPath(EKernelPath path)
@@ -565,7 +645,9 @@ bool HasKernelPath(EKernelPath path)
         return true;
 #if SKIN_FRAMES_WIDE_PATH
     static const bool s_bWide = __builtin_cpu_supports("avx2") != 0;
-    return s_bWide;
+    static const bool s_bWidest = s_bWide && __builtin_cpu_supports("avx512f") != 0 &&
+                                  __builtin_cpu_supports("avx512dq") != 0 && __builtin_cpu_supports("avx512vl") != 0;
+    return path == EKernelPath::Wide ? s_bWide : s_bWidest;
 #else
     return false;
 #endif
@@ -573,14 +655,16 @@ bool HasKernelPath(EKernelPath path)
 
 EKernelPath BestKernelPath()
 {
-    static const EKernelPath s_path = HasKernelPath(EKernelPath::Wide) ? EKernelPath::Wide : EKernelPath::Default;
+    static const EKernelPath s_path = HasKernelPath(EKernelPath::Widest) ? EKernelPath::Widest
+                                      : HasKernelPath(EKernelPath::Wide) ? EKernelPath::Wide
+                                                                         : EKernelPath::Default;
     return s_path;
 }
 
 void SkinFrameRows(const float* pIn, float* pOut, size_t uStride, size_t uCount, bool bFlipped, EKernelPath path)
 {
 #if SKIN_FRAMES_WIDE_PATH
-    if (path == EKernelPath::Wide && HasKernelPath(path))
+    if (Wide(path))
     {
         SkinFrameRowsWide(pIn, pOut, uStride, uCount, bFlipped);
         return;
@@ -595,7 +679,7 @@ bool SkinFrameRowsWithoutFallback(const float* pIn, float* pOut, size_t uStride,
                                   bool bFlipped, bool bTangents, EKernelPath path)
 {
 #if SKIN_FRAMES_WIDE_PATH
-    if (path == EKernelPath::Wide && HasKernelPath(path))
+    if (Wide(path))
         return SkinFrameRowsWithoutFallbackWide(pIn, pOut, uStride, uCount, uValid, bFlipped, bTangents);
 #else
     (void)path;
@@ -608,7 +692,7 @@ bool SkinFrameRowsWithoutFallback(const float* pIn, float* pOut, size_t uStride,
 void BlendFrameRows(const float* pIn, float* pOut, size_t uStride, size_t uCount, EKernelPath path)
 {
 #if SKIN_FRAMES_WIDE_PATH
-    if (path == EKernelPath::Wide && HasKernelPath(path))
+    if (Wide(path))
     {
         BlendFrameRowsWide(pIn, pOut, uStride, uCount);
         return;
@@ -623,7 +707,10 @@ bool BlendedFramesToVertices(float* pIn, const float* pPos, size_t uPosStride, i
                              size_t uValid, bool bFlipped, CSkinVertex* pVertices, EKernelPath path)
 {
 #if SKIN_FRAMES_WIDE_PATH
-    if (path == EKernelPath::Wide && HasKernelPath(path))
+    if (path == EKernelPath::Widest && HasKernelPath(path))
+        return BlendedFramesToVerticesWidest(pIn, pPos, uPosStride, static_cast<size_t>(n), pOut, uStride, uValid,
+                                             bFlipped, pVertices);
+    if (Wide(path))
         return BlendedFramesToVerticesWide(pIn, pPos, uPosStride, static_cast<size_t>(n), pOut, uStride, uValid, bFlipped,
                                            pVertices);
 #endif
@@ -635,7 +722,9 @@ bool BlendedFramesToVertices(float* pIn, float* pOut, size_t uStride, size_t uVa
                              CSkinVertex* pVertices, EKernelPath path)
 {
 #if SKIN_FRAMES_WIDE_PATH
-    if (path == EKernelPath::Wide && HasKernelPath(path))
+    if (path == EKernelPath::Widest && HasKernelPath(path))
+        return BlendedFramesToVerticesWidest(pIn, pOut, uStride, uValid, bFlipped, pVertices);
+    if (Wide(path))
         return BlendedFramesToVerticesWide(pIn, pOut, uStride, uValid, bFlipped, pVertices);
 #endif
     if (!SkinFrameRowsWithoutFallback(pIn, pOut, uStride, uStride, uValid, bFlipped, false, path))
@@ -650,7 +739,7 @@ void SkinTangentRows(const float* pPos, size_t uPosStride, int nRings, int n, fl
                      EKernelPath path, bool bUpRows)
 {
 #if SKIN_FRAMES_WIDE_PATH
-    if (path == EKernelPath::Wide && HasKernelPath(path))
+    if (Wide(path))
     {
         SkinTangentRowsWide(pPos, uPosStride, nRings, n, pIn, uStride, bUpRows);
         return;
@@ -664,7 +753,7 @@ void SkinTangentRows(const float* pPos, size_t uPosStride, int nRings, int n, fl
 void UpRows(const float* pPos, size_t uPosStride, int n, float* pUp, size_t uStride, size_t uCount, EKernelPath path)
 {
 #if SKIN_FRAMES_WIDE_PATH
-    if (path == EKernelPath::Wide && HasKernelPath(path))
+    if (Wide(path))
     {
         UpRowsWide(pPos, uPosStride, n, pUp, uStride, uCount);
         return;
@@ -679,7 +768,7 @@ void StoreFrameRows(CSkinVertex* pVertices, const float* pOut, size_t uStride, s
                     EKernelPath path)
 {
 #if SKIN_FRAMES_WIDE_PATH
-    if (path == EKernelPath::Wide && HasKernelPath(path))
+    if (Wide(path))
         uBegin = StoreFrameRowsWide(pVertices, pOut, uStride, uBegin, uEnd);
 #else
     (void)path;
@@ -691,7 +780,7 @@ void RingTargetRows(float* pRows, size_t uStride, size_t uFirst, int nRings, int
                     const float* pFractions, EKernelPath path)
 {
 #if SKIN_FRAMES_WIDE_PATH
-    if (path == EKernelPath::Wide && HasKernelPath(path))
+    if (Wide(path))
     {
         RingTargetRowsWide(pRows, uStride, uFirst, nRings, n, pTable, pFractions);
         return;
@@ -711,7 +800,7 @@ void GatherPositionRows(const CSkinVertex* pVertices, size_t uCount, float* pRow
 {
     size_t v = 0;
 #if SKIN_FRAMES_WIDE_PATH
-    if (path == EKernelPath::Wide && HasKernelPath(path))
+    if (Wide(path))
         v = GatherPositionRowsWide(pVertices, uCount, pRows, uStride);
 #else
     (void)path;

@@ -84,11 +84,13 @@ inline SFrameOutput BlendFrame(const SBlendInput& in, float e)
 // pRows + c * uStride, uCount lanes, a multiple of 8), for a whole skin at a time, so that the
 // lanes' long chains of square roots and divisions overlap. Every path gives the one-vertex
 // forms' bits in every lane (tested); Wide runs eight lanes at a time where the processor has
-// AVX2.
+// AVX2; Widest, where it has AVX-512, the blend to the vertices sixteen at a time and the other
+// kernels as Wide.
 enum class EKernelPath
 {
     Default,
-    Wide
+    Wide,
+    Widest
 };
 bool HasKernelPath(EKernelPath path);
 EKernelPath BestKernelPath();

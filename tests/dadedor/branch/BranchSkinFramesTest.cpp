@@ -86,8 +86,9 @@ std::string Describe(const SFrameOutput& a)
 std::vector<EKernelPath> Paths()
 {
     std::vector<EKernelPath> v = {EKernelPath::Default};
-    if (HasKernelPath(EKernelPath::Wide))
-        v.push_back(EKernelPath::Wide);
+    for (EKernelPath path : {EKernelPath::Wide, EKernelPath::Widest})
+        if (HasKernelPath(path))
+            v.push_back(path);
     return v;
 }
 
@@ -380,11 +381,11 @@ TEST(BranchSkinFramesTest, FrameRowsStoreOnlyTheFrameWords)
             }
 }
 
-// A welded skin's frames blended in place and stored in one call, on every path, for 1 to 24
-// vertices (a last group of eight full or not), the up vectors from position rows of rings of 2
-// to 9: true exactly when no vertex needs its fallback normal, and then each vertex's nine frame
-// words are BlendFrame of SkinFrame's normal and binormal, bit for bit (a NaN matches any NaN),
-// its other words and the vertices after the last keep their bits.
+// A welded skin's frames blended in place and stored in one call, on every path, for 1 to 40
+// vertices (groups of sixteen and of eight, the last full or not), the up vectors from position
+// rows of rings of 2 to 9: true exactly when no vertex needs its fallback normal, and then each
+// vertex's nine frame words are BlendFrame of SkinFrame's normal and binormal, bit for bit (a NaN
+// matches any NaN), its other words and the vertices after the last keep their bits.
 TEST(BranchSkinFramesTest, BlendedFramesToVerticesGiveTheOneVertexBitsOnEveryPath)
 {
     for (const EKernelPath path : Paths())
@@ -394,7 +395,7 @@ TEST(BranchSkinFramesTest, BlendedFramesToVerticesGiveTheOneVertexBitsOnEveryPat
         for (int nRound = 0; nRound < 1200; ++nRound)
         {
             const int nKind = nRound % 3;
-            const size_t uValid = 1 + static_cast<size_t>(nRound) % 24, uStride = (uValid + 7) & ~size_t(7);
+            const size_t uValid = 1 + static_cast<size_t>(nRound) % 40, uStride = (uValid + 7) & ~size_t(7);
             const int n = 2 + nRound % 8;
             // Positions with a ring and eight lanes of room on either side, every lane set.
             const size_t uRoom = static_cast<size_t>(n) + 8, uPosStride = uStride + 2 * uRoom;
@@ -495,7 +496,7 @@ TEST(BranchSkinFramesTest, RingTargetRowsRepeatTheTableRingByRing)
                     vRows[k] = static_cast<float>(k) + 0.25f;
                 const std::vector<float> vBefore = vRows;
                 RingTargetRows(vRows.data(), uStride, uFirst, nRings, n, vTable.data(), vFractions.data(), path);
-                const size_t uRunOver = path == EKernelPath::Wide ? 7 : 0;
+                const size_t uRunOver = path != EKernelPath::Default ? 7 : 0;
                 for (size_t c = 0; c < 7; ++c)
                     for (size_t q = 0; q < uStride; ++q)
                     {
