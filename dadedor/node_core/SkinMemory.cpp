@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -225,13 +226,16 @@ __attribute__((noinline)) void ProbeAndPopulate(uintptr_t uBegin, uintptr_t uEnd
 {
     unsigned char aucResident[kResidentScan / 4096];
     const size_t nScan = std::min<size_t>(sizeof(aucResident), kResidentScan / uPage);
-    // Past the end of the mapping the call fails: then the probe's page alone is read.
+    // Past the end of the mapping the call fails: then half the pages are read, until the scan
+    // ends inside the mapping. The run found then reaches at least half way to its end, so
+    // that the blocks cut there next need no check of their own (one page a check would take
+    // two calls for each block near the end of the heap).
     size_t nPages = nScan;
-    if (mincore(reinterpret_cast<void*>(uProbe), nPages * uPage, aucResident) != 0)
+    while (mincore(reinterpret_cast<void*>(uProbe), nPages * uPage, aucResident) != 0)
     {
-        nPages = 1;
-        if (mincore(reinterpret_cast<void*>(uProbe), uPage, aucResident) != 0)
+        if (nPages == 1 || errno != ENOMEM)
             return;
+        nPages /= 2;
     }
     // The resident run from the probe, eight pages a step while all eight are there.
     size_t nRun = 0;
