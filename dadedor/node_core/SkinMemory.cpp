@@ -205,13 +205,16 @@ thread_local uintptr_t t_uAdvisedBegin = 0;
 thread_local uintptr_t t_uAdvisedEnd = 0;
 
 // The break at the start (before the program's own allocations): the main heap's blocks lie
-// from there up to the break.
-const uintptr_t s_uBreakAtStart = reinterpret_cast<uintptr_t>(sbrk(0));
+// from there up to the break. 0 while the statics are made, or where the system has no break.
+const uintptr_t s_uBreakAtStart = [] {
+    const uintptr_t uBreak = reinterpret_cast<uintptr_t>(sbrk(0));
+    return uBreak == uintptr_t(-1) ? uintptr_t(0) : uBreak;
+}();
 
 // The break, when [uBegin, uEnd) lies in the main heap; else 0.
 uintptr_t MainHeapBreak(uintptr_t uBegin, uintptr_t uEnd)
 {
-    if (s_uBreakAtStart == uintptr_t(-1) || uBegin < s_uBreakAtStart)
+    if (s_uBreakAtStart == 0 || uBegin < s_uBreakAtStart)
         return 0;
     const uintptr_t uBreak = reinterpret_cast<uintptr_t>(sbrk(0));
     return uEnd <= uBreak ? uBreak : 0;
