@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -192,20 +193,44 @@ thread_local unsigned t_uPageEpoch = 0;
 // (here 148 MB took a tenth of the kernel's time in 2 MiB pages that it took in 4 KiB pages).
 // The advice goes from the block up to the next kHeapAlign boundary, the end of an allocator
 // heap other than the main one, so that the allocator's own first writes ahead of the block get
-// huge pages too; a block of half a heap or more is mapped on its own and advised alone. A
+// huge pages too; a block of half a heap or more is mapped on its own and advised alone. The
+// main heap ends at the program break instead: a block in it is advised up to the break (after
+// the heap grew, from the end advised before), so that the pages the heap's other blocks write
+// before the next skin block reaches them are advised too. Advised up to a kHeapAlign boundary
+// only, the stretch past it took 4 KiB pages: 2 MiB of them for each 64 MiB of the heap. A
 // thread's advised stretch is [t_uAdvisedBegin, t_uAdvisedEnd).
 constexpr uintptr_t kHugePage = uintptr_t(2) << 20;
 constexpr uintptr_t kHeapAlign = uintptr_t(64) << 20;
 thread_local uintptr_t t_uAdvisedBegin = 0;
 thread_local uintptr_t t_uAdvisedEnd = 0;
 
+// The break at the start (before the program's own allocations): the main heap's blocks lie
+// from there up to the break. 0 while the statics are made, or where the system has no break.
+const uintptr_t s_uBreakAtStart = [] {
+    const uintptr_t uBreak = reinterpret_cast<uintptr_t>(sbrk(0));
+    return uBreak == uintptr_t(-1) ? uintptr_t(0) : uBreak;
+}();
+
+// The break, when [uBegin, uEnd) lies in the main heap; else 0.
+uintptr_t MainHeapBreak(uintptr_t uBegin, uintptr_t uEnd)
+{
+    if (s_uBreakAtStart == 0 || uBegin < s_uBreakAtStart)
+        return 0;
+    const uintptr_t uBreak = reinterpret_cast<uintptr_t>(sbrk(0));
+    return uEnd <= uBreak ? uBreak : 0;
+}
+
 void AdviseHugePages(uintptr_t uBegin, uintptr_t uEnd, size_t nBlockBytes)
 {
 #if defined(MADV_HUGEPAGE)
     if (uBegin >= t_uAdvisedBegin && uEnd <= t_uAdvisedEnd)
         return;
-    const uintptr_t uFrom = uBegin / kHugePage * kHugePage;
-    const uintptr_t uTo = nBlockBytes >= kHeapAlign / 2 ? uEnd : RoundUp(uEnd, kHeapAlign);
+    const uintptr_t uBreak = MainHeapBreak(uBegin, uEnd);
+    uintptr_t uFrom = uBegin;
+    if (uBreak != 0 && t_uAdvisedEnd >= s_uBreakAtStart && t_uAdvisedEnd < uBegin)
+        uFrom = t_uAdvisedEnd;
+    uFrom = uFrom / kHugePage * kHugePage;
+    const uintptr_t uTo = uBreak != 0 ? uBreak : nBlockBytes >= kHeapAlign / 2 ? uEnd : RoundUp(uEnd, kHeapAlign);
     // An unmapped stretch in the range (past the main heap's end) fails the call and leaves the
     // mapped ones advised; the heap may grow there later, so then only [uBegin, uEnd) counts.
     const bool bAll = madvise(reinterpret_cast<void*>(uFrom), uTo - uFrom, MADV_HUGEPAGE) == 0;
@@ -225,13 +250,16 @@ __attribute__((noinline)) void ProbeAndPopulate(uintptr_t uBegin, uintptr_t uEnd
 {
     unsigned char aucResident[kResidentScan / 4096];
     const size_t nScan = std::min<size_t>(sizeof(aucResident), kResidentScan / uPage);
-    // Past the end of the mapping the call fails: then the probe's page alone is read.
+    // Past the end of the mapping the call fails: then half the pages are read, until the scan
+    // ends inside the mapping. The run found then reaches at least half way to its end, so
+    // that the blocks cut there next need no check of their own (one page a check would take
+    // two calls for each block near the end of the heap).
     size_t nPages = nScan;
-    if (mincore(reinterpret_cast<void*>(uProbe), nPages * uPage, aucResident) != 0)
+    while (mincore(reinterpret_cast<void*>(uProbe), nPages * uPage, aucResident) != 0)
     {
-        nPages = 1;
-        if (mincore(reinterpret_cast<void*>(uProbe), uPage, aucResident) != 0)
+        if (nPages == 1 || errno != ENOMEM)
             return;
+        nPages /= 2;
     }
     // The resident run from the probe, eight pages a step while all eight are there.
     size_t nRun = 0;
