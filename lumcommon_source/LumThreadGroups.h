@@ -44,8 +44,9 @@ public:
         for (size_t g = 0; g < m_vGroups.size(); ++g)
             m_pCursors[g].m_uNext.store(0, std::memory_order_relaxed);
     }
-    // Calls fn(nItem) for each item the calling thread (OpenMP number nThread) takes, until
-    // every group is taken.
+    // Calls fn(nItem, nNext) for each item the calling thread (OpenMP number nThread) takes,
+    // until every group is taken. nNext is the item after it in its group (-1 after the last):
+    // the thread's next one unless another thread takes it first.
     template <typename Fn>
     void Take(int nThread, Fn&& fn)
     {
@@ -58,7 +59,7 @@ public:
             std::atomic<size_t>& uNext = m_pCursors[g].m_uNext;
             for (size_t k = uNext.fetch_add(1, std::memory_order_relaxed); k < vGroup.size();
                  k = uNext.fetch_add(1, std::memory_order_relaxed))
-                fn(vGroup[k]);
+                fn(vGroup[k], k + 1 < vGroup.size() ? vGroup[k + 1] : -1);
         }
     }
 

@@ -59,6 +59,24 @@ constexpr int kProgressStride = 10;
 // A frontier of fewer nodes than this per thread steps its largest nodes first.
 constexpr int kFewNodesPerThread = 8;
 
+// The bytes of a node's object its step reads (a branch node's whole object), asked for while
+// the step before it runs: they were last touched a compute ago, and the step reads them one
+// miss after another from its first test on.
+constexpr size_t kStepAheadBytes = 3008;
+
+void AskForNode(const CNode* pNode)
+{
+    const uintptr_t u = reinterpret_cast<uintptr_t>(pNode) & ~uintptr_t(63);
+    for (size_t uOffset = 0; uOffset < kStepAheadBytes; uOffset += 64)
+    {
+#if defined(__GNUC__) && defined(__x86_64__)
+        asm volatile("prefetcht0 %0" : : "m"(*reinterpret_cast<const char*>(u + uOffset)));
+#else
+        __builtin_prefetch(reinterpret_cast<const void*>(u + uOffset), 0, 3);
+#endif
+    }
+}
+
 LumSysApp* App()
 {
     return LumSysApp::GetInstance();
@@ -1315,8 +1333,11 @@ struct CTreeModel::SLevelWalk
                 ++nDirty;
         std::atomic<bool> bSharedCancel{false};
         // One node's step, with the progress report when bReports; an exception may not
-        // leave a worker: allocation failure stops the compute.
-        const auto Step = [&](int j, bool bReports) {
+        // leave a worker: allocation failure stops the compute. nNext: the node the thread
+        // steps next if it knows (-1 if not), asked for first.
+        const auto Step = [&](int j, bool bReports, int nNext) {
+            if (nNext >= 0 && nNext < nCount)
+                AskForNode(m_vCurrent[nNext]);
             if (bReports && !m.m_bProgressSuppressed && m_pApp != nullptr && !m_pApp->UpdateProgress(0, m_text))
                 bSharedCancel.store(true, std::memory_order_relaxed);
             if (bSharedCancel.load(std::memory_order_relaxed) || m.IsComputeStopped())
@@ -1343,7 +1364,7 @@ struct CTreeModel::SLevelWalk
             // The parallel loop's body, in its order, without the team's scheduling.
             for (int j = 0; j < nCount; ++j)
             {
-                if (Step(j, true))
+                if (Step(j, true, j + 1))
                     bChanged = true;
                 if (m_bNotes)
                     Note(j, 0);
@@ -1352,8 +1373,8 @@ struct CTreeModel::SLevelWalk
         else
         {
             const std::vector<int> vOrder = LargestFirstOrder(nCount);
-            const auto StepAndNote = [&](int j, int nThread) {
-                const bool bStepChanged = Step(j, nThread == 0);
+            const auto StepAndNote = [&](int j, int nThread, int nNext) {
+                const bool bStepChanged = Step(j, nThread == 0, nNext);
                 // A team larger than the buffers (a nested or changed count) notes at the end.
                 if (m_bNotes && static_cast<size_t>(nThread) < m_vChildBuffers.size())
                     Note(j, nThread);
@@ -1365,17 +1386,19 @@ struct CTreeModel::SLevelWalk
 #pragma omp parallel reduction(|| : bChanged)
                 {
                     const int nThread = omp_get_thread_num();
-                    m_byParentThread.Take(nThread, [&](int j) {
-                        if (StepAndNote(j, nThread))
+                    m_byParentThread.Take(nThread, [&](int j, int nNext) {
+                        if (StepAndNote(j, nThread, nNext))
                             bChanged = true;
                     });
                 }
             }
             else
             {
+                // The next node of the loop is a thread's next one when it runs alone.
+                const auto At = [&](int k) { return vOrder.empty() ? k : vOrder[static_cast<size_t>(k)]; };
 #pragma omp parallel for schedule(dynamic) reduction(|| : bChanged)
                 for (int k = 0; k < nCount; ++k)
-                    if (StepAndNote(vOrder.empty() ? k : vOrder[static_cast<size_t>(k)], omp_get_thread_num()))
+                    if (StepAndNote(At(k), omp_get_thread_num(), k + 1 < nCount ? At(k + 1) : -1))
                         bChanged = true;
             }
         }
