@@ -14,8 +14,12 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <new>
+#include <thread>
 #include <unordered_set>
 
 #include "dadedor/assets/Assets.h"
@@ -122,6 +126,25 @@ struct SStepNote
     // It asked for its FinishLevel (CNode::RequestLevelEnd).
     bool m_bLevelEnd = false;
 };
+
+// A node stepped and noted ahead of its level (SLevelWalk::StepFewAndChildren), with the notes
+// of its own children stepped ahead (empty: none, or not yet).
+struct SEarlyNote
+{
+    SStepNote m_note;
+    std::vector<SEarlyNote> m_vChildren;
+};
+
+// Levels below a frontier of few nodes that step ahead of their own level.
+constexpr size_t kEarlyLevels = 6;
+
+// One pause of a spin loop.
+inline void CpuRelax()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
 
 // The generator's template computes outside the level walk.
 bool ComputesOutsideLevels(const CGenerator* pGenerator)
@@ -1213,6 +1236,20 @@ struct CTreeModel::SLevelWalk
     // takes the others' that are left. Empty when the frontier was sorted or not noted.
     LumThreadGroups m_byParentThread;
     bool m_bByParentThread = false;
+    // A frontier of few nodes also steps the levels below it, each node as soon as its parent
+    // is done (StepFewAndChildren). Per node of the frontier, the notes of its children stepped
+    // ahead, which take their places in the next frontier's notes; the children of a node
+    // noted k levels ahead go to the k-th early buffers, which become the child buffers of
+    // that level.
+    std::vector<std::vector<SEarlyNote>> m_vEarly;
+    std::vector<std::vector<SEarlyNote>> m_vNextEarly;
+    std::vector<std::vector<std::vector<CNode*>>> m_vEarlyBuffers;
+    std::vector<SStepNote> m_vNextNotes;
+    // The next frontier's notes taken early: its nodes are neither stepped nor noted again.
+    bool m_bNextNoted = false;
+    bool m_bCurrentNoted = false;
+    // No generator is all hidden: every shown child is walked, whichever node leads its frontier.
+    bool m_bNoneAllHidden = false;
 
     SLevelWalk(CTreeModel& model, LumSysApp* pApp, bool bPrepareBones, bool bWithCollections,
                std::set<int32_t>& setIds, int nPass, std::vector<CNode*>& vCurrent, std::vector<CNode*>& vNext)
@@ -1221,7 +1258,10 @@ struct CTreeModel::SLevelWalk
           m_bEarly(model.m_bSecondCompute && !IsViewBusy(pApp, model.m_activity)), m_bNotes(!bWithCollections),
           m_vCurrent(vCurrent), m_vNext(vNext), m_bTreeWhole(m_bNotes),
           m_vChildBuffers(static_cast<size_t>(std::max(omp_get_max_threads(), 1))),
-          m_byParentThread(m_vChildBuffers.size())
+          m_byParentThread(m_vChildBuffers.size()),
+          m_vEarlyBuffers(kEarlyLevels, std::vector<std::vector<CNode*>>(m_vChildBuffers.size())),
+          m_bNoneAllHidden(std::none_of(model.m_vWalkOrder.begin(), model.m_vWalkOrder.end(),
+                                        [&model](const CGenerator* g) { return model.IsAllHidden(g); }))
     {
     }
 
@@ -1247,11 +1287,10 @@ struct CTreeModel::SLevelWalk
         return uNodes;
     }
 
-    void Note(int j, int nBuffer)
+    void Note(int j, int nBuffer) { NoteNode(m_vCurrent[j], m_vNotes[j], nBuffer, m_vChildBuffers[nBuffer]); }
+
+    void NoteNode(CNode* pNode, SStepNote& note, int nBuffer, std::vector<CNode*>& vBuffer) const
     {
-        CNode* pNode = m_vCurrent[j];
-        SStepNote& note = m_vNotes[j];
-        std::vector<CNode*>& vBuffer = m_vChildBuffers[nBuffer];
         note.m_box = pNode->GetBoundingBox();
         note.m_pGenerator = pNode->GetGenerator();
         note.m_nBuffer = nBuffer;
@@ -1328,33 +1367,33 @@ struct CTreeModel::SLevelWalk
         // the team costs more than the step, and much more on a busy machine.
         int nDirty = 0;
         for (int j = 0; j < nCount && nDirty < 2; ++j)
-            if (m.m_bForceRecompute || (m_vCurrent[j]->GetStateFlags() & kDirtyStates) != 0 ||
-                m_vCurrent[j]->HasSurfaceRefresh())
+            if (!IsNotedEarly(j) && (m.m_bForceRecompute || (m_vCurrent[j]->GetStateFlags() & kDirtyStates) != 0 ||
+                                     m_vCurrent[j]->HasSurfaceRefresh()))
                 ++nDirty;
         std::atomic<bool> bSharedCancel{false};
         // One node's step, with the progress report when bReports; an exception may not
-        // leave a worker: allocation failure stops the compute. nNext: the node the thread
-        // steps next if it knows (-1 if not), asked for first.
-        const auto Step = [&](int j, bool bReports, int nNext) {
-            if (nNext >= 0 && nNext < nCount)
-                AskForNode(m_vCurrent[nNext]);
+        // leave a worker: allocation failure stops the compute. pNext: the node the thread
+        // steps next if it knows (null if not), asked for first.
+        const auto Step = [&](CNode* pNode, bool bReports, const CNode* pNext) {
+            if (pNext != nullptr)
+                AskForNode(pNext);
             if (bReports && !m.m_bProgressSuppressed && m_pApp != nullptr && !m_pApp->UpdateProgress(0, m_text))
                 bSharedCancel.store(true, std::memory_order_relaxed);
             if (bSharedCancel.load(std::memory_order_relaxed) || m.IsComputeStopped())
                 return false;
             try
             {
-                if (!m_vCurrent[j]->ComputeStep(m_nPass))
+                if (!pNode->ComputeStep(m_nPass))
                     return false;
                 // A node that was placed or built shapes its bones while its spine is
                 // in this thread's cache (the step marked the skeleton stale).
-                if (const CNodeBones* pBones = m_bPrepareBones ? BonesOf(m_vCurrent[j]) : nullptr)
-                    pBones->PrepareBones(*m_vCurrent[j]);
+                if (const CNodeBones* pBones = m_bPrepareBones ? BonesOf(pNode) : nullptr)
+                    pBones->PrepareBones(*pNode);
                 return true;
             }
             catch (const std::bad_alloc& failure)
             {
-                m_vCurrent[j]->ClearPreparedBones();
+                pNode->ClearPreparedBones();
                 m.StopCompute(STOP_OUT_OF_MEMORY, OutOfMemoryText(failure));
                 return false;
             }
@@ -1364,7 +1403,9 @@ struct CTreeModel::SLevelWalk
             // The parallel loop's body, in its order, without the team's scheduling.
             for (int j = 0; j < nCount; ++j)
             {
-                if (Step(j, true, j + 1))
+                if (IsNotedEarly(j))
+                    continue;
+                if (Step(m_vCurrent[j], true, j + 1 < nCount ? m_vCurrent[j + 1] : nullptr))
                     bChanged = true;
                 if (m_bNotes)
                     Note(j, 0);
@@ -1374,13 +1415,20 @@ struct CTreeModel::SLevelWalk
         {
             const std::vector<int> vOrder = LargestFirstOrder(nCount);
             const auto StepAndNote = [&](int j, int nThread, int nNext) {
-                const bool bStepChanged = Step(j, nThread == 0, nNext);
+                if (IsNotedEarly(j))
+                    return false;
+                const bool bStepChanged =
+                    Step(m_vCurrent[j], nThread == 0, nNext >= 0 && nNext < nCount ? m_vCurrent[nNext] : nullptr);
                 // A team larger than the buffers (a nested or changed count) notes at the end.
                 if (m_bNotes && static_cast<size_t>(nThread) < m_vChildBuffers.size())
                     Note(j, nThread);
                 return bStepChanged;
             };
-            if (vOrder.empty() && m_bByParentThread)
+            if (!vOrder.empty() && StepsChildrenEarly())
+            {
+                StepFewAndChildren(vOrder, bSharedCancel, bChanged, Step, StepAndNote);
+            }
+            else if (vOrder.empty() && m_bByParentThread)
             {
                 m_byParentThread.Rewind();
 #pragma omp parallel reduction(|| : bChanged)
@@ -1404,6 +1452,186 @@ struct CTreeModel::SLevelWalk
         }
         bCancel = bSharedCancel.load();
         bChangedOut = bChanged;
+    }
+
+    // The node at j of the frontier was stepped and noted with its parent's frontier.
+    bool IsNotedEarly(int j) const { return m_bCurrentNoted && m_vNotes[static_cast<size_t>(j)].m_bNoted; }
+
+    // Whether this frontier's nodes may step their children as they finish: the children of
+    // a node then read what they would read after the level (their parent, done; the level
+    // ends write into the level's parents, the sorted and sequential frontiers are told apart
+    // after the level and keep their own steps). Not with a forced recompute: a node's second
+    // step is a no-op only for a clean node. One thread has no level end to wait for.
+    bool StepsChildrenEarly() const
+    {
+        return m_bNotes && !m_bCurrentNoted && !m.m_bForceRecompute && m_bNoneAllHidden && m_vChildBuffers.size() > 1 &&
+               static_cast<size_t>(omp_get_max_threads()) == m_vChildBuffers.size();
+    }
+
+    // Whether the noted node's children step with its level: they would step on the team
+    // (at least two of them to compute), in a frontier that is neither sorted nor sequential
+    // for this node's sake.
+    bool ChildrenStepEarly(const SStepNote& note, const std::vector<CNode*>& vBuffer) const
+    {
+        if (!note.m_bNoted || note.m_bSkipped || note.m_bSequential || note.m_bDeferredChild || note.m_bLevelEnd ||
+            note.m_uChildCount < 2 || m.IsComputeStopped())
+            return false;
+        int nDirty = 0;
+        for (size_t c = 0; c < note.m_uChildCount && nDirty < 2; ++c)
+        {
+            const CNode* pChild = vBuffer[note.m_uFirstChild + c];
+            if ((pChild->GetStateFlags() & kDirtyStates) != 0 || pChild->HasSurfaceRefresh())
+                ++nDirty;
+        }
+        return nDirty >= 2;
+    }
+
+    // A frontier of few nodes, in vOrder, with the levels below it: each node's children are
+    // stepped and noted as soon as it is done (m_vEarly), down to kEarlyLevels below the
+    // frontier, so that the team does not wait at each level's end for its largest node. Each
+    // thread takes the frontier's nodes first, then the children its own nodes left, the last
+    // first (their parent still in its cache), then the oldest of the other threads'.
+    template <typename StepFn, typename StepAndNoteFn>
+    void StepFewAndChildren(const std::vector<int>& vOrder, std::atomic<bool>& bSharedCancel, bool& bChanged,
+                            const StepFn& Step, const StepAndNoteFn& StepAndNote)
+    {
+        struct SEarlyChild
+        {
+            CNode* m_pNode;
+            SEarlyNote* m_pNote;
+            // Levels below the frontier, from 1.
+            size_t m_uLevel;
+        };
+        struct alignas(64) SQueue
+        {
+            std::mutex m_mutex;
+            std::deque<SEarlyChild> m_dqItems;
+        };
+        const size_t uThreads = m_vChildBuffers.size();
+        std::unique_ptr<SQueue[]> pQueues(new SQueue[uThreads]);
+        m_vEarly.assign(m_vCurrent.size(), std::vector<SEarlyNote>());
+        const int nCount = static_cast<int>(vOrder.size());
+        std::atomic<int> nNextNode{0};
+        // Nodes and children taken or queued and not finished yet; children queued.
+        std::atomic<int> nLeft{nCount};
+        std::atomic<int> nQueued{0};
+        // Out of memory in the walk's own records stops the compute (the walk ends after this
+        // level, whose records are then not read); no exception leaves a worker.
+        const auto StopOutOfMemory = [&](const std::bad_alloc& failure) {
+            m.StopCompute(STOP_OUT_OF_MEMORY, OutOfMemoryText(failure));
+        };
+        // Queues the shown children of a node noted uLevel levels below the frontier into
+        // vEarly, when they step ahead.
+        const auto QueueChildren = [&](const SStepNote& note, const std::vector<CNode*>& vBuffer,
+                                       std::vector<SEarlyNote>& vEarly, size_t uLevel, size_t uQueue) {
+            if (uLevel > kEarlyLevels || !ChildrenStepEarly(note, vBuffer) ||
+                bSharedCancel.load(std::memory_order_relaxed))
+                return;
+            try
+            {
+                vEarly.resize(note.m_uChildCount);
+            }
+            catch (const std::bad_alloc& failure)
+            {
+                StopOutOfMemory(failure);
+                return;
+            }
+            SQueue& queue = pQueues[uQueue];
+            std::lock_guard<std::mutex> lock(queue.m_mutex);
+            int nQueuedHere = 0;
+            try
+            {
+                // Taken from the back: the first child first.
+                for (size_t c = note.m_uChildCount; c-- > 0; ++nQueuedHere)
+                    queue.m_dqItems.push_back({vBuffer[note.m_uFirstChild + c], &vEarly[c], uLevel});
+            }
+            catch (const std::bad_alloc& failure)
+            {
+                StopOutOfMemory(failure);
+            }
+            // Counted before the lock lets another thread take them.
+            nLeft.fetch_add(nQueuedHere, std::memory_order_relaxed);
+            nQueued.fetch_add(nQueuedHere, std::memory_order_release);
+        };
+        // pNext: the child the thread takes next from its own queue unless another takes it.
+        const auto TakeChild = [&](size_t uQueue, bool bOwn, SEarlyChild& item, const CNode*& pNext) {
+            SQueue& queue = pQueues[uQueue];
+            std::lock_guard<std::mutex> lock(queue.m_mutex);
+            if (queue.m_dqItems.empty())
+                return false;
+            if (bOwn)
+            {
+                item = queue.m_dqItems.back();
+                queue.m_dqItems.pop_back();
+                if (!queue.m_dqItems.empty())
+                    pNext = queue.m_dqItems.back().m_pNode;
+            }
+            else
+            {
+                item = queue.m_dqItems.front();
+                queue.m_dqItems.pop_front();
+            }
+            nQueued.fetch_sub(1, std::memory_order_relaxed);
+            return true;
+        };
+#pragma omp parallel reduction(|| : bChanged)
+        {
+            const int nThread = omp_get_thread_num();
+            const size_t uOwn = static_cast<size_t>(nThread) % uThreads;
+            // A team larger than the buffers steps the frontier only.
+            const bool bNotes = static_cast<size_t>(nThread) < uThreads;
+            int nIdle = 0;
+            while (nLeft.load(std::memory_order_acquire) > 0)
+            {
+                const int k = nNextNode.load(std::memory_order_relaxed) < nCount
+                                  ? nNextNode.fetch_add(1, std::memory_order_relaxed)
+                                  : nCount;
+                if (k < nCount)
+                {
+                    const int j = vOrder[static_cast<size_t>(k)];
+                    if (StepAndNote(j, nThread, k + 1 < nCount ? vOrder[static_cast<size_t>(k + 1)] : -1))
+                        bChanged = true;
+                    if (bNotes)
+                    {
+                        const SStepNote& note = m_vNotes[static_cast<size_t>(j)];
+                        QueueChildren(note, m_vChildBuffers[static_cast<size_t>(note.m_nBuffer)],
+                                      m_vEarly[static_cast<size_t>(j)], 1, uOwn);
+                    }
+                    nLeft.fetch_sub(1, std::memory_order_acq_rel);
+                    continue;
+                }
+                SEarlyChild item{};
+                const CNode* pNext = nullptr;
+                bool bTaken = false;
+                if (bNotes && nQueued.load(std::memory_order_acquire) > 0)
+                    for (size_t o = 0; o < uThreads && !bTaken; ++o)
+                        bTaken = TakeChild((uOwn + o) % uThreads, o == 0, item, pNext);
+                if (!bTaken)
+                {
+                    // Waiting for a node's children: a short spin, then the processor is
+                    // offered to other work.
+                    if (++nIdle < 64)
+                        CpuRelax();
+                    else
+                        std::this_thread::yield();
+                    continue;
+                }
+                nIdle = 0;
+                if (Step(item.m_pNode, nThread == 0, pNext))
+                    bChanged = true;
+                std::vector<CNode*>& vBuffer = m_vEarlyBuffers[item.m_uLevel - 1][uOwn];
+                try
+                {
+                    NoteNode(item.m_pNode, item.m_pNote->m_note, nThread, vBuffer);
+                    QueueChildren(item.m_pNote->m_note, vBuffer, item.m_pNote->m_vChildren, item.m_uLevel + 1, uOwn);
+                }
+                catch (const std::bad_alloc& failure)
+                {
+                    StopOutOfMemory(failure);
+                }
+                nLeft.fetch_sub(1, std::memory_order_acq_rel);
+            }
+        }
     }
 
     // The nodes a step left without a note (after a stop, or on a sequential level), the level
@@ -1531,7 +1759,45 @@ struct CTreeModel::SLevelWalk
                 return nA != nB ? nA < nB : a->GetSeedId() < b->GetSeedId();
             });
         }
+        PlaceEarlyNotes(bSort);
         return bSort;
+    }
+
+    // The notes of the children stepped ahead of the next frontier, at their places in its
+    // notes (with the notes of their own children stepped ahead); a sorted or sequential next
+    // frontier steps (a no-op for those) and notes all its nodes again, and the levels below.
+    void PlaceEarlyNotes(bool bSort)
+    {
+        m_bNextNoted = false;
+        if (!bSort && !m_bSequential && !m_vEarly.empty() && m_vEarly.size() == m_vNotes.size())
+        {
+            size_t uPosition = 0;
+            for (size_t j = 0; j < m_vNotes.size(); ++j)
+            {
+                std::vector<SEarlyNote>& vEarly = m_vEarly[j];
+                if (!vEarly.empty() && vEarly.size() == m_vNotes[j].m_uChildCount)
+                {
+                    if (!m_bNextNoted)
+                        m_vNextNotes.assign(m_vNext.size(), SStepNote());
+                    m_bNextNoted = true;
+                    for (size_t c = 0; c < vEarly.size(); ++c)
+                    {
+                        m_vNextNotes[uPosition + c] = vEarly[c].m_note;
+                        if (vEarly[c].m_vChildren.empty())
+                            continue;
+                        if (m_vNextEarly.empty())
+                            m_vNextEarly.resize(m_vNext.size());
+                        m_vNextEarly[uPosition + c].swap(vEarly[c].m_vChildren);
+                    }
+                }
+                uPosition += m_vNotes[j].m_uChildCount;
+            }
+        }
+        m_vEarly.clear();
+        if (!m_bNextNoted)
+            for (std::vector<std::vector<CNode*>>& vBuffers : m_vEarlyBuffers)
+                for (std::vector<CNode*>& vBuffer : vBuffers)
+                    vBuffer.clear();
     }
 
     // Adds the next frontier to the node tree while the walk reaches every child.
@@ -1571,7 +1837,21 @@ struct CTreeModel::SLevelWalk
         {
             m.m_bDeferredCollection = m_bWithCollections && m_bCollectionQuery;
             const int nCount = static_cast<int>(m_vCurrent.size());
-            if (m_bNotes)
+            m_bCurrentNoted = m_bNextNoted;
+            m_bNextNoted = false;
+            if (m_bCurrentNoted)
+            {
+                // The notes taken with the last frontier, their children in the first early
+                // buffers; the others move up a level.
+                m_vNotes.swap(m_vNextNotes);
+                m_vEarly.swap(m_vNextEarly);
+                m_vNextEarly.clear();
+                m_vChildBuffers.swap(m_vEarlyBuffers.front());
+                std::rotate(m_vEarlyBuffers.begin(), m_vEarlyBuffers.begin() + 1, m_vEarlyBuffers.end());
+                for (std::vector<CNode*>& vBuffer : m_vEarlyBuffers.back())
+                    vBuffer.clear();
+            }
+            else if (m_bNotes)
             {
                 m_vNotes.assign(static_cast<size_t>(nCount), SStepNote());
                 for (std::vector<CNode*>& vBuffer : m_vChildBuffers)

@@ -115,6 +115,8 @@ public:
         box.GrowToInclude(tip + across);
         SetBoundingBox(box);
         m_ucStateFlags |= STATE_HAS_SKIN;
+        if (m_bAsksLevelEnd)
+            RequestLevelEnd();
     }
 
     bool ComputesSequentially() const { return m_bSequential; }
@@ -149,6 +151,8 @@ public:
     int m_nBuilds = 0;
     float m_fWork = 0.0f;
     bool m_bSequential = false;
+    // Each build asks for the node's end of level (CNode::RequestLevelEnd).
+    bool m_bAsksLevelEnd = false;
 };
 
 // The root kind: length m_fLength (10 unless set), standing upright at the origin.

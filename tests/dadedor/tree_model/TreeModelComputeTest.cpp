@@ -414,4 +414,72 @@ TEST_F(TreeModelComputeTest, ThreadCountDoesNotChangeNodesOrGeometry)
     }
 }
 
+// Below a frontier of few nodes the walk steps each node as soon as its parent is done, and
+// notes it for its own level. A node whose children step one at a time (the next frontier then
+// steps in order), one that asks for its level end (its children wait for their level) or a
+// hidden one, at either depth below that frontier, leaves every node's geometry, builds and
+// order as on one thread.
+TEST_F(TreeModelComputeTest, NodesSteppedAheadOfTheirLevelMatchOneThread)
+{
+    const struct
+    {
+        const char* m_pszName;
+        int m_nLevel;  // of the marked node: 1 or 2 below the Tree node, 0 none
+        char m_cMark;  // 's' steps its children in order, 'e' asks for its level end, 'h' hidden
+    } kCases[] = {
+        {"every node in parallel", 0, ' '},
+        {"a first-level node steps its children in order", 1, 's'},
+        {"a second-level node steps its children in order", 2, 's'},
+        {"a first-level node asks for its level end", 1, 'e'},
+        {"a second-level node asks for its level end", 2, 'e'},
+        {"a hidden first-level node", 1, 'h'},
+        {"a hidden second-level node", 2, 'h'},
+    };
+    for (const auto& c : kCases)
+    {
+        SModelState expected;
+        for (int nThreads : {1, 3, 8})
+        {
+            omp_set_num_threads(nThreads);
+            CTreeModel model;
+            InstallModelTestKinds(model);
+            // Eight first-level nodes: one thread walks them level by level, three and eight
+            // step the levels below them ahead.
+            CModelTestGenerator* pA = AddTestGenerator(model, model.FindTreeGenerator(), 8, 5.0f);
+            CModelTestGenerator* pB = AddTestGenerator(model, pA, 5, 2.0f);
+            AddTestGenerator(model, pB, 4, 1.0f);
+            ASSERT_TRUE(model.Compute()) << c.m_pszName;
+            if (c.m_nLevel > 0)
+            {
+                auto* pNode = static_cast<CModelTestNode*>((c.m_nLevel == 1 ? pA : pB)->m_vNodes.at(2));
+                pNode->m_bSequential = c.m_cMark == 's';
+                pNode->m_bAsksLevelEnd = c.m_cMark == 'e';
+                if (c.m_cMark == 'h')
+                    pNode->SetHidden(true);
+            }
+            model.MarkTreeDirty();
+            ASSERT_TRUE(model.Compute()) << c.m_pszName;
+            SModelState state = Snapshot(model);
+            std::vector<CModelTestNode*> vNodes;
+            CollectNodes(static_cast<CModelTestNode*>(model.GetRootNode()), vNodes);
+            for (const CModelTestNode* pNode : vNodes)
+                state.m_vNodeBits.push_back(static_cast<uint32_t>(pNode->m_nBuilds));
+            if (nThreads == 1)
+            {
+                expected = state;
+                // The fixture holds what it claims: the recompute built the shown nodes again,
+                // and a hidden node's subtree not.
+                const auto nRebuilt = std::count_if(vNodes.begin(), vNodes.end(),
+                                                    [](const CModelTestNode* p) { return p->m_nBuilds == 2; });
+                EXPECT_GT(nRebuilt, 100) << c.m_pszName;
+                EXPECT_EQ(nRebuilt == static_cast<std::ptrdiff_t>(vNodes.size()), c.m_cMark != 'h') << c.m_pszName;
+            }
+            else
+            {
+                EXPECT_TRUE(state == expected) << c.m_pszName << " on " << nThreads << " threads";
+            }
+        }
+    }
+}
+
 } // namespace
