@@ -21,12 +21,47 @@ constexpr float kPi = 3.1415927f;
 constexpr int kMaxBoneDraw = CBranchNode::kMaxSpineSegments;
 
 // The first lines of each child (its kind, flags, child list and start), long out of the caches
-// when the skeleton is built, asked for together before the walk reaches them one by one.
-void PrefetchChildren(CNode& node)
+// when the skeleton is built, asked for together before the walk reaches them one by one; with
+// them the lines where a branch keeps its decorator switch and its bone list, at the node's own
+// distances from its display object (of no use for a child of another kind: a hint never
+// faults).
+void PrefetchChildren(const CBranchNode& node)
 {
+    const uintptr_t uBase = reinterpret_cast<uintptr_t>(static_cast<const LumDisplayObject*>(&node));
+    const uintptr_t uSwitchAt = reinterpret_cast<uintptr_t>(&node.m_aValues[BranchValue::DECORATOR_ENABLED]) - uBase;
+    const uintptr_t uBonesAt = reinterpret_cast<uintptr_t>(&node.m_sLod0.m_vBones) - uBase;
     for (LumDisplayObject* pChild : node.GetChildList())
         if (pChild != nullptr)
+        {
+            const uintptr_t u = reinterpret_cast<uintptr_t>(pChild);
             BranchPrefetch::Lines(pChild, 8 * 64);
+            BranchPrefetch::Line(u + uSwitchAt);
+            BranchPrefetch::Line(u + uBonesAt);
+            BranchPrefetch::Line(u + uBonesAt + sizeof(std::vector<CBone>) - 1);
+        }
+}
+
+// What the children's own builds read first, asked for before the walk reaches them: each
+// child's child list and, for a branch child, its bone block. Read once the children's first
+// lines (PrefetchChildren) have come in: the reads of the lists' and blocks' places then wait
+// for all the children together instead of one child at a time.
+void PrefetchChildBones(const CBranchNode& node)
+{
+    const CNodeBones* pBranchBones = node.GetKind().m_pBones;
+    for (LumDisplayObject* pChild : node.GetChildList())
+    {
+        if (pChild == nullptr || !pChild->IsNode())
+            continue;
+        const CNode& child = *static_cast<const CNode*>(pChild);
+        const std::vector<LumDisplayObject*>& vChildren = child.GetChildList();
+        BranchPrefetch::Elements(vChildren.data(), vChildren.size());
+        // Only the branch kind's nodes answer with the branch kind's bones.
+        if (child.GetKind().m_pBones == pBranchBones)
+        {
+            const std::vector<CBone>& vBones = static_cast<const CBranchNode&>(child).m_sLod0.m_vBones;
+            BranchPrefetch::Elements(vBones.data(), vBones.size());
+        }
+    }
 }
 
 template <typename Fn>
@@ -310,6 +345,7 @@ void CBranchNode::BuildBones(CBone* pParentBone, double dModelScale, bool bGrass
         B = &bone;
     }
 
+    PrefetchChildBones(*this);
     ForEachChild(*this, [&](CNode& child) {
         CBone* pBone = FindCarrierBone(record.m_vBones, child.GetClampedStartPercent());
         child.BuildBones(pBone != nullptr ? pBone : pParentBone, dModelScale, bGrassWind);
