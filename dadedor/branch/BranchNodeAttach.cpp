@@ -17,9 +17,9 @@
 #endif
 
 #include "dadedor/branch/BranchNode.h"
-#include "dadedor/branch/BranchPrefetch.h"
 #include "dadedor/branch/BranchRayGroups.h"
 #include "dadedor/details/TargetNode.h"
+#include "dadedor/node_core/CachePrefetch.h"
 #include "dadedor/node_core/GeometricTests.h"
 #include "dadedor/node_core/NodeCapabilities.h"
 #include "dadedor/node_core/NodeSubdivision.h"
@@ -649,9 +649,9 @@ void CBranchNode::AttachToParent()
     // The values the placement and the weld read and the samples' block, last touched a
     // compute ago, asked for at once: the reads that follow find them instead of missing one
     // after another.
-    BranchPrefetch::Elements(m_aValues.data(), m_aValues.size());
+    CachePrefetch::Elements(m_aValues.data(), m_aValues.size());
     CParentReadScope reads(m_sPlacementReads, GetParentNode());
-    BranchPrefetch::Elements(m_vSpineSamples.data(), m_vSpineSamples.capacity());
+    CachePrefetch::Elements(m_vSpineSamples.data(), m_vSpineSamples.capacity());
     m_ucBonesShaped = 0;
     // 1. Growth record follows the timeline's growth switch.
     m_bGrowthReskin = false;

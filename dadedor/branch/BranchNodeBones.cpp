@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "dadedor/branch/BranchNode.h"
-#include "dadedor/branch/BranchPrefetch.h"
+#include "dadedor/node_core/CachePrefetch.h"
 #include "dadedor/node_core/NodeBones.h"
 
 namespace {
@@ -34,10 +34,10 @@ void PrefetchChildren(const CBranchNode& node)
         if (pChild != nullptr)
         {
             const uintptr_t u = reinterpret_cast<uintptr_t>(pChild);
-            BranchPrefetch::Lines(pChild, 8 * 64);
-            BranchPrefetch::Line(u + uSwitchAt);
-            BranchPrefetch::Line(u + uBonesAt);
-            BranchPrefetch::Line(u + uBonesAt + sizeof(std::vector<CBone>) - 1);
+            CachePrefetch::Lines(pChild, 8 * 64);
+            CachePrefetch::Line(u + uSwitchAt);
+            CachePrefetch::Line(u + uBonesAt);
+            CachePrefetch::Line(u + uBonesAt + sizeof(std::vector<CBone>) - 1);
         }
 }
 
@@ -54,12 +54,12 @@ void PrefetchChildBones(const CBranchNode& node)
             continue;
         const CNode& child = *static_cast<const CNode*>(pChild);
         const std::vector<LumDisplayObject*>& vChildren = child.GetChildList();
-        BranchPrefetch::Elements(vChildren.data(), vChildren.size());
+        CachePrefetch::Elements(vChildren.data(), vChildren.size());
         // Only the branch kind's nodes answer with the branch kind's bones.
         if (child.GetKind().m_pBones == pBranchBones)
         {
             const std::vector<CBone>& vBones = static_cast<const CBranchNode&>(child).m_sLod0.m_vBones;
-            BranchPrefetch::Elements(vBones.data(), vBones.size());
+            CachePrefetch::Elements(vBones.data(), vBones.size());
         }
     }
 }
@@ -285,7 +285,7 @@ void CBranchNode::BuildBones(CBone* pParentBone, double dModelScale, bool bGrass
     if (CBone::DefersSubtree(*this, pParentBone))
         return;
     PrefetchChildren(*this);
-    BranchPrefetch::Elements(m_sLod0.m_vBones.data(), m_sLod0.m_vBones.size());
+    CachePrefetch::Elements(m_sLod0.m_vBones.data(), m_sLod0.m_vBones.size());
     auto passOn = [&](CBone* pBone) {
         ForEachChild(*this, [&](CNode& child) { child.BuildBones(pBone, dModelScale, bGrassWind); });
     };

@@ -16,8 +16,8 @@
 #endif
 
 #include "dadedor/branch/BranchNode.h"
-#include "dadedor/branch/BranchPrefetch.h"
 #include "dadedor/branch/BranchSpineValues.h"
+#include "dadedor/node_core/CachePrefetch.h"
 #include "dadedor/node_core/GeometryHelpers.h"
 #include "dadedor/branch/GrowthForces.h"
 #include "dadedor/node_core/Noise1D.h"
@@ -305,12 +305,12 @@ void CBranchNode::SetUpSpineSteps(SSpineGrowth& g)
     // Each step appends its sample whole (every early return clears the list).
     m_vSpineSamples.reserve(static_cast<size_t>(g.n));
     // The samples' block, last written a compute ago, asked for while the steps are set up.
-    BranchPrefetch::Elements(m_vSpineSamples.data(), static_cast<size_t>(g.n));
+    CachePrefetch::Elements(m_vSpineSamples.data(), static_cast<size_t>(g.n));
     // The break's draw (SetBreakPoint) reads the table at a place of its own, seldom in the
     // caches: asked for before the steps (the draw after the fold reads the next entry).
     SRandomPosition breakDraw = 0;
     FoldSeed(breakDraw, static_cast<uint32_t>(GetIntValue(BREAK_SEED)));
-    BranchPrefetch::Line(reinterpret_cast<uintptr_t>(RandomTable + breakDraw + 1));
+    CachePrefetch::Line(reinterpret_cast<uintptr_t>(RandomTable + breakDraw + 1));
 }
 
 // The equal steps from the start point, each turning the frame and testing the step against

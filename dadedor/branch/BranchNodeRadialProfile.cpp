@@ -15,7 +15,7 @@
 
 #include "dadedor/branch/BranchNode.h"
 #include "dadedor/branch/BranchPointBox.h"
-#include "dadedor/branch/BranchPrefetch.h"
+#include "dadedor/node_core/CachePrefetch.h"
 #include "dadedor/node_core/GeometryHelpers.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/GradientNoise.h"
@@ -1225,8 +1225,8 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
     // written a compute ago: zeroed first in one string store, its lines are in the cache before
     // the rings' 16-byte stores reach them.
     skin.ReserveVerticesForOverwrite(static_cast<uint32_t>(uiTotal));
-    BranchPrefetch::ClaimElements(skin.m_pVertices, uiTotal);
-    BranchPrefetch::ClaimElements(skin.m_pSideRecords, uiTotal);
+    CachePrefetch::ClaimElements(skin.m_pVertices, uiTotal);
+    CachePrefetch::ClaimElements(skin.m_pSideRecords, uiTotal);
     const float fTwistBase = ComputeBaseV(record, settings);
 
     // 2. Roll.

@@ -10,7 +10,7 @@
 #endif
 
 #include "dadedor/branch/BranchNode.h"
-#include "dadedor/branch/BranchPrefetch.h"
+#include "dadedor/node_core/CachePrefetch.h"
 #include "dadedor/node_core/GeometryHelpers.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumSaturate.h"
@@ -134,7 +134,7 @@ void CBranchNode::BuildSkin(SBranchLodRecord& record, float fLodFraction, int nL
         ComputeCageRingV(record);
     // The index list, last written a compute ago, is filled again after the frames: asked for
     // at its last length while the frames are made.
-    BranchPrefetch::Elements(record.m_cSkin.m_pIndices, record.m_cSkin.m_uiNumIndices);
+    CachePrefetch::Elements(record.m_cSkin.m_pIndices, record.m_cSkin.m_uiNumIndices);
     ComputeSkinFrames(record);
     if (IsSubdSkin() || model.m_bQuads)
         BuildQuadIndices(record);

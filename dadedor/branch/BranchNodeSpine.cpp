@@ -7,8 +7,8 @@
 #include <cstddef>
 
 #include "dadedor/branch/BranchNode.h"
-#include "dadedor/branch/BranchPrefetch.h"
 #include "dadedor/branch/BranchSpineChords.h"
+#include "dadedor/node_core/CachePrefetch.h"
 #include "dadedor/node_core/GeometryHelpers.h"
 #include "dadedor/node_core/NodeSubdivision.h"
 #include "lumcommon_source/LumMatrixLanes.h"
@@ -72,7 +72,7 @@ void CBranchNode::BuildSpine(SBranchLodRecord& record, float fLodFraction)
     LumBoundingBox box;
     // The spine's block, last written a compute ago, asked for at its last length while the
     // segments are counted.
-    BranchPrefetch::Elements(record.m_vSpine.data(), record.m_vSpine.size());
+    CachePrefetch::Elements(record.m_vSpine.data(), record.m_vSpine.size());
     record.m_vSpine.clear();
     record.m_fLength = 0.0f;
 

@@ -14,9 +14,9 @@
 
 #include "dadedor/assets/Assets.h"
 #include "dadedor/branch/BranchNode.h"
+#include "dadedor/node_core/CachePrefetch.h"
 #include "dadedor/node_core/GradientNoise.h"
 #include "dadedor/node_core/SkinWindData.h"
-#include "dadedor/branch/BranchPrefetch.h"
 #include "dadedor/branch/BranchRingDisplacement.h"
 #include "dadedor/branch/BranchSkinFrames.h"
 #include "dadedor/tree_model/TreeModel.h"
@@ -1828,8 +1828,8 @@ uint32_t CBlendRingWriter::Write(uint32_t uiCount, float& fLastC, bool& bLastCut
         uiEnd = std::min(uiEnd, uiCount);
         if (uiEnd <= uiAsked)
             return;
-        BranchPrefetch::Elements(m_blend.m_pVertices + uiAsked, uiEnd - uiAsked);
-        BranchPrefetch::Elements(m_blend.m_pSideRecords + uiAsked, uiEnd - uiAsked);
+        CachePrefetch::Elements(m_blend.m_pVertices + uiAsked, uiEnd - uiAsked);
+        CachePrefetch::Elements(m_blend.m_pSideRecords + uiAsked, uiEnd - uiAsked);
         uiAsked = uiEnd;
     };
     for (int k = 0; k < d; ++k)

@@ -17,9 +17,9 @@
 #endif
 
 #include "dadedor/branch/BranchNode.h"
-#include "dadedor/branch/BranchPrefetch.h"
 #include "dadedor/branch/BranchRayGroups.h"
 #include "dadedor/generation/Generator.h"
+#include "dadedor/node_core/CachePrefetch.h"
 #include "dadedor/node_core/ChildInputs.h"
 #include "dadedor/node_core/GradientNoise.h"
 #include "dadedor/node_core/SkinHitBlend.h"
@@ -677,18 +677,18 @@ private:
                     if (k < n)
                     {
                         // Words 0 to 34 of the corners, the surface coordinates of their side records.
-                        BranchPrefetch::Line(uVertex + 64);
-                        BranchPrefetch::Line(uVertex + 128);
-                        BranchPrefetch::Line(uVertex + 139);
+                        CachePrefetch::Line(uVertex + 64);
+                        CachePrefetch::Line(uVertex + 128);
+                        CachePrefetch::Line(uVertex + 139);
                         const uintptr_t uSide = reinterpret_cast<uintptr_t>(pSideRecords[uiVertex].m_afSurfaceCoords);
-                        BranchPrefetch::Line(uSide);
-                        BranchPrefetch::Line(uSide + 7);
+                        CachePrefetch::Line(uSide);
+                        CachePrefetch::Line(uSide + 7);
                     }
                     else
                     {
                         // Words 0 to 3 and 15 to 18 of the corners.
-                        BranchPrefetch::Line(uVertex + 60);
-                        BranchPrefetch::Line(uVertex + 75);
+                        CachePrefetch::Line(uVertex + 60);
+                        CachePrefetch::Line(uVertex + 75);
                     }
                 }
         }
@@ -937,11 +937,11 @@ void CBranchNode::WeldByParentFrame(SOrientedStart* pKeep)
     // The rings' lists, last written a compute ago, are written again below (FillRings and the
     // ring rays): asked for now, while the ray range is found and prepared and the first ray
     // cast.
-    BranchPrefetch::Elements(weld.m_vRing0.data(), weld.m_vRing0.size());
-    BranchPrefetch::Elements(weld.m_vHits.data(), weld.m_vHits.size());
-    BranchPrefetch::Elements(weld.m_vRing1.data(), weld.m_vRing1.size());
-    BranchPrefetch::Elements(weld.m_vRing2.data(), weld.m_vRing2.size());
-    BranchPrefetch::Elements(weld.m_vHitPlaces.data(), weld.m_vHitPlaces.size());
+    CachePrefetch::Elements(weld.m_vRing0.data(), weld.m_vRing0.size());
+    CachePrefetch::Elements(weld.m_vHits.data(), weld.m_vHits.size());
+    CachePrefetch::Elements(weld.m_vRing1.data(), weld.m_vRing1.size());
+    CachePrefetch::Elements(weld.m_vRing2.data(), weld.m_vRing2.size());
+    CachePrefetch::Elements(weld.m_vHitPlaces.data(), weld.m_vHitPlaces.size());
     shape.t0 = GetClampedStartPercent();
     shape.q0 = m_fAngleStartPercent + GetCommonOffsetB();
     weld.m_bRadiusKnown = R > 0.0f;

@@ -25,6 +25,7 @@
 #include "dadedor/assets/Assets.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/BoneSplitBuild.h"
+#include "dadedor/node_core/CachePrefetch.h"
 #include "dadedor/node_core/Node.h"
 #include "dadedor/node_core/NodeBones.h"
 #include "dadedor/node_core/NodeCapabilities.h"
@@ -51,6 +52,9 @@ constexpr size_t kMinimumFrontier = 10000;
 // A node in one of these states has work in its compute step.
 constexpr uint8_t kDirtyStates = CNode::STATE_PLACEMENT_DIRTY | CNode::STATE_GEOMETRY_DIRTY | CNode::STATE_CHILDREN_DIRTY;
 
+// Whether a node's step has work: a dirty state or a surface to refresh.
+bool HasStepWork(const CNode& node) { return (node.GetStateFlags() & kDirtyStates) != 0 || node.HasSurfaceRefresh(); }
+
 // Fewer nodes than this shape their bones, and get their visible flags, on the calling thread:
 // waking the team costs more.
 constexpr int kParallelNodes = 64;
@@ -68,18 +72,7 @@ constexpr int kFewNodesPerThread = 8;
 // miss after another from its first test on.
 constexpr size_t kStepAheadBytes = 3008;
 
-void AskForNode(const CNode* pNode)
-{
-    const uintptr_t u = reinterpret_cast<uintptr_t>(pNode) & ~uintptr_t(63);
-    for (size_t uOffset = 0; uOffset < kStepAheadBytes; uOffset += 64)
-    {
-#if defined(__GNUC__) && defined(__x86_64__)
-        asm volatile("prefetcht0 %0" : : "m"(*reinterpret_cast<const char*>(u + uOffset)));
-#else
-        __builtin_prefetch(reinterpret_cast<const void*>(u + uOffset), 0, 3);
-#endif
-    }
-}
+void AskForNode(const CNode* pNode) { CachePrefetch::Lines(pNode, kStepAheadBytes); }
 
 LumSysApp* App()
 {
@@ -1367,8 +1360,7 @@ struct CTreeModel::SLevelWalk
         // the team costs more than the step, and much more on a busy machine.
         int nDirty = 0;
         for (int j = 0; j < nCount && nDirty < 2; ++j)
-            if (!IsNotedEarly(j) && (m.m_bForceRecompute || (m_vCurrent[j]->GetStateFlags() & kDirtyStates) != 0 ||
-                                     m_vCurrent[j]->HasSurfaceRefresh()))
+            if (!IsNotedEarly(j) && (m.m_bForceRecompute || HasStepWork(*m_vCurrent[j])))
                 ++nDirty;
         std::atomic<bool> bSharedCancel{false};
         // One node's step, with the progress report when bReports; an exception may not
@@ -1479,8 +1471,7 @@ struct CTreeModel::SLevelWalk
         int nDirty = 0;
         for (size_t c = 0; c < note.m_uChildCount && nDirty < 2; ++c)
         {
-            const CNode* pChild = vBuffer[note.m_uFirstChild + c];
-            if ((pChild->GetStateFlags() & kDirtyStates) != 0 || pChild->HasSurfaceRefresh())
+            if (HasStepWork(*vBuffer[note.m_uFirstChild + c]))
                 ++nDirty;
         }
         return nDirty >= 2;

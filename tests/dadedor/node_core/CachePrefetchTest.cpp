@@ -4,14 +4,14 @@
 #include <cstdint>
 #include <vector>
 
-#include "dadedor/branch/BranchPrefetch.h"
+#include "dadedor/node_core/CachePrefetch.h"
 #include "dadedor/node_core/SkinVertex.h"
 
 namespace {
 
 // ClaimLines zeroes exactly its range, whatever the range's first byte and length do to the
 // eight-byte steps in between: the bytes around it keep their values.
-TEST(BranchPrefetch, ClaimLinesZeroesTheRangeAlone)
+TEST(CachePrefetch, ClaimLinesZeroesTheRangeAlone)
 {
     struct SCase
     {
@@ -44,7 +44,7 @@ TEST(BranchPrefetch, ClaimLinesZeroesTheRangeAlone)
         const size_t uSize = vWords.size() * 8;
         for (size_t i = 0; i < uSize; ++i)
             pBytes[i] = kMark;
-        BranchPrefetch::ClaimLines(pBytes + c.uOffset, c.uBytes);
+        CachePrefetch::ClaimLines(pBytes + c.uOffset, c.uBytes);
         for (size_t i = 0; i < uSize; ++i)
         {
             const bool bInside = i >= c.uOffset && i < c.uOffset + c.uBytes;
@@ -56,11 +56,11 @@ TEST(BranchPrefetch, ClaimLinesZeroesTheRangeAlone)
 
 // ClaimElements counts elements, not bytes: a vertex block's first records zeroed, the next one
 // untouched.
-TEST(BranchPrefetch, ClaimElementsZeroesWholeElements)
+TEST(CachePrefetch, ClaimElementsZeroesWholeElements)
 {
     std::vector<CSkinVertex> vVertices(4);
     vVertices[3].m_vPosition = LumVector3{1.0f, 2.0f, 3.0f};
-    BranchPrefetch::ClaimElements(vVertices.data(), 3);
+    CachePrefetch::ClaimElements(vVertices.data(), 3);
     for (size_t i = 0; i < 3; ++i)
         for (int w = 0; w < CSkinVertex::kWordCount; ++w)
             EXPECT_EQ(reinterpret_cast<const uint32_t*>(&vVertices[i])[w], 0u) << "vertex " << i << ", word " << w;

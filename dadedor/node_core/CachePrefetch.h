@@ -1,7 +1,8 @@
 #pragma once
-// Asks for the cache lines of a byte range ahead of the stores that fill it. A skin's block is
-// rewritten a whole compute after its last write, long out of the caches, and its rings are too
-// short for the hardware to see the stream before the stores reach it. A read hint (prefetcht0,
+// Asks for the cache lines of a byte range ahead of the loads and stores that use it: a node's
+// object and its skin block are touched again a whole compute after their last use, long out of
+// the caches, and a skin's rings are too short for the hardware to see the stream before the
+// stores reach it. A read hint (prefetcht0,
 // in every x86-64): on one core the line arrives unshared, so the store needs no second request.
 // Only a hint: it reads and writes nothing, and a range past a block's end does not fault. On
 // x86-64 it is an asm statement, which the optimiser keeps where it is written; elsewhere the
@@ -11,7 +12,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace BranchPrefetch {
+namespace CachePrefetch {
 
 inline void Line(uintptr_t u)
 {
@@ -87,4 +88,4 @@ inline void ClaimElements(T* p, size_t nCount)
     ClaimLines(static_cast<void*>(p), nCount * sizeof(T));
 }
 
-}  // namespace BranchPrefetch
+}  // namespace CachePrefetch
