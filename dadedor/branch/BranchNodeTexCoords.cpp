@@ -628,10 +628,15 @@ CRingDisplacer::CRingDisplacer(const CBranchNode& node, SBranchLodRecord& record
         FoldSeed(pos, static_cast<uint32_t>(std::max(node.GetIntValue(DISPLACEMENT_SEED), 0)));
         m_noise.Init(pos, true);
     }
-    SRandomPosition offsetPos = 0;
-    FoldSeed(offsetPos, static_cast<uint32_t>(std::max(node.GetIntValue(DISPLACEMENT_SEED), 0)));
-    m_o1 = 2000.0f * DrawRandom(offsetPos) - 1000.0f;
-    m_o2 = 2000.0f * DrawRandom(offsetPos) - 1000.0f;
+    // The fine noise's column offsets, read only where it has an amount (a draw from the table
+    // is a miss for most branches).
+    if (m_fFineAmount != 0.0f)
+    {
+        SRandomPosition offsetPos = 0;
+        FoldSeed(offsetPos, static_cast<uint32_t>(std::max(node.GetIntValue(DISPLACEMENT_SEED), 0)));
+        m_o1 = 2000.0f * DrawRandom(offsetPos) - 1000.0f;
+        m_o2 = 2000.0f * DrawRandom(offsetPos) - 1000.0f;
+    }
     m_pParentLast = m_arm.m_pSpine != nullptr ? &m_arm.m_pSpine->back() : nullptr;
     const CTreeModel* pModel = node.GetModel();
     m_pAssets = pModel != nullptr ? pModel->m_pAssets : nullptr;

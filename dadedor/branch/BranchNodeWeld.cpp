@@ -942,6 +942,17 @@ void CBranchNode::WeldByParentFrame(SOrientedStart* pKeep)
     CachePrefetch::Elements(weld.m_vRing1.data(), weld.m_vRing1.size());
     CachePrefetch::Elements(weld.m_vRing2.data(), weld.m_vRing2.size());
     CachePrefetch::Elements(weld.m_vHitPlaces.data(), weld.m_vHitPlaces.size());
+    // The flare noise's start position, as CWeldFlares takes it: its slot asked for now, its
+    // tables once the centre's ray is cast.
+    const float fFlareRadius = GetFloatValue(FLARES_RADIUS), fFlareHeight = GetFloatValue(FLARES_HEIGHT);
+    const int nFlareSeed = GetIntValue(FLARES_SEED);
+    const bool bFlares = fFlareRadius != 0.0f && fFlareHeight != 0.0f;
+    SRandomPosition flarePos = 0;
+    if (bFlares)
+    {
+        FoldSeed(flarePos, static_cast<uint32_t>(nFlareSeed));
+        CGradientNoise::PrefetchSlot(flarePos);
+    }
     shape.t0 = GetClampedStartPercent();
     shape.q0 = m_fAngleStartPercent + GetCommonOffsetB();
     weld.m_bRadiusKnown = R > 0.0f;
@@ -975,6 +986,8 @@ void CBranchNode::WeldByParentFrame(SOrientedStart* pKeep)
         fail();
         return;
     }
+    if (bFlares)
+        CGradientNoise::PrefetchTables(flarePos);
     weld.m_vecCentre = hitVertex.m_vPosition;
     m_vecPosition = hitVertex.m_vPosition + F.GetRow(1) * (r * fOffset);
     const float c = fOffset * 2.0f * r;
@@ -991,8 +1004,8 @@ void CBranchNode::WeldByParentFrame(SOrientedStart* pKeep)
     stages.SizeLists(weld, n);
     const float fParentLength = pParent->GetLength();
     shape.m = fParentLength > 0.0f ? 2.0f * kPi * R * 1.18f / fParentLength : 0.0f;
-    const CWeldFlares flares(GetFloatValue(FLARES_RADIUS), GetFloatValue(FLARES_HEIGHT), GetIntValue(FLARES_SEED),
-                             GetFloatValue(FLARES_ANGLE), GetFloatValue(FLARES_NOISE_SCALE));
+    const CWeldFlares flares(fFlareRadius, fFlareHeight, nFlareSeed, GetFloatValue(FLARES_ANGLE),
+                             GetFloatValue(FLARES_NOISE_SCALE));
     shape.bHalfTurn = m_bWeldRingTurned;
     stages.PlaceRingPoints(shape, flares);
 

@@ -1079,9 +1079,46 @@ SYLVA_PERMUTE __m256 OctavePair(const SComponents& t, const SColumnPair& c, __m5
     return Lerp8(s, low, high);
 }
 
+// Both octaves' height lanes for two groups in 16 lanes: lanes 0 to 7 from a, 8 to 15 from b,
+// and the fades, a's in the lower half and b's in the upper (as OctavePair blends the layers).
+struct SHeightPair
+{
+    __m512i bz0, bz1;
+    __m512 rz0, rz1;
+    __m256 s0, s1;
+};
+
+SYLVA_PERMUTE __m512i Join(__m256i lo, __m256i hi) { return _mm512_inserti64x4(_mm512_castsi256_si512(lo), hi, 1); }
+SYLVA_PERMUTE __m512 Join(__m256 lo, __m256 hi)
+{
+    return _mm512_castpd_ps(_mm512_insertf64x4(_mm512_castpd256_pd512(_mm256_castps_pd(lo)), _mm256_castps_pd(hi), 1));
+}
+
+SYLVA_PERMUTE SHeightPair HeightPair(const SHeightLanes (&a)[2], const SHeightLanes (&b)[2])
+{
+    SHeightPair p;
+    p.bz0 = Join(a[0].bz, b[0].bz);
+    p.bz1 = Join(a[1].bz, b[1].bz);
+    p.rz0 = Join(a[0].rz, b[0].rz);
+    p.rz1 = Join(a[1].rz, b[1].rz);
+    p.s0 = Pair(a[0].s, b[0].s);
+    p.s1 = Pair(a[1].s, b[1].s);
+    return p;
+}
+
+// Both octaves of two groups' lanes at their heights, summed: the lower half the first group's four
+// values, the upper half the second's.
+SYLVA_PERMUTE __m256 SumPair(const SComponents& t, const SColumnPair* pPair, const SHeightPair& h, __m256 w0, __m256 w1)
+{
+    const __m256 sum = _mm256_add_ps(_mm256_setzero_ps(),
+                                     _mm256_mul_ps(w0, OctavePair(t, pPair[0], h.bz0, h.rz0, h.s0)));
+    return _mm256_add_ps(sum, _mm256_mul_ps(w1, OctavePair(t, pPair[1], h.bz1, h.rz1, h.s1)));
+}
+
 // The two-octave form of Fractal3D4GatherAtHeights with the gradients held in registers and read
 // by permutes, two groups at a time in 16 lanes: the same gradients and the same float operations
-// in every lane. An odd block's last group is paired with itself and stored once.
+// in every lane. An odd block's last group fills both halves at two heights at a time (a ring of
+// up to four displaced vertices is one group); an odd last height is stored once.
 __attribute__((target("avx512f"))) void Fractal3D4PermuteAtHeights(const float (*pRows)[128],
                                                                    const CGradientNoise::SColumn4* pColumns,
                                                                    int nGroups, float fFrequency, float fAmplitude,
@@ -1092,38 +1129,44 @@ __attribute__((target("avx512f"))) void Fractal3D4PermuteAtHeights(const float (
     const __m128 f01 = _mm_setr_ps(fFrequency, fFrequency * 2.0f, 0.0f, 0.0f);
     constexpr int kBlock = 8;
     SColumnPair aPairs[kBlock];
+    const ptrdiff_t nStride = 4 * static_cast<ptrdiff_t>(nGroups);
     for (int g0 = 0; g0 < nGroups; g0 += kBlock)
     {
         const int nBlock = std::min(kBlock, nGroups - g0);
-        const int nPairs = (nBlock + 1) / 2;
+        const int nPairs = nBlock / 2;
         const CGradientNoise::SColumn4* const pBlock = pColumns + 2 * static_cast<ptrdiff_t>(g0);
-        for (int k = 0; k < nPairs; ++k)
+        for (int k = 0; k < (nBlock + 1) / 2; ++k)
         {
             const int a = 2 * k, b = std::min(2 * k + 1, nBlock - 1);
             ColumnPair(pBlock[2 * a], pBlock[2 * b], aPairs[2 * k]);
             ColumnPair(pBlock[2 * a + 1], pBlock[2 * b + 1], aPairs[2 * k + 1]);
         }
-        for (int h = 0; h < nHeights; ++h)
-        {
-            SHeightLanes h0, h1;
-            HeightLanes2(pZ[h], f01, h0, h1);
-            // Each height's lanes in both groups' halves.
-            const __m512i bz0 = _mm512_broadcast_i64x4(h0.bz), bz1 = _mm512_broadcast_i64x4(h1.bz);
-            const __m512 rz0 = _mm512_castpd_ps(_mm512_broadcast_f64x4(_mm256_castps_pd(h0.rz)));
-            const __m512 rz1 = _mm512_castpd_ps(_mm512_broadcast_f64x4(_mm256_castps_pd(h1.rz)));
-            const __m256 s0 = Pair(h0.s, h0.s), s1 = Pair(h1.s, h1.s);
-            float* pOut = pfOut + 4 * (static_cast<ptrdiff_t>(h) * nGroups + g0);
-            for (int k = 0; k < nPairs; ++k, pOut += 8)
+        if (nPairs > 0)
+            for (int h = 0; h < nHeights; ++h)
             {
-                const __m256 sum = _mm256_add_ps(_mm256_setzero_ps(),
-                                                 _mm256_mul_ps(w0, OctavePair(t, aPairs[2 * k], bz0, rz0, s0)));
-                const __m256 out = _mm256_add_ps(sum,
-                                                 _mm256_mul_ps(w1, OctavePair(t, aPairs[2 * k + 1], bz1, rz1, s1)));
-                if (2 * k + 1 < nBlock)
-                    _mm256_storeu_ps(pOut, out);
-                else
-                    _mm_storeu_ps(pOut, _mm256_castps256_ps128(out));
+                SHeightLanes ah[2];
+                HeightLanes2(pZ[h], f01, ah[0], ah[1]);
+                // Each height's lanes in both groups' halves.
+                const SHeightPair hp = HeightPair(ah, ah);
+                float* pOut = pfOut + h * nStride + 4 * g0;
+                for (int k = 0; k < nPairs; ++k, pOut += 8)
+                    _mm256_storeu_ps(pOut, SumPair(t, aPairs + 2 * k, hp, w0, w1));
             }
+        if (nBlock % 2 == 0)
+            continue;
+        // The last group, paired with itself: height h in the lower half, h + 1 in the upper.
+        const SColumnPair* const pLast = aPairs + 2 * nPairs;
+        float* const pOut = pfOut + 4 * (g0 + nBlock - 1);
+        for (int h = 0; h < nHeights; h += 2)
+        {
+            const int h1 = std::min(h + 1, nHeights - 1);
+            SHeightLanes ah[2], bh[2];
+            HeightLanes2(pZ[h], f01, ah[0], ah[1]);
+            HeightLanes2(pZ[h1], f01, bh[0], bh[1]);
+            const __m256 out = SumPair(t, pLast, HeightPair(ah, bh), w0, w1);
+            _mm_storeu_ps(pOut + h * nStride, _mm256_castps256_ps128(out));
+            if (h1 != h)
+                _mm_storeu_ps(pOut + h1 * nStride, _mm256_extractf128_ps(out, 1));
         }
     }
 }

@@ -438,19 +438,22 @@ TEST(GradientNoiseTest, FourLaneSumsGiveTheOneColumnBits)
                     nNonZero += fOne != 0.0f;
                 }
             }
-            // Nine groups past a block of eight, the two in turn (the ninth as the eighth).
-            constexpr int kGroups = 9;
+            // One group (a ring of up to four vertices), three, and nine past a block of eight,
+            // the two in turn (the ninth as the eighth), at one to three heights.
+            constexpr int kMaxGroups = 9;
+            const int anGroups[] = {1, 3, kMaxGroups};
+            const int nGroups = anGroups[(nRound / 3) % 3];
             const auto source = [](int g) { return (g + g / 8) % 2; };
-            for (int g = 0; g < kGroups; ++g)
+            for (int g = 0; g < nGroups; ++g)
                 std::copy_n(vGroups.begin() + static_cast<ptrdiff_t>(source(g) * nOctaves), nOctaves,
                             vMany.begin() + static_cast<ptrdiff_t>(g * nOctaves));
-            float afHeights[3][4 * kGroups];
+            float afHeights[3 * 4 * kMaxGroups];
             const int nHeights = 1 + nRound % 3;
-            noise.Fractal3D4AtHeights(vMany.data(), kGroups, afZ, nHeights, vScratch.data(), afHeights[0]);
+            noise.Fractal3D4AtHeights(vMany.data(), nGroups, afZ, nHeights, vScratch.data(), afHeights);
             for (int h = 0; h < nHeights; ++h)
-                for (int l = 0; l < 4 * kGroups; ++l)
-                    ASSERT_TRUE(SameBits(afHeights[h][l], afAtEach[h][source(l / 4) * 4 + l % 4]))
-                        << "height " << h << " of a run, lane " << l;
+                for (int l = 0; l < 4 * nGroups; ++l)
+                    ASSERT_TRUE(SameBits(afHeights[4 * nGroups * h + l], afAtEach[h][source(l / 4) * 4 + l % 4]))
+                        << nGroups << " groups, height " << h << " of a run, lane " << l;
         }
     }
     CGradientNoise::SetWideLanes(bWasWide);
