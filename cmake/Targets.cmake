@@ -224,6 +224,29 @@ endfunction()
 # GCC they also carry link-time code (fat objects: a plain link, such as every test's, uses the
 # ordinary code), so that the programs named by sylva_compute_lto inline across these files.
 set(SYLVA_COMPUTE_FILE_OPTIONS -O3 -fno-math-errno -fno-semantic-interposition)
+# Profile-guided optimisation of the compute files, off by default (tools/pgo_build.sh runs both
+# stages): with SYLVA_PROFILE_GENERATE the files count their branches and calls into .gcda files
+# in SYLVA_PROFILE_DIR when a program exits; without it they build from the counts found there.
+# The counts steer inlining, unrolling and layout only (contraction stays off), so the results do
+# not change. GCC checks each function's source path, headers included (they are read through
+# build/layer_include), so both stages build in the same folder. ccache runs these compiles
+# uncached (it does not know -fprofile-partial-training and -fprofile-prefix-path).
+set(SYLVA_PROFILE_DIR "" CACHE PATH "Folder of the compute files' profile (.gcda files); empty: no profile")
+option(SYLVA_PROFILE_GENERATE "Build the compute files to write their profile to SYLVA_PROFILE_DIR" OFF)
+if(SYLVA_PROFILE_DIR)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    message(FATAL_ERROR "SYLVA_PROFILE_DIR needs GCC")
+  endif()
+  if(SYLVA_PROFILE_GENERATE)
+    set(profile_options -fprofile-generate=${SYLVA_PROFILE_DIR} -fprofile-update=atomic)
+  else()
+    set(profile_options -fprofile-use=${SYLVA_PROFILE_DIR} -fprofile-partial-training -Wno-missing-profile)
+  endif()
+  list(APPEND SYLVA_COMPUTE_FILE_OPTIONS ${profile_options} -fprofile-prefix-path=${CMAKE_BINARY_DIR})
+  # The instrumented objects need the profile runtime in every link; the link-time optimisation
+  # reads the counts its objects carry.
+  add_link_options(${profile_options})
+endif()
 set(SYLVA_COMPUTE_LTO OFF)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT SYLVA_ASAN AND NOT SYLVA_TSAN AND NOT SYLVA_FUZZ)
   set(SYLVA_COMPUTE_LTO ON)
