@@ -1891,14 +1891,14 @@ uint32_t CBlendRingWriter::Write(uint32_t uiCount, float& fLastC, bool& bLastCut
         }
         const SRingWeight weight = RingWeight(bCut ? ap : m);
         const float* const pNoise = m_vRingNoise.data();
+        float afBefore[2] = {0.0f, 0.0f};  // the texture coordinates of column n - 1
         for (int n = 0; n < b; ++n)
         {
             const float fWeight = BlendWeight(weight, pNoise, n);
             if (bExtra && n > 0)
             {
-                // The side record's texture coordinates between its ring neighbours' (those of
-                // columns n - 1 and n), the vertex's are set once both neighbours have theirs
-                // (BlendExtraTexCoords).
+                // The texture coordinates between the extra vertex's ring neighbours' (those of
+                // columns n - 1 and n): its side record's here, its own with column n's below.
                 CSkinSideRecord& extra = pOutSides[2 * n - 1];
                 extra = pRingSides[n];
                 for (int j = 0; j < 2; ++j)
@@ -1914,28 +1914,18 @@ uint32_t CBlendRingWriter::Write(uint32_t uiCount, float& fLastC, bool& bLastCut
             }
             else
                 TexCoords(vertex, n);
+            const float afTex[2] = {vertex.m_afTexCoords[0], vertex.m_afTexCoords[1]};
+            if (bExtra && n > 0)
+                for (int j = 0; j < 2; ++j)
+                    pOut[2 * n - 1].m_afTexCoords[j] = afBefore[j] + (afTex[j] - afBefore[j]) * cp;
+            afBefore[0] = afTex[0];
+            afBefore[1] = afTex[1];
             vertex.m_fRefineWeight = fWeight;
             pOutSides[nStep * n] = pRingSides[n];
         }
         uiOut += static_cast<uint32_t>(bExtra ? 2 * b - 1 : b);
     }
     return uiOut;
-}
-
-// Texture coordinates of the last ring's extra vertices: between their two ring neighbours
-// (their side records' are set with the ring).
-void BlendExtraTexCoords(CNodeSkin& blend, int b, int d, float fLastC)
-{
-    const uint32_t uiLastRing = static_cast<uint32_t>(b * (d - 1));
-    for (int n = 1; n < b; ++n)
-    {
-        const uint32_t uiExtra = uiLastRing + static_cast<uint32_t>(2 * n - 1);
-        const CSkinVertex& left = blend.m_pVertices[uiExtra - 1];
-        const CSkinVertex& right = blend.m_pVertices[uiExtra + 1];
-        for (int k = 0; k < 2; ++k)
-            blend.m_pVertices[uiExtra].m_afTexCoords[k] = left.m_afTexCoords[k] +
-                                                          (right.m_afTexCoords[k] - left.m_afTexCoords[k]) * fLastC;
-    }
 }
 
 // The main skin sinks a little under the blend skin's d rings.
@@ -2008,8 +1998,6 @@ void CBranchNode::BuildWeldBlendSkin(SBranchLodRecord& record)
     float fLastC = 0.0f;
     bool bLastCut = false;
     const uint32_t uiOut = rings.Write(uiCount, fLastC, bLastCut);
-    if (d >= 2)
-        BlendExtraTexCoords(blend, b, d, fLastC);
     blend.SetVertexCount(uiOut);
     if (pLayout != nullptr)
     {
