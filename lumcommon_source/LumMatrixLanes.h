@@ -11,26 +11,60 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__SSE2__) && defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace LumMatrixLanes {
 
-// Orthonormalises the four matrices in place, each as LumMatrix3::Orthonormalize does. The
-// pointers may repeat (a repeated matrix gets the same answer in each lane).
-inline void Orthonormalize4(LumMatrix3* const apMatrix[4])
-{
 #if defined(__SSE2__)
-    // Elements 0-3 and 4-7 of each matrix transposed into lanes; element 8 gathered alone.
+namespace Detail {
+
+// Elements 0-3 and 4-7 of each of four matrices transposed into lanes, element 8 gathered
+// alone: r[i][k] holds element 3 i + k of the four.
+inline void LoadLanes4(const LumMatrix3* const apMatrix[4], __m128 (&r)[3][3])
+{
     __m128 a0 = _mm_loadu_ps(apMatrix[0]->m_af), a1 = _mm_loadu_ps(apMatrix[1]->m_af);
     __m128 a2 = _mm_loadu_ps(apMatrix[2]->m_af), a3 = _mm_loadu_ps(apMatrix[3]->m_af);
     __m128 b0 = _mm_loadu_ps(apMatrix[0]->m_af + 4), b1 = _mm_loadu_ps(apMatrix[1]->m_af + 4);
     __m128 b2 = _mm_loadu_ps(apMatrix[2]->m_af + 4), b3 = _mm_loadu_ps(apMatrix[3]->m_af + 4);
     _MM_TRANSPOSE4_PS(a0, a1, a2, a3);
     _MM_TRANSPOSE4_PS(b0, b1, b2, b3);
-    __m128 r[3][3] = {{a0, a1, a2},
-                      {a3, b0, b1},
-                      {b2, b3,
-                       _mm_setr_ps(apMatrix[0]->m_af[8], apMatrix[1]->m_af[8], apMatrix[2]->m_af[8],
-                                   apMatrix[3]->m_af[8])}};
+    r[0][0] = a0, r[0][1] = a1, r[0][2] = a2;
+    r[1][0] = a3, r[1][1] = b0, r[1][2] = b1;
+    r[2][0] = b2, r[2][1] = b3;
+    r[2][2] = _mm_setr_ps(apMatrix[0]->m_af[8], apMatrix[1]->m_af[8], apMatrix[2]->m_af[8], apMatrix[3]->m_af[8]);
+}
+
+// LoadLanes4 backwards, the matrices stored in lane order (a repeated matrix ends with its last
+// lane's answer).
+inline void StoreLanes4(const __m128 (&r)[3][3], LumMatrix3* const apMatrix[4])
+{
+    __m128 a0 = r[0][0], a1 = r[0][1], a2 = r[0][2], a3 = r[1][0];
+    __m128 b0 = r[1][1], b1 = r[1][2], b2 = r[2][0], b3 = r[2][1];
+    _MM_TRANSPOSE4_PS(a0, a1, a2, a3);
+    _MM_TRANSPOSE4_PS(b0, b1, b2, b3);
+    float afLast[4];
+    _mm_storeu_ps(afLast, r[2][2]);
+    const __m128 aOut[4] = {a0, a1, a2, a3}, bOut[4] = {b0, b1, b2, b3};
+    for (int m = 0; m < 4; ++m)
+    {
+        _mm_storeu_ps(apMatrix[m]->m_af, aOut[m]);
+        _mm_storeu_ps(apMatrix[m]->m_af + 4, bOut[m]);
+        apMatrix[m]->m_af[8] = afLast[m];
+    }
+}
+
+}  // namespace Detail
+#endif
+
+// Orthonormalises the four matrices in place, each as LumMatrix3::Orthonormalize does. The
+// pointers may repeat (a repeated matrix gets the same answer in each lane).
+inline void Orthonormalize4(LumMatrix3* const apMatrix[4])
+{
+#if defined(__SSE2__)
+    __m128 r[3][3];
+    Detail::LoadLanes4(apMatrix, r);
     const __m128 zero = _mm_setzero_ps();
     for (int i = 0; i < 3; ++i)
     {
@@ -50,20 +84,7 @@ inline void Orthonormalize4(LumMatrix3* const apMatrix[4])
         for (int k = 0; k < 3; ++k)
             pRow[k] = _mm_andnot_ps(isZero, _mm_div_ps(pRow[k], length));
     }
-    a0 = r[0][0], a1 = r[0][1], a2 = r[0][2], a3 = r[1][0];
-    b0 = r[1][1], b1 = r[1][2], b2 = r[2][0], b3 = r[2][1];
-    _MM_TRANSPOSE4_PS(a0, a1, a2, a3);
-    _MM_TRANSPOSE4_PS(b0, b1, b2, b3);
-    float afLast[4];
-    _mm_storeu_ps(afLast, r[2][2]);
-    // Stored in lane order, so that a repeated matrix ends with its last lane's (equal) answer.
-    const __m128 aOut[4] = {a0, a1, a2, a3}, bOut[4] = {b0, b1, b2, b3};
-    for (int m = 0; m < 4; ++m)
-    {
-        _mm_storeu_ps(apMatrix[m]->m_af, aOut[m]);
-        _mm_storeu_ps(apMatrix[m]->m_af + 4, bOut[m]);
-        apMatrix[m]->m_af[8] = afLast[m];
-    }
+    Detail::StoreLanes4(r, apMatrix);
 #else
     // Each matrix once, so that a repeated one is not orthonormalised twice.
     for (int m = 0; m < 4; ++m)
@@ -76,6 +97,63 @@ inline void Orthonormalize4(LumMatrix3* const apMatrix[4])
     }
 #endif
 }
+
+#if defined(__SSE2__) && defined(__GNUC__) && defined(__x86_64__)
+#define LUM_MATRIX_LANES_EIGHT 1
+// True where the processor runs Orthonormalize8.
+inline bool HasEightLanes()
+{
+    static const bool s_bAvx = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx") != 0;
+    }();
+    return s_bAvx;
+}
+
+// Orthonormalize4 on eight matrices at once, 256-bit lanes (the same operations in the same
+// order; the ordered compare gives NaN the SSE2 compare's answer), for several groups whose
+// square roots and divisions would otherwise run as separate chains. Only where HasEightLanes().
+__attribute__((target("avx"))) inline void Orthonormalize8(LumMatrix3* const apMatrix[8])
+{
+    __m128 lo[3][3], hi[3][3];
+    Detail::LoadLanes4(apMatrix, lo);
+    Detail::LoadLanes4(apMatrix + 4, hi);
+    __m256 r[3][3];
+    for (int i = 0; i < 3; ++i)
+        for (int k = 0; k < 3; ++k)
+            r[i][k] = _mm256_insertf128_ps(_mm256_castps128_ps256(lo[i][k]), hi[i][k], 1);
+    const __m256 zero = _mm256_setzero_ps();
+    for (int i = 0; i < 3; ++i)
+    {
+        __m256* pRow = r[i];
+        for (int j = 0; j < i; ++j)
+        {
+            const __m256* pPrev = r[j];
+            const __m256 dot = _mm256_add_ps(
+                _mm256_add_ps(_mm256_mul_ps(pRow[0], pPrev[0]), _mm256_mul_ps(pRow[1], pPrev[1])),
+                _mm256_mul_ps(pRow[2], pPrev[2]));
+            for (int k = 0; k < 3; ++k)
+                pRow[k] = _mm256_sub_ps(pRow[k], _mm256_mul_ps(dot, pPrev[k]));
+        }
+        const __m256 length = _mm256_sqrt_ps(
+            _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(pRow[0], pRow[0]), _mm256_mul_ps(pRow[1], pRow[1])),
+                          _mm256_mul_ps(pRow[2], pRow[2])));
+        const __m256 isZero = _mm256_cmp_ps(length, zero, _CMP_EQ_OQ);
+        for (int k = 0; k < 3; ++k)
+            pRow[k] = _mm256_andnot_ps(isZero, _mm256_div_ps(pRow[k], length));
+    }
+    for (int i = 0; i < 3; ++i)
+        for (int k = 0; k < 3; ++k)
+        {
+            lo[i][k] = _mm256_castps256_ps128(r[i][k]);
+            hi[i][k] = _mm256_extractf128_ps(r[i][k], 1);
+        }
+    Detail::StoreLanes4(lo, apMatrix);
+    Detail::StoreLanes4(hi, apMatrix + 4);
+}
+#else
+#define LUM_MATRIX_LANES_EIGHT 0
+#endif
 
 // RotateZ by an angle of 0 radians: on a finite matrix the turn only adds +0 to every entry
 // (it turns -0 into +0), which this does in place, giving true. A matrix with a NaN or an

@@ -262,17 +262,33 @@ void CBranchNode::BlendAttachPoint(float fPosition, SAttachBlend& blend) const
         blend.matFrame.Orthonormalize();
 }
 
-void CBranchNode::BlendAttachPoints4(const float afPosition[4], SAttachBlend* aBlend, size_t nSearchFrom) const
+void CBranchNode::BlendAttachPoints4(const float* afPosition, SAttachBlend* aBlend, size_t nSearchFrom,
+                                     size_t nCount) const
 {
     const bool bPlaced = HasValidPosition();
-    LumMatrix3 unused;
-    LumMatrix3* apFrames[4];
-    for (int k = 0; k < 4; ++k)
-    {
+    for (size_t k = 0; k < nCount; ++k)
         BlendSpineAt(m_sLod0.m_vSpine, bPlaced, afPosition[k], aBlend[k], nSearchFrom);
-        apFrames[k] = aBlend[k].bFound ? &aBlend[k].matFrame : &unused;
+    // The frames after all the searches: the groups' square roots and divisions, one long chain
+    // each, overlap with nothing else to wait for.
+    LumMatrix3 unused;
+    size_t k = 0;
+#if LUM_MATRIX_LANES_EIGHT
+    if (LumMatrixLanes::HasEightLanes())
+        for (; k + 8 <= nCount; k += 8)
+        {
+            LumMatrix3* apFrames[8];
+            for (size_t j = 0; j < 8; ++j)
+                apFrames[j] = aBlend[k + j].bFound ? &aBlend[k + j].matFrame : &unused;
+            LumMatrixLanes::Orthonormalize8(apFrames);
+        }
+#endif
+    for (; k < nCount; k += 4)
+    {
+        LumMatrix3* apFrames[4];
+        for (size_t j = 0; j < 4; ++j)
+            apFrames[j] = aBlend[k + j].bFound ? &aBlend[k + j].matFrame : &unused;
+        LumMatrixLanes::Orthonormalize4(apFrames);
     }
-    LumMatrixLanes::Orthonormalize4(apFrames);
 }
 
 bool CBranchNode::FindAttachPointFromBlend(const SAttachBlend& blend, float fAngle, LumVector3& vecPosition,

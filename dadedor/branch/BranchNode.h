@@ -370,8 +370,10 @@ public:
     void BlendAttachPoint(float fPosition, SAttachBlend& blend) const;
     // nSearchFrom: the first level-0 spine vertex the segment search tests, for a caller that
     // knows no vertex before it passes the test at any of the positions (FindSpineSegment).
-    // aBlend: four blends, one per position.
-    void BlendAttachPoints4(const float afPosition[4], SAttachBlend* aBlend, size_t nSearchFrom = 0) const;
+    // aBlend: nCount blends (a multiple of four), one per position; each group of four gives the
+    // answers it gives alone.
+    void BlendAttachPoints4(const float* afPosition, SAttachBlend* aBlend, size_t nSearchFrom = 0,
+                            size_t nCount = 4) const;
     bool FindAttachPointFromBlend(const SAttachBlend& blend, float fAngle, LumVector3& vecPosition, LumMatrix3& matFrame,
                                   LumMatrix3& matAttachFrame, float& fParameter, float& fRadius, CGenerator* pGenerator);
     // The point and row 1 of the frame turned by fAngle that FindAttachPointFromBlend answers

@@ -388,6 +388,33 @@ bool CBranchNode::IntersectSkin(const SLumRay& ray, CSkinVertex& hitVertex, SSki
     return skin.IntersectTriangles(ray, hitVertex, hit, skin.m_bAnchorAdded);
 }
 
+namespace {
+
+// Asks for the lines that the preparation of a ray range reads (PrepareRayRange): the indices
+// of triangles [uiFirst, uiEnd) and the positions of rings nFirst to nLast, which they join.
+// Both were written with the skin and are long out of the caches when a child's weld reads
+// them; asked for at once, they arrive together instead of group by group.
+void AskForRayRange(const CNodeSkin& skin, const SpineVertexList& spine, size_t nFirst, size_t nLast, uint32_t uiFirst,
+                    uint32_t uiEnd)
+{
+    if (skin.m_pIndices == nullptr || skin.m_pVertices == nullptr || uiEnd > skin.m_uiNumIndices || uiFirst >= uiEnd)
+        return;
+    CachePrefetch::Elements(skin.m_pIndices + uiFirst, uiEnd - uiFirst);
+    const int64_t nStart = spine[nFirst].m_nRingStart;
+    const int64_t nStop = static_cast<int64_t>(spine[nLast].m_nRingStart) + spine[nLast].m_nRingCount;
+    if (nStart < 0 || nStop <= nStart || nStop > static_cast<int64_t>(skin.m_uiNumVertices) || nStop - nStart > 256)
+        return;
+    for (int64_t v = nStart; v < nStop; ++v)
+    {
+        // A position's 16 bytes may run into the next line.
+        const uintptr_t u = reinterpret_cast<uintptr_t>(&skin.m_pVertices[v]);
+        CachePrefetch::Line(u);
+        CachePrefetch::Line(u + 15);
+    }
+}
+
+}  // namespace
+
 void CBranchNode::FindRayRange(float fSearchLength, const std::array<int32_t, 3>* pHint, uint32_t& uiFirst,
                                uint32_t& uiEnd) const
 {
@@ -420,6 +447,7 @@ void CBranchNode::FindRayRange(float fSearchLength, const std::array<int32_t, 3>
         NoteRingRead(this, nFirst, nLast);
         uiFirst = static_cast<uint32_t>(spine[nFirst].m_nFirstTriangle);
         uiEnd = static_cast<uint32_t>(spine[nLast].m_nFirstTriangle);
+        AskForRayRange(m_sLod0.m_cSkin, spine, nFirst, nLast, uiFirst, uiEnd);
     }
 }
 

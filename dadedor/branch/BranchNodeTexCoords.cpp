@@ -1781,9 +1781,12 @@ private:
             w += ring.k * pNoise[n];
         return std::min(std::max(w, 0.0f), 1.0f);
     }
-    void TexCoords(CSkinVertex& out, int n) const
+    // The texture coordinates of out at column n, from its position (the vertex out was copied
+    // from gives the position, where there is one: the copy's stores are not read back).
+    void TexCoords(CSkinVertex& out, int n) const { TexCoords(out, out.m_vPosition, n); }
+    void TexCoords(CSkinVertex& out, const LumVector3& position, int n) const
     {
-        const float fDist = (out.m_vPosition - m_weld.m_vRing0[n].m_vPosition).Length();
+        const float fDist = (position - m_weld.m_vRing0[n].m_vPosition).Length();
         const float f = m_vWeldDistance[n] > 0.0f ? std::min(fDist / m_vWeldDistance[n], 1.0f) : 1.0f;
         for (int k = 0; k < 2; ++k)
             out.m_afTexCoords[k] = m_weld.m_vRing0[n].m_afTexCoords[k] +
@@ -1856,13 +1859,14 @@ uint32_t CBlendRingWriter::Write(uint32_t uiCount, float& fLastC, bool& bLastCut
             // then each vertex's texture coordinates and weight.
             const int nStart = m_spine[k].m_nRingStart;
             CSkinVertex* pOut = m_blend.m_pVertices + uiOut;
-            std::copy_n(m_skin.m_pVertices + nStart, b, pOut);
+            const CSkinVertex* const pFrom = m_skin.m_pVertices + nStart;
+            std::copy_n(pFrom, b, pOut);
             std::copy_n(m_skin.m_pSideRecords + nStart, b, m_blend.m_pSideRecords + uiOut);
             const SRingWeight weight = RingWeight(m);
             const float* const pNoise = m_vRingNoise.data();
             for (int n = 0; n < b; ++n)
             {
-                TexCoords(pOut[n], n);
+                TexCoords(pOut[n], pFrom[n].m_vPosition, n);
                 pOut[n].m_fRefineWeight = BlendWeight(weight, pNoise, n);
             }
             uiOut += static_cast<uint32_t>(b);
@@ -1892,45 +1896,41 @@ uint32_t CBlendRingWriter::Write(uint32_t uiCount, float& fLastC, bool& bLastCut
         }
         const SRingWeight weight = RingWeight(bCut ? ap : m);
         const float* const pNoise = m_vRingNoise.data();
+        float afBefore[2] = {0.0f, 0.0f};  // the texture coordinates of column n - 1
         for (int n = 0; n < b; ++n)
         {
             const float fWeight = BlendWeight(weight, pNoise, n);
             if (bExtra && n > 0)
             {
-                pOutSides[2 * n - 1] = pRingSides[n];
+                // The texture coordinates between the extra vertex's ring neighbours' (those of
+                // columns n - 1 and n): its side record's here, its own with column n's below.
+                CSkinSideRecord& extra = pOutSides[2 * n - 1];
+                extra = pRingSides[n];
+                for (int j = 0; j < 2; ++j)
+                    extra.m_afTexCoords[j] = pRingSides[n - 1].m_afTexCoords[j] +
+                                             (pRingSides[n].m_afTexCoords[j] - pRingSides[n - 1].m_afTexCoords[j]) * cp;
                 pOut[2 * n - 1].m_fRefineWeight = fWeight;
             }
             CSkinVertex& vertex = pOut[nStep * n];
             if (!bCut)
+            {
                 vertex = pRing[n];
-            TexCoords(vertex, n);
+                TexCoords(vertex, pRing[n].m_vPosition, n);
+            }
+            else
+                TexCoords(vertex, n);
+            const float afTex[2] = {vertex.m_afTexCoords[0], vertex.m_afTexCoords[1]};
+            if (bExtra && n > 0)
+                for (int j = 0; j < 2; ++j)
+                    pOut[2 * n - 1].m_afTexCoords[j] = afBefore[j] + (afTex[j] - afBefore[j]) * cp;
+            afBefore[0] = afTex[0];
+            afBefore[1] = afTex[1];
             vertex.m_fRefineWeight = fWeight;
             pOutSides[nStep * n] = pRingSides[n];
         }
         uiOut += static_cast<uint32_t>(bExtra ? 2 * b - 1 : b);
     }
     return uiOut;
-}
-
-// Texture coordinates of the last ring's extra vertices: between their two ring neighbours.
-void BlendExtraTexCoords(CNodeSkin& blend, int b, int d, float fLastC)
-{
-    const uint32_t uiLastRing = static_cast<uint32_t>(b * (d - 1));
-    for (int n = 1; n < b; ++n)
-    {
-        const uint32_t uiExtra = uiLastRing + static_cast<uint32_t>(2 * n - 1);
-        const CSkinVertex& left = blend.m_pVertices[uiExtra - 1];
-        const CSkinVertex& right = blend.m_pVertices[uiExtra + 1];
-        for (int k = 0; k < 2; ++k)
-        {
-            blend.m_pVertices[uiExtra].m_afTexCoords[k] =
-                left.m_afTexCoords[k] + (right.m_afTexCoords[k] - left.m_afTexCoords[k]) * fLastC;
-            blend.m_pSideRecords[uiExtra].m_afTexCoords[k] =
-                blend.m_pSideRecords[uiExtra - 1].m_afTexCoords[k] +
-                (blend.m_pSideRecords[uiExtra + 1].m_afTexCoords[k] - blend.m_pSideRecords[uiExtra - 1].m_afTexCoords[k]) *
-                    fLastC;
-        }
-    }
 }
 
 // The main skin sinks a little under the blend skin's d rings.
@@ -2003,8 +2003,6 @@ void CBranchNode::BuildWeldBlendSkin(SBranchLodRecord& record)
     float fLastC = 0.0f;
     bool bLastCut = false;
     const uint32_t uiOut = rings.Write(uiCount, fLastC, bLastCut);
-    if (d >= 2)
-        BlendExtraTexCoords(blend, b, d, fLastC);
     blend.SetVertexCount(uiOut);
     if (pLayout != nullptr)
     {

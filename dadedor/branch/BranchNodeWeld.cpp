@@ -387,11 +387,30 @@ public:
         });
     }
 
-    // Cast with bPointOnly and no place, the prepared range's nearest lane taken straight where
-    // the rays may take it.
-    bool CastPointOnly(const SLumRay& ray, CSkinVertex& out, SSkinHitRecord& outHit)
+    // The hit position of a cast with bPointOnly and no place, the prepared range's nearest lane
+    // taken straight where the rays may take it (then only the corners' positions are read,
+    // which the range's preparation read last).
+    bool CastPosition(const SLumRay& ray, LumVector3& vecPosition)
     {
-        return (m_bDirect && CastInRange(ray, out, outHit, nullptr, true)) || Cast(ray, out, outHit, nullptr, true);
+        if (m_bDirect)
+        {
+            const CBranchNode::SPreparedRayRange& range = m_lists.range;
+            BranchRayGroups::SNearestHit best;
+            m_search(range.m_vGroups.data(), range.m_vLanes.data(), range.m_vLanes.size(), ray.m_vecOrigin,
+                     ray.m_vecDirection, best);
+            if (best.m_uiTriangle != 0xFFFFFFFFu)
+            {
+                const float afW[3] = {1.0f - best.m_fU - best.m_fV, best.m_fU, best.m_fV};
+                vecPosition = BranchRayGroups::BlendHitPosition(m_pBranch->m_sLod0.m_cSkin, best.m_uiTriangle, afW);
+                return true;
+            }
+        }
+        CSkinVertex hitVertex;
+        SSkinHitRecord hit;
+        if (!Cast(ray, hitVertex, hit, nullptr, true))
+            return false;
+        vecPosition = hitVertex.m_vPosition;
+        return true;
     }
 
     // Sizes the lists for n vertices a ring: where the points hit a plain branch parent (ring
@@ -495,8 +514,7 @@ public:
         const size_t nSearchFrom = FindSpineSegment(vParentSpine, m_fLowest, a, b, f) ? b : vParentSpine.size();
         for (size_t k = m_nPoints; k < m_nPadded; ++k)
             vPositions[k] = vPositions[m_nPoints - 1];
-        for (size_t k = 0; k < m_nPoints; k += 4)
-            m_pBranch->BlendAttachPoints4(vPositions.data() + k, vBlends.data() + k, nSearchFrom);
+        m_pBranch->BlendAttachPoints4(vPositions.data(), vBlends.data(), nSearchFrom, m_nPadded);
     }
 
     // The ring points are cast straight on the prepared range, each giving its way out alone:
@@ -978,9 +996,8 @@ void CBranchNode::WeldByParentFrame(SOrientedStart* pKeep)
     CParentFrameWeld stages(*this, *pParent, R, held.Get());
     stages.PrepareRange();
     // Only the centre's position is read.
-    CSkinVertex hitVertex;
-    SSkinHitRecord hit;
-    if (!stages.CastPointOnly(ray, hitVertex, hit))
+    LumVector3 centre;
+    if (!stages.CastPosition(ray, centre))
     {
         QueueMessage(HintByPosition(shape.t0));
         fail();
@@ -988,8 +1005,8 @@ void CBranchNode::WeldByParentFrame(SOrientedStart* pKeep)
     }
     if (bFlares)
         CGradientNoise::PrefetchTables(flarePos);
-    weld.m_vecCentre = hitVertex.m_vPosition;
-    m_vecPosition = hitVertex.m_vPosition + F.GetRow(1) * (r * fOffset);
+    weld.m_vecCentre = centre;
+    m_vecPosition = centre + F.GetRow(1) * (r * fOffset);
     const float c = fOffset * 2.0f * r;
     if (a < 90.0f)
         m_vecPosition += F.GetRow(2) * ((1.0f - a / 90.0f) * c);

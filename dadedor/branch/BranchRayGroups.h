@@ -83,6 +83,28 @@ inline void BlendHitPoint(const uint32_t* pIndices, const CSkinVertex* pVertices
 #endif
 }
 
+// BlendHitPoint's position alone: the corners' texture coordinates are not read.
+inline LumVector3 BlendHitPosition(const CNodeSkin& skin, uint32_t uiTriangle, const float (&afW)[3])
+{
+    const LumVector3 offset = skin.m_bAnchorAdded ? skin.m_vAnchor : LumVector3{};
+    const uint32_t* pIndices = skin.m_pIndices;
+    const CSkinVertex* pVertices = skin.m_pVertices;
+    const CSkinVertex &a = pVertices[pIndices[uiTriangle]], &b = pVertices[pIndices[uiTriangle + 1]],
+                      &c = pVertices[pIndices[uiTriangle + 2]];
+#if defined(__SSE2__)
+    const __m128 position = _mm_add_ps(
+        _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_loadu_ps(reinterpret_cast<const float*>(&a)), _mm_set1_ps(afW[0])),
+                              _mm_mul_ps(_mm_loadu_ps(reinterpret_cast<const float*>(&b)), _mm_set1_ps(afW[1]))),
+                   _mm_mul_ps(_mm_loadu_ps(reinterpret_cast<const float*>(&c)), _mm_set1_ps(afW[2]))),
+        _mm_setr_ps(offset.x, offset.y, offset.z, 0.0f));
+    float afPosition[4];
+    _mm_storeu_ps(afPosition, position);
+    return LumVector3{afPosition[0], afPosition[1], afPosition[2]};
+#else
+    return a.m_vPosition * afW[0] + b.m_vPosition * afW[1] + c.m_vPosition * afW[2] + offset;
+#endif
+}
+
 inline void BlendHitPoint(const CNodeSkin& skin, uint32_t uiTriangle, const float (&afW)[3], CSkinVertex& out)
 {
     const LumVector3 offset = skin.m_bAnchorAdded ? skin.m_vAnchor : LumVector3{};

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "lumcommon_source/LumAngle.h"
@@ -466,8 +467,9 @@ TEST(MatrixOrthonormalizeTest, PackedRowsGiveTheOneFloatBits)
     }
 }
 
-// Four matrices at once: each lane has the one-matrix bits, for random rows, rows near a blend
-// of frames, zero, dependent, tiny, huge and non-finite rows, and a matrix given twice.
+// Four matrices at once (and eight, where the processor has the eight lanes): each lane has the
+// one-matrix bits, for random rows, rows near a blend of frames, zero, dependent, tiny, huge and
+// non-finite rows, and a matrix given twice.
 TEST(MatrixOrthonormalizeTest, FourLanesGiveTheOneMatrixBits)
 {
     const float fNaN = std::numeric_limits<float>::quiet_NaN();
@@ -499,27 +501,44 @@ TEST(MatrixOrthonormalizeTest, FourLanesGiveTheOneMatrixBits)
             m.m_af[i] = a.m_af[i] + (b.m_af[i] - a.m_af[i]) * t;
         vInputs.push_back(m);
     }
-    while (vInputs.size() % 4 != 0)
+    while (vInputs.size() % 8 != 0)
         vInputs.push_back(vInputs[vInputs.size() % 7]);
-    for (size_t g = 0; g < vInputs.size(); g += 4)
+    // Orthonormalize4, or Orthonormalize8 where it runs, on nLanes matrices from vInputs[g].
+    using FLanes = void (*)(LumMatrix3* const* apLanes);
+    std::vector<std::pair<size_t, FLanes>> vForms = {
+        {4, [](LumMatrix3* const* ap) { LumMatrixLanes::Orthonormalize4(ap); }}};
+#if LUM_MATRIX_LANES_EIGHT
+    if (LumMatrixLanes::HasEightLanes())
+        vForms.push_back({8, [](LumMatrix3* const* ap) { LumMatrixLanes::Orthonormalize8(ap); }});
+#endif
+    for (const auto& [nLanes, fnLanes] : vForms)
     {
-        LumMatrix3 lanes[4] = {vInputs[g], vInputs[g + 1], vInputs[g + 2], vInputs[g + 3]};
-        LumMatrix3* const apLanes[4] = {&lanes[0], &lanes[1], &lanes[2], &lanes[3]};
-        LumMatrixLanes::Orthonormalize4(apLanes);
-        for (int k = 0; k < 4; ++k)
+        for (size_t g = 0; g < vInputs.size(); g += nLanes)
         {
-            LumMatrix3 one = vInputs[g + static_cast<size_t>(k)];
-            one.Orthonormalize();
-            EXPECT_EQ(std::memcmp(lanes[k].m_af, one.m_af, sizeof(one.m_af)), 0) << "matrix " << g + k;
+            LumMatrix3 lanes[8];
+            LumMatrix3* apLanes[8];
+            for (size_t k = 0; k < nLanes; ++k)
+            {
+                lanes[k] = vInputs[g + k];
+                apLanes[k] = &lanes[k];
+            }
+            fnLanes(apLanes);
+            for (size_t k = 0; k < nLanes; ++k)
+            {
+                LumMatrix3 one = vInputs[g + k];
+                one.Orthonormalize();
+                EXPECT_EQ(std::memcmp(lanes[k].m_af, one.m_af, sizeof(one.m_af)), 0)
+                    << nLanes << " lanes, matrix " << g + k;
+            }
         }
+        // A matrix in several lanes is orthonormalised once.
+        LumMatrix3 twice = vInputs[7], other = vInputs[8];
+        LumMatrix3* const apTwice[8] = {&twice, &other, &twice, &other, &other, &twice, &other, &twice};
+        fnLanes(apTwice);
+        LumMatrix3 once = vInputs[7];
+        once.Orthonormalize();
+        EXPECT_EQ(std::memcmp(twice.m_af, once.m_af, sizeof(once.m_af)), 0) << nLanes << " lanes";
     }
-    // A matrix in two lanes is orthonormalised once.
-    LumMatrix3 twice = vInputs[7], other = vInputs[8];
-    LumMatrix3* const apTwice[4] = {&twice, &other, &twice, &other};
-    LumMatrixLanes::Orthonormalize4(apTwice);
-    LumMatrix3 once = vInputs[7];
-    once.Orthonormalize();
-    EXPECT_EQ(std::memcmp(twice.m_af, once.m_af, sizeof(once.m_af)), 0);
 }
 
 // ---------------------------------------------------------------------------------------------

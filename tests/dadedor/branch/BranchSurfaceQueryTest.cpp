@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "dadedor/assets/MaskAsset.h"
+#include "dadedor/branch/BranchRayGroups.h"
 #include "dadedor/node_core/GeometricTests.h"
 #include "lumcommon_source/LumRay.h"
 #include "tests/dadedor/branch/BranchFixture.h"
@@ -231,6 +232,16 @@ TEST_F(BranchSurfaceQueryTest, CastsGiveThePlainLoopsHitWordForWord)
                 EXPECT_EQ(0, std::memcmp(expected.m_afTexCoords, point.m_afTexCoords, sizeof(point.m_afTexCoords)))
                     << nSetup << " " << i;
             }
+            // The position alone from the prepared range's nearest triangle: the point's bits.
+            const BranchRayGroups::SNearestHit best = BranchRayGroups::Nearest(
+                prepared.m_vGroups.data(), prepared.m_vLanes.data(), prepared.m_vLanes.size(), ray.m_vecOrigin,
+                ray.m_vecDirection, BranchRayGroups::BestPath());
+            if (best.m_uiTriangle != 0xFFFFFFFFu)
+            {
+                const float afW[3] = {1.0f - best.m_fU - best.m_fV, best.m_fU, best.m_fV};
+                const LumVector3 position = BranchRayGroups::BlendHitPosition(skin, best.m_uiTriangle, afW);
+                EXPECT_EQ(0, std::memcmp(&point.m_vPosition, &position, sizeof(LumVector3))) << nSetup << " " << i;
+            }
         }
     }
     EXPECT_GT(nHits, 200);
@@ -238,7 +249,8 @@ TEST_F(BranchSurfaceQueryTest, CastsGiveThePlainLoopsHitWordForWord)
 
 // A child's attachment in two parts (the spine blended at four positions at once, then the
 // rest) answers as the one-call attachment, bit for bit, on a bent and twisted spine, at the
-// ends, between and beyond them, and on a branch that has no placed spine.
+// ends, between and beyond them, and on a branch that has no placed spine; one call over three
+// groups gives each group's blends.
 TEST_F(BranchSurfaceQueryTest, BlendedAttachPointsAnswerAsTheOneCall)
 {
     CBranchNode* p = NewBranch();
@@ -256,6 +268,13 @@ TEST_F(BranchSurfaceQueryTest, BlendedAttachPointsAnswerAsTheOneCall)
     const size_t nCount = sizeof(afPositions) / sizeof(afPositions[0]);
     CBranchNode* pUnplaced = NewBranch();
     for (CBranchNode* pNode : {p, pUnplaced})
+    {
+        // Every group blended in one call gives the group's own answers.
+        CBranchNode::SAttachBlend aAll[12];
+        float afAll[12];
+        for (size_t j = 0; j < 12; ++j)
+            afAll[j] = afPositions[std::min(j, nCount - 1)];
+        pNode->BlendAttachPoints4(afAll, aAll, 0, 12);
         for (size_t k = 0; k < nCount; k += 4)
         {
             float afFour[4];
@@ -263,6 +282,19 @@ TEST_F(BranchSurfaceQueryTest, BlendedAttachPointsAnswerAsTheOneCall)
                 afFour[j] = afPositions[std::min(k + j, nCount - 1)];
             CBranchNode::SAttachBlend aBlend[4];
             pNode->BlendAttachPoints4(afFour, aBlend);
+            for (size_t j = 0; j < 4; ++j)
+            {
+                const CBranchNode::SAttachBlend& one = aBlend[j];
+                const CBranchNode::SAttachBlend& all = aAll[k + j];
+                ASSERT_EQ(one.bFound, all.bFound) << afFour[j];
+                if (!one.bFound)
+                    continue;
+                EXPECT_EQ(one.a, all.a);
+                EXPECT_EQ(one.b, all.b);
+                EXPECT_EQ(std::memcmp(&one.f, &all.f, sizeof(float)), 0) << afFour[j];
+                EXPECT_EQ(std::memcmp(&one.vecPoint, &all.vecPoint, sizeof(LumVector3)), 0) << afFour[j];
+                EXPECT_EQ(std::memcmp(&one.matFrame, &all.matFrame, sizeof(LumMatrix3)), 0) << afFour[j];
+            }
             for (size_t j = 0; j < 4; ++j)
             {
                 const float fAngle = 0.1f * static_cast<float>(k + j) - 0.3f;
@@ -283,6 +315,7 @@ TEST_F(BranchSurfaceQueryTest, BlendedAttachPointsAnswerAsTheOneCall)
                 EXPECT_EQ(std::memcmp(&r1, &r2, sizeof(r1)), 0) << afFour[j];
             }
         }
+    }
 }
 
 // The weld's shortcut for a ring point (the point and row 1 of the turned frame alone) gives
