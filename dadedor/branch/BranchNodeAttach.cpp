@@ -849,6 +849,10 @@ void CBranchNode::AttachToParent()
                     if (m_pGrowth && m_bWeldActive)
                         RecordGrowthWeld();
                 }
+                // The level-0 spine's block, last written a compute ago, asked for while the
+                // master spine grows: the resampling after the placement then stores into cached
+                // lines instead of waiting for them a few at a time.
+                CachePrefetch::Elements(m_sLod0.m_vSpine.data(), m_sLod0.m_vSpine.capacity());
                 GrowSpine(&oriented);
             }
         }

@@ -444,14 +444,19 @@ void CGenerator::GetSeasonMaterialForNode(CNode* pNode, int nRecordIndex, int32_
         if (SRandomPosition* pState = pNode->GetSeedIndex(nSeed))
             *pState = uiPosition;
     }
-    const float u = RandomTable[uiPosition];
-    int nChosen = -1;
-    for (size_t i = 0; i < vPicks.size(); ++i)
+    // A lone pick's running sum is fSum, and fSum * u <= fSum for every entry u (all below 1):
+    // it is chosen without the table's read, which is seldom in the caches.
+    int nChosen = vPicks.size() == 1 ? 0 : -1;
+    if (nChosen < 0)
     {
-        if (fSum * u <= vPicks[i].m_fCumulative)
+        const float u = RandomTable[uiPosition];
+        for (size_t i = 0; i < vPicks.size(); ++i)
         {
-            nChosen = static_cast<int>(i);
-            break;
+            if (fSum * u <= vPicks[i].m_fCumulative)
+            {
+                nChosen = static_cast<int>(i);
+                break;
+            }
         }
     }
     if (nRecordIndex == m_nPrimaryRowsIndex)
