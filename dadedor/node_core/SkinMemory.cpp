@@ -211,13 +211,13 @@ const uintptr_t s_uBreakAtStart = [] {
     return uBreak == uintptr_t(-1) ? uintptr_t(0) : uBreak;
 }();
 
-// The break, when [uBegin, uEnd) lies in the main heap; else 0.
-uintptr_t MainHeapBreak(uintptr_t uBegin, uintptr_t uEnd)
+// The break, when uBegin lies in the main heap; else 0.
+uintptr_t MainHeapBreak(uintptr_t uBegin)
 {
     if (s_uBreakAtStart == 0 || uBegin < s_uBreakAtStart)
         return 0;
     const uintptr_t uBreak = reinterpret_cast<uintptr_t>(sbrk(0));
-    return uEnd <= uBreak ? uBreak : 0;
+    return uBegin < uBreak ? uBreak : 0;
 }
 
 void AdviseHugePages(uintptr_t uBegin, uintptr_t uEnd, size_t nBlockBytes)
@@ -225,13 +225,17 @@ void AdviseHugePages(uintptr_t uBegin, uintptr_t uEnd, size_t nBlockBytes)
 #if defined(MADV_HUGEPAGE)
     if (uBegin >= t_uAdvisedBegin && uEnd <= t_uAdvisedEnd)
         return;
-    const uintptr_t uBreak = MainHeapBreak(uBegin, uEnd);
+    const uintptr_t uBreak = MainHeapBreak(uBegin);
     uintptr_t uFrom = uBegin;
     if (uBreak != 0 && t_uAdvisedEnd >= s_uBreakAtStart && t_uAdvisedEnd < uBegin)
         uFrom = t_uAdvisedEnd;
     uFrom = uFrom / kHugePage * kHugePage;
+    // The main heap is advised up to the break: what lies past it is advised once the heap grew
+    // there (advice past it would fail and leave the stretch it reaches unadvised).
+    if (uBreak != 0 && uFrom >= t_uAdvisedBegin && uBreak <= t_uAdvisedEnd)
+        return;
     const uintptr_t uTo = uBreak != 0 ? uBreak : nBlockBytes >= kHeapAlign / 2 ? uEnd : RoundUp(uEnd, kHeapAlign);
-    // An unmapped stretch in the range (past the main heap's end) fails the call and leaves the
+    // An unmapped stretch in the range (past another heap's end) fails the call and leaves the
     // mapped ones advised; the heap may grow there later, so then only [uBegin, uEnd) counts.
     const bool bAll = madvise(reinterpret_cast<void*>(uFrom), uTo - uFrom, MADV_HUGEPAGE) == 0;
     t_uAdvisedBegin = uFrom;
@@ -481,6 +485,42 @@ void GiveSkinMemory(void* pBlock, size_t nBytes)
     if (!KeepBlock(pBlock))
         std::free(pBlock);
     s_uInUse.fetch_sub(nBytes, std::memory_order_relaxed);
+}
+
+void GrowMainHeapAhead()
+{
+#if defined(MADV_HUGEPAGE) && defined(__GLIBC__) && (__GLIBC__ > 2 || __GLIBC_MINOR__ >= 33) &&                        \
+    !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    if (s_uBreakAtStart == 0)
+        return;
+    // A request above the top's size (the main heap's, mallinfo2's keepcost) that no free
+    // block fits grows the heap by the request and the pad: the allocator writes the block's
+    // header, below the old break, and the new top's a few bytes past it, nothing else. A free
+    // block that fits is held while the next request tries.
+    const uintptr_t uBefore = reinterpret_cast<uintptr_t>(sbrk(0));
+    void* apHeld[16] = {};
+    uintptr_t uAfter = uBefore;
+    for (void*& pHeld : apHeld)
+    {
+        const size_t uTop = mallinfo2().keepcost;
+        if (uTop > (size_t(16) << 20) || (pHeld = std::malloc(uTop + 64)) == nullptr)
+            break;
+        uAfter = reinterpret_cast<uintptr_t>(sbrk(0));
+        if (uAfter != uBefore)
+            break;
+    }
+    if (uAfter > uBefore && uBefore % static_cast<uintptr_t>(sysconf(_SC_PAGESIZE)) == 0)
+        madvise(reinterpret_cast<void*>(uBefore), uAfter - uBefore, MADV_HUGEPAGE);
+    for (void* pHeld : apHeld)
+        std::free(pHeld);
+    // The free may give the top's end back: the advice counts up to the break.
+    const uintptr_t uBreak = reinterpret_cast<uintptr_t>(sbrk(0));
+    if (uAfter > uBefore && uBreak > uBefore)
+    {
+        t_uAdvisedBegin = uBefore;
+        t_uAdvisedEnd = std::min(uAfter, uBreak);
+    }
+#endif
 }
 
 void ReturnFreePages()

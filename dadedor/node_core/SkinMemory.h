@@ -44,6 +44,10 @@ void* TakeLastingSkinMemory(size_t nBytes);
 void GiveLastingSkinMemory(void* pBlock, size_t nBytes);
 // Bytes that the slabs of lasting blocks map now.
 size_t GetLastingSkinMemoryMapped();
+// Grows the main heap by the allocator's top pad now (M_TOP_PAD, set before) and asks for huge
+// pages in the new memory before anything writes there: the blocks a compute writes before its
+// first skin block otherwise take 4 KiB pages. For the start of a process; no result changes.
+void GrowMainHeapAhead();
 // Frees the kept blocks and hands the whole free pages of the allocator's heaps back to the
 // system: for a process whose skins are freed for good while it goes on allocating (a
 // command-line export frees the model's meshes as it copies them). The freed blocks lie between

@@ -39,6 +39,7 @@ void ConfigureComputeMemory()
         // at the sliding one's ceiling.
         mallopt(M_TOP_PAD, kComputeTopPad);
         mallopt(M_MMAP_THRESHOLD, 32 << 20);
+        GrowMainHeapAhead();
         SetSkinMemoryLimit(DefaultSkinMemoryLimit());
         KeepFreedSkinMemory(true);
     });
