@@ -2,6 +2,7 @@
 // (radius profile, flares, shape noise, squash, roll, weld ring and spread, smoothing at
 // bends), and the reshaping of a split branch's rings into two arms.
 #include <algorithm>
+#include <atomic>
 #include <cfloat>
 #include <cmath>
 #include <cstddef>
@@ -11,6 +12,12 @@
 #include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__SSE2__) && defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#define RADIAL_WIDE_RINGS 1
+#else
+#define RADIAL_WIDE_RINGS 0
 #endif
 
 #include "dadedor/branch/BranchNode.h"
@@ -952,10 +959,9 @@ inline __attribute__((always_inline)) void WriteRing(const TRing& w, const SRing
 // Ring sv (of n vertices and radius fRadius, its first vertex and side record at pRing and pSides)
 // written as a circle: c's rows and flare set, the rest from the ring and its tables; reversed
 // from its last slot down, flared or plain.
-inline __attribute__((always_inline)) void WriteCircleRing(SCircleRing& c, const SSpineVertex& sv, int n, float fRadius,
-                                                           CRingTables& tables, CSkinVertex* pRing, CSkinSideRecord* pSides,
-                                                           bool bReverse, bool bFlared, const SRingLanes& lanes,
-                                                           CPointBox& box)
+inline __attribute__((always_inline)) void SetCircleRing(SCircleRing& c, const SSpineVertex& sv, int n, float fRadius,
+                                                         const CRingTables& tables, CSkinVertex* pRing,
+                                                         CSkinSideRecord* pSides, bool bReverse)
 {
     const int nLast = bReverse ? n - 1 : 0;
     c.centre = sv.m_vecPosition;
@@ -967,6 +973,14 @@ inline __attribute__((always_inline)) void WriteCircleRing(SCircleRing& c, const
     c.nStep = bReverse ? -1 : 1;
     c.pCosSin4 = tables.Angles().m_pCosSin4;
     c.pFlareNoise = tables.FlareNoise();
+}
+
+inline __attribute__((always_inline)) void WriteCircleRing(SCircleRing& c, const SSpineVertex& sv, int n, float fRadius,
+                                                           CRingTables& tables, CSkinVertex* pRing,
+                                                           CSkinSideRecord* pSides, bool bReverse, bool bFlared,
+                                                           const SRingLanes& lanes, CPointBox& box)
+{
+    SetCircleRing(c, sv, n, fRadius, tables, pRing, pSides, bReverse);
     if (bFlared)
         WriteRing<ERingKind::Flare>(c, lanes, box);
     else
@@ -997,37 +1011,44 @@ struct SCircleRingWalk
     float fUOffset = 0.0f;
 };
 
-// kReverse: the rings are reversed (written from their last slot down).
-template <bool kReverse>
-__attribute__((noinline)) size_t WriteCircleRings(const SCircleRingWalk& walk, size_t j)
+// The walk's values, copied once a call. The lanes and the box stay with the writer's loop, as
+// locals of their own: the radius's curve goes to calls, and what goes with it to a call the
+// stores to the skin may reach.
+struct SCircleWalker
 {
-    // Local copies, so that the stores to the rings and the skin leave them in registers; the
-    // lanes' ring words are the ring's own (ForRing), which the ring loop makes again.
-    const SRingRadius radius = *walk.pRadius;
-    const SRingShaping& shaping = *walk.pShaping;
-    SRingLanes lanes = *walk.pLanes;
-    CRingTables& tables = *walk.pTables;
-    CPointBox box = *walk.pBox;
-    SSpineVertex* const pRings = walk.pRings;
-    const size_t nRings = walk.nRings;
-    CSkinVertex* const pVertices = walk.pVertices;
-    CSkinSideRecord* const pSides = walk.pSides;
-    const float fUTwist = walk.fUTwist, fTwistBase = walk.fTwistBase;
-    const float fUTileCount = walk.fUTileCount, fUOffset = walk.fUOffset;
-    const bool bFlares = shaping.bFlares, bFlareEnds = shaping.bFlareEnds;
-    const float fFlareHeight = shaping.fFlareHeight, fFlareRadius = shaping.fFlareRadius, fPinch = shaping.fPinch;
-    for (; j < nRings; ++j)
+    const SRingRadius radius;
+    const SRingShaping& shaping;
+    CRingTables& tables;
+    SSpineVertex* const pRings;
+    const size_t nRings;
+    CSkinVertex* const pVertices;
+    CSkinSideRecord* const pSides;
+    const float fUTwist, fTwistBase, fUTileCount, fUOffset;
+    const bool bFlares, bFlareEnds;
+    const float fFlareHeight, fFlareRadius, fPinch;
+
+    explicit SCircleWalker(const SCircleRingWalk& walk)
+        : radius(*walk.pRadius), shaping(*walk.pShaping), tables(*walk.pTables), pRings(walk.pRings),
+          nRings(walk.nRings), pVertices(walk.pVertices), pSides(walk.pSides), fUTwist(walk.fUTwist),
+          fTwistBase(walk.fTwistBase), fUTileCount(walk.fUTileCount), fUOffset(walk.fUOffset), bFlares(shaping.bFlares),
+          bFlareEnds(shaping.bFlareEnds), fFlareHeight(shaping.fFlareHeight), fFlareRadius(shaping.fFlareRadius),
+          fPinch(shaping.fPinch)
+    {}
+
+    // Ring j's radius, flare, tables and lanes (its words, ForRing), and c set to write it; false
+    // for a ring the walk stops at (its frame not finite).
+    inline __attribute__((always_inline)) bool SetUp(size_t j, bool bReverse, SRingLanes& lanes, SCircleRing& c,
+                                                     bool& bFlared)
     {
         SSpineVertex& sv = pRings[j];
-        SCircleRing c;
         if (!RowsTurnedByZero(sv.m_matFrame, c.rows))
-            break;
+            return false;
         const float t = sv.m_fParameter;
         const float fRadius = radius.AtRing(sv);
         sv.m_fRadius = fRadius;
         sv.m_fSecondRadius = fRadius;
         // SRingShaping::Factors' flare; without it the flare is 0 and the ring plain.
-        bool bFlared = false;
+        bFlared = false;
         if (bFlares)
         {
             const float h = std::min(t / fFlareHeight, 1.0f);
@@ -1043,11 +1064,145 @@ __attribute__((noinline)) size_t WriteCircleRings(const SCircleRingWalk& walk, s
         tables.ForCount(n, shaping);
         tables.ForTwist(n, fUTwist * (sv.m_fBaseV - fTwistBase), fUTileCount, fUOffset);
         lanes.ForRing(sv, tables.U(), n);
-        WriteCircleRing(c, sv, n, fRadius, tables, pVertices + uiFirst, pSides + uiFirst, kReverse, bFlared, lanes, box);
+        SetCircleRing(c, sv, n, fRadius, tables, pVertices + uiFirst, pSides + uiFirst, bReverse);
+        return true;
+    }
+};
+
+// kReverse: the rings are reversed (written from their last slot down).
+template <bool kReverse>
+__attribute__((noinline)) size_t WriteCircleRings(const SCircleRingWalk& walk, size_t j)
+{
+    SCircleWalker w(walk);
+    SRingLanes lanes = *walk.pLanes;
+    CPointBox box = *walk.pBox;
+    for (; j < w.nRings; ++j)
+    {
+        SCircleRing c;
+        bool bFlared;
+        if (!w.SetUp(j, kReverse, lanes, c, bFlared))
+            break;
+        if (bFlared)
+            WriteRing<ERingKind::Flare>(c, lanes, box);
+        else
+            WriteRing<ERingKind::Plain>(c, lanes, box);
     }
     *walk.pBox = box;
     return j;
 }
+
+#if RADIAL_WIDE_RINGS
+// The words of a circle ring's vertex and side record in eight-lane groups, as WriteRing stores
+// them: vertex words 0-7, 8-15, 16-23, 24-31 and 32-39, then 37-40 in four lanes; side words
+// 0-7 and 8-15, then 16-19. The point goes to vertex words 0-2 and 19-21, U to vertex word 15
+// and side word 0; a group's other words are the build's (T) or the ring's (R). Vertex words
+// 37-39 of the group 32-39 are written again by the group 37-40 after it.
+struct SWideRingWords
+{
+    __m256 T0, T8;                 // vertex words 3-7, 8-14
+    __m256 R16, R24, R32, S0, S8;  // vertex 16-18 and 22-23, 24-31, 32-36; side 1-7, 8-15
+    __m128 R37, S16;
+
+    __attribute__((target("avx2"), always_inline)) explicit SWideRingWords(const SRingLanes& lanes)
+    {
+        // Words 3-10 and 7-14 of the lanes, moved to their places in 0-7 and 8-15.
+        T0 = _mm256_permutevar8x32_ps(_mm256_set_m128(lanes.v7, lanes.v3), _mm256_setr_epi32(0, 0, 0, 0, 1, 2, 3, 4));
+        T8 = _mm256_permutevar8x32_ps(_mm256_set_m128(lanes.v11, lanes.v7), _mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 7));
+        S16 = lanes.s16;
+    }
+    // The ring's words from the lanes ForRing made.
+    __attribute__((target("avx2"), always_inline)) void ForRing(const SRingLanes& lanes)
+    {
+        // Words 15-18 and 22-25 to 16-18 and 22-23; 26-29 and 30-33 with 22-25 to 24-31; 30-33
+        // and 34-37 to 32-37.
+        R16 = _mm256_permutevar8x32_ps(_mm256_set_m128(lanes.r22, lanes.r15),
+                                       _mm256_setr_epi32(1, 2, 3, 3, 3, 3, 4, 5));
+        R24 = _mm256_permutevar8x32_ps(_mm256_set_m128(lanes.r26, lanes.r22),
+                                       _mm256_setr_epi32(2, 3, 4, 5, 6, 7, 7, 7));
+        R24 = _mm256_blend_ps(
+            R24, _mm256_permutevar8x32_ps(_mm256_castps128_ps256(lanes.r30), _mm256_setr_epi32(0, 0, 0, 0, 0, 0, 0, 1)),
+            0xC0);
+        R32 = _mm256_permutevar8x32_ps(_mm256_set_m128(lanes.r34, lanes.r30),
+                                       _mm256_setr_epi32(2, 3, 4, 5, 6, 7, 7, 7));
+        R37 = lanes.r37;
+        S0 = _mm256_set_m128(lanes.rs4, lanes.rs0);
+        S8 = _mm256_set_m128(lanes.s12, lanes.rs8);
+    }
+};
+
+// WriteRing of the circle kinds with the groups above: each vertex's point is made in lanes 0-2
+// and again in lanes 3-5 (the same operations on the same words in each lane).
+template <ERingKind kKind>
+__attribute__((target("avx2"), always_inline)) inline void WriteRingWide(const SCircleRing& w, const SWideRingWords& g,
+                                                                         CPointBox& box)
+{
+    const int n = w.n;
+    const ptrdiff_t nStep = w.nStep;
+    const float* pU = w.pFirstU;
+    const __m256i twice = _mm256_setr_epi32(0, 1, 2, 0, 1, 2, 3, 3);
+    const __m256 C = _mm256_permutevar8x32_ps(
+        _mm256_castps128_ps256(_mm_setr_ps(w.centre.x, w.centre.y, w.centre.z, 0.0f)), twice);
+    const __m256 X = _mm256_permutevar8x32_ps(_mm256_castps128_ps256(w.rows.X4), twice);
+    const __m256 Y = _mm256_permutevar8x32_ps(_mm256_castps128_ps256(w.rows.Y4), twice);
+    const __m256 H8 = _mm256_set1_ps(w.fRadius);
+    float* pVertex = w.pFirstVertex->Words();
+    float* pSide = reinterpret_cast<float*>(w.pFirstSide);
+    const ptrdiff_t nVertexStep = nStep * CSkinVertex::kWordCount, nSideStep = nStep * CSkinSideRecord::kWordCount;
+    for (int c = 0; c < n; ++c, pVertex += nVertexStep, pSide += nSideStep, pU += nStep)
+    {
+        __m256 H = H8;
+        if constexpr (kKind == ERingKind::Flare)
+            H = _mm256_set1_ps(FlaredRadius(w, c));
+        const CRadialScratch::SCosSin4& cs = w.pCosSin4[c];
+        const __m256 cos = _mm256_broadcast_ps(&cs.cos), sin = _mm256_broadcast_ps(&cs.sin);
+        const __m256 p = _mm256_add_ps(C,
+                                       _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(X, cos), _mm256_mul_ps(Y, sin)), H));
+        const __m256 U = _mm256_broadcast_ss(pU);
+        _mm256_storeu_ps(pVertex, _mm256_blend_ps(g.T0, p, 0x07));
+        _mm256_storeu_ps(pVertex + 8, _mm256_blend_ps(g.T8, U, 0x80));
+        _mm256_storeu_ps(pVertex + 16, _mm256_blend_ps(g.R16, p, 0x38));
+        _mm256_storeu_ps(pVertex + 24, g.R24);
+        _mm256_storeu_ps(pVertex + 32, g.R32);
+        _mm_storeu_ps(pVertex + 37, g.R37);
+        _mm256_storeu_ps(pSide, _mm256_blend_ps(g.S0, U, 0x01));
+        _mm256_storeu_ps(pSide + 8, g.S8);
+        _mm_storeu_ps(pSide + 16, g.S16);
+        box.IncludeLanes(_mm256_castps256_ps128(p));
+    }
+}
+
+// WriteCircleRings with the eight-lane groups, where the processor has AVX2.
+template <bool kReverse>
+__attribute__((target("avx2"), noinline)) size_t WriteCircleRingsWide(const SCircleRingWalk& walk, size_t j)
+{
+    SCircleWalker w(walk);
+    SRingLanes lanes = *walk.pLanes;
+    CPointBox box = *walk.pBox;
+    SWideRingWords g(lanes);
+    for (; j < w.nRings; ++j)
+    {
+        SCircleRing c;
+        bool bFlared;
+        if (!w.SetUp(j, kReverse, lanes, c, bFlared))
+            break;
+        g.ForRing(lanes);
+        if (bFlared)
+            WriteRingWide<ERingKind::Flare>(c, g, box);
+        else
+            WriteRingWide<ERingKind::Plain>(c, g, box);
+    }
+    *walk.pBox = box;
+    return j;
+}
+
+std::atomic<bool> s_bWideCircleRingsAllowed{true};
+
+bool WideCircleRings()
+{
+    static const bool s_bWide = __builtin_cpu_supports("avx2") != 0;
+    return s_bWide && s_bWideCircleRingsAllowed.load(std::memory_order_relaxed);
+}
+#endif
 #endif
 
 // 7. Weld spread.
@@ -1164,6 +1319,16 @@ int RadialSegmentCount(const CBranchNode& node, float fLodSample, int nLodIndex,
 }
 
 }  // namespace
+
+bool CBranchNode::SetWideCircleRings(bool bWide)
+{
+#if RADIAL_WIDE_RINGS
+    return s_bWideCircleRingsAllowed.exchange(bWide, std::memory_order_relaxed);
+#else
+    (void)bWide;
+    return false;
+#endif
+}
 
 int CBranchNode::GetRadialSegmentCount(float fLodFraction, int nLodIndex) const
 {
@@ -1295,7 +1460,12 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
 #if defined(__SSE2__)
         if (bWalk && (j != 0 || pWeld == nullptr))
         {
-            j = bReverseRing ? WriteCircleRings<true>(walk, j) : WriteCircleRings<false>(walk, j);
+#if RADIAL_WIDE_RINGS
+            if (WideCircleRings())
+                j = bReverseRing ? WriteCircleRingsWide<true>(walk, j) : WriteCircleRingsWide<false>(walk, j);
+            else
+#endif
+                j = bReverseRing ? WriteCircleRings<true>(walk, j) : WriteCircleRings<false>(walk, j);
             if (j == nRings)
                 break;
         }
