@@ -114,6 +114,35 @@ public:
     }
     float* FlareNoise() { return m_vFlareNoise.data(); }
     float* RingU() { return m_vRingU.data(); }
+    // The flare noise's places of the slots of a ring of n (pFraction its places): cos and sin
+    // of each slot's angle turned by the flare angle, times the noise scale, the last place
+    // repeated up to a multiple of four slots. Kept while n and the two values' bits stay (the
+    // skins of a generator share them).
+    void FlarePlaces(int n, const float* pFraction, float fAngle, float fScale, const float*& pX, const float*& pY)
+    {
+        uint32_t auiBits[2];
+        std::memcpy(&auiBits[0], &fAngle, sizeof(float));
+        std::memcpy(&auiBits[1], &fScale, sizeof(float));
+        if (n != m_nFlareCount || auiBits[0] != m_auiFlareBits[0] || auiBits[1] != m_auiFlareBits[1])
+        {
+            for (int c = 0; c < n; ++c)
+            {
+                const float b = (pFraction[c] + fAngle) * kTwoPi;
+                m_vFlareX[c] = std::cos(b) * fScale;
+                m_vFlareY[c] = std::sin(b) * fScale;
+            }
+            for (int c = n; c % 4 != 0; ++c)
+            {
+                m_vFlareX[c] = m_vFlareX[c - 1];
+                m_vFlareY[c] = m_vFlareY[c - 1];
+            }
+            m_nFlareCount = n;
+            m_auiFlareBits[0] = auiBits[0];
+            m_auiFlareBits[1] = auiBits[1];
+        }
+        pX = m_vFlareX.data();
+        pY = m_vFlareY.data();
+    }
 
 private:
     std::vector<std::unique_ptr<float[]>> m_apAngles = std::vector<std::unique_ptr<float[]>>(kMaxRing + 1);
@@ -122,6 +151,9 @@ private:
 #endif
     std::vector<float> m_vFlareNoise = std::vector<float>(kMaxRing + 3);
     std::vector<float> m_vRingU = std::vector<float>(kMaxRing);
+    std::vector<float> m_vFlareX = std::vector<float>(kMaxRing + 3), m_vFlareY = std::vector<float>(kMaxRing + 3);
+    int m_nFlareCount = -1;
+    uint32_t m_auiFlareBits[2] = {};
 };
 
 // frame.RotateZ(fDegrees) for a roll whose radians are 0, without the call on a finite frame.
@@ -619,23 +651,14 @@ public:
         // Four places at a time (Fractal2D4 gives Fractal2D's bits); the last group repeats
         // the last place in the lanes past the ring, which the buffer has room for.
         if (shaping.bFlares)
+        {
+            const float* pX = nullptr;
+            const float* pY = nullptr;
+            m_rScratch.FlarePlaces(n, m_angles.m_pFraction, shaping.fFlareAngle, shaping.fFlareNoiseScale, pX, pY);
             for (int c = 0; c < n; c += 4)
-            {
-                float afX[4], afY[4];
-                for (int i = 0; i < 4; ++i)
-                {
-                    if (c + i >= n)
-                    {
-                        afX[i] = afX[i - 1];
-                        afY[i] = afY[i - 1];
-                        continue;
-                    }
-                    const float b = (m_angles.m_pFraction[c + i] + shaping.fFlareAngle) * kTwoPi;
-                    afX[i] = std::cos(b) * shaping.fFlareNoiseScale;
-                    afY[i] = std::sin(b) * shaping.fFlareNoiseScale;
-                }
-                shaping.flareNoise.Fractal2D4(afX, afY, m_pFlareNoise + c);
-            }
+                shaping.flareNoise.Fractal2D4(*reinterpret_cast<const float(*)[4]>(pX + c),
+                                              *reinterpret_cast<const float(*)[4]>(pY + c), m_pFlareNoise + c);
+        }
         m_nCount = n;
     }
     // U of each slot as the texture pass gives it.

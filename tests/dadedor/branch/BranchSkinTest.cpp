@@ -1090,6 +1090,44 @@ TEST_F(BranchSkinTest, CircleRingsInEightLanesGiveTheFourLaneBytes)
     }
 }
 
+// A flared skin gives the same bytes after a skin of another flare angle, noise scale or ring
+// count as after one of another count alone (which makes the flare noise's places again): the
+// places kept from skin to skin follow each skin's values.
+TEST_F(BranchSkinTest, FlarePlacesFollowEachSkinsValues)
+{
+    struct SCase
+    {
+        const char* m_pName;
+        float m_fAngle;
+        float m_fScale;
+        int m_nSegments;
+    };
+    const auto flaredBytes = [this](const SCase& c) {
+        CBranchNode* p = NewBranch();
+        SetFloat(p, FLARES_RADIUS, 0.8f);
+        SetFloat(p, FLARES_HEIGHT, 0.5f);
+        SetFloat(p, FLARES_ANGLE, c.m_fAngle);
+        SetFloat(p, FLARES_NOISE_SCALE, c.m_fScale);
+        SetInt(p, RADIAL_SEGMENTS_ABSOLUTE, c.m_nSegments);
+        PlaceStraight(p, 6.0f, 1.0f);
+        Build(p);
+        const CNodeSkin& skin = p->m_sLod0.m_cSkin;
+        const auto* pV = reinterpret_cast<const unsigned char*>(skin.m_pVertices);
+        return std::vector<unsigned char>(pV, pV + skin.m_uiNumVertices * sizeof(CSkinVertex));
+    };
+    SetCurve(RADIAL_SEGMENTS_ABSOLUTE, 1);
+    const SCase skin{"skin", 0.1f, 2.0f, 9}, otherCount{"other count", 0.1f, 2.0f, 6};
+    for (const SCase& c :
+         {SCase{"angle", 0.35f, 2.0f, 9}, SCase{"scale", 0.1f, 3.0f, 9}, SCase{"count", 0.1f, 2.0f, 12}})
+    {
+        SCOPED_TRACE(c.m_pName);
+        flaredBytes(otherCount);
+        const std::vector<unsigned char> expected = flaredBytes(skin);
+        ASSERT_TRUE(flaredBytes(c) != expected);
+        EXPECT_TRUE(flaredBytes(skin) == expected);
+    }
+}
+
 TEST_F(BranchSkinTest, ExtensionContinuesItsParentsSeamAndTexture)
 {
     CBranchNode* trunk = NewBranch();
