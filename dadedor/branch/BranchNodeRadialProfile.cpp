@@ -1058,10 +1058,9 @@ struct SCircleWalker
           fPinch(shaping.fPinch)
     {}
 
-    // Ring j's radius, flare, tables and lanes (its words, ForRing), and c set to write it; false
-    // for a ring the walk stops at (its frame not finite).
-    inline __attribute__((always_inline)) bool SetUp(size_t j, bool bReverse, SRingLanes& lanes, SCircleRing& c,
-                                                     bool& bFlared)
+    // Ring j's radius, flare and tables, and c set to write it; false for a ring the walk stops
+    // at (its frame not finite). The ring's words (ForRing) are the writer's.
+    inline __attribute__((always_inline)) bool SetUp(size_t j, bool bReverse, SCircleRing& c, bool& bFlared)
     {
         SSpineVertex& sv = pRings[j];
         if (!RowsTurnedByZero(sv.m_matFrame, c.rows))
@@ -1086,7 +1085,6 @@ struct SCircleWalker
         const uint32_t uiFirst = static_cast<uint32_t>(sv.m_nRingStart);
         tables.ForCount(n, shaping);
         tables.ForTwist(n, fUTwist * (sv.m_fBaseV - fTwistBase), fUTileCount, fUOffset);
-        lanes.ForRing(sv, tables.U(), n);
         SetCircleRing(c, sv, n, fRadius, tables, pVertices + uiFirst, pSides + uiFirst, bReverse);
         return true;
     }
@@ -1103,8 +1101,9 @@ __attribute__((noinline)) size_t WriteCircleRings(const SCircleRingWalk& walk, s
     {
         SCircleRing c;
         bool bFlared;
-        if (!w.SetUp(j, kReverse, lanes, c, bFlared))
+        if (!w.SetUp(j, kReverse, c, bFlared))
             break;
+        lanes.ForRing(w.pRings[j], w.tables.U(), c.n);
         if (bFlared)
             WriteRing<ERingKind::Flare>(c, lanes, box);
         else
@@ -1125,31 +1124,39 @@ struct SWideRingWords
     __m256 T0, T8;                 // vertex words 3-7, 8-14
     __m256 R16, R24, R32, S0, S8;  // vertex 16-18 and 22-23, 24-31, 32-36; side 1-7, 8-15
     __m128 R37, S16;
+    __m256 K16, K32, KS0, KS8;  // the templates' words of R16, R32, S0 and S8
+    __m128 K37;
 
     __attribute__((target("avx2"), always_inline)) explicit SWideRingWords(const SRingLanes& lanes)
     {
-        // Words 3-10 and 7-14 of the lanes, moved to their places in 0-7 and 8-15.
+        // Words 3-10 and 7-14 of the lanes, moved to their places in 0-7 and 8-15; words 15-18
+        // and 22 to 16-18 and 22; words 34-37 to 32-37.
         T0 = _mm256_permutevar8x32_ps(_mm256_set_m128(lanes.v7, lanes.v3), _mm256_setr_epi32(0, 0, 0, 0, 1, 2, 3, 4));
         T8 = _mm256_permutevar8x32_ps(_mm256_set_m128(lanes.v11, lanes.v7), _mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 7));
+        K16 = _mm256_permutevar8x32_ps(_mm256_set_m128(lanes.k22, lanes.k15),
+                                       _mm256_setr_epi32(1, 2, 3, 3, 3, 3, 4, 4));
+        K32 = _mm256_permutevar8x32_ps(_mm256_castps128_ps256(lanes.k34), _mm256_setr_epi32(0, 0, 0, 1, 2, 3, 3, 3));
+        K37 = lanes.k37;
+        KS0 = _mm256_set_m128(lanes.ks4, lanes.ks0);
+        KS8 = _mm256_set_m128(lanes.s12, lanes.s12);
         S16 = lanes.s16;
     }
-    // The ring's words from the lanes ForRing made.
-    __attribute__((target("avx2"), always_inline)) void ForRing(const SRingLanes& lanes)
+    // The ring's words, as SRingLanes::ForRing makes them: V (vertex word 16, side word 1), the
+    // wind words (23-34), the colour (40), the first and last U (side words 7, 8) and the detail
+    // (side words 9-11).
+    __attribute__((target("avx2"), always_inline)) void ForRing(const SSpineVertex& sv, const float* pU, int n)
     {
-        // Words 15-18 and 22-25 to 16-18 and 22-23; 26-29 and 30-33 with 22-25 to 24-31; 30-33
-        // and 34-37 to 32-37.
-        R16 = _mm256_permutevar8x32_ps(_mm256_set_m128(lanes.r22, lanes.r15),
-                                       _mm256_setr_epi32(1, 2, 3, 3, 3, 3, 4, 5));
-        R24 = _mm256_permutevar8x32_ps(_mm256_set_m128(lanes.r26, lanes.r22),
-                                       _mm256_setr_epi32(2, 3, 4, 5, 6, 7, 7, 7));
-        R24 = _mm256_blend_ps(
-            R24, _mm256_permutevar8x32_ps(_mm256_castps128_ps256(lanes.r30), _mm256_setr_epi32(0, 0, 0, 0, 0, 0, 0, 1)),
-            0xC0);
-        R32 = _mm256_permutevar8x32_ps(_mm256_set_m128(lanes.r34, lanes.r30),
-                                       _mm256_setr_epi32(2, 3, 4, 5, 6, 7, 7, 7));
-        R37 = lanes.r37;
-        S0 = _mm256_set_m128(lanes.rs4, lanes.rs0);
-        S8 = _mm256_set_m128(lanes.s12, lanes.rs8);
+        const __m256 V = _mm256_set1_ps(sv.m_fBaseV);
+        const float* const pWind = sv.m_afWind;
+        R16 = _mm256_blend_ps(_mm256_blend_ps(K16, V, 0x01), _mm256_broadcast_ss(pWind), 0x80);
+        R24 = _mm256_loadu_ps(pWind + 1);
+        R32 = _mm256_blend_ps(
+            K32, _mm256_permutevar8x32_ps(_mm256_loadu_ps(pWind + 4), _mm256_setr_epi32(5, 6, 7, 7, 7, 7, 7, 7)), 0x07);
+        R37 = _mm_blend_ps(K37, _mm_castsi128_ps(_mm_set1_epi32(static_cast<int>(sv.m_uiColor))), 0x08);
+        S0 = _mm256_blend_ps(_mm256_blend_ps(KS0, V, 0x02), _mm256_broadcast_ss(pU), 0x80);
+        // Spine words 23-26 are the position's z and the detail: lane 0 the last U.
+        S8 = _mm256_blend_ps(
+            KS8, _mm256_castps128_ps256(_mm_move_ss(_mm_loadu_ps(&sv.m_vecPosition.z), _mm_load_ss(pU + n - 1))), 0x0F);
     }
 };
 
@@ -1206,9 +1213,9 @@ __attribute__((target("avx2"), noinline)) size_t WriteCircleRingsWide(const SCir
     {
         SCircleRing c;
         bool bFlared;
-        if (!w.SetUp(j, kReverse, lanes, c, bFlared))
+        if (!w.SetUp(j, kReverse, c, bFlared))
             break;
-        g.ForRing(lanes);
+        g.ForRing(w.pRings[j], w.tables.U(), c.n);
         if (bFlared)
             WriteRingWide<ERingKind::Flare>(c, g, box);
         else
