@@ -423,6 +423,10 @@ public:
     // exceed kMaxSkinVertices.
     bool BuildRadialProfile(SBranchLodRecord& record, float fLodFraction, int nLodIndex,
                             const STextureMappingSettings& settings);
+    // The radial profile writes its circle rings eight words a store on processors with AVX2,
+    // with the same bytes. Tests turn that off to check the four-word stores; answers the
+    // previous setting. Not for use while other threads build skins.
+    static bool SetWideCircleRings(bool bWide);
     void BuildSplit(SBranchLodRecord& record, const STextureMappingSettings& settings);
     // Sum of the distances from the first ring's points at the roll to the cage ring records.
     float MeasureCageRollError(float fAngle, float fExtraRoll, const SSpineVertex& first, int nRingCount) const;

@@ -2,6 +2,7 @@
 // (radius profile, flares, shape noise, squash, roll, weld ring and spread, smoothing at
 // bends), and the reshaping of a split branch's rings into two arms.
 #include <algorithm>
+#include <atomic>
 #include <cfloat>
 #include <cmath>
 #include <cstddef>
@@ -11,6 +12,12 @@
 #include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__SSE2__) && defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#define RADIAL_WIDE_RINGS 1
+#else
+#define RADIAL_WIDE_RINGS 0
 #endif
 
 #include "dadedor/branch/BranchNode.h"
@@ -107,6 +114,35 @@ public:
     }
     float* FlareNoise() { return m_vFlareNoise.data(); }
     float* RingU() { return m_vRingU.data(); }
+    // The flare noise's places of the slots of a ring of n (pFraction its places): cos and sin
+    // of each slot's angle turned by the flare angle, times the noise scale, the last place
+    // repeated up to a multiple of four slots. Kept while n and the two values' bits stay (the
+    // skins of a generator share them).
+    void FlarePlaces(int n, const float* pFraction, float fAngle, float fScale, const float*& pX, const float*& pY)
+    {
+        uint32_t auiBits[2];
+        std::memcpy(&auiBits[0], &fAngle, sizeof(float));
+        std::memcpy(&auiBits[1], &fScale, sizeof(float));
+        if (n != m_nFlareCount || auiBits[0] != m_auiFlareBits[0] || auiBits[1] != m_auiFlareBits[1])
+        {
+            for (int c = 0; c < n; ++c)
+            {
+                const float b = (pFraction[c] + fAngle) * kTwoPi;
+                m_vFlareX[c] = std::cos(b) * fScale;
+                m_vFlareY[c] = std::sin(b) * fScale;
+            }
+            for (int c = n; c % 4 != 0; ++c)
+            {
+                m_vFlareX[c] = m_vFlareX[c - 1];
+                m_vFlareY[c] = m_vFlareY[c - 1];
+            }
+            m_nFlareCount = n;
+            m_auiFlareBits[0] = auiBits[0];
+            m_auiFlareBits[1] = auiBits[1];
+        }
+        pX = m_vFlareX.data();
+        pY = m_vFlareY.data();
+    }
 
 private:
     std::vector<std::unique_ptr<float[]>> m_apAngles = std::vector<std::unique_ptr<float[]>>(kMaxRing + 1);
@@ -115,6 +151,9 @@ private:
 #endif
     std::vector<float> m_vFlareNoise = std::vector<float>(kMaxRing + 3);
     std::vector<float> m_vRingU = std::vector<float>(kMaxRing);
+    std::vector<float> m_vFlareX = std::vector<float>(kMaxRing + 3), m_vFlareY = std::vector<float>(kMaxRing + 3);
+    int m_nFlareCount = -1;
+    uint32_t m_auiFlareBits[2] = {};
 };
 
 // frame.RotateZ(fDegrees) for a roll whose radians are 0, without the call on a finite frame.
@@ -612,23 +651,14 @@ public:
         // Four places at a time (Fractal2D4 gives Fractal2D's bits); the last group repeats
         // the last place in the lanes past the ring, which the buffer has room for.
         if (shaping.bFlares)
+        {
+            const float* pX = nullptr;
+            const float* pY = nullptr;
+            m_rScratch.FlarePlaces(n, m_angles.m_pFraction, shaping.fFlareAngle, shaping.fFlareNoiseScale, pX, pY);
             for (int c = 0; c < n; c += 4)
-            {
-                float afX[4], afY[4];
-                for (int i = 0; i < 4; ++i)
-                {
-                    if (c + i >= n)
-                    {
-                        afX[i] = afX[i - 1];
-                        afY[i] = afY[i - 1];
-                        continue;
-                    }
-                    const float b = (m_angles.m_pFraction[c + i] + shaping.fFlareAngle) * kTwoPi;
-                    afX[i] = std::cos(b) * shaping.fFlareNoiseScale;
-                    afY[i] = std::sin(b) * shaping.fFlareNoiseScale;
-                }
-                shaping.flareNoise.Fractal2D4(afX, afY, m_pFlareNoise + c);
-            }
+                shaping.flareNoise.Fractal2D4(*reinterpret_cast<const float(*)[4]>(pX + c),
+                                              *reinterpret_cast<const float(*)[4]>(pY + c), m_pFlareNoise + c);
+        }
         m_nCount = n;
     }
     // U of each slot as the texture pass gives it.
@@ -952,10 +982,9 @@ inline __attribute__((always_inline)) void WriteRing(const TRing& w, const SRing
 // Ring sv (of n vertices and radius fRadius, its first vertex and side record at pRing and pSides)
 // written as a circle: c's rows and flare set, the rest from the ring and its tables; reversed
 // from its last slot down, flared or plain.
-inline __attribute__((always_inline)) void WriteCircleRing(SCircleRing& c, const SSpineVertex& sv, int n, float fRadius,
-                                                           CRingTables& tables, CSkinVertex* pRing, CSkinSideRecord* pSides,
-                                                           bool bReverse, bool bFlared, const SRingLanes& lanes,
-                                                           CPointBox& box)
+inline __attribute__((always_inline)) void SetCircleRing(SCircleRing& c, const SSpineVertex& sv, int n, float fRadius,
+                                                         const CRingTables& tables, CSkinVertex* pRing,
+                                                         CSkinSideRecord* pSides, bool bReverse)
 {
     const int nLast = bReverse ? n - 1 : 0;
     c.centre = sv.m_vecPosition;
@@ -967,6 +996,14 @@ inline __attribute__((always_inline)) void WriteCircleRing(SCircleRing& c, const
     c.nStep = bReverse ? -1 : 1;
     c.pCosSin4 = tables.Angles().m_pCosSin4;
     c.pFlareNoise = tables.FlareNoise();
+}
+
+inline __attribute__((always_inline)) void WriteCircleRing(SCircleRing& c, const SSpineVertex& sv, int n, float fRadius,
+                                                           CRingTables& tables, CSkinVertex* pRing,
+                                                           CSkinSideRecord* pSides, bool bReverse, bool bFlared,
+                                                           const SRingLanes& lanes, CPointBox& box)
+{
+    SetCircleRing(c, sv, n, fRadius, tables, pRing, pSides, bReverse);
     if (bFlared)
         WriteRing<ERingKind::Flare>(c, lanes, box);
     else
@@ -997,37 +1034,43 @@ struct SCircleRingWalk
     float fUOffset = 0.0f;
 };
 
-// kReverse: the rings are reversed (written from their last slot down).
-template <bool kReverse>
-__attribute__((noinline)) size_t WriteCircleRings(const SCircleRingWalk& walk, size_t j)
+// The walk's values, copied once a call. The lanes and the box stay with the writer's loop, as
+// locals of their own: the radius's curve goes to calls, and what goes with it to a call the
+// stores to the skin may reach.
+struct SCircleWalker
 {
-    // Local copies, so that the stores to the rings and the skin leave them in registers; the
-    // lanes' ring words are the ring's own (ForRing), which the ring loop makes again.
-    const SRingRadius radius = *walk.pRadius;
-    const SRingShaping& shaping = *walk.pShaping;
-    SRingLanes lanes = *walk.pLanes;
-    CRingTables& tables = *walk.pTables;
-    CPointBox box = *walk.pBox;
-    SSpineVertex* const pRings = walk.pRings;
-    const size_t nRings = walk.nRings;
-    CSkinVertex* const pVertices = walk.pVertices;
-    CSkinSideRecord* const pSides = walk.pSides;
-    const float fUTwist = walk.fUTwist, fTwistBase = walk.fTwistBase;
-    const float fUTileCount = walk.fUTileCount, fUOffset = walk.fUOffset;
-    const bool bFlares = shaping.bFlares, bFlareEnds = shaping.bFlareEnds;
-    const float fFlareHeight = shaping.fFlareHeight, fFlareRadius = shaping.fFlareRadius, fPinch = shaping.fPinch;
-    for (; j < nRings; ++j)
+    const SRingRadius radius;
+    const SRingShaping& shaping;
+    CRingTables& tables;
+    SSpineVertex* const pRings;
+    const size_t nRings;
+    CSkinVertex* const pVertices;
+    CSkinSideRecord* const pSides;
+    const float fUTwist, fTwistBase, fUTileCount, fUOffset;
+    const bool bFlares, bFlareEnds;
+    const float fFlareHeight, fFlareRadius, fPinch;
+
+    explicit SCircleWalker(const SCircleRingWalk& walk)
+        : radius(*walk.pRadius), shaping(*walk.pShaping), tables(*walk.pTables), pRings(walk.pRings),
+          nRings(walk.nRings), pVertices(walk.pVertices), pSides(walk.pSides), fUTwist(walk.fUTwist),
+          fTwistBase(walk.fTwistBase), fUTileCount(walk.fUTileCount), fUOffset(walk.fUOffset), bFlares(shaping.bFlares),
+          bFlareEnds(shaping.bFlareEnds), fFlareHeight(shaping.fFlareHeight), fFlareRadius(shaping.fFlareRadius),
+          fPinch(shaping.fPinch)
+    {}
+
+    // Ring j's radius, flare and tables, and c set to write it; false for a ring the walk stops
+    // at (its frame not finite). The ring's words (ForRing) are the writer's.
+    inline __attribute__((always_inline)) bool SetUp(size_t j, bool bReverse, SCircleRing& c, bool& bFlared)
     {
         SSpineVertex& sv = pRings[j];
-        SCircleRing c;
         if (!RowsTurnedByZero(sv.m_matFrame, c.rows))
-            break;
+            return false;
         const float t = sv.m_fParameter;
         const float fRadius = radius.AtRing(sv);
         sv.m_fRadius = fRadius;
         sv.m_fSecondRadius = fRadius;
         // SRingShaping::Factors' flare; without it the flare is 0 and the ring plain.
-        bool bFlared = false;
+        bFlared = false;
         if (bFlares)
         {
             const float h = std::min(t / fFlareHeight, 1.0f);
@@ -1042,12 +1085,154 @@ __attribute__((noinline)) size_t WriteCircleRings(const SCircleRingWalk& walk, s
         const uint32_t uiFirst = static_cast<uint32_t>(sv.m_nRingStart);
         tables.ForCount(n, shaping);
         tables.ForTwist(n, fUTwist * (sv.m_fBaseV - fTwistBase), fUTileCount, fUOffset);
-        lanes.ForRing(sv, tables.U(), n);
-        WriteCircleRing(c, sv, n, fRadius, tables, pVertices + uiFirst, pSides + uiFirst, kReverse, bFlared, lanes, box);
+        SetCircleRing(c, sv, n, fRadius, tables, pVertices + uiFirst, pSides + uiFirst, bReverse);
+        return true;
+    }
+};
+
+// kReverse: the rings are reversed (written from their last slot down).
+template <bool kReverse>
+__attribute__((noinline)) size_t WriteCircleRings(const SCircleRingWalk& walk, size_t j)
+{
+    SCircleWalker w(walk);
+    SRingLanes lanes = *walk.pLanes;
+    CPointBox box = *walk.pBox;
+    for (; j < w.nRings; ++j)
+    {
+        SCircleRing c;
+        bool bFlared;
+        if (!w.SetUp(j, kReverse, c, bFlared))
+            break;
+        lanes.ForRing(w.pRings[j], w.tables.U(), c.n);
+        if (bFlared)
+            WriteRing<ERingKind::Flare>(c, lanes, box);
+        else
+            WriteRing<ERingKind::Plain>(c, lanes, box);
     }
     *walk.pBox = box;
     return j;
 }
+
+#if RADIAL_WIDE_RINGS
+// The words of a circle ring's vertex and side record in eight-lane groups, as WriteRing stores
+// them: vertex words 0-7, 8-15, 16-23, 24-31 and 32-39, then 37-40 in four lanes; side words
+// 0-7 and 8-15, then 16-19. The point goes to vertex words 0-2 and 19-21, U to vertex word 15
+// and side word 0; a group's other words are the build's (T) or the ring's (R). Vertex words
+// 37-39 of the group 32-39 are written again by the group 37-40 after it.
+struct SWideRingWords
+{
+    __m256 T0, T8;                 // vertex words 3-7, 8-14
+    __m256 R16, R24, R32, S0, S8;  // vertex 16-18 and 22-23, 24-31, 32-36; side 1-7, 8-15
+    __m128 R37, S16;
+    __m256 K16, K32, KS0, KS8;  // the templates' words of R16, R32, S0 and S8
+    __m128 K37;
+
+    __attribute__((target("avx2"), always_inline)) explicit SWideRingWords(const SRingLanes& lanes)
+    {
+        // Words 3-10 and 7-14 of the lanes, moved to their places in 0-7 and 8-15; words 15-18
+        // and 22 to 16-18 and 22; words 34-37 to 32-37.
+        T0 = _mm256_permutevar8x32_ps(_mm256_set_m128(lanes.v7, lanes.v3), _mm256_setr_epi32(0, 0, 0, 0, 1, 2, 3, 4));
+        T8 = _mm256_permutevar8x32_ps(_mm256_set_m128(lanes.v11, lanes.v7), _mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 7));
+        K16 = _mm256_permutevar8x32_ps(_mm256_set_m128(lanes.k22, lanes.k15),
+                                       _mm256_setr_epi32(1, 2, 3, 3, 3, 3, 4, 4));
+        K32 = _mm256_permutevar8x32_ps(_mm256_castps128_ps256(lanes.k34), _mm256_setr_epi32(0, 0, 0, 1, 2, 3, 3, 3));
+        K37 = lanes.k37;
+        KS0 = _mm256_set_m128(lanes.ks4, lanes.ks0);
+        KS8 = _mm256_set_m128(lanes.s12, lanes.s12);
+        S16 = lanes.s16;
+    }
+    // The ring's words, as SRingLanes::ForRing makes them: V (vertex word 16, side word 1), the
+    // wind words (23-34), the colour (40), the first and last U (side words 7, 8) and the detail
+    // (side words 9-11).
+    __attribute__((target("avx2"), always_inline)) void ForRing(const SSpineVertex& sv, const float* pU, int n)
+    {
+        const __m256 V = _mm256_set1_ps(sv.m_fBaseV);
+        const float* const pWind = sv.m_afWind;
+        R16 = _mm256_blend_ps(_mm256_blend_ps(K16, V, 0x01), _mm256_broadcast_ss(pWind), 0x80);
+        R24 = _mm256_loadu_ps(pWind + 1);
+        R32 = _mm256_blend_ps(
+            K32, _mm256_permutevar8x32_ps(_mm256_loadu_ps(pWind + 4), _mm256_setr_epi32(5, 6, 7, 7, 7, 7, 7, 7)), 0x07);
+        R37 = _mm_blend_ps(K37, _mm_castsi128_ps(_mm_set1_epi32(static_cast<int>(sv.m_uiColor))), 0x08);
+        S0 = _mm256_blend_ps(_mm256_blend_ps(KS0, V, 0x02), _mm256_broadcast_ss(pU), 0x80);
+        // Spine words 23-26 are the position's z and the detail: lane 0 the last U.
+        S8 = _mm256_blend_ps(
+            KS8, _mm256_castps128_ps256(_mm_move_ss(_mm_loadu_ps(&sv.m_vecPosition.z), _mm_load_ss(pU + n - 1))), 0x0F);
+    }
+};
+
+// WriteRing of the circle kinds with the groups above: each vertex's point is made in lanes 0-2
+// and again in lanes 3-5 (the same operations on the same words in each lane).
+template <ERingKind kKind>
+__attribute__((target("avx2"), always_inline)) inline void WriteRingWide(const SCircleRing& w, const SWideRingWords& g,
+                                                                         CPointBox& box)
+{
+    const int n = w.n;
+    const ptrdiff_t nStep = w.nStep;
+    const float* pU = w.pFirstU;
+    const __m256i twice = _mm256_setr_epi32(0, 1, 2, 0, 1, 2, 3, 3);
+    const __m256 C = _mm256_permutevar8x32_ps(
+        _mm256_castps128_ps256(_mm_setr_ps(w.centre.x, w.centre.y, w.centre.z, 0.0f)), twice);
+    const __m256 X = _mm256_permutevar8x32_ps(_mm256_castps128_ps256(w.rows.X4), twice);
+    const __m256 Y = _mm256_permutevar8x32_ps(_mm256_castps128_ps256(w.rows.Y4), twice);
+    const __m256 H8 = _mm256_set1_ps(w.fRadius);
+    float* pVertex = w.pFirstVertex->Words();
+    float* pSide = reinterpret_cast<float*>(w.pFirstSide);
+    const ptrdiff_t nVertexStep = nStep * CSkinVertex::kWordCount, nSideStep = nStep * CSkinSideRecord::kWordCount;
+    for (int c = 0; c < n; ++c, pVertex += nVertexStep, pSide += nSideStep, pU += nStep)
+    {
+        __m256 H = H8;
+        if constexpr (kKind == ERingKind::Flare)
+            H = _mm256_set1_ps(FlaredRadius(w, c));
+        const CRadialScratch::SCosSin4& cs = w.pCosSin4[c];
+        const __m256 cos = _mm256_broadcast_ps(&cs.cos), sin = _mm256_broadcast_ps(&cs.sin);
+        const __m256 p = _mm256_add_ps(C,
+                                       _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(X, cos), _mm256_mul_ps(Y, sin)), H));
+        const __m256 U = _mm256_broadcast_ss(pU);
+        _mm256_storeu_ps(pVertex, _mm256_blend_ps(g.T0, p, 0x07));
+        _mm256_storeu_ps(pVertex + 8, _mm256_blend_ps(g.T8, U, 0x80));
+        _mm256_storeu_ps(pVertex + 16, _mm256_blend_ps(g.R16, p, 0x38));
+        _mm256_storeu_ps(pVertex + 24, g.R24);
+        _mm256_storeu_ps(pVertex + 32, g.R32);
+        _mm_storeu_ps(pVertex + 37, g.R37);
+        _mm256_storeu_ps(pSide, _mm256_blend_ps(g.S0, U, 0x01));
+        _mm256_storeu_ps(pSide + 8, g.S8);
+        _mm_storeu_ps(pSide + 16, g.S16);
+        box.IncludeLanes(_mm256_castps256_ps128(p));
+    }
+}
+
+// WriteCircleRings with the eight-lane groups, where the processor has AVX2.
+template <bool kReverse>
+__attribute__((target("avx2"), noinline)) size_t WriteCircleRingsWide(const SCircleRingWalk& walk, size_t j)
+{
+    SCircleWalker w(walk);
+    SRingLanes lanes = *walk.pLanes;
+    CPointBox box = *walk.pBox;
+    SWideRingWords g(lanes);
+    for (; j < w.nRings; ++j)
+    {
+        SCircleRing c;
+        bool bFlared;
+        if (!w.SetUp(j, kReverse, c, bFlared))
+            break;
+        g.ForRing(w.pRings[j], w.tables.U(), c.n);
+        if (bFlared)
+            WriteRingWide<ERingKind::Flare>(c, g, box);
+        else
+            WriteRingWide<ERingKind::Plain>(c, g, box);
+    }
+    *walk.pBox = box;
+    return j;
+}
+
+std::atomic<bool> s_bWideCircleRingsAllowed{true};
+
+bool WideCircleRings()
+{
+    static const bool s_bWide = __builtin_cpu_supports("avx2") != 0;
+    return s_bWide && s_bWideCircleRingsAllowed.load(std::memory_order_relaxed);
+}
+#endif
 #endif
 
 // 7. Weld spread.
@@ -1164,6 +1349,16 @@ int RadialSegmentCount(const CBranchNode& node, float fLodSample, int nLodIndex,
 }
 
 }  // namespace
+
+bool CBranchNode::SetWideCircleRings(bool bWide)
+{
+#if RADIAL_WIDE_RINGS
+    return s_bWideCircleRingsAllowed.exchange(bWide, std::memory_order_relaxed);
+#else
+    (void)bWide;
+    return false;
+#endif
+}
 
 int CBranchNode::GetRadialSegmentCount(float fLodFraction, int nLodIndex) const
 {
@@ -1295,7 +1490,12 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
 #if defined(__SSE2__)
         if (bWalk && (j != 0 || pWeld == nullptr))
         {
-            j = bReverseRing ? WriteCircleRings<true>(walk, j) : WriteCircleRings<false>(walk, j);
+#if RADIAL_WIDE_RINGS
+            if (WideCircleRings())
+                j = bReverseRing ? WriteCircleRingsWide<true>(walk, j) : WriteCircleRingsWide<false>(walk, j);
+            else
+#endif
+                j = bReverseRing ? WriteCircleRings<true>(walk, j) : WriteCircleRings<false>(walk, j);
             if (j == nRings)
                 break;
         }

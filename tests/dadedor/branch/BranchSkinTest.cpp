@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <random>
 #include <vector>
@@ -1017,6 +1018,113 @@ TEST_F(BranchSkinTest, VertexCopiesFollowTheFinishedVertex)
         // and the displacement moves vertices off their rings.
         EXPECT_EQ(nContinued > 0, c.m_bWelded);
         EXPECT_GT(fLastMoved, 0.0f);
+    }
+}
+
+// The circle rings written eight words a store give the bytes of the four-word stores: every
+// vertex and side record and the node's box, on plain and flared rings (both kinds in one skin),
+// a twisted U (its table made again each ring), rings of several counts and the reversed rings
+// of a flipped extension. Without AVX2 both builds take the four-word stores.
+TEST_F(BranchSkinTest, CircleRingsInEightLanesGiveTheFourLaneBytes)
+{
+    struct SCase
+    {
+        const char* m_pName;
+        float m_fFlare;
+        float m_fUTwist;
+        int m_nCountPreset;  // the radial segment profile: 1 level, 4 rising
+        bool m_bReversed;
+    };
+    CBranchNode* trunk = NewBranch();
+    SetInt(trunk, RADIAL_SEGMENTS_ABSOLUTE, 9);
+    PlaceStraight(trunk, 10.0f, 1.0f);
+    Build(trunk);
+    for (const SCase& c : {SCase{"plain", 0.0f, 0.0f, 1, false}, SCase{"flared", 0.6f, 0.0f, 1, false},
+                           SCase{"twisted", 0.0f, 0.4f, 1, false}, SCase{"counts", 0.6f, 0.4f, 4, false},
+                           SCase{"reversed", 0.6f, 0.4f, 1, true}})
+    {
+        SCOPED_TRACE(c.m_pName);
+        CBranchNode* p = NewBranch();
+        SetInt(p, RADIAL_SEGMENTS_ABSOLUTE, 13);
+        SetFloat(p, FLARES_RADIUS, c.m_fFlare);
+        SetFloat(p, FLARES_HEIGHT, 0.4f);
+        SetFloat(p, U_TWIST_AMOUNT, c.m_fUTwist);
+        SetCurve(RADIAL_SEGMENTS_ABSOLUTE, c.m_nCountPreset);
+        if (c.m_bReversed)
+        {
+            p->m_ucPlacementFlags |= CNode::PLACE_TIP_CHILD;
+            p->m_nPlacementKey = -1;
+            trunk->AddChild(p, true);
+            p->m_bFlipped = true;
+        }
+        PlaceStraight(p, 8.0f, 0.8f, 21, {0, 0, 10}, {0.3f, 0, 1});
+        const LumBoundingBox box = p->GetBoundingBox();
+        std::vector<unsigned char> vBytes[2];
+        LumBoundingBox aBox[2];
+        std::vector<int> vCounts;
+        for (int nWide = 0; nWide < 2; ++nWide)
+        {
+            const bool bWas = CBranchNode::SetWideCircleRings(nWide == 1);
+            p->SetBoundingBox(box);
+            Build(p);
+            CBranchNode::SetWideCircleRings(bWas);
+            const CNodeSkin& skin = p->m_sLod0.m_cSkin;
+            ASSERT_GT(skin.m_uiNumVertices, 0u);
+            const auto* pV = reinterpret_cast<const unsigned char*>(skin.m_pVertices);
+            const auto* pS = reinterpret_cast<const unsigned char*>(skin.m_pSideRecords);
+            vBytes[nWide].assign(pV, pV + skin.m_uiNumVertices * sizeof(CSkinVertex));
+            vBytes[nWide].insert(vBytes[nWide].end(), pS, pS + skin.m_uiNumVertices * sizeof(CSkinSideRecord));
+            aBox[nWide] = p->GetBoundingBox();
+            if (nWide == 1)
+                for (const SSpineVertex& sv : p->m_sLod0.m_vSpine)
+                    vCounts.push_back(sv.m_nRingCount);
+        }
+        ASSERT_EQ(vBytes[0].size(), vBytes[1].size());
+        EXPECT_EQ(std::memcmp(vBytes[0].data(), vBytes[1].data(), vBytes[0].size()), 0);
+        EXPECT_EQ(std::memcmp(&aBox[0], &aBox[1], sizeof(LumBoundingBox)), 0);
+        // The count case has rings of more than one count.
+        EXPECT_EQ(std::adjacent_find(vCounts.begin(), vCounts.end(), std::not_equal_to<int>()) != vCounts.end(),
+                  c.m_nCountPreset != 1);
+        if (c.m_bReversed)
+            trunk->RemoveChild(p, true);
+    }
+}
+
+// A flared skin gives the same bytes after a skin of another flare angle, noise scale or ring
+// count as after one of another count alone (which makes the flare noise's places again): the
+// places kept from skin to skin follow each skin's values.
+TEST_F(BranchSkinTest, FlarePlacesFollowEachSkinsValues)
+{
+    struct SCase
+    {
+        const char* m_pName;
+        float m_fAngle;
+        float m_fScale;
+        int m_nSegments;
+    };
+    const auto flaredBytes = [this](const SCase& c) {
+        CBranchNode* p = NewBranch();
+        SetFloat(p, FLARES_RADIUS, 0.8f);
+        SetFloat(p, FLARES_HEIGHT, 0.5f);
+        SetFloat(p, FLARES_ANGLE, c.m_fAngle);
+        SetFloat(p, FLARES_NOISE_SCALE, c.m_fScale);
+        SetInt(p, RADIAL_SEGMENTS_ABSOLUTE, c.m_nSegments);
+        PlaceStraight(p, 6.0f, 1.0f);
+        Build(p);
+        const CNodeSkin& skin = p->m_sLod0.m_cSkin;
+        const auto* pV = reinterpret_cast<const unsigned char*>(skin.m_pVertices);
+        return std::vector<unsigned char>(pV, pV + skin.m_uiNumVertices * sizeof(CSkinVertex));
+    };
+    SetCurve(RADIAL_SEGMENTS_ABSOLUTE, 1);
+    const SCase skin{"skin", 0.1f, 2.0f, 9}, otherCount{"other count", 0.1f, 2.0f, 6};
+    for (const SCase& c :
+         {SCase{"angle", 0.35f, 2.0f, 9}, SCase{"scale", 0.1f, 3.0f, 9}, SCase{"count", 0.1f, 2.0f, 12}})
+    {
+        SCOPED_TRACE(c.m_pName);
+        flaredBytes(otherCount);
+        const std::vector<unsigned char> expected = flaredBytes(skin);
+        ASSERT_TRUE(flaredBytes(c) != expected);
+        EXPECT_TRUE(flaredBytes(skin) == expected);
     }
 }
 
