@@ -530,7 +530,10 @@ public:
     float m_fBreakPoint = -1.0f;
     // Fraction at which pruning or a collision cut the spine, -1 none.
     float m_fCutPoint = -1.0f;
-    std::unique_ptr<std::array<int32_t, 3>> m_pWeldRayHint;
+    // The weld's ray hint (FillWeldRayHint), held in the node from its first welded compute
+    // on (m_bWeldRayHint); WeldRayHint() gives it, or nullptr before then.
+    std::array<int32_t, 3> m_aWeldRayHint{-1, 0, 0};
+    bool m_bWeldRayHint = false;
     int32_t m_nMaterialId = 0;
     // 1 to 4; 0 no wind level.
     int32_t m_nWindLevel = 0;
@@ -665,6 +668,7 @@ public:
     float GetParentAttachRadius() const { return m_fParentRadius > 0.0f ? m_fParentRadius : 0.0f; }
     // The weld ray hint the parent's ray queries start from (parent sample index, length bits).
     void FillWeldRayHint(const CNode& parent);
+    const std::array<int32_t, 3>* WeldRayHint() const { return m_bWeldRayHint ? &m_aWeldRayHint : nullptr; }
 
     // ---- Weld and subdivision mesh helpers (BranchWeldMesh.cpp) ----
     // Bend points of the level-0 spine where children may fork off: appends (t, roll in turns)

@@ -598,9 +598,9 @@ bool CBranchNode::GetSpineRecord(int nSpine, int nLod, const std::vector<SSpineV
 
 void CBranchNode::FillWeldRayHint(const CNode& parent)
 {
-    if (!m_pWeldRayHint)
+    if (!m_bWeldRayHint)
         return;
-    std::array<int32_t, 3>& hint = *m_pWeldRayHint;
+    std::array<int32_t, 3>& hint = m_aWeldRayHint;
     hint = {-1, 0, 0};
     const std::vector<SSpineVertex>* pSpine = nullptr;
     if (typeid(parent) == typeid(CBranchNode))
@@ -744,8 +744,11 @@ void CBranchNode::AttachToParent()
     m_bWeldActive = !IsExtension() && GetBoolValue(WELDING_ENABLED) && GetModelSettings().m_fResolution != 1.0f &&
                     !(pParent != nullptr && pParent->GetKind().m_pJoining != nullptr &&
                       pParent->GetKind().m_pJoining->JoinsChildren(*pParent));
-    if (m_bWeldActive && !m_pWeldRayHint)
-        m_pWeldRayHint = std::make_unique<std::array<int32_t, 3>>(std::array<int32_t, 3>{-1, 0, 0});
+    if (m_bWeldActive && !m_bWeldRayHint)
+    {
+        m_aWeldRayHint = {-1, 0, 0};
+        m_bWeldRayHint = true;
+    }
     // 10. Placement on the parent.
     const bool bPlaced = ComputeFromParent(pParent, nullptr, nullptr);
     if (!bPlaced || !PassesKnockoutForces())

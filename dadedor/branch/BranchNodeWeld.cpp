@@ -364,7 +364,7 @@ public:
         if (m_pBranch != nullptr)
         {
             uint32_t uiFirst = 0, uiEnd = 0;
-            m_pBranch->FindRayRange(1.5f * m_R, m_node.m_pWeldRayHint.get(), uiFirst, uiEnd);
+            m_pBranch->FindRayRange(1.5f * m_R, m_node.WeldRayHint(), uiFirst, uiEnd);
             m_pBranch->PrepareRayRange(uiFirst, uiEnd, range);
 #if defined(__SSE2__)
             // CastRayOnSkinPrepared's checks before its search of the range, made once.
@@ -382,8 +382,7 @@ public:
         return CastAcrossCracks(ray, kCrackNudge * m_R, [&](const SLumRay& nudged) {
             return m_pBranch != nullptr
                        ? m_pBranch->CastRayOnSkinPrepared(nudged, out, outHit, m_lists.range, pPlace, bPointOnly)
-                       : m_queries.CastRayOnSkin(m_parent, nudged, out, outHit, 1.5f * m_R,
-                                                 m_node.m_pWeldRayHint.get());
+                       : m_queries.CastRayOnSkin(m_parent, nudged, out, outHit, 1.5f * m_R, m_node.WeldRayHint());
         });
     }
 
@@ -1101,7 +1100,7 @@ void CBranchNode::WeldByRayCasts(SOrientedStart* pKeep)
     };
     auto castOnSurface = [&](const SLumRay& cast, CSkinVertex& out, SSkinHitRecord& outHit) {
         return CastAcrossCracks(cast, kCrackNudge * r, [&](const SLumRay& nudged) {
-            return surface.CastRayOnSkin(*pSurface, nudged, out, outHit, 15.0f * r, m_pWeldRayHint.get());
+            return surface.CastRayOnSkin(*pSurface, nudged, out, outHit, 15.0f * r, WeldRayHint());
         });
     };
     if (!castOnSurface(ray, hitVertex, hit))
@@ -1421,7 +1420,7 @@ void CBranchNode::WeldHandDrawnRings()
     };
     auto castOnSurface = [&](const SLumRay& cast, CSkinVertex& out, SSkinHitRecord& outHit) {
         return CastAcrossCracks(cast, kCrackNudge * r, [&](const SLumRay& nudged) {
-            return surface.CastRayOnSkin(*pSurface, nudged, out, outHit, 15.0f * r, m_pWeldRayHint.get());
+            return surface.CastRayOnSkin(*pSurface, nudged, out, outHit, 15.0f * r, WeldRayHint());
         });
     };
     if (!castOnSurface(ray, hitVertex, hit))

@@ -291,7 +291,7 @@ TEST_F(BranchAttachTest, AttachmentEdgeCasesWithTheirMessages)
         }
         if (k.bWelded)
         {
-            ASSERT_TRUE(c->m_pWeldRayHint != nullptr);
+            ASSERT_TRUE(c->m_bWeldRayHint);
             EXPECT_TRUE(c->m_pWeld->m_bDone);
         }
 

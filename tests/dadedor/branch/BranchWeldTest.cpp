@@ -262,7 +262,7 @@ TEST_F(BranchWeldTest, AWeldMadeAgainGivesTheRingsOfAFirstWeld)
         c->m_fStartRadius = 0.2f;
         c->m_fBranchRadius = 0.2f;
         c->m_bWeldActive = true;
-        c->m_pWeldRayHint = std::make_unique<std::array<int32_t, 3>>();
+        c->m_bWeldRayHint = true;
         c->FillWeldRayHint(*pParent);
     };
     // Straight out from the parent (90 degrees), where the ray-cast weld hits too.
@@ -350,7 +350,7 @@ TEST_F(BranchWeldTest, StraightRingCastsFailAtAPointOffTheParent)
         SetFloat(c, WELD_SPREAD_AMOUNT, test.fSpread);
         SetFloat(c, START_ANGLE, 0.5f);  // straight out from the parent
         SetBool(c, WELDING_KEEP_FAILED, true);
-        c->m_pWeldRayHint = std::make_unique<std::array<int32_t, 3>>();
+        c->m_bWeldRayHint = true;
         c->FillWeldRayHint(*pParent);
         const LumVector3 placed = c->m_vecPosition;
         c->WeldToParent();
