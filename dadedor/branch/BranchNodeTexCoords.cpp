@@ -1719,6 +1719,13 @@ SBlendExtent WeldBlendExtent(const CNodeSkin& skin, const SpineVertexList& spine
     return {d, ap};
 }
 
+// a + (b - a) t of two texture coordinates.
+void LerpTexCoords(float (&out)[2], const float (&a)[2], const float (&b)[2], float t)
+{
+    for (int j = 0; j < 2; ++j)
+        out[j] = a[j] + (b[j] - a[j]) * t;
+}
+
 // The blend skin's vertices and side records: rings 0 to d - 2 of the skin, then ring d - 1
 // (cut where the blend ends) with the strip's diagonal vertices between its columns; each
 // vertex with the texture coordinates of the weld ring faded towards the parent's and its
@@ -1906,9 +1913,7 @@ uint32_t CBlendRingWriter::Write(uint32_t uiCount, float& fLastC, bool& bLastCut
                 // columns n - 1 and n): its side record's here, its own with column n's below.
                 CSkinSideRecord& extra = pOutSides[2 * n - 1];
                 extra = pRingSides[n];
-                for (int j = 0; j < 2; ++j)
-                    extra.m_afTexCoords[j] = pRingSides[n - 1].m_afTexCoords[j] +
-                                             (pRingSides[n].m_afTexCoords[j] - pRingSides[n - 1].m_afTexCoords[j]) * cp;
+                LerpTexCoords(extra.m_afTexCoords, pRingSides[n - 1].m_afTexCoords, pRingSides[n].m_afTexCoords, cp);
                 pOut[2 * n - 1].m_fRefineWeight = fWeight;
             }
             CSkinVertex& vertex = pOut[nStep * n];
@@ -1919,12 +1924,10 @@ uint32_t CBlendRingWriter::Write(uint32_t uiCount, float& fLastC, bool& bLastCut
             }
             else
                 TexCoords(vertex, n);
-            const float afTex[2] = {vertex.m_afTexCoords[0], vertex.m_afTexCoords[1]};
             if (bExtra && n > 0)
-                for (int j = 0; j < 2; ++j)
-                    pOut[2 * n - 1].m_afTexCoords[j] = afBefore[j] + (afTex[j] - afBefore[j]) * cp;
-            afBefore[0] = afTex[0];
-            afBefore[1] = afTex[1];
+                LerpTexCoords(pOut[2 * n - 1].m_afTexCoords, afBefore, vertex.m_afTexCoords, cp);
+            afBefore[0] = vertex.m_afTexCoords[0];
+            afBefore[1] = vertex.m_afTexCoords[1];
             vertex.m_fRefineWeight = fWeight;
             pOutSides[nStep * n] = pRingSides[n];
         }

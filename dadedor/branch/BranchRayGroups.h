@@ -49,6 +49,15 @@ using Search = void (*)(const float* pGroups, const uint32_t* pLanes, size_t uLa
                         const LumVector3& direction, SNearestHit& best);
 Search SearchOf(EPath path);
 
+#if defined(__SSE2__)
+// Words i to i + 3 of three corners blended, (a w0 + b w1) + c w2 in each lane.
+inline __m128 BlendWords4(const float* pa, const float* pb, const float* pc, int i, __m128 W0, __m128 W1, __m128 W2)
+{
+    return _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_loadu_ps(pa + i), W0), _mm_mul_ps(_mm_loadu_ps(pb + i), W1)),
+                      _mm_mul_ps(_mm_loadu_ps(pc + i), W2));
+}
+#endif
+
 // The position and texture coordinates BlendWalkHit gives the hit vertex of the triangle at
 // index position uiTriangle, with its operations in its order ((a w0 + b w1) + c w2, the
 // position then plus the anchor).
@@ -66,12 +75,9 @@ inline void BlendHitPoint(const uint32_t* pIndices, const CSkinVertex* pVertices
     const __m128 W0 = _mm_set1_ps(w0), W1 = _mm_set1_ps(w1), W2 = _mm_set1_ps(w2);
     const float *pa = reinterpret_cast<const float*>(&a), *pb = reinterpret_cast<const float*>(&b),
                 *pc = reinterpret_cast<const float*>(&c);
-    auto blend4 = [&](int i) {
-        return _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_loadu_ps(pa + i), W0), _mm_mul_ps(_mm_loadu_ps(pb + i), W1)),
-                          _mm_mul_ps(_mm_loadu_ps(pc + i), W2));
-    };
-    const __m128 position = _mm_add_ps(blend4(0), _mm_setr_ps(offset.x, offset.y, offset.z, 0.0f));
-    const __m128 uv = blend4(15);
+    const __m128 position = _mm_add_ps(BlendWords4(pa, pb, pc, 0, W0, W1, W2),
+                                       _mm_setr_ps(offset.x, offset.y, offset.z, 0.0f));
+    const __m128 uv = BlendWords4(pa, pb, pc, 15, W0, W1, W2);
     float* o = reinterpret_cast<float*>(&out);
     _mm_storel_pi(reinterpret_cast<__m64*>(o), position);
     _mm_store_ss(o + 2, _mm_movehl_ps(position, position));
@@ -92,11 +98,11 @@ inline LumVector3 BlendHitPosition(const CNodeSkin& skin, uint32_t uiTriangle, c
     const CSkinVertex &a = pVertices[pIndices[uiTriangle]], &b = pVertices[pIndices[uiTriangle + 1]],
                       &c = pVertices[pIndices[uiTriangle + 2]];
 #if defined(__SSE2__)
-    const __m128 position = _mm_add_ps(
-        _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_loadu_ps(reinterpret_cast<const float*>(&a)), _mm_set1_ps(afW[0])),
-                              _mm_mul_ps(_mm_loadu_ps(reinterpret_cast<const float*>(&b)), _mm_set1_ps(afW[1]))),
-                   _mm_mul_ps(_mm_loadu_ps(reinterpret_cast<const float*>(&c)), _mm_set1_ps(afW[2]))),
-        _mm_setr_ps(offset.x, offset.y, offset.z, 0.0f));
+    const __m128 position = _mm_add_ps(BlendWords4(reinterpret_cast<const float*>(&a),
+                                                   reinterpret_cast<const float*>(&b),
+                                                   reinterpret_cast<const float*>(&c), 0, _mm_set1_ps(afW[0]),
+                                                   _mm_set1_ps(afW[1]), _mm_set1_ps(afW[2])),
+                                       _mm_setr_ps(offset.x, offset.y, offset.z, 0.0f));
     float afPosition[4];
     _mm_storeu_ps(afPosition, position);
     return LumVector3{afPosition[0], afPosition[1], afPosition[2]};
