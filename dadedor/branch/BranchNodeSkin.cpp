@@ -388,34 +388,49 @@ void CBranchNode::BuildTriangleIndices(SBranchLodRecord& record)
         {
             uint32_t* p = skin.m_pIndices + uiStrip;
             uint32_t* const pEnd = skin.m_pIndices + uiNeeded;
+            // The second strip from the first, then every strip from the one two before it plus
+            // 2 n (the words of two steps of n; there are two strips at least). Two strips are
+            // 48 (n - 1) bytes, whole 16-byte stores: each load reads one earlier store whole,
+            // where a strip back half the loads of an even n straddle two stores still in flight
+            // and wait for both.
+            uint32_t* const pSecondEnd = p + uiStrip;
+            const uint32_t uiTwo = 2 * uiStrip;
+            const uint32_t uiTwoSteps = 2u * static_cast<uint32_t>(n);
 #if defined(__SSE2__)
-            // A strip is at least six indices, so the four read are written already; sixteen at
-            // a time where a strip is at least sixteen, then eight where it is at least eight.
-            const __m128i step = _mm_set1_epi32(n);
             const auto at = [](const uint32_t* q) { return reinterpret_cast<const __m128i*>(q); };
-            if (uiStrip >= 16)
+            const auto put = [](uint32_t* q, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(q), v); };
+            // A strip is at least six indices, so the four read are written already.
+            const __m128i step = _mm_set1_epi32(n);
+            for (; p + 4 <= pSecondEnd; p += 4)
+                put(p, _mm_add_epi32(_mm_loadu_si128(at(p - uiStrip)), step));
+#endif
+            for (; p < pSecondEnd; ++p)
+                *p = p[-static_cast<ptrdiff_t>(uiStrip)] + static_cast<uint32_t>(n);
+#if defined(__SSE2__)
+            // Sixteen at a time where two strips are at least sixteen, then eight (two strips are
+            // at least twelve), then four.
+            const __m128i steps = _mm_set1_epi32(static_cast<int>(uiTwoSteps));
+            if (uiTwo >= 16)
                 for (; p + 16 <= pEnd; p += 16)
                 {
-                    const __m128i a = _mm_loadu_si128(at(p - uiStrip)), b = _mm_loadu_si128(at(p + 4 - uiStrip));
-                    const __m128i c = _mm_loadu_si128(at(p + 8 - uiStrip)), d = _mm_loadu_si128(at(p + 12 - uiStrip));
-                    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_add_epi32(a, step));
-                    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 4), _mm_add_epi32(b, step));
-                    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 8), _mm_add_epi32(c, step));
-                    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 12), _mm_add_epi32(d, step));
+                    const __m128i a = _mm_loadu_si128(at(p - uiTwo)), b = _mm_loadu_si128(at(p + 4 - uiTwo));
+                    const __m128i c = _mm_loadu_si128(at(p + 8 - uiTwo)), d = _mm_loadu_si128(at(p + 12 - uiTwo));
+                    put(p, _mm_add_epi32(a, steps));
+                    put(p + 4, _mm_add_epi32(b, steps));
+                    put(p + 8, _mm_add_epi32(c, steps));
+                    put(p + 12, _mm_add_epi32(d, steps));
                 }
-            if (uiStrip >= 8)
-                for (; p + 8 <= pEnd; p += 8)
-                {
-                    const __m128i a = _mm_loadu_si128(at(p - uiStrip)), b = _mm_loadu_si128(at(p + 4 - uiStrip));
-                    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_add_epi32(a, step));
-                    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 4), _mm_add_epi32(b, step));
-                }
+            for (; p + 8 <= pEnd; p += 8)
+            {
+                const __m128i a = _mm_loadu_si128(at(p - uiTwo)), b = _mm_loadu_si128(at(p + 4 - uiTwo));
+                put(p, _mm_add_epi32(a, steps));
+                put(p + 4, _mm_add_epi32(b, steps));
+            }
             for (; p + 4 <= pEnd; p += 4)
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(p),
-                                 _mm_add_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p - uiStrip)), step));
+                put(p, _mm_add_epi32(_mm_loadu_si128(at(p - uiTwo)), steps));
 #endif
             for (; p < pEnd; ++p)
-                *p = p[-static_cast<ptrdiff_t>(uiStrip)] + static_cast<uint32_t>(n);
+                *p = p[-static_cast<ptrdiff_t>(uiTwo)] + uiTwoSteps;
             // The strip state the last strip leaves.
             skin.m_iStripPrevious = spine[nSpine - 1].m_nRingStart + n - 1;
             skin.m_iStripLast = spine[nSpine - 2].m_nRingStart + n - 1;

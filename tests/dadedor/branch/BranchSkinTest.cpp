@@ -217,15 +217,25 @@ TEST_F(BranchSkinTest, StripBetweenRingsOfOneSize)
     }
 
     // Spines of several rings of one size: the strips ring pair by ring pair, with each ring's
-    // first triangle, for rings end to end (from 0 and further on), with a gap, out of order and
-    // too few to repeat a strip.
+    // first triangle, for rings end to end (from 0 and further on; runs of strips long enough to
+    // be made from the strips two before, for small and large counts), with a gap, out of order
+    // and too few to repeat a strip.
     struct SSpineCase
     {
         int n;
         std::vector<int> vStarts;
     };
-    const SSpineCase spines[] = {{5, {0, 5, 10, 15}}, {4, {8, 12, 16, 20, 24}}, {2, {0, 2, 4}},
-                                 {5, {0, 5, 11}},     {6, {12, 6, 0}},           {3, {0, 3}}};
+    const SSpineCase spines[] = {{5, {0, 5, 10, 15}},
+                                 {4, {8, 12, 16, 20, 24}},
+                                 {2, {0, 2, 4}},
+                                 {2, {0, 2, 4, 6, 8, 10, 12, 14}},
+                                 {3, {3, 6, 9, 12, 15, 18}},
+                                 {4, {0, 4, 8, 12, 16, 20, 24, 28, 32}},
+                                 {7, {0, 7, 14, 21, 28, 35, 42}},
+                                 {40, {40, 80, 120, 160, 200}},
+                                 {5, {0, 5, 11}},
+                                 {6, {12, 6, 0}},
+                                 {3, {0, 3}}};
     for (const SSpineCase& c : spines)
     {
         SBranchLodRecord record;
