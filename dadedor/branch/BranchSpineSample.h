@@ -49,7 +49,7 @@ inline LumBoundingBox SpineSampleBox(const SpineSampleList& vSamples)
 }
 
 // Where the resampled spine reads the master samples d..Z at list parameter K: the samples F and
-// G = min(F + 1, Z) and the fraction B between them (1 where F = G), F the integer part of
+// G = min(F + 1, Z) and the fraction B between them (1 where F = G), F the truncation of
 // fSpan K + d saturated and clamped to d..Z (fSpan = Z - d). The plain form.
 inline void SpineResamplePlacePlain(float K, float fSpan, int d, int Z, int& F, int& G, float& B)
 {
