@@ -2,9 +2,13 @@
 // "Physics:Bones" distribution, and the bone a point along the branch is bound to.
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <utility>
+#include <vector>
 
+#include "dadedor/branch/BranchBoneMasses.h"
 #include "dadedor/branch/BranchNode.h"
 #include "dadedor/node_core/CachePrefetch.h"
 #include "dadedor/node_core/NodeBones.h"
@@ -213,15 +217,19 @@ void CBranchNode::PrepareBones()
     const float fLengthScalar = GetFloatValue(kLengthScalar);
     for (float& d : vPositions)
         d *= fLengthScalar;
-    record.m_vBones.clear();
+    std::vector<CBone>& vBones = record.m_vBones;
     const SpineVertexList& spine = record.m_vSpine;
     if (spine.size() < 2)
     {
+        vBones.clear();
         shaped(kBonesNone);
         return;
     }
-    // Reserved in full: the bones' child lists point into this vector.
-    record.m_vBones.reserve(vPositions.size());
+    // Reserved in full: the bones' child lists point into this vector. The last shaping's bones
+    // are made anew in place, each keeping its child list's room (emptied) for the links the
+    // skeleton build adds again; the ones past the new count go at the end.
+    vBones.reserve(vPositions.size());
+    size_t nBones = 0;
 
     const float fDensity = GetFloatValue(kDensity);
     const float fRadiusScalar = GetFloatValue(kRadiusScalar);
@@ -233,6 +241,16 @@ void CBranchNode::PrepareBones()
     const bool bFlatRadius = FlatSample(radiusCurve, fFlatRadius);
     const auto density = [&](float t) { return bFlatDensity ? fFlatDensity : densityCurve.Sample(t); };
     const auto radius = [&](float t) { return bFlatRadius ? fFlatRadius : radiusCurve.Sample(t); };
+    // With flat curves every segment's mass first, four at a time.
+    static thread_local std::vector<float> t_vMasses;
+    const bool bFlat = bFlatDensity && bFlatRadius;
+    if (bFlat)
+    {
+        t_vMasses.resize(spine.size());
+        BoneSegmentMasses(spine.data(), spine.size(), fFlatDensity * fDensity * kPi, fFlatRadius, fRadiusScalar,
+                          t_vMasses.data());
+    }
+    const float* const afMasses = t_vMasses.data();
     size_t s = 0;
     for (float d : vPositions)
     {
@@ -246,18 +264,20 @@ void CBranchNode::PrepareBones()
             }
         if (e == s)
             continue;
+        // A default bone; one made in place of an old one keeps its child list's room.
         CBone bone;
+        if (nBones < vBones.size())
+        {
+            bone.m_vChildren = std::move(vBones[nBones].m_vChildren);
+            bone.m_vChildren.clear();
+        }
         bone.SetEnds(spine[s].m_vecPosition, spine[e].m_vecPosition);
         float fMass = 0.0f;
-        if (bFlatDensity && bFlatRadius)
+        if (bFlat)
         {
-            // The same products with the flat values: the density's leading factors once.
-            const float fDensityPi = fFlatDensity * fDensity * kPi;
+            // The same products with the flat values, summed in the same order.
             for (size_t j = s + 1; j <= e; ++j)
-            {
-                const float r = 0.5f * (spine[j - 1].m_fRadius + spine[j].m_fRadius) * fFlatRadius * fRadiusScalar;
-                fMass += fDensityPi * r * r * (spine[j].m_vecPosition - spine[j - 1].m_vecPosition).Length();
-            }
+                fMass += afMasses[j];
         }
         else
             for (size_t j = s + 1; j <= e; ++j)
@@ -273,11 +293,16 @@ void CBranchNode::PrepareBones()
             fRadius = record.m_fLength * 0.05f;
         bone.m_fRadius = fRadius * radius(spine[s].m_fParameter) * fRadiusScalar;
         bone.m_fStartPosition = spine[s].m_fParameter;
-        record.m_vBones.push_back(bone);
+        if (nBones < vBones.size())
+            vBones[nBones] = std::move(bone);
+        else
+            vBones.push_back(std::move(bone));
+        ++nBones;
         s = e;
     }
+    vBones.erase(vBones.begin() + static_cast<std::ptrdiff_t>(nBones), vBones.end());
     shaped(kBonesChain);
-    m_nPreparedBoneIds = static_cast<int32_t>(record.m_vBones.size());
+    m_nPreparedBoneIds = static_cast<int32_t>(vBones.size());
 }
 
 void CBranchNode::BuildBones(CBone* pParentBone, double dModelScale, bool bGrassWind)

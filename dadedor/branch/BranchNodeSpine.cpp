@@ -142,22 +142,26 @@ void CBranchNode::BuildSpine(SBranchLodRecord& record, float fLodFraction)
         spine.resize(nResampledFirst + nList);
         SSpineVertex* const pResampled = spine.data() + nResampledFirst;
         pResampled[0] = first;
-        for (size_t k = 1; k < nList; ++k)
+        // The samples and fractions four parameters at a time (the sample indices whole floats).
+        size_t k = 1;
+        for (; Z < (1 << 24) && k + 4 <= nList; k += 4)
         {
-            const float K = pList[k];
-            const int F = std::min(std::max(LumSaturateInt(fSpan * K + static_cast<float>(d)), d), Z);
-            const int G = std::min(F + 1, Z);
-            float B = 1.0f;
-            if (F < G)
+            int aF[4], aG[4];
+            float aB[4];
+            SpineResamplePlaces4(pList + k, fSpan, d, Z, aF, aG, aB);
+            for (size_t i = 0; i < 4; ++i)
             {
-                const float h = static_cast<float>(F - d) / fSpan;
-                const float g = static_cast<float>(G - d) / fSpan;
-                B = (K - h) / (g - h);
+                SSpineVertex& v = pResampled[k + i];
+                BlendSpineSamples(pSamples[aF[i]], pSamples[aG[i]], aB[i], v.m_matFrame, v.m_vecPosition);
             }
-            const SBranchSpineSample& a = pSamples[F];
-            const SBranchSpineSample& b = pSamples[G];
+        }
+        for (; k < nList; ++k)
+        {
+            int F = 0, G = 0;
+            float B = 1.0f;
+            SpineResamplePlacePlain(pList[k], fSpan, d, Z, F, G, B);
             SSpineVertex& v = pResampled[k];
-            BlendSpineSamples(a, b, B, v.m_matFrame, v.m_vecPosition);
+            BlendSpineSamples(pSamples[F], pSamples[G], B, v.m_matFrame, v.m_vecPosition);
         }
         SSpineVertex* const pSpine = spine.data();
         const size_t nSpine = spine.size();

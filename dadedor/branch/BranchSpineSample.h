@@ -3,9 +3,11 @@
 // (CBranchNode::GrowSpine) and the spine build resamples it (CBranchNode::BuildSpine). Only
 // the frame and the position vary along a master spine; a spine vertex made from a sample
 // takes every other field at its default (AsSpineVertex). A plain value, 12 words.
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 #if defined(__SSE2__)
+#include <emmintrin.h>
 #include <xmmintrin.h>
 #endif
 
@@ -13,6 +15,7 @@
 #include "dadedor/node_core/SpineVertex.h"
 #include "lumcommon_source/LumBoundingBox.h"
 #include "lumcommon_source/LumMatrix3.h"
+#include "lumcommon_source/LumSaturate.h"
 #include "lumcommon_source/LumVector.h"
 
 struct SBranchSpineSample
@@ -43,6 +46,50 @@ inline LumBoundingBox SpineSampleBox(const SpineSampleList& vSamples)
     for (const SBranchSpineSample& v : vSamples)
         box.IncludeWords123(&v.m_matFrame.m_af[8]);
     return box.Box();
+}
+
+// Where the resampled spine reads the master samples d..Z at list parameter K: the samples F and
+// G = min(F + 1, Z) and the fraction B between them (1 where F = G), F the truncation of
+// fSpan K + d saturated and clamped to d..Z (fSpan = Z - d). The plain form.
+inline void SpineResamplePlacePlain(float K, float fSpan, int d, int Z, int& F, int& G, float& B)
+{
+    F = std::min(std::max(LumSaturateInt(fSpan * K + static_cast<float>(d)), d), Z);
+    G = std::min(F + 1, Z);
+    B = 1.0f;
+    if (F < G)
+    {
+        const float h = static_cast<float>(F - d) / fSpan;
+        const float g = static_cast<float>(G - d) / fSpan;
+        B = (K - h) / (g - h);
+    }
+}
+
+// SpineResamplePlacePlain of four parameters at once (0 <= d <= Z, both far inside the float's
+// whole numbers): the clamp before the truncation gives the same F (the bounds are whole), a NaN
+// clamps to d as its saturation to 0 does, and the small whole numbers and their differences
+// are exact as floats, so each lane's products and quotients are the plain form's.
+inline void SpineResamplePlaces4(const float* pK, float fSpan, int d, int Z, int* pF, int* pG, float* pB)
+{
+#if defined(__SSE2__)
+    const __m128 K = _mm_loadu_ps(pK);
+    const __m128 span = _mm_set1_ps(fSpan);
+    const __m128 lo = _mm_set1_ps(static_cast<float>(d));
+    const __m128 hi = _mm_set1_ps(static_cast<float>(Z));
+    const __m128 one = _mm_set1_ps(1.0f);
+    // max keeps its second operand for a NaN first one.
+    const __m128 x = _mm_min_ps(_mm_max_ps(_mm_add_ps(_mm_mul_ps(span, K), lo), lo), hi);
+    const __m128 f = _mm_cvtepi32_ps(_mm_cvttps_epi32(x));
+    const __m128 g = _mm_min_ps(_mm_add_ps(f, one), hi);
+    const __m128 h = _mm_div_ps(_mm_sub_ps(f, lo), span);
+    const __m128 b = _mm_div_ps(_mm_sub_ps(K, h), _mm_sub_ps(_mm_div_ps(_mm_sub_ps(g, lo), span), h));
+    const __m128 split = _mm_cmplt_ps(f, g);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(pF), _mm_cvttps_epi32(f));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(pG), _mm_cvttps_epi32(g));
+    _mm_storeu_ps(pB, _mm_or_ps(_mm_and_ps(split, b), _mm_andnot_ps(split, one)));
+#else
+    for (int k = 0; k < 4; ++k)
+        SpineResamplePlacePlain(pK[k], fSpan, d, Z, pF[k], pG[k], pB[k]);
+#endif
 }
 
 // The frame and position between samples a and b at fraction f, word by word a + (b - a) f (the

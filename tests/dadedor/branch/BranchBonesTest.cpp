@@ -4,9 +4,13 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <iterator>
+#include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "dadedor/branch/BranchBoneMasses.h"
 #include "dadedor/node_core/Bone.h"
 #include "dadedor/tree_geometry/TreeGeometry.h"
 #include "tests/dadedor/branch/BranchFixture.h"
@@ -427,6 +431,109 @@ TEST_F(BranchBonesTest, SkeletonBuiltAgainReshapesOnlyWhatChanged)
             EXPECT_EQ(after, before);
         else
             EXPECT_NE(after, before);
+    }
+}
+
+// The segment masses of flat curves in lanes: each weight has the plain form's bits, on spines
+// of every length from 2 to 13 vertices (every tail after the groups of four), with equal
+// neighbours, signed zeros, a denormal, huge, infinite and NaN positions and radii.
+TEST(BranchBoneMassesTest, LanesGiveThePlainSegmentMasses)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float afOdd[] = {0.0f, -0.0f, 1e-45f, 3e38f, -3e38f, inf, -inf, nan, 1.5f, -2.25f};
+    std::mt19937 random(17);
+    std::uniform_real_distribution<float> word(-10.0f, 10.0f);
+    std::uniform_int_distribution<size_t> odd(0, std::size(afOdd) - 1);
+    for (int nSeed = 0; nSeed < 4; ++nSeed)
+        for (size_t n = 2; n <= 13; ++n)
+        {
+            std::vector<SSpineVertex> vSpine(n);
+            for (size_t j = 0; j < n; ++j)
+            {
+                SSpineVertex& v = vSpine[j];
+                v.m_vecPosition = {word(random), word(random), word(random)};
+                v.m_fRadius = std::abs(word(random));
+                // From the second seed on, odd words in some vertices; the third repeats vertices.
+                if (nSeed >= 1 && j % 3 == 1)
+                    (&v.m_vecPosition.x)[j % 3] = afOdd[odd(random)];
+                if (nSeed >= 1 && j % 4 == 2)
+                    v.m_fRadius = afOdd[odd(random)];
+                if (nSeed == 2 && j > 0 && j % 2 == 0)
+                    v.m_vecPosition = vSpine[j - 1].m_vecPosition;
+                v.m_vecSecond.x = nSeed == 3 ? nan : inf;
+            }
+            const float fDensityPi = nSeed == 3 ? 0.0f : 1.25f * 3.1415927f;
+            for (float fFlat : {1.0f, 0.0f})
+            {
+                std::vector<float> vLanes(n, -1.0f);
+                BoneSegmentMasses(vSpine.data(), n, fDensityPi, fFlat, 0.75f, vLanes.data());
+                for (size_t j = 1; j < n; ++j)
+                {
+                    const float fPlain = BoneSegmentMassPlain(vSpine.data(), j, fDensityPi, fFlat, 0.75f);
+                    uint32_t uLanes = 0, uPlain = 0;
+                    std::memcpy(&uLanes, &vLanes[j], sizeof uLanes);
+                    std::memcpy(&uPlain, &fPlain, sizeof uPlain);
+                    EXPECT_EQ(uLanes, uPlain) << "seed " << nSeed << ", segment " << j << " of " << n;
+                }
+            }
+        }
+}
+
+// Bones shaped again after a build over the last shaping's bones (more, as many or fewer) are,
+// field for field and link for link, those of a branch shaping them for the first time.
+TEST_F(BranchBonesTest, BonesShapedAgainAreTheFreshOnes)
+{
+    std::function<void(const CBone&, std::string&)> dump = [&](const CBone& bone, std::string& out) {
+        float afWords[12] = {bone.m_afStart[0],        bone.m_afStart[1],    bone.m_afStart[2], bone.m_afEnd[0],
+                             bone.m_afEnd[1],          bone.m_afEnd[2],      bone.m_fRadius,    bone.m_fMass,
+                             bone.m_fMassWithChildren, bone.m_fStartPosition};
+        uint32_t auBits[12] = {};
+        std::memcpy(auBits, afWords, sizeof afWords);
+        out += std::to_string(bone.m_nId) + "<" + std::to_string(bone.m_nParentId) + " d" +
+               std::to_string(bone.m_nDepth) + " n" + std::to_string(bone.m_nNumChildren) + " b" +
+               std::to_string(bone.m_bBreakable) + " c" + std::to_string(bone.m_vChildren.size());
+        for (uint32_t u : auBits)
+            out += " " + std::to_string(u);
+        out += "\n";
+        for (const CBone* pChild : bone.m_vChildren)
+            if (pChild != nullptr)
+                dump(*pChild, out);
+    };
+    // A branch of nBones with a child of two at its middle, its skeleton built.
+    const auto skeleton = [&](CBranchNode* p, int nBones, CBranchNode*& pChild) {
+        Absolute(p, nBones);
+        PlaceStraight(p, 10.0f, 0.5f, 41);
+        p->BuildGeometry();
+        if (pChild == nullptr)
+        {
+            pChild = Built(2.0f, 0.2f, p);
+            pChild->SetAbsoluteStartPercent(0.5f);
+            Absolute(pChild, 2);
+        }
+        pChild->BuildGeometry();
+        CBone root;
+        CBone::BuildSkeleton(p, root, 1.0, false);
+        std::string out;
+        dump(root, out);
+        return out;
+    };
+    const struct
+    {
+        int nFirst;
+        int nAgain;
+    } kCases[] = {{3, 3}, {6, 2}, {2, 6}, {4, 0}, {0, 3}};
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(testing::Message() << c.nFirst << " bones, then " << c.nAgain);
+        CBranchNode* pChild = nullptr;
+        CBranchNode* p = NewBranch();
+        skeleton(p, c.nFirst, pChild);
+        const std::string again = skeleton(p, c.nAgain, pChild);
+        CBranchNode* pFreshChild = nullptr;
+        const std::string fresh = skeleton(NewBranch(), c.nAgain, pFreshChild);
+        EXPECT_EQ(p->m_sLod0.m_vBones.size(), static_cast<size_t>(c.nAgain));
+        EXPECT_EQ(again, fresh);
     }
 }
 

@@ -854,6 +854,45 @@ TEST(BranchSpineSampleTest, BlendInLanesIsThePlainBlendBitForBit)
             }
 }
 
+// The resampled spine's sample places in lanes: each lane's samples and fraction are the plain
+// form's, to the bit, over spans of one sample, of none (d = Z) and of many, with parameters at
+// and past the ends, signed zeros, a denormal, infinities, NaN and every k/97 between.
+TEST(BranchSpineSampleTest, ResamplePlacesInLanesAreThePlainPlaces)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::vector<float> vK = {0.0f,   -0.0f, 1.0f,    0.5f,     1e-45f, -1e-45f, 0.99999994f, 1.0000001f, 2.0f,
+                             -0.25f, -3.0f, FLT_MAX, -FLT_MAX, inf,    -inf,    nan,         0.3333333f};
+    for (int k = 0; k <= 97; ++k)
+        vK.push_back(static_cast<float>(k) / 97.0f);
+    while (vK.size() % 4 != 0)
+        vK.push_back(0.75f);
+    const struct
+    {
+        int d, Z;
+    } kSpans[] = {{0, 0}, {3, 3}, {0, 1}, {0, 49}, {2, 49}, {48, 49}, {7, 1000}, {0, 16777215}};
+    for (const auto& span : kSpans)
+    {
+        const float fSpan = static_cast<float>(span.Z - span.d);
+        for (size_t k = 0; k < vK.size(); k += 4)
+        {
+            int aF[4], aG[4];
+            float aB[4];
+            SpineResamplePlaces4(&vK[k], fSpan, span.d, span.Z, aF, aG, aB);
+            for (size_t i = 0; i < 4; ++i)
+            {
+                int F = -1, G = -1;
+                float B = 0.0f;
+                SpineResamplePlacePlain(vK[k + i], fSpan, span.d, span.Z, F, G, B);
+                SCOPED_TRACE(testing::Message() << "K " << vK[k + i] << " d " << span.d << " Z " << span.Z);
+                EXPECT_EQ(aF[i], F);
+                EXPECT_EQ(aG[i], G);
+                EXPECT_TRUE(SameBits(aB[i], B)) << aB[i] << " against " << B;
+            }
+        }
+    }
+}
+
 // The spine build's chords in lanes: each lane's unit chord, its cosine and whether it turns
 // are those of the one-vertex form (Normalized, then AngleBetween), to the bit, and the angle
 // from the cosine is AngleBetween's; with equal neighbours (a zero chord), parallel and
