@@ -621,6 +621,31 @@ protected:
         float m_fVariance = 0.0f;
         const LumBezierSpline* m_pParentCurve = nullptr;
     };
+    // The same steps in runs, for the new nodes' loop: each run's bits steps (the value index and
+    // its bits), then its value draws slot by slot (in record order within a slot), then the
+    // step that ends the run, any step of another kind (kNoRunEnd: none). A value draw moves
+    // only its slot's position and each record writes only its own value, so a run gives the
+    // values and the positions the steps in record order give.
+    struct SNewNodeWrite
+    {
+        uint32_t m_uIndex;
+        uint32_t m_uBits;
+    };
+    struct SNewNodeDraw
+    {
+        uint32_t m_uIndex;
+        uint8_t m_uSlot;
+        bool m_bInteger;
+        float m_fValue;
+        float m_fVariance;
+    };
+    struct SNewNodeRun
+    {
+        static constexpr uint32_t kNoRunEnd = 0xFFFFFFFFu;
+        uint32_t m_uWritesEnd;
+        uint32_t m_uDrawsEnd;
+        uint32_t m_uEnd;
+    };
     struct SComputeSettings
     {
         uint32_t m_uGenerationSeed = 0;
@@ -769,6 +794,9 @@ protected:
     // One step per record of m_sSettings' new-node plan, taken by the compute's preparation;
     // a snapshot taken since (an edit) sets it aside until the next preparation.
     std::vector<SNewNodeStep> m_vNewNodeSteps;
+    std::vector<SNewNodeWrite> m_vNewNodeWrites;
+    std::vector<SNewNodeDraw> m_vNewNodeDraws;
+    std::vector<SNewNodeRun> m_vNewNodeRuns;
     bool m_bNewNodeStepsReady = false;
     // The seed slots the drawn steps use (each below SApplyContext::kSeedSlots).
     size_t m_nNewNodeStepSeeds = 0;

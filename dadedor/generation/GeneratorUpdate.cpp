@@ -344,6 +344,30 @@ void CGenerator::PrepareNewNodeSteps()
         step.m_eStep = NEW_NODE_STEP_BITS;
         step.m_uBits = curve.m_bInteger ? static_cast<uint32_t>(LumSaturateInt(v + 0.5f)) : NodeFloatToBits(v);
     }
+    m_vNewNodeWrites.clear();
+    m_vNewNodeDraws.clear();
+    m_vNewNodeRuns.clear();
+    size_t nRunDraws = 0;
+    const auto endRun = [&](uint32_t uEnd) {
+        std::stable_sort(m_vNewNodeDraws.begin() + static_cast<std::ptrdiff_t>(nRunDraws), m_vNewNodeDraws.end(),
+                         [](const SNewNodeDraw& a, const SNewNodeDraw& b) { return a.m_uSlot < b.m_uSlot; });
+        nRunDraws = m_vNewNodeDraws.size();
+        m_vNewNodeRuns.push_back(
+            SNewNodeRun{static_cast<uint32_t>(m_vNewNodeWrites.size()), static_cast<uint32_t>(nRunDraws), uEnd});
+    };
+    for (size_t r = 0; r < nSteps; ++r)
+    {
+        const SNewNodeStep& step = m_vNewNodeSteps[r];
+        const uint32_t uIndex = static_cast<uint32_t>(r);
+        if (step.m_eStep == NEW_NODE_STEP_BITS)
+            m_vNewNodeWrites.push_back(SNewNodeWrite{uIndex, step.m_uBits});
+        else if (step.m_eStep == NEW_NODE_STEP_VALUE_DRAWN)
+            m_vNewNodeDraws.push_back(
+                SNewNodeDraw{uIndex, step.m_uSlot, step.m_bInteger, step.m_fValue, step.m_fVariance});
+        else
+            endRun(uIndex);
+    }
+    endRun(SNewNodeRun::kNoRunEnd);
     m_bNewNodeStepsReady = true;
 }
 
@@ -452,40 +476,86 @@ void CGenerator::ApplyRecordsToNewNode(CNode* pNode, SApplyContext& context)
         const bool bOwn = fOwn > -100.0f;
         const LumBezierSpline::SSamplePoint own = LumBezierSpline::SamplePoint(fOwn);
         const float* const pRandom = RandomTable;
-        // The step and its value walked by pointer; a run of bits steps in a loop of its own.
-        const SNewNodeStep* const pEnd = pSteps + nPlan;
-        SNodeValue* pValue = pValues;
-        for (const SNewNodeStep* pStep = pSteps; pStep != pEnd; ++pStep, ++pValue)
+        // The runs, where each drawn slot has a position of its own.
+        bool bRuns = !m_vNewNodeRuns.empty();
+        for (size_t i = 0; bRuns && i < m_nNewNodeStepSeeds; ++i)
+            for (size_t j = 0; j < i; ++j)
+                bRuns = bRuns && apSeeds[i] != apSeeds[j];
+        if (bRuns)
         {
-            // The two steps most records take first, as NewNodeStepBits makes them.
-            if (pStep->m_eStep == NEW_NODE_STEP_BITS)
+            const SNewNodeWrite* pWrite = m_vNewNodeWrites.data();
+            const SNewNodeDraw* pDraw = m_vNewNodeDraws.data();
+            for (const SNewNodeRun& run : m_vNewNodeRuns)
             {
-                do
+                for (const SNewNodeWrite* const pWritesEnd = m_vNewNodeWrites.data() + run.m_uWritesEnd;
+                     pWrite != pWritesEnd; ++pWrite)
+                    pValues[pWrite->m_uIndex].SetRawInt(static_cast<int32_t>(pWrite->m_uBits));
+                // A slot's draws with its position in a register, advanced as DrawRandom does.
+                const SNewNodeDraw* const pDrawsEnd = m_vNewNodeDraws.data() + run.m_uDrawsEnd;
+                while (pDraw != pDrawsEnd)
                 {
-                    pValue->SetRawInt(static_cast<int32_t>(pStep->m_uBits));
-                    ++pStep;
-                    ++pValue;
-                } while (pStep != pEnd && pStep->m_eStep == NEW_NODE_STEP_BITS);
-                if (pStep == pEnd)
+                    const uint8_t uSlot = pDraw->m_uSlot;
+                    SRandomPosition position = *apSeeds[uSlot];
+                    do
+                    {
+                        if (++position > kRandomTableSize - 1)
+                            position = 0;
+                        const float fVariance = pDraw->m_fVariance;
+                        const float v = pDraw->m_fValue + (2.0f * fVariance * pRandom[position] - fVariance);
+                        const uint32_t uBits = pDraw->m_bInteger ? static_cast<uint32_t>(LumSaturateInt(v + 0.5f))
+                                                                 : NodeFloatToBits(v);
+                        pValues[pDraw->m_uIndex].SetRawInt(static_cast<int32_t>(uBits));
+                        ++pDraw;
+                    } while (pDraw != pDrawsEnd && pDraw->m_uSlot == uSlot);
+                    *apSeeds[uSlot] = position;
+                }
+                if (run.m_uEnd == SNewNodeRun::kNoRunEnd)
                     break;
+                uint32_t uBits = 0;
+                if (NewNodeStepBits(pSteps[run.m_uEnd], own, bOwn, apSeeds.data(), uBits))
+                    pValues[run.m_uEnd].SetRawInt(static_cast<int32_t>(uBits));
+                else
+                    applyPlanned(run.m_uEnd);
             }
-            const SNewNodeStep& step = *pStep;
-            uint32_t uBits = 0;
-            if (step.m_eStep == NEW_NODE_STEP_VALUE_DRAWN)
+        }
+        else
+        {
+            // Else the steps in record order, walked by pointer; a run of bits steps in a loop of
+            // its own.
+            const SNewNodeStep* const pEnd = pSteps + nPlan;
+            SNodeValue* pValue = pValues;
+            for (const SNewNodeStep* pStep = pSteps; pStep != pEnd; ++pStep, ++pValue)
             {
-                SRandomPosition& position = *apSeeds[step.m_uSlot];
-                if (++position > kRandomTableSize - 1)
-                    position = 0;
-                const float fVariance = step.m_fVariance;
-                const float v = step.m_fValue + (2.0f * fVariance * pRandom[position] - fVariance);
-                uBits = step.m_bInteger ? static_cast<uint32_t>(LumSaturateInt(v + 0.5f)) : NodeFloatToBits(v);
-                pValue->SetRawInt(static_cast<int32_t>(uBits));
-                continue;
+                // The two steps most records take first, as NewNodeStepBits makes them.
+                if (pStep->m_eStep == NEW_NODE_STEP_BITS)
+                {
+                    do
+                    {
+                        pValue->SetRawInt(static_cast<int32_t>(pStep->m_uBits));
+                        ++pStep;
+                        ++pValue;
+                    } while (pStep != pEnd && pStep->m_eStep == NEW_NODE_STEP_BITS);
+                    if (pStep == pEnd)
+                        break;
+                }
+                const SNewNodeStep& step = *pStep;
+                uint32_t uBits = 0;
+                if (step.m_eStep == NEW_NODE_STEP_VALUE_DRAWN)
+                {
+                    SRandomPosition& position = *apSeeds[step.m_uSlot];
+                    if (++position > kRandomTableSize - 1)
+                        position = 0;
+                    const float fVariance = step.m_fVariance;
+                    const float v = step.m_fValue + (2.0f * fVariance * pRandom[position] - fVariance);
+                    uBits = step.m_bInteger ? static_cast<uint32_t>(LumSaturateInt(v + 0.5f)) : NodeFloatToBits(v);
+                    pValue->SetRawInt(static_cast<int32_t>(uBits));
+                    continue;
+                }
+                if (NewNodeStepBits(step, own, bOwn, apSeeds.data(), uBits))
+                    pValue->SetRawInt(static_cast<int32_t>(uBits));
+                else
+                    applyPlanned(static_cast<size_t>(pStep - pSteps));
             }
-            if (NewNodeStepBits(step, own, bOwn, apSeeds.data(), uBits))
-                pValue->SetRawInt(static_cast<int32_t>(uBits));
-            else
-                applyPlanned(static_cast<size_t>(pStep - pSteps));
         }
     }
     // The direct records' invalidations, gathered as InvalidateByRecord gathers them.

@@ -123,6 +123,8 @@ const T& SharedByStart(SRandomPosition start)
     T* pBlock = S::s_apBlocks[uiNumber / S::kBlock].load(std::memory_order_relaxed);
     if (pBlock == nullptr)
     {
+        // Not cleared: each item is drawn in full before it is read, and a block's later items
+        // are written first by their own draws instead of twice.
         pBlock = new T[S::kBlock];
         S::s_apBlocks[uiNumber / S::kBlock].store(pBlock, std::memory_order_relaxed);
     }
@@ -280,6 +282,7 @@ void CGradientNoise::DrawRows(SRows& rows, SRandomPosition position)
     }
     for (int c = 0; c < 3; ++c)
         rows.m_afGradient3[kLattice][c] = rows.m_afGradient3[0][c];
+    rows.m_afGradient3[kLattice][3] = 0.0f;
 #else
     for (int i = 0; i < kLattice; ++i)
     {
@@ -288,8 +291,9 @@ void CGradientNoise::DrawRows(SRows& rows, SRandomPosition position)
         Normalize(afGradient3);
         for (int c = 0; c < 3; ++c)
             rows.m_afGradient3[i][c] = afGradient3[c];
+        rows.m_afGradient3[i][3] = 0.0f;
     }
-    for (int c = 0; c < 3; ++c)
+    for (int c = 0; c < 4; ++c)
         rows.m_afGradient3[kLattice][c] = rows.m_afGradient3[0][c];
     for (int c = 0; c < 3; ++c)
         for (int i = 0; i < 2 * kLattice; ++i)

@@ -109,11 +109,13 @@ private:
     // One period of the lattice; indices are taken modulo 64. The 1-D gradients are drawn but
     // not kept (no evaluator reads them).
     // The permutation and the 2-D gradients a component at a time (x then y): the nine lines a
-    // 2-D user reads.
+    // 2-D user reads. The tables and the rows below have no initialisers: the shared blocks they
+    // are drawn into are not cleared first (a draw writes every word), the zero ones are made
+    // with {}.
     struct alignas(64) STables
     {
-        uint8_t m_aucPermutation[kLattice] = {};
-        float m_afGradient2[2][kLattice] = {};
+        uint8_t m_aucPermutation[kLattice];
+        float m_afGradient2[2][kLattice];
     };
     // The 3-D gradients. Word 3 of a row is 0 (rows of four for the four-lane loads); row 64
     // repeats row 0, so that the row after any row is the next one up the lattice. The same
@@ -121,8 +123,8 @@ private:
     // height's cell (both below 64) needs no wrapping.
     struct alignas(64) SRows
     {
-        float m_afGradient3[kLattice + 1][4] = {};
-        float m_afComponents[3][2 * kLattice] = {};
+        float m_afGradient3[kLattice + 1][4];
+        float m_afComponents[3][2 * kLattice];
     };
 
     // The tables and the rows drawn from one start position (0 to 9999), each built on first
