@@ -239,8 +239,8 @@ inline void TestGroup4(const float* pGroup, const uint32_t* pLanes, const SRayLa
 // Two groups at once: IntersectRayTriangleEdges4 written for eight lanes (the same operations
 // in the same order; the ordered compares give NaN the answers of the SSE2 compares). A group
 // pair's lanes are all tested before the one branch on its hits: the tests' early outs were
-// taken or not by the data, and each wrong guess cost more than the lanes' operations. Out of
-// line: SearchOf hands it to callers.
+// seldom taken and cost their compares and branches on every pair. Out of line: SearchOf
+// hands it to callers.
 __attribute__((target("avx"), noinline)) void NearestEightLanes(const float* pGroups, const uint32_t* pLanes,
                                                                 size_t uLanes, const LumVector3& origin,
                                                                 const LumVector3& direction, SNearestHit& best)
