@@ -237,8 +237,10 @@ inline void TestGroup4(const float* pGroup, const uint32_t* pLanes, const SRayLa
 
 #if SYLVA_RAY_GROUPS_EIGHT_LANES
 // Two groups at once: IntersectRayTriangleEdges4 written for eight lanes (the same operations
-// in the same order; the ordered compares give NaN the answers of the SSE2 compares). Out of
-// line: SearchOf hands it to callers.
+// in the same order; the ordered compares give NaN the answers of the SSE2 compares). A group
+// pair's lanes are all tested before the one branch on its hits: the tests' early outs were
+// seldom taken and cost their compares and branches on every pair. Out of line: SearchOf
+// hands it to callers.
 __attribute__((target("avx"), noinline)) void NearestEightLanes(const float* pGroups, const uint32_t* pLanes,
                                                                 size_t uLanes, const LumVector3& origin,
                                                                 const LumVector3& direction, SNearestHit& best)
@@ -261,8 +263,6 @@ __attribute__((target("avx"), noinline)) void NearestEightLanes(const float* pGr
         __m256 det =
             _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(e1x, px), _mm256_mul_ps(e1y, py)), _mm256_mul_ps(e1z, pz));
         __m256 hit = _mm256_cmp_ps(det, eps, _CMP_GE_OQ);
-        if (_mm256_movemask_ps(hit) == 0)
-            continue;
         det = _mm256_add_ps(det, eps);
         const __m256 sx = _mm256_sub_ps(ox, _mm256_loadu_ps(p));
         const __m256 sy = _mm256_sub_ps(oy, _mm256_loadu_ps(p + 8));
@@ -271,9 +271,6 @@ __attribute__((target("avx"), noinline)) void NearestEightLanes(const float* pGr
             _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(sx, px), _mm256_mul_ps(sy, py)), _mm256_mul_ps(sz, pz));
         hit = _mm256_andnot_ps(_mm256_or_ps(_mm256_cmp_ps(u, zero, _CMP_LT_OQ), _mm256_cmp_ps(u, det, _CMP_GT_OQ)),
                                hit);
-        // No lane left: the v test keeps none.
-        if (_mm256_movemask_ps(hit) == 0)
-            continue;
         const __m256 qx = _mm256_sub_ps(_mm256_mul_ps(sy, e1z), _mm256_mul_ps(sz, e1y));
         const __m256 qy = _mm256_sub_ps(_mm256_mul_ps(sz, e1x), _mm256_mul_ps(sx, e1z));
         const __m256 qz = _mm256_sub_ps(_mm256_mul_ps(sx, e1y), _mm256_mul_ps(sy, e1x));
@@ -680,6 +677,9 @@ void CBranchNode::AttachToParent()
     CachePrefetch::Elements(m_aValues.data(), m_aValues.size());
     CParentReadScope reads(m_sPlacementReads, GetParentNode());
     CachePrefetch::Elements(m_vSpineSamples.data(), m_vSpineSamples.capacity());
+    // The weld's record, whose lists the weld asks for before anything else.
+    if (m_pWeld)
+        CachePrefetch::Element(m_pWeld.get());
     m_ucBonesShaped = 0;
     // 1. Growth record follows the timeline's growth switch.
     m_bGrowthReskin = false;

@@ -230,6 +230,7 @@ struct SWeldLists
     std::vector<float> vFlares;
     std::vector<CBranchNode::SAttachBlend> vBlends;
     std::vector<BranchRayGroups::SNearestHit> vNearest;
+    std::vector<SLumRay> vRays;
     std::vector<int32_t> vMaskIds;
     bool bHeld = false;
 };
@@ -356,16 +357,21 @@ public:
 
     // A branch parent's search range is the same for every ray of the weld: found and its
     // triangles prepared once. Only a plain branch: a kind that casts its own way keeps its
-    // CastRayOnSkin.
+    // CastRayOnSkin. FindRange asks for the lines the preparation reads: work between the two
+    // calls overlaps their misses.
+    void FindRange()
+    {
+        m_uiFirst = m_uiEnd = 0;
+        if (m_pBranch != nullptr)
+            m_pBranch->FindRayRange(1.5f * m_R, m_node.WeldRayHint(), m_uiFirst, m_uiEnd);
+    }
     void PrepareRange()
     {
         CBranchNode::SPreparedRayRange& range = m_lists.range;
         range.m_uiFirst = range.m_uiEnd = 0;
         if (m_pBranch != nullptr)
         {
-            uint32_t uiFirst = 0, uiEnd = 0;
-            m_pBranch->FindRayRange(1.5f * m_R, m_node.WeldRayHint(), uiFirst, uiEnd);
-            m_pBranch->PrepareRayRange(uiFirst, uiEnd, range);
+            m_pBranch->PrepareRayRange(m_uiFirst, m_uiEnd, range);
 #if defined(__SSE2__)
             // CastRayOnSkinPrepared's checks before its search of the range, made once.
             const CNodeSkin& skin = m_pBranch->m_sLod0.m_cSkin;
@@ -447,36 +453,52 @@ public:
         std::vector<float>& vFlares = m_lists.vFlares;
         GrowTo(vFlares, static_cast<size_t>(std::max(n, 0)));  // every entry read is written here
         flares.Scales(n, vFlares.data());
+        // The shape, the lists and the lowest point in locals: the points' stores may alias them
+        // for the compiler.
         const float a = s.a, x = s.x, z = s.z, m = s.m;
+        const float t0 = s.t0, q0 = s.q0, w0 = s.w0, w1 = s.w1;
+        const float fSpread = s.fSpread, fUpper = s.fUpper, fLower = s.fLower;
+        const float* pSinCos = vSinCos.data();
+        const float* pFlares = vFlares.data();
+        float* pPoints = m_lists.vPoints.data();
+        float* pPositions = m_lists.vPositions.data();
+        float fLowest = m_fLowest;
+        auto setPoint = [&](size_t k, float fPosition, float fAngle) {
+            pPoints[2 * k] = fPosition;
+            pPoints[2 * k + 1] = fAngle;
+            pPositions[k] = fPosition;
+            fLowest = std::min(fLowest, fPosition);
+        };
         for (int i = 0; i < n; ++i)
         {
-            const float h = vSinCos[2 * i];
+            const float h = pSinCos[2 * i];
             float W = 0.0f, e = 0.0f;
             if (h < 0.0f)
             {
-                W = s.fLower;
-                e = h * (s.fSpread + 1.0f) * -2.0f * (a < 90.0f ? 1.0f - a / 90.0f : 0.0f);
+                W = fLower;
+                e = h * (fSpread + 1.0f) * -2.0f * (a < 90.0f ? 1.0f - a / 90.0f : 0.0f);
             }
             else
             {
-                W = s.fUpper;
-                e = h * (s.fSpread + 1.0f) * 2.0f * (a > 90.0f ? (a - 90.0f) / 90.0f : 0.0f);
+                W = fUpper;
+                e = h * (fSpread + 1.0f) * 2.0f * (a > 90.0f ? (a - 90.0f) / 90.0f : 0.0f);
             }
-            const float g = vFlares[static_cast<size_t>(i)];
-            const float cw = g * s.w0;
-            SetPoint(static_cast<size_t>(i), s.t0 + h * cw * m * (1.0f - x * z) * (1.0f + W * (1.0f + e)),
-                     s.q0 + vSinCos[2 * i + 1] * cw * (1.0f - (1.0f - x) * z));
+            const float g = pFlares[i];
+            const float cw = g * w0;
+            setPoint(static_cast<size_t>(i), t0 + h * cw * m * (1.0f - x * z) * (1.0f + W * (1.0f + e)),
+                     q0 + pSinCos[2 * i + 1] * cw * (1.0f - (1.0f - x) * z));
         }
         for (int nRing = 1; nRing <= 2; ++nRing)
         {
-            const float w = nRing == 1 ? s.w1 : s.w1 * 0.25f;
+            const float w = nRing == 1 ? w1 : w1 * 0.25f;
             for (int i = 0; i < n; ++i)
             {
-                const float h = vSinCos[2 * i];
+                const float h = pSinCos[2 * i];
                 const size_t k = static_cast<size_t>(nRing) * static_cast<size_t>(n) + static_cast<size_t>(i);
-                SetPoint(k, s.t0 + h * w * m * (1.0f - x * z), s.q0 + vSinCos[2 * i + 1] * w * (1.0f - (1.0f - x) * z));
+                setPoint(k, t0 + h * w * m * (1.0f - x * z), q0 + pSinCos[2 * i + 1] * w * (1.0f - (1.0f - x) * z));
             }
         }
+        m_fLowest = fLowest;
     }
 
     // The generator's masks pass every point when it has none (they do not change during the
@@ -563,14 +585,6 @@ public:
     const char* Failure() const { return m_pszFailure != nullptr ? m_pszFailure : kParentDeformed; }
 
 private:
-    void SetPoint(size_t k, float fPosition, float fAngle)
-    {
-        m_lists.vPoints[2 * k] = fPosition;
-        m_lists.vPoints[2 * k + 1] = fAngle;
-        m_lists.vPositions[k] = fPosition;
-        m_fLowest = std::min(m_fLowest, fPosition);
-    }
-
     // One ring point: the parent's surface at point k seen from outside. Of a point of ring 1
     // or 2 only the position (the spread's guides, the blend's distances) and the texture
     // coordinates (the blend's) are read: on a plain branch parent only they are blended, the
@@ -667,7 +681,11 @@ private:
             ray.m_vecDirection = outward * -1.0f;
         };
         // The points before nFailed are cast; nFailed fails before its cast (m_pszFailure).
+        // Their rays first, then the searches: neither waits on the other's last result.
         size_t nFailed = 3 * n;
+        std::vector<SLumRay>& vRays = m_lists.vRays;
+        GrowTo(vRays, m_nPoints);  // every entry read is written here
+        SLumRay* pRays = vRays.data();
         for (size_t k = 0; k < 3 * n; ++k)
         {
             const float fPosition = pPoints[2 * k];
@@ -679,8 +697,11 @@ private:
                 nFailed = k;
                 break;
             }
-            SLumRay ringRay;
-            rayOf(k, ringRay);
+            rayOf(k, pRays[k]);
+        }
+        for (size_t k = 0; k < nFailed; ++k)
+        {
+            const SLumRay& ringRay = pRays[k];
             BranchRayGroups::SNearestHit& best = pNearest[k];
             best = BranchRayGroups::SNearestHit{};
             search(pGroups, pLanes, nLanes, ringRay.m_vecOrigin, ringRay.m_vecDirection, best);
@@ -748,9 +769,7 @@ private:
                             pHits[i] = DefaultHit();
                     }
                     bPlain = false;
-                    SLumRay ringRay;
-                    rayOf(k, ringRay);
-                    if (!Cast(ringRay, pRing[i], nRing == 0 ? pHits[i] : m_unreadHit, &pPlaces[k], nRing != 0))
+                    if (!Cast(pRays[k], pRing[i], nRing == 0 ? pHits[i] : m_unreadHit, &pPlaces[k], nRing != 0))
                     {
                         m_pszFailure = HintByPosition(pPoints[2 * k]);
                         bOk = false;
@@ -795,6 +814,7 @@ private:
     const CNodeChildren& m_queries;
     const float m_R;
     SWeldLists& m_lists;
+    uint32_t m_uiFirst = 0, m_uiEnd = 0;              // the range FindRange found
     std::vector<SWeldHitPlace>* m_pPlaces = nullptr;  // the weld's hit places, one a point
     int m_n = 0;
     size_t m_nPoints = 0;
@@ -993,6 +1013,11 @@ void CBranchNode::WeldByParentFrame(SOrientedStart* pKeep)
     StoreRay(weld, ray);
     CHeldWeldLists held;
     CParentFrameWeld stages(*this, *pParent, R, held.Get());
+    stages.FindRange();
+    // The ring count and the generator's masks read none of the range's lines: made while they
+    // come.
+    const int n = GetWeldRingCount();
+    stages.ReadMasks();
     stages.PrepareRange();
     // Only the centre's position is read.
     LumVector3 centre;
@@ -1014,8 +1039,6 @@ void CBranchNode::WeldByParentFrame(SOrientedStart* pKeep)
 
     // The ring points' places on the parent.
     shape.f0 = (GetFloatValue(SKIN_ROLL) * 180.0f + p) * kDegToRad;
-    const int n = GetWeldRingCount();
-    stages.ReadMasks();
     stages.SetRingsLeft(FillRings(weld, n, stages.CastsPointsDirect()));
     stages.SizeLists(weld, n);
     const float fParentLength = pParent->GetLength();
