@@ -120,10 +120,13 @@ TEST_F(WindowTrapsTest, BrowsedSamplesAreSavedIntoTheDocumentsFolder)
 
     // Ctrl+S asks where to save, proposing the sample's name in the documents folder.
     // The answer is armed again before each try: an answer waits 20 s, and a try whose key
-    // does not reach the window (no activation) would leave the next dialog unanswered.
+    // does not reach the window (no activation) would leave the next dialog unanswered. A
+    // program another test starts may hold the activation for a while: keep trying for a minute.
     SFileDialogSeen seen;
     bool bSaved = false;
-    for (int nTry = 0; nTry < 5 && !bSaved; ++nTry)
+    QElapsedTimer clock;
+    clock.start();
+    while (!bSaved && clock.elapsed() < 60000)
     {
         window.activateWindow();
         static_cast<void>(QTest::qWaitForWindowActive(&window, 2000));
