@@ -111,6 +111,86 @@ inline __attribute__((always_inline)) SLanes<V> Toward(const SLanes<V>& a, const
     return {a.x + (b.x - a.x) * e, a.y + (b.y - a.y) * e, a.z + (b.z - a.z) * e};
 }
 
+#if SKIN_FRAMES_WIDE_PATH
+// Two groups of lanes side by side: each operation on both groups, one after the other, so that
+// the two groups' chains of square roots and divisions overlap in the processor.
+template <typename V>
+struct STwo
+{
+    V a, b;
+};
+
+template <typename V>
+inline __attribute__((always_inline)) STwo<V> operator+(const STwo<V>& p, const STwo<V>& q)
+{
+    return {p.a + q.a, p.b + q.b};
+}
+
+template <typename V>
+inline __attribute__((always_inline)) STwo<V> operator-(const STwo<V>& p, const STwo<V>& q)
+{
+    return {p.a - q.a, p.b - q.b};
+}
+
+template <typename V>
+inline __attribute__((always_inline)) STwo<V> operator*(const STwo<V>& p, const STwo<V>& q)
+{
+    return {p.a * q.a, p.b * q.b};
+}
+
+template <typename V>
+inline __attribute__((always_inline)) STwo<V> operator-(const STwo<V>& p)
+{
+    return {-p.a, -p.b};
+}
+
+template <typename V>
+inline __attribute__((always_inline)) STwo<V> Sqrt(const STwo<V>& p)
+{
+    return {Sqrt(p.a), Sqrt(p.b)};
+}
+
+template <typename V>
+inline __attribute__((always_inline)) SLanes<V> Group(const SLanes<STwo<V>>& p, bool bSecond)
+{
+    return bSecond ? SLanes<V>{p.x.b, p.y.b, p.z.b} : SLanes<V>{p.x.a, p.y.a, p.z.a};
+}
+
+template <typename V>
+inline __attribute__((always_inline)) SLanes<STwo<V>> LoadTwo(const float* p, size_t uStride, size_t i)
+{
+    constexpr size_t kLanes = sizeof(V) / sizeof(float);
+    const SLanes<V> a = LoadLanes<V>(p, uStride, i), b = LoadLanes<V>(p, uStride, i + kLanes);
+    return {{a.x, b.x}, {a.y, b.y}, {a.z, b.z}};
+}
+
+// Normalized and UnitOrSame of two groups: each group's operations as the one-group forms.
+template <typename V>
+inline __attribute__((always_inline)) SLanes<STwo<V>> Normalized(const SLanes<STwo<V>>& p)
+{
+    const STwo<V> len = Length(p);
+    const STwo<V> inv = {1.0f / len.a, 1.0f / len.b};
+    const auto bA = len.a > 0.0f;
+    const auto bB = len.b > 0.0f;
+    const V zero = {};
+    return {{bA ? p.x.a * inv.a : zero, bB ? p.x.b * inv.b : zero},
+            {bA ? p.y.a * inv.a : zero, bB ? p.y.b * inv.b : zero},
+            {bA ? p.z.a * inv.a : zero, bB ? p.z.b * inv.b : zero}};
+}
+
+template <typename V>
+inline __attribute__((always_inline)) SLanes<STwo<V>> UnitOrSame(const SLanes<STwo<V>>& p)
+{
+    const STwo<V> len = Length(p);
+    const STwo<V> inv = {1.0f / len.a, 1.0f / len.b};
+    const auto bA = len.a > 0.0f;
+    const auto bB = len.b > 0.0f;
+    return {{bA ? p.x.a * inv.a : p.x.a, bB ? p.x.b * inv.b : p.x.b},
+            {bA ? p.y.a * inv.a : p.y.a, bB ? p.y.b * inv.b : p.y.b},
+            {bA ? p.z.a * inv.a : p.z.a, bB ? p.z.b * inv.b : p.z.b}};
+}
+#endif
+
 // Without kFallback the fallback rows are not read: answers false where a lane below uValid
 // needs its fallback (its frame is then not the one-vertex frame), else true.
 // Without kTangents the tangent rows are not written.
@@ -338,6 +418,30 @@ __attribute__((target("avx2"), always_inline)) inline void StoreVertexVectors(co
     }
 }
 
+// A group's three frame vectors to its first uLeft vertices, eight vertices a store call: a
+// whole group in stores of fixed places, the last group's vertices one by one.
+template <typename V>
+__attribute__((target("avx2"), always_inline)) inline void
+StoreGroup(const SLanes<V>& normal, const SLanes<V>& binormal, const SLanes<V>& tangent, CSkinVertex* pVertices,
+           size_t uLeft)
+{
+    constexpr size_t kLanes = sizeof(V) / sizeof(float);
+    float* const pWords = pVertices->Words() + 4;
+    for (size_t h = 0; h < kLanes; h += 8)
+    {
+        const size_t uHalf = uLeft > h ? std::min<size_t>(uLeft - h, 8) : 0;
+        if (uHalf == 0)
+            break;
+        const SLanes<V8> aHalves[3] = {Eight(normal, h), Eight(binormal, h), Eight(tangent, h)};
+        const SLanes<V8>* const apVectors[3] = {&aHalves[0], &aHalves[1], &aHalves[2]};
+        float* const pHalf = pWords + h * CSkinVertex::kWordCount;
+        if (uHalf == 8)
+            StoreVertexVectors(apVectors, pHalf, 8);
+        else
+            StoreVertexVectors(apVectors, pHalf, uHalf);
+    }
+}
+
 // SkinFrameBody without the fallback and tangent rows, BlendFrameBody of its normal and binormal
 // towards the target and fraction rows (pBlend's rows 6-12) and StoreFrameRowsWide of the blend,
 // a group of kLanes lanes at a time in registers from lane uBegin, while lanes below uValid are
@@ -393,21 +497,72 @@ BlendedFramesGroups(const float* pIn, const float* pPos, size_t uPosStride, size
         const SLanes<V> blendBinormal = UnitOrSame(Toward(binormal, LoadLanes<V>(pBlend + 9 * uStride, uStride, i), e));
         const SLanes<V> tangent = Normalized(Cross(blendBinormal, blendNormal));
         const SLanes<V> binormalOut = Normalized(Cross(blendNormal, tangent));
-        float* const pWords = pVertices[i].Words() + 4;
-        // Eight vertices a store call: a whole group in stores of fixed places, the last
-        // group's vertices one by one.
-        for (size_t h = 0; h < kLanes; h += 8)
+        StoreGroup(blendNormal, binormalOut, tangent, pVertices + i, uLeft);
+    }
+    return i;
+}
+
+// BlendedFramesGroups on two groups of sixteen lanes at a time (STwo), while both lie within
+// uEnd and the first starts below uValid: the same operations on the same lanes.
+template <bool kUpFromPositions>
+__attribute__((target("avx512f,avx512dq,avx512vl"), always_inline)) inline size_t
+BlendedFramesPairs(const float* pIn, const float* pPos, size_t uPosStride, size_t un, const float* pBlend,
+                   size_t uStride, size_t uEnd, size_t uValid, bool bFlipped, CSkinVertex* pVertices, U16& needed)
+{
+    constexpr size_t kLanes = 16;
+    using W = STwo<V16>;
+    U16 lane = {};
+    for (size_t l = 0; l < kLanes; ++l)
+        lane[l] = static_cast<uint32_t>(l);
+    size_t i = 0;
+    for (; i < uValid && i + 2 * kLanes <= uEnd; i += 2 * kLanes)
+    {
+        const SLanes<W> tangentIn = LoadTwo<V16>(pIn, uStride, i);
+        SLanes<W> up;
+        if constexpr (kUpFromPositions)
         {
-            const size_t uHalf = uLeft > h ? std::min<size_t>(uLeft - h, 8) : 0;
-            if (uHalf == 0)
-                break;
-            const SLanes<V8> aHalves[3] = {Eight(blendNormal, h), Eight(binormalOut, h), Eight(tangent, h)};
-            const SLanes<V8>* const apVectors[3] = {&aHalves[0], &aHalves[1], &aHalves[2]};
-            float* const pHalf = pWords + h * CSkinVertex::kWordCount;
-            if (uHalf == 8)
-                StoreVertexVectors(apVectors, pHalf, 8);
+            const SLanes<W> next = LoadTwo<V16>(pPos + un, uPosStride, i),
+                            prev = LoadTwo<V16>(pPos - un, uPosStride, i);
+            up = {next.x - prev.x, next.y - prev.y, next.z - prev.z};
+        }
+        else
+            up = LoadTwo<V16>(pIn + 3 * uStride, uStride, i);
+        const SLanes<W> s = LoadTwo<V16>(pIn + 9 * uStride, uStride, i);
+        const W w = {Load<V16>(pIn + 12 * uStride + i), Load<V16>(pIn + 12 * uStride + i + kLanes)};
+        SLanes<W> normal = Normalized(Cross(tangentIn, up));
+        // As BlendedFramesGroups, group by group.
+        for (size_t g = 0; g < 2; ++g)
+        {
+            const SLanes<V16> groupNormal = Group(normal, g != 0);
+            const U16 bits = (__builtin_bit_cast(U16, groupNormal.x) | __builtin_bit_cast(U16, groupNormal.y) |
+                              __builtin_bit_cast(U16, groupNormal.z)) &
+                             0x7fffffffu;
+            const U16 bZero = (bits - 1u) >> 31;
+            const size_t uFirst = i + g * kLanes;
+            const size_t uLeft = uValid > uFirst ? std::min(uValid - uFirst, kLanes) : 0;
+            if (uLeft == kLanes)
+                needed |= bZero;
             else
-                StoreVertexVectors(apVectors, pHalf, uHalf);
+                needed |= bZero & ((lane - static_cast<uint32_t>(uLeft)) >> 31);
+        }
+        normal = UnitOrSame(Toward(s, normal, w));
+        SLanes<W> binormal = Normalized(Cross(normal, tangentIn));
+        if (bFlipped)
+        {
+            binormal = {-binormal.x, -binormal.y, -binormal.z};
+            normal = {-normal.x, -normal.y, -normal.z};
+        }
+        const W e = {Load<V16>(pBlend + 12 * uStride + i), Load<V16>(pBlend + 12 * uStride + i + kLanes)};
+        const SLanes<W> blendNormal = UnitOrSame(Toward(normal, LoadTwo<V16>(pBlend + 6 * uStride, uStride, i), e));
+        const SLanes<W> blendBinormal = UnitOrSame(Toward(binormal, LoadTwo<V16>(pBlend + 9 * uStride, uStride, i), e));
+        const SLanes<W> tangent = Normalized(Cross(blendBinormal, blendNormal));
+        const SLanes<W> binormalOut = Normalized(Cross(blendNormal, tangent));
+        for (size_t g = 0; g < 2; ++g)
+        {
+            const size_t uFirst = i + g * kLanes;
+            const size_t uLeft = uValid > uFirst ? std::min(uValid - uFirst, kLanes) : 0;
+            StoreGroup(Group(blendNormal, g != 0), Group(binormalOut, g != 0), Group(tangent, g != 0),
+                       pVertices + uFirst, uLeft);
         }
     }
     return i;
@@ -440,9 +595,10 @@ __attribute__((target("avx2"))) bool BlendedFramesToVerticesWide(const float* pI
     return BlendedFramesBody<true>(pIn, pPos, uPosStride, un, pBlend, uStride, uValid, bFlipped, pVertices);
 }
 
-// Sixteen lanes a group while a whole one lies within the rows' groups of eight (the lanes of
-// uValid rounded up to eight), then one group of eight: twice the lanes a square root and a
-// division where the processor's units take sixteen.
+// Two groups of sixteen lanes at a time, then sixteen lanes a group, while they lie within the
+// rows' groups of eight (the lanes of uValid rounded up to eight), then one group of eight: twice
+// the lanes a square root and a division where the processor's units take sixteen, and two
+// groups' chains in flight at once.
 template <bool kUpFromPositions>
 __attribute__((target("avx512f,avx512dq,avx512vl"), always_inline)) inline bool
 BlendedFramesBodyWidest(const float* pIn, const float* pPos, size_t uPosStride, size_t un, const float* pBlend,
@@ -451,8 +607,10 @@ BlendedFramesBodyWidest(const float* pIn, const float* pPos, size_t uPosStride, 
     U16 needed16 = {};
     U8 needed8 = {};
     const size_t uRows = (uValid + 7) & ~size_t(7);
-    const size_t i = BlendedFramesGroups<V16, kUpFromPositions>(pIn, pPos, uPosStride, un, pBlend, uStride, 0, uRows,
-                                                                uValid, bFlipped, pVertices, needed16);
+    const size_t uPairs = BlendedFramesPairs<kUpFromPositions>(pIn, pPos, uPosStride, un, pBlend, uStride, uRows,
+                                                               uValid, bFlipped, pVertices, needed16);
+    const size_t i = BlendedFramesGroups<V16, kUpFromPositions>(pIn, pPos, uPosStride, un, pBlend, uStride, uPairs,
+                                                                uRows, uValid, bFlipped, pVertices, needed16);
     BlendedFramesGroups<V8, kUpFromPositions>(pIn, pPos, uPosStride, un, pBlend, uStride, i, uRows, uValid, bFlipped,
                                               pVertices, needed8);
     for (size_t l = 0; l < 16; ++l)
