@@ -112,82 +112,112 @@ inline __attribute__((always_inline)) SLanes<V> Toward(const SLanes<V>& a, const
 }
 
 #if SKIN_FRAMES_WIDE_PATH
-// Two groups of lanes side by side: each operation on both groups, one after the other, so that
-// the two groups' chains of square roots and divisions overlap in the processor.
-template <typename V>
-struct STwo
+// N groups of lanes side by side: each operation on every group, one after the other, so that
+// the groups' chains of square roots and divisions overlap in the processor.
+template <typename V, size_t N>
+struct SGroups
 {
-    V a, b;
+    V g[N];
 };
 
-template <typename V>
-inline __attribute__((always_inline)) STwo<V> operator+(const STwo<V>& p, const STwo<V>& q)
+template <typename V, size_t N>
+inline __attribute__((always_inline)) SGroups<V, N> operator+(const SGroups<V, N>& p, const SGroups<V, N>& q)
 {
-    return {p.a + q.a, p.b + q.b};
+    SGroups<V, N> r;
+    for (size_t k = 0; k < N; ++k)
+        r.g[k] = p.g[k] + q.g[k];
+    return r;
 }
 
-template <typename V>
-inline __attribute__((always_inline)) STwo<V> operator-(const STwo<V>& p, const STwo<V>& q)
+template <typename V, size_t N>
+inline __attribute__((always_inline)) SGroups<V, N> operator-(const SGroups<V, N>& p, const SGroups<V, N>& q)
 {
-    return {p.a - q.a, p.b - q.b};
+    SGroups<V, N> r;
+    for (size_t k = 0; k < N; ++k)
+        r.g[k] = p.g[k] - q.g[k];
+    return r;
 }
 
-template <typename V>
-inline __attribute__((always_inline)) STwo<V> operator*(const STwo<V>& p, const STwo<V>& q)
+template <typename V, size_t N>
+inline __attribute__((always_inline)) SGroups<V, N> operator*(const SGroups<V, N>& p, const SGroups<V, N>& q)
 {
-    return {p.a * q.a, p.b * q.b};
+    SGroups<V, N> r;
+    for (size_t k = 0; k < N; ++k)
+        r.g[k] = p.g[k] * q.g[k];
+    return r;
 }
 
-template <typename V>
-inline __attribute__((always_inline)) STwo<V> operator-(const STwo<V>& p)
+template <typename V, size_t N>
+inline __attribute__((always_inline)) SGroups<V, N> operator-(const SGroups<V, N>& p)
 {
-    return {-p.a, -p.b};
+    SGroups<V, N> r;
+    for (size_t k = 0; k < N; ++k)
+        r.g[k] = -p.g[k];
+    return r;
 }
 
-template <typename V>
-inline __attribute__((always_inline)) STwo<V> Sqrt(const STwo<V>& p)
+template <typename V, size_t N>
+inline __attribute__((always_inline)) SGroups<V, N> Sqrt(const SGroups<V, N>& p)
 {
-    return {Sqrt(p.a), Sqrt(p.b)};
+    SGroups<V, N> r;
+    for (size_t k = 0; k < N; ++k)
+        r.g[k] = Sqrt(p.g[k]);
+    return r;
 }
 
-template <typename V>
-inline __attribute__((always_inline)) SLanes<V> Group(const SLanes<STwo<V>>& p, bool bSecond)
+template <typename V, size_t N>
+inline __attribute__((always_inline)) SLanes<V> Group(const SLanes<SGroups<V, N>>& p, size_t k)
 {
-    return bSecond ? SLanes<V>{p.x.b, p.y.b, p.z.b} : SLanes<V>{p.x.a, p.y.a, p.z.a};
+    return {p.x.g[k], p.y.g[k], p.z.g[k]};
 }
 
-template <typename V>
-inline __attribute__((always_inline)) SLanes<STwo<V>> LoadTwo(const float* p, size_t uStride, size_t i)
+template <typename V, size_t N>
+inline __attribute__((always_inline)) SLanes<SGroups<V, N>> LoadGroups(const float* p, size_t uStride,
+                                                                       const size_t (&aFirst)[N])
 {
-    constexpr size_t kLanes = sizeof(V) / sizeof(float);
-    const SLanes<V> a = LoadLanes<V>(p, uStride, i), b = LoadLanes<V>(p, uStride, i + kLanes);
-    return {{a.x, b.x}, {a.y, b.y}, {a.z, b.z}};
+    SLanes<SGroups<V, N>> r;
+    for (size_t k = 0; k < N; ++k)
+    {
+        const SLanes<V> a = LoadLanes<V>(p, uStride, aFirst[k]);
+        r.x.g[k] = a.x;
+        r.y.g[k] = a.y;
+        r.z.g[k] = a.z;
+    }
+    return r;
 }
 
-// Normalized and UnitOrSame of two groups: each group's operations as the one-group forms.
-template <typename V>
-inline __attribute__((always_inline)) SLanes<STwo<V>> Normalized(const SLanes<STwo<V>>& p)
+// Normalized and UnitOrSame of N groups: each group's operations as the one-group forms.
+template <typename V, size_t N>
+inline __attribute__((always_inline)) SLanes<SGroups<V, N>> Normalized(const SLanes<SGroups<V, N>>& p)
 {
-    const STwo<V> len = Length(p);
-    const STwo<V> inv = {1.0f / len.a, 1.0f / len.b};
-    const auto bA = len.a > 0.0f;
-    const auto bB = len.b > 0.0f;
-    const V zero = {};
-    return {{bA ? p.x.a * inv.a : zero, bB ? p.x.b * inv.b : zero},
-            {bA ? p.y.a * inv.a : zero, bB ? p.y.b * inv.b : zero},
-            {bA ? p.z.a * inv.a : zero, bB ? p.z.b * inv.b : zero}};
+    const SGroups<V, N> len = Length(p);
+    SLanes<SGroups<V, N>> r;
+    for (size_t k = 0; k < N; ++k)
+    {
+        const V inv = 1.0f / len.g[k];
+        const auto bPositive = len.g[k] > 0.0f;
+        const V zero = {};
+        r.x.g[k] = bPositive ? p.x.g[k] * inv : zero;
+        r.y.g[k] = bPositive ? p.y.g[k] * inv : zero;
+        r.z.g[k] = bPositive ? p.z.g[k] * inv : zero;
+    }
+    return r;
 }
 
-template <typename V>
-inline __attribute__((always_inline)) SLanes<STwo<V>> UnitOrSame(const SLanes<STwo<V>>& p)
+template <typename V, size_t N>
+inline __attribute__((always_inline)) SLanes<SGroups<V, N>> UnitOrSame(const SLanes<SGroups<V, N>>& p)
 {
-    const STwo<V> len = Length(p);
-    const STwo<V> inv = {1.0f / len.a, 1.0f / len.b};
-    const auto bA = len.a > 0.0f;
-    const auto bB = len.b > 0.0f;
-    return {{bA ? p.x.a * inv.a : p.x.a, bB ? p.x.b * inv.b : p.x.b},
-            {bA ? p.y.a * inv.a : p.y.a, bB ? p.y.b * inv.b : p.y.b},
-            {bA ? p.z.a * inv.a : p.z.a, bB ? p.z.b * inv.b : p.z.b}};
+    const SGroups<V, N> len = Length(p);
+    SLanes<SGroups<V, N>> r;
+    for (size_t k = 0; k < N; ++k)
+    {
+        const V inv = 1.0f / len.g[k];
+        const auto bPositive = len.g[k] > 0.0f;
+        r.x.g[k] = bPositive ? p.x.g[k] * inv : p.x.g[k];
+        r.y.g[k] = bPositive ? p.y.g[k] * inv : p.y.g[k];
+        r.z.g[k] = bPositive ? p.z.g[k] * inv : p.z.g[k];
+    }
+    return r;
 }
 #endif
 
@@ -502,70 +532,65 @@ BlendedFramesGroups(const float* pIn, const float* pPos, size_t uPosStride, size
     return i;
 }
 
-// BlendedFramesGroups on two groups of sixteen lanes at a time (STwo), while both lie within
-// uEnd and the first starts below uValid: the same operations on the same lanes.
-template <bool kUpFromPositions>
-__attribute__((target("avx512f,avx512dq,avx512vl"), always_inline)) inline size_t
-BlendedFramesPairs(const float* pIn, const float* pPos, size_t uPosStride, size_t un, const float* pBlend,
-                   size_t uStride, size_t uEnd, size_t uValid, bool bFlipped, CSkinVertex* pVertices, U16& needed)
+// BlendedFramesGroups on N groups of sixteen lanes at once (SGroups), group k from lane
+// aFirst[k] (each below uValid, within the rows): the same operations on the same lanes.
+template <size_t N, bool kUpFromPositions>
+__attribute__((target("avx512f,avx512dq,avx512vl"), always_inline)) inline void
+BlendedFramesSet(const float* pIn, const float* pPos, size_t uPosStride, size_t un, const float* pBlend, size_t uStride,
+                 const size_t (&aFirst)[N], size_t uValid, bool bFlipped, CSkinVertex* pVertices, U16& needed)
 {
     constexpr size_t kLanes = 16;
-    using W = STwo<V16>;
+    using W = SGroups<V16, N>;
     U16 lane = {};
     for (size_t l = 0; l < kLanes; ++l)
         lane[l] = static_cast<uint32_t>(l);
-    size_t i = 0;
-    for (; i < uValid && i + 2 * kLanes <= uEnd; i += 2 * kLanes)
+    const SLanes<W> tangentIn = LoadGroups<V16, N>(pIn, uStride, aFirst);
+    SLanes<W> up;
+    if constexpr (kUpFromPositions)
     {
-        const SLanes<W> tangentIn = LoadTwo<V16>(pIn, uStride, i);
-        SLanes<W> up;
-        if constexpr (kUpFromPositions)
-        {
-            const SLanes<W> next = LoadTwo<V16>(pPos + un, uPosStride, i),
-                            prev = LoadTwo<V16>(pPos - un, uPosStride, i);
-            up = {next.x - prev.x, next.y - prev.y, next.z - prev.z};
-        }
-        else
-            up = LoadTwo<V16>(pIn + 3 * uStride, uStride, i);
-        const SLanes<W> s = LoadTwo<V16>(pIn + 9 * uStride, uStride, i);
-        const W w = {Load<V16>(pIn + 12 * uStride + i), Load<V16>(pIn + 12 * uStride + i + kLanes)};
-        SLanes<W> normal = Normalized(Cross(tangentIn, up));
-        // As BlendedFramesGroups, group by group.
-        for (size_t g = 0; g < 2; ++g)
-        {
-            const SLanes<V16> groupNormal = Group(normal, g != 0);
-            const U16 bits = (__builtin_bit_cast(U16, groupNormal.x) | __builtin_bit_cast(U16, groupNormal.y) |
-                              __builtin_bit_cast(U16, groupNormal.z)) &
-                             0x7fffffffu;
-            const U16 bZero = (bits - 1u) >> 31;
-            const size_t uFirst = i + g * kLanes;
-            const size_t uLeft = uValid > uFirst ? std::min(uValid - uFirst, kLanes) : 0;
-            if (uLeft == kLanes)
-                needed |= bZero;
-            else
-                needed |= bZero & ((lane - static_cast<uint32_t>(uLeft)) >> 31);
-        }
-        normal = UnitOrSame(Toward(s, normal, w));
-        SLanes<W> binormal = Normalized(Cross(normal, tangentIn));
-        if (bFlipped)
-        {
-            binormal = {-binormal.x, -binormal.y, -binormal.z};
-            normal = {-normal.x, -normal.y, -normal.z};
-        }
-        const W e = {Load<V16>(pBlend + 12 * uStride + i), Load<V16>(pBlend + 12 * uStride + i + kLanes)};
-        const SLanes<W> blendNormal = UnitOrSame(Toward(normal, LoadTwo<V16>(pBlend + 6 * uStride, uStride, i), e));
-        const SLanes<W> blendBinormal = UnitOrSame(Toward(binormal, LoadTwo<V16>(pBlend + 9 * uStride, uStride, i), e));
-        const SLanes<W> tangent = Normalized(Cross(blendBinormal, blendNormal));
-        const SLanes<W> binormalOut = Normalized(Cross(blendNormal, tangent));
-        for (size_t g = 0; g < 2; ++g)
-        {
-            const size_t uFirst = i + g * kLanes;
-            const size_t uLeft = uValid > uFirst ? std::min(uValid - uFirst, kLanes) : 0;
-            StoreGroup(Group(blendNormal, g != 0), Group(binormalOut, g != 0), Group(tangent, g != 0),
-                       pVertices + uFirst, uLeft);
-        }
+        const SLanes<W> next = LoadGroups<V16, N>(pPos + un, uPosStride, aFirst),
+                        prev = LoadGroups<V16, N>(pPos - un, uPosStride, aFirst);
+        up = {next.x - prev.x, next.y - prev.y, next.z - prev.z};
     }
-    return i;
+    else
+        up = LoadGroups<V16, N>(pIn + 3 * uStride, uStride, aFirst);
+    const SLanes<W> s = LoadGroups<V16, N>(pIn + 9 * uStride, uStride, aFirst);
+    W w;
+    for (size_t k = 0; k < N; ++k)
+        w.g[k] = Load<V16>(pIn + 12 * uStride + aFirst[k]);
+    SLanes<W> normal = Normalized(Cross(tangentIn, up));
+    for (size_t k = 0; k < N; ++k)
+    {
+        const SLanes<V16> groupNormal = Group(normal, k);
+        const U16 bits = (__builtin_bit_cast(U16, groupNormal.x) | __builtin_bit_cast(U16, groupNormal.y) |
+                          __builtin_bit_cast(U16, groupNormal.z)) &
+                         0x7fffffffu;
+        const U16 bZero = (bits - 1u) >> 31;
+        const size_t uLeft = std::min(uValid - aFirst[k], kLanes);
+        if (uLeft == kLanes)
+            needed |= bZero;
+        else
+            needed |= bZero & ((lane - static_cast<uint32_t>(uLeft)) >> 31);
+    }
+    normal = UnitOrSame(Toward(s, normal, w));
+    SLanes<W> binormal = Normalized(Cross(normal, tangentIn));
+    if (bFlipped)
+    {
+        binormal = {-binormal.x, -binormal.y, -binormal.z};
+        normal = {-normal.x, -normal.y, -normal.z};
+    }
+    W e;
+    for (size_t k = 0; k < N; ++k)
+        e.g[k] = Load<V16>(pBlend + 12 * uStride + aFirst[k]);
+    const SLanes<W> blendNormal = UnitOrSame(
+        Toward(normal, LoadGroups<V16, N>(pBlend + 6 * uStride, uStride, aFirst), e));
+    const SLanes<W> blendBinormal = UnitOrSame(
+        Toward(binormal, LoadGroups<V16, N>(pBlend + 9 * uStride, uStride, aFirst), e));
+    const SLanes<W> tangent = Normalized(Cross(blendBinormal, blendNormal));
+    const SLanes<W> binormalOut = Normalized(Cross(blendNormal, tangent));
+    for (size_t k = 0; k < N; ++k)
+        StoreGroup(Group(blendNormal, k), Group(binormalOut, k), Group(tangent, k), pVertices + aFirst[k],
+                   std::min(uValid - aFirst[k], kLanes));
 }
 
 template <bool kUpFromPositions>
@@ -595,10 +620,10 @@ __attribute__((target("avx2"))) bool BlendedFramesToVerticesWide(const float* pI
     return BlendedFramesBody<true>(pIn, pPos, uPosStride, un, pBlend, uStride, uValid, bFlipped, pVertices);
 }
 
-// Two groups of sixteen lanes at a time, then sixteen lanes a group, while they lie within the
-// rows' groups of eight (the lanes of uValid rounded up to eight), then one group of eight: twice
-// the lanes a square root and a division where the processor's units take sixteen, and two
-// groups' chains in flight at once.
+// Sets of groups of sixteen lanes made at once within the rows' groups of eight (the lanes of
+// uValid rounded up to eight): four while more than five groups are left, then the two to five
+// left as one set (one alone), then one group of eight. Twice the lanes a square root and a
+// division where the processor's units take sixteen, and up to five groups' chains in flight.
 template <bool kUpFromPositions>
 __attribute__((target("avx512f,avx512dq,avx512vl"), always_inline)) inline bool
 BlendedFramesBodyWidest(const float* pIn, const float* pPos, size_t uPosStride, size_t un, const float* pBlend,
@@ -607,10 +632,50 @@ BlendedFramesBodyWidest(const float* pIn, const float* pPos, size_t uPosStride, 
     U16 needed16 = {};
     U8 needed8 = {};
     const size_t uRows = (uValid + 7) & ~size_t(7);
-    const size_t uPairs = BlendedFramesPairs<kUpFromPositions>(pIn, pPos, uPosStride, un, pBlend, uStride, uRows,
-                                                               uValid, bFlipped, pVertices, needed16);
-    const size_t i = BlendedFramesGroups<V16, kUpFromPositions>(pIn, pPos, uPosStride, un, pBlend, uStride, uPairs,
-                                                                uRows, uValid, bFlipped, pVertices, needed16);
+    const size_t uGroups = uRows / 16;
+    size_t i = 0;
+    for (; uGroups - i / 16 > 5; i += 64)
+    {
+        const size_t a[4] = {i, i + 16, i + 32, i + 48};
+        BlendedFramesSet<4, kUpFromPositions>(pIn, pPos, uPosStride, un, pBlend, uStride, a, uValid, bFlipped,
+                                              pVertices, needed16);
+    }
+    switch (uGroups - i / 16)
+    {
+    case 5:
+    {
+        const size_t a[5] = {i, i + 16, i + 32, i + 48, i + 64};
+        BlendedFramesSet<5, kUpFromPositions>(pIn, pPos, uPosStride, un, pBlend, uStride, a, uValid, bFlipped,
+                                              pVertices, needed16);
+        break;
+    }
+    case 4:
+    {
+        const size_t a[4] = {i, i + 16, i + 32, i + 48};
+        BlendedFramesSet<4, kUpFromPositions>(pIn, pPos, uPosStride, un, pBlend, uStride, a, uValid, bFlipped,
+                                              pVertices, needed16);
+        break;
+    }
+    case 3:
+    {
+        const size_t a[3] = {i, i + 16, i + 32};
+        BlendedFramesSet<3, kUpFromPositions>(pIn, pPos, uPosStride, un, pBlend, uStride, a, uValid, bFlipped,
+                                              pVertices, needed16);
+        break;
+    }
+    case 2:
+    {
+        const size_t a[2] = {i, i + 16};
+        BlendedFramesSet<2, kUpFromPositions>(pIn, pPos, uPosStride, un, pBlend, uStride, a, uValid, bFlipped,
+                                              pVertices, needed16);
+        break;
+    }
+    default: break;
+    }
+    // One group of sixteen: made alone.
+    i = uGroups == 1 ? BlendedFramesGroups<V16, kUpFromPositions>(pIn, pPos, uPosStride, un, pBlend, uStride, 0, uRows,
+                                                                  uValid, bFlipped, pVertices, needed16)
+                     : 16 * uGroups;
     BlendedFramesGroups<V8, kUpFromPositions>(pIn, pPos, uPosStride, un, pBlend, uStride, i, uRows, uValid, bFlipped,
                                               pVertices, needed8);
     for (size_t l = 0; l < 16; ++l)
