@@ -135,6 +135,13 @@ void CBranchNode::BuildSkin(SBranchLodRecord& record, float fLodFraction, int nL
     // The index list, last written a compute ago, is filled again after the frames: asked for
     // at its last length while the frames are made.
     CachePrefetch::Elements(record.m_cSkin.m_pIndices, record.m_cSkin.m_uiNumIndices);
+    // So is the weld blend skin's block, right after them (its vertices and side records at
+    // their last count).
+    if (IsWelded())
+    {
+        CachePrefetch::Elements(record.m_cBlendSkin.m_pVertices, record.m_cBlendSkin.m_uiNumVertices);
+        CachePrefetch::Elements(record.m_cBlendSkin.m_pSideRecords, record.m_cBlendSkin.m_uiNumVertices);
+    }
     ComputeSkinFrames(record);
     if (IsSubdSkin() || model.m_bQuads)
         BuildQuadIndices(record);

@@ -111,6 +111,116 @@ inline __attribute__((always_inline)) SLanes<V> Toward(const SLanes<V>& a, const
     return {a.x + (b.x - a.x) * e, a.y + (b.y - a.y) * e, a.z + (b.z - a.z) * e};
 }
 
+#if SKIN_FRAMES_WIDE_PATH
+// N groups of lanes side by side: each operation on every group, one after the other, so that
+// the groups' chains of square roots and divisions overlap in the processor.
+template <typename V, size_t N>
+struct SGroups
+{
+    V g[N];
+};
+
+template <typename V, size_t N>
+inline __attribute__((always_inline)) SGroups<V, N> operator+(const SGroups<V, N>& p, const SGroups<V, N>& q)
+{
+    SGroups<V, N> r;
+    for (size_t k = 0; k < N; ++k)
+        r.g[k] = p.g[k] + q.g[k];
+    return r;
+}
+
+template <typename V, size_t N>
+inline __attribute__((always_inline)) SGroups<V, N> operator-(const SGroups<V, N>& p, const SGroups<V, N>& q)
+{
+    SGroups<V, N> r;
+    for (size_t k = 0; k < N; ++k)
+        r.g[k] = p.g[k] - q.g[k];
+    return r;
+}
+
+template <typename V, size_t N>
+inline __attribute__((always_inline)) SGroups<V, N> operator*(const SGroups<V, N>& p, const SGroups<V, N>& q)
+{
+    SGroups<V, N> r;
+    for (size_t k = 0; k < N; ++k)
+        r.g[k] = p.g[k] * q.g[k];
+    return r;
+}
+
+template <typename V, size_t N>
+inline __attribute__((always_inline)) SGroups<V, N> operator-(const SGroups<V, N>& p)
+{
+    SGroups<V, N> r;
+    for (size_t k = 0; k < N; ++k)
+        r.g[k] = -p.g[k];
+    return r;
+}
+
+template <typename V, size_t N>
+inline __attribute__((always_inline)) SGroups<V, N> Sqrt(const SGroups<V, N>& p)
+{
+    SGroups<V, N> r;
+    for (size_t k = 0; k < N; ++k)
+        r.g[k] = Sqrt(p.g[k]);
+    return r;
+}
+
+template <typename V, size_t N>
+inline __attribute__((always_inline)) SLanes<V> Group(const SLanes<SGroups<V, N>>& p, size_t k)
+{
+    return {p.x.g[k], p.y.g[k], p.z.g[k]};
+}
+
+template <typename V, size_t N>
+inline __attribute__((always_inline)) SLanes<SGroups<V, N>> LoadGroups(const float* p, size_t uStride,
+                                                                       const size_t (&aFirst)[N])
+{
+    SLanes<SGroups<V, N>> r;
+    for (size_t k = 0; k < N; ++k)
+    {
+        const SLanes<V> a = LoadLanes<V>(p, uStride, aFirst[k]);
+        r.x.g[k] = a.x;
+        r.y.g[k] = a.y;
+        r.z.g[k] = a.z;
+    }
+    return r;
+}
+
+// Normalized and UnitOrSame of N groups: each group's operations as the one-group forms.
+template <typename V, size_t N>
+inline __attribute__((always_inline)) SLanes<SGroups<V, N>> Normalized(const SLanes<SGroups<V, N>>& p)
+{
+    const SGroups<V, N> len = Length(p);
+    SLanes<SGroups<V, N>> r;
+    for (size_t k = 0; k < N; ++k)
+    {
+        const V inv = 1.0f / len.g[k];
+        const auto bPositive = len.g[k] > 0.0f;
+        const V zero = {};
+        r.x.g[k] = bPositive ? p.x.g[k] * inv : zero;
+        r.y.g[k] = bPositive ? p.y.g[k] * inv : zero;
+        r.z.g[k] = bPositive ? p.z.g[k] * inv : zero;
+    }
+    return r;
+}
+
+template <typename V, size_t N>
+inline __attribute__((always_inline)) SLanes<SGroups<V, N>> UnitOrSame(const SLanes<SGroups<V, N>>& p)
+{
+    const SGroups<V, N> len = Length(p);
+    SLanes<SGroups<V, N>> r;
+    for (size_t k = 0; k < N; ++k)
+    {
+        const V inv = 1.0f / len.g[k];
+        const auto bPositive = len.g[k] > 0.0f;
+        r.x.g[k] = bPositive ? p.x.g[k] * inv : p.x.g[k];
+        r.y.g[k] = bPositive ? p.y.g[k] * inv : p.y.g[k];
+        r.z.g[k] = bPositive ? p.z.g[k] * inv : p.z.g[k];
+    }
+    return r;
+}
+#endif
+
 // Without kFallback the fallback rows are not read: answers false where a lane below uValid
 // needs its fallback (its frame is then not the one-vertex frame), else true.
 // Without kTangents the tangent rows are not written.
@@ -338,6 +448,30 @@ __attribute__((target("avx2"), always_inline)) inline void StoreVertexVectors(co
     }
 }
 
+// A group's three frame vectors to its first uLeft vertices, eight vertices a store call: a
+// whole group in stores of fixed places, the last group's vertices one by one.
+template <typename V>
+__attribute__((target("avx2"), always_inline)) inline void
+StoreGroup(const SLanes<V>& normal, const SLanes<V>& binormal, const SLanes<V>& tangent, CSkinVertex* pVertices,
+           size_t uLeft)
+{
+    constexpr size_t kLanes = sizeof(V) / sizeof(float);
+    float* const pWords = pVertices->Words() + 4;
+    for (size_t h = 0; h < kLanes; h += 8)
+    {
+        const size_t uHalf = uLeft > h ? std::min<size_t>(uLeft - h, 8) : 0;
+        if (uHalf == 0)
+            break;
+        const SLanes<V8> aHalves[3] = {Eight(normal, h), Eight(binormal, h), Eight(tangent, h)};
+        const SLanes<V8>* const apVectors[3] = {&aHalves[0], &aHalves[1], &aHalves[2]};
+        float* const pHalf = pWords + h * CSkinVertex::kWordCount;
+        if (uHalf == 8)
+            StoreVertexVectors(apVectors, pHalf, 8);
+        else
+            StoreVertexVectors(apVectors, pHalf, uHalf);
+    }
+}
+
 // SkinFrameBody without the fallback and tangent rows, BlendFrameBody of its normal and binormal
 // towards the target and fraction rows (pBlend's rows 6-12) and StoreFrameRowsWide of the blend,
 // a group of kLanes lanes at a time in registers from lane uBegin, while lanes below uValid are
@@ -393,24 +527,70 @@ BlendedFramesGroups(const float* pIn, const float* pPos, size_t uPosStride, size
         const SLanes<V> blendBinormal = UnitOrSame(Toward(binormal, LoadLanes<V>(pBlend + 9 * uStride, uStride, i), e));
         const SLanes<V> tangent = Normalized(Cross(blendBinormal, blendNormal));
         const SLanes<V> binormalOut = Normalized(Cross(blendNormal, tangent));
-        float* const pWords = pVertices[i].Words() + 4;
-        // Eight vertices a store call: a whole group in stores of fixed places, the last
-        // group's vertices one by one.
-        for (size_t h = 0; h < kLanes; h += 8)
-        {
-            const size_t uHalf = uLeft > h ? std::min<size_t>(uLeft - h, 8) : 0;
-            if (uHalf == 0)
-                break;
-            const SLanes<V8> aHalves[3] = {Eight(blendNormal, h), Eight(binormalOut, h), Eight(tangent, h)};
-            const SLanes<V8>* const apVectors[3] = {&aHalves[0], &aHalves[1], &aHalves[2]};
-            float* const pHalf = pWords + h * CSkinVertex::kWordCount;
-            if (uHalf == 8)
-                StoreVertexVectors(apVectors, pHalf, 8);
-            else
-                StoreVertexVectors(apVectors, pHalf, uHalf);
-        }
+        StoreGroup(blendNormal, binormalOut, tangent, pVertices + i, uLeft);
     }
     return i;
+}
+
+// BlendedFramesGroups on N groups of sixteen lanes at once (SGroups), group k from lane
+// aFirst[k] (each below uValid, within the rows): the same operations on the same lanes.
+template <size_t N, bool kUpFromPositions>
+__attribute__((target("avx512f,avx512dq,avx512vl"), always_inline)) inline void
+BlendedFramesSet(const float* pIn, const float* pPos, size_t uPosStride, size_t un, const float* pBlend, size_t uStride,
+                 const size_t (&aFirst)[N], size_t uValid, bool bFlipped, CSkinVertex* pVertices, U16& needed)
+{
+    constexpr size_t kLanes = 16;
+    using W = SGroups<V16, N>;
+    U16 lane = {};
+    for (size_t l = 0; l < kLanes; ++l)
+        lane[l] = static_cast<uint32_t>(l);
+    const SLanes<W> tangentIn = LoadGroups<V16, N>(pIn, uStride, aFirst);
+    SLanes<W> up;
+    if constexpr (kUpFromPositions)
+    {
+        const SLanes<W> next = LoadGroups<V16, N>(pPos + un, uPosStride, aFirst),
+                        prev = LoadGroups<V16, N>(pPos - un, uPosStride, aFirst);
+        up = {next.x - prev.x, next.y - prev.y, next.z - prev.z};
+    }
+    else
+        up = LoadGroups<V16, N>(pIn + 3 * uStride, uStride, aFirst);
+    const SLanes<W> s = LoadGroups<V16, N>(pIn + 9 * uStride, uStride, aFirst);
+    W w;
+    for (size_t k = 0; k < N; ++k)
+        w.g[k] = Load<V16>(pIn + 12 * uStride + aFirst[k]);
+    SLanes<W> normal = Normalized(Cross(tangentIn, up));
+    for (size_t k = 0; k < N; ++k)
+    {
+        const SLanes<V16> groupNormal = Group(normal, k);
+        const U16 bits = (__builtin_bit_cast(U16, groupNormal.x) | __builtin_bit_cast(U16, groupNormal.y) |
+                          __builtin_bit_cast(U16, groupNormal.z)) &
+                         0x7fffffffu;
+        const U16 bZero = (bits - 1u) >> 31;
+        const size_t uLeft = std::min(uValid - aFirst[k], kLanes);
+        if (uLeft == kLanes)
+            needed |= bZero;
+        else
+            needed |= bZero & ((lane - static_cast<uint32_t>(uLeft)) >> 31);
+    }
+    normal = UnitOrSame(Toward(s, normal, w));
+    SLanes<W> binormal = Normalized(Cross(normal, tangentIn));
+    if (bFlipped)
+    {
+        binormal = {-binormal.x, -binormal.y, -binormal.z};
+        normal = {-normal.x, -normal.y, -normal.z};
+    }
+    W e;
+    for (size_t k = 0; k < N; ++k)
+        e.g[k] = Load<V16>(pBlend + 12 * uStride + aFirst[k]);
+    const SLanes<W> blendNormal = UnitOrSame(
+        Toward(normal, LoadGroups<V16, N>(pBlend + 6 * uStride, uStride, aFirst), e));
+    const SLanes<W> blendBinormal = UnitOrSame(
+        Toward(binormal, LoadGroups<V16, N>(pBlend + 9 * uStride, uStride, aFirst), e));
+    const SLanes<W> tangent = Normalized(Cross(blendBinormal, blendNormal));
+    const SLanes<W> binormalOut = Normalized(Cross(blendNormal, tangent));
+    for (size_t k = 0; k < N; ++k)
+        StoreGroup(Group(blendNormal, k), Group(binormalOut, k), Group(tangent, k), pVertices + aFirst[k],
+                   std::min(uValid - aFirst[k], kLanes));
 }
 
 template <bool kUpFromPositions>
@@ -440,9 +620,10 @@ __attribute__((target("avx2"))) bool BlendedFramesToVerticesWide(const float* pI
     return BlendedFramesBody<true>(pIn, pPos, uPosStride, un, pBlend, uStride, uValid, bFlipped, pVertices);
 }
 
-// Sixteen lanes a group while a whole one lies within the rows' groups of eight (the lanes of
-// uValid rounded up to eight), then one group of eight: twice the lanes a square root and a
-// division where the processor's units take sixteen.
+// Sets of groups of sixteen lanes made at once within the rows' groups of eight (the lanes of
+// uValid rounded up to eight): four while more than five groups are left, then the two to five
+// left as one set (one alone), then one group of eight. Twice the lanes a square root and a
+// division where the processor's units take sixteen, and up to five groups' chains in flight.
 template <bool kUpFromPositions>
 __attribute__((target("avx512f,avx512dq,avx512vl"), always_inline)) inline bool
 BlendedFramesBodyWidest(const float* pIn, const float* pPos, size_t uPosStride, size_t un, const float* pBlend,
@@ -451,8 +632,50 @@ BlendedFramesBodyWidest(const float* pIn, const float* pPos, size_t uPosStride, 
     U16 needed16 = {};
     U8 needed8 = {};
     const size_t uRows = (uValid + 7) & ~size_t(7);
-    const size_t i = BlendedFramesGroups<V16, kUpFromPositions>(pIn, pPos, uPosStride, un, pBlend, uStride, 0, uRows,
-                                                                uValid, bFlipped, pVertices, needed16);
+    const size_t uGroups = uRows / 16;
+    size_t i = 0;
+    for (; uGroups - i / 16 > 5; i += 64)
+    {
+        const size_t a[4] = {i, i + 16, i + 32, i + 48};
+        BlendedFramesSet<4, kUpFromPositions>(pIn, pPos, uPosStride, un, pBlend, uStride, a, uValid, bFlipped,
+                                              pVertices, needed16);
+    }
+    switch (uGroups - i / 16)
+    {
+    case 5:
+    {
+        const size_t a[5] = {i, i + 16, i + 32, i + 48, i + 64};
+        BlendedFramesSet<5, kUpFromPositions>(pIn, pPos, uPosStride, un, pBlend, uStride, a, uValid, bFlipped,
+                                              pVertices, needed16);
+        break;
+    }
+    case 4:
+    {
+        const size_t a[4] = {i, i + 16, i + 32, i + 48};
+        BlendedFramesSet<4, kUpFromPositions>(pIn, pPos, uPosStride, un, pBlend, uStride, a, uValid, bFlipped,
+                                              pVertices, needed16);
+        break;
+    }
+    case 3:
+    {
+        const size_t a[3] = {i, i + 16, i + 32};
+        BlendedFramesSet<3, kUpFromPositions>(pIn, pPos, uPosStride, un, pBlend, uStride, a, uValid, bFlipped,
+                                              pVertices, needed16);
+        break;
+    }
+    case 2:
+    {
+        const size_t a[2] = {i, i + 16};
+        BlendedFramesSet<2, kUpFromPositions>(pIn, pPos, uPosStride, un, pBlend, uStride, a, uValid, bFlipped,
+                                              pVertices, needed16);
+        break;
+    }
+    default: break;
+    }
+    // One group of sixteen: made alone.
+    i = uGroups == 1 ? BlendedFramesGroups<V16, kUpFromPositions>(pIn, pPos, uPosStride, un, pBlend, uStride, 0, uRows,
+                                                                  uValid, bFlipped, pVertices, needed16)
+                     : 16 * uGroups;
     BlendedFramesGroups<V8, kUpFromPositions>(pIn, pPos, uPosStride, un, pBlend, uStride, i, uRows, uValid, bFlipped,
                                               pVertices, needed8);
     for (size_t l = 0; l < 16; ++l)

@@ -381,9 +381,10 @@ TEST(BranchSkinFramesTest, FrameRowsStoreOnlyTheFrameWords)
             }
 }
 
-// A welded skin's frames blended in place and stored in one call, on every path, for 1 to 40
-// vertices (groups of sixteen and of eight, the last full or not), the up vectors from position
-// rows of rings of 2 to 9: true exactly when no vertex needs its fallback normal, and then each
+// A welded skin's frames blended in place and stored in one call, on every path, for 1 to 104
+// vertices (sets of two to five groups of sixteen made at once, sets of four before them, a group
+// of sixteen alone and of eight, the last full or not), the up vectors from position rows of rings
+// of 2 to 9: true exactly when no vertex needs its fallback normal, and then each
 // vertex's nine frame words are BlendFrame of SkinFrame's normal and binormal, bit for bit (a NaN
 // matches any NaN), its other words and the vertices after the last keep their bits.
 TEST(BranchSkinFramesTest, BlendedFramesToVerticesGiveTheOneVertexBitsOnEveryPath)
@@ -395,7 +396,7 @@ TEST(BranchSkinFramesTest, BlendedFramesToVerticesGiveTheOneVertexBitsOnEveryPat
         for (int nRound = 0; nRound < 1200; ++nRound)
         {
             const int nKind = nRound % 3;
-            const size_t uValid = 1 + static_cast<size_t>(nRound) % 40, uStride = (uValid + 7) & ~size_t(7);
+            const size_t uValid = 1 + static_cast<size_t>(nRound) % 104, uStride = (uValid + 7) & ~size_t(7);
             const int n = 2 + nRound % 8;
             // Positions with a ring and eight lanes of room on either side, every lane set.
             const size_t uRoom = static_cast<size_t>(n) + 8, uPosStride = uStride + 2 * uRoom;
