@@ -580,9 +580,10 @@ void CGenerator::PrepareNodeFrame(CNode* pNode, SApplyContext& context) const
     NoiseCoordinates(pNode, context.m_fNoiseU, context.m_fNoiseV);
     context.m_fParentHash = static_cast<float>(ParentSeedHash(pNode, &context));
     context.m_nSeeds = std::min(m_vSlotSeeds.size(), SApplyContext::kSeedSlots);
-    const CNodePropertyTables* pTables = PropertyTablesOf(pNode);
-    for (size_t i = 0; i < context.m_nSeeds; ++i)
-        context.m_apSeeds[i] = pTables != nullptr ? pTables->GetSeedIndex(*pNode, static_cast<int>(i)) : nullptr;
+    if (const CNodePropertyTables* pTables = PropertyTablesOf(pNode))
+        pTables->GetSeedIndices(*pNode, context.m_apSeeds.data(), context.m_nSeeds);
+    else
+        std::fill_n(context.m_apSeeds.begin(), context.m_nSeeds, nullptr);
     context.m_bValuesInPlace = pNode->WritesValuesInPlace();
     context.m_nValues = context.m_bValuesInPlace ? pNode->GetValueCount() : 0;
     context.m_pValues = context.m_nValues > 0 ? pNode->GetNodeValue(0) : nullptr;

@@ -8,6 +8,7 @@
 //
 // Threads: the tables are written once on the GUI thread (RegisterProperties) before any
 // compute and only read afterwards; the objects keep no state.
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,8 @@ public:
     virtual const std::vector<std::string>& GetSeedSlots() const = 0;
     // The node's random-table position for a seed slot, or null.
     virtual SRandomPosition* GetSeedIndex(CNode& node, int nSlot) const { return nullptr; }
+    // The node's positions of seed slots 0 to nSlots - 1 (GetSeedIndex of each) into apSeeds.
+    virtual void GetSeedIndices(CNode& node, SRandomPosition** apSeeds, size_t nSlots) const;
     // Whether the generator writes the node's values straight into its value array; false for a
     // kind whose setters (SetNodeValue, SetNodeValueFloat) do more than store the value.
     virtual bool WritesValuesInPlace() const { return true; }

@@ -131,4 +131,10 @@ public:
     {
         return static_cast<TKind&>(node).SeedPosition(nSlot);
     }
+    void GetSeedIndices(CNode& node, SRandomPosition** apSeeds, size_t nSlots) const override
+    {
+        TKind& kind = static_cast<TKind&>(node);
+        for (size_t i = 0; i < nSlots; ++i)
+            apSeeds[i] = kind.SeedPosition(static_cast<int>(i));
+    }
 };
