@@ -186,9 +186,10 @@ inline __attribute__((always_inline)) SLanes<SGroups<V, N>> LoadGroups(const flo
     return r;
 }
 
-// Normalized and UnitOrSame of N groups: each group's operations as the one-group forms.
-template <typename V, size_t N>
-inline __attribute__((always_inline)) SLanes<SGroups<V, N>> Normalized(const SLanes<SGroups<V, N>>& p)
+// Normalized and UnitOrSame of N groups: each group's operations as the one-group forms (a
+// group of no length gives zero, or itself with kKeep).
+template <bool kKeep, typename V, size_t N>
+inline __attribute__((always_inline)) SLanes<SGroups<V, N>> UnitGroups(const SLanes<SGroups<V, N>>& p)
 {
     const SGroups<V, N> len = Length(p);
     SLanes<SGroups<V, N>> r;
@@ -197,27 +198,23 @@ inline __attribute__((always_inline)) SLanes<SGroups<V, N>> Normalized(const SLa
         const V inv = 1.0f / len.g[k];
         const auto bPositive = len.g[k] > 0.0f;
         const V zero = {};
-        r.x.g[k] = bPositive ? p.x.g[k] * inv : zero;
-        r.y.g[k] = bPositive ? p.y.g[k] * inv : zero;
-        r.z.g[k] = bPositive ? p.z.g[k] * inv : zero;
+        r.x.g[k] = bPositive ? p.x.g[k] * inv : (kKeep ? p.x.g[k] : zero);
+        r.y.g[k] = bPositive ? p.y.g[k] * inv : (kKeep ? p.y.g[k] : zero);
+        r.z.g[k] = bPositive ? p.z.g[k] * inv : (kKeep ? p.z.g[k] : zero);
     }
     return r;
 }
 
 template <typename V, size_t N>
+inline __attribute__((always_inline)) SLanes<SGroups<V, N>> Normalized(const SLanes<SGroups<V, N>>& p)
+{
+    return UnitGroups<false>(p);
+}
+
+template <typename V, size_t N>
 inline __attribute__((always_inline)) SLanes<SGroups<V, N>> UnitOrSame(const SLanes<SGroups<V, N>>& p)
 {
-    const SGroups<V, N> len = Length(p);
-    SLanes<SGroups<V, N>> r;
-    for (size_t k = 0; k < N; ++k)
-    {
-        const V inv = 1.0f / len.g[k];
-        const auto bPositive = len.g[k] > 0.0f;
-        r.x.g[k] = bPositive ? p.x.g[k] * inv : p.x.g[k];
-        r.y.g[k] = bPositive ? p.y.g[k] * inv : p.y.g[k];
-        r.z.g[k] = bPositive ? p.z.g[k] * inv : p.z.g[k];
-    }
-    return r;
+    return UnitGroups<true>(p);
 }
 #endif
 
