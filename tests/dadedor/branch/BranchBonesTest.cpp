@@ -436,7 +436,9 @@ TEST_F(BranchBonesTest, SkeletonBuiltAgainReshapesOnlyWhatChanged)
 
 // The segment masses of flat curves in lanes: each weight has the plain form's bits, on spines
 // of every length from 2 to 13 vertices (every tail after the groups of four), with equal
-// neighbours, signed zeros, a denormal, huge, infinite and NaN positions and radii.
+// neighbours, signed zeros, a denormal, huge, infinite and NaN positions and radii. A NaN weight
+// is a NaN in both: which NaN a product keeps follows its operands' order, which the compiler
+// may swap in either form.
 TEST(BranchBoneMassesTest, LanesGiveThePlainSegmentMasses)
 {
     const float inf = std::numeric_limits<float>::infinity();
@@ -474,7 +476,10 @@ TEST(BranchBoneMassesTest, LanesGiveThePlainSegmentMasses)
                     uint32_t uLanes = 0, uPlain = 0;
                     std::memcpy(&uLanes, &vLanes[j], sizeof uLanes);
                     std::memcpy(&uPlain, &fPlain, sizeof uPlain);
-                    EXPECT_EQ(uLanes, uPlain) << "seed " << nSeed << ", segment " << j << " of " << n;
+                    if (std::isnan(fPlain))
+                        EXPECT_TRUE(std::isnan(vLanes[j])) << "seed " << nSeed << ", segment " << j << " of " << n;
+                    else
+                        EXPECT_EQ(uLanes, uPlain) << "seed " << nSeed << ", segment " << j << " of " << n;
                 }
             }
         }
