@@ -469,6 +469,24 @@ StoreGroup(const SLanes<V>& normal, const SLanes<V>& binormal, const SLanes<V>& 
     }
 }
 
+// Sets to 1 the lanes of needed below uLeft whose normal is zero: its three words are +-0 where
+// their bits without the signs, or'ed, are 0 (a NaN's are not), and only 0 less 1 has the sign
+// bit. Integer lanes without a compare: GCC 12 makes a sixteen-lane float compare of one word at
+// a time.
+template <typename V, typename VU>
+inline __attribute__((always_inline)) void AddZeroNormalLanes(const SLanes<V>& normal, const VU& lane, size_t uLeft,
+                                                              VU& needed)
+{
+    const VU bits =
+        (__builtin_bit_cast(VU, normal.x) | __builtin_bit_cast(VU, normal.y) | __builtin_bit_cast(VU, normal.z)) &
+        0x7fffffffu;
+    const VU bZero = (bits - 1u) >> 31;
+    if (uLeft == sizeof(V) / sizeof(float))
+        needed |= bZero;
+    else
+        needed |= bZero & ((lane - static_cast<uint32_t>(uLeft)) >> 31);
+}
+
 // SkinFrameBody without the fallback and tangent rows, BlendFrameBody of its normal and binormal
 // towards the target and fraction rows (pBlend's rows 6-12) and StoreFrameRowsWide of the blend,
 // a group of kLanes lanes at a time in registers from lane uBegin, while lanes below uValid are
@@ -500,18 +518,8 @@ BlendedFramesGroups(const float* pIn, const float* pPos, size_t uPosStride, size
         const SLanes<V> s = LoadLanes<V>(pIn + 9 * uStride, uStride, i);
         const V w = Load<V>(pIn + 12 * uStride + i);
         SLanes<V> normal = Normalized(Cross(tangentIn, up));
-        // The normal is zero where its three words are +-0: their bits without the signs, or'ed,
-        // are 0 (a NaN's are not), and only 0 less 1 has the sign bit. Integer lanes without a
-        // compare: GCC 12 makes a sixteen-lane float compare of one word at a time.
-        const VU bits = (__builtin_bit_cast(VU, normal.x) | __builtin_bit_cast(VU, normal.y) |
-                         __builtin_bit_cast(VU, normal.z)) &
-                        0x7fffffffu;
-        const VU bZero = (bits - 1u) >> 31;
         const size_t uLeft = std::min(uValid - i, kLanes);
-        if (uLeft == kLanes)
-            needed |= bZero;
-        else
-            needed |= bZero & ((lane - static_cast<uint32_t>(uLeft)) >> 31);
+        AddZeroNormalLanes(normal, lane, uLeft, needed);
         normal = UnitOrSame(Toward(s, normal, w));
         SLanes<V> binormal = Normalized(Cross(normal, tangentIn));
         if (bFlipped)
@@ -558,16 +566,7 @@ BlendedFramesSet(const float* pIn, const float* pPos, size_t uPosStride, size_t 
     SLanes<W> normal = Normalized(Cross(tangentIn, up));
     for (size_t k = 0; k < N; ++k)
     {
-        const SLanes<V16> groupNormal = Group(normal, k);
-        const U16 bits = (__builtin_bit_cast(U16, groupNormal.x) | __builtin_bit_cast(U16, groupNormal.y) |
-                          __builtin_bit_cast(U16, groupNormal.z)) &
-                         0x7fffffffu;
-        const U16 bZero = (bits - 1u) >> 31;
-        const size_t uLeft = std::min(uValid - aFirst[k], kLanes);
-        if (uLeft == kLanes)
-            needed |= bZero;
-        else
-            needed |= bZero & ((lane - static_cast<uint32_t>(uLeft)) >> 31);
+        AddZeroNormalLanes(Group(normal, k), lane, std::min(uValid - aFirst[k], kLanes), needed);
     }
     normal = UnitOrSame(Toward(s, normal, w));
     SLanes<W> binormal = Normalized(Cross(normal, tangentIn));
