@@ -11,7 +11,6 @@
 #include "dadedor/node_core/CachePrefetch.h"
 #include "dadedor/node_core/GeometryHelpers.h"
 #include "dadedor/node_core/NodeSubdivision.h"
-#include "lumcommon_source/LumMatrixLanes.h"
 #include "lumcommon_source/LumSaturate.h"
 
 namespace {
@@ -130,7 +129,7 @@ void CBranchNode::BuildSpine(SBranchLodRecord& record, float fLodFraction)
         }
         if (spine.capacity() < spine.size() + vList.size())
             spine.reserve(spine.size() + vList.size());
-        // The resampled frames are blended first and orthonormalised four at a time after.
+        // The resampled frames are blended first and orthonormalised after (OrthonormalizeSpineFrames).
         const size_t nBlendedFirst = spine.size() + 1;
         const float fSpan = static_cast<float>(Z - d);
         const float* const pList = vList.data();
@@ -165,15 +164,7 @@ void CBranchNode::BuildSpine(SBranchLodRecord& record, float fLodFraction)
         }
         SSpineVertex* const pSpine = spine.data();
         const size_t nSpine = spine.size();
-        size_t q = nBlendedFirst;
-        for (; q + 4 <= nSpine; q += 4)
-        {
-            LumMatrix3* const apFrames[4] = {&pSpine[q].m_matFrame, &pSpine[q + 1].m_matFrame,
-                                             &pSpine[q + 2].m_matFrame, &pSpine[q + 3].m_matFrame};
-            LumMatrixLanes::Orthonormalize4(apFrames);
-        }
-        for (; q < nSpine; ++q)
-            pSpine[q].m_matFrame.Orthonormalize();
+        OrthonormalizeSpineFrames(pSpine, nBlendedFirst, nSpine);
         static_assert(offsetof(SSpineVertex, m_vecPosition) == offsetof(SSpineVertex, m_afWind) + 12 * sizeof(float),
                       "the position follows the wind words");
         CPointBox points{box};
