@@ -49,9 +49,10 @@ unsigned CollideStep(CBranchNode& node, SForceSet& forces, const LumVector3& d0,
 }
 
 // The samples of settled steps as a range: each keeps the frame, the position moves on by the
-// step vector (P + step, word by word) from one sample to the next. The sample is held whole and
-// copied out as a block; its last four words (the frame's last and the position) move in lanes,
-// the frame's word by -0 (which leaves every value as it is). Only walked forward.
+// step vector (P + step, word by word) from one sample to the next. The sample's twelve words are
+// held in three lanes of four and handed out by value, so that the insert stores them straight
+// into the list; the last four words (the frame's last and the position) move in lanes, the
+// frame's word by -0 (which leaves every value as it is). Only walked forward.
 class CSettledSamples
 {
 public:
@@ -59,32 +60,56 @@ public:
     using value_type = SBranchSpineSample;
     using difference_type = std::ptrdiff_t;
     using pointer = const SBranchSpineSample*;
-    using reference = const SBranchSpineSample&;
+    using reference = SBranchSpineSample;
 
+#if defined(__SSE2__)
     CSettledSamples(const LumMatrix3& F, const LumVector3& P, const LumVector3& step, difference_type nIndex)
-        : m_sample{F, P}, m_step(step), m_nIndex(nIndex)
+        : m_words0(_mm_loadu_ps(F.m_af)), m_words4(_mm_loadu_ps(F.m_af + 4)),
+          m_words8(_mm_setr_ps(F.m_af[8], P.x, P.y, P.z)), m_step(_mm_setr_ps(-0.0f, step.x, step.y, step.z)),
+          m_nIndex(nIndex)
     {
     }
-    const SBranchSpineSample& operator*() const { return m_sample; }
+    SBranchSpineSample operator*() const
+    {
+        static_assert(offsetof(SBranchSpineSample, m_vecPosition) == 9 * sizeof(float), "the position follows the frame");
+        SBranchSpineSample sample;
+        _mm_storeu_ps(sample.m_matFrame.m_af, m_words0);
+        _mm_storeu_ps(sample.m_matFrame.m_af + 4, m_words4);
+        _mm_storeu_ps(sample.m_matFrame.m_af + 8, m_words8);
+        return sample;
+    }
     CSettledSamples& operator++()
     {
-#if defined(__SSE2__)
-        static_assert(offsetof(SBranchSpineSample, m_vecPosition) == 9 * sizeof(float), "the position follows the frame");
-        float* const pWords = &m_sample.m_matFrame.m_af[8];
-        _mm_storeu_ps(pWords, _mm_add_ps(_mm_loadu_ps(pWords), _mm_set_ps(m_step.z, m_step.y, m_step.x, -0.0f)));
-#else
-        m_sample.m_vecPosition = m_sample.m_vecPosition + m_step;
-#endif
+        m_words8 = _mm_add_ps(m_words8, m_step);
         ++m_nIndex;
         return *this;
     }
     // The insert walks the range forward only; the step back completes the iterator.
     CSettledSamples& operator--()
     {
+        m_words8 = _mm_sub_ps(m_words8, m_step);
+        --m_nIndex;
+        return *this;
+    }
+#else
+    CSettledSamples(const LumMatrix3& F, const LumVector3& P, const LumVector3& step, difference_type nIndex)
+        : m_sample{F, P}, m_step(step), m_nIndex(nIndex)
+    {
+    }
+    SBranchSpineSample operator*() const { return m_sample; }
+    CSettledSamples& operator++()
+    {
+        m_sample.m_vecPosition = m_sample.m_vecPosition + m_step;
+        ++m_nIndex;
+        return *this;
+    }
+    CSettledSamples& operator--()
+    {
         m_sample.m_vecPosition = m_sample.m_vecPosition - m_step;
         --m_nIndex;
         return *this;
     }
+#endif
     CSettledSamples& operator+=(difference_type n)
     {
         for (; n > 0; --n)
@@ -96,8 +121,13 @@ public:
     bool operator!=(const CSettledSamples& other) const { return m_nIndex != other.m_nIndex; }
 
 private:
+#if defined(__SSE2__)
+    __m128 m_words0, m_words4, m_words8;
+    __m128 m_step;
+#else
     SBranchSpineSample m_sample;
     LumVector3 m_step;
+#endif
     difference_type m_nIndex;
 };
 

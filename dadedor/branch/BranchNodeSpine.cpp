@@ -11,7 +11,6 @@
 #include "dadedor/node_core/CachePrefetch.h"
 #include "dadedor/node_core/GeometryHelpers.h"
 #include "dadedor/node_core/NodeSubdivision.h"
-#include "lumcommon_source/LumMatrixLanes.h"
 #include "lumcommon_source/LumSaturate.h"
 
 namespace {
@@ -47,11 +46,6 @@ void TurnZRowBy(LumMatrix3& frame, const LumVector3& vecDirection, float fAngle)
         return;
     const LumMatrix3 rotation = AxisRotation(axis, fAngle);
     TimesInLanes(frame, rotation);
-}
-
-void TurnZRowOnto(LumMatrix3& frame, const LumVector3& vecDirection)
-{
-    TurnZRowBy(frame, vecDirection, AngleBetween(frame.GetRow(2), vecDirection));
 }
 
 uint32_t PackColor(float r, float g, float b)
@@ -130,7 +124,7 @@ void CBranchNode::BuildSpine(SBranchLodRecord& record, float fLodFraction)
         }
         if (spine.capacity() < spine.size() + vList.size())
             spine.reserve(spine.size() + vList.size());
-        // The resampled frames are blended first and orthonormalised four at a time after.
+        // The resampled frames are blended first and orthonormalised after (OrthonormalizeSpineFrames).
         const size_t nBlendedFirst = spine.size() + 1;
         const float fSpan = static_cast<float>(Z - d);
         const float* const pList = vList.data();
@@ -165,15 +159,7 @@ void CBranchNode::BuildSpine(SBranchLodRecord& record, float fLodFraction)
         }
         SSpineVertex* const pSpine = spine.data();
         const size_t nSpine = spine.size();
-        size_t q = nBlendedFirst;
-        for (; q + 4 <= nSpine; q += 4)
-        {
-            LumMatrix3* const apFrames[4] = {&pSpine[q].m_matFrame, &pSpine[q + 1].m_matFrame,
-                                             &pSpine[q + 2].m_matFrame, &pSpine[q + 3].m_matFrame};
-            LumMatrixLanes::Orthonormalize4(apFrames);
-        }
-        for (; q < nSpine; ++q)
-            pSpine[q].m_matFrame.Orthonormalize();
+        OrthonormalizeSpineFrames(pSpine, nBlendedFirst, nSpine);
         static_assert(offsetof(SSpineVertex, m_vecPosition) == offsetof(SSpineVertex, m_afWind) + 12 * sizeof(float),
                       "the position follows the wind words");
         CPointBox points{box};
@@ -202,36 +188,39 @@ void CBranchNode::BuildSpine(SBranchLodRecord& record, float fLodFraction)
         static_assert(offsetof(SSpineVertex, m_vecPosition) + 4 * sizeof(float) <= sizeof(SSpineVertex) &&
                           offsetof(SSpineVertex, m_matFrame) == 0 && sizeof(LumMatrix3) == 9 * sizeof(float),
                       "a position and a Z row are followed by a word of their vertex");
-        size_t j = 0;
-        for (; j + 4 <= n; j += 4)
-        {
+        // The chords of the four vertices from j on; past the last vertex (bPast) the lanes
+        // repeat it.
+        const auto chordsFrom = [&](size_t j, bool bPast) {
             const float* apFrom[4];
             const float* apTo[4];
             const float* apZ[4];
             for (size_t k = 0; k < 4; ++k)
             {
-                const size_t i = j + k;
+                const size_t i = bPast ? std::min(j + k, n - 1) : j + k;
                 apFrom[k] = &pSpine[i == 0 ? 0 : i - 1].m_vecPosition.x;
                 apTo[k] = &pSpine[i + 1 < n ? i + 1 : i].m_vecPosition.x;
                 apZ[k] = &pSpine[i].m_matFrame.m_af[6];
             }
-            const SSpineChords4 chords = SpineChords4(apFrom, apTo, apZ);
-            for (size_t k = 0; k < 4; ++k)
-            {
-                SSpineVertex& v = pSpine[j + k];
-                v.m_fParameter = T != 0.0f ? v.m_fLength / T : 0.0f;
-                if ((chords.nTurning >> k) & 1)
-                    TurnZRowBy(v.m_matFrame, {chords.afChord[0][k], chords.afChord[1][k], chords.afChord[2][k]},
-                               AngleOfCosine(chords.afCosine[k]));
-            }
-        }
-        for (; j < n; ++j)
-        {
-            SSpineVertex& v = pSpine[j];
+            return SpineChords4(apFrom, apTo, apZ);
+        };
+        const auto turn = [&](SSpineVertex& v, const SSpineChords4& chords, size_t k) {
             v.m_fParameter = T != 0.0f ? v.m_fLength / T : 0.0f;
-            const LumVector3 from = pSpine[j == 0 ? 0 : j - 1].m_vecPosition;
-            const LumVector3 to = (j + 1 < n ? pSpine[j + 1] : v).m_vecPosition;
-            TurnZRowOnto(v.m_matFrame, (to - from).Normalized());
+            if ((chords.nTurning >> k) & 1)
+                TurnZRowBy(v.m_matFrame, {chords.afChord[0][k], chords.afChord[1][k], chords.afChord[2][k]},
+                           AngleOfCosine(chords.afCosine[k]));
+        };
+        size_t j = 0;
+        for (; j + 4 <= n; j += 4)
+        {
+            const SSpineChords4 chords = chordsFrom(j, false);
+            for (size_t k = 0; k < 4; ++k)
+                turn(pSpine[j + k], chords, k);
+        }
+        if (j < n)
+        {
+            const SSpineChords4 chords = chordsFrom(j, true);
+            for (size_t k = 0; j + k < n; ++k)
+                turn(pSpine[j + k], chords, k);
         }
         if (m_fCutPoint >= 0.0f && m_fCutPoint < m_fBreakPoint)
         {

@@ -5,6 +5,8 @@
 // takes every other field at its default (AsSpineVertex). A plain value, 12 words.
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -15,6 +17,7 @@
 #include "dadedor/node_core/SpineVertex.h"
 #include "lumcommon_source/LumBoundingBox.h"
 #include "lumcommon_source/LumMatrix3.h"
+#include "lumcommon_source/LumMatrixLanes.h"
 #include "lumcommon_source/LumSaturate.h"
 #include "lumcommon_source/LumVector.h"
 
@@ -126,4 +129,64 @@ inline void BlendSpineSamples(const SBranchSpineSample& a, const SBranchSpineSam
 #else
     BlendSpineSamplesPlain(a, b, f, frame, position);
 #endif
+}
+
+// True when the two frames hold the same nine words, bit for bit.
+inline bool SameFrameWords(const LumMatrix3& a, const LumMatrix3& b)
+{
+#if defined(__SSE2__)
+    const __m128i a0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a.m_af));
+    const __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b.m_af));
+    const __m128i a1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a.m_af + 4));
+    const __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b.m_af + 4));
+    const __m128i same = _mm_and_si128(_mm_cmpeq_epi32(a0, b0), _mm_cmpeq_epi32(a1, b1));
+    uint32_t uA = 0, uB = 0;
+    std::memcpy(&uA, &a.m_af[8], sizeof uA);
+    std::memcpy(&uB, &b.m_af[8], sizeof uB);
+    return _mm_movemask_epi8(same) == 0xFFFF && uA == uB;
+#else
+    return std::memcmp(a.m_af, b.m_af, sizeof a.m_af) == 0;
+#endif
+}
+
+// Orthonormalises the frames of vertices nFirst to nEnd - 1 in place, as
+// LumMatrix3::Orthonormalize does each. A frame whose words are those of the frame before it
+// takes that frame's answer instead (a master spine of one frame blends every vertex alike);
+// the first frames of four runs at a time go through the lanes.
+inline void OrthonormalizeSpineFrames(SSpineVertex* pSpine, size_t nFirst, size_t nEnd)
+{
+    size_t anStarts[5];
+    size_t nStarts = 0;
+    // The runs that start at anStarts[0..nStarts), the last ending before nRunsEnd.
+    const auto finish = [&](size_t nRunsEnd) {
+        anStarts[nStarts] = nRunsEnd;
+        if (nStarts == 4)
+        {
+            LumMatrix3* const apFrames[4] = {&pSpine[anStarts[0]].m_matFrame, &pSpine[anStarts[1]].m_matFrame,
+                                             &pSpine[anStarts[2]].m_matFrame, &pSpine[anStarts[3]].m_matFrame};
+            LumMatrixLanes::Orthonormalize4(apFrames);
+        }
+        else
+            for (size_t r = 0; r < nStarts; ++r)
+                pSpine[anStarts[r]].m_matFrame.Orthonormalize();
+        for (size_t r = 0; r < nStarts; ++r)
+        {
+            const LumMatrix3 frame = pSpine[anStarts[r]].m_matFrame;
+            for (size_t q = anStarts[r] + 1; q < anStarts[r + 1]; ++q)
+                pSpine[q].m_matFrame = frame;
+        }
+        nStarts = 0;
+    };
+    // The words of the last run's first frame, as blended.
+    LumMatrix3 blended;
+    for (size_t q = nFirst; q < nEnd; ++q)
+    {
+        if (nStarts > 0 && SameFrameWords(pSpine[q].m_matFrame, blended))
+            continue;
+        if (nStarts == 4)
+            finish(q);
+        blended = pSpine[q].m_matFrame;
+        anStarts[nStarts++] = q;
+    }
+    finish(nEnd);
 }

@@ -1012,6 +1012,54 @@ TEST(BranchSpineSampleTest, ProductInLanesIsTheMatrixProduct)
         }
 }
 
+// The spine build's frames orthonormalised by runs: every frame gets LumMatrix3::Orthonormalize's
+// bits, vertex by vertex, whether it repeats the frame before it or not; with runs that cross a
+// group of four, words that differ only by a zero's sign, repeated NaN frames, a frame that
+// comes back after another, frames that differ in their last word alone and a range that
+// starts past the first vertex. A run taken too far
+// (a frame copied from the wrong run) or a frame left as blended fails it.
+TEST(BranchSpineSampleTest, FramesOrthonormalisedByRunsAreThePlainFrames)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    LumMatrix3 a, b, c, zeroSign, odd, lastWord;
+    a.RotateX(20.0f);
+    a.m_af[0] = 1.25f;
+    b.RotateAxisAngle(LumVector3{0.3f, -0.5f, 0.8f}.Normalized(), 37.0f);
+    b.m_af[4] = -2.0f;
+    c.m_af[1] = 0.5f;
+    zeroSign = c;
+    zeroSign.m_af[2] = -0.0f;
+    odd.m_af[3] = nan;
+    lastWord = a;
+    lastWord.m_af[8] = 0.75f;
+    const LumMatrix3* const apFrames[] = {&a, &b, &c, &zeroSign, &odd, &lastWord};
+    // Each case: the frames by their index above, and the first vertex of the range.
+    const struct
+    {
+        const char* m_pRuns;
+        size_t m_nFirst;
+    } kCases[] = {{"0", 0},         {"00000000000", 0}, {"01234", 0},        {"0123401234", 0},
+                  {"001122334400", 0}, {"0000011111222", 0}, {"23232323", 0},     {"444440", 0},
+                  {"0100000001", 0}, {"012340000", 2},   {"1111111111", 3},   {"0000111", 1},
+                  {"005500", 0}};
+    for (const auto& run : kCases)
+    {
+        SCOPED_TRACE(testing::Message() << run.m_pRuns << " from " << run.m_nFirst);
+        const size_t n = std::strlen(run.m_pRuns);
+        std::vector<SSpineVertex> vSpine(n);
+        for (size_t q = 0; q < n; ++q)
+            vSpine[q].m_matFrame = *apFrames[run.m_pRuns[q] - '0'];
+        std::vector<SSpineVertex> vPlain = vSpine;
+        for (size_t q = run.m_nFirst; q < n; ++q)
+            vPlain[q].m_matFrame.Orthonormalize();
+        OrthonormalizeSpineFrames(vSpine.data(), run.m_nFirst, n);
+        for (size_t q = 0; q < n; ++q)
+            for (int i = 0; i < 9; ++i)
+                ASSERT_TRUE(SameBits(vSpine[q].m_matFrame.m_af[i], vPlain[q].m_matFrame.m_af[i]))
+                    << "vertex " << q << " word " << i;
+    }
+}
+
 // A vertex's copies follow it through the passes after the radial profile (displacement, V
 // continued down the welded rings, the seams): the level-of-detail position is the position,
 // the side record's texture coordinates are the vertex's, its surface coordinates the ring's
