@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <typeinfo>
 #include <vector>
@@ -54,6 +55,16 @@ float Clamp(float f, float lo, float hi) { return f < lo ? lo : (f > hi ? hi : f
 // i / (n - 1) for ring vertex i; a ring of one vertex counts as a ring of two.
 float RingFraction(int i, int n) { return static_cast<float>(i) / static_cast<float>(std::max(n - 1, 1)); }
 
+// The flare noise's places of the vertices of a ring (CWeldFlares::Point's), the last repeated
+// up to a multiple of four vertices. Kept while the count and the flare angle's and noise
+// scale's bits stay: the welds of a generator share them.
+struct SWeldFlarePlaces
+{
+    int n = -1;
+    uint32_t auiBits[2] = {};
+    std::vector<float> vX, vY;
+};
+
 // The flare noise around the weld rings: on when the flare radius and height are both non-zero.
 class CWeldFlares
 {
@@ -80,26 +91,42 @@ public:
     // The radius factor of ring vertex i of n: 1 + radius x noise, 1 without flares.
     float Scale(int i, int n) const { return m_bOn ? 1.0f + m_fRadius * Noise(i, n) : 1.0f; }
     // Scale(i, n) for every vertex i of a ring of n into pfOut, the noise four vertices at a
-    // time (Fractal2D4 gives each lane Fractal2D's bits; the last group repeats its last point).
-    void Scales(int n, float* pfOut) const
+    // time (Fractal2D4 gives each lane Fractal2D's bits) at the places kept in places, made
+    // again where they were made for another count or other values.
+    void Scales(int n, float* pfOut, SWeldFlarePlaces& places) const
     {
         if (!m_bOn)
         {
             std::fill(pfOut, pfOut + std::max(n, 0), 1.0f);
             return;
         }
+        uint32_t auiBits[2];
+        std::memcpy(&auiBits[0], &m_fAngle, sizeof(float));
+        std::memcpy(&auiBits[1], &m_fScale, sizeof(float));
+        if (n != places.n || auiBits[0] != places.auiBits[0] || auiBits[1] != places.auiBits[1])
+        {
+            const size_t nPadded = (static_cast<size_t>(std::max(n, 0)) + 3) / 4 * 4;
+            places.vX.resize(nPadded);
+            places.vY.resize(nPadded);
+            for (int i = 0; i < n; ++i)
+                Point(i, n, places.vX[static_cast<size_t>(i)], places.vY[static_cast<size_t>(i)]);
+            for (size_t i = static_cast<size_t>(std::max(n, 1)); i < nPadded; ++i)
+            {
+                places.vX[i] = places.vX[i - 1];
+                places.vY[i] = places.vY[i - 1];
+            }
+            places.n = n;
+            places.auiBits[0] = auiBits[0];
+            places.auiBits[1] = auiBits[1];
+        }
+        const float* pX = places.vX.data();
+        const float* pY = places.vY.data();
         for (int i0 = 0; i0 < n; i0 += 4)
         {
             const int nLanes = std::min(4, n - i0);
-            float afX[4], afY[4], afNoise[4];
-            for (int k = 0; k < nLanes; ++k)
-                Point(i0 + k, n, afX[k], afY[k]);
-            for (int k = nLanes; k < 4; ++k)
-            {
-                afX[k] = afX[nLanes - 1];
-                afY[k] = afY[nLanes - 1];
-            }
-            m_cNoise.Fractal2D4(afX, afY, afNoise);
+            float afNoise[4];
+            m_cNoise.Fractal2D4(*reinterpret_cast<const float(*)[4]>(pX + i0),
+                                *reinterpret_cast<const float(*)[4]>(pY + i0), afNoise);
             for (int k = 0; k < nLanes; ++k)
                 pfOut[i0 + k] = 1.0f + m_fRadius * afNoise[k];
         }
@@ -228,6 +255,7 @@ struct SWeldLists
     std::vector<float> vPositions;
     std::vector<float> vSinCos;
     std::vector<float> vFlares;
+    SWeldFlarePlaces flarePlaces;
     std::vector<CBranchNode::SAttachBlend> vBlends;
     std::vector<BranchRayGroups::SNearestHit> vNearest;
     std::vector<SLumRay> vRays;
@@ -452,7 +480,7 @@ public:
         }
         std::vector<float>& vFlares = m_lists.vFlares;
         GrowTo(vFlares, static_cast<size_t>(std::max(n, 0)));  // every entry read is written here
-        flares.Scales(n, vFlares.data());
+        flares.Scales(n, vFlares.data(), m_lists.flarePlaces);
         // The shape, the lists and the lowest point in locals: the points' stores may alias them
         // for the compiler.
         const float a = s.a, x = s.x, z = s.z, m = s.m;
