@@ -714,6 +714,11 @@ private:
         std::vector<SLumRay>& vRays = m_lists.vRays;
         GrowTo(vRays, m_nPoints);  // every entry read is written here
         SLumRay* pRays = vRays.data();
+        // The parent spine's vertices the points' rows read (a segment's first vertex is never
+        // after its last), noted here for every point before nFailed: only a whole cast that
+        // fails stops the points before it, and it notes them again.
+        const size_t nReadFirstBefore = m_nReadFirst, nReadLastBefore = m_nReadLast;
+        size_t nReadFirst = nReadFirstBefore, nReadLast = nReadLastBefore;
         for (size_t k = 0; k < 3 * n; ++k)
         {
             const float fPosition = pPoints[2 * k];
@@ -725,6 +730,8 @@ private:
                 nFailed = k;
                 break;
             }
+            nReadFirst = std::min(nReadFirst, pBlends[k].a);
+            nReadLast = std::max(nReadLast, pBlends[k].b);
             rayOf(k, pRays[k]);
         }
         for (size_t k = 0; k < nFailed; ++k)
@@ -758,24 +765,18 @@ private:
                     }
                 }
         }
-        size_t nReadFirst = m_nReadFirst, nReadLast = m_nReadLast;
         bool bOk = true;
         bool bPlain = true;  // every point a straight hit
         SSkinHitRecord* pHits = weld.m_vHits.data();
         for (size_t nRing = 0; bOk && nRing <= 2; ++nRing)
         {
             CSkinVertex* pRing = (nRing == 0 ? weld.m_vRing0 : nRing == 1 ? weld.m_vRing1 : weld.m_vRing2).data();
-            for (size_t i = 0; i < n; ++i)
+            // The ring's points before nFailed.
+            const size_t nCast = std::min(n, nFailed - std::min(nFailed, nRing * n));
+            bOk = nCast == n;
+            for (size_t i = 0; i < nCast; ++i)
             {
                 const size_t k = nRing * n + i;
-                if (k == nFailed)
-                {
-                    bOk = false;
-                    break;
-                }
-                const CBranchNode::SAttachBlend& blend = pBlends[k];
-                nReadFirst = std::min(nReadFirst, blend.a);  // a segment's first vertex is never after its last
-                nReadLast = std::max(nReadLast, blend.b);
                 const BranchRayGroups::SNearestHit& best = pNearest[k];
                 if (best.m_uiTriangle != 0xFFFFFFFFu)
                 {
@@ -801,6 +802,14 @@ private:
                     {
                         m_pszFailure = HintByPosition(pPoints[2 * k]);
                         bOk = false;
+                        // The points up to this one were read.
+                        nReadFirst = nReadFirstBefore;
+                        nReadLast = nReadLastBefore;
+                        for (size_t j = 0; j <= k; ++j)
+                        {
+                            nReadFirst = std::min(nReadFirst, pBlends[j].a);
+                            nReadLast = std::max(nReadLast, pBlends[j].b);
+                        }
                         break;
                     }
                 }
