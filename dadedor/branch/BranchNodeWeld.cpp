@@ -245,6 +245,14 @@ inline bool CastAcrossCracks(const SLumRay& ray, float fNudge, const Cast& cast)
 // below anything seen.
 constexpr float kCrackNudge = 0.001f;
 
+// The corners of a ring point's hit triangle, found with its search for its blend, and of a
+// point of ring 0 their side records.
+struct SHitCorners
+{
+    const CSkinVertex* apVertex[3];
+    const CSkinSideRecord* apSide[3];
+};
+
 // The working lists of a parent-frame weld, kept per thread so that the welds of a compute reuse
 // their storage. A weld made while another one on the thread still holds them takes lists of
 // its own.
@@ -259,6 +267,7 @@ struct SWeldLists
     std::vector<CBranchNode::SAttachBlend> vBlends;
     std::vector<BranchRayGroups::SNearestHit> vNearest;
     std::vector<SLumRay> vRays;
+    std::vector<SHitCorners> vCorners;
     std::vector<int32_t> vMaskIds;
     bool bHeld = false;
 };
@@ -701,6 +710,8 @@ private:
         std::vector<BranchRayGroups::SNearestHit>& vNearest = m_lists.vNearest;
         GrowTo(vNearest, m_nPoints);  // every entry read is written in the first pass
         BranchRayGroups::SNearestHit* pNearest = vNearest.data();
+        GrowTo(m_lists.vCorners, m_nPoints);  // every entry read is written with its point's search
+        SHitCorners* pCorners = m_lists.vCorners.data();
         // The ray of point k from its blend, found.
         auto rayOf = [&](size_t k, SLumRay& ray) {
             LumVector3 point, outward;
@@ -744,16 +755,20 @@ private:
                 for (uint32_t c = 0; c < 3; ++c)
                 {
                     // The first line of each corner holds its position, which the range's
-                    // preparation read.
+                    // preparation read. The corners are kept for the blends.
                     const uint32_t uiVertex = pIndices[best.m_uiTriangle + c];
-                    const uintptr_t uVertex = reinterpret_cast<uintptr_t>(&pVertices[uiVertex]);
+                    const CSkinVertex* pCorner = &pVertices[uiVertex];
+                    pCorners[k].apVertex[c] = pCorner;
+                    const uintptr_t uVertex = reinterpret_cast<uintptr_t>(pCorner);
                     if (k < n)
                     {
                         // Words 0 to 34 of the corners, the surface coordinates of their side records.
                         CachePrefetch::Line(uVertex + 64);
                         CachePrefetch::Line(uVertex + 128);
                         CachePrefetch::Line(uVertex + 139);
-                        const uintptr_t uSide = reinterpret_cast<uintptr_t>(pSideRecords[uiVertex].m_afSurfaceCoords);
+                        const CSkinSideRecord* pSide = &pSideRecords[uiVertex];
+                        pCorners[k].apSide[c] = pSide;
+                        const uintptr_t uSide = reinterpret_cast<uintptr_t>(pSide->m_afSurfaceCoords);
                         CachePrefetch::Line(uSide);
                         CachePrefetch::Line(uSide + 7);
                     }
@@ -781,11 +796,13 @@ private:
                 if (best.m_uiTriangle != 0xFFFFFFFFu)
                 {
                     const float afW[3] = {1.0f - best.m_fU - best.m_fV, best.m_fU, best.m_fV};
+                    const SHitCorners& corners = pCorners[k];
                     if (nRing == 0)
-                        SkinHitBlend::BlendWalkHitAt(pIndices, pVertices, pSideRecords, offset, best.m_uiTriangle, afW,
-                                                     pRing[i], pHits[i]);
+                        SkinHitBlend::BlendWalkHitCorners(corners.apVertex, corners.apSide, offset, afW, pRing[i],
+                                                          pHits[i]);
                     else
-                        BranchRayGroups::BlendHitPoint(pIndices, pVertices, offset, best.m_uiTriangle, afW, pRing[i]);
+                        BranchRayGroups::BlendHitPointCorners(*corners.apVertex[0], *corners.apVertex[1],
+                                                              *corners.apVertex[2], offset, afW, pRing[i]);
                     pPlaces[k] = SWeldHitPlace{best.m_uiTriangle, best.m_fU, best.m_fV};
                 }
                 else
