@@ -295,6 +295,45 @@ private:
 };
 
 
+// Row 1 of R x F with RotateZ's R for the turn of cosine c and sine s (rows (c, s, 0), (-s, c, 0),
+// (0, 0, 1)): each sum from +0 over k = 0, 1, 2 as its product makes it. False where a sum is not
+// finite: a finite sum had finite operands all the way, but where a NaN or an infinity came in,
+// two NaN may have met, and which one an operation keeps depends on the order of its operands,
+// which is the compiler's choice (RotateZ itself answers then).
+#if defined(__SSE2__)
+// The three sums in lanes 0 to 2, each lane the operations of the plain loop below in their
+// order (F's third row read as words 5 to 8, turned down one lane).
+__attribute__((always_inline)) inline bool TurnedRow1(const float* F, float c, float s, __m128& row)
+{
+    const float r0 = -s, r1 = c, r2 = 0.0f;
+    const __m128 F0 = _mm_loadu_ps(F), F1 = _mm_loadu_ps(F + 3);
+    const __m128 F5 = _mm_loadu_ps(F + 5);
+    const __m128 F2 = _mm_shuffle_ps(F5, F5, _MM_SHUFFLE(0, 3, 2, 1));
+    __m128 sum = _mm_add_ps(_mm_setzero_ps(), _mm_mul_ps(_mm_set1_ps(r0), F0));
+    sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(r1), F1));
+    sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(r2), F2));
+    row = sum;
+    // Not finite: every exponent bit set.
+    const __m128i exponent = _mm_set1_epi32(0x7F800000);
+    const __m128i bits = _mm_and_si128(_mm_castps_si128(sum), exponent);
+    return (_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(bits, exponent))) & 7) == 0;
+}
+#else
+inline bool TurnedRow1(const float* F, float c, float s, float (&afRow)[3])
+{
+    const float r0 = -s, r1 = c, r2 = 0.0f;
+    for (int j = 0; j < 3; ++j)
+    {
+        float fSum = 0.0f;
+        fSum += r0 * F[j];
+        fSum += r1 * F[3 + j];
+        fSum += r2 * F[6 + j];
+        afRow[j] = fSum;
+    }
+    return std::isfinite(afRow[0]) && std::isfinite(afRow[1]) && std::isfinite(afRow[2]);
+}
+#endif
+
 // AttachRowFromBlend's answer for a found blend, inlined into the ring loops.
 __attribute__((always_inline)) inline void OutwardRowFromBlend(const CBranchNode::SAttachBlend& blend, float fAngle,
                                                                LumVector3& vecPosition, LumVector3& vecRow1)
@@ -312,41 +351,16 @@ __attribute__((always_inline)) inline void OutwardRowFromBlend(const CBranchNode
         turnWhole();  // RotateZ's own way with a zero turn
         return;
     }
-    // Row 1 of R x F with RotateZ's R (rows (c, s, 0), (-s, c, 0), (0, 0, 1)): each sum from +0
-    // over k = 0, 1, 2 as its product makes it.
     const float c = std::cos(fRadians), s = std::sin(fRadians);
-    const float* F = blend.matFrame.m_af;
-    const float r0 = -s, r1 = c, r2 = 0.0f;
 #if defined(__SSE2__)
-    // The three sums in lanes 0 to 2, each lane the operations of the plain loop below in their
-    // order (F's third row read as words 5 to 8, turned down one lane).
-    const __m128 F0 = _mm_loadu_ps(F), F1 = _mm_loadu_ps(F + 3);
-    const __m128 F5 = _mm_loadu_ps(F + 5);
-    const __m128 F2 = _mm_shuffle_ps(F5, F5, _MM_SHUFFLE(0, 3, 2, 1));
-    __m128 sum = _mm_add_ps(_mm_setzero_ps(), _mm_mul_ps(_mm_set1_ps(r0), F0));
-    sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(r1), F1));
-    sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(r2), F2));
-    // Not finite: every exponent bit set.
-    const __m128i exponent = _mm_set1_epi32(0x7F800000);
-    const __m128i bits = _mm_and_si128(_mm_castps_si128(sum), exponent);
-    const bool bFinite = (_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(bits, exponent))) & 7) == 0;
+    __m128 row;
+    const bool bFinite = TurnedRow1(blend.matFrame.m_af, c, s, row);
     float afRow[4];
-    _mm_storeu_ps(afRow, sum);
+    _mm_storeu_ps(afRow, row);
 #else
     float afRow[3];
-    for (int j = 0; j < 3; ++j)
-    {
-        float fSum = 0.0f;
-        fSum += r0 * F[j];
-        fSum += r1 * F[3 + j];
-        fSum += r2 * F[6 + j];
-        afRow[j] = fSum;
-    }
-    const bool bFinite = std::isfinite(afRow[0]) && std::isfinite(afRow[1]) && std::isfinite(afRow[2]);
+    const bool bFinite = TurnedRow1(blend.matFrame.m_af, c, s, afRow);
 #endif
-    // A finite sum had finite operands all the way. Where a NaN or an infinity came in, two NaN
-    // may have met, and which one an operation keeps depends on the order of its operands, which
-    // is the compiler's choice: RotateZ itself answers.
     if (!bFinite)
     {
         turnWhole();
@@ -354,6 +368,35 @@ __attribute__((always_inline)) inline void OutwardRowFromBlend(const CBranchNode
     }
     vecRow1 = LumVector3{afRow[0], afRow[1], afRow[2]};
 }
+
+#if defined(__SSE2__)
+// The ring ray of a found blend where OutwardRowFromBlend turns the frame's row itself, in lanes:
+// the origin the point + row * fReach, the direction the row negated (-row, as row * -1 of a
+// finite row). False where RotateZ answers (a zero turn, a sum not finite): nothing is written.
+__attribute__((always_inline)) inline bool TurnedRingRay(const CBranchNode::SAttachBlend& blend, float fAngle,
+                                                         float fReach, SLumRay& ray)
+{
+    const float fRadians = (fAngle * 360.0f) * kLumDegToRad;
+    if (fRadians == 0.0f)
+        return false;
+    const float c = std::cos(fRadians), s = std::sin(fRadians);
+    __m128 row;
+    if (!TurnedRow1(blend.matFrame.m_af, c, s, row))
+        return false;
+    static_assert(offsetof(CBranchNode::SAttachBlend, matFrame) ==
+                      offsetof(CBranchNode::SAttachBlend, vecPoint) + 3 * sizeof(float),
+                  "the point is read as four floats");
+    static_assert(sizeof(SLumRay) == 6 * sizeof(float) && offsetof(SLumRay, m_vecDirection) == 3 * sizeof(float),
+                  "a ray is six floats");
+    const __m128 origin = _mm_add_ps(_mm_loadu_ps(&blend.vecPoint.x), _mm_mul_ps(row, _mm_set1_ps(fReach)));
+    const __m128 direction = _mm_xor_ps(row, _mm_set1_ps(-0.0f));
+    float* pRay = &ray.m_vecOrigin.x;
+    _mm_storeu_ps(pRay, origin);  // its fourth lane is written over by the direction
+    _mm_storel_pi(reinterpret_cast<__m64*>(pRay + 3), direction);
+    _mm_store_ss(pRay + 5, _mm_movehl_ps(direction, direction));
+    return true;
+}
+#endif
 
 // At least n entries: what the list held stays.
 template <typename T>
@@ -743,6 +786,10 @@ private:
             }
             nReadFirst = std::min(nReadFirst, pBlends[k].a);
             nReadLast = std::max(nReadLast, pBlends[k].b);
+#if defined(__SSE2__)
+            if (TurnedRingRay(pBlends[k], pPoints[2 * k + 1], fReach, pRays[k]))
+                continue;
+#endif
             rayOf(k, pRays[k]);
         }
         for (size_t k = 0; k < nFailed; ++k)
