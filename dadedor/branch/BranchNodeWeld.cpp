@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <typeinfo>
 #include <vector>
@@ -54,6 +55,16 @@ float Clamp(float f, float lo, float hi) { return f < lo ? lo : (f > hi ? hi : f
 // i / (n - 1) for ring vertex i; a ring of one vertex counts as a ring of two.
 float RingFraction(int i, int n) { return static_cast<float>(i) / static_cast<float>(std::max(n - 1, 1)); }
 
+// The flare noise's places of the vertices of a ring (CWeldFlares::Point's), the last repeated
+// up to a multiple of four vertices. Kept while the count and the flare angle's and noise
+// scale's bits stay: the welds of a generator share them.
+struct SWeldFlarePlaces
+{
+    int n = -1;
+    uint32_t auiBits[2] = {};
+    std::vector<float> vX, vY;
+};
+
 // The flare noise around the weld rings: on when the flare radius and height are both non-zero.
 class CWeldFlares
 {
@@ -80,26 +91,42 @@ public:
     // The radius factor of ring vertex i of n: 1 + radius x noise, 1 without flares.
     float Scale(int i, int n) const { return m_bOn ? 1.0f + m_fRadius * Noise(i, n) : 1.0f; }
     // Scale(i, n) for every vertex i of a ring of n into pfOut, the noise four vertices at a
-    // time (Fractal2D4 gives each lane Fractal2D's bits; the last group repeats its last point).
-    void Scales(int n, float* pfOut) const
+    // time (Fractal2D4 gives each lane Fractal2D's bits) at the places kept in places, made
+    // again where they were made for another count or other values.
+    void Scales(int n, float* pfOut, SWeldFlarePlaces& places) const
     {
         if (!m_bOn)
         {
             std::fill(pfOut, pfOut + std::max(n, 0), 1.0f);
             return;
         }
+        uint32_t auiBits[2];
+        std::memcpy(&auiBits[0], &m_fAngle, sizeof(float));
+        std::memcpy(&auiBits[1], &m_fScale, sizeof(float));
+        if (n != places.n || auiBits[0] != places.auiBits[0] || auiBits[1] != places.auiBits[1])
+        {
+            const size_t nPadded = (static_cast<size_t>(std::max(n, 0)) + 3) / 4 * 4;
+            places.vX.resize(nPadded);
+            places.vY.resize(nPadded);
+            for (int i = 0; i < n; ++i)
+                Point(i, n, places.vX[static_cast<size_t>(i)], places.vY[static_cast<size_t>(i)]);
+            for (size_t i = static_cast<size_t>(std::max(n, 1)); i < nPadded; ++i)
+            {
+                places.vX[i] = places.vX[i - 1];
+                places.vY[i] = places.vY[i - 1];
+            }
+            places.n = n;
+            places.auiBits[0] = auiBits[0];
+            places.auiBits[1] = auiBits[1];
+        }
+        const float* pX = places.vX.data();
+        const float* pY = places.vY.data();
         for (int i0 = 0; i0 < n; i0 += 4)
         {
             const int nLanes = std::min(4, n - i0);
-            float afX[4], afY[4], afNoise[4];
-            for (int k = 0; k < nLanes; ++k)
-                Point(i0 + k, n, afX[k], afY[k]);
-            for (int k = nLanes; k < 4; ++k)
-            {
-                afX[k] = afX[nLanes - 1];
-                afY[k] = afY[nLanes - 1];
-            }
-            m_cNoise.Fractal2D4(afX, afY, afNoise);
+            float afNoise[4];
+            m_cNoise.Fractal2D4(*reinterpret_cast<const float(*)[4]>(pX + i0),
+                                *reinterpret_cast<const float(*)[4]>(pY + i0), afNoise);
             for (int k = 0; k < nLanes; ++k)
                 pfOut[i0 + k] = 1.0f + m_fRadius * afNoise[k];
         }
@@ -218,6 +245,14 @@ inline bool CastAcrossCracks(const SLumRay& ray, float fNudge, const Cast& cast)
 // below anything seen.
 constexpr float kCrackNudge = 0.001f;
 
+// The corners of a ring point's hit triangle, found with its search for its blend, and of a
+// point of ring 0 their side records.
+struct SHitCorners
+{
+    const CSkinVertex* apVertex[3];
+    const CSkinSideRecord* apSide[3];
+};
+
 // The working lists of a parent-frame weld, kept per thread so that the welds of a compute reuse
 // their storage. A weld made while another one on the thread still holds them takes lists of
 // its own.
@@ -228,9 +263,11 @@ struct SWeldLists
     std::vector<float> vPositions;
     std::vector<float> vSinCos;
     std::vector<float> vFlares;
+    SWeldFlarePlaces flarePlaces;
     std::vector<CBranchNode::SAttachBlend> vBlends;
     std::vector<BranchRayGroups::SNearestHit> vNearest;
     std::vector<SLumRay> vRays;
+    std::vector<SHitCorners> vCorners;
     std::vector<int32_t> vMaskIds;
     bool bHeld = false;
 };
@@ -258,6 +295,45 @@ private:
 };
 
 
+// Row 1 of R x F with RotateZ's R for the turn of cosine c and sine s (rows (c, s, 0), (-s, c, 0),
+// (0, 0, 1)): each sum from +0 over k = 0, 1, 2 as its product makes it. False where a sum is not
+// finite: a finite sum had finite operands all the way, but where a NaN or an infinity came in,
+// two NaN may have met, and which one an operation keeps depends on the order of its operands,
+// which is the compiler's choice (RotateZ itself answers then).
+#if defined(__SSE2__)
+// The three sums in lanes 0 to 2, each lane the operations of the plain loop below in their
+// order (F's third row read as words 5 to 8, turned down one lane).
+__attribute__((always_inline)) inline bool TurnedRow1(const float* F, float c, float s, __m128& row)
+{
+    const float r0 = -s, r1 = c, r2 = 0.0f;
+    const __m128 F0 = _mm_loadu_ps(F), F1 = _mm_loadu_ps(F + 3);
+    const __m128 F5 = _mm_loadu_ps(F + 5);
+    const __m128 F2 = _mm_shuffle_ps(F5, F5, _MM_SHUFFLE(0, 3, 2, 1));
+    __m128 sum = _mm_add_ps(_mm_setzero_ps(), _mm_mul_ps(_mm_set1_ps(r0), F0));
+    sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(r1), F1));
+    sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(r2), F2));
+    row = sum;
+    // Not finite: every exponent bit set.
+    const __m128i exponent = _mm_set1_epi32(0x7F800000);
+    const __m128i bits = _mm_and_si128(_mm_castps_si128(sum), exponent);
+    return (_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(bits, exponent))) & 7) == 0;
+}
+#else
+inline bool TurnedRow1(const float* F, float c, float s, float (&afRow)[3])
+{
+    const float r0 = -s, r1 = c, r2 = 0.0f;
+    for (int j = 0; j < 3; ++j)
+    {
+        float fSum = 0.0f;
+        fSum += r0 * F[j];
+        fSum += r1 * F[3 + j];
+        fSum += r2 * F[6 + j];
+        afRow[j] = fSum;
+    }
+    return std::isfinite(afRow[0]) && std::isfinite(afRow[1]) && std::isfinite(afRow[2]);
+}
+#endif
+
 // AttachRowFromBlend's answer for a found blend, inlined into the ring loops.
 __attribute__((always_inline)) inline void OutwardRowFromBlend(const CBranchNode::SAttachBlend& blend, float fAngle,
                                                                LumVector3& vecPosition, LumVector3& vecRow1)
@@ -275,41 +351,16 @@ __attribute__((always_inline)) inline void OutwardRowFromBlend(const CBranchNode
         turnWhole();  // RotateZ's own way with a zero turn
         return;
     }
-    // Row 1 of R x F with RotateZ's R (rows (c, s, 0), (-s, c, 0), (0, 0, 1)): each sum from +0
-    // over k = 0, 1, 2 as its product makes it.
     const float c = std::cos(fRadians), s = std::sin(fRadians);
-    const float* F = blend.matFrame.m_af;
-    const float r0 = -s, r1 = c, r2 = 0.0f;
 #if defined(__SSE2__)
-    // The three sums in lanes 0 to 2, each lane the operations of the plain loop below in their
-    // order (F's third row read as words 5 to 8, turned down one lane).
-    const __m128 F0 = _mm_loadu_ps(F), F1 = _mm_loadu_ps(F + 3);
-    const __m128 F5 = _mm_loadu_ps(F + 5);
-    const __m128 F2 = _mm_shuffle_ps(F5, F5, _MM_SHUFFLE(0, 3, 2, 1));
-    __m128 sum = _mm_add_ps(_mm_setzero_ps(), _mm_mul_ps(_mm_set1_ps(r0), F0));
-    sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(r1), F1));
-    sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(r2), F2));
-    // Not finite: every exponent bit set.
-    const __m128i exponent = _mm_set1_epi32(0x7F800000);
-    const __m128i bits = _mm_and_si128(_mm_castps_si128(sum), exponent);
-    const bool bFinite = (_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(bits, exponent))) & 7) == 0;
+    __m128 row;
+    const bool bFinite = TurnedRow1(blend.matFrame.m_af, c, s, row);
     float afRow[4];
-    _mm_storeu_ps(afRow, sum);
+    _mm_storeu_ps(afRow, row);
 #else
     float afRow[3];
-    for (int j = 0; j < 3; ++j)
-    {
-        float fSum = 0.0f;
-        fSum += r0 * F[j];
-        fSum += r1 * F[3 + j];
-        fSum += r2 * F[6 + j];
-        afRow[j] = fSum;
-    }
-    const bool bFinite = std::isfinite(afRow[0]) && std::isfinite(afRow[1]) && std::isfinite(afRow[2]);
+    const bool bFinite = TurnedRow1(blend.matFrame.m_af, c, s, afRow);
 #endif
-    // A finite sum had finite operands all the way. Where a NaN or an infinity came in, two NaN
-    // may have met, and which one an operation keeps depends on the order of its operands, which
-    // is the compiler's choice: RotateZ itself answers.
     if (!bFinite)
     {
         turnWhole();
@@ -317,6 +368,35 @@ __attribute__((always_inline)) inline void OutwardRowFromBlend(const CBranchNode
     }
     vecRow1 = LumVector3{afRow[0], afRow[1], afRow[2]};
 }
+
+#if defined(__SSE2__)
+// The ring ray of a found blend where OutwardRowFromBlend turns the frame's row itself, in lanes:
+// the origin the point + row * fReach, the direction the row negated (-row, as row * -1 of a
+// finite row). False where RotateZ answers (a zero turn, a sum not finite): nothing is written.
+__attribute__((always_inline)) inline bool TurnedRingRay(const CBranchNode::SAttachBlend& blend, float fAngle,
+                                                         float fReach, SLumRay& ray)
+{
+    const float fRadians = (fAngle * 360.0f) * kLumDegToRad;
+    if (fRadians == 0.0f)
+        return false;
+    const float c = std::cos(fRadians), s = std::sin(fRadians);
+    __m128 row;
+    if (!TurnedRow1(blend.matFrame.m_af, c, s, row))
+        return false;
+    static_assert(offsetof(CBranchNode::SAttachBlend, matFrame) ==
+                      offsetof(CBranchNode::SAttachBlend, vecPoint) + 3 * sizeof(float),
+                  "the point is read as four floats");
+    static_assert(sizeof(SLumRay) == 6 * sizeof(float) && offsetof(SLumRay, m_vecDirection) == 3 * sizeof(float),
+                  "a ray is six floats");
+    const __m128 origin = _mm_add_ps(_mm_loadu_ps(&blend.vecPoint.x), _mm_mul_ps(row, _mm_set1_ps(fReach)));
+    const __m128 direction = _mm_xor_ps(row, _mm_set1_ps(-0.0f));
+    float* pRay = &ray.m_vecOrigin.x;
+    _mm_storeu_ps(pRay, origin);  // its fourth lane is written over by the direction
+    _mm_storel_pi(reinterpret_cast<__m64*>(pRay + 3), direction);
+    _mm_store_ss(pRay + 5, _mm_movehl_ps(direction, direction));
+    return true;
+}
+#endif
 
 // At least n entries: what the list held stays.
 template <typename T>
@@ -452,7 +532,7 @@ public:
         }
         std::vector<float>& vFlares = m_lists.vFlares;
         GrowTo(vFlares, static_cast<size_t>(std::max(n, 0)));  // every entry read is written here
-        flares.Scales(n, vFlares.data());
+        flares.Scales(n, vFlares.data(), m_lists.flarePlaces);
         // The shape, the lists and the lowest point in locals: the points' stores may alias them
         // for the compiler.
         const float a = s.a, x = s.x, z = s.z, m = s.m;
@@ -673,6 +753,8 @@ private:
         std::vector<BranchRayGroups::SNearestHit>& vNearest = m_lists.vNearest;
         GrowTo(vNearest, m_nPoints);  // every entry read is written in the first pass
         BranchRayGroups::SNearestHit* pNearest = vNearest.data();
+        GrowTo(m_lists.vCorners, m_nPoints);  // every entry read is written with its point's search
+        SHitCorners* pCorners = m_lists.vCorners.data();
         // The ray of point k from its blend, found.
         auto rayOf = [&](size_t k, SLumRay& ray) {
             LumVector3 point, outward;
@@ -686,6 +768,11 @@ private:
         std::vector<SLumRay>& vRays = m_lists.vRays;
         GrowTo(vRays, m_nPoints);  // every entry read is written here
         SLumRay* pRays = vRays.data();
+        // The parent spine's vertices the points' rows read (a segment's first vertex is never
+        // after its last), noted here for every point before nFailed: only a whole cast that
+        // fails stops the points before it, and it notes them again.
+        const size_t nReadFirstBefore = m_nReadFirst, nReadLastBefore = m_nReadLast;
+        size_t nReadFirst = nReadFirstBefore, nReadLast = nReadLastBefore;
         for (size_t k = 0; k < 3 * n; ++k)
         {
             const float fPosition = pPoints[2 * k];
@@ -697,6 +784,12 @@ private:
                 nFailed = k;
                 break;
             }
+            nReadFirst = std::min(nReadFirst, pBlends[k].a);
+            nReadLast = std::max(nReadLast, pBlends[k].b);
+#if defined(__SSE2__)
+            if (TurnedRingRay(pBlends[k], pPoints[2 * k + 1], fReach, pRays[k]))
+                continue;
+#endif
             rayOf(k, pRays[k]);
         }
         for (size_t k = 0; k < nFailed; ++k)
@@ -709,16 +802,20 @@ private:
                 for (uint32_t c = 0; c < 3; ++c)
                 {
                     // The first line of each corner holds its position, which the range's
-                    // preparation read.
+                    // preparation read. The corners are kept for the blends.
                     const uint32_t uiVertex = pIndices[best.m_uiTriangle + c];
-                    const uintptr_t uVertex = reinterpret_cast<uintptr_t>(&pVertices[uiVertex]);
+                    const CSkinVertex* pCorner = &pVertices[uiVertex];
+                    pCorners[k].apVertex[c] = pCorner;
+                    const uintptr_t uVertex = reinterpret_cast<uintptr_t>(pCorner);
                     if (k < n)
                     {
                         // Words 0 to 34 of the corners, the surface coordinates of their side records.
                         CachePrefetch::Line(uVertex + 64);
                         CachePrefetch::Line(uVertex + 128);
                         CachePrefetch::Line(uVertex + 139);
-                        const uintptr_t uSide = reinterpret_cast<uintptr_t>(pSideRecords[uiVertex].m_afSurfaceCoords);
+                        const CSkinSideRecord* pSide = &pSideRecords[uiVertex];
+                        pCorners[k].apSide[c] = pSide;
+                        const uintptr_t uSide = reinterpret_cast<uintptr_t>(pSide->m_afSurfaceCoords);
                         CachePrefetch::Line(uSide);
                         CachePrefetch::Line(uSide + 7);
                     }
@@ -730,33 +827,29 @@ private:
                     }
                 }
         }
-        size_t nReadFirst = m_nReadFirst, nReadLast = m_nReadLast;
         bool bOk = true;
         bool bPlain = true;  // every point a straight hit
         SSkinHitRecord* pHits = weld.m_vHits.data();
         for (size_t nRing = 0; bOk && nRing <= 2; ++nRing)
         {
             CSkinVertex* pRing = (nRing == 0 ? weld.m_vRing0 : nRing == 1 ? weld.m_vRing1 : weld.m_vRing2).data();
-            for (size_t i = 0; i < n; ++i)
+            // The ring's points before nFailed.
+            const size_t nCast = std::min(n, nFailed - std::min(nFailed, nRing * n));
+            bOk = nCast == n;
+            for (size_t i = 0; i < nCast; ++i)
             {
                 const size_t k = nRing * n + i;
-                if (k == nFailed)
-                {
-                    bOk = false;
-                    break;
-                }
-                const CBranchNode::SAttachBlend& blend = pBlends[k];
-                nReadFirst = std::min(nReadFirst, blend.a);  // a segment's first vertex is never after its last
-                nReadLast = std::max(nReadLast, blend.b);
                 const BranchRayGroups::SNearestHit& best = pNearest[k];
                 if (best.m_uiTriangle != 0xFFFFFFFFu)
                 {
                     const float afW[3] = {1.0f - best.m_fU - best.m_fV, best.m_fU, best.m_fV};
+                    const SHitCorners& corners = pCorners[k];
                     if (nRing == 0)
-                        SkinHitBlend::BlendWalkHitAt(pIndices, pVertices, pSideRecords, offset, best.m_uiTriangle, afW,
-                                                     pRing[i], pHits[i]);
+                        SkinHitBlend::BlendWalkHitCorners(corners.apVertex, corners.apSide, offset, afW, pRing[i],
+                                                          pHits[i]);
                     else
-                        BranchRayGroups::BlendHitPoint(pIndices, pVertices, offset, best.m_uiTriangle, afW, pRing[i]);
+                        BranchRayGroups::BlendHitPointCorners(*corners.apVertex[0], *corners.apVertex[1],
+                                                              *corners.apVertex[2], offset, afW, pRing[i]);
                     pPlaces[k] = SWeldHitPlace{best.m_uiTriangle, best.m_fU, best.m_fV};
                 }
                 else
@@ -773,6 +866,14 @@ private:
                     {
                         m_pszFailure = HintByPosition(pPoints[2 * k]);
                         bOk = false;
+                        // The points up to this one were read.
+                        nReadFirst = nReadFirstBefore;
+                        nReadLast = nReadLastBefore;
+                        for (size_t j = 0; j <= k; ++j)
+                        {
+                            nReadFirst = std::min(nReadFirst, pBlends[j].a);
+                            nReadLast = std::max(nReadLast, pBlends[j].b);
+                        }
                         break;
                     }
                 }

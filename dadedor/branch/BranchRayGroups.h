@@ -58,15 +58,12 @@ inline __m128 BlendWords4(const float* pa, const float* pb, const float* pc, int
 }
 #endif
 
-// The position and texture coordinates BlendWalkHit gives the hit vertex of the triangle at
-// index position uiTriangle, with its operations in its order ((a w0 + b w1) + c w2, the
-// position then plus the anchor).
-// With the skin's indices, vertices and offset (its anchor where added, else zero) read before.
-inline void BlendHitPoint(const uint32_t* pIndices, const CSkinVertex* pVertices, const LumVector3& offset,
-                          uint32_t uiTriangle, const float (&afW)[3], CSkinVertex& out)
+// The position and texture coordinates BlendWalkHit gives the hit vertex of a triangle of
+// corners a, b and c, with its operations in its order ((a w0 + b w1) + c w2, the position then
+// plus offset, the skin's anchor where added, else zero).
+inline void BlendHitPointCorners(const CSkinVertex& a, const CSkinVertex& b, const CSkinVertex& c,
+                                 const LumVector3& offset, const float (&afW)[3], CSkinVertex& out)
 {
-    const uint32_t i0 = pIndices[uiTriangle], i1 = pIndices[uiTriangle + 1], i2 = pIndices[uiTriangle + 2];
-    const CSkinVertex &a = pVertices[i0], &b = pVertices[i1], &c = pVertices[i2];
     const float w0 = afW[0], w1 = afW[1], w2 = afW[2];
 #if defined(__SSE2__)
     // Words 0-3 and 15-18 of the corners in lanes, each lane the plain blend's operations in
@@ -87,6 +84,15 @@ inline void BlendHitPoint(const uint32_t* pIndices, const CSkinVertex* pVertices
     for (int k = 0; k < 2; ++k)
         out.m_afTexCoords[k] = a.m_afTexCoords[k] * w0 + b.m_afTexCoords[k] * w1 + c.m_afTexCoords[k] * w2;
 #endif
+}
+
+// BlendHitPointCorners of the triangle at index position uiTriangle, with the skin's indices,
+// vertices and offset read before.
+inline void BlendHitPoint(const uint32_t* pIndices, const CSkinVertex* pVertices, const LumVector3& offset,
+                          uint32_t uiTriangle, const float (&afW)[3], CSkinVertex& out)
+{
+    const uint32_t i0 = pIndices[uiTriangle], i1 = pIndices[uiTriangle + 1], i2 = pIndices[uiTriangle + 2];
+    BlendHitPointCorners(pVertices[i0], pVertices[i1], pVertices[i2], offset, afW, out);
 }
 
 // BlendHitPoint's position alone: the corners' texture coordinates are not read.

@@ -123,6 +123,18 @@ inline void BlendHitVertex(CSkinVertex& out, const CSkinVertex* const v[3], cons
 }
 #endif
 
+// BlendWalkHitAt for the corners v (and their side records s) of the hit triangle, found before.
+__attribute__((always_inline)) inline void BlendWalkHitCorners(const CSkinVertex* const (&v)[3],
+                                                               const CSkinSideRecord* const (&s)[3],
+                                                               const LumVector3& offset, const float (&afW)[3],
+                                                               CSkinVertex& out, SSkinHitRecord& hit)
+{
+    BlendHitVertex(out, v, afW, offset, true, *v[0]);
+    for (int k = 0; k < 2; ++k)
+        hit.m_afSurfaceCoords[k] = s[0]->m_afSurfaceCoords[k] * afW[0] + s[1]->m_afSurfaceCoords[k] * afW[1] +
+                                   s[2]->m_afSurfaceCoords[k] * afW[2];
+}
+
 // The hit vertex and record of the triangle at index position uiTriangle blended by afW, as a
 // skin's walk gives them (the skin's indices, vertices, side records and offset read before):
 // the corners blended with word 3 kept, the wind words from the first corner, the surface
@@ -135,12 +147,9 @@ __attribute__((always_inline)) inline void BlendWalkHitAt(const uint32_t* pIndic
 {
     // The corners' indices read once: the blend's stores may alias the index list for the compiler.
     const uint32_t i0 = pIndices[uiTriangle], i1 = pIndices[uiTriangle + 1], i2 = pIndices[uiTriangle + 2];
-    const CSkinVertex* v[3] = {&pVertices[i0], &pVertices[i1], &pVertices[i2]};
-    const CSkinSideRecord* s[3] = {&pSideRecords[i0], &pSideRecords[i1], &pSideRecords[i2]};
-    BlendHitVertex(out, v, afW, offset, true, *v[0]);
-    for (int k = 0; k < 2; ++k)
-        hit.m_afSurfaceCoords[k] = s[0]->m_afSurfaceCoords[k] * afW[0] + s[1]->m_afSurfaceCoords[k] * afW[1] +
-                                   s[2]->m_afSurfaceCoords[k] * afW[2];
+    const CSkinVertex* const v[3] = {&pVertices[i0], &pVertices[i1], &pVertices[i2]};
+    const CSkinSideRecord* const s[3] = {&pSideRecords[i0], &pSideRecords[i1], &pSideRecords[i2]};
+    BlendWalkHitCorners(v, s, offset, afW, out, hit);
 }
 
 }  // namespace SkinHitBlend

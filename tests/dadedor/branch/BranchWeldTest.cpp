@@ -265,10 +265,14 @@ TEST_F(BranchWeldTest, AWeldMadeAgainGivesTheRingsOfAFirstWeld)
         c->m_bWeldRayHint = true;
         c->FillWeldRayHint(*pParent);
     };
-    // Straight out from the parent (90 degrees), where the ray-cast weld hits too.
+    // Straight out from the parent (90 degrees), where the ray-cast weld hits too, with flares.
     auto child = [&]() {
         CBranchNode* c = PlacedChild(pParent, 0.5f, 0.25f);
         SetFloat(c, START_ANGLE, 0.5f);
+        SetFloat(c, FLARES_RADIUS, 0.4f);
+        SetFloat(c, FLARES_HEIGHT, 0.5f);
+        SetFloat(c, FLARES_ANGLE, 0.1f);
+        SetFloat(c, FLARES_NOISE_SCALE, 2.0f);
         place(c);
         return c;
     };
@@ -294,6 +298,30 @@ TEST_F(BranchWeldTest, AWeldMadeAgainGivesTheRingsOfAFirstWeld)
          }},
         {"another ring count",
          [](CBranchNode* c) {
+             SetInt(c, RADIAL_SEGMENTS_ABSOLUTE, 5);
+             c->WeldToParent();
+             SetInt(c, RADIAL_SEGMENTS_ABSOLUTE, 7);
+         }},
+        // The flare noise's places are kept from weld to weld while the count and values stay.
+        {"another flare angle",
+         [&](CBranchNode* c) {
+             SetFloat(c, FLARES_ANGLE, 0.35f);
+             c->WeldToParent();
+             EXPECT_FALSE(sameBytes(c->m_pWeld->m_vRing0, pFirst->m_pWeld->m_vRing0));
+             SetFloat(c, FLARES_ANGLE, 0.1f);
+         }},
+        {"another flare noise scale",
+         [&](CBranchNode* c) {
+             SetFloat(c, FLARES_NOISE_SCALE, 3.0f);
+             c->WeldToParent();
+             EXPECT_FALSE(sameBytes(c->m_pWeld->m_vRing0, pFirst->m_pWeld->m_vRing0));
+             SetFloat(c, FLARES_NOISE_SCALE, 2.0f);
+         }},
+        {"another ring count after another flare angle",
+         [&](CBranchNode* c) {
+             SetFloat(c, FLARES_ANGLE, 0.35f);
+             c->WeldToParent();
+             SetFloat(c, FLARES_ANGLE, 0.1f);
              SetInt(c, RADIAL_SEGMENTS_ABSOLUTE, 5);
              c->WeldToParent();
              SetInt(c, RADIAL_SEGMENTS_ABSOLUTE, 7);
