@@ -1,6 +1,7 @@
 // Texture coordinates, displacement and vertex frames of a branch skin, and the blend skin that
 // fades the parent's texture into a welded branch.
 #include <algorithm>
+#include <atomic>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -786,6 +787,58 @@ void CRingDisplacer::RunClamped()
         DisplaceRun(pRunRings, pRunAmounts, pRunHeights, nRun, nRunCount);
 }
 
+// A run's rings after its noise: each ring displaced and its seam closed. n is the rings' count,
+// nWeld the welded rings' count where the skin is welded (0 where not).
+struct SRunRings
+{
+    const uint32_t* pRings;
+    const float* pAmounts;
+    const float* pNoise;
+    size_t uGroupWords;
+    int nRun, n, nWeld;
+    const SSpineVertex* pSpine;
+    CSkinVertex* pVertices;
+    CSkinSideRecord* pSides;
+};
+
+// The run's values are taken as a copy, which the stores to the skin cannot change.
+inline __attribute__((always_inline)) void DisplaceRunRingsBody(const SRunRings run)
+{
+    const float* pNoise = run.pNoise;
+    for (int r = 0; r < run.nRun; ++r, pNoise += run.uGroupWords)
+    {
+        const uint32_t j = run.pRings[r];
+        const SSpineVertex& sv = run.pSpine[j];
+        RingDisplacement::SRing ring;
+        ring.centre = sv.m_vecPosition;
+        ring.fScale = sv.m_fScale;
+        ring.fAmount = run.pAmounts[r];
+        ring.fWeldScale = run.nWeld > 0 && static_cast<int>(j) <= run.nWeld ? static_cast<float>(j) / run.nWeld : 1.0f;
+        CSkinVertex* const pRing = run.pVertices + sv.m_nRingStart;
+        RingDisplacement::DisplaceClamped(pRing, run.n - 1, pNoise, ring);
+        CloseRingSeam(pRing, run.pSides + sv.m_nRingStart, run.n);
+    }
+}
+
+__attribute__((noinline)) void DisplaceRunRings(const SRunRings& run) { DisplaceRunRingsBody(run); }
+
+#if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+#define SYLVA_AVX_RUNS 1
+#endif
+
+#if defined(SYLVA_AVX_RUNS)
+// The same operations compiled for AVX: its three-operand forms need fewer register copies.
+__attribute__((target("avx"), noinline)) void DisplaceRunRingsAvx(const SRunRings& run) { DisplaceRunRingsBody(run); }
+
+std::atomic<bool> s_bAvxRunsAllowed{true};
+
+bool AvxRuns()
+{
+    static const bool s_bAvx = __builtin_cpu_supports("avx") != 0;
+    return s_bAvx && s_bAvxRunsAllowed.load(std::memory_order_relaxed);
+}
+#endif
+
 void CRingDisplacer::DisplaceRun(const uint32_t* pRings, const float* pAmounts, const float* pHeights, int nRun, int n)
 {
     if (n != m_nTableCount)
@@ -796,25 +849,13 @@ void CRingDisplacer::DisplaceRun(const uint32_t* pRings, const float* pAmounts, 
         vNoise.resize(uGroupWords * static_cast<size_t>(nRun));
     m_noise.Fractal3D4AtHeights(m_scratch.vMainColumns.data(), m_nGroups, pHeights, nRun, m_scratch.vMainHeights.data(),
                                 vNoise.data());
-    const float* pNoise = vNoise.data();
-    const SSpineVertex* const pSpine = m_spine.data();
-    CSkinVertex* const pVertices = m_skin.m_pVertices;
-    CSkinSideRecord* const pSides = m_skin.m_pSideRecords;
-    const bool bWeld = m_pWeld != nullptr;
-    const int nWeld = N;
-    for (int r = 0; r < nRun; ++r, pNoise += uGroupWords)
-    {
-        const uint32_t j = pRings[r];
-        const SSpineVertex& sv = pSpine[j];
-        RingDisplacement::SRing ring;
-        ring.centre = sv.m_vecPosition;
-        ring.fScale = sv.m_fScale;
-        ring.fAmount = pAmounts[r];
-        ring.fWeldScale = bWeld && nWeld > 0 && static_cast<int>(j) <= nWeld ? static_cast<float>(j) / nWeld : 1.0f;
-        CSkinVertex* const pRing = pVertices + sv.m_nRingStart;
-        RingDisplacement::DisplaceClamped(pRing, n - 1, pNoise, ring);
-        CloseRingSeam(pRing, pSides + sv.m_nRingStart, n);
-    }
+    const SRunRings run{pRings, pAmounts, vNoise.data(), uGroupWords, nRun, n, m_pWeld != nullptr ? N : 0,
+                        m_spine.data(), m_skin.m_pVertices, m_skin.m_pSideRecords};
+#if defined(SYLVA_AVX_RUNS)
+    if (AvxRuns())
+        return DisplaceRunRingsAvx(run);
+#endif
+    DisplaceRunRings(run);
 }
 
 inline void CRingDisplacer::DisplaceRing(const SSpineVertex& sv, size_t j)
@@ -922,6 +963,16 @@ void CRingDisplacer::DisplaceGeneral(const SSpineVertex& sv, float t, float fAmo
 }
 
 }  // namespace
+
+bool RingDisplacement::SetAvxRuns(bool bAvx)
+{
+#if defined(SYLVA_AVX_RUNS)
+    return s_bAvxRunsAllowed.exchange(bAvx, std::memory_order_relaxed);
+#else
+    (void)bAvx;
+    return false;
+#endif
+}
 
 void CBranchNode::ApplyTexCoordsAndDisplacement(SBranchLodRecord& record, const STextureMappingSettings& settings,
                                                 bool bTexCoordsOnly, bool bVOnly)

@@ -758,39 +758,6 @@ SYLVA_GATHER __m128 GroupGatherAtHeight(const float (*pRows)[128], const CGradie
     return sum;
 }
 
-// A group's records of one octave as the lanes read them: each cell row and each offset and fade
-// row in both halves.
-struct alignas(32) SColumnLanes
-{
-    __m256i b[4];
-    __m256 rx0, rx1, ry0, ry1, sx, sy;
-};
-
-SYLVA_GATHER void ColumnLanes(const CGradientNoise::SColumn4& c, SColumnLanes& lanes)
-{
-    const int32_t* const apCells[4] = {c.b00, c.b10, c.b01, c.b11};
-    for (int k = 0; k < 4; ++k)
-        lanes.b[k] = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(apCells[k])));
-    lanes.rx0 = Both(c.rx0);
-    lanes.rx1 = Both(c.rx1);
-    lanes.ry0 = Both(c.ry0);
-    lanes.ry1 = Both(c.ry1);
-    lanes.sx = Both(c.sx);
-    lanes.sy = Both(c.sy);
-}
-
-
-// OctaveGather from the group's lanes.
-SYLVA_GATHER __m128 OctaveLanes(const float (*pRows)[128], const SColumnLanes& c, const SHeightLanes& h)
-{
-    const __m256 d00 = CornerLanes(pRows, c.b[0], h.bz, c.rx0, c.ry0, h.rz);
-    const __m256 d10 = CornerLanes(pRows, c.b[1], h.bz, c.rx1, c.ry0, h.rz);
-    const __m256 d01 = CornerLanes(pRows, c.b[2], h.bz, c.rx0, c.ry1, h.rz);
-    const __m256 d11 = CornerLanes(pRows, c.b[3], h.bz, c.rx1, c.ry1, h.rz);
-    const __m256 layers = Lerp8(c.sy, Lerp8(c.sx, d00, d10), Lerp8(c.sx, d01, d11));
-    return Lerp4(h.s, _mm256_castps256_ps128(layers), _mm256_extractf128_ps(layers, 1));
-}
-
 // HeightLanes of both octaves at once: f0 z and f1 z made in two lanes, then spread.
 SYLVA_GATHER void HeightLanes2(float z, __m128 f01, SHeightLanes& h0, SHeightLanes& h1)
 {
@@ -812,9 +779,101 @@ SYLVA_GATHER void HeightLanes2(float z, __m128 f01, SHeightLanes& h0, SHeightLan
     h1.s = _mm_shuffle_ps(s, s, _MM_SHUFFLE(1, 1, 1, 1));
 }
 
+// The two-octave sum at heights takes its lanes in pairs: lanes 2 i and 2 i + 1 are column i in
+// the lower and in the upper layer, so that a height's two cells (and offsets) are one 64-bit
+// word broadcast to every pair.
+
+// A group's records of one octave spread to the pairs: each column's words in both lanes of its pair.
+struct alignas(32) SColumnPairLanes
+{
+    __m256i b[4];
+    __m256 rx0, rx1, ry0, ry1, sx, sy;
+};
+
+// Words 0, 0, 1, 1, 2, 2, 3, 3 of four.
+SYLVA_GATHER __m256i SpreadToPairs(const int32_t* p)
+{
+    return _mm256_permutevar8x32_epi32(_mm256_castsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(p))),
+                                       _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3));
+}
+SYLVA_GATHER __m256 SpreadToPairs(const float* p)
+{
+    return _mm256_permutevar8x32_ps(_mm256_castps128_ps256(_mm_load_ps(p)), _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3));
+}
+
+SYLVA_GATHER void ColumnPairLanes(const CGradientNoise::SColumn4& c, SColumnPairLanes& lanes)
+{
+    lanes.b[0] = SpreadToPairs(c.b00);
+    lanes.b[1] = SpreadToPairs(c.b10);
+    lanes.b[2] = SpreadToPairs(c.b01);
+    lanes.b[3] = SpreadToPairs(c.b11);
+    lanes.rx0 = SpreadToPairs(c.rx0);
+    lanes.rx1 = SpreadToPairs(c.rx1);
+    lanes.ry0 = SpreadToPairs(c.ry0);
+    lanes.ry1 = SpreadToPairs(c.ry1);
+    lanes.sx = SpreadToPairs(c.sx);
+    lanes.sy = SpreadToPairs(c.sy);
+}
+
+// A pair of words broadcast to every pair of lanes, as one 64-bit word.
+SYLVA_GATHER __m256 BroadcastPair(const void* p) { return _mm256_castpd_ps(_mm256_broadcast_sd(static_cast<const double*>(p))); }
+
+// Up to eight heights' lanes for both octaves, as HeightLanes makes each: per octave and height
+// the lower and the upper cell side by side, the same for the offsets, and the fade.
+struct alignas(32) SHeightPairs
+{
+    int32_t aCells[2][8][2];
+    float aOffsets[2][8][2];
+    float aFades[2][8];
+};
+
+// Heights pZ[0] to pZ[nCount - 1] (nCount 1 to 8; the lanes past them are not read) at the
+// frequencies f0 and f1.
+SYLVA_GATHER void HeightPairs(const float* pZ, int nCount, float f0, float f1, SHeightPairs& out)
+{
+    const __m256i inCount = _mm256_cmpgt_epi32(_mm256_set1_epi32(nCount), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    const __m256 z = _mm256_maskload_ps(pZ, inCount);
+    const __m256i mask = _mm256_set1_epi32(kMask);
+    const float afFrequency[2] = {f0, f1};
+    for (int o = 0; o < 2; ++o)
+    {
+        // Setup(f z) and Fade of its offset, each lane as HeightLanes2 makes them.
+        const __m256 v = _mm256_add_ps(_mm256_mul_ps(z, _mm256_set1_ps(afFrequency[o])), _mm256_set1_ps(4096.0f));
+        const __m256i n = _mm256_cvttps_epi32(v);
+        const __m256 r = _mm256_sub_ps(v, _mm256_cvtepi32_ps(n));
+        const __m256i b0 = _mm256_and_si256(n, mask);
+        const __m256i b1 = _mm256_and_si256(_mm256_add_epi32(b0, _mm256_set1_epi32(1)), mask);
+        const __m256 r1 = _mm256_sub_ps(r, _mm256_set1_ps(1.0f));
+        const __m256 s = _mm256_mul_ps(_mm256_mul_ps(r, r), _mm256_sub_ps(_mm256_set1_ps(3.0f), _mm256_mul_ps(_mm256_set1_ps(2.0f), r)));
+        // The unpacks pair heights 0, 1, 4, 5 and 2, 3, 6, 7; the lane swaps put them in order.
+        const __m256i cLow = _mm256_unpacklo_epi32(b0, b1), cHigh = _mm256_unpackhi_epi32(b0, b1);
+        const __m256 rLow = _mm256_unpacklo_ps(r, r1), rHigh = _mm256_unpackhi_ps(r, r1);
+        __m256i* const pCells = reinterpret_cast<__m256i*>(out.aCells[o]);
+        _mm256_store_si256(pCells, _mm256_permute2x128_si256(cLow, cHigh, 0x20));
+        _mm256_store_si256(pCells + 1, _mm256_permute2x128_si256(cLow, cHigh, 0x31));
+        _mm256_store_ps(out.aOffsets[o][0], _mm256_permute2f128_ps(rLow, rHigh, 0x20));
+        _mm256_store_ps(out.aOffsets[o][4], _mm256_permute2f128_ps(rLow, rHigh, 0x31));
+        _mm256_store_ps(out.aFades[o], s);
+    }
+}
+
+// One octave of a group at a height from its pair lanes: OctaveGather's float operations, the
+// layers blended in the even lanes (the odd lanes hold nothing read).
+SYLVA_GATHER __m256 OctavePairLanes(const float (*pRows)[128], const SColumnPairLanes& c, __m256i bz, __m256 rz, __m256 s)
+{
+    const __m256 d00 = CornerLanes(pRows, c.b[0], bz, c.rx0, c.ry0, rz);
+    const __m256 d10 = CornerLanes(pRows, c.b[1], bz, c.rx1, c.ry0, rz);
+    const __m256 d01 = CornerLanes(pRows, c.b[2], bz, c.rx0, c.ry1, rz);
+    const __m256 d11 = CornerLanes(pRows, c.b[3], bz, c.rx1, c.ry1, rz);
+    const __m256 layers = Lerp8(c.sy, Lerp8(c.sx, d00, d10), Lerp8(c.sx, d01, d11));
+    // Lerp4(s, lower, upper): the upper layer's value copied down to its pair's even lane.
+    return Lerp8(s, layers, _mm256_movehdup_ps(layers));
+}
+
 // GroupGatherAtHeight of nGroups groups at nHeights heights, height h's group g to
-// pfOut + 4 (h nGroups + g). Two octaves (the displacement's) are written out: the groups' lanes
-// made once for all heights (in blocks of groups), each height's once for all groups.
+// pfOut + 4 (h nGroups + g). Two octaves (the displacement's) are written out in the pair lanes:
+// the groups' lanes made once for all heights (in blocks of groups), the heights' cells, offsets
+// and fades eight heights at a time.
 __attribute__((target("avx2"))) void Fractal3D4GatherAtHeights(const float (*pRows)[128],
                                                                const CGradientNoise::SColumn4* pColumns, int nGroups,
                                                                int nOctaves, float fFrequency, float fAmplitude,
@@ -828,24 +887,35 @@ __attribute__((target("avx2"))) void Fractal3D4GatherAtHeights(const float (*pRo
                                                          fFrequency, fAmplitude, pZ[h]));
         return;
     }
-    const __m128 w0 = _mm_set1_ps(fAmplitude), w1 = _mm_mul_ps(w0, _mm_set1_ps(0.5f));
-    const __m128 f01 = _mm_setr_ps(fFrequency, fFrequency * 2.0f, 0.0f, 0.0f);
+    const __m256 w0 = _mm256_set1_ps(fAmplitude), w1 = _mm256_mul_ps(w0, _mm256_set1_ps(0.5f));
+    const float f0 = fFrequency, f1 = fFrequency * 2.0f;
+    // The even lanes, in order.
+    const __m256i even = _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6);
     constexpr int kBlock = 8;
-    SColumnLanes aLanes[2 * kBlock];
+    SColumnPairLanes aLanes[2 * kBlock];
+    SHeightPairs heights;
     for (int g0 = 0; g0 < nGroups; g0 += kBlock)
     {
         const int nBlock = std::min(kBlock, nGroups - g0);
         for (int k = 0; k < 2 * nBlock; ++k)
-            ColumnLanes(pColumns[2 * static_cast<ptrdiff_t>(g0) + k], aLanes[k]);
-        for (int h = 0; h < nHeights; ++h)
+            ColumnPairLanes(pColumns[2 * static_cast<ptrdiff_t>(g0) + k], aLanes[k]);
+        for (int h0 = 0; h0 < nHeights; h0 += 8)
         {
-            SHeightLanes h0, h1;
-            HeightLanes2(pZ[h], f01, h0, h1);
-            float* pOut = pfOut + 4 * (static_cast<ptrdiff_t>(h) * nGroups + g0);
-            for (int g = 0; g < nBlock; ++g, pOut += 4)
+            const int nCount = std::min(8, nHeights - h0);
+            HeightPairs(pZ + h0, nCount, f0, f1, heights);
+            for (int i = 0; i < nCount; ++i)
             {
-                const __m128 sum = _mm_add_ps(_mm_setzero_ps(), _mm_mul_ps(w0, OctaveLanes(pRows, aLanes[2 * g], h0)));
-                _mm_storeu_ps(pOut, _mm_add_ps(sum, _mm_mul_ps(w1, OctaveLanes(pRows, aLanes[2 * g + 1], h1))));
+                const __m256i bz0 = _mm256_castps_si256(BroadcastPair(heights.aCells[0][i]));
+                const __m256i bz1 = _mm256_castps_si256(BroadcastPair(heights.aCells[1][i]));
+                const __m256 rz0 = BroadcastPair(heights.aOffsets[0][i]), rz1 = BroadcastPair(heights.aOffsets[1][i]);
+                const __m256 s0 = _mm256_broadcast_ss(&heights.aFades[0][i]), s1 = _mm256_broadcast_ss(&heights.aFades[1][i]);
+                float* pOut = pfOut + 4 * ((static_cast<ptrdiff_t>(h0) + i) * nGroups + g0);
+                for (int g = 0; g < nBlock; ++g, pOut += 4)
+                {
+                    const __m256 sum = _mm256_add_ps(_mm256_setzero_ps(), _mm256_mul_ps(w0, OctavePairLanes(pRows, aLanes[2 * g], bz0, rz0, s0)));
+                    const __m256 both = _mm256_add_ps(sum, _mm256_mul_ps(w1, OctavePairLanes(pRows, aLanes[2 * g + 1], bz1, rz1, s1)));
+                    _mm_storeu_ps(pOut, _mm256_castps256_ps128(_mm256_permutevar8x32_ps(both, even)));
+                }
             }
         }
     }
@@ -1068,7 +1138,7 @@ SYLVA_PERMUTE __m512 CornerPair(const SComponents& t, __m512i b16, __m512i bz, _
     return _mm512_add_ps(_mm512_add_ps(_mm512_mul_ps(a, gx), _mm512_mul_ps(b, gy)), _mm512_mul_ps(z, gz));
 }
 
-// OctaveLanes for two groups: group a's four values in the lower half, group b's in the upper.
+// OctaveGather for two groups: group a's four values in the lower half, group b's in the upper.
 SYLVA_PERMUTE __m256 OctavePair(const SComponents& t, const SColumnPair& c, __m512i bz, __m512 rz, __m256 s)
 {
     const __m512 d00 = CornerPair(t, c.b[0], bz, c.rx0, c.ry0, rz);

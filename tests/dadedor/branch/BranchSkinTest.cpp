@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "dadedor/branch/BranchPointBox.h"
+#include "dadedor/branch/BranchRingDisplacement.h"
 #include "dadedor/branch/BranchSkinFrames.h"
 #include "dadedor/branch/BranchSpineChords.h"
 #include "dadedor/branch/BranchSpineSample.h"
@@ -1057,6 +1058,54 @@ TEST(BranchSpineSampleTest, FramesOrthonormalisedByRunsAreThePlainFrames)
             for (int i = 0; i < 9; ++i)
                 ASSERT_TRUE(SameBits(vSpine[q].m_matFrame.m_af[i], vPlain[q].m_matFrame.m_af[i]))
                     << "vertex " << q << " word " << i;
+    }
+}
+
+// The texture pass's runs of plain displaced rings in the forms compiled for AVX give the default
+// build's bytes: every vertex and side record of a plain skin, a welded one (its faded rings) and
+// one of several ring counts (several runs). Without AVX both builds take the default forms.
+TEST_F(BranchSkinTest, DisplacedRunsInAvxFormsGiveTheDefaultBytes)
+{
+    struct SCase
+    {
+        const char* m_pName;
+        bool m_bWelded;
+        int m_nCountPreset;  // the radial segment profile: 1 level, 4 rising
+    };
+    for (const SCase& c : {SCase{"plain", false, 1}, SCase{"welded", true, 1}, SCase{"counts", false, 4}})
+    {
+        SCOPED_TRACE(c.m_pName);
+        CBranchNode* p = NewBranch();
+        SetInt(p, DISPLACEMENT_SOURCE, -2);
+        SetFloat(p, DISPLACEMENT_AMOUNT, 0.3f);
+        SetInt(p, RADIAL_SEGMENTS_ABSOLUTE, 11);
+        SetCurve(RADIAL_SEGMENTS_ABSOLUTE, c.m_nCountPreset);
+        PlaceStraight(p, 20.0f, 1.0f, 21, {0, 0, 2});
+        if (c.m_bWelded)
+            SetWeld(p, 0.75f);
+        std::vector<unsigned char> vBytes[2];
+        for (int nAvx = 0; nAvx < 2; ++nAvx)
+        {
+            const bool bWas = RingDisplacement::SetAvxRuns(nAvx == 1);
+            Build(p);
+            RingDisplacement::SetAvxRuns(bWas);
+            const CNodeSkin& skin = p->m_sLod0.m_cSkin;
+            ASSERT_GT(skin.m_uiNumVertices, 0u);
+            const auto* pV = reinterpret_cast<const unsigned char*>(skin.m_pVertices);
+            const auto* pS = reinterpret_cast<const unsigned char*>(skin.m_pSideRecords);
+            vBytes[nAvx].assign(pV, pV + skin.m_uiNumVertices * sizeof(CSkinVertex));
+            vBytes[nAvx].insert(vBytes[nAvx].end(), pS, pS + skin.m_uiNumVertices * sizeof(CSkinSideRecord));
+        }
+        ASSERT_EQ(vBytes[0].size(), vBytes[1].size());
+        EXPECT_EQ(std::memcmp(vBytes[0].data(), vBytes[1].data(), vBytes[0].size()), 0);
+        // The displacement moves vertices off their rings.
+        float fMoved = 0.0f;
+        const SBranchLodRecord& r = p->m_sLod0;
+        for (const SSpineVertex& sv : r.m_vSpine)
+            for (int i = 0; i < sv.m_nRingCount; ++i)
+                fMoved = std::max(fMoved, std::fabs((r.m_cSkin.m_pVertices[sv.m_nRingStart + i].m_vPosition -
+                                                     sv.m_vecPosition).Length() - sv.m_fRadius));
+        EXPECT_GT(fMoved, 0.0f);
     }
 }
 

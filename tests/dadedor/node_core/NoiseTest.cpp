@@ -447,12 +447,17 @@ TEST(GradientNoiseTest, FourLaneSumsGiveTheOneColumnBits)
             for (int g = 0; g < nGroups; ++g)
                 std::copy_n(vGroups.begin() + static_cast<ptrdiff_t>(source(g) * nOctaves), nOctaves,
                             vMany.begin() + static_cast<ptrdiff_t>(g * nOctaves));
-            float afHeights[3 * 4 * kMaxGroups];
-            const int nHeights = 1 + nRound % 3;
-            noise.Fractal3D4AtHeights(vMany.data(), nGroups, afZ, nHeights, vScratch.data(), afHeights);
+            // One to three heights, or the three over and over past a block of eight heights.
+            constexpr int kMaxHeights = 19;
+            const int anHeights[] = {1, 2, 3, kMaxHeights};
+            const int nHeights = anHeights[nRound % 4];
+            float afRunZ[kMaxHeights], afHeights[kMaxHeights * 4 * kMaxGroups];
+            for (int h = 0; h < nHeights; ++h)
+                afRunZ[h] = afZ[h % 3];
+            noise.Fractal3D4AtHeights(vMany.data(), nGroups, afRunZ, nHeights, vScratch.data(), afHeights);
             for (int h = 0; h < nHeights; ++h)
                 for (int l = 0; l < 4 * nGroups; ++l)
-                    ASSERT_TRUE(SameBits(afHeights[4 * nGroups * h + l], afAtEach[h][source(l / 4) * 4 + l % 4]))
+                    ASSERT_TRUE(SameBits(afHeights[4 * nGroups * h + l], afAtEach[h % 3][source(l / 4) * 4 + l % 4]))
                         << nGroups << " groups, height " << h << " of a run, lane " << l;
         }
     }
