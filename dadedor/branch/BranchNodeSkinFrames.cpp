@@ -856,27 +856,27 @@ __attribute__((target("avx2"))) size_t GatherPositionRowsWide(const CSkinVertex*
 // The eight-lane kernels: on the Wide path, and on the Widest one where it has no kernel of its own.
 bool Wide(EKernelPath path) { return path != EKernelPath::Default && HasKernelPath(path); }
 
-}  // namespace
-
-bool HasKernelPath(EKernelPath path)
+EKernelPath DetectKernelPath()
 {
-    if (path == EKernelPath::Default)
-        return true;
 #if SKIN_FRAMES_WIDE_PATH
-    static const bool s_bWide = __builtin_cpu_supports("avx2") != 0;
-    static const bool s_bWidest = s_bWide && __builtin_cpu_supports("avx512f") != 0 &&
-                                  __builtin_cpu_supports("avx512dq") != 0 && __builtin_cpu_supports("avx512vl") != 0;
-    return path == EKernelPath::Wide ? s_bWide : s_bWidest;
+    if (__builtin_cpu_supports("avx2") == 0)
+        return EKernelPath::Default;
+    const bool bWidest = __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512dq") != 0 &&
+                         __builtin_cpu_supports("avx512vl") != 0;
+    return bWidest ? EKernelPath::Widest : EKernelPath::Wide;
 #else
-    return false;
+    return EKernelPath::Default;
 #endif
 }
 
+}  // namespace
+
+// Each path's processor has the paths before it: one answer, read once a process.
+bool HasKernelPath(EKernelPath path) { return static_cast<int>(path) <= static_cast<int>(BestKernelPath()); }
+
 EKernelPath BestKernelPath()
 {
-    static const EKernelPath s_path = HasKernelPath(EKernelPath::Widest) ? EKernelPath::Widest
-                                      : HasKernelPath(EKernelPath::Wide) ? EKernelPath::Wide
-                                                                         : EKernelPath::Default;
+    static const EKernelPath s_path = DetectKernelPath();
     return s_path;
 }
 

@@ -86,6 +86,7 @@ inline SFrameOutput BlendFrame(const SBlendInput& in, float e)
 // forms' bits in every lane (tested); Wide runs eight lanes at a time where the processor has
 // AVX2; Widest, where it has AVX-512, the blend to the vertices sixteen at a time and the other
 // kernels as Wide.
+// In order: a processor with a path has the ones before it.
 enum class EKernelPath
 {
     Default,
