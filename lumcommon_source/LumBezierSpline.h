@@ -15,6 +15,9 @@
 #include <map>
 #include <string_view>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "lumcommon_source/LumInlineVector.h"
 #include "lumcommon_source/LumRandomTable.h"
@@ -38,6 +41,9 @@ struct SLumCurveRead
     float m_fBase = 0.0f;
     float m_fSlope = 0.0f;
     float Value(float t) const;
+    // Value of pT[0..3] to pOut[0..3], each lane Value's bits: four lanes at a time where the
+    // compiler has SSE2.
+    void Values4(const float* pT, float* pOut) const;
 };
 
 class LumBezierSpline
@@ -362,4 +368,41 @@ inline float SLumCurveRead::Value(float t) const
         return m_fBase + m_fSlope * t;
     const int k = LumBezierSpline::TableEntry(t);
     return LumBezierSpline::EntryValue(m_pTable, k, LumBezierSpline::EntryFraction(t, k));
+}
+
+inline void SLumCurveRead::Values4(const float* pT, float* pOut) const
+{
+#if defined(__SSE2__)
+    // ClampUnit: a t not at or above 0 (NaN included) is +0, one above 1 is 1.
+    __m128 t = _mm_loadu_ps(pT);
+    t = _mm_and_ps(t, _mm_cmpge_ps(t, _mm_setzero_ps()));
+    t = _mm_min_ps(_mm_set1_ps(1.0f), t);
+    if (m_pTable == nullptr)
+    {
+        _mm_storeu_ps(pOut, _mm_add_ps(_mm_set1_ps(m_fBase), _mm_mul_ps(_mm_set1_ps(m_fSlope), t)));
+        return;
+    }
+    // TableEntry (t at most 1: k at most 999), EntryFraction and EntryValue; the last entry's
+    // lanes take its value alone.
+    const __m128i k = _mm_cvttps_epi32(_mm_mul_ps(t, _mm_set1_ps(999.0f)));
+    const __m128 step = _mm_set1_ps(LumBezierSpline::kTableReadStep);
+    const __m128 f = _mm_div_ps(_mm_sub_ps(t, _mm_mul_ps(_mm_cvtepi32_ps(k), step)), step);
+    alignas(16) int32_t ak[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(ak), k);
+    constexpr int kLast = LumBezierSpline::kSampleCount - 1;
+    float afA[4], afB[4];
+    for (int i = 0; i < 4; ++i)
+    {
+        const int e = ak[i] < kLast ? ak[i] : kLast - 1;
+        afA[i] = m_pTable[e].y;
+        afB[i] = m_pTable[e + 1].y;
+    }
+    const __m128 a = _mm_loadu_ps(afA), b = _mm_loadu_ps(afB);
+    const __m128 value = _mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(b, a), f));
+    const __m128 bLast = _mm_castsi128_ps(_mm_cmpgt_epi32(k, _mm_set1_epi32(kLast - 1)));
+    _mm_storeu_ps(pOut, _mm_or_ps(_mm_and_ps(bLast, b), _mm_andnot_ps(bLast, value)));
+#else
+    for (int i = 0; i < 4; ++i)
+        pOut[i] = Value(pT[i]);
+#endif
 }

@@ -981,6 +981,49 @@ void ClearPaddingAhead(float* pRows, int nRows, size_t uStride, size_t uCount)
     }
 }
 
+// curve.SampleInLine at each of uCount places, in place: four places at a time through the
+// curve's read form, the same bits (pF has room for uCount rounded up to four).
+void CurveSamples(const CBranchNode::SCurveSampler& curve, float* pF, size_t uCount)
+{
+#if defined(__SSE2__)
+    if (curve.m_bRead)
+    {
+        // SampleInLine keeps a line's sample, and a table's where it is finite (else +0).
+        const __m128i exponent = _mm_set1_epi32(0x7f800000);
+        const bool bTable = curve.m_read.m_pTable != nullptr;
+        for (size_t i = 0; i < uCount; i += 4)
+        {
+            curve.m_read.Values4(pF + i, pF + i);
+            if (!bTable)
+                continue;
+            const __m128 e = _mm_loadu_ps(pF + i);
+            const __m128i bInfinite = _mm_cmpeq_epi32(_mm_and_si128(_mm_castps_si128(e), exponent), exponent);
+            _mm_storeu_ps(pF + i, _mm_andnot_ps(_mm_castsi128_ps(bInfinite), e));
+        }
+        return;
+    }
+#endif
+    for (size_t i = 0; i < uCount; ++i)
+        pF[i] = curve.SampleInLine(pF[i]);
+}
+
+// The blend's fractions: CurveSamples held to [0, 0.99999] as std::max(e, 0) then std::min(e,
+// 0.99999) hold them (a NaN stays).
+void BlendFractions(const CBranchNode::SCurveSampler& curve, float* pF, size_t uCount)
+{
+    CurveSamples(curve, pF, uCount);
+    size_t i = 0;
+#if defined(__SSE2__)
+    for (; i < uCount; i += 4)
+    {
+        const __m128 e = _mm_max_ps(_mm_setzero_ps(), _mm_loadu_ps(pF + i));
+        _mm_storeu_ps(pF + i, _mm_min_ps(_mm_set1_ps(0.99999f), e));
+    }
+#endif
+    for (; i < uCount; ++i)
+        pF[i] = std::min(std::max(pF[i], 0.0f), 0.99999f);
+}
+
 // One ComputeSkinFrames: the skin, its rings and the kernels' rows, shared by its stages.
 class CFramePass
 {
@@ -1429,12 +1472,11 @@ void CFramePass::BlendInputsWhole(SBranchWeld& weld, const CBranchNode::SCurveSa
         TargetTable(n, n, [this](int a) { return FrameNormal(static_cast<uint32_t>(a)); },
                     [this](int a) { return FrameBinormal(static_cast<uint32_t>(a)); });
     std::vector<float>& vFractions = m_scratch.m_vFractions;
-    vFractions.resize(m_uRings);
-    for (size_t r = 0; r < m_uRings; ++r)
-    {
-        const float e = blendCurve.SampleInLine(r == 0 ? 0.0f : m_pRings[r].f);
-        vFractions[r] = std::min(std::max(e, 0.0f), 0.99999f);
-    }
+    vFractions.resize(m_uRings + 3);
+    vFractions[0] = 0.0f;
+    for (size_t r = 1; r < m_uRings + 3; ++r)
+        vFractions[r] = r < m_uRings ? m_pRings[r].f : 0.0f;
+    BlendFractions(blendCurve, vFractions.data(), m_uRings);
     if (bKeepUnlit)
     {
         weld.m_fLightingBlend = vFractions[0];

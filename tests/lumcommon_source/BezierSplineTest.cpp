@@ -596,6 +596,15 @@ TEST(BezierSplineTest, ReadFormGivesTheSampleBitsOfEveryKind)
         EXPECT_EQ(c.m_curve.GetShapeClass(), c.m_nClass) << c.m_pszCase;
         for (float t : vT)
             ASSERT_EQ(Bits(read.Value(t)), Bits(c.m_curve.SampleValue(t))) << c.m_pszCase << " at " << t;
+        // Four places at a time: Value's bits in every lane, each place in two lanes.
+        for (size_t uFirst : {size_t(0), size_t(2)})
+            for (size_t i = uFirst; i + 4 <= vT.size(); i += 4)
+            {
+                float af[4];
+                read.Values4(&vT[i], af);
+                for (size_t l = 0; l < 4; ++l)
+                    ASSERT_EQ(Bits(af[l]), Bits(read.Value(vT[i + l]))) << c.m_pszCase << " at " << vT[i + l];
+            }
         // A second curve adds its value after the first's, as SampleValue does.
         SLumCurveRead second;
         droop.SampleValue(0.0f);
