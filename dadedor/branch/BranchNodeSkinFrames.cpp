@@ -853,6 +853,23 @@ __attribute__((target("avx2"))) size_t GatherPositionRowsWide(const CSkinVertex*
 }
 #endif
 
+#if SKIN_FRAMES_WIDE_PATH
+__attribute__((target("avx2"))) void SpreadRowsWide(const float* pRows, size_t uStride, const SSpreadPlaces& places, int n,
+                                                    float* pOut)
+{
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(places.a));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(places.b));
+    const __m256 g = _mm256_loadu_ps(places.g);
+    for (size_t c = 0; c < 6; ++c, pRows += uStride, pOut += n)
+    {
+        const __m256 row = _mm256_loadu_ps(pRows);
+        const __m256 fA = _mm256_permutevar8x32_ps(row, a);
+        const __m256 fB = _mm256_permutevar8x32_ps(row, b);
+        _mm256_storeu_ps(pOut, _mm256_add_ps(fA, _mm256_mul_ps(_mm256_sub_ps(fB, fA), g)));
+    }
+}
+#endif
+
 // The eight-lane kernels: on the Wide path, and on the Widest one where it has no kernel of its own.
 bool Wide(EKernelPath path) { return path != EKernelPath::Default && HasKernelPath(path); }
 
@@ -1025,6 +1042,25 @@ void GatherPositionRows(const CSkinVertex* pVertices, size_t uCount, float* pRow
     (void)path;
 #endif
     GatherPositions(pVertices + v, uCount - v, pRows + v, uStride);
+}
+
+void SpreadRows(const float* pRows, size_t uStride, const SSpreadPlaces& places, int n, float* pOut, EKernelPath path)
+{
+#if SKIN_FRAMES_WIDE_PATH
+    if (Wide(path))
+    {
+        SpreadRowsWide(pRows, uStride, places, n, pOut);
+        return;
+    }
+#else
+    (void)path;
+#endif
+    for (int c = 0; c < 6; ++c, pRows += uStride, pOut += n)
+        for (int i = 0; i < n; ++i)
+        {
+            const float fA = pRows[places.a[i]];
+            pOut[i] = fA + (pRows[places.b[i]] - fA) * places.g[i];
+        }
 }
 
 }  // namespace SkinFrames

@@ -92,6 +92,26 @@ struct SFrameScratch
         return v.data();
     }
 
+    // Places(n) as the lanes SpreadRows reads, for n up to 8 (lanes from n on read lane 0).
+    const SkinFrames::SSpreadPlaces& SpreadPlaces(int n)
+    {
+        SkinFrames::SSpreadPlaces& lanes = m_aSpreadPlaces[n];
+        if (!m_abSpreadPlaces[n])
+        {
+            const SPlace* const pPlaces = Places(n);
+            for (int i = 0; i < 8; ++i)
+            {
+                lanes.a[i] = i < n ? pPlaces[i].a : 0;
+                lanes.b[i] = i < n ? pPlaces[i].b : 0;
+                lanes.g[i] = i < n ? pPlaces[i].g : 0.0f;
+            }
+            m_abSpreadPlaces[n] = true;
+        }
+        return lanes;
+    }
+    SkinFrames::SSpreadPlaces m_aSpreadPlaces[9] = {};
+    bool m_abSpreadPlaces[9] = {};
+
     const float* Turns(int nSamples)
     {
         if (m_vTurns.size() <= static_cast<size_t>(nSamples))
@@ -1444,6 +1464,8 @@ void CFramePass::TargetTableFromRows(int n)
 {
     std::vector<float>& vTargets = m_scratch.m_vTargets;
     vTargets.resize(6 * static_cast<size_t>(n) + 8);
+    if (n <= 8)
+        return SkinFrames::SpreadRows(m_pOut, m_uStride, m_scratch.SpreadPlaces(n), n, vTargets.data());
     const SFrameScratch::SPlace* const pPlaces = m_scratch.Places(n);
     for (int c = 0; c < 6; ++c)
     {

@@ -4,6 +4,7 @@
 // target. Plain values, safe on any thread.
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -95,6 +96,19 @@ enum class EKernelPath
 };
 bool HasKernelPath(EKernelPath path);
 EKernelPath BestKernelPath();
+
+// The six target rows of a ring of n lanes (n up to 8) spread from ring 0's frame rows: row c
+// at pOut + c n (eight lanes of room after the last), its lane i pRow[a[i]] + (pRow[b[i]] -
+// pRow[a[i]]) g[i] of row c at pRows + c uStride. a and b are below 8 in all eight lanes, and
+// each row is readable for eight lanes: the Wide path permutes a row's eight lanes, each row's
+// last lanes running over into the next row's first.
+struct SSpreadPlaces
+{
+    int32_t a[8], b[8];
+    float g[8];
+};
+void SpreadRows(const float* pRows, size_t uStride, const SSpreadPlaces& places, int n, float* pOut,
+                EKernelPath path = BestKernelPath());
 
 // The kernel rows of a skin's rings: lane i a ring vertex's inputs, at stride uStride.
 // SkinFrame: input rows 0-2 the ring tangent, 3-5 the up vector, 6-8 the fallback normal,
