@@ -1,6 +1,7 @@
 #include "dadedor/branch/BranchSkinFrames.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -854,6 +855,21 @@ __attribute__((target("avx2"))) size_t GatherPositionRowsWide(const CSkinVertex*
 #endif
 
 #if SKIN_FRAMES_WIDE_PATH
+// RingRows' rings while eight lanes or more are left from their first: each row's eight lanes
+// from a broadcast; answers the first ring not written.
+__attribute__((target("avx2"))) int RingRowsWide(float* pRows, size_t uStride, int nRings, int n, const float* pWords,
+                                                 size_t uWordStride)
+{
+    if (n > 8)
+        return 0;
+    const size_t un = static_cast<size_t>(n), uLanes = un * static_cast<size_t>(nRings);
+    int r = 0;
+    for (size_t q = 0; r + 1 < nRings && q + 8 <= uLanes; ++r, q += un, ++pWords)
+        for (size_t c = 0; c < 4; ++c)
+            _mm256_storeu_ps(pRows + c * uStride + q, _mm256_broadcast_ss(pWords + c * uWordStride));
+    return r;
+}
+
 __attribute__((target("avx2"))) void SpreadRowsWide(const float* pRows, size_t uStride, const SSpreadPlaces& places, int n,
                                                     float* pOut)
 {
@@ -1042,6 +1058,31 @@ void GatherPositionRows(const CSkinVertex* pVertices, size_t uCount, float* pRow
     (void)path;
 #endif
     GatherPositions(pVertices + v, uCount - v, pRows + v, uStride);
+}
+
+void RingRows(float* pRows, size_t uStride, int nRings, int n, const float* pWords, size_t uWordStride,
+              EKernelPath path)
+{
+    if (nRings < 1)
+        return;
+    int r = 0;
+#if SKIN_FRAMES_WIDE_PATH
+    if (Wide(path))
+        r = RingRowsWide(pRows, uStride, nRings, n, pWords, uWordStride);
+#else
+    (void)path;
+#endif
+    const size_t un = static_cast<size_t>(n);
+    const auto words = [&](int k) {
+        std::array<float, 4> af;
+        for (size_t c = 0; c < 4; ++c)
+            af[c] = pWords[c * uWordStride + static_cast<size_t>(k)];
+        return af;
+    };
+    // Each ring but the last runs over into the next one's lanes, which that one writes.
+    for (; r + 1 < nRings; ++r)
+        FillRowsRunningOver<4>(pRows + static_cast<size_t>(r) * un, uStride, n, words(r).data());
+    FillRows<4>(pRows + static_cast<size_t>(r) * un, uStride, n, words(r).data());
 }
 
 void SpreadRows(const float* pRows, size_t uStride, const SSpreadPlaces& places, int n, float* pOut, EKernelPath path)

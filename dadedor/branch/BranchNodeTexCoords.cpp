@@ -56,6 +56,8 @@ struct SFrameScratch
     std::vector<float> m_vRows, m_vBlendRows, m_vPositions;
     std::vector<uint32_t> m_vVertices, m_vBlendVertices, m_vLanes;
     std::vector<float> m_vTargets;
+    // The rings' words of the ring rows, in rows (RingWords).
+    std::vector<float> m_vRingWords;
     std::vector<LumVector3> m_vRing0Normal, m_vRing0Binormal;
     // By sample count: the cosine and sine of RotateZ(360 k / (count - 1)) for each sample k.
     std::vector<std::vector<float>> m_vTurns;
@@ -1044,6 +1046,67 @@ void BlendFractions(const CBranchNode::SCurveSampler& curve, float* pF, size_t u
         pF[i] = std::min(std::max(pF[i], 0.0f), 0.99999f);
 }
 
+// The rows of a skin's ring words, uRingStride (a multiple of four) apart: rows 0-2 the spine
+// direction, row 3 the weight (the ring's place f before RingWords), row 4 the seam curve's
+// sample at f. After them the rings' spine positions, three rows uRingStride + 8 apart, four
+// lanes of room before each (RingCentres the first).
+size_t RingCentreStride(size_t uRingStride) { return uRingStride + 8; }
+size_t RingWordsSize(size_t uRingStride) { return 5 * uRingStride + 3 * RingCentreStride(uRingStride); }
+float* RingCentres(float* pWords, size_t uRingStride) { return pWords + 5 * uRingStride + 4; }
+
+// The direction and weight rows of uRings rings from the other rows: the spine direction from
+// the positions after and before the ring (the ring's own at either end) made unit as
+// LumVector3::Normalized makes it; the weight (s f + 1 - s) times the seam sample. Four rings
+// at a time, each with the same bits; the lanes after the last ring are made and not read.
+void RingWords(float* pWords, size_t uRingStride, size_t uRings, float s)
+{
+    float* const pX = pWords;
+    float* const pY = pX + uRingStride;
+    float* const pZ = pY + uRingStride;
+    float* const pW = pZ + uRingStride;
+    const float* const pSeam = pW + uRingStride;
+    float* const pCentres = RingCentres(pWords, uRingStride);
+    const size_t uCentreStride = RingCentreStride(uRingStride);
+    // The end rings are their own neighbours beyond the ends.
+    for (size_t c = 0; c < 3; ++c)
+    {
+        float* const pRow = pCentres + c * uCentreStride;
+        pRow[-1] = pRow[0];
+        pRow[uRings] = pRow[uRings - 1];
+    }
+    const float* const pCx = pCentres;
+    const float* const pCy = pCx + uCentreStride;
+    const float* const pCz = pCy + uCentreStride;
+    size_t r = 0;
+#if defined(__SSE2__)
+    const __m128 vS = _mm_set1_ps(s), one = _mm_set1_ps(1.0f), zero = _mm_setzero_ps();
+    const auto difference = [](const float* pRow, size_t k) {
+        return _mm_sub_ps(_mm_loadu_ps(pRow + k + 1), _mm_loadu_ps(pRow + k - 1));
+    };
+    for (; r < uRings; r += 4)
+    {
+        const __m128 x = difference(pCx, r), y = difference(pCy, r), z = difference(pCz, r);
+        const __m128 len = _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(x, x), _mm_mul_ps(y, y)), _mm_mul_ps(z, z)));
+        const __m128 inv = _mm_div_ps(one, len);
+        const __m128 bPositive = _mm_cmpgt_ps(len, zero);
+        _mm_storeu_ps(pX + r, _mm_and_ps(bPositive, _mm_mul_ps(x, inv)));
+        _mm_storeu_ps(pY + r, _mm_and_ps(bPositive, _mm_mul_ps(y, inv)));
+        _mm_storeu_ps(pZ + r, _mm_and_ps(bPositive, _mm_mul_ps(z, inv)));
+        const __m128 f = _mm_loadu_ps(pW + r);
+        _mm_storeu_ps(pW + r, _mm_mul_ps(_mm_sub_ps(_mm_add_ps(_mm_mul_ps(vS, f), one), vS), _mm_loadu_ps(pSeam + r)));
+    }
+#endif
+    for (; r < uRings; ++r)
+    {
+        const LumVector3 d = LumVector3{pCx[r + 1], pCy[r + 1], pCz[r + 1]} - LumVector3{pCx[r - 1], pCy[r - 1], pCz[r - 1]};
+        const LumVector3 direction = d.Normalized();
+        pX[r] = direction.x;
+        pY[r] = direction.y;
+        pZ[r] = direction.z;
+        pW[r] = (s * pW[r] + 1.0f - s) * pSeam[r];
+    }
+}
+
 // One ComputeSkinFrames: the skin, its rings and the kernels' rows, shared by its stages.
 class CFramePass
 {
@@ -1222,22 +1285,30 @@ void CFramePass::MakeFrames(float s, const CBranchNode::SCurveSampler& seamCurve
         SkinFrames::CopyEndRings(pPos, uPosStride, static_cast<int>(m_uRings), nWhole);
         SkinFrames::SkinTangentRows(pPos, uPosStride, static_cast<int>(m_uRings), nWhole, pIn, uStride,
                                     SkinFrames::BestKernelPath(), bTangents);
-        // Rows 9-12 ring after ring, nWhole lanes a ring; a tip ring (radius 0) of the block:
-        // its tangents turn with the spine frame, its up vectors are the block's.
+        // Each ring's words of rows 9-12 first in rows of their own (RingWords), from its spine
+        // vertex (ring r is spine vertex r: every spine vertex is a ring here); a tip ring
+        // (radius 0) of the block: its tangents turn with the spine frame, its up vectors are the
+        // block's.
         const SSpineVertex* const pSpine = m_spine.data();
-        const size_t uLast = m_spine.size() - 1;
         const size_t un = static_cast<size_t>(nWhole);
-        float* const pRingRows = pIn + 9 * uStride;
-        for (size_t r = 0, q = 0; r < m_uRings; ++r, q += un)
+        const size_t uRings = m_uRings;
+        const size_t uRingStride = (uRings + 3) & ~size_t(3);
+        std::vector<float>& vWords = m_scratch.m_vRingWords;
+        if (vWords.size() < RingWordsSize(uRingStride))
+            vWords.resize(RingWordsSize(uRingStride));
+        float* const pWords = vWords.data();
+        float* const pPlaces = pWords + 3 * uRingStride;
+        float* const pSeam = pWords + 4 * uRingStride;
+        float* const pCentres = RingCentres(pWords, uRingStride);
+        const size_t uCentreStride = RingCentreStride(uRingStride);
+        for (size_t r = 0, q = 0; r < uRings; ++r, q += un)
         {
-            const SFrameScratch::SRing& ring = m_pRings[r];
-            const size_t j = ring.j;
-            const SSpineVertex& sv = pSpine[j];
-            const SSpineVertex& prevRing = pSpine[j == 0 ? 0 : j - 1];
-            const SSpineVertex& nextRing = pSpine[j < uLast ? j + 1 : uLast];
-            const float w = (s * ring.f + 1.0f - s) * seamCurve.SampleInLine(ring.f);
-            const LumVector3 spineDirection = (nextRing.m_vecPosition - prevRing.m_vecPosition).Normalized();
-            const float afRing[4] = {spineDirection.x, spineDirection.y, spineDirection.z, w};
+            const SSpineVertex& sv = pSpine[r];
+            for (size_t c = 0; c < 3; ++c)
+                pCentres[c * uCentreStride + r] = (&sv.m_vecPosition.x)[c];
+            const float f = m_pRings[r].f;
+            pPlaces[r] = f;
+            pSeam[r] = f;
             if (sv.m_fRadius == 0.0f)
             {
                 const float* pTurn = m_scratch.Turns(nWhole);
@@ -1250,12 +1321,10 @@ void CFramePass::MakeFrames(float s, const CBranchNode::SCurveSampler& seamCurve
                     pIn[2 * uStride + l] = tangent.z;
                 }
             }
-            // Each ring but the last runs over into the next one's lanes, which that one writes.
-            if (r + 1 < m_uRings)
-                SkinFrames::FillRowsRunningOver<4>(pRingRows + q, uStride, nWhole, afRing);
-            else
-                SkinFrames::FillRows<4>(pRingRows + q, uStride, nWhole, afRing);
         }
+        CurveSamples(seamCurve, pSeam, uRings);
+        RingWords(pWords, uRingStride, uRings, s);
+        SkinFrames::RingRows(pIn + 9 * uStride, uStride, static_cast<int>(uRings), nWhole, pWords, uRingStride);
     }
     // The other skins ring by ring.
     size_t p = 0;

@@ -97,6 +97,13 @@ enum class EKernelPath
 bool HasKernelPath(EKernelPath path);
 EKernelPath BestKernelPath();
 
+// The ring rows (SkinFrameRows' input rows 9-12, pRows the first, at uStride) of nRings rings of
+// n lanes one after another from lane 0: ring r's lanes of row c set to pWords[c uWordStride +
+// r] (its spine direction and weight). No lane past the last ring is written. The Wide path
+// stores eight lanes a row while eight or more are left, each ring running over into the next.
+void RingRows(float* pRows, size_t uStride, int nRings, int n, const float* pWords, size_t uWordStride,
+              EKernelPath path = BestKernelPath());
+
 // The six target rows of a ring of n lanes (n up to 8) spread from ring 0's frame rows: row c
 // at pOut + c n (eight lanes of room after the last), its lane i pRow[a[i]] + (pRow[b[i]] -
 // pRow[a[i]]) g[i] of row c at pRows + c uStride. a and b are below 8 in all eight lanes, and
