@@ -55,6 +55,8 @@ struct SFrameScratch
     std::vector<float> m_vFractions;
     std::vector<float> m_vRows, m_vBlendRows, m_vPositions;
     std::vector<uint32_t> m_vVertices, m_vBlendVertices, m_vLanes;
+    // A whole skin's tip rings (radius 0).
+    std::vector<uint32_t> m_vTips;
     std::vector<float> m_vTargets;
     // The rings' words of the ring rows, in rows (RingWords).
     std::vector<float> m_vRingWords;
@@ -1054,6 +1056,34 @@ size_t RingCentreStride(size_t uRingStride) { return uRingStride + 8; }
 size_t RingWordsSize(size_t uRingStride) { return 5 * uRingStride + 3 * RingCentreStride(uRingStride); }
 float* RingCentres(float* pWords, size_t uRingStride) { return pWords + 5 * uRingStride + 4; }
 
+// Rows 3 and 4 (each ring's place) and the spine positions of the ring words of uRings rings,
+// ring r spine vertex r; the rings of radius 0 (tips) listed in pTips, their count answered.
+// Out of line: inside MakeFrames the loop's pointers would not stay in registers.
+__attribute__((noinline)) size_t GatherRingInputs(const SSpineVertex* pSpine, const SFrameScratch::SRing* pRings,
+                                                  size_t uRings, float* pWords, size_t uRingStride, uint32_t* pTips)
+{
+    float* const pPlaces = pWords + 3 * uRingStride;
+    float* const pSeam = pWords + 4 * uRingStride;
+    float* const pCx = RingCentres(pWords, uRingStride);
+    float* const pCy = pCx + RingCentreStride(uRingStride);
+    float* const pCz = pCy + RingCentreStride(uRingStride);
+    size_t uTips = 0;
+    for (size_t r = 0; r < uRings; ++r)
+    {
+        const SSpineVertex& sv = pSpine[r];
+        pCx[r] = sv.m_vecPosition.x;
+        pCy[r] = sv.m_vecPosition.y;
+        pCz[r] = sv.m_vecPosition.z;
+        const float f = pRings[r].f;
+        pPlaces[r] = f;
+        pSeam[r] = f;
+        // Written every ring, counted at the tips.
+        pTips[uTips] = static_cast<uint32_t>(r);
+        uTips += sv.m_fRadius == 0.0f ? 1 : 0;
+    }
+    return uTips;
+}
+
 // The direction and weight rows of uRings rings from the other rows: the spine direction from
 // the positions after and before the ring (the ring's own at either end) made unit as
 // LumVector3::Normalized makes it; the weight (s f + 1 - s) times the seam sample. Four rings
@@ -1297,32 +1327,25 @@ void CFramePass::MakeFrames(float s, const CBranchNode::SCurveSampler& seamCurve
         if (vWords.size() < RingWordsSize(uRingStride))
             vWords.resize(RingWordsSize(uRingStride));
         float* const pWords = vWords.data();
-        float* const pPlaces = pWords + 3 * uRingStride;
-        float* const pSeam = pWords + 4 * uRingStride;
-        float* const pCentres = RingCentres(pWords, uRingStride);
-        const size_t uCentreStride = RingCentreStride(uRingStride);
-        for (size_t r = 0, q = 0; r < uRings; ++r, q += un)
+        std::vector<uint32_t>& vTips = m_scratch.m_vTips;
+        if (vTips.size() < uRings)
+            vTips.resize(uRings);
+        const size_t uTips = GatherRingInputs(pSpine, m_pRings, uRings, pWords, uRingStride, vTips.data());
+        for (size_t t = 0; t < uTips; ++t)
         {
+            const size_t r = vTips[t], q = r * un;
             const SSpineVertex& sv = pSpine[r];
-            for (size_t c = 0; c < 3; ++c)
-                pCentres[c * uCentreStride + r] = (&sv.m_vecPosition.x)[c];
-            const float f = m_pRings[r].f;
-            pPlaces[r] = f;
-            pSeam[r] = f;
-            if (sv.m_fRadius == 0.0f)
+            const float* pTurn = m_scratch.Turns(nWhole);
+            for (int k = 0; k < nWhole; ++k)
             {
-                const float* pTurn = m_scratch.Turns(nWhole);
-                for (int k = 0; k < nWhole; ++k)
-                {
-                    const LumVector3 tangent = SkinFrames::TurnedRow1(sv.m_matFrame.m_af, pTurn[2 * k], pTurn[2 * k + 1]);
-                    const size_t l = q + static_cast<size_t>(k);
-                    pIn[l] = tangent.x;
-                    pIn[uStride + l] = tangent.y;
-                    pIn[2 * uStride + l] = tangent.z;
-                }
+                const LumVector3 tangent = SkinFrames::TurnedRow1(sv.m_matFrame.m_af, pTurn[2 * k], pTurn[2 * k + 1]);
+                const size_t l = q + static_cast<size_t>(k);
+                pIn[l] = tangent.x;
+                pIn[uStride + l] = tangent.y;
+                pIn[2 * uStride + l] = tangent.z;
             }
         }
-        CurveSamples(seamCurve, pSeam, uRings);
+        CurveSamples(seamCurve, pWords + 4 * uRingStride, uRings);
         RingWords(pWords, uRingStride, uRings, s);
         SkinFrames::RingRows(pIn + 9 * uStride, uStride, static_cast<int>(uRings), nWhole, pWords, uRingStride);
     }
