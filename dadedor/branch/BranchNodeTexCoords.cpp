@@ -1260,21 +1260,26 @@ void CFramePass::CollectRings()
     // Whether every spine vertex is a ring of one count, one after another from vertex 0.
     const int nFirstCount = m_spine[0].m_nRingCount;
     bool bWhole = true;
-    size_t r = 0;
+    size_t r = 0, uSamples = 0;
+    // In locals: the rings' stores could otherwise be this pass's members.
+    const SSpineVertex* const pSpine = m_spine.data();
+    SFrameScratch::SRing* const pRings = vRings.data();
+    const bool bLength = fTotal > 0.0f;
     for (size_t j = 0; j < nSpine; ++j)
     {
-        const SSpineVertex& sv = m_spine[j];
+        const SSpineVertex& sv = pSpine[j];
         if (sv.m_nRingStart < 0 || sv.m_nRingCount < 2)
         {
             bWhole = false;
             continue;
         }
         bWhole &= sv.m_nRingCount == nFirstCount && sv.m_nRingStart == static_cast<int>(j) * nFirstCount;
-        const int nSamples = std::max(sv.m_nRingCount, Next(j).m_nRingCount);
-        vRings[r++] = {j, nSamples, fTotal > 0.0f ? sv.m_fLength / fTotal : 0.0f};
-        m_uSamples += static_cast<size_t>(nSamples);
+        const int nSamples = std::max(sv.m_nRingCount, pSpine[j + 1 < nSpine ? j + 1 : nSpine - 1].m_nRingCount);
+        pRings[r++] = {j, nSamples, bLength ? sv.m_fLength / fTotal : 0.0f};
+        uSamples += static_cast<size_t>(nSamples);
     }
-    m_pRings = vRings.data();
+    m_uSamples += uSamples;
+    m_pRings = pRings;
     m_uRings = r;
     m_nWhole = bWhole && m_uSamples == m_skin.m_uiNumVertices ? nFirstCount : 0;
     m_uStride = RowCount(static_cast<int>(m_uSamples));
