@@ -1005,8 +1005,9 @@ void ClearPaddingAhead(float* pRows, int nRows, size_t uStride, size_t uCount)
     }
 }
 
-// curve.SampleInLine at each of uCount places, in place: four places at a time through the
-// curve's read form, the same bits (pF has room for uCount rounded up to four).
+// curve.SampleInLine at each of uCount places, in place: four or, where the processor has
+// AVX2, eight places at a time through the curve's read form, the same bits (pF has room for
+// uCount rounded up to eight).
 void CurveSamples(const CBranchNode::SCurveSampler& curve, float* pF, size_t uCount)
 {
 #if defined(__SSE2__)
@@ -1015,14 +1016,26 @@ void CurveSamples(const CBranchNode::SCurveSampler& curve, float* pF, size_t uCo
         // SampleInLine keeps a line's sample, and a table's where it is finite (else +0).
         const __m128i exponent = _mm_set1_epi32(0x7f800000);
         const bool bTable = curve.m_read.m_pTable != nullptr;
-        for (size_t i = 0; i < uCount; i += 4)
+#if LUM_CURVE_READ_VALUES8
+        const bool bEight = SkinFrames::HasKernelPath(SkinFrames::EKernelPath::Wide);
+#else
+        const bool bEight = false;
+#endif
+        const size_t uStep = bEight ? 8 : 4;
+        for (size_t i = 0; i < uCount; i += uStep)
         {
-            curve.m_read.Values4(pF + i, pF + i);
-            if (!bTable)
-                continue;
-            const __m128 e = _mm_loadu_ps(pF + i);
-            const __m128i bInfinite = _mm_cmpeq_epi32(_mm_and_si128(_mm_castps_si128(e), exponent), exponent);
-            _mm_storeu_ps(pF + i, _mm_andnot_ps(_mm_castsi128_ps(bInfinite), e));
+#if LUM_CURVE_READ_VALUES8
+            if (bEight)
+                curve.m_read.Values8(pF + i, pF + i);
+            else
+#endif
+                curve.m_read.Values4(pF + i, pF + i);
+            for (size_t k = i; bTable && k < i + uStep; k += 4)
+            {
+                const __m128 e = _mm_loadu_ps(pF + k);
+                const __m128i bInfinite = _mm_cmpeq_epi32(_mm_and_si128(_mm_castps_si128(e), exponent), exponent);
+                _mm_storeu_ps(pF + k, _mm_andnot_ps(_mm_castsi128_ps(bInfinite), e));
+            }
         }
         return;
     }
@@ -1048,7 +1061,7 @@ void BlendFractions(const CBranchNode::SCurveSampler& curve, float* pF, size_t u
         pF[i] = std::min(std::max(pF[i], 0.0f), 0.99999f);
 }
 
-// The rows of a skin's ring words, uRingStride (a multiple of four) apart: rows 0-2 the spine
+// The rows of a skin's ring words, uRingStride (a multiple of eight) apart: rows 0-2 the spine
 // direction, row 3 the weight (the ring's place f before RingWords), row 4 the seam curve's
 // sample at f. After them the rings' spine positions, three rows uRingStride + 8 apart, four
 // lanes of room before each (RingCentres the first).
@@ -1327,7 +1340,7 @@ void CFramePass::MakeFrames(float s, const CBranchNode::SCurveSampler& seamCurve
         const SSpineVertex* const pSpine = m_spine.data();
         const size_t un = static_cast<size_t>(nWhole);
         const size_t uRings = m_uRings;
-        const size_t uRingStride = (uRings + 3) & ~size_t(3);
+        const size_t uRingStride = (uRings + 7) & ~size_t(7);
         std::vector<float>& vWords = m_scratch.m_vRingWords;
         if (vWords.size() < RingWordsSize(uRingStride))
             vWords.resize(RingWordsSize(uRingStride));
@@ -1591,9 +1604,9 @@ void CFramePass::BlendInputsWhole(SBranchWeld& weld, const CBranchNode::SCurveSa
         TargetTable(n, n, [this](int a) { return FrameNormal(static_cast<uint32_t>(a)); },
                     [this](int a) { return FrameBinormal(static_cast<uint32_t>(a)); });
     std::vector<float>& vFractions = m_scratch.m_vFractions;
-    vFractions.resize(m_uRings + 3);
+    vFractions.resize(m_uRings + 7);
     vFractions[0] = 0.0f;
-    for (size_t r = 1; r < m_uRings + 3; ++r)
+    for (size_t r = 1; r < m_uRings + 7; ++r)
         vFractions[r] = r < m_uRings ? m_pRings[r].f : 0.0f;
     BlendFractions(blendCurve, vFractions.data(), m_uRings);
     if (bKeepUnlit)
