@@ -1062,8 +1062,8 @@ void BlendFractions(const CBranchNode::SCurveSampler& curve, float* pF, size_t u
 }
 
 // The rows of a skin's ring words, uRingStride (a multiple of eight) apart: rows 0-2 the spine
-// direction, row 3 the weight (the ring's place f before RingWords), row 4 the seam curve's
-// sample at f. After them the rings' spine positions, three rows uRingStride + 8 apart, four
+// direction, row 3 the weight (the seam curve's sample at the ring's place f before RingWords),
+// row 4 the place f. After them the rings' spine positions, three rows uRingStride + 8 apart, four
 // lanes of room before each (RingCentres the first).
 size_t RingCentreStride(size_t uRingStride) { return uRingStride + 8; }
 size_t RingWordsSize(size_t uRingStride) { return 5 * uRingStride + 3 * RingCentreStride(uRingStride); }
@@ -1099,15 +1099,16 @@ __attribute__((noinline)) size_t GatherRingInputs(const SSpineVertex* pSpine, co
 
 // The direction and weight rows of uRings rings from the other rows: the spine direction from
 // the positions after and before the ring (the ring's own at either end) made unit as
-// LumVector3::Normalized makes it; the weight (s f + 1 - s) times the seam sample. Four rings
-// at a time, each with the same bits; the lanes after the last ring are made and not read.
+// LumVector3::Normalized makes it; the weight (s f + 1 - s) times the seam sample (in row 3).
+// Four rings at a time, each with the same bits; the lanes after the last ring are made and not
+// read.
 void RingWords(float* pWords, size_t uRingStride, size_t uRings, float s)
 {
     float* const pX = pWords;
     float* const pY = pX + uRingStride;
     float* const pZ = pY + uRingStride;
     float* const pW = pZ + uRingStride;
-    const float* const pSeam = pW + uRingStride;
+    const float* const pPlaces = pW + uRingStride;
     float* const pCentres = RingCentres(pWords, uRingStride);
     const size_t uCentreStride = RingCentreStride(uRingStride);
     // The end rings are their own neighbours beyond the ends.
@@ -1135,8 +1136,8 @@ void RingWords(float* pWords, size_t uRingStride, size_t uRings, float s)
         _mm_storeu_ps(pX + r, _mm_and_ps(bPositive, _mm_mul_ps(x, inv)));
         _mm_storeu_ps(pY + r, _mm_and_ps(bPositive, _mm_mul_ps(y, inv)));
         _mm_storeu_ps(pZ + r, _mm_and_ps(bPositive, _mm_mul_ps(z, inv)));
-        const __m128 f = _mm_loadu_ps(pW + r);
-        _mm_storeu_ps(pW + r, _mm_mul_ps(_mm_sub_ps(_mm_add_ps(_mm_mul_ps(vS, f), one), vS), _mm_loadu_ps(pSeam + r)));
+        const __m128 f = _mm_loadu_ps(pPlaces + r);
+        _mm_storeu_ps(pW + r, _mm_mul_ps(_mm_sub_ps(_mm_add_ps(_mm_mul_ps(vS, f), one), vS), _mm_loadu_ps(pW + r)));
     }
 #endif
     for (; r < uRings; ++r)
@@ -1146,7 +1147,7 @@ void RingWords(float* pWords, size_t uRingStride, size_t uRings, float s)
         pX[r] = direction.x;
         pY[r] = direction.y;
         pZ[r] = direction.z;
-        pW[r] = (s * pW[r] + 1.0f - s) * pSeam[r];
+        pW[r] = (s * pPlaces[r] + 1.0f - s) * pW[r];
     }
 }
 
@@ -1248,6 +1249,8 @@ private:
     // The skin's position rows (MakeFrames).
     const float* m_pPos = nullptr;
     size_t m_uPosStride = 0;
+    // A whole skin's ring places f, a multiple of eight lanes (MakeFrames).
+    const float* m_pPlaces = nullptr;
     // Only ring 0's frames made yet (MakeFrames): the others are made with the blend, in place.
     bool m_bDeferred = false;
     // The count of every ring where the skin's rings are its spine vertices, of one count, one
@@ -1363,7 +1366,8 @@ void CFramePass::MakeFrames(float s, const CBranchNode::SCurveSampler& seamCurve
                 pIn[2 * uStride + l] = tangent.z;
             }
         }
-        CurveSamples(seamCurve, pWords + 4 * uRingStride, uRings);
+        CurveSamples(seamCurve, pWords + 3 * uRingStride, uRings);
+        m_pPlaces = pWords + 4 * uRingStride;
         RingWords(pWords, uRingStride, uRings, s);
         SkinFrames::RingRows(pIn + 9 * uStride, uStride, static_cast<int>(uRings), nWhole, pWords, uRingStride);
     }
@@ -1604,10 +1608,15 @@ void CFramePass::BlendInputsWhole(SBranchWeld& weld, const CBranchNode::SCurveSa
         TargetTable(n, n, [this](int a) { return FrameNormal(static_cast<uint32_t>(a)); },
                     [this](int a) { return FrameBinormal(static_cast<uint32_t>(a)); });
     std::vector<float>& vFractions = m_scratch.m_vFractions;
-    vFractions.resize(m_uRings + 7);
+    // Ring 0's fraction at 0, the others' at their places.
+    const size_t uPlaces = (m_uRings + 7) & ~size_t(7);
+    vFractions.resize(uPlaces);
+    if (m_pPlaces != nullptr)
+        std::copy_n(m_pPlaces, uPlaces, vFractions.data());
+    else
+        for (size_t r = 0; r < uPlaces; ++r)
+            vFractions[r] = r < m_uRings ? m_pRings[r].f : 0.0f;
     vFractions[0] = 0.0f;
-    for (size_t r = 1; r < m_uRings + 7; ++r)
-        vFractions[r] = r < m_uRings ? m_pRings[r].f : 0.0f;
     BlendFractions(blendCurve, vFractions.data(), m_uRings);
     if (bKeepUnlit)
     {
