@@ -902,16 +902,16 @@ EKernelPath DetectKernelPath()
 #endif
 }
 
+// Found as the program starts: a read without a guard. (A static initialiser elsewhere that ran
+// before this one would read Default, whose bits every path gives.)
+const EKernelPath g_bestPath = DetectKernelPath();
+
 }  // namespace
 
-// Each path's processor has the paths before it: one answer, read once a process.
-bool HasKernelPath(EKernelPath path) { return static_cast<int>(path) <= static_cast<int>(BestKernelPath()); }
+// Each path's processor has the paths before it.
+bool HasKernelPath(EKernelPath path) { return static_cast<int>(path) <= static_cast<int>(g_bestPath); }
 
-EKernelPath BestKernelPath()
-{
-    static const EKernelPath s_path = DetectKernelPath();
-    return s_path;
-}
+EKernelPath BestKernelPath() { return g_bestPath; }
 
 void SkinFrameRows(const float* pIn, float* pOut, size_t uStride, size_t uCount, bool bFlipped, EKernelPath path)
 {
