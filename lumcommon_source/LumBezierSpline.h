@@ -15,6 +15,16 @@
 #include <map>
 #include <string_view>
 #include <vector>
+// Eight-lane curve reads (SLumCurveRead::Values8) where GCC can build AVX2 code.
+#if defined(__GNUC__) && defined(__x86_64__)
+#define LUM_CURVE_READ_VALUES8 1
+#include <immintrin.h>
+#else
+#define LUM_CURVE_READ_VALUES8 0
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#endif
 
 #include "lumcommon_source/LumInlineVector.h"
 #include "lumcommon_source/LumRandomTable.h"
@@ -38,6 +48,13 @@ struct SLumCurveRead
     float m_fBase = 0.0f;
     float m_fSlope = 0.0f;
     float Value(float t) const;
+    // Value of pT[0..3] to pOut[0..3], each lane Value's bits: four lanes at a time where the
+    // compiler has SSE2.
+    void Values4(const float* pT, float* pOut) const;
+#if LUM_CURVE_READ_VALUES8
+    // The same for pT[0..7], eight lanes in AVX2 (the caller makes sure the processor has it).
+    __attribute__((target("avx2"))) void Values8(const float* pT, float* pOut) const;
+#endif
 };
 
 class LumBezierSpline
@@ -363,3 +380,67 @@ inline float SLumCurveRead::Value(float t) const
     const int k = LumBezierSpline::TableEntry(t);
     return LumBezierSpline::EntryValue(m_pTable, k, LumBezierSpline::EntryFraction(t, k));
 }
+
+inline void SLumCurveRead::Values4(const float* pT, float* pOut) const
+{
+#if defined(__SSE2__)
+    // ClampUnit: a t not at or above 0 (NaN included) is +0, one above 1 is 1.
+    __m128 t = _mm_loadu_ps(pT);
+    t = _mm_and_ps(t, _mm_cmpge_ps(t, _mm_setzero_ps()));
+    t = _mm_min_ps(_mm_set1_ps(1.0f), t);
+    if (m_pTable == nullptr)
+    {
+        _mm_storeu_ps(pOut, _mm_add_ps(_mm_set1_ps(m_fBase), _mm_mul_ps(_mm_set1_ps(m_fSlope), t)));
+        return;
+    }
+    // TableEntry (t at most 1: k at most 999), EntryFraction and EntryValue; the last entry's
+    // lanes take its value alone.
+    const __m128i k = _mm_cvttps_epi32(_mm_mul_ps(t, _mm_set1_ps(999.0f)));
+    const __m128 step = _mm_set1_ps(LumBezierSpline::kTableReadStep);
+    const __m128 f = _mm_div_ps(_mm_sub_ps(t, _mm_mul_ps(_mm_cvtepi32_ps(k), step)), step);
+    alignas(16) int32_t ak[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(ak), k);
+    constexpr int kLast = LumBezierSpline::kSampleCount - 1;
+    float afA[4], afB[4];
+    for (int i = 0; i < 4; ++i)
+    {
+        const int e = ak[i] < kLast ? ak[i] : kLast - 1;
+        afA[i] = m_pTable[e].y;
+        afB[i] = m_pTable[e + 1].y;
+    }
+    const __m128 a = _mm_loadu_ps(afA), b = _mm_loadu_ps(afB);
+    const __m128 value = _mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(b, a), f));
+    const __m128 bLast = _mm_castsi128_ps(_mm_cmpgt_epi32(k, _mm_set1_epi32(kLast - 1)));
+    _mm_storeu_ps(pOut, _mm_or_ps(_mm_and_ps(bLast, b), _mm_andnot_ps(bLast, value)));
+#else
+    for (int i = 0; i < 4; ++i)
+        pOut[i] = Value(pT[i]);
+#endif
+}
+
+#if LUM_CURVE_READ_VALUES8
+__attribute__((target("avx2"))) inline void SLumCurveRead::Values8(const float* pT, float* pOut) const
+{
+    // Values4's steps, the table's two entries of each lane gathered.
+    __m256 t = _mm256_loadu_ps(pT);
+    t = _mm256_and_ps(t, _mm256_cmp_ps(t, _mm256_setzero_ps(), _CMP_GE_OQ));
+    t = _mm256_min_ps(_mm256_set1_ps(1.0f), t);
+    if (m_pTable == nullptr)
+    {
+        _mm256_storeu_ps(pOut, _mm256_add_ps(_mm256_set1_ps(m_fBase), _mm256_mul_ps(_mm256_set1_ps(m_fSlope), t)));
+        return;
+    }
+    const __m256i k = _mm256_cvttps_epi32(_mm256_mul_ps(t, _mm256_set1_ps(999.0f)));
+    const __m256 step = _mm256_set1_ps(LumBezierSpline::kTableReadStep);
+    const __m256 f = _mm256_div_ps(_mm256_sub_ps(t, _mm256_mul_ps(_mm256_cvtepi32_ps(k), step)), step);
+    constexpr int kLast = LumBezierSpline::kSampleCount - 1;
+    const __m256i e = _mm256_min_epi32(k, _mm256_set1_epi32(kLast - 1));
+    // Entry e's y is word 2 e + 1 of the table.
+    const float* const pY = &m_pTable[0].y;
+    const __m256i word = _mm256_add_epi32(e, e);
+    const __m256 a = _mm256_i32gather_ps(pY, word, 4), b = _mm256_i32gather_ps(pY + 2, word, 4);
+    const __m256 value = _mm256_add_ps(a, _mm256_mul_ps(_mm256_sub_ps(b, a), f));
+    const __m256 bLast = _mm256_castsi256_ps(_mm256_cmpgt_epi32(k, _mm256_set1_epi32(kLast - 1)));
+    _mm256_storeu_ps(pOut, _mm256_blendv_ps(value, b, bLast));
+}
+#endif

@@ -1,6 +1,7 @@
 #include "dadedor/branch/BranchSkinFrames.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -853,32 +854,64 @@ __attribute__((target("avx2"))) size_t GatherPositionRowsWide(const CSkinVertex*
 }
 #endif
 
+#if SKIN_FRAMES_WIDE_PATH
+// RingRows' rings while eight lanes or more are left from their first: each row's eight lanes
+// from a broadcast; answers the first ring not written.
+__attribute__((target("avx2"))) int RingRowsWide(float* pRows, size_t uStride, int nRings, int n, const float* pWords,
+                                                 size_t uWordStride)
+{
+    if (n > 8)
+        return 0;
+    const size_t un = static_cast<size_t>(n), uLanes = un * static_cast<size_t>(nRings);
+    int r = 0;
+    for (size_t q = 0; r + 1 < nRings && q + 8 <= uLanes; ++r, q += un, ++pWords)
+        for (size_t c = 0; c < 4; ++c)
+            _mm256_storeu_ps(pRows + c * uStride + q, _mm256_broadcast_ss(pWords + c * uWordStride));
+    return r;
+}
+
+__attribute__((target("avx2"))) void SpreadRowsWide(const float* pRows, size_t uStride, const SSpreadPlaces& places, int n,
+                                                    float* pOut)
+{
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(places.a));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(places.b));
+    const __m256 g = _mm256_loadu_ps(places.g);
+    for (size_t c = 0; c < 6; ++c, pRows += uStride, pOut += n)
+    {
+        const __m256 row = _mm256_loadu_ps(pRows);
+        const __m256 fA = _mm256_permutevar8x32_ps(row, a);
+        const __m256 fB = _mm256_permutevar8x32_ps(row, b);
+        _mm256_storeu_ps(pOut, _mm256_add_ps(fA, _mm256_mul_ps(_mm256_sub_ps(fB, fA), g)));
+    }
+}
+#endif
+
 // The eight-lane kernels: on the Wide path, and on the Widest one where it has no kernel of its own.
 bool Wide(EKernelPath path) { return path != EKernelPath::Default && HasKernelPath(path); }
 
-}  // namespace
-
-bool HasKernelPath(EKernelPath path)
+EKernelPath DetectKernelPath()
 {
-    if (path == EKernelPath::Default)
-        return true;
 #if SKIN_FRAMES_WIDE_PATH
-    static const bool s_bWide = __builtin_cpu_supports("avx2") != 0;
-    static const bool s_bWidest = s_bWide && __builtin_cpu_supports("avx512f") != 0 &&
-                                  __builtin_cpu_supports("avx512dq") != 0 && __builtin_cpu_supports("avx512vl") != 0;
-    return path == EKernelPath::Wide ? s_bWide : s_bWidest;
+    if (__builtin_cpu_supports("avx2") == 0)
+        return EKernelPath::Default;
+    const bool bWidest = __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512dq") != 0 &&
+                         __builtin_cpu_supports("avx512vl") != 0;
+    return bWidest ? EKernelPath::Widest : EKernelPath::Wide;
 #else
-    return false;
+    return EKernelPath::Default;
 #endif
 }
 
-EKernelPath BestKernelPath()
-{
-    static const EKernelPath s_path = HasKernelPath(EKernelPath::Widest) ? EKernelPath::Widest
-                                      : HasKernelPath(EKernelPath::Wide) ? EKernelPath::Wide
-                                                                         : EKernelPath::Default;
-    return s_path;
-}
+// Found as the program starts: a read without a guard. (A static initialiser elsewhere that ran
+// before this one would read Default, whose bits every path gives.)
+const EKernelPath g_bestPath = DetectKernelPath();
+
+}  // namespace
+
+// Each path's processor has the paths before it.
+bool HasKernelPath(EKernelPath path) { return static_cast<int>(path) <= static_cast<int>(g_bestPath); }
+
+EKernelPath BestKernelPath() { return g_bestPath; }
 
 void SkinFrameRows(const float* pIn, float* pOut, size_t uStride, size_t uCount, bool bFlipped, EKernelPath path)
 {
@@ -1025,6 +1058,50 @@ void GatherPositionRows(const CSkinVertex* pVertices, size_t uCount, float* pRow
     (void)path;
 #endif
     GatherPositions(pVertices + v, uCount - v, pRows + v, uStride);
+}
+
+void RingRows(float* pRows, size_t uStride, int nRings, int n, const float* pWords, size_t uWordStride,
+              EKernelPath path)
+{
+    if (nRings < 1)
+        return;
+    int r = 0;
+#if SKIN_FRAMES_WIDE_PATH
+    if (Wide(path))
+        r = RingRowsWide(pRows, uStride, nRings, n, pWords, uWordStride);
+#else
+    (void)path;
+#endif
+    const size_t un = static_cast<size_t>(n);
+    const auto words = [&](int k) {
+        std::array<float, 4> af;
+        for (size_t c = 0; c < 4; ++c)
+            af[c] = pWords[c * uWordStride + static_cast<size_t>(k)];
+        return af;
+    };
+    // Each ring but the last runs over into the next one's lanes, which that one writes.
+    for (; r + 1 < nRings; ++r)
+        FillRowsRunningOver<4>(pRows + static_cast<size_t>(r) * un, uStride, n, words(r).data());
+    FillRows<4>(pRows + static_cast<size_t>(r) * un, uStride, n, words(r).data());
+}
+
+void SpreadRows(const float* pRows, size_t uStride, const SSpreadPlaces& places, int n, float* pOut, EKernelPath path)
+{
+#if SKIN_FRAMES_WIDE_PATH
+    if (Wide(path))
+    {
+        SpreadRowsWide(pRows, uStride, places, n, pOut);
+        return;
+    }
+#else
+    (void)path;
+#endif
+    for (int c = 0; c < 6; ++c, pRows += uStride, pOut += n)
+        for (int i = 0; i < n; ++i)
+        {
+            const float fA = pRows[places.a[i]];
+            pOut[i] = fA + (pRows[places.b[i]] - fA) * places.g[i];
+        }
 }
 
 }  // namespace SkinFrames

@@ -56,7 +56,11 @@ struct SFrameScratch
     std::vector<float> m_vFractions;
     std::vector<float> m_vRows, m_vBlendRows, m_vPositions;
     std::vector<uint32_t> m_vVertices, m_vBlendVertices, m_vLanes;
+    // A whole skin's tip rings (radius 0).
+    std::vector<uint32_t> m_vTips;
     std::vector<float> m_vTargets;
+    // The rings' words of the ring rows, in rows (RingWords).
+    std::vector<float> m_vRingWords;
     std::vector<LumVector3> m_vRing0Normal, m_vRing0Binormal;
     // By sample count: the cosine and sine of RotateZ(360 k / (count - 1)) for each sample k.
     std::vector<std::vector<float>> m_vTurns;
@@ -92,6 +96,26 @@ struct SFrameScratch
         }
         return v.data();
     }
+
+    // Places(n) as the lanes SpreadRows reads, for n up to 8 (lanes from n on read lane 0).
+    const SkinFrames::SSpreadPlaces& SpreadPlaces(int n)
+    {
+        SkinFrames::SSpreadPlaces& lanes = m_aSpreadPlaces[n];
+        if (!m_abSpreadPlaces[n])
+        {
+            const SPlace* const pPlaces = Places(n);
+            for (int i = 0; i < 8; ++i)
+            {
+                lanes.a[i] = i < n ? pPlaces[i].a : 0;
+                lanes.b[i] = i < n ? pPlaces[i].b : 0;
+                lanes.g[i] = i < n ? pPlaces[i].g : 0.0f;
+            }
+            m_abSpreadPlaces[n] = true;
+        }
+        return lanes;
+    }
+    SkinFrames::SSpreadPlaces m_aSpreadPlaces[9] = {};
+    bool m_abSpreadPlaces[9] = {};
 
     const float* Turns(int nSamples)
     {
@@ -1032,6 +1056,152 @@ void ClearPaddingAhead(float* pRows, int nRows, size_t uStride, size_t uCount)
     }
 }
 
+// curve.SampleInLine at each of uCount places, in place: four or, where the processor has
+// AVX2, eight places at a time through the curve's read form, the same bits (pF has room for
+// uCount rounded up to eight).
+void CurveSamples(const CBranchNode::SCurveSampler& curve, float* pF, size_t uCount)
+{
+#if defined(__SSE2__)
+    if (curve.m_bRead)
+    {
+        // SampleInLine keeps a line's sample, and a table's where it is finite (else +0).
+        const __m128i exponent = _mm_set1_epi32(0x7f800000);
+        const bool bTable = curve.m_read.m_pTable != nullptr;
+#if LUM_CURVE_READ_VALUES8
+        const bool bEight = SkinFrames::HasKernelPath(SkinFrames::EKernelPath::Wide);
+#else
+        const bool bEight = false;
+#endif
+        const size_t uStep = bEight ? 8 : 4;
+        for (size_t i = 0; i < uCount; i += uStep)
+        {
+#if LUM_CURVE_READ_VALUES8
+            if (bEight)
+                curve.m_read.Values8(pF + i, pF + i);
+            else
+#endif
+                curve.m_read.Values4(pF + i, pF + i);
+            for (size_t k = i; bTable && k < i + uStep; k += 4)
+            {
+                const __m128 e = _mm_loadu_ps(pF + k);
+                const __m128i bInfinite = _mm_cmpeq_epi32(_mm_and_si128(_mm_castps_si128(e), exponent), exponent);
+                _mm_storeu_ps(pF + k, _mm_andnot_ps(_mm_castsi128_ps(bInfinite), e));
+            }
+        }
+        return;
+    }
+#endif
+    for (size_t i = 0; i < uCount; ++i)
+        pF[i] = curve.SampleInLine(pF[i]);
+}
+
+// The blend's fractions: CurveSamples held to [0, 0.99999] as std::max(e, 0) then std::min(e,
+// 0.99999) hold them (a NaN stays).
+void BlendFractions(const CBranchNode::SCurveSampler& curve, float* pF, size_t uCount)
+{
+    CurveSamples(curve, pF, uCount);
+    size_t i = 0;
+#if defined(__SSE2__)
+    for (; i < uCount; i += 4)
+    {
+        const __m128 e = _mm_max_ps(_mm_setzero_ps(), _mm_loadu_ps(pF + i));
+        _mm_storeu_ps(pF + i, _mm_min_ps(_mm_set1_ps(0.99999f), e));
+    }
+#endif
+    for (; i < uCount; ++i)
+        pF[i] = std::min(std::max(pF[i], 0.0f), 0.99999f);
+}
+
+// The rows of a skin's ring words, uRingStride (a multiple of eight) apart: rows 0-2 the spine
+// direction, row 3 the weight (the seam curve's sample at the ring's place f before RingWords),
+// row 4 the place f. After them the rings' spine positions, three rows uRingStride + 8 apart, four
+// lanes of room before each (RingCentres the first).
+size_t RingCentreStride(size_t uRingStride) { return uRingStride + 8; }
+size_t RingWordsSize(size_t uRingStride) { return 5 * uRingStride + 3 * RingCentreStride(uRingStride); }
+float* RingCentres(float* pWords, size_t uRingStride) { return pWords + 5 * uRingStride + 4; }
+
+// Rows 3 and 4 (each ring's place) and the spine positions of the ring words of uRings rings,
+// ring r spine vertex r; the rings of radius 0 (tips) listed in pTips, their count answered.
+// Out of line: inside MakeFrames the loop's pointers would not stay in registers.
+__attribute__((noinline)) size_t GatherRingInputs(const SSpineVertex* pSpine, const SFrameScratch::SRing* pRings,
+                                                  size_t uRings, float* pWords, size_t uRingStride, uint32_t* pTips)
+{
+    float* const pPlaces = pWords + 3 * uRingStride;
+    float* const pSeam = pWords + 4 * uRingStride;
+    float* const pCx = RingCentres(pWords, uRingStride);
+    float* const pCy = pCx + RingCentreStride(uRingStride);
+    float* const pCz = pCy + RingCentreStride(uRingStride);
+    size_t uTips = 0;
+    for (size_t r = 0; r < uRings; ++r)
+    {
+        const SSpineVertex& sv = pSpine[r];
+        pCx[r] = sv.m_vecPosition.x;
+        pCy[r] = sv.m_vecPosition.y;
+        pCz[r] = sv.m_vecPosition.z;
+        const float f = pRings[r].f;
+        pPlaces[r] = f;
+        pSeam[r] = f;
+        // Written every ring, counted at the tips.
+        pTips[uTips] = static_cast<uint32_t>(r);
+        uTips += sv.m_fRadius == 0.0f ? 1 : 0;
+    }
+    return uTips;
+}
+
+// The direction and weight rows of uRings rings from the other rows: the spine direction from
+// the positions after and before the ring (the ring's own at either end) made unit as
+// LumVector3::Normalized makes it; the weight (s f + 1 - s) times the seam sample (in row 3).
+// Four rings at a time, each with the same bits; the lanes after the last ring are made and not
+// read.
+void RingWords(float* pWords, size_t uRingStride, size_t uRings, float s)
+{
+    float* const pX = pWords;
+    float* const pY = pX + uRingStride;
+    float* const pZ = pY + uRingStride;
+    float* const pW = pZ + uRingStride;
+    const float* const pPlaces = pW + uRingStride;
+    float* const pCentres = RingCentres(pWords, uRingStride);
+    const size_t uCentreStride = RingCentreStride(uRingStride);
+    // The end rings are their own neighbours beyond the ends.
+    for (size_t c = 0; c < 3; ++c)
+    {
+        float* const pRow = pCentres + c * uCentreStride;
+        pRow[-1] = pRow[0];
+        pRow[uRings] = pRow[uRings - 1];
+    }
+    const float* const pCx = pCentres;
+    const float* const pCy = pCx + uCentreStride;
+    const float* const pCz = pCy + uCentreStride;
+    size_t r = 0;
+#if defined(__SSE2__)
+    const __m128 vS = _mm_set1_ps(s), one = _mm_set1_ps(1.0f), zero = _mm_setzero_ps();
+    const auto difference = [](const float* pRow, size_t k) {
+        return _mm_sub_ps(_mm_loadu_ps(pRow + k + 1), _mm_loadu_ps(pRow + k - 1));
+    };
+    for (; r < uRings; r += 4)
+    {
+        const __m128 x = difference(pCx, r), y = difference(pCy, r), z = difference(pCz, r);
+        const __m128 len = _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(x, x), _mm_mul_ps(y, y)), _mm_mul_ps(z, z)));
+        const __m128 inv = _mm_div_ps(one, len);
+        const __m128 bPositive = _mm_cmpgt_ps(len, zero);
+        _mm_storeu_ps(pX + r, _mm_and_ps(bPositive, _mm_mul_ps(x, inv)));
+        _mm_storeu_ps(pY + r, _mm_and_ps(bPositive, _mm_mul_ps(y, inv)));
+        _mm_storeu_ps(pZ + r, _mm_and_ps(bPositive, _mm_mul_ps(z, inv)));
+        const __m128 f = _mm_loadu_ps(pPlaces + r);
+        _mm_storeu_ps(pW + r, _mm_mul_ps(_mm_sub_ps(_mm_add_ps(_mm_mul_ps(vS, f), one), vS), _mm_loadu_ps(pW + r)));
+    }
+#endif
+    for (; r < uRings; ++r)
+    {
+        const LumVector3 d = LumVector3{pCx[r + 1], pCy[r + 1], pCz[r + 1]} - LumVector3{pCx[r - 1], pCy[r - 1], pCz[r - 1]};
+        const LumVector3 direction = d.Normalized();
+        pX[r] = direction.x;
+        pY[r] = direction.y;
+        pZ[r] = direction.z;
+        pW[r] = (s * pPlaces[r] + 1.0f - s) * pW[r];
+    }
+}
+
 // One ComputeSkinFrames: the skin, its rings and the kernels' rows, shared by its stages.
 class CFramePass
 {
@@ -1130,6 +1300,8 @@ private:
     // The skin's position rows (MakeFrames).
     const float* m_pPos = nullptr;
     size_t m_uPosStride = 0;
+    // A whole skin's ring places f, a multiple of eight lanes (MakeFrames).
+    const float* m_pPlaces = nullptr;
     // Only ring 0's frames made yet (MakeFrames): the others are made with the blend, in place.
     bool m_bDeferred = false;
     // The count of every ring where the skin's rings are its spine vertices, of one count, one
@@ -1155,21 +1327,26 @@ void CFramePass::CollectRings()
     // Whether every spine vertex is a ring of one count, one after another from vertex 0.
     const int nFirstCount = m_spine[0].m_nRingCount;
     bool bWhole = true;
-    size_t r = 0;
+    size_t r = 0, uSamples = 0;
+    // In locals: the rings' stores could otherwise be this pass's members.
+    const SSpineVertex* const pSpine = m_spine.data();
+    SFrameScratch::SRing* const pRings = vRings.data();
+    const bool bLength = fTotal > 0.0f;
     for (size_t j = 0; j < nSpine; ++j)
     {
-        const SSpineVertex& sv = m_spine[j];
+        const SSpineVertex& sv = pSpine[j];
         if (sv.m_nRingStart < 0 || sv.m_nRingCount < 2)
         {
             bWhole = false;
             continue;
         }
         bWhole &= sv.m_nRingCount == nFirstCount && sv.m_nRingStart == static_cast<int>(j) * nFirstCount;
-        const int nSamples = std::max(sv.m_nRingCount, Next(j).m_nRingCount);
-        vRings[r++] = {j, nSamples, fTotal > 0.0f ? sv.m_fLength / fTotal : 0.0f};
-        m_uSamples += static_cast<size_t>(nSamples);
+        const int nSamples = std::max(sv.m_nRingCount, pSpine[j + 1 < nSpine ? j + 1 : nSpine - 1].m_nRingCount);
+        pRings[r++] = {j, nSamples, bLength ? sv.m_fLength / fTotal : 0.0f};
+        uSamples += static_cast<size_t>(nSamples);
     }
-    m_pRings = vRings.data();
+    m_uSamples += uSamples;
+    m_pRings = pRings;
     m_uRings = r;
     m_nWhole = bWhole && m_uSamples == m_skin.m_uiNumVertices ? nFirstCount : 0;
     m_uStride = RowCount(static_cast<int>(m_uSamples));
@@ -1210,40 +1387,40 @@ void CFramePass::MakeFrames(float s, const CBranchNode::SCurveSampler& seamCurve
         SkinFrames::CopyEndRings(pPos, uPosStride, static_cast<int>(m_uRings), nWhole);
         SkinFrames::SkinTangentRows(pPos, uPosStride, static_cast<int>(m_uRings), nWhole, pIn, uStride,
                                     SkinFrames::BestKernelPath(), bTangents);
-        // Rows 9-12 ring after ring, nWhole lanes a ring; a tip ring (radius 0) of the block:
-        // its tangents turn with the spine frame, its up vectors are the block's.
+        // Each ring's words of rows 9-12 first in rows of their own (RingWords), from its spine
+        // vertex (ring r is spine vertex r: every spine vertex is a ring here); a tip ring
+        // (radius 0) of the block: its tangents turn with the spine frame, its up vectors are the
+        // block's.
         const SSpineVertex* const pSpine = m_spine.data();
-        const size_t uLast = m_spine.size() - 1;
         const size_t un = static_cast<size_t>(nWhole);
-        float* const pRingRows = pIn + 9 * uStride;
-        for (size_t r = 0, q = 0; r < m_uRings; ++r, q += un)
+        const size_t uRings = m_uRings;
+        const size_t uRingStride = (uRings + 7) & ~size_t(7);
+        std::vector<float>& vWords = m_scratch.m_vRingWords;
+        if (vWords.size() < RingWordsSize(uRingStride))
+            vWords.resize(RingWordsSize(uRingStride));
+        float* const pWords = vWords.data();
+        std::vector<uint32_t>& vTips = m_scratch.m_vTips;
+        if (vTips.size() < uRings)
+            vTips.resize(uRings);
+        const size_t uTips = GatherRingInputs(pSpine, m_pRings, uRings, pWords, uRingStride, vTips.data());
+        for (size_t t = 0; t < uTips; ++t)
         {
-            const SFrameScratch::SRing& ring = m_pRings[r];
-            const size_t j = ring.j;
-            const SSpineVertex& sv = pSpine[j];
-            const SSpineVertex& prevRing = pSpine[j == 0 ? 0 : j - 1];
-            const SSpineVertex& nextRing = pSpine[j < uLast ? j + 1 : uLast];
-            const float w = (s * ring.f + 1.0f - s) * seamCurve.SampleInLine(ring.f);
-            const LumVector3 spineDirection = (nextRing.m_vecPosition - prevRing.m_vecPosition).Normalized();
-            const float afRing[4] = {spineDirection.x, spineDirection.y, spineDirection.z, w};
-            if (sv.m_fRadius == 0.0f)
+            const size_t r = vTips[t], q = r * un;
+            const SSpineVertex& sv = pSpine[r];
+            const float* pTurn = m_scratch.Turns(nWhole);
+            for (int k = 0; k < nWhole; ++k)
             {
-                const float* pTurn = m_scratch.Turns(nWhole);
-                for (int k = 0; k < nWhole; ++k)
-                {
-                    const LumVector3 tangent = SkinFrames::TurnedRow1(sv.m_matFrame.m_af, pTurn[2 * k], pTurn[2 * k + 1]);
-                    const size_t l = q + static_cast<size_t>(k);
-                    pIn[l] = tangent.x;
-                    pIn[uStride + l] = tangent.y;
-                    pIn[2 * uStride + l] = tangent.z;
-                }
+                const LumVector3 tangent = SkinFrames::TurnedRow1(sv.m_matFrame.m_af, pTurn[2 * k], pTurn[2 * k + 1]);
+                const size_t l = q + static_cast<size_t>(k);
+                pIn[l] = tangent.x;
+                pIn[uStride + l] = tangent.y;
+                pIn[2 * uStride + l] = tangent.z;
             }
-            // Each ring but the last runs over into the next one's lanes, which that one writes.
-            if (r + 1 < m_uRings)
-                SkinFrames::FillRowsRunningOver<4>(pRingRows + q, uStride, nWhole, afRing);
-            else
-                SkinFrames::FillRows<4>(pRingRows + q, uStride, nWhole, afRing);
         }
+        CurveSamples(seamCurve, pWords + 3 * uRingStride, uRings);
+        m_pPlaces = pWords + 4 * uRingStride;
+        RingWords(pWords, uRingStride, uRings, s);
+        SkinFrames::RingRows(pIn + 9 * uStride, uStride, static_cast<int>(uRings), nWhole, pWords, uRingStride);
     }
     // The other skins ring by ring.
     size_t p = 0;
@@ -1452,6 +1629,8 @@ void CFramePass::TargetTableFromRows(int n)
 {
     std::vector<float>& vTargets = m_scratch.m_vTargets;
     vTargets.resize(6 * static_cast<size_t>(n) + 8);
+    if (n <= 8)
+        return SkinFrames::SpreadRows(m_pOut, m_uStride, m_scratch.SpreadPlaces(n), n, vTargets.data());
     const SFrameScratch::SPlace* const pPlaces = m_scratch.Places(n);
     for (int c = 0; c < 6; ++c)
     {
@@ -1480,12 +1659,16 @@ void CFramePass::BlendInputsWhole(SBranchWeld& weld, const CBranchNode::SCurveSa
         TargetTable(n, n, [this](int a) { return FrameNormal(static_cast<uint32_t>(a)); },
                     [this](int a) { return FrameBinormal(static_cast<uint32_t>(a)); });
     std::vector<float>& vFractions = m_scratch.m_vFractions;
-    vFractions.resize(m_uRings);
-    for (size_t r = 0; r < m_uRings; ++r)
-    {
-        const float e = blendCurve.SampleInLine(r == 0 ? 0.0f : m_pRings[r].f);
-        vFractions[r] = std::min(std::max(e, 0.0f), 0.99999f);
-    }
+    // Ring 0's fraction at 0, the others' at their places.
+    const size_t uPlaces = (m_uRings + 7) & ~size_t(7);
+    vFractions.resize(uPlaces);
+    if (m_pPlaces != nullptr)
+        std::copy_n(m_pPlaces, uPlaces, vFractions.data());
+    else
+        for (size_t r = 0; r < uPlaces; ++r)
+            vFractions[r] = r < m_uRings ? m_pRings[r].f : 0.0f;
+    vFractions[0] = 0.0f;
+    BlendFractions(blendCurve, vFractions.data(), m_uRings);
     if (bKeepUnlit)
     {
         weld.m_fLightingBlend = vFractions[0];

@@ -4,6 +4,7 @@
 // target. Plain values, safe on any thread.
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -86,6 +87,7 @@ inline SFrameOutput BlendFrame(const SBlendInput& in, float e)
 // forms' bits in every lane (tested); Wide runs eight lanes at a time where the processor has
 // AVX2; Widest, where it has AVX-512, the blend to the vertices sixteen at a time and the other
 // kernels as Wide.
+// In order: a processor with a path has the ones before it.
 enum class EKernelPath
 {
     Default,
@@ -94,6 +96,26 @@ enum class EKernelPath
 };
 bool HasKernelPath(EKernelPath path);
 EKernelPath BestKernelPath();
+
+// The ring rows (SkinFrameRows' input rows 9-12, pRows the first, at uStride) of nRings rings of
+// n lanes one after another from lane 0: ring r's lanes of row c set to pWords[c uWordStride +
+// r] (its spine direction and weight). No lane past the last ring is written. The Wide path
+// stores eight lanes a row while eight or more are left, each ring running over into the next.
+void RingRows(float* pRows, size_t uStride, int nRings, int n, const float* pWords, size_t uWordStride,
+              EKernelPath path = BestKernelPath());
+
+// The six target rows of a ring of n lanes (n up to 8) spread from ring 0's frame rows: row c
+// at pOut + c n (eight lanes of room after the last), its lane i pRow[a[i]] + (pRow[b[i]] -
+// pRow[a[i]]) g[i] of row c at pRows + c uStride. a and b are below 8 in all eight lanes, and
+// each row is readable for eight lanes: the Wide path permutes a row's eight lanes, each row's
+// last lanes running over into the next row's first.
+struct SSpreadPlaces
+{
+    int32_t a[8], b[8];
+    float g[8];
+};
+void SpreadRows(const float* pRows, size_t uStride, const SSpreadPlaces& places, int n, float* pOut,
+                EKernelPath path = BestKernelPath());
 
 // The kernel rows of a skin's rings: lane i a ring vertex's inputs, at stride uStride.
 // SkinFrame: input rows 0-2 the ring tangent, 3-5 the up vector, 6-8 the fallback normal,

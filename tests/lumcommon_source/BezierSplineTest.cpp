@@ -596,6 +596,26 @@ TEST(BezierSplineTest, ReadFormGivesTheSampleBitsOfEveryKind)
         EXPECT_EQ(c.m_curve.GetShapeClass(), c.m_nClass) << c.m_pszCase;
         for (float t : vT)
             ASSERT_EQ(Bits(read.Value(t)), Bits(c.m_curve.SampleValue(t))) << c.m_pszCase << " at " << t;
+        // Four and eight places at a time: Value's bits in every lane, each place in two lanes.
+        for (size_t uFirst : {size_t(0), size_t(2)})
+            for (size_t i = uFirst; i + 4 <= vT.size(); i += 4)
+            {
+                float af[4];
+                read.Values4(&vT[i], af);
+                for (size_t l = 0; l < 4; ++l)
+                    ASSERT_EQ(Bits(af[l]), Bits(read.Value(vT[i + l]))) << c.m_pszCase << " at " << vT[i + l];
+            }
+#if LUM_CURVE_READ_VALUES8
+        if (__builtin_cpu_supports("avx2"))
+            for (size_t uFirst : {size_t(0), size_t(4)})
+                for (size_t i = uFirst; i + 8 <= vT.size(); i += 8)
+                {
+                    float af[8];
+                    read.Values8(&vT[i], af);
+                    for (size_t l = 0; l < 8; ++l)
+                        ASSERT_EQ(Bits(af[l]), Bits(read.Value(vT[i + l]))) << c.m_pszCase << " at " << vT[i + l];
+                }
+#endif
         // A second curve adds its value after the first's, as SampleValue does.
         SLumCurveRead second;
         droop.SampleValue(0.0f);

@@ -516,6 +516,77 @@ TEST(BranchSkinFramesTest, RingTargetRowsRepeatTheTableRingByRing)
             }
 }
 
+// The ring rows of rings of one count on every path: each ring's lanes hold its four words,
+// and no lane after the last ring (nor in the rows' padding) is written.
+TEST(BranchSkinFramesTest, RingRowsHoldEachRingsWords)
+{
+    CFrameInputs inputs(71);
+    for (EKernelPath path : Paths())
+        for (int n : {2, 3, 4, 5, 7, 8, 9, 13})
+            for (int nRings : {1, 2, 3, 4, 7})
+            {
+                SCOPED_TRACE(std::to_string(nRings) + " rings of " + std::to_string(n) + ", path " +
+                             std::to_string(static_cast<int>(path)));
+                const size_t uEnd = static_cast<size_t>(n * nRings), uStride = uEnd + 3;
+                const size_t uWordStride = static_cast<size_t>(nRings) + 1;
+                std::vector<float> vWords(4 * uWordStride);
+                for (float& f : vWords)
+                    f = inputs.Coordinate();
+                std::vector<float> vRows(4 * uStride);
+                for (size_t k = 0; k < vRows.size(); ++k)
+                    vRows[k] = static_cast<float>(k) + 0.25f;
+                const std::vector<float> vBefore = vRows;
+                RingRows(vRows.data(), uStride, nRings, n, vWords.data(), uWordStride, path);
+                for (size_t c = 0; c < 4; ++c)
+                    for (size_t q = 0; q < uStride; ++q)
+                    {
+                        const float fActual = vRows[c * uStride + q];
+                        const float fExpected =
+                            q < uEnd ? vWords[c * uWordStride + q / static_cast<size_t>(n)] : vBefore[c * uStride + q];
+                        ASSERT_EQ(std::memcmp(&fActual, &fExpected, sizeof(float)), 0) << "row " << c << " lane " << q;
+                    }
+            }
+}
+
+// The weld targets spread from ring 0's rows on every path, for rings of 2 to 8 at the places
+// of a ring 0 of the same count or another, bit for bit the plain sum lane by lane.
+TEST(BranchSkinFramesTest, SpreadRowsGiveThePlainBits)
+{
+    CFrameInputs inputs(73);
+    for (EKernelPath path : Paths())
+        for (int n = 2; n <= 8; ++n)
+            for (int n0 : {n, 2, 8})
+            {
+                SCOPED_TRACE(std::to_string(n) + " from " + std::to_string(n0) + ", path " +
+                             std::to_string(static_cast<int>(path)));
+                SSpreadPlaces places = {};
+                for (int i = 0; i < n; ++i)
+                {
+                    const float fPos = static_cast<float>(n0 - 1) * (static_cast<float>(i) / static_cast<float>(n - 1));
+                    places.a[i] = std::min(static_cast<int>(fPos), n0 - 1);
+                    places.b[i] = std::min(places.a[i] + 1, n0 - 1);
+                    places.g[i] = i % 3 == 2 ? inputs.Weight() : fPos - static_cast<float>(places.a[i]);
+                }
+                const size_t uStride = 11;
+                std::vector<float> vRows(6 * uStride);
+                for (float& f : vRows)
+                    f = inputs.Coordinate();
+                std::vector<float> vOut(6 * static_cast<size_t>(n) + 8, -7.0f);
+                SpreadRows(vRows.data(), uStride, places, n, vOut.data(), path);
+                for (size_t c = 0; c < 6; ++c)
+                    for (int i = 0; i < n; ++i)
+                    {
+                        const float* pRow = vRows.data() + c * uStride;
+                        const float fA = pRow[places.a[i]];
+                        const float fExpected = fA + (pRow[places.b[i]] - fA) * places.g[i];
+                        const float fActual = vOut[c * static_cast<size_t>(n) + static_cast<size_t>(i)];
+                        ASSERT_TRUE(std::memcmp(&fActual, &fExpected, sizeof(float)) == 0 ||
+                                    (std::isnan(fActual) && std::isnan(fExpected)))
+                            << "row " << c << " lane " << i;
+                    }
+            }
+}
+
 // The positions' rows on every path for 0 to 27 vertices: each row word the vertex's, bit for
 // bit, and the lanes on either side kept.
 TEST(BranchSkinFramesTest, PositionRowsHoldEachVertexsWords)
