@@ -1237,6 +1237,58 @@ bool WideCircleRings()
 
 // 7. Weld spread.
 
+#if defined(__SSE2__)
+// x + y + z of lanes 0-2 of v, in lane 0 (LumVector3::Dot's sums in its order).
+inline __m128 SumLanes012(__m128 v)
+{
+    return _mm_add_ss(_mm_add_ss(v, _mm_shuffle_ps(v, v, _MM_SHUFFLE(1, 1, 1, 1))), _mm_movehl_ps(v, v));
+}
+
+// Lanes 0-2 of v into words 0-2 of p (word 3 is left).
+inline void StorePoint(float* p, __m128 v)
+{
+    _mm_storel_pi(reinterpret_cast<__m64*>(p), v);
+    _mm_store_ss(p + 2, _mm_movehl_ps(v, v));
+}
+
+// One welded ring of SpreadWeldRings (its loop over the ring's vertices), each point in lanes
+// 0-2: every lane makes the scalar form's operations in its order. Lane 3 holds the word after
+// each position and is never stored.
+void SpreadWeldRing(const CSkinVertex* pRing0, const CSkinVertex* pRingN, const CSkinVertex* pRingN1,
+                    CSkinVertex* pRing, const CSkinVertex* pGuide, int n, int nGuide, float D, float E,
+                    float fPull)
+{
+    const __m128 D4 = _mm_set1_ps(D), E4 = _mm_set1_ps(E), fPull4 = _mm_set1_ps(fPull);
+    for (int i = 0; i < n; ++i)
+    {
+        const __m128 a = _mm_loadu_ps(pRing0[i].Words());
+        const __m128 b = _mm_loadu_ps(pRingN[i].Words());
+        __m128 guide = a;
+        if (nGuide > 0)
+        {
+            const int gi = nGuide == n ? i : static_cast<int>(std::trunc((nGuide - 1) * static_cast<float>(i) / (n - 1)));
+            guide = _mm_loadu_ps(pGuide[std::min(std::max(gi, 0), nGuide - 1)].Words());
+        }
+        const __m128 l1 = _mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(b, a), D4));
+        const __m128 l2 = _mm_add_ps(guide, _mm_mul_ps(_mm_sub_ps(b, guide), D4));
+        __m128 P = _mm_add_ps(l1, _mm_mul_ps(_mm_sub_ps(l2, l1), E4));
+        // ProjectOnLine(P, b, c).
+        const __m128 d = _mm_sub_ps(_mm_loadu_ps(pRingN1[i].Words()), b);
+        const float fLength2 = _mm_cvtss_f32(SumLanes012(_mm_mul_ps(d, d)));
+        __m128 q = b;
+        if (fLength2 > 0.0f)
+        {
+            const float f = _mm_cvtss_f32(SumLanes012(_mm_mul_ps(_mm_sub_ps(P, b), d))) / fLength2;
+            q = _mm_add_ps(b, _mm_mul_ps(d, _mm_set1_ps(f)));
+        }
+        P = _mm_add_ps(P, _mm_mul_ps(_mm_sub_ps(q, P), fPull4));
+        float* const pWords = pRing[i].Words();
+        StorePoint(pWords, P);
+        StorePoint(pWords + 19, P);
+    }
+}
+#endif
+
 // The welded rings between ring 0 (the weld's points) and ring N, the first free ring: each
 // point on the line from ring 0's point (bent toward ring 1 of the weld, the guide) to ring N's
 // at k / N of the way, eased by the spread curve and pulled by the spread strength toward the
@@ -1263,6 +1315,9 @@ void SpreadWeldRings(CNodeSkin& skin, const SpineVertexList& spine, const SBranc
         const CSkinVertex* const pRingN1 = skin.m_pVertices + ringN1.m_nRingStart;
         CSkinVertex* const pRing = skin.m_pVertices + ring.m_nRingStart;
         const float fPull = S * weld.m_fSpreadStrength;
+#if defined(__SSE2__)
+        SpreadWeldRing(pRing0, pRingN, pRingN1, pRing, pGuide, n, nGuide, D, E, fPull);
+#else
         for (int i = 0; i < n; ++i)
         {
             const LumVector3 a = pRing0[i].m_vPosition;
@@ -1282,6 +1337,7 @@ void SpreadWeldRings(CNodeSkin& skin, const SpineVertexList& spine, const SBranc
             vertex.m_vPosition = P;
             vertex.m_vLodPosition = P;
         }
+#endif
     }
 }
 
