@@ -881,6 +881,8 @@ struct SCircleRing
     const float* pFirstU = nullptr;
     ptrdiff_t nStep = 1;
     const CRadialScratch::SCosSin4* pCosSin4 = nullptr;
+    const float* pCos = nullptr;  // the same cos and sin, one word a slot
+    const float* pSin = nullptr;
     const float* pFlareNoise = nullptr;
 };
 
@@ -995,6 +997,8 @@ inline __attribute__((always_inline)) void SetCircleRing(SCircleRing& c, const S
     c.pFirstU = tables.U() + nLast;
     c.nStep = bReverse ? -1 : 1;
     c.pCosSin4 = tables.Angles().m_pCosSin4;
+    c.pCos = tables.Angles().m_pCos;
+    c.pSin = tables.Angles().m_pSin;
     c.pFlareNoise = tables.FlareNoise();
 }
 
@@ -1115,28 +1119,26 @@ __attribute__((noinline)) size_t WriteCircleRings(const SCircleRingWalk& walk, s
 
 #if RADIAL_WIDE_RINGS
 // The words of a circle ring's vertex and side record in eight-lane groups, as WriteRing stores
-// them: vertex words 0-7, 8-15, 16-23, 24-31 and 32-39, then 37-40 in four lanes; side words
-// 0-7 and 8-15, then 16-19. The point goes to vertex words 0-2 and 19-21, U to vertex word 15
-// and side word 0; a group's other words are the build's (T) or the ring's (R). Vertex words
-// 37-39 of the group 32-39 are written again by the group 37-40 after it.
+// them: vertex words 0-7, 8-15, 16-23, 24-31 and 32-39, then the colour (word 40) alone; side
+// words 0-7 and 8-15, then 16-19. The point goes to vertex words 0-2 and 19-21, U to vertex word
+// 15 and side word 0; a group's other words are the build's (T) or the ring's (R).
 struct SWideRingWords
 {
     __m256 T0, T8;                 // vertex words 3-7, 8-14
-    __m256 R16, R24, R32, S0, S8;  // vertex 16-18 and 22-23, 24-31, 32-36; side 1-7, 8-15
-    __m128 R37, S16;
+    __m256 R16, R24, R32, S0, S8;  // vertex 16-18 and 22-23, 24-31, 32-39; side 1-7, 8-15
+    __m128 S16;
+    uint32_t uiColor = 0;       // vertex word 40
     __m256 K16, K32, KS0, KS8;  // the templates' words of R16, R32, S0 and S8
-    __m128 K37;
 
     __attribute__((target("avx2"), always_inline)) explicit SWideRingWords(const SRingLanes& lanes)
     {
         // Words 3-10 and 7-14 of the lanes, moved to their places in 0-7 and 8-15; words 15-18
-        // and 22 to 16-18 and 22; words 34-37 to 32-37.
+        // and 22 to 16-18 and 22; words 34-40 to 32-39.
         T0 = _mm256_permutevar8x32_ps(_mm256_set_m128(lanes.v7, lanes.v3), _mm256_setr_epi32(0, 0, 0, 0, 1, 2, 3, 4));
         T8 = _mm256_permutevar8x32_ps(_mm256_set_m128(lanes.v11, lanes.v7), _mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 7));
         K16 = _mm256_permutevar8x32_ps(_mm256_set_m128(lanes.k22, lanes.k15),
                                        _mm256_setr_epi32(1, 2, 3, 3, 3, 3, 4, 4));
-        K32 = _mm256_permutevar8x32_ps(_mm256_castps128_ps256(lanes.k34), _mm256_setr_epi32(0, 0, 0, 1, 2, 3, 3, 3));
-        K37 = lanes.k37;
+        K32 = _mm256_permutevar8x32_ps(_mm256_set_m128(lanes.k37, lanes.k34), _mm256_setr_epi32(0, 0, 0, 1, 2, 4, 5, 6));
         KS0 = _mm256_set_m128(lanes.ks4, lanes.ks0);
         KS8 = _mm256_set_m128(lanes.s12, lanes.s12);
         S16 = lanes.s16;
@@ -1152,7 +1154,7 @@ struct SWideRingWords
         R24 = _mm256_loadu_ps(pWind + 1);
         R32 = _mm256_blend_ps(
             K32, _mm256_permutevar8x32_ps(_mm256_loadu_ps(pWind + 4), _mm256_setr_epi32(5, 6, 7, 7, 7, 7, 7, 7)), 0x07);
-        R37 = _mm_blend_ps(K37, _mm_castsi128_ps(_mm_set1_epi32(static_cast<int>(sv.m_uiColor))), 0x08);
+        uiColor = sv.m_uiColor;
         S0 = _mm256_blend_ps(_mm256_blend_ps(KS0, V, 0x02), _mm256_broadcast_ss(pU), 0x80);
         // Spine words 23-26 are the position's z and the detail: lane 0 the last U.
         S8 = _mm256_blend_ps(
@@ -1183,8 +1185,13 @@ __attribute__((target("avx2"), always_inline)) inline void WriteRingWide(const S
         __m256 H = H8;
         if constexpr (kKind == ERingKind::Flare)
             H = _mm256_set1_ps(FlaredRadius(w, c));
-        const CRadialScratch::SCosSin4& cs = w.pCosSin4[c];
-        const __m256 cos = _mm256_broadcast_ps(&cs.cos), sin = _mm256_broadcast_ps(&cs.sin);
+        // The flared loop reads its noise by slot: the cos and sin too, one word each at that
+        // index; the plain loop walks the four-lane pairs with a pointer of their own.
+        __m256 cos, sin;
+        if constexpr (kKind == ERingKind::Flare)
+            cos = _mm256_broadcast_ss(w.pCos + c), sin = _mm256_broadcast_ss(w.pSin + c);
+        else
+            cos = _mm256_broadcast_ps(&w.pCosSin4[c].cos), sin = _mm256_broadcast_ps(&w.pCosSin4[c].sin);
         const __m256 p = _mm256_add_ps(C,
                                        _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(X, cos), _mm256_mul_ps(Y, sin)), H));
         const __m256 U = _mm256_broadcast_ss(pU);
@@ -1193,7 +1200,7 @@ __attribute__((target("avx2"), always_inline)) inline void WriteRingWide(const S
         _mm256_storeu_ps(pVertex + 16, _mm256_blend_ps(g.R16, p, 0x38));
         _mm256_storeu_ps(pVertex + 24, g.R24);
         _mm256_storeu_ps(pVertex + 32, g.R32);
-        _mm_storeu_ps(pVertex + 37, g.R37);
+        std::memcpy(pVertex + 40, &g.uiColor, sizeof(float));
         _mm256_storeu_ps(pSide, _mm256_blend_ps(g.S0, U, 0x01));
         _mm256_storeu_ps(pSide + 8, g.S8);
         _mm_storeu_ps(pSide + 16, g.S16);
