@@ -3,7 +3,6 @@
 // bends), and the reshaping of a split branch's rings into two arms.
 #include <algorithm>
 #include <atomic>
-#include <cfloat>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -450,12 +449,12 @@ inline bool RowsTurnedByZero(const LumMatrix3& frame, SRingRows& rows)
 {
     const float* p = frame.m_af;
     const __m128 a = _mm_loadu_ps(p), b = _mm_loadu_ps(p + 4);
-    const __m128 abs = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)), big = _mm_set1_ps(FLT_MAX);
-    const int nFinite =
-        _mm_movemask_ps(_mm_and_ps(_mm_cmple_ps(_mm_and_ps(a, abs), big), _mm_cmple_ps(_mm_and_ps(b, abs), big)));
-    if (nFinite != 0xF || !std::isfinite(p[8]))
+    // Each word times 0 is +-0 when finite, NaN otherwise, and so is the sum of the nine.
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 s = _mm_add_ps(_mm_add_ps(_mm_mul_ps(a, zero), _mm_mul_ps(b, zero)), _mm_mul_ps(_mm_loadu_ps(p + 5), zero));
+    if (_mm_movemask_ps(_mm_cmpunord_ps(s, s)) != 0)
         return false;
-    const __m128 zero = _mm_setzero_ps(), xyz = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
+    const __m128 xyz = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
     rows.X4 = _mm_and_ps(_mm_add_ps(a, zero), xyz);
     rows.Y4 = _mm_and_ps(_mm_add_ps(_mm_loadu_ps(p + 3), zero), xyz);
     return true;
