@@ -515,14 +515,60 @@ struct SRingRadius
         }
         return joining.Apply(fParameter * fLength, R * fRadiusScale);
     }
-    float AtRing(const SSpineVertex& sv) const
+    // Ring sv's radius from its profile's: held at the start point and on a subdivision skin;
+    // written to both of its radii.
+    void Put(SSpineVertex& sv, float fRadius) const
     {
-        float fRadius = Profile(sv.m_fParameter);
         if (AtStart(sv))
             fRadius = std::max(fRadius, fLength * 0.0001f);
         if (bSubd)
             fRadius = std::max(fRadius, 0.01f * fBranchRadius);
-        return fRadius;
+        sv.m_fRadius = fRadius;
+        sv.m_fSecondRadius = fRadius;
+    }
+    // Every ring's radius, before the rings are written. A profile read as a line (the
+    // sampler's read form without a table) without a joining parent is made four rings at a
+    // time, each lane Profile's operations in its order.
+    void PutRings(SSpineVertex* pRings, size_t nRings) const
+    {
+        size_t j = 0;
+#if defined(__SSE2__)
+        const SLumCurveRead& read = curve.m_read;
+        if (!bConstant && curve.m_bRead && read.m_pTable == nullptr && joining.m_pJoining == nullptr)
+        {
+            const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f);
+            const __m128 base = _mm_set1_ps(read.m_fBase), slope = _mm_set1_ps(read.m_fSlope);
+            const __m128 ease = _mm_set1_ps(fLengthEase), R0 = _mm_set1_ps(fBranchRadius);
+            const __m128 scale = _mm_set1_ps(fRadiusScale);
+            // The radii of the rings p[0] to p[3]; the last group's lanes past the rings repeat
+            // its last ring.
+            const auto profile4 = [&](const SSpineVertex* p, size_t a, size_t b, size_t c, float* pR) {
+                const __m128 t = _mm_setr_ps(p[0].m_fParameter, p[a].m_fParameter, p[b].m_fParameter, p[c].m_fParameter);
+                // ClampUnit: 0 where !(t >= 0), 1 above 1. The line's value is finite.
+                const __m128 u = _mm_min_ps(_mm_and_ps(_mm_cmpge_ps(t, zero), t), one);
+                const __m128 k = _mm_add_ps(base, _mm_mul_ps(slope, u));
+                const __m128 R = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(_mm_sub_ps(one, k), ease), k), R0);
+                _mm_storeu_ps(pR, _mm_mul_ps(_mm_and_ps(_mm_cmpgt_ps(R, zero), R), scale));
+            };
+            float afR[4];
+            for (; j + 4 <= nRings; j += 4)
+            {
+                profile4(pRings + j, 1, 2, 3, afR);
+                for (int l = 0; l < 4; ++l)
+                    Put(pRings[j + l], afR[l]);
+            }
+            if (j < nRings)
+            {
+                const size_t m = nRings - j;
+                profile4(pRings + j, std::min<size_t>(1, m - 1), std::min<size_t>(2, m - 1), m - 1, afR);
+                for (size_t l = 0; l < m; ++l)
+                    Put(pRings[j + l], afR[l]);
+                j = nRings;
+            }
+        }
+#endif
+        for (; j < nRings; ++j)
+            Put(pRings[j], Profile(pRings[j].m_fParameter));
     }
 };
 
@@ -1024,7 +1070,6 @@ struct SCircleRingWalk
 {
     SSpineVertex* pRings = nullptr;
     size_t nRings = 0;
-    const SRingRadius* pRadius = nullptr;
     const SRingShaping* pShaping = nullptr;
     CRingTables* pTables = nullptr;
     const SRingLanes* pLanes = nullptr;
@@ -1038,11 +1083,10 @@ struct SCircleRingWalk
 };
 
 // The walk's values, copied once a call. The lanes and the box stay with the writer's loop, as
-// locals of their own: the radius's curve goes to calls, and what goes with it to a call the
+// locals of their own: the flare's curves go to calls, and what goes with them to a call the
 // stores to the skin may reach.
 struct SCircleWalker
 {
-    const SRingRadius radius;
     const SRingShaping& shaping;
     CRingTables& tables;
     SSpineVertex* const pRings;
@@ -1054,24 +1098,23 @@ struct SCircleWalker
     const float fFlareHeight, fFlareRadius, fPinch;
 
     explicit SCircleWalker(const SCircleRingWalk& walk)
-        : radius(*walk.pRadius), shaping(*walk.pShaping), tables(*walk.pTables), pRings(walk.pRings),
+        : shaping(*walk.pShaping), tables(*walk.pTables), pRings(walk.pRings),
           nRings(walk.nRings), pVertices(walk.pVertices), pSides(walk.pSides), fUTwist(walk.fUTwist),
           fTwistBase(walk.fTwistBase), fUTileCount(walk.fUTileCount), fUOffset(walk.fUOffset), bFlares(shaping.bFlares),
           bFlareEnds(shaping.bFlareEnds), fFlareHeight(shaping.fFlareHeight), fFlareRadius(shaping.fFlareRadius),
           fPinch(shaping.fPinch)
     {}
 
-    // Ring j's radius, flare and tables, and c set to write it; false for a ring the walk stops
-    // at (its frame not finite). The ring's words (ForRing) are the writer's.
+    // Ring j's flare and tables (its radius is made before the walk), and c set to write it;
+    // false for a ring the walk stops at (its frame not finite). The ring's words (ForRing) are
+    // the writer's.
     inline __attribute__((always_inline)) bool SetUp(size_t j, bool bReverse, SCircleRing& c, bool& bFlared)
     {
         SSpineVertex& sv = pRings[j];
         if (!RowsTurnedByZero(sv.m_matFrame, c.rows))
             return false;
         const float t = sv.m_fParameter;
-        const float fRadius = radius.AtRing(sv);
-        sv.m_fRadius = fRadius;
-        sv.m_fSecondRadius = fRadius;
+        const float fRadius = sv.m_fRadius;
         // SRingShaping::Factors' flare; without it the flare is 0 and the ring plain.
         bFlared = false;
         if (bFlares)
@@ -1506,6 +1549,7 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
     radius.bSubd = bSubd;
     radius.SetStart(m_vecPosition);
     radius.joining = SJoiningShape(bExtension ? nullptr : GetParentNode());
+    radius.PutRings(spine.data(), spine.size());
 
     // 4. Shaping.
     const SRingShaping shaping(*this, pWeld != nullptr && pWeld->m_bPinch);
@@ -1534,7 +1578,6 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
     {
         walk.pRings = pRings;
         walk.nRings = nRings;
-        walk.pRadius = &radius;
         walk.pShaping = &shaping;
         walk.pTables = &tables;
         walk.pLanes = &lanes;
@@ -1564,9 +1607,7 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
 #endif
         SSpineVertex& sv = pRings[j];
         const float t = sv.m_fParameter;
-        const float fRadius = radius.AtRing(sv);
-        sv.m_fRadius = fRadius;
-        sv.m_fSecondRadius = fRadius;
+        const float fRadius = sv.m_fRadius;
 
         const bool bWeldRing0 = j == 0 && pWeld != nullptr;
         SRingRows rows;
