@@ -1105,14 +1105,12 @@ struct SCircleWalker
           fPinch(shaping.fPinch)
     {}
 
-    // Ring j's flare and tables (its radius is made before the walk), and c set to write it;
-    // false for a ring the walk stops at (its frame not finite). The ring's words (ForRing) are
-    // the writer's.
-    inline __attribute__((always_inline)) bool SetUp(size_t j, bool bReverse, SCircleRing& c, bool& bFlared)
+    // Ring j's flare and tables (its radius is made before the walk), and c set to write it
+    // but for its rows, which the writer takes where it tests the frame (RowsTurnedByZero). The
+    // ring's words (ForRing) are the writer's.
+    inline __attribute__((always_inline)) void SetUp(size_t j, bool bReverse, SCircleRing& c, bool& bFlared)
     {
         SSpineVertex& sv = pRings[j];
-        if (!RowsTurnedByZero(sv.m_matFrame, c.rows))
-            return false;
         const float t = sv.m_fParameter;
         const float fRadius = sv.m_fRadius;
         // SRingShaping::Factors' flare; without it the flare is 0 and the ring plain.
@@ -1132,7 +1130,6 @@ struct SCircleWalker
         tables.ForCount(n, shaping);
         tables.ForTwist(n, fUTwist * (sv.m_fBaseV - fTwistBase), fUTileCount, fUOffset);
         SetCircleRing(c, sv, n, fRadius, tables, pVertices + uiFirst, pSides + uiFirst, bReverse);
-        return true;
     }
 };
 
@@ -1147,8 +1144,9 @@ __attribute__((noinline)) size_t WriteCircleRings(const SCircleRingWalk& walk, s
     {
         SCircleRing c;
         bool bFlared;
-        if (!w.SetUp(j, kReverse, c, bFlared))
+        if (!RowsTurnedByZero(w.pRings[j].m_matFrame, c.rows))
             break;
+        w.SetUp(j, kReverse, c, bFlared);
         lanes.ForRing(w.pRings[j], w.tables.U(), c.n);
         if (bFlared)
             WriteRing<ERingKind::Flare>(c, lanes, box);
@@ -1204,20 +1202,43 @@ struct SWideRingWords
     }
 };
 
+// A ring's centre and its frame's rows 0 and 1 turned by a zero roll, each in lanes 0-2 and
+// again in lanes 3-5 (lanes 6 and 7 are never stored): RowsTurnedByZero's test and rows, the
+// rows read from the spine vertex in eight-lane loads; false for a frame with a NaN or an
+// infinity.
+struct SWideRingRows
+{
+    __m256 C, X, Y;
+};
+
+__attribute__((target("avx2"), always_inline)) inline bool WideRowsTurnedByZero(const SSpineVertex& sv, SWideRingRows& r)
+{
+    static_assert(offsetof(SSpineVertex, m_matFrame) == 0 && offsetof(SSpineVertex, m_vecPosition) == 21 * 4 &&
+                      sizeof(SSpineVertex) >= 29 * 4,
+                  "eight words from frame words 0, 1 and 3 and from the position lie in the vertex");
+    const float* const p = sv.m_matFrame.m_af;
+    const __m256 zero = _mm256_setzero_ps(), a = _mm256_loadu_ps(p);
+    // Words 0-7 and 1-8 times 0: +-0 where finite, NaN otherwise.
+    const __m256 s = _mm256_add_ps(_mm256_mul_ps(a, zero), _mm256_mul_ps(_mm256_loadu_ps(p + 1), zero));
+    if (_mm256_movemask_ps(_mm256_cmp_ps(s, s, _CMP_UNORD_Q)) != 0)
+        return false;
+    const __m256i twice = _mm256_setr_epi32(0, 1, 2, 0, 1, 2, 3, 3);
+    r.X = _mm256_add_ps(_mm256_permutevar8x32_ps(a, twice), zero);
+    r.Y = _mm256_add_ps(_mm256_permutevar8x32_ps(_mm256_loadu_ps(p + 3), twice), zero);
+    r.C = _mm256_permutevar8x32_ps(_mm256_loadu_ps(&sv.m_vecPosition.x), twice);
+    return true;
+}
+
 // WriteRing of the circle kinds with the groups above: each vertex's point is made in lanes 0-2
 // and again in lanes 3-5 (the same operations on the same words in each lane).
 template <ERingKind kKind>
 __attribute__((target("avx2"), always_inline)) inline void WriteRingWide(const SCircleRing& w, const SWideRingWords& g,
-                                                                         CPointBox& box)
+                                                                         const SWideRingRows& rows, CPointBox& box)
 {
     const int n = w.n;
     const ptrdiff_t nStep = w.nStep;
     const float* pU = w.pFirstU;
-    const __m256i twice = _mm256_setr_epi32(0, 1, 2, 0, 1, 2, 3, 3);
-    const __m256 C = _mm256_permutevar8x32_ps(
-        _mm256_castps128_ps256(_mm_setr_ps(w.centre.x, w.centre.y, w.centre.z, 0.0f)), twice);
-    const __m256 X = _mm256_permutevar8x32_ps(_mm256_castps128_ps256(w.rows.X4), twice);
-    const __m256 Y = _mm256_permutevar8x32_ps(_mm256_castps128_ps256(w.rows.Y4), twice);
+    const __m256 C = rows.C, X = rows.X, Y = rows.Y;
     const __m256 H8 = _mm256_set1_ps(w.fRadius);
     float* pVertex = w.pFirstVertex->Words();
     float* pSide = reinterpret_cast<float*>(w.pFirstSide);
@@ -1262,13 +1283,15 @@ __attribute__((target("avx2"), noinline)) size_t WriteCircleRingsWide(const SCir
     {
         SCircleRing c;
         bool bFlared;
-        if (!w.SetUp(j, kReverse, c, bFlared))
+        SWideRingRows rows;
+        if (!WideRowsTurnedByZero(w.pRings[j], rows))
             break;
+        w.SetUp(j, kReverse, c, bFlared);
         g.ForRing(w.pRings[j], w.tables.U(), c.n);
         if (bFlared)
-            WriteRingWide<ERingKind::Flare>(c, g, box);
+            WriteRingWide<ERingKind::Flare>(c, g, rows, box);
         else
-            WriteRingWide<ERingKind::Plain>(c, g, box);
+            WriteRingWide<ERingKind::Plain>(c, g, rows, box);
     }
     *walk.pBox = box;
     return j;
