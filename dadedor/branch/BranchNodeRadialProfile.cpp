@@ -1323,41 +1323,81 @@ inline void StorePoint(float* p, __m128 v)
     _mm_store_ss(p + 2, _mm_movehl_ps(v, v));
 }
 
-// One welded ring of SpreadWeldRings (its loop over the ring's vertices), each point in lanes
-// 0-2: every lane makes the scalar form's operations in its order. Lane 3 holds the word after
-// each position and is never stored.
-void SpreadWeldRing(const CSkinVertex* pRing0, const CSkinVertex* pRingN, const CSkinVertex* pRingN1,
-                    CSkinVertex* pRing, const CSkinVertex* pGuide, int n, int nGuide, float D, float E,
-                    float fPull)
+// One welded point of SpreadWeldRings from its ring 0, ring N and guide points a, b and guide
+// and its ring N + 1 point at pN1, in lanes 0-2: every lane makes the scalar form's operations
+// in its order. Lane 3 holds the word after each position and is never stored.
+inline __attribute__((always_inline)) void SpreadWeldPoint(__m128 a, __m128 b, __m128 guide, const float* pN1,
+                                                           __m128 D4, __m128 E4, __m128 fPull4, float* pWords)
+{
+    const __m128 l1 = _mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(b, a), D4));
+    const __m128 l2 = _mm_add_ps(guide, _mm_mul_ps(_mm_sub_ps(b, guide), D4));
+    __m128 P = _mm_add_ps(l1, _mm_mul_ps(_mm_sub_ps(l2, l1), E4));
+    // ProjectOnLine(P, b, c).
+    const __m128 d = _mm_sub_ps(_mm_loadu_ps(pN1), b);
+    const float fLength2 = _mm_cvtss_f32(SumLanes012(_mm_mul_ps(d, d)));
+    __m128 q = b;
+    if (fLength2 > 0.0f)
+    {
+        const float f = _mm_cvtss_f32(SumLanes012(_mm_mul_ps(_mm_sub_ps(P, b), d))) / fLength2;
+        q = _mm_add_ps(b, _mm_mul_ps(d, _mm_set1_ps(f)));
+    }
+    P = _mm_add_ps(P, _mm_mul_ps(_mm_sub_ps(q, P), fPull4));
+    StorePoint(pWords, P);
+    StorePoint(pWords + 19, P);
+}
+
+// One welded ring of SpreadWeldRings (its loop over the ring's vertices); a guide ring of the
+// ring's count gives each vertex its own guide point, without the mapping.
+inline __attribute__((always_inline)) void SpreadWeldRingBody(const CSkinVertex* pRing0, const CSkinVertex* pRingN,
+                                                              const CSkinVertex* pRingN1, CSkinVertex* pRing,
+                                                              const CSkinVertex* pGuide, int n, int nGuide, float D,
+                                                              float E, float fPull)
 {
     const __m128 D4 = _mm_set1_ps(D), E4 = _mm_set1_ps(E), fPull4 = _mm_set1_ps(fPull);
+    if (nGuide == n)
+    {
+        for (int i = 0; i < n; ++i)
+            SpreadWeldPoint(_mm_loadu_ps(pRing0[i].Words()), _mm_loadu_ps(pRingN[i].Words()),
+                            _mm_loadu_ps(pGuide[i].Words()), pRingN1[i].Words(), D4, E4, fPull4, pRing[i].Words());
+        return;
+    }
     for (int i = 0; i < n; ++i)
     {
         const __m128 a = _mm_loadu_ps(pRing0[i].Words());
-        const __m128 b = _mm_loadu_ps(pRingN[i].Words());
         __m128 guide = a;
         if (nGuide > 0)
         {
-            const int gi = nGuide == n ? i : static_cast<int>(std::trunc((nGuide - 1) * static_cast<float>(i) / (n - 1)));
+            const int gi = static_cast<int>(std::trunc((nGuide - 1) * static_cast<float>(i) / (n - 1)));
             guide = _mm_loadu_ps(pGuide[std::min(std::max(gi, 0), nGuide - 1)].Words());
         }
-        const __m128 l1 = _mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(b, a), D4));
-        const __m128 l2 = _mm_add_ps(guide, _mm_mul_ps(_mm_sub_ps(b, guide), D4));
-        __m128 P = _mm_add_ps(l1, _mm_mul_ps(_mm_sub_ps(l2, l1), E4));
-        // ProjectOnLine(P, b, c).
-        const __m128 d = _mm_sub_ps(_mm_loadu_ps(pRingN1[i].Words()), b);
-        const float fLength2 = _mm_cvtss_f32(SumLanes012(_mm_mul_ps(d, d)));
-        __m128 q = b;
-        if (fLength2 > 0.0f)
-        {
-            const float f = _mm_cvtss_f32(SumLanes012(_mm_mul_ps(_mm_sub_ps(P, b), d))) / fLength2;
-            q = _mm_add_ps(b, _mm_mul_ps(d, _mm_set1_ps(f)));
-        }
-        P = _mm_add_ps(P, _mm_mul_ps(_mm_sub_ps(q, P), fPull4));
-        float* const pWords = pRing[i].Words();
-        StorePoint(pWords, P);
-        StorePoint(pWords + 19, P);
+        SpreadWeldPoint(a, _mm_loadu_ps(pRingN[i].Words()), guide, pRingN1[i].Words(), D4, E4, fPull4,
+                        pRing[i].Words());
     }
+}
+
+#if RADIAL_WIDE_RINGS
+// The same in the AVX2 encoding (three-operand forms, fewer register copies).
+__attribute__((target("avx2"))) void SpreadWeldRingAvx2(const CSkinVertex* pRing0, const CSkinVertex* pRingN,
+                                                        const CSkinVertex* pRingN1, CSkinVertex* pRing,
+                                                        const CSkinVertex* pGuide, int n, int nGuide, float D, float E,
+                                                        float fPull)
+{
+    SpreadWeldRingBody(pRing0, pRingN, pRingN1, pRing, pGuide, n, nGuide, D, E, fPull);
+}
+#endif
+
+void SpreadWeldRing(const CSkinVertex* pRing0, const CSkinVertex* pRingN, const CSkinVertex* pRingN1,
+                    CSkinVertex* pRing, const CSkinVertex* pGuide, int n, int nGuide, float D, float E, float fPull)
+{
+#if RADIAL_WIDE_RINGS
+    static const bool s_bAvx2 = __builtin_cpu_supports("avx2") != 0;
+    if (s_bAvx2)
+    {
+        SpreadWeldRingAvx2(pRing0, pRingN, pRingN1, pRing, pGuide, n, nGuide, D, E, fPull);
+        return;
+    }
+#endif
+    SpreadWeldRingBody(pRing0, pRingN, pRingN1, pRing, pGuide, n, nGuide, D, E, fPull);
 }
 #endif
 
