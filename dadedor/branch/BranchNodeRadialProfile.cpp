@@ -280,14 +280,28 @@ uint64_t AssignRingCounts(SSpineVertex* pSpine, size_t nSpine, const SRingCountI
             bFirstNotOne = nSpine > 0 && in.bExtension && F != 1.0f;
             nLevelCount = HoldCount((v - 4) * static_cast<double>(F) + 4.0, kMaxRing);
         }
+        const auto put = [&](SSpineVertex& sv, int c) {
+            sv.m_nRingCount = c;
+            sv.m_nRingStart = static_cast<int32_t>(std::min<uint64_t>(uiTotal, INT32_MAX));
+            uiTotal += static_cast<uint64_t>(c);
+        };
+        if (bLevel)
+        {
+            // The weld's rings, then every other ring at the level's count.
+            const size_t nWeld = std::min(nWeldRings, nSpine);
+            for (size_t j = 0; j < nWeld; ++j)
+                put(pSpine[j], nWeldCount);
+            for (size_t j = nWeld; j < nSpine; ++j)
+                put(pSpine[j], nLevelCount);
+            return uiTotal;
+        }
+        // Ring 0 samples the profile for bFirstNotOne even where it takes the weld's count.
         for (size_t j = 0; j < nSpine; ++j)
         {
             SSpineVertex& sv = pSpine[j];
             int c;
-            if (j < nWeldRings && (j > 0 || bLevel))
+            if (j < nWeldRings && j > 0)
                 c = nWeldCount;
-            else if (bLevel)
-                c = nLevelCount;
             else
             {
                 const float F = segmentCurve.Sample(sv.m_fParameter) * fScale;
@@ -295,9 +309,7 @@ uint64_t AssignRingCounts(SSpineVertex* pSpine, size_t nSpine, const SRingCountI
                     bFirstNotOne = in.bExtension && F != 1.0f;
                 c = j < nWeldRings ? nWeldCount : HoldCount((v - 4) * static_cast<double>(F) + 4.0, kMaxRing);
             }
-            sv.m_nRingCount = c;
-            sv.m_nRingStart = static_cast<int32_t>(std::min<uint64_t>(uiTotal, INT32_MAX));
-            uiTotal += static_cast<uint64_t>(c);
+            put(sv, c);
         }
         return uiTotal;
     }
