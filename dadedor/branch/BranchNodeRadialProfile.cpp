@@ -3,7 +3,6 @@
 // bends), and the reshaping of a split branch's rings into two arms.
 #include <algorithm>
 #include <atomic>
-#include <cfloat>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -281,14 +280,28 @@ uint64_t AssignRingCounts(SSpineVertex* pSpine, size_t nSpine, const SRingCountI
             bFirstNotOne = nSpine > 0 && in.bExtension && F != 1.0f;
             nLevelCount = HoldCount((v - 4) * static_cast<double>(F) + 4.0, kMaxRing);
         }
+        const auto put = [&](SSpineVertex& sv, int c) {
+            sv.m_nRingCount = c;
+            sv.m_nRingStart = static_cast<int32_t>(std::min<uint64_t>(uiTotal, INT32_MAX));
+            uiTotal += static_cast<uint64_t>(c);
+        };
+        if (bLevel)
+        {
+            // The weld's rings, then every other ring at the level's count.
+            const size_t nWeld = std::min(nWeldRings, nSpine);
+            for (size_t j = 0; j < nWeld; ++j)
+                put(pSpine[j], nWeldCount);
+            for (size_t j = nWeld; j < nSpine; ++j)
+                put(pSpine[j], nLevelCount);
+            return uiTotal;
+        }
+        // Ring 0 samples the profile for bFirstNotOne even where it takes the weld's count.
         for (size_t j = 0; j < nSpine; ++j)
         {
             SSpineVertex& sv = pSpine[j];
             int c;
-            if (j < nWeldRings && (j > 0 || bLevel))
+            if (j < nWeldRings && j > 0)
                 c = nWeldCount;
-            else if (bLevel)
-                c = nLevelCount;
             else
             {
                 const float F = segmentCurve.Sample(sv.m_fParameter) * fScale;
@@ -296,9 +309,7 @@ uint64_t AssignRingCounts(SSpineVertex* pSpine, size_t nSpine, const SRingCountI
                     bFirstNotOne = in.bExtension && F != 1.0f;
                 c = j < nWeldRings ? nWeldCount : HoldCount((v - 4) * static_cast<double>(F) + 4.0, kMaxRing);
             }
-            sv.m_nRingCount = c;
-            sv.m_nRingStart = static_cast<int32_t>(std::min<uint64_t>(uiTotal, INT32_MAX));
-            uiTotal += static_cast<uint64_t>(c);
+            put(sv, c);
         }
         return uiTotal;
     }
@@ -450,12 +461,12 @@ inline bool RowsTurnedByZero(const LumMatrix3& frame, SRingRows& rows)
 {
     const float* p = frame.m_af;
     const __m128 a = _mm_loadu_ps(p), b = _mm_loadu_ps(p + 4);
-    const __m128 abs = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)), big = _mm_set1_ps(FLT_MAX);
-    const int nFinite =
-        _mm_movemask_ps(_mm_and_ps(_mm_cmple_ps(_mm_and_ps(a, abs), big), _mm_cmple_ps(_mm_and_ps(b, abs), big)));
-    if (nFinite != 0xF || !std::isfinite(p[8]))
+    // Each word times 0 is +-0 when finite, NaN otherwise, and so is the sum of the nine.
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 s = _mm_add_ps(_mm_add_ps(_mm_mul_ps(a, zero), _mm_mul_ps(b, zero)), _mm_mul_ps(_mm_loadu_ps(p + 5), zero));
+    if (_mm_movemask_ps(_mm_cmpunord_ps(s, s)) != 0)
         return false;
-    const __m128 zero = _mm_setzero_ps(), xyz = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
+    const __m128 xyz = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
     rows.X4 = _mm_and_ps(_mm_add_ps(a, zero), xyz);
     rows.Y4 = _mm_and_ps(_mm_add_ps(_mm_loadu_ps(p + 3), zero), xyz);
     return true;
@@ -516,14 +527,60 @@ struct SRingRadius
         }
         return joining.Apply(fParameter * fLength, R * fRadiusScale);
     }
-    float AtRing(const SSpineVertex& sv) const
+    // Ring sv's radius from its profile's: held at the start point and on a subdivision skin;
+    // written to both of its radii.
+    void Put(SSpineVertex& sv, float fRadius) const
     {
-        float fRadius = Profile(sv.m_fParameter);
         if (AtStart(sv))
             fRadius = std::max(fRadius, fLength * 0.0001f);
         if (bSubd)
             fRadius = std::max(fRadius, 0.01f * fBranchRadius);
-        return fRadius;
+        sv.m_fRadius = fRadius;
+        sv.m_fSecondRadius = fRadius;
+    }
+    // Every ring's radius, before the rings are written. A profile read as a line (the
+    // sampler's read form without a table) without a joining parent is made four rings at a
+    // time, each lane Profile's operations in its order.
+    void PutRings(SSpineVertex* pRings, size_t nRings) const
+    {
+        size_t j = 0;
+#if defined(__SSE2__)
+        const SLumCurveRead& read = curve.m_read;
+        if (!bConstant && curve.m_bRead && read.m_pTable == nullptr && joining.m_pJoining == nullptr)
+        {
+            const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f);
+            const __m128 base = _mm_set1_ps(read.m_fBase), slope = _mm_set1_ps(read.m_fSlope);
+            const __m128 ease = _mm_set1_ps(fLengthEase), R0 = _mm_set1_ps(fBranchRadius);
+            const __m128 scale = _mm_set1_ps(fRadiusScale);
+            // The radii of the rings p[0] to p[3]; the last group's lanes past the rings repeat
+            // its last ring.
+            const auto profile4 = [&](const SSpineVertex* p, size_t a, size_t b, size_t c, float* pR) {
+                const __m128 t = _mm_setr_ps(p[0].m_fParameter, p[a].m_fParameter, p[b].m_fParameter, p[c].m_fParameter);
+                // ClampUnit: 0 where !(t >= 0), 1 above 1. The line's value is finite.
+                const __m128 u = _mm_min_ps(_mm_and_ps(_mm_cmpge_ps(t, zero), t), one);
+                const __m128 k = _mm_add_ps(base, _mm_mul_ps(slope, u));
+                const __m128 R = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(_mm_sub_ps(one, k), ease), k), R0);
+                _mm_storeu_ps(pR, _mm_mul_ps(_mm_and_ps(_mm_cmpgt_ps(R, zero), R), scale));
+            };
+            float afR[4];
+            for (; j + 4 <= nRings; j += 4)
+            {
+                profile4(pRings + j, 1, 2, 3, afR);
+                for (int l = 0; l < 4; ++l)
+                    Put(pRings[j + l], afR[l]);
+            }
+            if (j < nRings)
+            {
+                const size_t m = nRings - j;
+                profile4(pRings + j, std::min<size_t>(1, m - 1), std::min<size_t>(2, m - 1), m - 1, afR);
+                for (size_t l = 0; l < m; ++l)
+                    Put(pRings[j + l], afR[l]);
+                j = nRings;
+            }
+        }
+#endif
+        for (; j < nRings; ++j)
+            Put(pRings[j], Profile(pRings[j].m_fParameter));
     }
 };
 
@@ -881,6 +938,8 @@ struct SCircleRing
     const float* pFirstU = nullptr;
     ptrdiff_t nStep = 1;
     const CRadialScratch::SCosSin4* pCosSin4 = nullptr;
+    const float* pCos = nullptr;  // the same cos and sin, one word a slot
+    const float* pSin = nullptr;
     const float* pFlareNoise = nullptr;
 };
 
@@ -995,6 +1054,8 @@ inline __attribute__((always_inline)) void SetCircleRing(SCircleRing& c, const S
     c.pFirstU = tables.U() + nLast;
     c.nStep = bReverse ? -1 : 1;
     c.pCosSin4 = tables.Angles().m_pCosSin4;
+    c.pCos = tables.Angles().m_pCos;
+    c.pSin = tables.Angles().m_pSin;
     c.pFlareNoise = tables.FlareNoise();
 }
 
@@ -1021,7 +1082,6 @@ struct SCircleRingWalk
 {
     SSpineVertex* pRings = nullptr;
     size_t nRings = 0;
-    const SRingRadius* pRadius = nullptr;
     const SRingShaping* pShaping = nullptr;
     CRingTables* pTables = nullptr;
     const SRingLanes* pLanes = nullptr;
@@ -1035,11 +1095,10 @@ struct SCircleRingWalk
 };
 
 // The walk's values, copied once a call. The lanes and the box stay with the writer's loop, as
-// locals of their own: the radius's curve goes to calls, and what goes with it to a call the
+// locals of their own: the flare's curves go to calls, and what goes with them to a call the
 // stores to the skin may reach.
 struct SCircleWalker
 {
-    const SRingRadius radius;
     const SRingShaping& shaping;
     CRingTables& tables;
     SSpineVertex* const pRings;
@@ -1051,24 +1110,21 @@ struct SCircleWalker
     const float fFlareHeight, fFlareRadius, fPinch;
 
     explicit SCircleWalker(const SCircleRingWalk& walk)
-        : radius(*walk.pRadius), shaping(*walk.pShaping), tables(*walk.pTables), pRings(walk.pRings),
+        : shaping(*walk.pShaping), tables(*walk.pTables), pRings(walk.pRings),
           nRings(walk.nRings), pVertices(walk.pVertices), pSides(walk.pSides), fUTwist(walk.fUTwist),
           fTwistBase(walk.fTwistBase), fUTileCount(walk.fUTileCount), fUOffset(walk.fUOffset), bFlares(shaping.bFlares),
           bFlareEnds(shaping.bFlareEnds), fFlareHeight(shaping.fFlareHeight), fFlareRadius(shaping.fFlareRadius),
           fPinch(shaping.fPinch)
     {}
 
-    // Ring j's radius, flare and tables, and c set to write it; false for a ring the walk stops
-    // at (its frame not finite). The ring's words (ForRing) are the writer's.
-    inline __attribute__((always_inline)) bool SetUp(size_t j, bool bReverse, SCircleRing& c, bool& bFlared)
+    // Ring j's flare and tables (its radius is made before the walk), and c set to write it
+    // but for its rows, which the writer takes where it tests the frame (RowsTurnedByZero). The
+    // ring's words (ForRing) are the writer's.
+    inline __attribute__((always_inline)) void SetUp(size_t j, bool bReverse, SCircleRing& c, bool& bFlared)
     {
         SSpineVertex& sv = pRings[j];
-        if (!RowsTurnedByZero(sv.m_matFrame, c.rows))
-            return false;
         const float t = sv.m_fParameter;
-        const float fRadius = radius.AtRing(sv);
-        sv.m_fRadius = fRadius;
-        sv.m_fSecondRadius = fRadius;
+        const float fRadius = sv.m_fRadius;
         // SRingShaping::Factors' flare; without it the flare is 0 and the ring plain.
         bFlared = false;
         if (bFlares)
@@ -1086,7 +1142,6 @@ struct SCircleWalker
         tables.ForCount(n, shaping);
         tables.ForTwist(n, fUTwist * (sv.m_fBaseV - fTwistBase), fUTileCount, fUOffset);
         SetCircleRing(c, sv, n, fRadius, tables, pVertices + uiFirst, pSides + uiFirst, bReverse);
-        return true;
     }
 };
 
@@ -1101,8 +1156,9 @@ __attribute__((noinline)) size_t WriteCircleRings(const SCircleRingWalk& walk, s
     {
         SCircleRing c;
         bool bFlared;
-        if (!w.SetUp(j, kReverse, c, bFlared))
+        if (!RowsTurnedByZero(w.pRings[j].m_matFrame, c.rows))
             break;
+        w.SetUp(j, kReverse, c, bFlared);
         lanes.ForRing(w.pRings[j], w.tables.U(), c.n);
         if (bFlared)
             WriteRing<ERingKind::Flare>(c, lanes, box);
@@ -1115,28 +1171,26 @@ __attribute__((noinline)) size_t WriteCircleRings(const SCircleRingWalk& walk, s
 
 #if RADIAL_WIDE_RINGS
 // The words of a circle ring's vertex and side record in eight-lane groups, as WriteRing stores
-// them: vertex words 0-7, 8-15, 16-23, 24-31 and 32-39, then 37-40 in four lanes; side words
-// 0-7 and 8-15, then 16-19. The point goes to vertex words 0-2 and 19-21, U to vertex word 15
-// and side word 0; a group's other words are the build's (T) or the ring's (R). Vertex words
-// 37-39 of the group 32-39 are written again by the group 37-40 after it.
+// them: vertex words 0-7, 8-15, 16-23, 24-31 and 32-39, then the colour (word 40) alone; side
+// words 0-7 and 8-15, then 16-19. The point goes to vertex words 0-2 and 19-21, U to vertex word
+// 15 and side word 0; a group's other words are the build's (T) or the ring's (R).
 struct SWideRingWords
 {
     __m256 T0, T8;                 // vertex words 3-7, 8-14
-    __m256 R16, R24, R32, S0, S8;  // vertex 16-18 and 22-23, 24-31, 32-36; side 1-7, 8-15
-    __m128 R37, S16;
+    __m256 R16, R24, R32, S0, S8;  // vertex 16-18 and 22-23, 24-31, 32-39; side 1-7, 8-15
+    __m128 S16;
+    uint32_t uiColor = 0;       // vertex word 40
     __m256 K16, K32, KS0, KS8;  // the templates' words of R16, R32, S0 and S8
-    __m128 K37;
 
     __attribute__((target("avx2"), always_inline)) explicit SWideRingWords(const SRingLanes& lanes)
     {
         // Words 3-10 and 7-14 of the lanes, moved to their places in 0-7 and 8-15; words 15-18
-        // and 22 to 16-18 and 22; words 34-37 to 32-37.
+        // and 22 to 16-18 and 22; words 34-40 to 32-39.
         T0 = _mm256_permutevar8x32_ps(_mm256_set_m128(lanes.v7, lanes.v3), _mm256_setr_epi32(0, 0, 0, 0, 1, 2, 3, 4));
         T8 = _mm256_permutevar8x32_ps(_mm256_set_m128(lanes.v11, lanes.v7), _mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 7));
         K16 = _mm256_permutevar8x32_ps(_mm256_set_m128(lanes.k22, lanes.k15),
                                        _mm256_setr_epi32(1, 2, 3, 3, 3, 3, 4, 4));
-        K32 = _mm256_permutevar8x32_ps(_mm256_castps128_ps256(lanes.k34), _mm256_setr_epi32(0, 0, 0, 1, 2, 3, 3, 3));
-        K37 = lanes.k37;
+        K32 = _mm256_permutevar8x32_ps(_mm256_set_m128(lanes.k37, lanes.k34), _mm256_setr_epi32(0, 0, 0, 1, 2, 4, 5, 6));
         KS0 = _mm256_set_m128(lanes.ks4, lanes.ks0);
         KS8 = _mm256_set_m128(lanes.s12, lanes.s12);
         S16 = lanes.s16;
@@ -1152,7 +1206,7 @@ struct SWideRingWords
         R24 = _mm256_loadu_ps(pWind + 1);
         R32 = _mm256_blend_ps(
             K32, _mm256_permutevar8x32_ps(_mm256_loadu_ps(pWind + 4), _mm256_setr_epi32(5, 6, 7, 7, 7, 7, 7, 7)), 0x07);
-        R37 = _mm_blend_ps(K37, _mm_castsi128_ps(_mm_set1_epi32(static_cast<int>(sv.m_uiColor))), 0x08);
+        uiColor = sv.m_uiColor;
         S0 = _mm256_blend_ps(_mm256_blend_ps(KS0, V, 0x02), _mm256_broadcast_ss(pU), 0x80);
         // Spine words 23-26 are the position's z and the detail: lane 0 the last U.
         S8 = _mm256_blend_ps(
@@ -1160,20 +1214,43 @@ struct SWideRingWords
     }
 };
 
+// A ring's centre and its frame's rows 0 and 1 turned by a zero roll, each in lanes 0-2 and
+// again in lanes 3-5 (lanes 6 and 7 are never stored): RowsTurnedByZero's test and rows, the
+// rows read from the spine vertex in eight-lane loads; false for a frame with a NaN or an
+// infinity.
+struct SWideRingRows
+{
+    __m256 C, X, Y;
+};
+
+__attribute__((target("avx2"), always_inline)) inline bool WideRowsTurnedByZero(const SSpineVertex& sv, SWideRingRows& r)
+{
+    static_assert(offsetof(SSpineVertex, m_matFrame) == 0 && offsetof(SSpineVertex, m_vecPosition) == 21 * 4 &&
+                      sizeof(SSpineVertex) >= 29 * 4,
+                  "eight words from frame words 0, 1 and 3 and from the position lie in the vertex");
+    const float* const p = sv.m_matFrame.m_af;
+    const __m256 zero = _mm256_setzero_ps(), a = _mm256_loadu_ps(p);
+    // Words 0-7 and 1-8 times 0: +-0 where finite, NaN otherwise.
+    const __m256 s = _mm256_add_ps(_mm256_mul_ps(a, zero), _mm256_mul_ps(_mm256_loadu_ps(p + 1), zero));
+    if (_mm256_movemask_ps(_mm256_cmp_ps(s, s, _CMP_UNORD_Q)) != 0)
+        return false;
+    const __m256i twice = _mm256_setr_epi32(0, 1, 2, 0, 1, 2, 3, 3);
+    r.X = _mm256_add_ps(_mm256_permutevar8x32_ps(a, twice), zero);
+    r.Y = _mm256_add_ps(_mm256_permutevar8x32_ps(_mm256_loadu_ps(p + 3), twice), zero);
+    r.C = _mm256_permutevar8x32_ps(_mm256_loadu_ps(&sv.m_vecPosition.x), twice);
+    return true;
+}
+
 // WriteRing of the circle kinds with the groups above: each vertex's point is made in lanes 0-2
 // and again in lanes 3-5 (the same operations on the same words in each lane).
 template <ERingKind kKind>
 __attribute__((target("avx2"), always_inline)) inline void WriteRingWide(const SCircleRing& w, const SWideRingWords& g,
-                                                                         CPointBox& box)
+                                                                         const SWideRingRows& rows, CPointBox& box)
 {
     const int n = w.n;
     const ptrdiff_t nStep = w.nStep;
     const float* pU = w.pFirstU;
-    const __m256i twice = _mm256_setr_epi32(0, 1, 2, 0, 1, 2, 3, 3);
-    const __m256 C = _mm256_permutevar8x32_ps(
-        _mm256_castps128_ps256(_mm_setr_ps(w.centre.x, w.centre.y, w.centre.z, 0.0f)), twice);
-    const __m256 X = _mm256_permutevar8x32_ps(_mm256_castps128_ps256(w.rows.X4), twice);
-    const __m256 Y = _mm256_permutevar8x32_ps(_mm256_castps128_ps256(w.rows.Y4), twice);
+    const __m256 C = rows.C, X = rows.X, Y = rows.Y;
     const __m256 H8 = _mm256_set1_ps(w.fRadius);
     float* pVertex = w.pFirstVertex->Words();
     float* pSide = reinterpret_cast<float*>(w.pFirstSide);
@@ -1183,8 +1260,13 @@ __attribute__((target("avx2"), always_inline)) inline void WriteRingWide(const S
         __m256 H = H8;
         if constexpr (kKind == ERingKind::Flare)
             H = _mm256_set1_ps(FlaredRadius(w, c));
-        const CRadialScratch::SCosSin4& cs = w.pCosSin4[c];
-        const __m256 cos = _mm256_broadcast_ps(&cs.cos), sin = _mm256_broadcast_ps(&cs.sin);
+        // The flared loop reads its noise by slot: the cos and sin too, one word each at that
+        // index; the plain loop walks the four-lane pairs with a pointer of their own.
+        __m256 cos, sin;
+        if constexpr (kKind == ERingKind::Flare)
+            cos = _mm256_broadcast_ss(w.pCos + c), sin = _mm256_broadcast_ss(w.pSin + c);
+        else
+            cos = _mm256_broadcast_ps(&w.pCosSin4[c].cos), sin = _mm256_broadcast_ps(&w.pCosSin4[c].sin);
         const __m256 p = _mm256_add_ps(C,
                                        _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(X, cos), _mm256_mul_ps(Y, sin)), H));
         const __m256 U = _mm256_broadcast_ss(pU);
@@ -1193,7 +1275,7 @@ __attribute__((target("avx2"), always_inline)) inline void WriteRingWide(const S
         _mm256_storeu_ps(pVertex + 16, _mm256_blend_ps(g.R16, p, 0x38));
         _mm256_storeu_ps(pVertex + 24, g.R24);
         _mm256_storeu_ps(pVertex + 32, g.R32);
-        _mm_storeu_ps(pVertex + 37, g.R37);
+        std::memcpy(pVertex + 40, &g.uiColor, sizeof(float));
         _mm256_storeu_ps(pSide, _mm256_blend_ps(g.S0, U, 0x01));
         _mm256_storeu_ps(pSide + 8, g.S8);
         _mm_storeu_ps(pSide + 16, g.S16);
@@ -1213,13 +1295,15 @@ __attribute__((target("avx2"), noinline)) size_t WriteCircleRingsWide(const SCir
     {
         SCircleRing c;
         bool bFlared;
-        if (!w.SetUp(j, kReverse, c, bFlared))
+        SWideRingRows rows;
+        if (!WideRowsTurnedByZero(w.pRings[j], rows))
             break;
+        w.SetUp(j, kReverse, c, bFlared);
         g.ForRing(w.pRings[j], w.tables.U(), c.n);
         if (bFlared)
-            WriteRingWide<ERingKind::Flare>(c, g, box);
+            WriteRingWide<ERingKind::Flare>(c, g, rows, box);
         else
-            WriteRingWide<ERingKind::Plain>(c, g, box);
+            WriteRingWide<ERingKind::Plain>(c, g, rows, box);
     }
     *walk.pBox = box;
     return j;
@@ -1236,6 +1320,98 @@ bool WideCircleRings()
 #endif
 
 // 7. Weld spread.
+
+#if defined(__SSE2__)
+// x + y + z of lanes 0-2 of v, in lane 0 (LumVector3::Dot's sums in its order).
+inline __m128 SumLanes012(__m128 v)
+{
+    return _mm_add_ss(_mm_add_ss(v, _mm_shuffle_ps(v, v, _MM_SHUFFLE(1, 1, 1, 1))), _mm_movehl_ps(v, v));
+}
+
+// Lanes 0-2 of v into words 0-2 of p (word 3 is left).
+inline void StorePoint(float* p, __m128 v)
+{
+    _mm_storel_pi(reinterpret_cast<__m64*>(p), v);
+    _mm_store_ss(p + 2, _mm_movehl_ps(v, v));
+}
+
+// One welded point of SpreadWeldRings from its ring 0, ring N and guide points a, b and guide
+// and its ring N + 1 point at pN1, in lanes 0-2: every lane makes the scalar form's operations
+// in its order. Lane 3 holds the word after each position and is never stored.
+inline __attribute__((always_inline)) void SpreadWeldPoint(__m128 a, __m128 b, __m128 guide, const float* pN1,
+                                                           __m128 D4, __m128 E4, __m128 fPull4, float* pWords)
+{
+    const __m128 l1 = _mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(b, a), D4));
+    const __m128 l2 = _mm_add_ps(guide, _mm_mul_ps(_mm_sub_ps(b, guide), D4));
+    __m128 P = _mm_add_ps(l1, _mm_mul_ps(_mm_sub_ps(l2, l1), E4));
+    // ProjectOnLine(P, b, c).
+    const __m128 d = _mm_sub_ps(_mm_loadu_ps(pN1), b);
+    const float fLength2 = _mm_cvtss_f32(SumLanes012(_mm_mul_ps(d, d)));
+    __m128 q = b;
+    if (fLength2 > 0.0f)
+    {
+        const float f = _mm_cvtss_f32(SumLanes012(_mm_mul_ps(_mm_sub_ps(P, b), d))) / fLength2;
+        q = _mm_add_ps(b, _mm_mul_ps(d, _mm_set1_ps(f)));
+    }
+    P = _mm_add_ps(P, _mm_mul_ps(_mm_sub_ps(q, P), fPull4));
+    StorePoint(pWords, P);
+    StorePoint(pWords + 19, P);
+}
+
+// One welded ring of SpreadWeldRings (its loop over the ring's vertices); a guide ring of the
+// ring's count gives each vertex its own guide point, without the mapping.
+inline __attribute__((always_inline)) void SpreadWeldRingBody(const CSkinVertex* pRing0, const CSkinVertex* pRingN,
+                                                              const CSkinVertex* pRingN1, CSkinVertex* pRing,
+                                                              const CSkinVertex* pGuide, int n, int nGuide, float D,
+                                                              float E, float fPull)
+{
+    const __m128 D4 = _mm_set1_ps(D), E4 = _mm_set1_ps(E), fPull4 = _mm_set1_ps(fPull);
+    if (nGuide == n)
+    {
+        for (int i = 0; i < n; ++i)
+            SpreadWeldPoint(_mm_loadu_ps(pRing0[i].Words()), _mm_loadu_ps(pRingN[i].Words()),
+                            _mm_loadu_ps(pGuide[i].Words()), pRingN1[i].Words(), D4, E4, fPull4, pRing[i].Words());
+        return;
+    }
+    for (int i = 0; i < n; ++i)
+    {
+        const __m128 a = _mm_loadu_ps(pRing0[i].Words());
+        __m128 guide = a;
+        if (nGuide > 0)
+        {
+            const int gi = static_cast<int>(std::trunc((nGuide - 1) * static_cast<float>(i) / (n - 1)));
+            guide = _mm_loadu_ps(pGuide[std::min(std::max(gi, 0), nGuide - 1)].Words());
+        }
+        SpreadWeldPoint(a, _mm_loadu_ps(pRingN[i].Words()), guide, pRingN1[i].Words(), D4, E4, fPull4,
+                        pRing[i].Words());
+    }
+}
+
+#if RADIAL_WIDE_RINGS
+// The same in the AVX2 encoding (three-operand forms, fewer register copies).
+__attribute__((target("avx2"))) void SpreadWeldRingAvx2(const CSkinVertex* pRing0, const CSkinVertex* pRingN,
+                                                        const CSkinVertex* pRingN1, CSkinVertex* pRing,
+                                                        const CSkinVertex* pGuide, int n, int nGuide, float D, float E,
+                                                        float fPull)
+{
+    SpreadWeldRingBody(pRing0, pRingN, pRingN1, pRing, pGuide, n, nGuide, D, E, fPull);
+}
+#endif
+
+void SpreadWeldRing(const CSkinVertex* pRing0, const CSkinVertex* pRingN, const CSkinVertex* pRingN1,
+                    CSkinVertex* pRing, const CSkinVertex* pGuide, int n, int nGuide, float D, float E, float fPull)
+{
+#if RADIAL_WIDE_RINGS
+    static const bool s_bAvx2 = __builtin_cpu_supports("avx2") != 0;
+    if (s_bAvx2)
+    {
+        SpreadWeldRingAvx2(pRing0, pRingN, pRingN1, pRing, pGuide, n, nGuide, D, E, fPull);
+        return;
+    }
+#endif
+    SpreadWeldRingBody(pRing0, pRingN, pRingN1, pRing, pGuide, n, nGuide, D, E, fPull);
+}
+#endif
 
 // The welded rings between ring 0 (the weld's points) and ring N, the first free ring: each
 // point on the line from ring 0's point (bent toward ring 1 of the weld, the guide) to ring N's
@@ -1263,6 +1439,9 @@ void SpreadWeldRings(CNodeSkin& skin, const SpineVertexList& spine, const SBranc
         const CSkinVertex* const pRingN1 = skin.m_pVertices + ringN1.m_nRingStart;
         CSkinVertex* const pRing = skin.m_pVertices + ring.m_nRingStart;
         const float fPull = S * weld.m_fSpreadStrength;
+#if defined(__SSE2__)
+        SpreadWeldRing(pRing0, pRingN, pRingN1, pRing, pGuide, n, nGuide, D, E, fPull);
+#else
         for (int i = 0; i < n; ++i)
         {
             const LumVector3 a = pRing0[i].m_vPosition;
@@ -1282,6 +1461,7 @@ void SpreadWeldRings(CNodeSkin& skin, const SpineVertexList& spine, const SBranc
             vertex.m_vPosition = P;
             vertex.m_vLodPosition = P;
         }
+#endif
     }
 }
 
@@ -1444,6 +1624,7 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
     radius.bSubd = bSubd;
     radius.SetStart(m_vecPosition);
     radius.joining = SJoiningShape(bExtension ? nullptr : GetParentNode());
+    radius.PutRings(spine.data(), spine.size());
 
     // 4. Shaping.
     const SRingShaping shaping(*this, pWeld != nullptr && pWeld->m_bPinch);
@@ -1472,7 +1653,6 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
     {
         walk.pRings = pRings;
         walk.nRings = nRings;
-        walk.pRadius = &radius;
         walk.pShaping = &shaping;
         walk.pTables = &tables;
         walk.pLanes = &lanes;
@@ -1502,9 +1682,7 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
 #endif
         SSpineVertex& sv = pRings[j];
         const float t = sv.m_fParameter;
-        const float fRadius = radius.AtRing(sv);
-        sv.m_fRadius = fRadius;
-        sv.m_fSecondRadius = fRadius;
+        const float fRadius = sv.m_fRadius;
 
         const bool bWeldRing0 = j == 0 && pWeld != nullptr;
         SRingRows rows;
