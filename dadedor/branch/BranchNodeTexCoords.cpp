@@ -1738,11 +1738,12 @@ public:
         : m_skin(skin), m_spine(spine), m_weld(weld), m_blend(blend), N(weld.m_nWeldSegments),
           b(static_cast<int>(weld.m_vRing0.size())), d(extent.d), ap(extent.ap), m_vWeldDistance(vWeldDistance),
           m_vRingNoise(TexCoordScratch().vBlendRingNoise),
-          m_noise(1, fFrequency, 1.0f), m_c(c)
+          m_noise(1, fFrequency, 1.0f), m_fFrequency(fFrequency), m_c(c)
     {
     }
     // The weights' noise, where it has an amount: per ring at (m / q, cos of each column's
-    // angle), four columns at a time (the last group padded with the last column).
+    // angle), four columns at a time (the last group padded with the last column). The noise
+    // is started for the first ring that reads it.
     void SetNoise(uint32_t uiSeed, float fRadius);
     // Writes the uiCount vertices; answers how many, the last ring's cut fraction and whether
     // it is cut.
@@ -1759,6 +1760,14 @@ private:
     }
     void RingNoise(float m)
     {
+        if (!m_bNoiseStarted)
+        {
+            SRandomPosition pos = 0;
+            FoldSeed(pos, m_uiNoiseSeed);
+            m_noise.Init(pos);
+            m_pColumnCos = TexCoordScratch().BlendColumnCos(b);
+            m_bNoiseStarted = true;
+        }
         const float x = m / m_q;
         const float afX[4] = {x, x, x, x};
         for (int g = 0; g < m_nNoiseGroups; ++g)
@@ -1769,7 +1778,9 @@ private:
         }
     }
     // The weights of a ring at e: 1 - e / ap, and where the noise has an amount, its factor
-    // (1 - 2 |0.5 - w|) c c for the noise of each column.
+    // (1 - 2 |0.5 - w|) c c for the noise of each column (that of the ring at m). bNoise says
+    // whether the weights read the noise: not where the factor is 0 (w at 0 or 1, as in ring 0
+    // and a cut ring) and the noise is finite, for w + 0 noise is then w, bit for bit.
     struct SRingWeight
     {
         float w, k;
@@ -1778,7 +1789,8 @@ private:
     SRingWeight RingWeight(float e) const
     {
         const float w = 1.0f - e / ap;
-        return {w, (1.0f - 2.0f * std::fabs(0.5f - w)) * m_c * m_c, m_c > 0.0f};
+        const float k = (1.0f - 2.0f * std::fabs(0.5f - w)) * m_c * m_c;
+        return {w, k, m_c > 0.0f && (k != 0.0f || !m_bFiniteNoise)};
     }
     // The weight of column n of the ring whose noise RingNoise made last.
     static float BlendWeight(const SRingWeight& ring, const float* pNoise, int n)
@@ -1811,9 +1823,13 @@ private:
     std::vector<float>& m_vRingNoise;
     CWindPairCache m_windPair;
     CGradientNoise m_noise;
+    const float m_fFrequency;
     const float m_c;
     float m_q = 1.0f;
     int m_nNoiseGroups = 0;
+    uint32_t m_uiNoiseSeed = 0;
+    bool m_bNoiseStarted = false;
+    bool m_bFiniteNoise = false;
 };
 
 void CBlendRingWriter::SetNoise(uint32_t uiSeed, float fRadius)
@@ -1821,16 +1837,15 @@ void CBlendRingWriter::SetNoise(uint32_t uiSeed, float fRadius)
     const float c = m_c;
     m_nNoiseGroups = c > 0.0f ? (b + 3) / 4 : 0;
     m_vRingNoise.resize(4 * static_cast<size_t>(m_nNoiseGroups));
-    if (c > 0.0f)
-    {
-        SRandomPosition pos = 0;
-        FoldSeed(pos, uiSeed);
-        m_noise.Init(pos);
-        m_pColumnCos = TexCoordScratch().BlendColumnCos(b);
-    }
+    m_uiNoiseSeed = uiSeed;
     m_q = (m_weld.m_vecCentre - m_spine[N].m_vecPosition).Length() * 1.25f / fRadius;
     if (!(m_q > 0.0f))
         m_q = 1.0f;
+    // The noise is read at (m / q, y) with m = k / N in [0, 1] and |y| <= 1, so its one
+    // octave's lattice coordinates are at most |f| and |f (1 / q)| in size (rounding keeps the
+    // order); below 2^30 the cells' offsets stay within 1 and the noise is finite.
+    constexpr float kBound = 1073741824.0f;
+    m_bFiniteNoise = std::fabs(m_fFrequency) < kBound && std::fabs(m_fFrequency * (1.0f / m_q)) < kBound;
 }
 
 uint32_t CBlendRingWriter::Write(uint32_t uiCount, float& fLastC, bool& bLastCut)
@@ -1859,7 +1874,9 @@ uint32_t CBlendRingWriter::Write(uint32_t uiCount, float& fLastC, bool& bLastCut
             fLastC = cp;
             bLastCut = bCut;
         }
-        RingNoise(m);
+        const SRingWeight weight = RingWeight(bCut ? ap : m);
+        if (weight.bNoise)
+            RingNoise(m);
         if (!bCut && !(k == d - 1 && k > 0))
         {
             // A ring the blend copies whole: its vertices and side records in one block each,
@@ -1869,7 +1886,6 @@ uint32_t CBlendRingWriter::Write(uint32_t uiCount, float& fLastC, bool& bLastCut
             const CSkinVertex* const pFrom = m_skin.m_pVertices + nStart;
             std::copy_n(pFrom, b, pOut);
             std::copy_n(m_skin.m_pSideRecords + nStart, b, m_blend.m_pSideRecords + uiOut);
-            const SRingWeight weight = RingWeight(m);
             const float* const pNoise = m_vRingNoise.data();
             for (int n = 0; n < b; ++n)
             {
@@ -1901,7 +1917,6 @@ uint32_t CBlendRingWriter::Write(uint32_t uiCount, float& fLastC, bool& bLastCut
                     Interpolate(pOut[nStep * n], pBelow[n], pRing[n], cp);
             }
         }
-        const SRingWeight weight = RingWeight(bCut ? ap : m);
         const float* const pNoise = m_vRingNoise.data();
         float afBefore[2] = {0.0f, 0.0f};  // the texture coordinates of column n - 1
         for (int n = 0; n < b; ++n)
