@@ -1752,11 +1752,21 @@ public:
 private:
     const CSkinVertex& RingVertex(int k, int i) const { return m_skin.m_pVertices[m_spine[k].m_nRingStart + i]; }
     // Interpolate writes every word but the vertex id, which is the default vertex's. The
-    // interpolated vertices mostly blend one pair of wind records.
-    void Interpolate(CSkinVertex& out, const CSkinVertex& p, const CSkinVertex& r, float f)
+    // interpolated vertices mostly blend one pair of wind records: pWind, where the caller made
+    // it for the vertices' records, or the kept pair.
+    void Interpolate(CSkinVertex& out, const CSkinVertex& p, const CSkinVertex& r, float f, const SWindData* pWind)
     {
         out.m_uiVertexId = 0;
-        InterpolateSkinVertex(out, p, r, f, m_windPair.Interpolate(p.m_afWindData, r.m_afWindData, f, 7));
+        InterpolateSkinVertex(out, p, r, f,
+                              pWind != nullptr ? *pWind : m_windPair.Interpolate(p.m_afWindData, r.m_afWindData, f, 7));
+    }
+    // Whether the n vertices from p all hold the wind words of p[0].
+    static bool OneWindRecord(const CSkinVertex* p, int n)
+    {
+        for (int i = 1; i < n; ++i)
+            if (!SameWindWords(p[i].m_afWindData, p[0].m_afWindData))
+                return false;
+        return true;
     }
     void RingNoise(float m)
     {
@@ -1909,12 +1919,18 @@ uint32_t CBlendRingWriter::Write(uint32_t uiCount, float& fLastC, bool& bLastCut
         if (bExtra || bCut)
         {
             const CSkinVertex* const pBelow = &RingVertex(k - 1, 0);
+            // Both rings of one wind record each (as the radial profile writes them): every
+            // vertex here blends that pair at cp.
+            const SWindData* const pWind =
+                OneWindRecord(pBelow, b) && OneWindRecord(pRing, b)
+                    ? &m_windPair.Interpolate(pBelow[0].m_afWindData, pRing[0].m_afWindData, cp, 7)
+                    : nullptr;
             for (int n = 0; n < b; ++n)
             {
                 if (bExtra && n > 0)
-                    Interpolate(pOut[nStep * n - 1], pBelow[n - 1], pRing[n], cp);
+                    Interpolate(pOut[nStep * n - 1], pBelow[n - 1], pRing[n], cp, pWind);
                 if (bCut)
-                    Interpolate(pOut[nStep * n], pBelow[n], pRing[n], cp);
+                    Interpolate(pOut[nStep * n], pBelow[n], pRing[n], cp, pWind);
             }
         }
         const float* const pNoise = m_vRingNoise.data();

@@ -40,6 +40,20 @@ SWindData InterpolateWindData(const float* pA, const float* pB, float t, int nKi
 // The same one float at a time (InterpolateWindData gives its bits).
 SWindData InterpolateWindDataPlain(const float* pA, const float* pB, float t, int nKind);
 
+// Whether the twelve wind words at pA are those at pB, bit for bit (memcmp's equality).
+inline bool SameWindWords(const float* pA, const float* pB)
+{
+#if defined(__SSE2__)
+    const auto same = [&](int w) {
+        return _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pA + w)),
+                               _mm_loadu_si128(reinterpret_cast<const __m128i*>(pB + w)));
+    };
+    return _mm_movemask_epi8(_mm_and_si128(_mm_and_si128(same(0), same(4)), same(8))) == 0xFFFF;
+#else
+    return std::memcmp(pA, pB, 12 * sizeof(float)) == 0;
+#endif
+}
+
 // InterpolateWindData of the last call's records, kept: computed again only when a word of
 // either record, t (bit for bit) or the kind changes. For a caller that blends many vertices
 // between the same two records. One per caller and thread.
@@ -52,26 +66,13 @@ public:
         uint32_t uiT, uiKeptT;
         std::memcpy(&uiT, &t, sizeof(t));
         std::memcpy(&uiKeptT, &m_fT, sizeof(m_fT));
-        if (m_bKept && nKind == m_nKind && uiT == uiKeptT && SameRecord(pA, m_afA) && SameRecord(pB, m_afB))
+        if (m_bKept && nKind == m_nKind && uiT == uiKeptT && SameWindWords(pA, m_afA) && SameWindWords(pB, m_afB))
             return m_wind;
         return Refresh(pA, pB, t, nKind);
     }
 
 private:
     const SWindData& Refresh(const float* pA, const float* pB, float t, int nKind);
-    // Whether the twelve words at p are the kept ones, bit for bit (memcmp's equality).
-    static bool SameRecord(const float* p, const float* pKept)
-    {
-#if defined(__SSE2__)
-        const auto same = [&](int w) {
-            return _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + w)),
-                                   _mm_loadu_si128(reinterpret_cast<const __m128i*>(pKept + w)));
-        };
-        return _mm_movemask_epi8(_mm_and_si128(_mm_and_si128(same(0), same(4)), same(8))) == 0xFFFF;
-#else
-        return std::memcmp(p, pKept, 12 * sizeof(float)) == 0;
-#endif
-    }
 
     SWindData m_wind;
     float m_afA[12] = {}, m_afB[12] = {};
