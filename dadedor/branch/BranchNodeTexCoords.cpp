@@ -1746,8 +1746,8 @@ public:
     // is started for the first ring that reads it.
     void SetNoise(uint32_t uiSeed, float fRadius);
     // Writes the uiCount vertices; answers how many, the last ring's cut fraction and whether
-    // it is cut.
-    uint32_t Write(uint32_t uiCount, float& fLastC, bool& bLastCut);
+    // it is cut. The lines of the first uiAsked vertices and side records were asked for.
+    uint32_t Write(uint32_t uiCount, uint32_t uiAsked, float& fLastC, bool& bLastCut);
 
 private:
     const CSkinVertex& RingVertex(int k, int i) const { return m_skin.m_pVertices[m_spine[k].m_nRingStart + i]; }
@@ -1858,12 +1858,11 @@ void CBlendRingWriter::SetNoise(uint32_t uiSeed, float fRadius)
     m_bFiniteNoise = std::fabs(m_fFrequency) < kBound && std::fabs(m_fFrequency * (1.0f / m_q)) < kBound;
 }
 
-uint32_t CBlendRingWriter::Write(uint32_t uiCount, float& fLastC, bool& bLastCut)
+uint32_t CBlendRingWriter::Write(uint32_t uiCount, uint32_t uiAsked, float& fLastC, bool& bLastCut)
 {
     uint32_t uiOut = 0;
     // The blend skin's vertices and side records asked for a ring ahead of the ring's stores:
     // up to the end of ring k + 1 before ring k (the last ring's diagonal vertices included).
-    uint32_t uiAsked = 0;
     const auto askUpTo = [&](uint32_t uiEnd) {
         uiEnd = std::min(uiEnd, uiCount);
         if (uiEnd <= uiAsked)
@@ -2030,13 +2029,19 @@ void CBranchNode::BuildWeldBlendSkin(SBranchLodRecord& record)
 
     const uint32_t uiCount = static_cast<uint32_t>(b * (d + 1) - 1);
     // The rings write all b * d + (b - 1) vertices and side records in full (d >= 2).
+    // BuildSkin asked for the block's lines at its last count while the frames were made; the
+    // rings ask for the rest, where the block stays.
+    const CSkinVertex* const pAskedVertices = blend.m_pVertices;
+    const CSkinSideRecord* const pAskedSides = blend.m_pSideRecords;
+    const uint32_t uiAskedCount = blend.m_uiNumVertices;
     blend.ReserveVerticesForOverwrite(uiCount);
+    const bool bSameBlock = blend.m_pVertices == pAskedVertices && blend.m_pSideRecords == pAskedSides;
     blend.SetAnchor(skin.m_vAnchor, false);
     CBlendRingWriter rings(skin, spine, *pWeld, blend, extent, vWeldDistance, GetFloatValue(131), GetFloatValue(132));
     rings.SetNoise(static_cast<uint32_t>(m_nSeedKey), m_fBranchRadius);
     float fLastC = 0.0f;
     bool bLastCut = false;
-    const uint32_t uiOut = rings.Write(uiCount, fLastC, bLastCut);
+    const uint32_t uiOut = rings.Write(uiCount, bSameBlock ? uiAskedCount : 0, fLastC, bLastCut);
     blend.SetVertexCount(uiOut);
     if (pLayout != nullptr)
     {
