@@ -1751,20 +1751,29 @@ public:
 
 private:
     const CSkinVertex& RingVertex(int k, int i) const { return m_skin.m_pVertices[m_spine[k].m_nRingStart + i]; }
+    // The wind record and colour every vertex blended between two rings takes, where each ring
+    // holds one wind record and one colour (as the radial profile writes them).
+    struct SRingPairWords
+    {
+        const SWindData* pWind;
+        uint32_t uiColor;
+    };
     // Interpolate writes every word but the vertex id, which is the default vertex's. The
-    // interpolated vertices mostly blend one pair of wind records: pWind, where the caller made
-    // it for the vertices' records, or the kept pair.
-    void Interpolate(CSkinVertex& out, const CSkinVertex& p, const CSkinVertex& r, float f, const SWindData* pWind)
+    // interpolated vertices mostly blend one pair of wind records: the rings' pair, where the
+    // caller made it, or the kept pair.
+    void Interpolate(CSkinVertex& out, const CSkinVertex& p, const CSkinVertex& r, float f, const SRingPairWords* pPair)
     {
         out.m_uiVertexId = 0;
-        InterpolateSkinVertex(out, p, r, f,
-                              pWind != nullptr ? *pWind : m_windPair.Interpolate(p.m_afWindData, r.m_afWindData, f, 7));
+        if (pPair != nullptr)
+            InterpolateSkinVertex(out, p, r, f, *pPair->pWind, pPair->uiColor);
+        else
+            InterpolateSkinVertex(out, p, r, f, m_windPair.Interpolate(p.m_afWindData, r.m_afWindData, f, 7));
     }
-    // Whether the n vertices from p all hold the wind words of p[0].
-    static bool OneWindRecord(const CSkinVertex* p, int n)
+    // Whether the n vertices from p all hold the wind words and colour of p[0].
+    static bool OneRingRecord(const CSkinVertex* p, int n)
     {
         for (int i = 1; i < n; ++i)
-            if (!SameWindWords(p[i].m_afWindData, p[0].m_afWindData))
+            if (!SameWindWords(p[i].m_afWindData, p[0].m_afWindData) || p[i].m_uiColor != p[0].m_uiColor)
                 return false;
         return true;
     }
@@ -1918,18 +1927,19 @@ uint32_t CBlendRingWriter::Write(uint32_t uiCount, uint32_t uiAsked, float& fLas
         if (bExtra || bCut)
         {
             const CSkinVertex* const pBelow = &RingVertex(k - 1, 0);
-            // Both rings of one wind record each (as the radial profile writes them): every
-            // vertex here blends that pair at cp.
-            const SWindData* const pWind =
-                OneWindRecord(pBelow, b) && OneWindRecord(pRing, b)
-                    ? &m_windPair.Interpolate(pBelow[0].m_afWindData, pRing[0].m_afWindData, cp, 7)
-                    : nullptr;
+            // Every vertex here blends a vertex of each ring at cp: their wind records and
+            // colours once, where each ring has one.
+            SRingPairWords pair{nullptr, 0};
+            if (OneRingRecord(pBelow, b) && OneRingRecord(pRing, b))
+                pair = {&m_windPair.Interpolate(pBelow[0].m_afWindData, pRing[0].m_afWindData, cp, 7),
+                        InterpolateSkinColor(pBelow[0].m_uiColor, pRing[0].m_uiColor, cp)};
+            const SRingPairWords* const pPair = pair.pWind != nullptr ? &pair : nullptr;
             for (int n = 0; n < b; ++n)
             {
                 if (bExtra && n > 0)
-                    Interpolate(pOut[nStep * n - 1], pBelow[n - 1], pRing[n], cp, pWind);
+                    Interpolate(pOut[nStep * n - 1], pBelow[n - 1], pRing[n], cp, pPair);
                 if (bCut)
-                    Interpolate(pOut[nStep * n], pBelow[n], pRing[n], cp, pWind);
+                    Interpolate(pOut[nStep * n], pBelow[n], pRing[n], cp, pPair);
             }
         }
         const float* const pNoise = m_vRingNoise.data();

@@ -150,14 +150,11 @@ inline void NormalizeFrames(__m128 g[3])
     g[2] = unit(g[2], _mm_shuffle_ps(inv, inv, 0xAA), _mm_shuffle_ps(use, use, 0xAA));
 }
 
-}  // namespace
-
 // InterpolatePlain four words at a time: each lane does its operations in its order, the three
-// lengths share one square root and one division (1/len in each lane), and the colour
-// channels are truncated to int32, whose low byte matches the uint32 truncation's for every
-// input (beyond 2^31 in size both are 0). Every word is read before any is written, so out
-// may be a or b.
-void InterpolateSkinVertex(CSkinVertex& out, const CSkinVertex& a, const CSkinVertex& b, float t, const SWindData& wind)
+// lengths share one square root and one division (1/len in each lane). Every word but the
+// colour, which the caller writes: each is read before any is written, so out may be a or b.
+inline __attribute__((always_inline)) void InterpolateWords(CSkinVertex& out, const CSkinVertex& a,
+                                                            const CSkinVertex& b, float t, const SWindData& wind)
 {
     static_assert(sizeof(CSkinVertex) == CSkinVertex::kWordCount * sizeof(float), "a skin vertex is 41 words");
     const float* pa = a.Words();
@@ -169,23 +166,6 @@ void InterpolateSkinVertex(CSkinVertex& out, const CSkinVertex& a, const CSkinVe
         g[k] = LerpWords(pa, pb, 4 * k, T);
     const __m128 g35 = LerpWords(pa, pb, 35, T);
 
-    // One colour at both ends and a finite t: each channel is trunc((0 t + c / 255) 255), c
-    // itself for every byte c.
-    uint32_t uiColor = a.m_uiColor;
-    if (a.m_uiColor != b.m_uiColor || !std::isfinite(t))
-    {
-        const __m128i zero = _mm_setzero_si128();
-        const auto channels = [&](uint32_t c) {
-            const __m128i x = _mm_cvtsi32_si128(static_cast<int>(c));
-            return _mm_div_ps(_mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(x, zero), zero)), _mm_set1_ps(255.0f));
-        };
-        const __m128 ca = channels(a.m_uiColor), cb = channels(b.m_uiColor);
-        const __m128 mix = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(_mm_sub_ps(cb, ca), T), ca), _mm_set1_ps(255.0f));
-        __m128i bytes = _mm_and_si128(_mm_cvttps_epi32(mix), _mm_set1_epi32(0xFF));
-        bytes = _mm_packus_epi16(_mm_packs_epi32(bytes, zero), zero);
-        uiColor = static_cast<uint32_t>(_mm_cvtsi128_si32(bytes));
-    }
-
     // The normal, binormal and tangent (words 4-6, 8-10, 12-14).
     NormalizeFrames(g + 1);
 
@@ -194,6 +174,42 @@ void InterpolateSkinVertex(CSkinVertex& out, const CSkinVertex& a, const CSkinVe
         _mm_storeu_ps(po + 4 * k, g[k]);
     std::memcpy(out.m_afWindData, wind.m_af, sizeof(wind.m_af));
     _mm_storeu_ps(po + 35, g35);
+}
+
+}  // namespace
+
+// The colour channels in lanes, truncated to int32, whose low byte matches the uint32
+// truncation's for every input (beyond 2^31 in size both are 0).
+uint32_t InterpolateSkinColor(uint32_t uiA, uint32_t uiB, float t)
+{
+    // One colour at both ends and a finite t: each channel is trunc((0 t + c / 255) 255), c
+    // itself for every byte c.
+    if (uiA == uiB && std::isfinite(t))
+        return uiA;
+    const __m128 T = _mm_set1_ps(t);
+    const __m128i zero = _mm_setzero_si128();
+    const auto channels = [&](uint32_t c) {
+        const __m128i x = _mm_cvtsi32_si128(static_cast<int>(c));
+        return _mm_div_ps(_mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(x, zero), zero)), _mm_set1_ps(255.0f));
+    };
+    const __m128 ca = channels(uiA), cb = channels(uiB);
+    const __m128 mix = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(_mm_sub_ps(cb, ca), T), ca), _mm_set1_ps(255.0f));
+    __m128i bytes = _mm_and_si128(_mm_cvttps_epi32(mix), _mm_set1_epi32(0xFF));
+    bytes = _mm_packus_epi16(_mm_packs_epi32(bytes, zero), zero);
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(bytes));
+}
+
+void InterpolateSkinVertex(CSkinVertex& out, const CSkinVertex& a, const CSkinVertex& b, float t, const SWindData& wind)
+{
+    const uint32_t uiColor = InterpolateSkinColor(a.m_uiColor, b.m_uiColor, t);
+    InterpolateWords(out, a, b, t, wind);
+    out.m_uiColor = uiColor;
+}
+
+void InterpolateSkinVertex(CSkinVertex& out, const CSkinVertex& a, const CSkinVertex& b, float t, const SWindData& wind,
+                           uint32_t uiColor)
+{
+    InterpolateWords(out, a, b, t, wind);
     out.m_uiColor = uiColor;
 }
 
@@ -212,9 +228,25 @@ void CSkinVertex::InterpolateFrames(CSkinVertex& out, const CSkinVertex& a, cons
     out.m_vTangent = {afFrames[8], afFrames[9], afFrames[10]};
 }
 #else
+uint32_t InterpolateSkinColor(uint32_t uiA, uint32_t uiB, float t)
+{
+    CSkinVertex a, b;
+    a.m_uiColor = uiA;
+    b.m_uiColor = uiB;
+    InterpolatePlainWithWind(a, a, b, t, SWindData());
+    return a.m_uiColor;
+}
+
 void InterpolateSkinVertex(CSkinVertex& out, const CSkinVertex& a, const CSkinVertex& b, float t, const SWindData& wind)
 {
     InterpolatePlainWithWind(out, a, b, t, wind);
+}
+
+void InterpolateSkinVertex(CSkinVertex& out, const CSkinVertex& a, const CSkinVertex& b, float t, const SWindData& wind,
+                           uint32_t uiColor)
+{
+    InterpolatePlainWithWind(out, a, b, t, wind);
+    out.m_uiColor = uiColor;
 }
 
 void CSkinVertex::InterpolateFrames(CSkinVertex& out, const CSkinVertex& a, const CSkinVertex& b, float t)

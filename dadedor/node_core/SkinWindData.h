@@ -85,6 +85,12 @@ private:
 // for the kind (from a CWindPairCache, say), the same bits. wind must not be a part of out.
 struct CSkinVertex;
 void InterpolateSkinVertex(CSkinVertex& out, const CSkinVertex& a, const CSkinVertex& b, float t, const SWindData& wind);
+// The colour CSkinVertex::Interpolate gives vertices of colours uiA and uiB at t.
+uint32_t InterpolateSkinColor(uint32_t uiA, uint32_t uiB, float t);
+// InterpolateSkinVertex with the colour given too (InterpolateSkinColor of a's and b's), for a
+// caller that blends many vertices of the same two colours.
+void InterpolateSkinVertex(CSkinVertex& out, const CSkinVertex& a, const CSkinVertex& b, float t, const SWindData& wind,
+                           uint32_t uiColor);
 
 // Wind record of a point inside the triangle p0, p1, p2 (wind records of the corners) with
 // barycentric weights w0, w1, w2: kinds 0-5 and 7 copy p0's record, kind 6 takes the weighted

@@ -284,6 +284,10 @@ TEST_F(SkinVertexTest, InterpolationGivesTheWordByWordBits)
         CSkinVertex withWind = out;
         InterpolateSkinVertex(withWind, a, b, t, InterpolateWindData(a.m_afWindData, b.m_afWindData, t, nWind));
         ASSERT_EQ(-1, same(withWind, plain)) << "round " << nRound << " with the wind given";
+        CSkinVertex withColor = out;
+        InterpolateSkinVertex(withColor, a, b, t, InterpolateWindData(a.m_afWindData, b.m_afWindData, t, nWind),
+                              InterpolateSkinColor(a.m_uiColor, b.m_uiColor, t));
+        ASSERT_EQ(-1, same(withColor, plain)) << "round " << nRound << " with the wind and colour given";
         CSkinVertex intoA = a, intoAPlain = a;
         CSkinVertex::Interpolate(intoA, intoA, b, t, nWind);
         CSkinVertex::InterpolatePlain(intoAPlain, intoAPlain, b, t, nWind);
