@@ -137,17 +137,18 @@ inline void NormalizeFrames(__m128 g[3])
     __m128 r0 = _mm_mul_ps(g[0], g[0]), r1 = _mm_mul_ps(g[1], g[1]), r2 = _mm_mul_ps(g[2], g[2]), r3 = _mm_setzero_ps();
     _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
     const __m128 len = _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(r0, r1), r2));
-    const __m128 inv = _mm_div_ps(_mm_set1_ps(1.0f), len);
-    // Lanes 0-2 where the length is not 0 (NaN included); the fourth word stays.
-    const __m128 xyz = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128 inv = _mm_div_ps(one, len);
+    // Each vector times 1 / length where the length is not 0 (NaN included), times 1 elsewhere
+    // and in the fourth word. The words are sums made here, never signalling NaNs, so times 1
+    // keeps their bits.
     const __m128 use = _mm_cmpneq_ps(len, _mm_setzero_ps());
-    const auto unit = [&](__m128 v, __m128 inv4, __m128 use4) {
-        const __m128 mask = _mm_and_ps(xyz, use4);
-        return _mm_or_ps(_mm_and_ps(mask, _mm_mul_ps(v, inv4)), _mm_andnot_ps(mask, v));
-    };
-    g[0] = unit(g[0], _mm_shuffle_ps(inv, inv, 0x00), _mm_shuffle_ps(use, use, 0x00));
-    g[1] = unit(g[1], _mm_shuffle_ps(inv, inv, 0x55), _mm_shuffle_ps(use, use, 0x55));
-    g[2] = unit(g[2], _mm_shuffle_ps(inv, inv, 0xAA), _mm_shuffle_ps(use, use, 0xAA));
+    const __m128 factor = _mm_or_ps(_mm_and_ps(use, inv), _mm_andnot_ps(use, one));
+    const __m128 xyz = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0)), w1 = _mm_setr_ps(0.0f, 0.0f, 0.0f, 1.0f);
+    const auto unit = [&](__m128 v, __m128 factor4) { return _mm_mul_ps(v, _mm_or_ps(_mm_and_ps(xyz, factor4), w1)); };
+    g[0] = unit(g[0], _mm_shuffle_ps(factor, factor, 0x00));
+    g[1] = unit(g[1], _mm_shuffle_ps(factor, factor, 0x55));
+    g[2] = unit(g[2], _mm_shuffle_ps(factor, factor, 0xAA));
 }
 
 // InterpolatePlain four words at a time: each lane does its operations in its order, the three
