@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -1710,12 +1711,7 @@ SBlendExtent WeldBlendExtent(const CNodeSkin& skin, const SpineVertexList& spine
         }
     if (d <= 1)
         return {};
-    // Rings 0..d-1 of the main skin must exist.
-    if (static_cast<size_t>(d) > spine.size())
-        d = static_cast<int>(spine.size());
-    for (int k = 0; k < d; ++k)
-        if (spine[k].m_nRingCount != b)
-            return {};
+    // Rings 0..d-1 of the main skin exist and have b vertices (d <= N + 1, checked above).
     return {d, ap};
 }
 
@@ -1738,12 +1734,12 @@ public:
         : m_skin(skin), m_spine(spine), m_weld(weld), m_blend(blend), N(weld.m_nWeldSegments),
           b(static_cast<int>(weld.m_vRing0.size())), d(extent.d), ap(extent.ap), m_vWeldDistance(vWeldDistance),
           m_vRingNoise(TexCoordScratch().vBlendRingNoise),
-          m_noise(1, fFrequency, 1.0f), m_fFrequency(fFrequency), m_c(c)
+          m_fFrequency(fFrequency), m_c(c)
     {
     }
     // The weights' noise, where it has an amount: per ring at (m / q, cos of each column's
     // angle), four columns at a time (the last group padded with the last column). The noise
-    // is started for the first ring that reads it.
+    // is made and started for the first ring that reads it.
     void SetNoise(uint32_t uiSeed, float fRadius);
     // Writes the uiCount vertices; answers how many, the last ring's cut fraction and whether
     // it is cut. The lines of the first uiAsked vertices and side records were asked for.
@@ -1755,19 +1751,20 @@ private:
     // holds one wind record and one colour (as the radial profile writes them).
     struct SRingPairWords
     {
-        const SWindData* pWind;
+        SWindData wind;
         uint32_t uiColor;
     };
     // Interpolate writes every word but the vertex id, which is the default vertex's. The
-    // interpolated vertices mostly blend one pair of wind records: the rings' pair, where the
-    // caller made it, or the kept pair.
+    // interpolated vertices blend the rings' pair, where the caller made it, or else mostly
+    // one pair of wind records (kept from vertex to vertex).
     void Interpolate(CSkinVertex& out, const CSkinVertex& p, const CSkinVertex& r, float f, const SRingPairWords* pPair)
     {
         out.m_uiVertexId = 0;
         if (pPair != nullptr)
-            InterpolateSkinVertex(out, p, r, f, *pPair->pWind, pPair->uiColor);
-        else
-            InterpolateSkinVertex(out, p, r, f, m_windPair.Interpolate(p.m_afWindData, r.m_afWindData, f, 7));
+            return InterpolateSkinVertex(out, p, r, f, pPair->wind, pPair->uiColor);
+        if (!m_windPair)
+            m_windPair.emplace();
+        InterpolateSkinVertex(out, p, r, f, m_windPair->Interpolate(p.m_afWindData, r.m_afWindData, f, 7));
     }
     // Whether the n vertices from p all hold the wind words and colour of p[0].
     static bool OneRingRecord(const CSkinVertex* p, int n)
@@ -1783,7 +1780,8 @@ private:
         {
             SRandomPosition pos = 0;
             FoldSeed(pos, m_uiNoiseSeed);
-            m_noise.Init(pos);
+            m_noise.emplace(1, m_fFrequency, 1.0f);
+            m_noise->Init(pos);
             m_pColumnCos = TexCoordScratch().BlendColumnCos(b);
             m_bNoiseStarted = true;
         }
@@ -1793,31 +1791,31 @@ private:
         {
             float afY[4];
             std::copy(m_pColumnCos + 4 * g, m_pColumnCos + 4 * g + 4, afY);
-            m_noise.Fractal2D4(afX, afY, m_vRingNoise.data() + 4 * g);
+            m_noise->Fractal2D4(afX, afY, m_vRingNoise.data() + 4 * g);
         }
     }
     // The weights of a ring at e: 1 - e / ap, and where the noise has an amount, its factor
     // (1 - 2 |0.5 - w|) c c for the noise of each column (that of the ring at m). bNoise says
     // whether the weights read the noise: not where the factor is 0 (w at 0 or 1, as in ring 0
-    // and a cut ring) and the noise is finite, for w + 0 noise is then w, bit for bit.
+    // and a cut ring) and the noise is finite, for w + 0 noise is then w, bit for bit. Without
+    // the noise every column's weight is w held to [0, 1].
     struct SRingWeight
     {
         float w, k;
         bool bNoise;
+        float fPlain;
     };
     SRingWeight RingWeight(float e) const
     {
         const float w = 1.0f - e / ap;
         const float k = (1.0f - 2.0f * std::fabs(0.5f - w)) * m_c * m_c;
-        return {w, k, m_c > 0.0f && (k != 0.0f || !m_bFiniteNoise)};
+        return {w, k, m_c > 0.0f && (k != 0.0f || !m_bFiniteNoise), Clamped01(w)};
     }
+    static float Clamped01(float w) { return std::min(std::max(w, 0.0f), 1.0f); }
     // The weight of column n of the ring whose noise RingNoise made last.
     static float BlendWeight(const SRingWeight& ring, const float* pNoise, int n)
     {
-        float w = ring.w;
-        if (ring.bNoise)
-            w += ring.k * pNoise[n];
-        return std::min(std::max(w, 0.0f), 1.0f);
+        return ring.bNoise ? Clamped01(ring.w + ring.k * pNoise[n]) : ring.fPlain;
     }
     // The texture coordinates of out at column n, from its position (the vertex out was copied
     // from gives the position, where there is one: the copy's stores are not read back).
@@ -1840,8 +1838,8 @@ private:
     const std::vector<float>& m_vWeldDistance;
     const float* m_pColumnCos = nullptr;
     std::vector<float>& m_vRingNoise;
-    CWindPairCache m_windPair;
-    CGradientNoise m_noise;
+    std::optional<CWindPairCache> m_windPair;
+    std::optional<CGradientNoise> m_noise;
     const float m_fFrequency;
     const float m_c;
     float m_q = 1.0f;
@@ -1929,11 +1927,11 @@ uint32_t CBlendRingWriter::Write(uint32_t uiCount, uint32_t uiAsked, float& fLas
             const CSkinVertex* const pBelow = &RingVertex(k - 1, 0);
             // Every vertex here blends a vertex of each ring at cp: their wind records and
             // colours once, where each ring has one.
-            SRingPairWords pair{nullptr, 0};
+            std::optional<SRingPairWords> pair;
             if (OneRingRecord(pBelow, b) && OneRingRecord(pRing, b))
-                pair = {&m_windPair.Interpolate(pBelow[0].m_afWindData, pRing[0].m_afWindData, cp, 7),
-                        InterpolateSkinColor(pBelow[0].m_uiColor, pRing[0].m_uiColor, cp)};
-            const SRingPairWords* const pPair = pair.pWind != nullptr ? &pair : nullptr;
+                pair = SRingPairWords{InterpolateWindData(pBelow[0].m_afWindData, pRing[0].m_afWindData, cp, 7),
+                                      InterpolateSkinColor(pBelow[0].m_uiColor, pRing[0].m_uiColor, cp)};
+            const SRingPairWords* const pPair = pair ? &*pair : nullptr;
             for (int n = 0; n < b; ++n)
             {
                 if (bExtra && n > 0)
