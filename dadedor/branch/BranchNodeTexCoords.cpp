@@ -1932,7 +1932,21 @@ uint32_t CBlendRingWriter::Write(uint32_t uiCount, uint32_t uiAsked, float& fLas
                 pair = SRingPairWords{InterpolateWindData(pBelow[0].m_afWindData, pRing[0].m_afWindData, cp, 7),
                                       InterpolateSkinColor(pBelow[0].m_uiColor, pRing[0].m_uiColor, cp)};
             const SRingPairWords* const pPair = pair ? &*pair : nullptr;
-            for (int n = 0; n < b; ++n)
+            int nFrom = 0;
+            if (pPair != nullptr && bExtra && bCut)
+            {
+                // Vertex 0, then the vertices 2 n - 1 and 2 n of each column n two at a time.
+                Interpolate(pOut[0], pBelow[0], pRing[0], cp, pPair);
+                for (int n = 1; n < b; ++n)
+                {
+                    pOut[2 * n - 1].m_uiVertexId = 0;
+                    pOut[2 * n].m_uiVertexId = 0;
+                    InterpolateSkinVertexPair(pOut[2 * n - 1], pBelow[n - 1], pRing[n], pOut[2 * n], pBelow[n], pRing[n],
+                                              cp, pPair->wind, pPair->uiColor);
+                }
+                nFrom = b;
+            }
+            for (int n = nFrom; n < b; ++n)
             {
                 if (bExtra && n > 0)
                     Interpolate(pOut[nStep * n - 1], pBelow[n - 1], pRing[n], cp, pPair);

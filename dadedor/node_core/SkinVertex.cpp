@@ -6,6 +6,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+#include <immintrin.h>
+#define SYLVA_SKIN_WIDE_LANES 1
+#endif
 
 #include "dadedor/node_core/SkinWindData.h"
 
@@ -214,6 +218,97 @@ void InterpolateSkinVertex(CSkinVertex& out, const CSkinVertex& a, const CSkinVe
     out.m_uiColor = uiColor;
 }
 
+#if defined(SYLVA_SKIN_WIDE_LANES)
+namespace {
+
+#define SYLVA_SKIN_WIDE __attribute__((target("avx"), always_inline)) inline
+
+// Words w to w + 3 of a + (b - a) t for two vertices, the first's in the low half.
+SYLVA_SKIN_WIDE __m256 LerpWordsPair(const float* pa0, const float* pb0, const float* pa1, const float* pb1, int w,
+                                     __m256 T)
+{
+    const __m256 x = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(pa0 + w)), _mm_loadu_ps(pa1 + w), 1);
+    const __m256 y = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(pb0 + w)), _mm_loadu_ps(pb1 + w), 1);
+    return _mm256_add_ps(x, _mm256_mul_ps(_mm256_sub_ps(y, x), T));
+}
+
+// v times its factor in lanes 0-2 of each half and times 1 in lane 3 (NormalizeFrames' unit).
+SYLVA_SKIN_WIDE __m256 UnitPair(__m256 v, __m256 factor4)
+{
+    const __m256 xyz = _mm256_castsi256_ps(_mm256_setr_epi32(-1, -1, -1, 0, -1, -1, -1, 0));
+    const __m256 w1 = _mm256_setr_ps(0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f);
+    return _mm256_mul_ps(v, _mm256_or_ps(_mm256_and_ps(xyz, factor4), w1));
+}
+
+// InterpolateWords of two vertices at once, one in each 128-bit half of the 256-bit lanes: each
+// half does the four-word lanes' operations in their order (the transpose, the shuffles and the
+// compares work within halves), so each vertex's bits are the narrow form's. Every input word
+// is read before any is written.
+__attribute__((target("avx"))) void InterpolateWordsPair(CSkinVertex& out0, const CSkinVertex& a0,
+                                                         const CSkinVertex& b0, CSkinVertex& out1,
+                                                         const CSkinVertex& a1, const CSkinVertex& b1, float t,
+                                                         const SWindData& wind, uint32_t uiColor)
+{
+    const float *pa0 = a0.Words(), *pb0 = b0.Words(), *pa1 = a1.Words(), *pb1 = b1.Words();
+    const __m256 T = _mm256_set1_ps(t);
+    __m256 g[6];
+    for (int k = 0; k < 6; ++k)
+        g[k] = LerpWordsPair(pa0, pb0, pa1, pb1, 4 * k, T);
+    const __m256 g35 = LerpWordsPair(pa0, pb0, pa1, pb1, 35, T);
+
+    // NormalizeFrames in each half.
+    const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f);
+    const __m256 r0 = _mm256_mul_ps(g[1], g[1]), r1 = _mm256_mul_ps(g[2], g[2]), r2 = _mm256_mul_ps(g[3], g[3]);
+    // _MM_TRANSPOSE4_PS of r0, r1, r2 and zeros, its first three rows.
+    const __m256 t0 = _mm256_unpacklo_ps(r0, r1), t1 = _mm256_unpacklo_ps(r2, zero);
+    const __m256 t2 = _mm256_unpackhi_ps(r0, r1), t3 = _mm256_unpackhi_ps(r2, zero);
+    const __m256 c0 = _mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(1, 0, 1, 0));
+    const __m256 c1 = _mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(3, 2, 3, 2));
+    const __m256 c2 = _mm256_shuffle_ps(t2, t3, _MM_SHUFFLE(1, 0, 1, 0));
+    const __m256 len = _mm256_sqrt_ps(_mm256_add_ps(_mm256_add_ps(c0, c1), c2));
+    const __m256 inv = _mm256_div_ps(one, len);
+    const __m256 use = _mm256_cmp_ps(len, zero, _CMP_NEQ_UQ);
+    const __m256 factor = _mm256_or_ps(_mm256_and_ps(use, inv), _mm256_andnot_ps(use, one));
+    g[1] = UnitPair(g[1], _mm256_shuffle_ps(factor, factor, 0x00));
+    g[2] = UnitPair(g[2], _mm256_shuffle_ps(factor, factor, 0x55));
+    g[3] = UnitPair(g[3], _mm256_shuffle_ps(factor, factor, 0xAA));
+
+    float *po0 = out0.Words(), *po1 = out1.Words();
+    for (int k = 0; k < 6; ++k)
+    {
+        _mm_storeu_ps(po0 + 4 * k, _mm256_castps256_ps128(g[k]));
+        _mm_storeu_ps(po1 + 4 * k, _mm256_extractf128_ps(g[k], 1));
+    }
+    std::memcpy(out0.m_afWindData, wind.m_af, sizeof(wind.m_af));
+    std::memcpy(out1.m_afWindData, wind.m_af, sizeof(wind.m_af));
+    _mm_storeu_ps(po0 + 35, _mm256_castps256_ps128(g35));
+    _mm_storeu_ps(po1 + 35, _mm256_extractf128_ps(g35, 1));
+    out0.m_uiColor = uiColor;
+    out1.m_uiColor = uiColor;
+}
+
+bool HasWideLanes()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx") != 0;
+}
+
+}  // namespace
+#endif
+
+void InterpolateSkinVertexPair(CSkinVertex& out0, const CSkinVertex& a0, const CSkinVertex& b0, CSkinVertex& out1,
+                               const CSkinVertex& a1, const CSkinVertex& b1, float t, const SWindData& wind,
+                               uint32_t uiColor)
+{
+#if defined(SYLVA_SKIN_WIDE_LANES)
+    static const bool s_bWide = HasWideLanes();
+    if (s_bWide)
+        return InterpolateWordsPair(out0, a0, b0, out1, a1, b1, t, wind, uiColor);
+#endif
+    InterpolateSkinVertex(out0, a0, b0, t, wind, uiColor);
+    InterpolateSkinVertex(out1, a1, b1, t, wind, uiColor);
+}
+
 void CSkinVertex::InterpolateFrames(CSkinVertex& out, const CSkinVertex& a, const CSkinVertex& b, float t)
 {
     const __m128 T = _mm_set1_ps(t);
@@ -229,6 +324,14 @@ void CSkinVertex::InterpolateFrames(CSkinVertex& out, const CSkinVertex& a, cons
     out.m_vTangent = {afFrames[8], afFrames[9], afFrames[10]};
 }
 #else
+void InterpolateSkinVertexPair(CSkinVertex& out0, const CSkinVertex& a0, const CSkinVertex& b0, CSkinVertex& out1,
+                               const CSkinVertex& a1, const CSkinVertex& b1, float t, const SWindData& wind,
+                               uint32_t uiColor)
+{
+    InterpolateSkinVertex(out0, a0, b0, t, wind, uiColor);
+    InterpolateSkinVertex(out1, a1, b1, t, wind, uiColor);
+}
+
 uint32_t InterpolateSkinColor(uint32_t uiA, uint32_t uiB, float t)
 {
     CSkinVertex a, b;

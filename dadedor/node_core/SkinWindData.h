@@ -91,6 +91,12 @@ uint32_t InterpolateSkinColor(uint32_t uiA, uint32_t uiB, float t);
 // caller that blends many vertices of the same two colours.
 void InterpolateSkinVertex(CSkinVertex& out, const CSkinVertex& a, const CSkinVertex& b, float t, const SWindData& wind,
                            uint32_t uiColor);
+// That form for two vertices at one t and of one wind record and colour: out0 from a0 and b0,
+// out1 from a1 and b1, the bits of two calls (both in 256-bit lanes where the processor has
+// them). No output may be one of the inputs.
+void InterpolateSkinVertexPair(CSkinVertex& out0, const CSkinVertex& a0, const CSkinVertex& b0, CSkinVertex& out1,
+                               const CSkinVertex& a1, const CSkinVertex& b1, float t, const SWindData& wind,
+                               uint32_t uiColor);
 
 // Wind record of a point inside the triangle p0, p1, p2 (wind records of the corners) with
 // barycentric weights w0, w1, w2: kinds 0-5 and 7 copy p0's record, kind 6 takes the weighted
