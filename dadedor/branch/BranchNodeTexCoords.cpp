@@ -1776,14 +1776,13 @@ private:
     }
     void RingNoise(float m)
     {
-        if (!m_bNoiseStarted)
+        if (!m_noise)
         {
             SRandomPosition pos = 0;
             FoldSeed(pos, m_uiNoiseSeed);
             m_noise.emplace(1, m_fFrequency, 1.0f);
             m_noise->Init(pos);
             m_pColumnCos = TexCoordScratch().BlendColumnCos(b);
-            m_bNoiseStarted = true;
         }
         const float x = m / m_q;
         const float afX[4] = {x, x, x, x};
@@ -1845,7 +1844,6 @@ private:
     float m_q = 1.0f;
     int m_nNoiseGroups = 0;
     uint32_t m_uiNoiseSeed = 0;
-    bool m_bNoiseStarted = false;
     bool m_bFiniteNoise = false;
 };
 
@@ -2050,9 +2048,9 @@ void CBranchNode::BuildWeldBlendSkin(SBranchLodRecord& record)
     const int d = extent.d;
 
     const uint32_t uiCount = static_cast<uint32_t>(b * (d + 1) - 1);
-    // The rings write all b * d + (b - 1) vertices and side records in full (d >= 2).
-    // BuildSkin asked for the block's lines at its last count while the frames were made; the
-    // rings ask for the rest, where the block stays.
+    // The rings write all b * d + (b - 1) vertices and side records in full (d >= 2). BuildSkin
+    // asked for the block's lines at its last count while the frames were made; the rings ask
+    // for the rest, where the block stays.
     const CSkinVertex* const pAskedVertices = blend.m_pVertices;
     const CSkinSideRecord* const pAskedSides = blend.m_pSideRecords;
     const uint32_t uiAskedCount = blend.m_uiNumVertices;
