@@ -1679,6 +1679,19 @@ struct SBlendExtent
     float ap = 0.0f;
 };
 
+// (a - b).Length() of two vertices' positions: in lanes where there are SSE2 ones (words 0-3
+// of each, the fourth unread), the squares summed as (x x + y y) + z z, so the bits are the same.
+inline float PositionDistance(const CSkinVertex& a, const CSkinVertex& b)
+{
+#if defined(__SSE2__)
+    const __m128 v = _mm_sub_ps(_mm_loadu_ps(a.Words()), _mm_loadu_ps(b.Words()));
+    const __m128 sq = _mm_mul_ps(v, v);
+    return _mm_cvtss_f32(_mm_sqrt_ss(_mm_add_ss(_mm_add_ss(sq, _mm_shuffle_ps(sq, sq, 1)), _mm_movehl_ps(sq, sq))));
+#else
+    return (a.m_vPosition - b.m_vPosition).Length();
+#endif
+}
+
 SBlendExtent WeldBlendExtent(const CNodeSkin& skin, const SpineVertexList& spine, const SBranchWeld& weld, float a,
                              std::vector<float>& vWeldDistance)
 {
@@ -1693,10 +1706,9 @@ SBlendExtent WeldBlendExtent(const CNodeSkin& skin, const SpineVertexList& spine
     vWeldDistance.resize(static_cast<size_t>(b));
     for (int i = 0; i < b; ++i)
     {
-        M1 = std::max(M1, (skin.m_pVertices[spine[N].m_nRingStart + i].m_vPosition -
-                           skin.m_pVertices[spine[0].m_nRingStart + i].m_vPosition)
-                              .Length());
-        vWeldDistance[i] = (weld.m_vRing0[i].m_vPosition - weld.m_vRing2[i].m_vPosition).Length();
+        M1 = std::max(M1, PositionDistance(skin.m_pVertices[spine[N].m_nRingStart + i],
+                                           skin.m_pVertices[spine[0].m_nRingStart + i]));
+        vWeldDistance[i] = PositionDistance(weld.m_vRing0[i], weld.m_vRing2[i]);
         M2 = std::min(M2, vWeldDistance[i]);
     }
     if (!(M1 > 0.0f))
@@ -1816,12 +1828,12 @@ private:
     {
         return ring.bNoise ? Clamped01(ring.w + ring.k * pNoise[n]) : ring.fPlain;
     }
-    // The texture coordinates of out at column n, from its position (the vertex out was copied
-    // from gives the position, where there is one: the copy's stores are not read back).
-    void TexCoords(CSkinVertex& out, int n) const { TexCoords(out, out.m_vPosition, n); }
-    void TexCoords(CSkinVertex& out, const LumVector3& position, int n) const
+    // The texture coordinates of out at column n, from the position of from (the vertex out was
+    // copied from, where there is one: the copy's stores are not read back).
+    void TexCoords(CSkinVertex& out, int n) const { TexCoords(out, out, n); }
+    void TexCoords(CSkinVertex& out, const CSkinVertex& from, int n) const
     {
-        const float fDist = (position - m_weld.m_vRing0[n].m_vPosition).Length();
+        const float fDist = PositionDistance(from, m_weld.m_vRing0[n]);
         const float f = m_vWeldDistance[n] > 0.0f ? std::min(fDist / m_vWeldDistance[n], 1.0f) : 1.0f;
         for (int k = 0; k < 2; ++k)
             out.m_afTexCoords[k] = m_weld.m_vRing0[n].m_afTexCoords[k] +
@@ -1903,7 +1915,7 @@ uint32_t CBlendRingWriter::Write(uint32_t uiCount, uint32_t uiAsked, float& fLas
             const float* const pNoise = m_vRingNoise.data();
             for (int n = 0; n < b; ++n)
             {
-                TexCoords(pOut[n], pFrom[n].m_vPosition, n);
+                TexCoords(pOut[n], pFrom[n], n);
                 pOut[n].m_fRefineWeight = BlendWeight(weight, pNoise, n);
             }
             uiOut += static_cast<uint32_t>(b);
@@ -1970,7 +1982,7 @@ uint32_t CBlendRingWriter::Write(uint32_t uiCount, uint32_t uiAsked, float& fLas
             if (!bCut)
             {
                 vertex = pRing[n];
-                TexCoords(vertex, pRing[n].m_vPosition, n);
+                TexCoords(vertex, pRing[n], n);
             }
             else
                 TexCoords(vertex, n);
