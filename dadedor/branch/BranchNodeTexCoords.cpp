@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -1912,6 +1913,19 @@ struct SBlendExtent
     float ap = 0.0f;
 };
 
+// (a - b).Length() of two vertices' positions: in lanes where there are SSE2 ones (words 0-3
+// of each, the fourth unread), the squares summed as (x x + y y) + z z, so the bits are the same.
+inline float PositionDistance(const CSkinVertex& a, const CSkinVertex& b)
+{
+#if defined(__SSE2__)
+    const __m128 v = _mm_sub_ps(_mm_loadu_ps(a.Words()), _mm_loadu_ps(b.Words()));
+    const __m128 sq = _mm_mul_ps(v, v);
+    return _mm_cvtss_f32(_mm_sqrt_ss(_mm_add_ss(_mm_add_ss(sq, _mm_shuffle_ps(sq, sq, 1)), _mm_movehl_ps(sq, sq))));
+#else
+    return (a.m_vPosition - b.m_vPosition).Length();
+#endif
+}
+
 SBlendExtent WeldBlendExtent(const CNodeSkin& skin, const SpineVertexList& spine, const SBranchWeld& weld, float a,
                              std::vector<float>& vWeldDistance)
 {
@@ -1926,10 +1940,9 @@ SBlendExtent WeldBlendExtent(const CNodeSkin& skin, const SpineVertexList& spine
     vWeldDistance.resize(static_cast<size_t>(b));
     for (int i = 0; i < b; ++i)
     {
-        M1 = std::max(M1, (skin.m_pVertices[spine[N].m_nRingStart + i].m_vPosition -
-                           skin.m_pVertices[spine[0].m_nRingStart + i].m_vPosition)
-                              .Length());
-        vWeldDistance[i] = (weld.m_vRing0[i].m_vPosition - weld.m_vRing2[i].m_vPosition).Length();
+        M1 = std::max(M1, PositionDistance(skin.m_pVertices[spine[N].m_nRingStart + i],
+                                           skin.m_pVertices[spine[0].m_nRingStart + i]));
+        vWeldDistance[i] = PositionDistance(weld.m_vRing0[i], weld.m_vRing2[i]);
         M2 = std::min(M2, vWeldDistance[i]);
     }
     if (!(M1 > 0.0f))
@@ -1944,12 +1957,7 @@ SBlendExtent WeldBlendExtent(const CNodeSkin& skin, const SpineVertexList& spine
         }
     if (d <= 1)
         return {};
-    // Rings 0..d-1 of the main skin must exist.
-    if (static_cast<size_t>(d) > spine.size())
-        d = static_cast<int>(spine.size());
-    for (int k = 0; k < d; ++k)
-        if (spine[k].m_nRingCount != b)
-            return {};
+    // Rings 0..d-1 of the main skin exist and have b vertices (d <= N + 1, checked above).
     return {d, ap};
 }
 
@@ -1972,62 +1980,94 @@ public:
         : m_skin(skin), m_spine(spine), m_weld(weld), m_blend(blend), N(weld.m_nWeldSegments),
           b(static_cast<int>(weld.m_vRing0.size())), d(extent.d), ap(extent.ap), m_vWeldDistance(vWeldDistance),
           m_vRingNoise(TexCoordScratch().vBlendRingNoise),
-          m_noise(1, fFrequency, 1.0f), m_c(c)
+          m_fFrequency(fFrequency), m_c(c)
     {
     }
     // The weights' noise, where it has an amount: per ring at (m / q, cos of each column's
-    // angle), four columns at a time (the last group padded with the last column).
+    // angle), four columns at a time (the last group padded with the last column). The noise
+    // is made and started for the first ring that reads it.
     void SetNoise(uint32_t uiSeed, float fRadius);
     // Writes the uiCount vertices; answers how many, the last ring's cut fraction and whether
-    // it is cut.
-    uint32_t Write(uint32_t uiCount, float& fLastC, bool& bLastCut);
+    // it is cut. The lines of the first uiAsked vertices and side records were asked for.
+    uint32_t Write(uint32_t uiCount, uint32_t uiAsked, float& fLastC, bool& bLastCut);
 
 private:
     const CSkinVertex& RingVertex(int k, int i) const { return m_skin.m_pVertices[m_spine[k].m_nRingStart + i]; }
+    // The wind record and colour every vertex blended between two rings takes, where each ring
+    // holds one wind record and one colour (as the radial profile writes them).
+    struct SRingPairWords
+    {
+        SWindData wind;
+        uint32_t uiColor;
+    };
     // Interpolate writes every word but the vertex id, which is the default vertex's. The
-    // interpolated vertices mostly blend one pair of wind records.
-    void Interpolate(CSkinVertex& out, const CSkinVertex& p, const CSkinVertex& r, float f)
+    // interpolated vertices blend the rings' pair, where the caller made it, or else mostly
+    // one pair of wind records (kept from vertex to vertex).
+    void Interpolate(CSkinVertex& out, const CSkinVertex& p, const CSkinVertex& r, float f, const SRingPairWords* pPair)
     {
         out.m_uiVertexId = 0;
-        InterpolateSkinVertex(out, p, r, f, m_windPair.Interpolate(p.m_afWindData, r.m_afWindData, f, 7));
+        if (pPair != nullptr)
+            return InterpolateSkinVertex(out, p, r, f, pPair->wind, pPair->uiColor);
+        if (!m_windPair)
+            m_windPair.emplace();
+        InterpolateSkinVertex(out, p, r, f, m_windPair->Interpolate(p.m_afWindData, r.m_afWindData, f, 7));
+    }
+    // Whether the n vertices from p all hold the wind words and colour of p[0].
+    static bool OneRingRecord(const CSkinVertex* p, int n)
+    {
+        for (int i = 1; i < n; ++i)
+            if (!SameWindWords(p[i].m_afWindData, p[0].m_afWindData) || p[i].m_uiColor != p[0].m_uiColor)
+                return false;
+        return true;
     }
     void RingNoise(float m)
     {
+        if (!m_noise)
+        {
+            SRandomPosition pos = 0;
+            FoldSeed(pos, m_uiNoiseSeed);
+            m_noise.emplace(1, m_fFrequency, 1.0f);
+            m_noise->Init(pos);
+            m_pColumnCos = TexCoordScratch().BlendColumnCos(b);
+        }
         const float x = m / m_q;
         const float afX[4] = {x, x, x, x};
         for (int g = 0; g < m_nNoiseGroups; ++g)
         {
             float afY[4];
             std::copy(m_pColumnCos + 4 * g, m_pColumnCos + 4 * g + 4, afY);
-            m_noise.Fractal2D4(afX, afY, m_vRingNoise.data() + 4 * g);
+            m_noise->Fractal2D4(afX, afY, m_vRingNoise.data() + 4 * g);
         }
     }
     // The weights of a ring at e: 1 - e / ap, and where the noise has an amount, its factor
-    // (1 - 2 |0.5 - w|) c c for the noise of each column.
+    // (1 - 2 |0.5 - w|) c c for the noise of each column (that of the ring at m). bNoise says
+    // whether the weights read the noise: not where the factor is 0 (w at 0 or 1, as in ring 0
+    // and a cut ring) and the noise is finite, for w + 0 noise is then w, bit for bit. Without
+    // the noise every column's weight is w held to [0, 1].
     struct SRingWeight
     {
         float w, k;
         bool bNoise;
+        float fPlain;
     };
     SRingWeight RingWeight(float e) const
     {
         const float w = 1.0f - e / ap;
-        return {w, (1.0f - 2.0f * std::fabs(0.5f - w)) * m_c * m_c, m_c > 0.0f};
+        const float k = (1.0f - 2.0f * std::fabs(0.5f - w)) * m_c * m_c;
+        return {w, k, m_c > 0.0f && (k != 0.0f || !m_bFiniteNoise), Clamped01(w)};
     }
+    static float Clamped01(float w) { return std::min(std::max(w, 0.0f), 1.0f); }
     // The weight of column n of the ring whose noise RingNoise made last.
     static float BlendWeight(const SRingWeight& ring, const float* pNoise, int n)
     {
-        float w = ring.w;
-        if (ring.bNoise)
-            w += ring.k * pNoise[n];
-        return std::min(std::max(w, 0.0f), 1.0f);
+        return ring.bNoise ? Clamped01(ring.w + ring.k * pNoise[n]) : ring.fPlain;
     }
-    // The texture coordinates of out at column n, from its position (the vertex out was copied
-    // from gives the position, where there is one: the copy's stores are not read back).
-    void TexCoords(CSkinVertex& out, int n) const { TexCoords(out, out.m_vPosition, n); }
-    void TexCoords(CSkinVertex& out, const LumVector3& position, int n) const
+    // The texture coordinates of out at column n, from the position of from (the vertex out was
+    // copied from, where there is one: the copy's stores are not read back).
+    void TexCoords(CSkinVertex& out, int n) const { TexCoords(out, out, n); }
+    void TexCoords(CSkinVertex& out, const CSkinVertex& from, int n) const
     {
-        const float fDist = (position - m_weld.m_vRing0[n].m_vPosition).Length();
+        const float fDist = PositionDistance(from, m_weld.m_vRing0[n]);
         const float f = m_vWeldDistance[n] > 0.0f ? std::min(fDist / m_vWeldDistance[n], 1.0f) : 1.0f;
         for (int k = 0; k < 2; ++k)
             out.m_afTexCoords[k] = m_weld.m_vRing0[n].m_afTexCoords[k] +
@@ -2043,11 +2083,14 @@ private:
     const std::vector<float>& m_vWeldDistance;
     const float* m_pColumnCos = nullptr;
     std::vector<float>& m_vRingNoise;
-    CWindPairCache m_windPair;
-    CGradientNoise m_noise;
+    std::optional<CWindPairCache> m_windPair;
+    std::optional<CGradientNoise> m_noise;
+    const float m_fFrequency;
     const float m_c;
     float m_q = 1.0f;
     int m_nNoiseGroups = 0;
+    uint32_t m_uiNoiseSeed = 0;
+    bool m_bFiniteNoise = false;
 };
 
 void CBlendRingWriter::SetNoise(uint32_t uiSeed, float fRadius)
@@ -2055,24 +2098,22 @@ void CBlendRingWriter::SetNoise(uint32_t uiSeed, float fRadius)
     const float c = m_c;
     m_nNoiseGroups = c > 0.0f ? (b + 3) / 4 : 0;
     m_vRingNoise.resize(4 * static_cast<size_t>(m_nNoiseGroups));
-    if (c > 0.0f)
-    {
-        SRandomPosition pos = 0;
-        FoldSeed(pos, uiSeed);
-        m_noise.Init(pos);
-        m_pColumnCos = TexCoordScratch().BlendColumnCos(b);
-    }
+    m_uiNoiseSeed = uiSeed;
     m_q = (m_weld.m_vecCentre - m_spine[N].m_vecPosition).Length() * 1.25f / fRadius;
     if (!(m_q > 0.0f))
         m_q = 1.0f;
+    // The noise is read at (m / q, y) with m = k / N in [0, 1] and |y| <= 1, so its one
+    // octave's lattice coordinates are at most |f| and |f (1 / q)| in size (rounding keeps the
+    // order); below 2^30 the cells' offsets stay within 1 and the noise is finite.
+    constexpr float kBound = 1073741824.0f;
+    m_bFiniteNoise = std::fabs(m_fFrequency) < kBound && std::fabs(m_fFrequency * (1.0f / m_q)) < kBound;
 }
 
-uint32_t CBlendRingWriter::Write(uint32_t uiCount, float& fLastC, bool& bLastCut)
+uint32_t CBlendRingWriter::Write(uint32_t uiCount, uint32_t uiAsked, float& fLastC, bool& bLastCut)
 {
     uint32_t uiOut = 0;
     // The blend skin's vertices and side records asked for a ring ahead of the ring's stores:
     // up to the end of ring k + 1 before ring k (the last ring's diagonal vertices included).
-    uint32_t uiAsked = 0;
     const auto askUpTo = [&](uint32_t uiEnd) {
         uiEnd = std::min(uiEnd, uiCount);
         if (uiEnd <= uiAsked)
@@ -2093,7 +2134,9 @@ uint32_t CBlendRingWriter::Write(uint32_t uiCount, float& fLastC, bool& bLastCut
             fLastC = cp;
             bLastCut = bCut;
         }
-        RingNoise(m);
+        const SRingWeight weight = RingWeight(bCut ? ap : m);
+        if (weight.bNoise)
+            RingNoise(m);
         if (!bCut && !(k == d - 1 && k > 0))
         {
             // A ring the blend copies whole: its vertices and side records in one block each,
@@ -2103,11 +2146,10 @@ uint32_t CBlendRingWriter::Write(uint32_t uiCount, float& fLastC, bool& bLastCut
             const CSkinVertex* const pFrom = m_skin.m_pVertices + nStart;
             std::copy_n(pFrom, b, pOut);
             std::copy_n(m_skin.m_pSideRecords + nStart, b, m_blend.m_pSideRecords + uiOut);
-            const SRingWeight weight = RingWeight(m);
             const float* const pNoise = m_vRingNoise.data();
             for (int n = 0; n < b; ++n)
             {
-                TexCoords(pOut[n], pFrom[n].m_vPosition, n);
+                TexCoords(pOut[n], pFrom[n], n);
                 pOut[n].m_fRefineWeight = BlendWeight(weight, pNoise, n);
             }
             uiOut += static_cast<uint32_t>(b);
@@ -2127,15 +2169,35 @@ uint32_t CBlendRingWriter::Write(uint32_t uiCount, float& fLastC, bool& bLastCut
         if (bExtra || bCut)
         {
             const CSkinVertex* const pBelow = &RingVertex(k - 1, 0);
-            for (int n = 0; n < b; ++n)
+            // Every vertex here blends a vertex of each ring at cp: their wind records and
+            // colours once, where each ring has one.
+            std::optional<SRingPairWords> pair;
+            if (OneRingRecord(pBelow, b) && OneRingRecord(pRing, b))
+                pair = SRingPairWords{InterpolateWindData(pBelow[0].m_afWindData, pRing[0].m_afWindData, cp, 7),
+                                      InterpolateSkinColor(pBelow[0].m_uiColor, pRing[0].m_uiColor, cp)};
+            const SRingPairWords* const pPair = pair ? &*pair : nullptr;
+            int nFrom = 0;
+            if (pPair != nullptr && bExtra && bCut)
+            {
+                // Vertex 0, then the vertices 2 n - 1 and 2 n of each column n two at a time.
+                Interpolate(pOut[0], pBelow[0], pRing[0], cp, pPair);
+                for (int n = 1; n < b; ++n)
+                {
+                    pOut[2 * n - 1].m_uiVertexId = 0;
+                    pOut[2 * n].m_uiVertexId = 0;
+                    InterpolateSkinVertexPair(pOut[2 * n - 1], pBelow[n - 1], pRing[n], pOut[2 * n], pBelow[n], pRing[n],
+                                              cp, pPair->wind, pPair->uiColor);
+                }
+                nFrom = b;
+            }
+            for (int n = nFrom; n < b; ++n)
             {
                 if (bExtra && n > 0)
-                    Interpolate(pOut[nStep * n - 1], pBelow[n - 1], pRing[n], cp);
+                    Interpolate(pOut[nStep * n - 1], pBelow[n - 1], pRing[n], cp, pPair);
                 if (bCut)
-                    Interpolate(pOut[nStep * n], pBelow[n], pRing[n], cp);
+                    Interpolate(pOut[nStep * n], pBelow[n], pRing[n], cp, pPair);
             }
         }
-        const SRingWeight weight = RingWeight(bCut ? ap : m);
         const float* const pNoise = m_vRingNoise.data();
         float afBefore[2] = {0.0f, 0.0f};  // the texture coordinates of column n - 1
         for (int n = 0; n < b; ++n)
@@ -2154,7 +2216,7 @@ uint32_t CBlendRingWriter::Write(uint32_t uiCount, float& fLastC, bool& bLastCut
             if (!bCut)
             {
                 vertex = pRing[n];
-                TexCoords(vertex, pRing[n].m_vPosition, n);
+                TexCoords(vertex, pRing[n], n);
             }
             else
                 TexCoords(vertex, n);
@@ -2232,14 +2294,20 @@ void CBranchNode::BuildWeldBlendSkin(SBranchLodRecord& record)
     const int d = extent.d;
 
     const uint32_t uiCount = static_cast<uint32_t>(b * (d + 1) - 1);
-    // The rings write all b * d + (b - 1) vertices and side records in full (d >= 2).
+    // The rings write all b * d + (b - 1) vertices and side records in full (d >= 2). BuildSkin
+    // asked for the block's lines at its last count while the frames were made; the rings ask
+    // for the rest, where the block stays.
+    const CSkinVertex* const pAskedVertices = blend.m_pVertices;
+    const CSkinSideRecord* const pAskedSides = blend.m_pSideRecords;
+    const uint32_t uiAskedCount = blend.m_uiNumVertices;
     blend.ReserveVerticesForOverwrite(uiCount);
+    const bool bSameBlock = blend.m_pVertices == pAskedVertices && blend.m_pSideRecords == pAskedSides;
     blend.SetAnchor(skin.m_vAnchor, false);
     CBlendRingWriter rings(skin, spine, *pWeld, blend, extent, vWeldDistance, GetFloatValue(131), GetFloatValue(132));
     rings.SetNoise(static_cast<uint32_t>(m_nSeedKey), m_fBranchRadius);
     float fLastC = 0.0f;
     bool bLastCut = false;
-    const uint32_t uiOut = rings.Write(uiCount, fLastC, bLastCut);
+    const uint32_t uiOut = rings.Write(uiCount, bSameBlock ? uiAskedCount : 0, fLastC, bLastCut);
     blend.SetVertexCount(uiOut);
     if (pLayout != nullptr)
     {

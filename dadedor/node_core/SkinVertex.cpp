@@ -6,6 +6,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+#include <immintrin.h>
+#define SYLVA_SKIN_WIDE_LANES 1
+#endif
 
 #include "dadedor/node_core/SkinWindData.h"
 
@@ -137,27 +141,25 @@ inline void NormalizeFrames(__m128 g[3])
     __m128 r0 = _mm_mul_ps(g[0], g[0]), r1 = _mm_mul_ps(g[1], g[1]), r2 = _mm_mul_ps(g[2], g[2]), r3 = _mm_setzero_ps();
     _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
     const __m128 len = _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(r0, r1), r2));
-    const __m128 inv = _mm_div_ps(_mm_set1_ps(1.0f), len);
-    // Lanes 0-2 where the length is not 0 (NaN included); the fourth word stays.
-    const __m128 xyz = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128 inv = _mm_div_ps(one, len);
+    // Each vector times 1 / length where the length is not 0 (NaN included), times 1 elsewhere
+    // and in the fourth word. The words are sums made here, never signalling NaNs, so times 1
+    // keeps their bits.
     const __m128 use = _mm_cmpneq_ps(len, _mm_setzero_ps());
-    const auto unit = [&](__m128 v, __m128 inv4, __m128 use4) {
-        const __m128 mask = _mm_and_ps(xyz, use4);
-        return _mm_or_ps(_mm_and_ps(mask, _mm_mul_ps(v, inv4)), _mm_andnot_ps(mask, v));
-    };
-    g[0] = unit(g[0], _mm_shuffle_ps(inv, inv, 0x00), _mm_shuffle_ps(use, use, 0x00));
-    g[1] = unit(g[1], _mm_shuffle_ps(inv, inv, 0x55), _mm_shuffle_ps(use, use, 0x55));
-    g[2] = unit(g[2], _mm_shuffle_ps(inv, inv, 0xAA), _mm_shuffle_ps(use, use, 0xAA));
+    const __m128 factor = _mm_or_ps(_mm_and_ps(use, inv), _mm_andnot_ps(use, one));
+    const __m128 xyz = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0)), w1 = _mm_setr_ps(0.0f, 0.0f, 0.0f, 1.0f);
+    const auto unit = [&](__m128 v, __m128 factor4) { return _mm_mul_ps(v, _mm_or_ps(_mm_and_ps(xyz, factor4), w1)); };
+    g[0] = unit(g[0], _mm_shuffle_ps(factor, factor, 0x00));
+    g[1] = unit(g[1], _mm_shuffle_ps(factor, factor, 0x55));
+    g[2] = unit(g[2], _mm_shuffle_ps(factor, factor, 0xAA));
 }
 
-}  // namespace
-
 // InterpolatePlain four words at a time: each lane does its operations in its order, the three
-// lengths share one square root and one division (1/len in each lane), and the colour
-// channels are truncated to int32, whose low byte matches the uint32 truncation's for every
-// input (beyond 2^31 in size both are 0). Every word is read before any is written, so out
-// may be a or b.
-void InterpolateSkinVertex(CSkinVertex& out, const CSkinVertex& a, const CSkinVertex& b, float t, const SWindData& wind)
+// lengths share one square root and one division (1/len in each lane). Every word but the
+// colour, which the caller writes: each is read before any is written, so out may be a or b.
+inline __attribute__((always_inline)) void InterpolateWords(CSkinVertex& out, const CSkinVertex& a,
+                                                            const CSkinVertex& b, float t, const SWindData& wind)
 {
     static_assert(sizeof(CSkinVertex) == CSkinVertex::kWordCount * sizeof(float), "a skin vertex is 41 words");
     const float* pa = a.Words();
@@ -169,23 +171,6 @@ void InterpolateSkinVertex(CSkinVertex& out, const CSkinVertex& a, const CSkinVe
         g[k] = LerpWords(pa, pb, 4 * k, T);
     const __m128 g35 = LerpWords(pa, pb, 35, T);
 
-    // One colour at both ends and a finite t: each channel is trunc((0 t + c / 255) 255), c
-    // itself for every byte c.
-    uint32_t uiColor = a.m_uiColor;
-    if (a.m_uiColor != b.m_uiColor || !std::isfinite(t))
-    {
-        const __m128i zero = _mm_setzero_si128();
-        const auto channels = [&](uint32_t c) {
-            const __m128i x = _mm_cvtsi32_si128(static_cast<int>(c));
-            return _mm_div_ps(_mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(x, zero), zero)), _mm_set1_ps(255.0f));
-        };
-        const __m128 ca = channels(a.m_uiColor), cb = channels(b.m_uiColor);
-        const __m128 mix = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(_mm_sub_ps(cb, ca), T), ca), _mm_set1_ps(255.0f));
-        __m128i bytes = _mm_and_si128(_mm_cvttps_epi32(mix), _mm_set1_epi32(0xFF));
-        bytes = _mm_packus_epi16(_mm_packs_epi32(bytes, zero), zero);
-        uiColor = static_cast<uint32_t>(_mm_cvtsi128_si32(bytes));
-    }
-
     // The normal, binormal and tangent (words 4-6, 8-10, 12-14).
     NormalizeFrames(g + 1);
 
@@ -194,7 +179,134 @@ void InterpolateSkinVertex(CSkinVertex& out, const CSkinVertex& a, const CSkinVe
         _mm_storeu_ps(po + 4 * k, g[k]);
     std::memcpy(out.m_afWindData, wind.m_af, sizeof(wind.m_af));
     _mm_storeu_ps(po + 35, g35);
+}
+
+}  // namespace
+
+// The colour channels in lanes, truncated to int32, whose low byte matches the uint32
+// truncation's for every input (beyond 2^31 in size both are 0).
+uint32_t InterpolateSkinColor(uint32_t uiA, uint32_t uiB, float t)
+{
+    // One colour at both ends and a finite t: each channel is trunc((0 t + c / 255) 255), c
+    // itself for every byte c.
+    if (uiA == uiB && std::isfinite(t))
+        return uiA;
+    const __m128 T = _mm_set1_ps(t);
+    const __m128i zero = _mm_setzero_si128();
+    const auto channels = [&](uint32_t c) {
+        const __m128i x = _mm_cvtsi32_si128(static_cast<int>(c));
+        return _mm_div_ps(_mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(x, zero), zero)), _mm_set1_ps(255.0f));
+    };
+    const __m128 ca = channels(uiA), cb = channels(uiB);
+    const __m128 mix = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(_mm_sub_ps(cb, ca), T), ca), _mm_set1_ps(255.0f));
+    __m128i bytes = _mm_and_si128(_mm_cvttps_epi32(mix), _mm_set1_epi32(0xFF));
+    bytes = _mm_packus_epi16(_mm_packs_epi32(bytes, zero), zero);
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(bytes));
+}
+
+void InterpolateSkinVertex(CSkinVertex& out, const CSkinVertex& a, const CSkinVertex& b, float t, const SWindData& wind)
+{
+    const uint32_t uiColor = InterpolateSkinColor(a.m_uiColor, b.m_uiColor, t);
+    InterpolateWords(out, a, b, t, wind);
     out.m_uiColor = uiColor;
+}
+
+void InterpolateSkinVertex(CSkinVertex& out, const CSkinVertex& a, const CSkinVertex& b, float t, const SWindData& wind,
+                           uint32_t uiColor)
+{
+    InterpolateWords(out, a, b, t, wind);
+    out.m_uiColor = uiColor;
+}
+
+#if defined(SYLVA_SKIN_WIDE_LANES)
+namespace {
+
+#define SYLVA_SKIN_WIDE __attribute__((target("avx"), always_inline)) inline
+
+// Words w to w + 3 of a + (b - a) t for two vertices, the first's in the low half.
+SYLVA_SKIN_WIDE __m256 LerpWordsPair(const float* pa0, const float* pb0, const float* pa1, const float* pb1, int w,
+                                     __m256 T)
+{
+    const __m256 x = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(pa0 + w)), _mm_loadu_ps(pa1 + w), 1);
+    const __m256 y = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(pb0 + w)), _mm_loadu_ps(pb1 + w), 1);
+    return _mm256_add_ps(x, _mm256_mul_ps(_mm256_sub_ps(y, x), T));
+}
+
+// v times its factor in lanes 0-2 of each half and times 1 in lane 3 (NormalizeFrames' unit).
+SYLVA_SKIN_WIDE __m256 UnitPair(__m256 v, __m256 factor4)
+{
+    const __m256 xyz = _mm256_castsi256_ps(_mm256_setr_epi32(-1, -1, -1, 0, -1, -1, -1, 0));
+    const __m256 w1 = _mm256_setr_ps(0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f);
+    return _mm256_mul_ps(v, _mm256_or_ps(_mm256_and_ps(xyz, factor4), w1));
+}
+
+// InterpolateWords of two vertices at once, one in each 128-bit half of the 256-bit lanes: each
+// half does the four-word lanes' operations in their order (the transpose, the shuffles and the
+// compares work within halves), so each vertex's bits are the narrow form's. Every input word
+// is read before any is written.
+__attribute__((target("avx"))) void InterpolateWordsPair(CSkinVertex& out0, const CSkinVertex& a0,
+                                                         const CSkinVertex& b0, CSkinVertex& out1,
+                                                         const CSkinVertex& a1, const CSkinVertex& b1, float t,
+                                                         const SWindData& wind, uint32_t uiColor)
+{
+    const float *pa0 = a0.Words(), *pb0 = b0.Words(), *pa1 = a1.Words(), *pb1 = b1.Words();
+    const __m256 T = _mm256_set1_ps(t);
+    __m256 g[6];
+    for (int k = 0; k < 6; ++k)
+        g[k] = LerpWordsPair(pa0, pb0, pa1, pb1, 4 * k, T);
+    const __m256 g35 = LerpWordsPair(pa0, pb0, pa1, pb1, 35, T);
+
+    // NormalizeFrames in each half.
+    const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f);
+    const __m256 r0 = _mm256_mul_ps(g[1], g[1]), r1 = _mm256_mul_ps(g[2], g[2]), r2 = _mm256_mul_ps(g[3], g[3]);
+    // _MM_TRANSPOSE4_PS of r0, r1, r2 and zeros, its first three rows.
+    const __m256 t0 = _mm256_unpacklo_ps(r0, r1), t1 = _mm256_unpacklo_ps(r2, zero);
+    const __m256 t2 = _mm256_unpackhi_ps(r0, r1), t3 = _mm256_unpackhi_ps(r2, zero);
+    const __m256 c0 = _mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(1, 0, 1, 0));
+    const __m256 c1 = _mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(3, 2, 3, 2));
+    const __m256 c2 = _mm256_shuffle_ps(t2, t3, _MM_SHUFFLE(1, 0, 1, 0));
+    const __m256 len = _mm256_sqrt_ps(_mm256_add_ps(_mm256_add_ps(c0, c1), c2));
+    const __m256 inv = _mm256_div_ps(one, len);
+    const __m256 use = _mm256_cmp_ps(len, zero, _CMP_NEQ_UQ);
+    const __m256 factor = _mm256_or_ps(_mm256_and_ps(use, inv), _mm256_andnot_ps(use, one));
+    g[1] = UnitPair(g[1], _mm256_shuffle_ps(factor, factor, 0x00));
+    g[2] = UnitPair(g[2], _mm256_shuffle_ps(factor, factor, 0x55));
+    g[3] = UnitPair(g[3], _mm256_shuffle_ps(factor, factor, 0xAA));
+
+    float *po0 = out0.Words(), *po1 = out1.Words();
+    for (int k = 0; k < 6; ++k)
+    {
+        _mm_storeu_ps(po0 + 4 * k, _mm256_castps256_ps128(g[k]));
+        _mm_storeu_ps(po1 + 4 * k, _mm256_extractf128_ps(g[k], 1));
+    }
+    std::memcpy(out0.m_afWindData, wind.m_af, sizeof(wind.m_af));
+    std::memcpy(out1.m_afWindData, wind.m_af, sizeof(wind.m_af));
+    _mm_storeu_ps(po0 + 35, _mm256_castps256_ps128(g35));
+    _mm_storeu_ps(po1 + 35, _mm256_extractf128_ps(g35, 1));
+    out0.m_uiColor = uiColor;
+    out1.m_uiColor = uiColor;
+}
+
+bool HasWideLanes()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx") != 0;
+}
+
+}  // namespace
+#endif
+
+void InterpolateSkinVertexPair(CSkinVertex& out0, const CSkinVertex& a0, const CSkinVertex& b0, CSkinVertex& out1,
+                               const CSkinVertex& a1, const CSkinVertex& b1, float t, const SWindData& wind,
+                               uint32_t uiColor)
+{
+#if defined(SYLVA_SKIN_WIDE_LANES)
+    static const bool s_bWide = HasWideLanes();
+    if (s_bWide)
+        return InterpolateWordsPair(out0, a0, b0, out1, a1, b1, t, wind, uiColor);
+#endif
+    InterpolateSkinVertex(out0, a0, b0, t, wind, uiColor);
+    InterpolateSkinVertex(out1, a1, b1, t, wind, uiColor);
 }
 
 void CSkinVertex::InterpolateFrames(CSkinVertex& out, const CSkinVertex& a, const CSkinVertex& b, float t)
@@ -212,9 +324,33 @@ void CSkinVertex::InterpolateFrames(CSkinVertex& out, const CSkinVertex& a, cons
     out.m_vTangent = {afFrames[8], afFrames[9], afFrames[10]};
 }
 #else
+void InterpolateSkinVertexPair(CSkinVertex& out0, const CSkinVertex& a0, const CSkinVertex& b0, CSkinVertex& out1,
+                               const CSkinVertex& a1, const CSkinVertex& b1, float t, const SWindData& wind,
+                               uint32_t uiColor)
+{
+    InterpolateSkinVertex(out0, a0, b0, t, wind, uiColor);
+    InterpolateSkinVertex(out1, a1, b1, t, wind, uiColor);
+}
+
+uint32_t InterpolateSkinColor(uint32_t uiA, uint32_t uiB, float t)
+{
+    CSkinVertex a, b;
+    a.m_uiColor = uiA;
+    b.m_uiColor = uiB;
+    InterpolatePlainWithWind(a, a, b, t, SWindData());
+    return a.m_uiColor;
+}
+
 void InterpolateSkinVertex(CSkinVertex& out, const CSkinVertex& a, const CSkinVertex& b, float t, const SWindData& wind)
 {
     InterpolatePlainWithWind(out, a, b, t, wind);
+}
+
+void InterpolateSkinVertex(CSkinVertex& out, const CSkinVertex& a, const CSkinVertex& b, float t, const SWindData& wind,
+                           uint32_t uiColor)
+{
+    InterpolatePlainWithWind(out, a, b, t, wind);
+    out.m_uiColor = uiColor;
 }
 
 void CSkinVertex::InterpolateFrames(CSkinVertex& out, const CSkinVertex& a, const CSkinVertex& b, float t)

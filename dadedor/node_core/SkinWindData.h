@@ -40,6 +40,20 @@ SWindData InterpolateWindData(const float* pA, const float* pB, float t, int nKi
 // The same one float at a time (InterpolateWindData gives its bits).
 SWindData InterpolateWindDataPlain(const float* pA, const float* pB, float t, int nKind);
 
+// Whether the twelve wind words at pA are those at pB, bit for bit (memcmp's equality).
+inline bool SameWindWords(const float* pA, const float* pB)
+{
+#if defined(__SSE2__)
+    const auto same = [&](int w) {
+        return _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pA + w)),
+                               _mm_loadu_si128(reinterpret_cast<const __m128i*>(pB + w)));
+    };
+    return _mm_movemask_epi8(_mm_and_si128(_mm_and_si128(same(0), same(4)), same(8))) == 0xFFFF;
+#else
+    return std::memcmp(pA, pB, 12 * sizeof(float)) == 0;
+#endif
+}
+
 // InterpolateWindData of the last call's records, kept: computed again only when a word of
 // either record, t (bit for bit) or the kind changes. For a caller that blends many vertices
 // between the same two records. One per caller and thread.
@@ -52,26 +66,13 @@ public:
         uint32_t uiT, uiKeptT;
         std::memcpy(&uiT, &t, sizeof(t));
         std::memcpy(&uiKeptT, &m_fT, sizeof(m_fT));
-        if (m_bKept && nKind == m_nKind && uiT == uiKeptT && SameRecord(pA, m_afA) && SameRecord(pB, m_afB))
+        if (m_bKept && nKind == m_nKind && uiT == uiKeptT && SameWindWords(pA, m_afA) && SameWindWords(pB, m_afB))
             return m_wind;
         return Refresh(pA, pB, t, nKind);
     }
 
 private:
     const SWindData& Refresh(const float* pA, const float* pB, float t, int nKind);
-    // Whether the twelve words at p are the kept ones, bit for bit (memcmp's equality).
-    static bool SameRecord(const float* p, const float* pKept)
-    {
-#if defined(__SSE2__)
-        const auto same = [&](int w) {
-            return _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + w)),
-                                   _mm_loadu_si128(reinterpret_cast<const __m128i*>(pKept + w)));
-        };
-        return _mm_movemask_epi8(_mm_and_si128(_mm_and_si128(same(0), same(4)), same(8))) == 0xFFFF;
-#else
-        return std::memcmp(p, pKept, 12 * sizeof(float)) == 0;
-#endif
-    }
 
     SWindData m_wind;
     float m_afA[12] = {}, m_afB[12] = {};
@@ -84,6 +85,18 @@ private:
 // for the kind (from a CWindPairCache, say), the same bits. wind must not be a part of out.
 struct CSkinVertex;
 void InterpolateSkinVertex(CSkinVertex& out, const CSkinVertex& a, const CSkinVertex& b, float t, const SWindData& wind);
+// The colour CSkinVertex::Interpolate gives vertices of colours uiA and uiB at t.
+uint32_t InterpolateSkinColor(uint32_t uiA, uint32_t uiB, float t);
+// InterpolateSkinVertex with the colour given too (InterpolateSkinColor of a's and b's), for a
+// caller that blends many vertices of the same two colours.
+void InterpolateSkinVertex(CSkinVertex& out, const CSkinVertex& a, const CSkinVertex& b, float t, const SWindData& wind,
+                           uint32_t uiColor);
+// That form for two vertices at one t and of one wind record and colour: out0 from a0 and b0,
+// out1 from a1 and b1, the bits of two calls (both in 256-bit lanes where the processor has
+// them). No output may be one of the inputs.
+void InterpolateSkinVertexPair(CSkinVertex& out0, const CSkinVertex& a0, const CSkinVertex& b0, CSkinVertex& out1,
+                               const CSkinVertex& a1, const CSkinVertex& b1, float t, const SWindData& wind,
+                               uint32_t uiColor);
 
 // Wind record of a point inside the triangle p0, p1, p2 (wind records of the corners) with
 // barycentric weights w0, w1, w2: kinds 0-5 and 7 copy p0's record, kind 6 takes the weighted

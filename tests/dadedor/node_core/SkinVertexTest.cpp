@@ -284,6 +284,22 @@ TEST_F(SkinVertexTest, InterpolationGivesTheWordByWordBits)
         CSkinVertex withWind = out;
         InterpolateSkinVertex(withWind, a, b, t, InterpolateWindData(a.m_afWindData, b.m_afWindData, t, nWind));
         ASSERT_EQ(-1, same(withWind, plain)) << "round " << nRound << " with the wind given";
+        CSkinVertex withColor = out;
+        InterpolateSkinVertex(withColor, a, b, t, InterpolateWindData(a.m_afWindData, b.m_afWindData, t, nWind),
+                              InterpolateSkinColor(a.m_uiColor, b.m_uiColor, t));
+        ASSERT_EQ(-1, same(withColor, plain)) << "round " << nRound << " with the wind and colour given";
+        // Two at once, the second of another pair with the same wind record and colour.
+        CSkinVertex a1 = b, b1 = a, plain1 = out;
+        std::memcpy(a1.m_afWindData, a.m_afWindData, sizeof(a.m_afWindData));
+        std::memcpy(b1.m_afWindData, b.m_afWindData, sizeof(b.m_afWindData));
+        a1.m_uiColor = a.m_uiColor;
+        b1.m_uiColor = b.m_uiColor;
+        CSkinVertex::InterpolatePlain(plain1, a1, b1, t, nWind);
+        CSkinVertex pair0 = out, pair1 = out;
+        InterpolateSkinVertexPair(pair0, a, b, pair1, a1, b1, t, InterpolateWindData(a.m_afWindData, b.m_afWindData, t, nWind),
+                                  InterpolateSkinColor(a.m_uiColor, b.m_uiColor, t));
+        ASSERT_EQ(-1, same(pair0, plain)) << "round " << nRound << " the first of a pair";
+        ASSERT_EQ(-1, same(pair1, plain1)) << "round " << nRound << " the second of a pair";
         CSkinVertex intoA = a, intoAPlain = a;
         CSkinVertex::Interpolate(intoA, intoA, b, t, nWind);
         CSkinVertex::InterpolatePlain(intoAPlain, intoAPlain, b, t, nWind);
