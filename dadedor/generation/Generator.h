@@ -625,7 +625,8 @@ protected:
     // its bits), then its value draws slot by slot (in record order within a slot), then the
     // step that ends the run, any step of another kind (kNoRunEnd: none). A value draw moves
     // only its slot's position and each record writes only its own value, so a run gives the
-    // values and the positions the steps in record order give.
+    // values and the positions the steps in record order give. A group is a run's draws of one
+    // slot: they read the slot's next positions in turn.
     struct SNewNodeWrite
     {
         uint32_t m_uIndex;
@@ -638,12 +639,21 @@ protected:
         bool m_bInteger;
         float m_fValue;
         float m_fVariance;
+        // 2 * m_fVariance, the draw's first product.
+        float m_fTwiceVariance;
+    };
+    struct SNewNodeDrawGroup
+    {
+        uint32_t m_uCount;
+        uint8_t m_uSlot;
+        // Some draw of the group is an integer.
+        bool m_bIntegers;
     };
     struct SNewNodeRun
     {
         static constexpr uint32_t kNoRunEnd = 0xFFFFFFFFu;
         uint32_t m_uWritesEnd;
-        uint32_t m_uDrawsEnd;
+        uint32_t m_uGroupsEnd;
         uint32_t m_uEnd;
     };
     struct SComputeSettings
@@ -796,6 +806,7 @@ protected:
     std::vector<SNewNodeStep> m_vNewNodeSteps;
     std::vector<SNewNodeWrite> m_vNewNodeWrites;
     std::vector<SNewNodeDraw> m_vNewNodeDraws;
+    std::vector<SNewNodeDrawGroup> m_vNewNodeDrawGroups;
     std::vector<SNewNodeRun> m_vNewNodeRuns;
     bool m_bNewNodeStepsReady = false;
     // The seed slots the drawn steps use (each below SApplyContext::kSeedSlots).

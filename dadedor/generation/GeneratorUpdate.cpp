@@ -346,14 +346,24 @@ void CGenerator::PrepareNewNodeSteps()
     }
     m_vNewNodeWrites.clear();
     m_vNewNodeDraws.clear();
+    m_vNewNodeDrawGroups.clear();
     m_vNewNodeRuns.clear();
     size_t nRunDraws = 0;
     const auto endRun = [&](uint32_t uEnd) {
         std::stable_sort(m_vNewNodeDraws.begin() + static_cast<std::ptrdiff_t>(nRunDraws), m_vNewNodeDraws.end(),
                          [](const SNewNodeDraw& a, const SNewNodeDraw& b) { return a.m_uSlot < b.m_uSlot; });
+        for (size_t i = nRunDraws; i < m_vNewNodeDraws.size(); ++i)
+        {
+            const SNewNodeDraw& draw = m_vNewNodeDraws[i];
+            if (i == nRunDraws || draw.m_uSlot != m_vNewNodeDraws[i - 1].m_uSlot)
+                m_vNewNodeDrawGroups.push_back(SNewNodeDrawGroup{0, draw.m_uSlot, false});
+            SNewNodeDrawGroup& group = m_vNewNodeDrawGroups.back();
+            ++group.m_uCount;
+            group.m_bIntegers = group.m_bIntegers || draw.m_bInteger;
+        }
         nRunDraws = m_vNewNodeDraws.size();
-        m_vNewNodeRuns.push_back(
-            SNewNodeRun{static_cast<uint32_t>(m_vNewNodeWrites.size()), static_cast<uint32_t>(nRunDraws), uEnd});
+        m_vNewNodeRuns.push_back(SNewNodeRun{static_cast<uint32_t>(m_vNewNodeWrites.size()),
+                                             static_cast<uint32_t>(m_vNewNodeDrawGroups.size()), uEnd});
     };
     for (size_t r = 0; r < nSteps; ++r)
     {
@@ -362,8 +372,8 @@ void CGenerator::PrepareNewNodeSteps()
         if (step.m_eStep == NEW_NODE_STEP_BITS)
             m_vNewNodeWrites.push_back(SNewNodeWrite{uIndex, step.m_uBits});
         else if (step.m_eStep == NEW_NODE_STEP_VALUE_DRAWN)
-            m_vNewNodeDraws.push_back(
-                SNewNodeDraw{uIndex, step.m_uSlot, step.m_bInteger, step.m_fValue, step.m_fVariance});
+            m_vNewNodeDraws.push_back(SNewNodeDraw{uIndex, step.m_uSlot, step.m_bInteger, step.m_fValue,
+                                                   step.m_fVariance, 2.0f * step.m_fVariance});
         else
             endRun(uIndex);
     }
@@ -483,31 +493,52 @@ void CGenerator::ApplyRecordsToNewNode(CNode* pNode, SApplyContext& context)
                 bRuns = bRuns && apSeeds[i] != apSeeds[j];
         if (bRuns)
         {
+            // A value draw from its table entry r: the operations of NewNodeStepBits.
+            const auto DrawValue = [](const SNewNodeDraw& draw, float r) {
+                return draw.m_fValue + (draw.m_fTwiceVariance * r - draw.m_fVariance);
+            };
+            const auto DrawBits = [&](const SNewNodeDraw& draw, float r) {
+                const float v = DrawValue(draw, r);
+                return draw.m_bInteger ? static_cast<uint32_t>(LumSaturateInt(v + 0.5f)) : NodeFloatToBits(v);
+            };
             const SNewNodeWrite* pWrite = m_vNewNodeWrites.data();
             const SNewNodeDraw* pDraw = m_vNewNodeDraws.data();
+            const SNewNodeDrawGroup* pGroup = m_vNewNodeDrawGroups.data();
             for (const SNewNodeRun& run : m_vNewNodeRuns)
             {
                 for (const SNewNodeWrite* const pWritesEnd = m_vNewNodeWrites.data() + run.m_uWritesEnd;
                      pWrite != pWritesEnd; ++pWrite)
                     pValues[pWrite->m_uIndex].SetRawInt(static_cast<int32_t>(pWrite->m_uBits));
                 // A slot's draws with its position in a register, advanced as DrawRandom does.
-                const SNewNodeDraw* const pDrawsEnd = m_vNewNodeDraws.data() + run.m_uDrawsEnd;
-                while (pDraw != pDrawsEnd)
+                for (const SNewNodeDrawGroup* const pGroupsEnd = m_vNewNodeDrawGroups.data() + run.m_uGroupsEnd;
+                     pGroup != pGroupsEnd; ++pGroup)
                 {
-                    const uint8_t uSlot = pDraw->m_uSlot;
-                    SRandomPosition position = *apSeeds[uSlot];
-                    do
+                    SRandomPosition& slot = *apSeeds[pGroup->m_uSlot];
+                    SRandomPosition position = slot;
+                    const uint32_t uDraws = pGroup->m_uCount;
+                    const SNewNodeDraw* const pGroupEnd = pDraw + uDraws;
+                    if (static_cast<size_t>(position) + uDraws <= kRandomTableSize - 1)
                     {
-                        if (++position > kRandomTableSize - 1)
-                            position = 0;
-                        const float fVariance = pDraw->m_fVariance;
-                        const float v = pDraw->m_fValue + (2.0f * fVariance * pRandom[position] - fVariance);
-                        const uint32_t uBits = pDraw->m_bInteger ? static_cast<uint32_t>(LumSaturateInt(v + 0.5f))
-                                                                 : NodeFloatToBits(v);
-                        pValues[pDraw->m_uIndex].SetRawInt(static_cast<int32_t>(uBits));
-                        ++pDraw;
-                    } while (pDraw != pDrawsEnd && pDraw->m_uSlot == uSlot);
-                    *apSeeds[uSlot] = position;
+                        // No draw of the group reaches the table's end: its positions follow on.
+                        const float* pR = pRandom + position + 1;
+                        if (pGroup->m_bIntegers)
+                            for (; pDraw != pGroupEnd; ++pDraw, ++pR)
+                                pValues[pDraw->m_uIndex].SetRawInt(static_cast<int32_t>(DrawBits(*pDraw, *pR)));
+                        else
+                            for (; pDraw != pGroupEnd; ++pDraw, ++pR)
+                                pValues[pDraw->m_uIndex].SetRawFloat(DrawValue(*pDraw, *pR));
+                        position += uDraws;
+                    }
+                    else
+                    {
+                        for (; pDraw != pGroupEnd; ++pDraw)
+                        {
+                            if (++position > kRandomTableSize - 1)
+                                position = 0;
+                            pValues[pDraw->m_uIndex].SetRawInt(static_cast<int32_t>(DrawBits(*pDraw, pRandom[position])));
+                        }
+                    }
+                    slot = position;
                 }
                 if (run.m_uEnd == SNewNodeRun::kNoRunEnd)
                     break;
