@@ -626,7 +626,8 @@ protected:
     // step that ends the run, any step of another kind (kNoRunEnd: none). A value draw moves
     // only its slot's position and each record writes only its own value, so a run gives the
     // values and the positions the steps in record order give. A group is a run's draws of one
-    // slot: they read the slot's next positions in turn.
+    // slot: they read the slot's next positions in turn, the draw at m_uOffset in record order
+    // the position that many after the first; its float draws are listed before its integers.
     struct SNewNodeWrite
     {
         uint32_t m_uIndex;
@@ -637,6 +638,7 @@ protected:
         uint32_t m_uIndex;
         uint8_t m_uSlot;
         bool m_bInteger;
+        uint16_t m_uOffset;
         float m_fValue;
         float m_fVariance;
         // 2 * m_fVariance, the draw's first product.
@@ -645,9 +647,8 @@ protected:
     struct SNewNodeDrawGroup
     {
         uint32_t m_uCount;
-        uint8_t m_uSlot;
-        // Some draw of the group is an integer.
-        bool m_bIntegers;
+        uint32_t m_uFloats;
+        uint32_t m_uSlot;
     };
     struct SNewNodeRun
     {

@@ -56,6 +56,15 @@ inline bool EvaluatePlainDraw(const CSplineProperty& curve, float x, SRandomPosi
     return true;
 }
 
+// The position n >= 1 draws of DrawRandom leave from start.
+inline SRandomPosition PositionAfterDraws(SRandomPosition start, uint32_t n)
+{
+    // A start past the table's end goes to 0 at the first draw.
+    if (start > kRandomTableSize - 1)
+        return (n - 1u) % kRandomTableSize;
+    return static_cast<SRandomPosition>((static_cast<uint64_t>(start) + n) % kRandomTableSize);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -352,14 +361,18 @@ void CGenerator::PrepareNewNodeSteps()
     const auto endRun = [&](uint32_t uEnd) {
         std::stable_sort(m_vNewNodeDraws.begin() + static_cast<std::ptrdiff_t>(nRunDraws), m_vNewNodeDraws.end(),
                          [](const SNewNodeDraw& a, const SNewNodeDraw& b) { return a.m_uSlot < b.m_uSlot; });
-        for (size_t i = nRunDraws; i < m_vNewNodeDraws.size(); ++i)
+        for (size_t i = nRunDraws; i < m_vNewNodeDraws.size();)
         {
-            const SNewNodeDraw& draw = m_vNewNodeDraws[i];
-            if (i == nRunDraws || draw.m_uSlot != m_vNewNodeDraws[i - 1].m_uSlot)
-                m_vNewNodeDrawGroups.push_back(SNewNodeDrawGroup{0, draw.m_uSlot, false});
-            SNewNodeDrawGroup& group = m_vNewNodeDrawGroups.back();
-            ++group.m_uCount;
-            group.m_bIntegers = group.m_bIntegers || draw.m_bInteger;
+            const uint8_t uSlot = m_vNewNodeDraws[i].m_uSlot;
+            size_t nEnd = i;
+            for (; nEnd < m_vNewNodeDraws.size() && m_vNewNodeDraws[nEnd].m_uSlot == uSlot; ++nEnd)
+                m_vNewNodeDraws[nEnd].m_uOffset = static_cast<uint16_t>(nEnd - i);
+            const auto itBegin = m_vNewNodeDraws.begin() + static_cast<std::ptrdiff_t>(i);
+            const auto itFloats = std::stable_partition(itBegin, m_vNewNodeDraws.begin() + static_cast<std::ptrdiff_t>(nEnd),
+                                                        [](const SNewNodeDraw& d) { return !d.m_bInteger; });
+            m_vNewNodeDrawGroups.push_back(SNewNodeDrawGroup{static_cast<uint32_t>(nEnd - i),
+                                                             static_cast<uint32_t>(itFloats - itBegin), uSlot});
+            i = nEnd;
         }
         nRunDraws = m_vNewNodeDraws.size();
         m_vNewNodeRuns.push_back(SNewNodeRun{static_cast<uint32_t>(m_vNewNodeWrites.size()),
@@ -372,7 +385,7 @@ void CGenerator::PrepareNewNodeSteps()
         if (step.m_eStep == NEW_NODE_STEP_BITS)
             m_vNewNodeWrites.push_back(SNewNodeWrite{uIndex, step.m_uBits});
         else if (step.m_eStep == NEW_NODE_STEP_VALUE_DRAWN)
-            m_vNewNodeDraws.push_back(SNewNodeDraw{uIndex, step.m_uSlot, step.m_bInteger, step.m_fValue,
+            m_vNewNodeDraws.push_back(SNewNodeDraw{uIndex, step.m_uSlot, step.m_bInteger, 0, step.m_fValue,
                                                    step.m_fVariance, 2.0f * step.m_fVariance});
         else
             endRun(uIndex);
@@ -497,10 +510,6 @@ void CGenerator::ApplyRecordsToNewNode(CNode* pNode, SApplyContext& context)
             const auto DrawValue = [](const SNewNodeDraw& draw, float r) {
                 return draw.m_fValue + (draw.m_fTwiceVariance * r - draw.m_fVariance);
             };
-            const auto DrawBits = [&](const SNewNodeDraw& draw, float r) {
-                const float v = DrawValue(draw, r);
-                return draw.m_bInteger ? static_cast<uint32_t>(LumSaturateInt(v + 0.5f)) : NodeFloatToBits(v);
-            };
             const SNewNodeWrite* pWrite = m_vNewNodeWrites.data();
             const SNewNodeDraw* pDraw = m_vNewNodeDraws.data();
             const SNewNodeDrawGroup* pGroup = m_vNewNodeDrawGroups.data();
@@ -514,31 +523,31 @@ void CGenerator::ApplyRecordsToNewNode(CNode* pNode, SApplyContext& context)
                      pGroup != pGroupsEnd; ++pGroup)
                 {
                     SRandomPosition& slot = *apSeeds[pGroup->m_uSlot];
-                    SRandomPosition position = slot;
+                    const SRandomPosition start = slot;
                     const uint32_t uDraws = pGroup->m_uCount;
+                    const SNewNodeDraw* const pFloatsEnd = pDraw + pGroup->m_uFloats;
                     const SNewNodeDraw* const pGroupEnd = pDraw + uDraws;
-                    if (static_cast<size_t>(position) + uDraws <= kRandomTableSize - 1)
+                    if (static_cast<size_t>(start) + uDraws <= kRandomTableSize - 1)
                     {
                         // No draw of the group reaches the table's end: its positions follow on.
-                        const float* pR = pRandom + position + 1;
-                        if (pGroup->m_bIntegers)
-                            for (; pDraw != pGroupEnd; ++pDraw, ++pR)
-                                pValues[pDraw->m_uIndex].SetRawInt(static_cast<int32_t>(DrawBits(*pDraw, *pR)));
-                        else
-                            for (; pDraw != pGroupEnd; ++pDraw, ++pR)
-                                pValues[pDraw->m_uIndex].SetRawFloat(DrawValue(*pDraw, *pR));
-                        position += uDraws;
+                        const float* const pR = pRandom + start + 1;
+                        for (; pDraw != pFloatsEnd; ++pDraw)
+                            pValues[pDraw->m_uIndex].SetRawFloat(DrawValue(*pDraw, pR[pDraw->m_uOffset]));
+                        for (; pDraw != pGroupEnd; ++pDraw)
+                            pValues[pDraw->m_uIndex].SetRawInt(
+                                LumSaturateInt(DrawValue(*pDraw, pR[pDraw->m_uOffset]) + 0.5f));
+                        slot = start + uDraws;
                     }
                     else
                     {
+                        for (; pDraw != pFloatsEnd; ++pDraw)
+                            pValues[pDraw->m_uIndex].SetRawFloat(
+                                DrawValue(*pDraw, pRandom[PositionAfterDraws(start, pDraw->m_uOffset + 1u)]));
                         for (; pDraw != pGroupEnd; ++pDraw)
-                        {
-                            if (++position > kRandomTableSize - 1)
-                                position = 0;
-                            pValues[pDraw->m_uIndex].SetRawInt(static_cast<int32_t>(DrawBits(*pDraw, pRandom[position])));
-                        }
+                            pValues[pDraw->m_uIndex].SetRawInt(LumSaturateInt(
+                                DrawValue(*pDraw, pRandom[PositionAfterDraws(start, pDraw->m_uOffset + 1u)]) + 0.5f));
+                        slot = PositionAfterDraws(start, uDraws);
                     }
-                    slot = position;
                 }
                 if (run.m_uEnd == SNewNodeRun::kNoRunEnd)
                     break;
