@@ -582,8 +582,9 @@ protected:
     };
     // One record as a new node takes it: a plain value (the snapshot's) or a curve evaluated
     // for the node, each written straight into the node's value array, or anything else through
-    // ApplyRecordToNode. A direct record has no linked value, no random scale, no refit and a
-    // valid seed slot (m_nSeed, -1 none).
+    // ApplyRecordToNode. A direct record has no linked value, no random scale and a valid seed
+    // slot (m_nSeed, -1 none); one that refits a hand-drawn node (m_bRefits) takes the
+    // dispatch's refit after its value (RefitHandDrawn).
     enum ENewNodeRecord : uint8_t
     {
         NEW_NODE_DISPATCH = 0,
@@ -593,6 +594,7 @@ protected:
     struct SNewNodeRecord
     {
         ENewNodeRecord m_eKind = NEW_NODE_DISPATCH;
+        bool m_bRefits = false;
         int32_t m_nSeed = -1;
         const CSplineProperty* m_pCurve = nullptr;
     };
@@ -779,6 +781,9 @@ protected:
                              CSplineProperty* pCurve, SRandomPosition* pPosition, SApplyContext& context);
     void ApplyMultiPropertyToNode(CNode* pNode, int nValueIndex, const SPropertyRecord& record,
                                   SRandomPosition* pPosition, SApplyContext& context);
+    // A refitting record's work after its value: the node's control points go when the
+    // record's property changed (outside a document's read).
+    void RefitHandDrawn(CNode* pNode, LumProperty* pProperty, SApplyContext& context);
     // Row weights of a node; negative weights count as 0.
     void UpdateMaterialSumPerNode(const CNode* pNode, int nRecord, const SPropertyRecord& record,
                                   float& fSum, std::vector<float>& vCumulative) const;

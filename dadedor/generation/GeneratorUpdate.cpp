@@ -262,11 +262,11 @@ void CGenerator::PlanNewNodeRecords(SComputeSettings& settings) const
         const LumProperty* pProperty = m_vProperties[r];
         const int nSeed = GeneratorRecord::SeedReference(record);
         // What ApplyRecordToNode and ApplyPropertyToNode do besides writing the value stays
-        // with them: messages, rows, linked values, random scales and refits.
-        if (record.m_bRefitsHandDrawn || (nSeed >= 0 && static_cast<size_t>(nSeed) >= m_vSlotSeeds.size()) ||
-            GeneratorRecord::IsRow(record))
+        // with them: messages, rows, linked values and random scales.
+        if ((nSeed >= 0 && static_cast<size_t>(nSeed) >= m_vSlotSeeds.size()) || GeneratorRecord::IsRow(record))
             continue;
         SNewNodeRecord& entry = settings.m_vNewNodeRecords[r];
+        entry.m_bRefits = record.m_bRefitsHandDrawn;
         if (GeneratorRecord::IsCurve(record))
         {
             if (pProperty == nullptr || !pProperty->IsCurve() || record.m_bFlagC1 || record.m_bCurveFlagC7)
@@ -299,6 +299,9 @@ void CGenerator::PrepareNewNodeSteps()
     {
         const SNewNodeRecord& entry = s.m_vNewNodeRecords[r];
         SNewNodeStep& step = m_vNewNodeSteps[r];
+        // A refit goes with its plan entry.
+        if (entry.m_bRefits)
+            continue;
         if (entry.m_eKind == NEW_NODE_VALUE)
         {
             step.m_eStep = NEW_NODE_STEP_BITS;
@@ -422,6 +425,8 @@ void CGenerator::ApplyRecordsToNewNode(CNode* pNode, SApplyContext& context)
         {
             if (r < nValues)
                 pValues[r].SetRawInt(r < nRecordValues ? pRecordValues[r].m_nInt : 0);
+            if (entry.m_bRefits)
+                RefitHandDrawn(pNode, m_vProperties[r], context);
             return;
         }
         if (entry.m_eKind != NEW_NODE_CURVE)
@@ -480,6 +485,8 @@ void CGenerator::ApplyRecordsToNewNode(CNode* pNode, SApplyContext& context)
             else
                 pValues[r].SetRawFloat(v);
         }
+        if (entry.m_bRefits)
+            RefitHandDrawn(pNode, m_vProperties[r], context);
     };
     // The steps need every value in the node's array, the node's frame (its own percent first
     // in the chain) and the seed positions of the drawn steps.
