@@ -581,15 +581,17 @@ protected:
         int m_nChildCount = 0;
     };
     // One record as a new node takes it: a plain value (the snapshot's) or a curve evaluated
-    // for the node, each written straight into the node's value array, or anything else through
-    // ApplyRecordToNode. A direct record has no linked value, no random scale and a valid seed
-    // slot (m_nSeed, -1 none); one that refits a hand-drawn node (m_bRefits) takes the
-    // dispatch's refit after its value (RefitHandDrawn).
+    // for the node, each written straight into the node's value array, a row record by
+    // ApplyMultiPropertyToNode, or anything else through ApplyRecordToNode. A planned record
+    // has no linked value of a curve, no random scale and a valid seed slot (m_nSeed, -1
+    // none); one that refits a hand-drawn node (m_bRefits) takes the dispatch's refit after its
+    // value (RefitHandDrawn).
     enum ENewNodeRecord : uint8_t
     {
         NEW_NODE_DISPATCH = 0,
         NEW_NODE_VALUE,
-        NEW_NODE_CURVE
+        NEW_NODE_CURVE,
+        NEW_NODE_ROW
     };
     struct SNewNodeRecord
     {

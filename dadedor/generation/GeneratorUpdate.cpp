@@ -262,11 +262,17 @@ void CGenerator::PlanNewNodeRecords(SComputeSettings& settings) const
         const LumProperty* pProperty = m_vProperties[r];
         const int nSeed = GeneratorRecord::SeedReference(record);
         // What ApplyRecordToNode and ApplyPropertyToNode do besides writing the value stays
-        // with them: messages, rows, linked values and random scales.
-        if ((nSeed >= 0 && static_cast<size_t>(nSeed) >= m_vSlotSeeds.size()) || GeneratorRecord::IsRow(record))
+        // with them: messages, linked values and random scales.
+        if (nSeed >= 0 && static_cast<size_t>(nSeed) >= m_vSlotSeeds.size())
             continue;
         SNewNodeRecord& entry = settings.m_vNewNodeRecords[r];
-        entry.m_bRefits = record.m_bRefitsHandDrawn;
+        if (GeneratorRecord::IsRow(record))
+        {
+            // ApplyMultiPropertyToNode gathers the row's invalidations itself.
+            entry.m_eKind = NEW_NODE_ROW;
+            entry.m_nSeed = nSeed;
+            continue;
+        }
         if (GeneratorRecord::IsCurve(record))
         {
             if (pProperty == nullptr || !pProperty->IsCurve() || record.m_bFlagC1 || record.m_bCurveFlagC7)
@@ -279,6 +285,7 @@ void CGenerator::PlanNewNodeRecords(SComputeSettings& settings) const
         {
             entry.m_eKind = NEW_NODE_VALUE;
         }
+        entry.m_bRefits = record.m_bRefitsHandDrawn;
         settings.m_bNewNodeInvalidatesNode = settings.m_bNewNodeInvalidatesNode || record.m_bInvalidatesNode;
         settings.m_bNewNodeInvalidatesGeometry = settings.m_bNewNodeInvalidatesGeometry || record.m_bInvalidatesGeometry;
     }
@@ -429,16 +436,21 @@ void CGenerator::ApplyRecordsToNewNode(CNode* pNode, SApplyContext& context)
                 RefitHandDrawn(pNode, m_vProperties[r], context);
             return;
         }
-        if (entry.m_eKind != NEW_NODE_CURVE)
+        if (entry.m_eKind == NEW_NODE_DISPATCH)
         {
             ApplyRecordToNode(pNode, static_cast<int>(r), context);
             return;
         }
-        const CSplineProperty& curve = *entry.m_pCurve;
         SRandomPosition* pPosition = nullptr;
         if (entry.m_nSeed >= 0)
             pPosition = static_cast<size_t>(entry.m_nSeed) < nSeeds ? apSeeds[static_cast<size_t>(entry.m_nSeed)]
                                                                     : pNode->GetSeedIndex(entry.m_nSeed);
+        if (entry.m_eKind == NEW_NODE_ROW)
+        {
+            ApplyMultiPropertyToNode(pNode, static_cast<int>(r), m_vPropertyRecords[r], pPosition, context);
+            return;
+        }
+        const CSplineProperty& curve = *entry.m_pCurve;
         float v;
         if (!curve.m_bHasParentCurves)
         {
