@@ -361,7 +361,7 @@ void CGenerator::ApplyMultiPropertyToNode(CNode* pNode, int nValueIndex, const S
         value.SetRawInt(vRows[static_cast<size_t>(nChosen)].m_anIds[nIdColumn]);
         linked.SetRawInt(vRows[static_cast<size_t>(nChosen)].m_anIds[0]);
     }
-    pNode->SetNodeValue(nValueIndex, value);
+    WriteNodeValue(pNode, nValueIndex, value, context);
     if (bPaired)
         WriteLinkedValue(pNode, nLinked, linked, context);
     InvalidateByRecord(pNode, record.m_bInvalidatesNode, record.m_bInvalidatesGeometry, context);
