@@ -230,6 +230,7 @@ void CGenAlgClassic::PlacePlain(std::vector<SChildPlacement>& vRecords, CNode* p
     SChildPlacement record;
     record.m_pGenerator = m_pGenerator;
     const size_t nFirstRecord = vRecords.size();
+    vRecords.reserve(nFirstRecord + static_cast<size_t>(std::max(nCount, 0)));
     float fMin = FLT_MAX;
     float fMax = -FLT_MAX;
     for (int i = 0; i < nCount; ++i)

@@ -581,18 +581,22 @@ protected:
         int m_nChildCount = 0;
     };
     // One record as a new node takes it: a plain value (the snapshot's) or a curve evaluated
-    // for the node, each written straight into the node's value array, or anything else through
-    // ApplyRecordToNode. A direct record has no linked value, no random scale, no refit and a
-    // valid seed slot (m_nSeed, -1 none).
+    // for the node, each written straight into the node's value array, a row record by
+    // ApplyMultiPropertyToNode, or anything else through ApplyRecordToNode. A planned record
+    // has no linked value of a curve, no random scale and a valid seed slot (m_nSeed, -1
+    // none); one that refits a hand-drawn node (m_bRefits) takes the dispatch's refit after its
+    // value (RefitHandDrawn).
     enum ENewNodeRecord : uint8_t
     {
         NEW_NODE_DISPATCH = 0,
         NEW_NODE_VALUE,
-        NEW_NODE_CURVE
+        NEW_NODE_CURVE,
+        NEW_NODE_ROW
     };
     struct SNewNodeRecord
     {
         ENewNodeRecord m_eKind = NEW_NODE_DISPATCH;
+        bool m_bRefits = false;
         int32_t m_nSeed = -1;
         const CSplineProperty* m_pCurve = nullptr;
     };
@@ -625,7 +629,9 @@ protected:
     // its bits), then its value draws slot by slot (in record order within a slot), then the
     // step that ends the run, any step of another kind (kNoRunEnd: none). A value draw moves
     // only its slot's position and each record writes only its own value, so a run gives the
-    // values and the positions the steps in record order give.
+    // values and the positions the steps in record order give. A group is a run's draws of one
+    // slot: they read the slot's next positions in turn, the draw at m_uOffset in record order
+    // the position that many after the first; its float draws are listed before its integers.
     struct SNewNodeWrite
     {
         uint32_t m_uIndex;
@@ -636,14 +642,23 @@ protected:
         uint32_t m_uIndex;
         uint8_t m_uSlot;
         bool m_bInteger;
+        uint16_t m_uOffset;
         float m_fValue;
         float m_fVariance;
+        // 2 * m_fVariance, the draw's first product.
+        float m_fTwiceVariance;
+    };
+    struct SNewNodeDrawGroup
+    {
+        uint32_t m_uCount;
+        uint32_t m_uFloats;
+        uint32_t m_uSlot;
     };
     struct SNewNodeRun
     {
         static constexpr uint32_t kNoRunEnd = 0xFFFFFFFFu;
         uint32_t m_uWritesEnd;
-        uint32_t m_uDrawsEnd;
+        uint32_t m_uGroupsEnd;
         uint32_t m_uEnd;
     };
     struct SComputeSettings
@@ -768,6 +783,9 @@ protected:
                              CSplineProperty* pCurve, SRandomPosition* pPosition, SApplyContext& context);
     void ApplyMultiPropertyToNode(CNode* pNode, int nValueIndex, const SPropertyRecord& record,
                                   SRandomPosition* pPosition, SApplyContext& context);
+    // A refitting record's work after its value: the node's control points go when the
+    // record's property changed (outside a document's read).
+    void RefitHandDrawn(CNode* pNode, LumProperty* pProperty, SApplyContext& context);
     // Row weights of a node; negative weights count as 0.
     void UpdateMaterialSumPerNode(const CNode* pNode, int nRecord, const SPropertyRecord& record,
                                   float& fSum, std::vector<float>& vCumulative) const;
@@ -796,6 +814,7 @@ protected:
     std::vector<SNewNodeStep> m_vNewNodeSteps;
     std::vector<SNewNodeWrite> m_vNewNodeWrites;
     std::vector<SNewNodeDraw> m_vNewNodeDraws;
+    std::vector<SNewNodeDrawGroup> m_vNewNodeDrawGroups;
     std::vector<SNewNodeRun> m_vNewNodeRuns;
     bool m_bNewNodeStepsReady = false;
     // The seed slots the drawn steps use (each below SApplyContext::kSeedSlots).

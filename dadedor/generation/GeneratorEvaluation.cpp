@@ -242,15 +242,20 @@ void CGenerator::ApplyPropertyToNode(CNode* pNode, int nValueIndex, const SPrope
     }
     if (!m_bSuppressInvalidate)
         InvalidateByRecord(pNode, record.m_bInvalidatesNode, record.m_bInvalidatesGeometry, context);
-    if (record.m_bRefitsHandDrawn && pProperty != nullptr && !IsReadingDocument(m_pModel) && pProperty->IsChanged())
-    {
-        // Control points are scene objects: a compute thread leaves their removal to the GUI
-        // thread.
-        if (context.m_bDeferSideEffects)
-            context.m_bRemoveControlPoints = true;
-        else if (m_pModel != nullptr)
-            m_pModel->RemoveControlPoints(pNode, false);
-    }
+    if (record.m_bRefitsHandDrawn)
+        RefitHandDrawn(pNode, pProperty, context);
+}
+
+void CGenerator::RefitHandDrawn(CNode* pNode, LumProperty* pProperty, SApplyContext& context)
+{
+    if (pProperty == nullptr || IsReadingDocument(m_pModel) || !pProperty->IsChanged())
+        return;
+    // Control points are scene objects: a compute thread leaves their removal to the GUI
+    // thread.
+    if (context.m_bDeferSideEffects)
+        context.m_bRemoveControlPoints = true;
+    else if (m_pModel != nullptr)
+        m_pModel->RemoveControlPoints(pNode, false);
 }
 
 void CGenerator::RowColumns(const SPropertyRecord& record, int& nIdColumn, int& nWeightColumn, int& nRowSize)
@@ -356,7 +361,7 @@ void CGenerator::ApplyMultiPropertyToNode(CNode* pNode, int nValueIndex, const S
         value.SetRawInt(vRows[static_cast<size_t>(nChosen)].m_anIds[nIdColumn]);
         linked.SetRawInt(vRows[static_cast<size_t>(nChosen)].m_anIds[0]);
     }
-    pNode->SetNodeValue(nValueIndex, value);
+    WriteNodeValue(pNode, nValueIndex, value, context);
     if (bPaired)
         WriteLinkedValue(pNode, nLinked, linked, context);
     InvalidateByRecord(pNode, record.m_bInvalidatesNode, record.m_bInvalidatesGeometry, context);

@@ -56,6 +56,15 @@ inline bool EvaluatePlainDraw(const CSplineProperty& curve, float x, SRandomPosi
     return true;
 }
 
+// The position n >= 1 draws of DrawRandom leave from start.
+inline SRandomPosition PositionAfterDraws(SRandomPosition start, uint32_t n)
+{
+    // A start past the table's end goes to 0 at the first draw.
+    if (start > kRandomTableSize - 1)
+        return (n - 1u) % kRandomTableSize;
+    return static_cast<SRandomPosition>((static_cast<uint64_t>(start) + n) % kRandomTableSize);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -253,11 +262,17 @@ void CGenerator::PlanNewNodeRecords(SComputeSettings& settings) const
         const LumProperty* pProperty = m_vProperties[r];
         const int nSeed = GeneratorRecord::SeedReference(record);
         // What ApplyRecordToNode and ApplyPropertyToNode do besides writing the value stays
-        // with them: messages, rows, linked values, random scales and refits.
-        if (record.m_bRefitsHandDrawn || (nSeed >= 0 && static_cast<size_t>(nSeed) >= m_vSlotSeeds.size()) ||
-            GeneratorRecord::IsRow(record))
+        // with them: messages, linked values and random scales.
+        if (nSeed >= 0 && static_cast<size_t>(nSeed) >= m_vSlotSeeds.size())
             continue;
         SNewNodeRecord& entry = settings.m_vNewNodeRecords[r];
+        if (GeneratorRecord::IsRow(record))
+        {
+            // ApplyMultiPropertyToNode gathers the row's invalidations itself.
+            entry.m_eKind = NEW_NODE_ROW;
+            entry.m_nSeed = nSeed;
+            continue;
+        }
         if (GeneratorRecord::IsCurve(record))
         {
             if (pProperty == nullptr || !pProperty->IsCurve() || record.m_bFlagC1 || record.m_bCurveFlagC7)
@@ -270,6 +285,7 @@ void CGenerator::PlanNewNodeRecords(SComputeSettings& settings) const
         {
             entry.m_eKind = NEW_NODE_VALUE;
         }
+        entry.m_bRefits = record.m_bRefitsHandDrawn;
         settings.m_bNewNodeInvalidatesNode = settings.m_bNewNodeInvalidatesNode || record.m_bInvalidatesNode;
         settings.m_bNewNodeInvalidatesGeometry = settings.m_bNewNodeInvalidatesGeometry || record.m_bInvalidatesGeometry;
     }
@@ -290,6 +306,9 @@ void CGenerator::PrepareNewNodeSteps()
     {
         const SNewNodeRecord& entry = s.m_vNewNodeRecords[r];
         SNewNodeStep& step = m_vNewNodeSteps[r];
+        // A refit goes with its plan entry.
+        if (entry.m_bRefits)
+            continue;
         if (entry.m_eKind == NEW_NODE_VALUE)
         {
             step.m_eStep = NEW_NODE_STEP_BITS;
@@ -346,14 +365,28 @@ void CGenerator::PrepareNewNodeSteps()
     }
     m_vNewNodeWrites.clear();
     m_vNewNodeDraws.clear();
+    m_vNewNodeDrawGroups.clear();
     m_vNewNodeRuns.clear();
     size_t nRunDraws = 0;
     const auto endRun = [&](uint32_t uEnd) {
         std::stable_sort(m_vNewNodeDraws.begin() + static_cast<std::ptrdiff_t>(nRunDraws), m_vNewNodeDraws.end(),
                          [](const SNewNodeDraw& a, const SNewNodeDraw& b) { return a.m_uSlot < b.m_uSlot; });
+        for (size_t i = nRunDraws; i < m_vNewNodeDraws.size();)
+        {
+            const uint8_t uSlot = m_vNewNodeDraws[i].m_uSlot;
+            size_t nEnd = i;
+            for (; nEnd < m_vNewNodeDraws.size() && m_vNewNodeDraws[nEnd].m_uSlot == uSlot; ++nEnd)
+                m_vNewNodeDraws[nEnd].m_uOffset = static_cast<uint16_t>(nEnd - i);
+            const auto itBegin = m_vNewNodeDraws.begin() + static_cast<std::ptrdiff_t>(i);
+            const auto itFloats = std::stable_partition(itBegin, m_vNewNodeDraws.begin() + static_cast<std::ptrdiff_t>(nEnd),
+                                                        [](const SNewNodeDraw& d) { return !d.m_bInteger; });
+            m_vNewNodeDrawGroups.push_back(SNewNodeDrawGroup{static_cast<uint32_t>(nEnd - i),
+                                                             static_cast<uint32_t>(itFloats - itBegin), uSlot});
+            i = nEnd;
+        }
         nRunDraws = m_vNewNodeDraws.size();
-        m_vNewNodeRuns.push_back(
-            SNewNodeRun{static_cast<uint32_t>(m_vNewNodeWrites.size()), static_cast<uint32_t>(nRunDraws), uEnd});
+        m_vNewNodeRuns.push_back(SNewNodeRun{static_cast<uint32_t>(m_vNewNodeWrites.size()),
+                                             static_cast<uint32_t>(m_vNewNodeDrawGroups.size()), uEnd});
     };
     for (size_t r = 0; r < nSteps; ++r)
     {
@@ -362,8 +395,8 @@ void CGenerator::PrepareNewNodeSteps()
         if (step.m_eStep == NEW_NODE_STEP_BITS)
             m_vNewNodeWrites.push_back(SNewNodeWrite{uIndex, step.m_uBits});
         else if (step.m_eStep == NEW_NODE_STEP_VALUE_DRAWN)
-            m_vNewNodeDraws.push_back(
-                SNewNodeDraw{uIndex, step.m_uSlot, step.m_bInteger, step.m_fValue, step.m_fVariance});
+            m_vNewNodeDraws.push_back(SNewNodeDraw{uIndex, step.m_uSlot, step.m_bInteger, 0, step.m_fValue,
+                                                   step.m_fVariance, 2.0f * step.m_fVariance});
         else
             endRun(uIndex);
     }
@@ -399,18 +432,25 @@ void CGenerator::ApplyRecordsToNewNode(CNode* pNode, SApplyContext& context)
         {
             if (r < nValues)
                 pValues[r].SetRawInt(r < nRecordValues ? pRecordValues[r].m_nInt : 0);
+            if (entry.m_bRefits)
+                RefitHandDrawn(pNode, m_vProperties[r], context);
             return;
         }
-        if (entry.m_eKind != NEW_NODE_CURVE)
+        if (entry.m_eKind == NEW_NODE_DISPATCH)
         {
             ApplyRecordToNode(pNode, static_cast<int>(r), context);
             return;
         }
-        const CSplineProperty& curve = *entry.m_pCurve;
         SRandomPosition* pPosition = nullptr;
         if (entry.m_nSeed >= 0)
             pPosition = static_cast<size_t>(entry.m_nSeed) < nSeeds ? apSeeds[static_cast<size_t>(entry.m_nSeed)]
                                                                     : pNode->GetSeedIndex(entry.m_nSeed);
+        if (entry.m_eKind == NEW_NODE_ROW)
+        {
+            ApplyMultiPropertyToNode(pNode, static_cast<int>(r), m_vPropertyRecords[r], pPosition, context);
+            return;
+        }
+        const CSplineProperty& curve = *entry.m_pCurve;
         float v;
         if (!curve.m_bHasParentCurves)
         {
@@ -457,6 +497,8 @@ void CGenerator::ApplyRecordsToNewNode(CNode* pNode, SApplyContext& context)
             else
                 pValues[r].SetRawFloat(v);
         }
+        if (entry.m_bRefits)
+            RefitHandDrawn(pNode, m_vProperties[r], context);
     };
     // The steps need every value in the node's array, the node's frame (its own percent first
     // in the chain) and the seed positions of the drawn steps.
@@ -483,31 +525,48 @@ void CGenerator::ApplyRecordsToNewNode(CNode* pNode, SApplyContext& context)
                 bRuns = bRuns && apSeeds[i] != apSeeds[j];
         if (bRuns)
         {
+            // A value draw from its table entry r: the operations of NewNodeStepBits.
+            const auto DrawValue = [](const SNewNodeDraw& draw, float r) {
+                return draw.m_fValue + (draw.m_fTwiceVariance * r - draw.m_fVariance);
+            };
             const SNewNodeWrite* pWrite = m_vNewNodeWrites.data();
             const SNewNodeDraw* pDraw = m_vNewNodeDraws.data();
+            const SNewNodeDrawGroup* pGroup = m_vNewNodeDrawGroups.data();
             for (const SNewNodeRun& run : m_vNewNodeRuns)
             {
                 for (const SNewNodeWrite* const pWritesEnd = m_vNewNodeWrites.data() + run.m_uWritesEnd;
                      pWrite != pWritesEnd; ++pWrite)
                     pValues[pWrite->m_uIndex].SetRawInt(static_cast<int32_t>(pWrite->m_uBits));
                 // A slot's draws with its position in a register, advanced as DrawRandom does.
-                const SNewNodeDraw* const pDrawsEnd = m_vNewNodeDraws.data() + run.m_uDrawsEnd;
-                while (pDraw != pDrawsEnd)
+                for (const SNewNodeDrawGroup* const pGroupsEnd = m_vNewNodeDrawGroups.data() + run.m_uGroupsEnd;
+                     pGroup != pGroupsEnd; ++pGroup)
                 {
-                    const uint8_t uSlot = pDraw->m_uSlot;
-                    SRandomPosition position = *apSeeds[uSlot];
-                    do
+                    SRandomPosition& slot = *apSeeds[pGroup->m_uSlot];
+                    const SRandomPosition start = slot;
+                    const uint32_t uDraws = pGroup->m_uCount;
+                    const SNewNodeDraw* const pFloatsEnd = pDraw + pGroup->m_uFloats;
+                    const SNewNodeDraw* const pGroupEnd = pDraw + uDraws;
+                    if (static_cast<size_t>(start) + uDraws <= kRandomTableSize - 1)
                     {
-                        if (++position > kRandomTableSize - 1)
-                            position = 0;
-                        const float fVariance = pDraw->m_fVariance;
-                        const float v = pDraw->m_fValue + (2.0f * fVariance * pRandom[position] - fVariance);
-                        const uint32_t uBits = pDraw->m_bInteger ? static_cast<uint32_t>(LumSaturateInt(v + 0.5f))
-                                                                 : NodeFloatToBits(v);
-                        pValues[pDraw->m_uIndex].SetRawInt(static_cast<int32_t>(uBits));
-                        ++pDraw;
-                    } while (pDraw != pDrawsEnd && pDraw->m_uSlot == uSlot);
-                    *apSeeds[uSlot] = position;
+                        // No draw of the group reaches the table's end: its positions follow on.
+                        const float* const pR = pRandom + start + 1;
+                        for (; pDraw != pFloatsEnd; ++pDraw)
+                            pValues[pDraw->m_uIndex].SetRawFloat(DrawValue(*pDraw, pR[pDraw->m_uOffset]));
+                        for (; pDraw != pGroupEnd; ++pDraw)
+                            pValues[pDraw->m_uIndex].SetRawInt(
+                                LumSaturateInt(DrawValue(*pDraw, pR[pDraw->m_uOffset]) + 0.5f));
+                        slot = start + uDraws;
+                    }
+                    else
+                    {
+                        for (; pDraw != pFloatsEnd; ++pDraw)
+                            pValues[pDraw->m_uIndex].SetRawFloat(
+                                DrawValue(*pDraw, pRandom[PositionAfterDraws(start, pDraw->m_uOffset + 1u)]));
+                        for (; pDraw != pGroupEnd; ++pDraw)
+                            pValues[pDraw->m_uIndex].SetRawInt(LumSaturateInt(
+                                DrawValue(*pDraw, pRandom[PositionAfterDraws(start, pDraw->m_uOffset + 1u)]) + 0.5f));
+                        slot = PositionAfterDraws(start, uDraws);
+                    }
                 }
                 if (run.m_uEnd == SNewNodeRun::kNoRunEnd)
                     break;

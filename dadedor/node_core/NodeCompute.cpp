@@ -644,6 +644,17 @@ void CNode::ReconcileChildren(const SChildChanges* pChanges)
         const CGenerator* pMaking = nullptr;
         try
         {
+            // The list and the seeding list grow once for the children made below.
+            size_t nNew = 0;
+            for (size_t k = 0; k < vLinks.size(); ++k)
+                if (!vBuilt[k].empty())
+                    nNew += vPlacements[k].size() - std::min(vPlacements[k].size(),
+                                                             RunLength(vChildren, vLinks[k]->GetTarget()));
+            if (nNew > 0)
+            {
+                vChildren.reserve(vChildren.size() + nNew);
+                vToSeed.reserve(nNew);
+            }
             for (size_t k = 0; k < vLinks.size(); ++k)
             {
                 CGenerator* pG = vLinks[k]->GetTarget();
