@@ -29,6 +29,16 @@ using namespace BranchValue;
 
 bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof(float)) == 0; }
 
+// A skin's vertices and side records as bytes, for builds that must give the same bits.
+std::vector<unsigned char> SkinBytes(const CNodeSkin& skin)
+{
+    const auto* pV = reinterpret_cast<const unsigned char*>(skin.m_pVertices);
+    const auto* pS = reinterpret_cast<const unsigned char*>(skin.m_pSideRecords);
+    std::vector<unsigned char> v(pV, pV + skin.m_uiNumVertices * sizeof(CSkinVertex));
+    v.insert(v.end(), pS, pS + skin.m_uiNumVertices * sizeof(CSkinSideRecord));
+    return v;
+}
+
 }  // namespace
 
 class BranchSkinTest : public BranchTest
@@ -1091,10 +1101,7 @@ TEST_F(BranchSkinTest, DisplacedRunsInAvxFormsGiveTheDefaultBytes)
             RingDisplacement::SetAvxRuns(bWas);
             const CNodeSkin& skin = p->m_sLod0.m_cSkin;
             ASSERT_GT(skin.m_uiNumVertices, 0u);
-            const auto* pV = reinterpret_cast<const unsigned char*>(skin.m_pVertices);
-            const auto* pS = reinterpret_cast<const unsigned char*>(skin.m_pSideRecords);
-            vBytes[nAvx].assign(pV, pV + skin.m_uiNumVertices * sizeof(CSkinVertex));
-            vBytes[nAvx].insert(vBytes[nAvx].end(), pS, pS + skin.m_uiNumVertices * sizeof(CSkinSideRecord));
+            vBytes[nAvx] = SkinBytes(skin);
         }
         ASSERT_EQ(vBytes[0].size(), vBytes[1].size());
         EXPECT_EQ(std::memcmp(vBytes[0].data(), vBytes[1].data(), vBytes[0].size()), 0);
@@ -1216,10 +1223,7 @@ TEST_F(BranchSkinTest, CircleRingsInEightLanesGiveTheFourLaneBytes)
             CBranchNode::SetWideCircleRings(bWas);
             const CNodeSkin& skin = p->m_sLod0.m_cSkin;
             ASSERT_GT(skin.m_uiNumVertices, 0u);
-            const auto* pV = reinterpret_cast<const unsigned char*>(skin.m_pVertices);
-            const auto* pS = reinterpret_cast<const unsigned char*>(skin.m_pSideRecords);
-            vBytes[nWide].assign(pV, pV + skin.m_uiNumVertices * sizeof(CSkinVertex));
-            vBytes[nWide].insert(vBytes[nWide].end(), pS, pS + skin.m_uiNumVertices * sizeof(CSkinSideRecord));
+            vBytes[nWide] = SkinBytes(skin);
             aBox[nWide] = p->GetBoundingBox();
             if (nWide == 1)
                 for (const SSpineVertex& sv : p->m_sLod0.m_vSpine)
