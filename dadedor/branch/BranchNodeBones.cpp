@@ -300,7 +300,7 @@ void CBranchNode::PrepareBones()
         ++nBones;
         s = e;
     }
-    vBones.erase(vBones.begin() + static_cast<std::ptrdiff_t>(nBones), vBones.end());
+    vBones.resize(nBones);
     shaped(kBonesChain);
     m_nPreparedBoneIds = static_cast<int32_t>(vBones.size());
 }

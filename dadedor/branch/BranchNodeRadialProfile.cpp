@@ -273,13 +273,6 @@ uint64_t AssignRingCounts(SSpineVertex* pSpine, size_t nSpine, const SRingCountI
         // +-0 times t having the slope's sign, so every ring of the profile has one count.
         const SLumCurveRead& read = segmentCurve.m_read;
         const bool bLevel = segmentCurve.m_bRead && read.m_pTable == nullptr && read.m_fSlope == 0.0f;
-        int nLevelCount = 0;
-        if (bLevel)
-        {
-            const float F = (read.m_fBase + read.m_fSlope * 0.0f) * fScale;
-            bFirstNotOne = nSpine > 0 && in.bExtension && F != 1.0f;
-            nLevelCount = HoldCount((v - 4) * static_cast<double>(F) + 4.0, kMaxRing);
-        }
         const auto put = [&](SSpineVertex& sv, int c) {
             sv.m_nRingCount = c;
             sv.m_nRingStart = static_cast<int32_t>(std::min<uint64_t>(uiTotal, INT32_MAX));
@@ -287,6 +280,9 @@ uint64_t AssignRingCounts(SSpineVertex* pSpine, size_t nSpine, const SRingCountI
         };
         if (bLevel)
         {
+            const float F = (read.m_fBase + read.m_fSlope * 0.0f) * fScale;
+            bFirstNotOne = nSpine > 0 && in.bExtension && F != 1.0f;
+            const int nLevelCount = HoldCount((v - 4) * static_cast<double>(F) + 4.0, kMaxRing);
             // The weld's rings, then every other ring at the level's count.
             const size_t nWeld = std::min(nWeldRings, nSpine);
             for (size_t j = 0; j < nWeld; ++j)
@@ -461,7 +457,8 @@ inline bool RowsTurnedByZero(const LumMatrix3& frame, SRingRows& rows)
 {
     const float* p = frame.m_af;
     const __m128 a = _mm_loadu_ps(p), b = _mm_loadu_ps(p + 4);
-    // Each word times 0 is +-0 when finite, NaN otherwise, and so is the sum of the nine.
+    // Each word times 0 is +-0 when finite, NaN otherwise, and so is each lane's sum of three
+    // (words i, 4 + i and 5 + i), which together cover the nine.
     const __m128 zero = _mm_setzero_ps();
     const __m128 s = _mm_add_ps(_mm_add_ps(_mm_mul_ps(a, zero), _mm_mul_ps(b, zero)), _mm_mul_ps(_mm_loadu_ps(p + 5), zero));
     if (_mm_movemask_ps(_mm_cmpunord_ps(s, s)) != 0)

@@ -892,6 +892,8 @@ bool Wide(EKernelPath path) { return path != EKernelPath::Default && HasKernelPa
 EKernelPath DetectKernelPath()
 {
 #if SKIN_FRAMES_WIDE_PATH
+    // Runs as a static initialiser: the processor model may not be read yet.
+    __builtin_cpu_init();
     if (__builtin_cpu_supports("avx2") == 0)
         return EKernelPath::Default;
     const bool bWidest = __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512dq") != 0 &&

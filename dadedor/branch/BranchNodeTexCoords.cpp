@@ -1127,8 +1127,8 @@ float* RingCentres(float* pWords, size_t uRingStride) { return pWords + 5 * uRin
 __attribute__((noinline)) size_t GatherRingInputs(const SSpineVertex* pSpine, const SFrameScratch::SRing* pRings,
                                                   size_t uRings, float* pWords, size_t uRingStride, uint32_t* pTips)
 {
-    float* const pPlaces = pWords + 3 * uRingStride;
-    float* const pSeam = pWords + 4 * uRingStride;
+    float* const pSeam = pWords + 3 * uRingStride;
+    float* const pPlaces = pWords + 4 * uRingStride;
     float* const pCx = RingCentres(pWords, uRingStride);
     float* const pCy = pCx + RingCentreStride(uRingStride);
     float* const pCz = pCy + RingCentreStride(uRingStride);

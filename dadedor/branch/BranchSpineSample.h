@@ -81,12 +81,13 @@ inline void SpineResamplePlaces4(const float* pK, float fSpan, int d, int Z, int
     const __m128 one = _mm_set1_ps(1.0f);
     // max keeps its second operand for a NaN first one.
     const __m128 x = _mm_min_ps(_mm_max_ps(_mm_add_ps(_mm_mul_ps(span, K), lo), lo), hi);
-    const __m128 f = _mm_cvtepi32_ps(_mm_cvttps_epi32(x));
+    const __m128i fi = _mm_cvttps_epi32(x);
+    const __m128 f = _mm_cvtepi32_ps(fi);
     const __m128 g = _mm_min_ps(_mm_add_ps(f, one), hi);
     const __m128 h = _mm_div_ps(_mm_sub_ps(f, lo), span);
     const __m128 b = _mm_div_ps(_mm_sub_ps(K, h), _mm_sub_ps(_mm_div_ps(_mm_sub_ps(g, lo), span), h));
     const __m128 split = _mm_cmplt_ps(f, g);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(pF), _mm_cvttps_epi32(f));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(pF), fi);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(pG), _mm_cvttps_epi32(g));
     _mm_storeu_ps(pB, _mm_or_ps(_mm_and_ps(split, b), _mm_andnot_ps(split, one)));
 #else

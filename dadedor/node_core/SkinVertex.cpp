@@ -296,19 +296,6 @@ bool HasWideLanes()
 }  // namespace
 #endif
 
-void InterpolateSkinVertexPair(CSkinVertex& out0, const CSkinVertex& a0, const CSkinVertex& b0, CSkinVertex& out1,
-                               const CSkinVertex& a1, const CSkinVertex& b1, float t, const SWindData& wind,
-                               uint32_t uiColor)
-{
-#if defined(SYLVA_SKIN_WIDE_LANES)
-    static const bool s_bWide = HasWideLanes();
-    if (s_bWide)
-        return InterpolateWordsPair(out0, a0, b0, out1, a1, b1, t, wind, uiColor);
-#endif
-    InterpolateSkinVertex(out0, a0, b0, t, wind, uiColor);
-    InterpolateSkinVertex(out1, a1, b1, t, wind, uiColor);
-}
-
 void CSkinVertex::InterpolateFrames(CSkinVertex& out, const CSkinVertex& a, const CSkinVertex& b, float t)
 {
     const __m128 T = _mm_set1_ps(t);
@@ -324,14 +311,6 @@ void CSkinVertex::InterpolateFrames(CSkinVertex& out, const CSkinVertex& a, cons
     out.m_vTangent = {afFrames[8], afFrames[9], afFrames[10]};
 }
 #else
-void InterpolateSkinVertexPair(CSkinVertex& out0, const CSkinVertex& a0, const CSkinVertex& b0, CSkinVertex& out1,
-                               const CSkinVertex& a1, const CSkinVertex& b1, float t, const SWindData& wind,
-                               uint32_t uiColor)
-{
-    InterpolateSkinVertex(out0, a0, b0, t, wind, uiColor);
-    InterpolateSkinVertex(out1, a1, b1, t, wind, uiColor);
-}
-
 uint32_t InterpolateSkinColor(uint32_t uiA, uint32_t uiB, float t)
 {
     CSkinVertex a, b;
@@ -413,4 +392,17 @@ bool PositionLess(const LumVector3& a, const LumVector3& b)
             return n < 0;
     }
     return false;
+}
+
+void InterpolateSkinVertexPair(CSkinVertex& out0, const CSkinVertex& a0, const CSkinVertex& b0, CSkinVertex& out1,
+                               const CSkinVertex& a1, const CSkinVertex& b1, float t, const SWindData& wind,
+                               uint32_t uiColor)
+{
+#if defined(SYLVA_SKIN_WIDE_LANES)
+    static const bool s_bWide = HasWideLanes();
+    if (s_bWide)
+        return InterpolateWordsPair(out0, a0, b0, out1, a1, b1, t, wind, uiColor);
+#endif
+    InterpolateSkinVertex(out0, a0, b0, t, wind, uiColor);
+    InterpolateSkinVertex(out1, a1, b1, t, wind, uiColor);
 }

@@ -490,10 +490,10 @@ TEST(BranchBoneMassesTest, LanesGiveThePlainSegmentMasses)
 TEST_F(BranchBonesTest, BonesShapedAgainAreTheFreshOnes)
 {
     std::function<void(const CBone&, std::string&)> dump = [&](const CBone& bone, std::string& out) {
-        float afWords[12] = {bone.m_afStart[0],        bone.m_afStart[1],    bone.m_afStart[2], bone.m_afEnd[0],
+        float afWords[10] = {bone.m_afStart[0],        bone.m_afStart[1],    bone.m_afStart[2], bone.m_afEnd[0],
                              bone.m_afEnd[1],          bone.m_afEnd[2],      bone.m_fRadius,    bone.m_fMass,
                              bone.m_fMassWithChildren, bone.m_fStartPosition};
-        uint32_t auBits[12] = {};
+        uint32_t auBits[10] = {};
         std::memcpy(auBits, afWords, sizeof afWords);
         out += std::to_string(bone.m_nId) + "<" + std::to_string(bone.m_nParentId) + " d" +
                std::to_string(bone.m_nDepth) + " n" + std::to_string(bone.m_nNumChildren) + " b" +

@@ -189,7 +189,9 @@ TEST_F(BranchWeldTest, ParentFrameWeldPutsThreeRingsOnTheParentsSurface)
             EXPECT_LE(fRadius, RadiusAt(pParent, v.m_vPosition.z) + 1e-3f) << k;
             // Of rings 1 and 2 only the positions and texture coordinates are blended.
             if (k == 0)
+            {
                 EXPECT_GT(std::hypot(v.m_vNormal.x, v.m_vNormal.y), 0.9f) << k;
+            }
             afSpread[k] = std::max(afSpread[k], (v.m_vPosition - weld.m_vecCentre).Length());
         }
     EXPECT_GT(afSpread[0], afSpread[1]);
