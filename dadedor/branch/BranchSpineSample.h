@@ -41,14 +41,53 @@ static_assert(sizeof(SBranchSpineSample) == 12 * 4, "SBranchSpineSample must be 
 using SpineSampleList = std::vector<SBranchSpineSample>;
 
 // The box around the samples' positions: LumBoundingBox::GrowToInclude of each position in
-// turn, bit for bit (CPointBox).
+// turn, bit for bit (CPointBox's tests).
 inline LumBoundingBox SpineSampleBox(const SpineSampleList& vSamples)
 {
     static_assert(offsetof(SBranchSpineSample, m_vecPosition) == 9 * sizeof(float), "the frame's last word first");
+#if defined(__SSE2__)
+    // Words 8 to 11 of each sample as they lie: lanes 1 to 3 hold the position, lane 0 (the
+    // frame's last word) is never read out. Each lane takes its samples in order, as CPointBox
+    // does; four samples a step.
+    const LumBoundingBox start;
+    __m128 lo = _mm_setr_ps(0.0f, start.m_vecMin.x, start.m_vecMin.y, start.m_vecMin.z);
+    __m128 hi = _mm_setr_ps(0.0f, start.m_vecMax.x, start.m_vecMax.y, start.m_vecMax.z);
+    const size_t n = vSamples.size();
+    const float* p = n != 0 ? &vSamples[0].m_matFrame.m_af[8] : nullptr;
+    constexpr size_t kStride = sizeof(SBranchSpineSample) / sizeof(float);
+    size_t k = 0;
+    for (; k + 4 <= n; k += 4, p += 4 * kStride)
+    {
+        const __m128 v0 = _mm_loadu_ps(p), v1 = _mm_loadu_ps(p + kStride);
+        const __m128 v2 = _mm_loadu_ps(p + 2 * kStride), v3 = _mm_loadu_ps(p + 3 * kStride);
+        lo = _mm_min_ps(v0, lo);
+        hi = _mm_max_ps(v0, hi);
+        lo = _mm_min_ps(v1, lo);
+        hi = _mm_max_ps(v1, hi);
+        lo = _mm_min_ps(v2, lo);
+        hi = _mm_max_ps(v2, hi);
+        lo = _mm_min_ps(v3, lo);
+        hi = _mm_max_ps(v3, hi);
+    }
+    for (; k < n; ++k, p += kStride)
+    {
+        const __m128 v = _mm_loadu_ps(p);
+        lo = _mm_min_ps(v, lo);
+        hi = _mm_max_ps(v, hi);
+    }
+    float afLo[4], afHi[4];
+    _mm_storeu_ps(afLo, lo);
+    _mm_storeu_ps(afHi, hi);
+    LumBoundingBox box;
+    box.m_vecMin = LumVector3{afLo[1], afLo[2], afLo[3]};
+    box.m_vecMax = LumVector3{afHi[1], afHi[2], afHi[3]};
+    return box;
+#else
     CPointBox box{LumBoundingBox{}};
     for (const SBranchSpineSample& v : vSamples)
         box.IncludeWords123(&v.m_matFrame.m_af[8]);
     return box.Box();
+#endif
 }
 
 // Where the resampled spine reads the master samples d..Z at list parameter K: the samples F and

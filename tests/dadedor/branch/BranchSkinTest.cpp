@@ -790,6 +790,11 @@ TEST(BranchPointBoxTest, IsTheBoxOfGrowToIncludeBitForBit)
     for (LumVector3& p : vRandom)
         p = {coordinate(random), coordinate(random), coordinate(random)};
     vCases.push_back(vRandom);
+    // The odd points above in one list, long enough for the samples' four-at-a-time steps.
+    std::vector<LumVector3> vOdd;
+    for (size_t i = 1; i + 1 < vCases.size(); ++i)
+        vOdd.insert(vOdd.end(), vCases[i].begin(), vCases[i].end());
+    vCases.push_back(vOdd);
     const LumBoundingBox aStarts[] = {LumBoundingBox(), LumBoundingBox({-1.0f, -0.0f, 2.0f}, {1.0f, 0.0f, 3.0f}),
                                       LumBoundingBox({nan, 0.0f, -inf}, {nan, -0.0f, inf})};
     for (const LumBoundingBox& start : aStarts)
@@ -819,7 +824,10 @@ TEST(BranchPointBoxTest, IsTheBoxOfGrowToIncludeBitForBit)
                 continue;
             SpineSampleList vSamples(vPoints.size());
             for (size_t i = 0; i < vPoints.size(); ++i)
+            {
                 vSamples[i].m_vecPosition = vPoints[i];
+                vSamples[i].m_matFrame.m_af[8] = i % 2 == 0 ? nan : -inf;  // read and left out
+            }
             const LumBoundingBox sampleBox = SpineSampleBox(vSamples);
             EXPECT_EQ(std::memcmp(&sampleBox, &expected, sizeof(sampleBox)), 0) << vPoints.size() << " samples";
         }
