@@ -261,7 +261,7 @@ struct SWeldLists
     CBranchNode::SPreparedRayRange range;
     std::vector<float> vPoints;
     std::vector<float> vPositions;
-    std::vector<float> vSinCos;
+    std::vector<float> vSin, vCos;
     std::vector<float> vFlares;
     SWeldFlarePlaces flarePlaces;
     std::vector<CBranchNode::SAttachBlend> vBlends;
@@ -510,38 +510,106 @@ public:
         m_nPadded = (m_nPoints + 3) / 4 * 4;
         m_pPlaces = &weld.m_vHitPlaces;
         m_pPlaces->resize(m_pBranch != nullptr ? m_nPoints : 0);
-        GrowTo(m_lists.vPoints, 2 * m_nPoints);
-        GrowTo(m_lists.vPositions, m_nPadded);
+        // Room for the points' groups of four (PlaceRingPoints).
+        GrowTo(m_lists.vPoints, 2 * (m_nPoints + 3));
+        GrowTo(m_lists.vPositions, std::max(m_nPadded, m_nPoints + 3));
     }
 
     // Point k of the rings (ring 0's, ring 1's, ring 2's) at position vPoints[2k] and angle
     // vPoints[2k + 1] on the parent; vPositions holds the positions alone, in groups of four
-    // (the last group's spare entries repeat the last position), and the lowest is kept, taken
-    // in point order.
+    // (the last group's spare entries repeat the last position), and the lowest is kept.
     void PlaceRingPoints(const SRingShape& s, const CWeldFlares& flares)
     {
         const int n = m_n;
-        // The three rings share their angles: sine and cosine once per ring vertex.
-        std::vector<float>& vSinCos = m_lists.vSinCos;
-        GrowTo(vSinCos, 2 * static_cast<size_t>(std::max(n, 0)));  // every entry read is written below
+        const size_t nRing = static_cast<size_t>(std::max(n, 0));
+        // The three rings share their angles: sine and cosine once per ring vertex. The lists
+        // run to whole groups of four, the last vertex repeated.
+        const size_t nGroups = (nRing + 3) / 4 * 4;
+        std::vector<float>& vSin = m_lists.vSin;
+        std::vector<float>& vCos = m_lists.vCos;
+        GrowTo(vSin, nGroups);  // every entry read is written below
+        GrowTo(vCos, nGroups);
         for (int i = 0; i < n; ++i)
         {
             const float phi = RingFraction(i, n) * 2.0f * kPi + (s.bHalfTurn ? kPi : 0.0f) + s.f0;
-            vSinCos[2 * i] = std::sin(phi);
-            vSinCos[2 * i + 1] = std::cos(phi);
+            vSin[static_cast<size_t>(i)] = std::sin(phi);
+            vCos[static_cast<size_t>(i)] = std::cos(phi);
         }
         std::vector<float>& vFlares = m_lists.vFlares;
-        GrowTo(vFlares, static_cast<size_t>(std::max(n, 0)));  // every entry read is written here
+        GrowTo(vFlares, nGroups);  // every entry read is written here
         flares.Scales(n, vFlares.data(), m_lists.flarePlaces);
+        for (size_t i = std::max<size_t>(nRing, 1); i < nGroups; ++i)
+        {
+            vSin[i] = vSin[i - 1];
+            vCos[i] = vCos[i - 1];
+            vFlares[i] = vFlares[i - 1];
+        }
         // The shape, the lists and the lowest point in locals: the points' stores may alias them
         // for the compiler.
         const float a = s.a, x = s.x, z = s.z, m = s.m;
         const float t0 = s.t0, q0 = s.q0, w0 = s.w0, w1 = s.w1;
         const float fSpread = s.fSpread, fUpper = s.fUpper, fLower = s.fLower;
-        const float* pSinCos = vSinCos.data();
+        const float* pSin = vSin.data();
+        const float* pCos = vCos.data();
         const float* pFlares = vFlares.data();
         float* pPoints = m_lists.vPoints.data();
         float* pPositions = m_lists.vPositions.data();
+        const float fAcross = 1.0f - x * z, fAround = 1.0f - (1.0f - x) * z;
+        const float fLowerSlope = a < 90.0f ? 1.0f - a / 90.0f : 0.0f;
+        const float fUpperSlope = a > 90.0f ? (a - 90.0f) / 90.0f : 0.0f;
+#if defined(__SSE2__)
+        // Four ring vertices a step, each lane the plain loop's operations in their order. A
+        // ring's last group runs past its end on repeats of its last vertex: those points are
+        // the last point again, written over by the next ring (SizeLists leaves room after the
+        // last ring).
+        const __m128 t0s = _mm_set1_ps(t0), q0s = _mm_set1_ps(q0), ms = _mm_set1_ps(m);
+        const __m128 across = _mm_set1_ps(fAcross), around = _mm_set1_ps(fAround);
+        const __m128 one = _mm_set1_ps(1.0f);
+        __m128 lowest = _mm_set1_ps(m_fLowest);
+        auto store = [&](size_t k, __m128 position, __m128 angle) {
+            _mm_storeu_ps(pPoints + 2 * k, _mm_unpacklo_ps(position, angle));
+            _mm_storeu_ps(pPoints + 2 * k + 4, _mm_unpackhi_ps(position, angle));
+            _mm_storeu_ps(pPositions + k, position);
+            lowest = _mm_min_ps(position, lowest);
+        };
+        {
+            const __m128 spread = _mm_set1_ps(fSpread + 1.0f), w0s = _mm_set1_ps(w0);
+            const __m128 lowerSlope = _mm_set1_ps(fLowerSlope), upperSlope = _mm_set1_ps(fUpperSlope);
+            const __m128 lower = _mm_set1_ps(fLower), upper = _mm_set1_ps(fUpper);
+            for (size_t i = 0; i < nRing; i += 4)
+            {
+                const __m128 h = _mm_loadu_ps(pSin + i);
+                const __m128 below = _mm_cmplt_ps(h, _mm_setzero_ps());
+                const __m128 W = _mm_or_ps(_mm_and_ps(below, lower), _mm_andnot_ps(below, upper));
+                const __m128 hs = _mm_mul_ps(h, spread);
+                const __m128 eLower = _mm_mul_ps(_mm_mul_ps(hs, _mm_set1_ps(-2.0f)), lowerSlope);
+                const __m128 eUpper = _mm_mul_ps(_mm_mul_ps(hs, _mm_set1_ps(2.0f)), upperSlope);
+                const __m128 e = _mm_or_ps(_mm_and_ps(below, eLower), _mm_andnot_ps(below, eUpper));
+                const __m128 cw = _mm_mul_ps(_mm_loadu_ps(pFlares + i), w0s);
+                const __m128 flare = _mm_add_ps(one, _mm_mul_ps(W, _mm_add_ps(one, e)));
+                const __m128 position =
+                    _mm_add_ps(t0s, _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(_mm_mul_ps(h, cw), ms), across), flare));
+                const __m128 angle = _mm_add_ps(q0s, _mm_mul_ps(_mm_mul_ps(_mm_loadu_ps(pCos + i), cw), around));
+                store(i, position, angle);
+            }
+        }
+        for (size_t nRingIndex = 1; nRingIndex <= 2; ++nRingIndex)
+        {
+            const __m128 w = _mm_set1_ps(nRingIndex == 1 ? w1 : w1 * 0.25f);
+            for (size_t i = 0; i < nRing; i += 4)
+            {
+                const __m128 position =
+                    _mm_add_ps(t0s, _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(_mm_loadu_ps(pSin + i), w), ms), across));
+                const __m128 angle = _mm_add_ps(q0s, _mm_mul_ps(_mm_mul_ps(_mm_loadu_ps(pCos + i), w), around));
+                store(nRingIndex * nRing + i, position, angle);
+            }
+        }
+        // The lanes' least (the repeats change nothing; of a -0 and a +0 either serves, the
+        // lowest being only compared).
+        float afLowest[4];
+        _mm_storeu_ps(afLowest, lowest);
+        m_fLowest = std::min(std::min(afLowest[0], afLowest[1]), std::min(afLowest[2], afLowest[3]));
+#else
         float fLowest = m_fLowest;
         auto setPoint = [&](size_t k, float fPosition, float fAngle) {
             pPoints[2 * k] = fPosition;
@@ -549,36 +617,32 @@ public:
             pPositions[k] = fPosition;
             fLowest = std::min(fLowest, fPosition);
         };
-        for (int i = 0; i < n; ++i)
+        for (size_t i = 0; i < nRing; ++i)
         {
-            const float h = pSinCos[2 * i];
+            const float h = pSin[i];
             float W = 0.0f, e = 0.0f;
             if (h < 0.0f)
             {
                 W = fLower;
-                e = h * (fSpread + 1.0f) * -2.0f * (a < 90.0f ? 1.0f - a / 90.0f : 0.0f);
+                e = h * (fSpread + 1.0f) * -2.0f * fLowerSlope;
             }
             else
             {
                 W = fUpper;
-                e = h * (fSpread + 1.0f) * 2.0f * (a > 90.0f ? (a - 90.0f) / 90.0f : 0.0f);
+                e = h * (fSpread + 1.0f) * 2.0f * fUpperSlope;
             }
             const float g = pFlares[i];
             const float cw = g * w0;
-            setPoint(static_cast<size_t>(i), t0 + h * cw * m * (1.0f - x * z) * (1.0f + W * (1.0f + e)),
-                     q0 + pSinCos[2 * i + 1] * cw * (1.0f - (1.0f - x) * z));
+            setPoint(i, t0 + h * cw * m * fAcross * (1.0f + W * (1.0f + e)), q0 + pCos[i] * cw * fAround);
         }
-        for (int nRing = 1; nRing <= 2; ++nRing)
+        for (size_t nRingIndex = 1; nRingIndex <= 2; ++nRingIndex)
         {
-            const float w = nRing == 1 ? w1 : w1 * 0.25f;
-            for (int i = 0; i < n; ++i)
-            {
-                const float h = pSinCos[2 * i];
-                const size_t k = static_cast<size_t>(nRing) * static_cast<size_t>(n) + static_cast<size_t>(i);
-                setPoint(k, t0 + h * w * m * (1.0f - x * z), q0 + pSinCos[2 * i + 1] * w * (1.0f - (1.0f - x) * z));
-            }
+            const float w = nRingIndex == 1 ? w1 : w1 * 0.25f;
+            for (size_t i = 0; i < nRing; ++i)
+                setPoint(nRingIndex * nRing + i, t0 + pSin[i] * w * m * fAcross, q0 + pCos[i] * w * fAround);
         }
         m_fLowest = fLowest;
+#endif
     }
 
     // The generator's masks pass every point when it has none (they do not change during the
