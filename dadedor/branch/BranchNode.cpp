@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <new>
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
 
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/NodeBones.h"
@@ -262,12 +266,63 @@ void CBranchNode::BlendAttachPoint(float fPosition, SAttachBlend& blend) const
         blend.matFrame.Orthonormalize();
 }
 
+#if defined(__SSE2__)
+namespace {
+
+// BlendSpineAt's blend of a found segment in lanes: each word a + (b - a) f as there. The
+// point and the frame are twelve words in a row in the blend; in a spine vertex the frame
+// (words 0 to 8) and the position (words 21 to 23) are read four words at a time.
+__attribute__((always_inline)) inline void BlendSegmentLanes(const SSpineVertex& a, const SSpineVertex& b, float f,
+                                                             CBranchNode::SAttachBlend& blend)
+{
+    static_assert(offsetof(CBranchNode::SAttachBlend, matFrame) ==
+                      offsetof(CBranchNode::SAttachBlend, vecPoint) + 3 * sizeof(float),
+                  "the frame follows the point");
+    const float* pA = &a.m_matFrame.m_af[0];
+    const float* pB = &b.m_matFrame.m_af[0];
+    const __m128 t = _mm_set1_ps(f);
+    auto lerp = [&](size_t nWord) {
+        const __m128 x = _mm_loadu_ps(pA + nWord);
+        return _mm_add_ps(x, _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(pB + nWord), x), t));
+    };
+    // Words 21 to 24 (the position and a word after it), 0 to 3, 1 to 4 and 5 to 8.
+    const __m128 position = lerp(21), frame0 = lerp(0), frame1 = lerp(1), frame5 = lerp(5);
+    float* pOut = &blend.vecPoint.x;
+    // The point's three words, then the frame's word 0 over the fourth.
+    _mm_storeu_ps(pOut, position);
+    _mm_store_ss(pOut + 3, frame0);
+    _mm_storeu_ps(pOut + 4, frame1);
+    _mm_storeu_ps(pOut + 8, frame5);
+}
+
+}  // namespace
+#endif
+
 void CBranchNode::BlendAttachPoints4(const float* afPosition, SAttachBlend* aBlend, size_t nSearchFrom,
                                      size_t nCount) const
 {
     const bool bPlaced = HasValidPosition();
+#if defined(__SSE2__)
+    static_assert(offsetof(SSpineVertex, m_vecPosition) == 21 * sizeof(float), "the position at word 21");
+    const SpineVertexList& vSpine = m_sLod0.m_vSpine;
+    for (size_t k = 0; k < nCount; ++k)
+    {
+        SAttachBlend& blend = aBlend[k];
+        blend.bFound = false;
+        size_t a = 0, b = 0;
+        float f = 0.0f;
+        if (!bPlaced || !FindSpineSegment(vSpine, afPosition[k], a, b, f, nSearchFrom))
+            continue;
+        blend.a = a;
+        blend.b = b;
+        blend.f = f;
+        blend.bFound = true;
+        BlendSegmentLanes(vSpine[a], vSpine[b], f, blend);
+    }
+#else
     for (size_t k = 0; k < nCount; ++k)
         BlendSpineAt(m_sLod0.m_vSpine, bPlaced, afPosition[k], aBlend[k], nSearchFrom);
+#endif
     // The frames after all the searches: the groups' square roots and divisions, one long chain
     // each, overlap with nothing else to wait for.
     LumMatrix3 unused;
