@@ -304,20 +304,24 @@ void CBranchNode::BlendAttachPoints4(const float* afPosition, SAttachBlend* aBle
     const bool bPlaced = HasValidPosition();
 #if defined(__SSE2__)
     static_assert(offsetof(SSpineVertex, m_vecPosition) == 21 * sizeof(float), "the position at word 21");
-    const SpineVertexList& vSpine = m_sLod0.m_vSpine;
+    // The spine's extent in locals: the blends' stores may alias the list for the compiler.
+    const SSpineVertex* pSpine = m_sLod0.m_vSpine.data();
+    const size_t nSpine = bPlaced ? m_sLod0.m_vSpine.size() : 0;  // an unplaced branch finds nothing
     for (size_t k = 0; k < nCount; ++k)
     {
         SAttachBlend& blend = aBlend[k];
-        blend.bFound = false;
         size_t a = 0, b = 0;
         float f = 0.0f;
-        if (!bPlaced || !FindSpineSegment(vSpine, afPosition[k], a, b, f, nSearchFrom))
+        if (!FindSpineSegment(pSpine, nSpine, afPosition[k], a, b, f, nSearchFrom))
+        {
+            blend.bFound = false;
             continue;
+        }
         blend.a = a;
         blend.b = b;
         blend.f = f;
         blend.bFound = true;
-        BlendSegmentLanes(vSpine[a], vSpine[b], f, blend);
+        BlendSegmentLanes(pSpine[a], pSpine[b], f, blend);
     }
 #else
     for (size_t k = 0; k < nCount; ++k)

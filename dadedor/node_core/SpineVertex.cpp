@@ -53,7 +53,13 @@ void SSpineVertex::Lerp(SSpineVertex& out, const SSpineVertex& a, const SSpineVe
 bool FindSpineSegment(const std::vector<SSpineVertex>& v, float x, size_t& nPrev, size_t& nNext, float& fFraction,
                       size_t nFrom)
 {
-    for (size_t j = nFrom; j < v.size(); ++j)
+    return FindSpineSegment(v.data(), v.size(), x, nPrev, nNext, fFraction, nFrom);
+}
+
+bool FindSpineSegment(const SSpineVertex* v, size_t nCount, float x, size_t& nPrev, size_t& nNext, float& fFraction,
+                      size_t nFrom)
+{
+    for (size_t j = nFrom; j < nCount; ++j)
     {
         if (x - 1e-7f <= v[j].m_fParameter)
         {

@@ -58,6 +58,10 @@ static_assert(offsetof(SSpineVertex, m_uiColor) == 41 * 4, "colour at word 41");
 // passes the test (see FindSpineSegmentRising).
 bool FindSpineSegment(const std::vector<SSpineVertex>& v, float x, size_t& nPrev, size_t& nNext, float& fFraction,
                       size_t nFrom = 0);
+// The same over the nCount vertices from pVertices, for loops that keep the spine's extent in
+// locals.
+bool FindSpineSegment(const SSpineVertex* pVertices, size_t nCount, float x, size_t& nPrev, size_t& nNext,
+                      float& fFraction, size_t nFrom);
 
 // True when no parameter of the spine is NaN or below the one before it. On such a spine the
 // test of FindSpineSegment is false up to some vertex and true from it on, and that vertex
