@@ -278,8 +278,9 @@ __attribute__((always_inline)) inline void BlendSegmentLanes(const SSpineVertex&
     static_assert(offsetof(CBranchNode::SAttachBlend, matFrame) ==
                       offsetof(CBranchNode::SAttachBlend, vecPoint) + 3 * sizeof(float),
                   "the frame follows the point");
-    const float* pA = &a.m_matFrame.m_af[0];
-    const float* pB = &b.m_matFrame.m_af[0];
+    // The vertices as their 43 words (SpineVertex.h gives the words' places).
+    const float* pA = reinterpret_cast<const float*>(&a);
+    const float* pB = reinterpret_cast<const float*>(&b);
     const __m128 t = _mm_set1_ps(f);
     auto lerp = [&](size_t nWord) {
         const __m128 x = _mm_loadu_ps(pA + nWord);
