@@ -249,10 +249,12 @@ __attribute__((target("avx"), noinline)) void NearestEightLanes(const float* pGr
     const __m256 dz = _mm256_broadcast_ss(&direction.z), ox = _mm256_broadcast_ss(&origin.x);
     const __m256 oy = _mm256_broadcast_ss(&origin.y), oz = _mm256_broadcast_ss(&origin.z);
     const __m256 eps = _mm256_set1_ps(kRayTriangleEpsilon), zero = _mm256_setzero_ps();
-    size_t g = 0;
-    for (; g + 8 <= uLanes; g += 8)
+    // Pointers to the pair's rows and lanes, stepped to the end of the whole pairs.
+    const float* p = pGroups;
+    const uint32_t* pPairLanes = pLanes;
+    const float* const pPairsEnd = pGroups + 9 * (uLanes & ~size_t{7});
+    for (; p != pPairsEnd; p += 72, pPairLanes += 8)
     {
-        const float* p = pGroups + 9 * g;
         // Row r of the pair: eight floats at p + 8 r.
         const __m256 e1x = _mm256_loadu_ps(p + 24), e1y = _mm256_loadu_ps(p + 32);
         const __m256 e1z = _mm256_loadu_ps(p + 40), e2x = _mm256_loadu_ps(p + 48);
@@ -288,11 +290,11 @@ __attribute__((target("avx"), noinline)) void NearestEightLanes(const float* pGr
         _mm256_storeu_ps(afT, t);
         _mm256_storeu_ps(afU, _mm256_mul_ps(u, inv));
         _mm256_storeu_ps(afV, _mm256_mul_ps(v, inv));
-        TakeLanes(nHits, afT, afU, afV, pLanes + g, best);
+        TakeLanes(nHits, afT, afU, afV, pPairLanes, best);
     }
-    // The odd group with the ray's lanes in the low halves.
-    if (g < uLanes)
-        TestGroup4(GroupAt(pGroups, g), pLanes + g,
+    // The odd group (the first of a pair) with the ray's lanes in the low halves.
+    if ((uLanes & 4) != 0)
+        TestGroup4(p, pPairLanes,
                    SRayLanes4{_mm256_castps256_ps128(ox), _mm256_castps256_ps128(oy), _mm256_castps256_ps128(oz),
                               _mm256_castps256_ps128(dx), _mm256_castps256_ps128(dy), _mm256_castps256_ps128(dz)},
                    best);
