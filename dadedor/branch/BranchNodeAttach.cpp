@@ -44,13 +44,11 @@ inline SRayTriangles4 GatherFour(const float* const (&apCorner)[4][3], __m128 ox
             _mm_add_ps(xyz[1][0], ox), _mm_add_ps(xyz[1][1], oy), _mm_add_ps(xyz[1][2], oz),
             _mm_add_ps(xyz[2][0], ox), _mm_add_ps(xyz[2][1], oy), _mm_add_ps(xyz[2][2], oz)};
 }
-// Runs fnGroup(apCorner, j) on the whole groups of four triangles from index j on, straight
-// from the index list, while every index of a group is below uiVertices; returns the index of
-// the first triangle not taken (the first group with a bad index, or fewer than four left
-// before uiStop).
-template <typename FGroup>
-inline uint64_t ForGoodGroupsOfFour(const uint32_t* pIndices, const CSkinVertex* pVertices, uint32_t uiVertices,
-                                    uint64_t j, uint64_t uiStop, FGroup&& fnGroup)
+// ForGoodGroupsOfFour's loop; bOffsets32: every index below uiVertices has a vertex byte offset
+// below 2^32.
+template <bool bOffsets32, typename FGroup>
+inline uint64_t ForGoodGroupsOfFourAt(const uint32_t* pIndices, const CSkinVertex* pVertices, uint32_t uiVertices,
+                                      uint64_t j, uint64_t uiStop, FGroup& fnGroup)
 {
     if (uiVertices == 0)
         return j;
@@ -67,14 +65,34 @@ inline uint64_t ForGoodGroupsOfFour(const uint32_t* pIndices, const CSkinVertex*
                                          _mm_cmpgt_epi32(c, last));
         if (_mm_movemask_epi8(bad) != 0)
             break;
-        const float* const apCorner[4][3] = {
-            {&pVertices[I[0]].m_vPosition.x, &pVertices[I[1]].m_vPosition.x, &pVertices[I[2]].m_vPosition.x},
-            {&pVertices[I[3]].m_vPosition.x, &pVertices[I[4]].m_vPosition.x, &pVertices[I[5]].m_vPosition.x},
-            {&pVertices[I[6]].m_vPosition.x, &pVertices[I[7]].m_vPosition.x, &pVertices[I[8]].m_vPosition.x},
-            {&pVertices[I[9]].m_vPosition.x, &pVertices[I[10]].m_vPosition.x, &pVertices[I[11]].m_vPosition.x}};
+        // With 32-bit offsets a corner's address is one multiply from the index list (the
+        // 64-bit form loads the index and scales it in two steps).
+        auto corner = [&](int k) {
+            static_assert(offsetof(CSkinVertex, m_vPosition) == 0, "the position leads the vertex");
+            const char* pBase = reinterpret_cast<const char*>(pVertices);
+            constexpr uint32_t uSize = sizeof(CSkinVertex);
+            return reinterpret_cast<const float*>(bOffsets32 ? pBase + I[k] * uSize : pBase + uint64_t{I[k]} * uSize);
+        };
+        const float* const apCorner[4][3] = {{corner(0), corner(1), corner(2)},
+                                             {corner(3), corner(4), corner(5)},
+                                             {corner(6), corner(7), corner(8)},
+                                             {corner(9), corner(10), corner(11)}};
         fnGroup(apCorner, j);
     }
     return j;
+}
+
+// Runs fnGroup(apCorner, j) on the whole groups of four triangles from index j on, straight
+// from the index list, while every index of a group is below uiVertices; returns the index of
+// the first triangle not taken (the first group with a bad index, or fewer than four left
+// before uiStop).
+template <typename FGroup>
+inline uint64_t ForGoodGroupsOfFour(const uint32_t* pIndices, const CSkinVertex* pVertices, uint32_t uiVertices,
+                                    uint64_t j, uint64_t uiStop, FGroup&& fnGroup)
+{
+    if (uint64_t{uiVertices} * sizeof(CSkinVertex) <= uint64_t{1} << 32)
+        return ForGoodGroupsOfFourAt<true>(pIndices, pVertices, uiVertices, j, uiStop, fnGroup);
+    return ForGoodGroupsOfFourAt<false>(pIndices, pVertices, uiVertices, j, uiStop, fnGroup);
 }
 #endif
 
@@ -249,10 +267,12 @@ __attribute__((target("avx"), noinline)) void NearestEightLanes(const float* pGr
     const __m256 dz = _mm256_broadcast_ss(&direction.z), ox = _mm256_broadcast_ss(&origin.x);
     const __m256 oy = _mm256_broadcast_ss(&origin.y), oz = _mm256_broadcast_ss(&origin.z);
     const __m256 eps = _mm256_set1_ps(kRayTriangleEpsilon), zero = _mm256_setzero_ps();
-    size_t g = 0;
-    for (; g + 8 <= uLanes; g += 8)
+    // Pointers to the pair's rows and lanes, stepped to the end of the whole pairs.
+    const float* p = pGroups;
+    const uint32_t* pPairLanes = pLanes;
+    const float* const pPairsEnd = pGroups + 9 * (uLanes & ~size_t{7});
+    for (; p != pPairsEnd; p += 72, pPairLanes += 8)
     {
-        const float* p = pGroups + 9 * g;
         // Row r of the pair: eight floats at p + 8 r.
         const __m256 e1x = _mm256_loadu_ps(p + 24), e1y = _mm256_loadu_ps(p + 32);
         const __m256 e1z = _mm256_loadu_ps(p + 40), e2x = _mm256_loadu_ps(p + 48);
@@ -288,11 +308,11 @@ __attribute__((target("avx"), noinline)) void NearestEightLanes(const float* pGr
         _mm256_storeu_ps(afT, t);
         _mm256_storeu_ps(afU, _mm256_mul_ps(u, inv));
         _mm256_storeu_ps(afV, _mm256_mul_ps(v, inv));
-        TakeLanes(nHits, afT, afU, afV, pLanes + g, best);
+        TakeLanes(nHits, afT, afU, afV, pPairLanes, best);
     }
-    // The odd group with the ray's lanes in the low halves.
-    if (g < uLanes)
-        TestGroup4(GroupAt(pGroups, g), pLanes + g,
+    // The odd group (the first of a pair) with the ray's lanes in the low halves.
+    if ((uLanes & 4) != 0)
+        TestGroup4(p, pPairLanes,
                    SRayLanes4{_mm256_castps256_ps128(ox), _mm256_castps256_ps128(oy), _mm256_castps256_ps128(oz),
                               _mm256_castps256_ps128(dx), _mm256_castps256_ps128(dy), _mm256_castps256_ps128(dz)},
                    best);
@@ -484,6 +504,7 @@ void CBranchNode::PrepareRayRange(uint32_t uiFirst, uint32_t uiEnd, SPreparedRay
     float* pGroup = range.m_vGroups.data();  // the next group's first row
     const LumVector3 offset = skin.m_bAnchorAdded ? skin.m_vAnchor : LumVector3{};
     const __m128 ox = _mm_set1_ps(offset.x), oy = _mm_set1_ps(offset.y), oz = _mm_set1_ps(offset.z);
+    bool bSecond = false;  // the next group is the second of its pair
     // One group from its corners, its lanes already written.
     auto writeGroup = [&](const float* const(&apGroup)[4][3]) {
         const SRayTriangleEdges4 e = PrepareRayTriangles4(GatherFour(apGroup, ox, oy, oz));
@@ -491,7 +512,8 @@ void CBranchNode::PrepareRayRange(uint32_t uiFirst, uint32_t uiEnd, SPreparedRay
         for (int r = 0; r < 9; ++r)
             _mm_storeu_ps(pGroup + 8 * r, rows[r]);
         // The second group of a pair starts four floats on, the next pair after it.
-        pGroup += (pLanes - range.m_vLanes.data()) % 8 == 0 ? 68 : 4;
+        pGroup += bSecond ? 68 : 4;
+        bSecond = !bSecond;
     };
     const uint32_t* pIndices = skin.m_pIndices;
     const CSkinVertex* pVertices = skin.m_pVertices;
@@ -500,12 +522,14 @@ void CBranchNode::PrepareRayRange(uint32_t uiFirst, uint32_t uiEnd, SPreparedRay
     // Whole groups of four straight from the index list while every index of a group is good
     // (the groups the gather below would make of them); the first group with a bad index and
     // everything after it go through the gather.
-    j = ForGoodGroupsOfFour(pIndices, pVertices, uiVertices, j, uiEnd,
-                            [&](const float* const(&apGroup)[4][3], uint64_t g) {
-                                for (uint32_t k = 0; k < 4; ++k)
-                                    *pLanes++ = static_cast<uint32_t>(g) + 3u * k;
-                                writeGroup(apGroup);
-                            });
+    j = ForGoodGroupsOfFour(
+        pIndices, pVertices, uiVertices, j, uiEnd, [&](const float* const(&apGroup)[4][3], uint64_t g) {
+            // Lanes g, g + 3, g + 6 and g + 9 at once.
+            const __m128i lanes = _mm_add_epi32(_mm_set1_epi32(static_cast<int>(g)), _mm_setr_epi32(0, 3, 6, 9));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(pLanes), lanes);
+            pLanes += 4;
+            writeGroup(apGroup);
+        });
     const float* apCorner[4][3];
     int nLanes = 0;
     auto flush = [&]() {

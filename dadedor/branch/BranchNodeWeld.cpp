@@ -313,10 +313,9 @@ __attribute__((always_inline)) inline bool TurnedRow1(const float* F, float c, f
     sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(r1), F1));
     sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(r2), F2));
     row = sum;
-    // Not finite: every exponent bit set.
-    const __m128i exponent = _mm_set1_epi32(0x7F800000);
-    const __m128i bits = _mm_and_si128(_mm_castps_si128(sum), exponent);
-    return (_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(bits, exponent))) & 7) == 0;
+    // Not finite: its product with zero is NaN.
+    const __m128 zeroed = _mm_mul_ps(sum, _mm_setzero_ps());
+    return (_mm_movemask_ps(_mm_cmpunord_ps(zeroed, zeroed)) & 7) == 0;
 }
 #else
 inline bool TurnedRow1(const float* F, float c, float s, float (&afRow)[3])
@@ -373,8 +372,9 @@ __attribute__((always_inline)) inline void OutwardRowFromBlend(const CBranchNode
 // The ring ray of a found blend where OutwardRowFromBlend turns the frame's row itself, in lanes:
 // the origin the point + row * fReach, the direction the row negated (-row, as row * -1 of a
 // finite row). False where RotateZ answers (a zero turn, a sum not finite): nothing is written.
+// reach: the reach in every lane.
 __attribute__((always_inline)) inline bool TurnedRingRay(const CBranchNode::SAttachBlend& blend, float fAngle,
-                                                         float fReach, SLumRay& ray)
+                                                         __m128 reach, SLumRay& ray)
 {
     const float fRadians = (fAngle * 360.0f) * kLumDegToRad;
     if (fRadians == 0.0f)
@@ -388,7 +388,7 @@ __attribute__((always_inline)) inline bool TurnedRingRay(const CBranchNode::SAtt
                   "the point is read as four floats");
     static_assert(sizeof(SLumRay) == 6 * sizeof(float) && offsetof(SLumRay, m_vecDirection) == 3 * sizeof(float),
                   "a ray is six floats");
-    const __m128 origin = _mm_add_ps(_mm_loadu_ps(&blend.vecPoint.x), _mm_mul_ps(row, _mm_set1_ps(fReach)));
+    const __m128 origin = _mm_add_ps(_mm_loadu_ps(&blend.vecPoint.x), _mm_mul_ps(row, reach));
     const __m128 direction = _mm_xor_ps(row, _mm_set1_ps(-0.0f));
     float* pRay = &ray.m_vecOrigin.x;
     _mm_storeu_ps(pRay, origin);  // its fourth lane is written over by the direction
@@ -456,6 +456,7 @@ public:
             // CastRayOnSkinPrepared's checks before its search of the range, made once.
             const CNodeSkin& skin = m_pBranch->m_sLod0.m_cSkin;
             m_bDirect = skin.m_uiNumIndices >= 3 && skin.m_pVertices != nullptr && range.m_uiFirst < range.m_uiEnd;
+            m_bOffsets32 = uint64_t{skin.m_uiNumVertices} * sizeof(CSkinVertex) <= uint64_t{1} << 32;
             m_search = BranchRayGroups::SearchOf(BranchRayGroups::BestPath());
 #endif
         }
@@ -684,7 +685,7 @@ public:
 
     // The ring points are cast straight on the prepared range, each giving its way out alone:
     // a hit writes the blended words of its point alone.
-    bool CastsPointsDirect() const { return m_bOutwardOnly && m_bDirect; }
+    bool CastsPointsDirect() const { return m_bOutwardOnly && m_bDirect && m_bOffsets32; }
 
     // bLeft: the rings were left as the weld before made them (FillRings).
     void SetRingsLeft(bool bLeft) { m_bRingsLeft = bLeft; }
@@ -814,13 +815,17 @@ private:
         const CSkinSideRecord* pSideRecords = skin.m_pSideRecords;
         const LumVector3 offset = skin.m_bAnchorAdded ? skin.m_vAnchor : LumVector3{};
         const float fReach = 5.0f * m_R;
+#if defined(__SSE2__)
+        const __m128 reach = _mm_set1_ps(fReach);
+#endif
         std::vector<BranchRayGroups::SNearestHit>& vNearest = m_lists.vNearest;
         GrowTo(vNearest, m_nPoints);  // every entry read is written in the first pass
         BranchRayGroups::SNearestHit* pNearest = vNearest.data();
         GrowTo(m_lists.vCorners, m_nPoints);  // every entry read is written with its point's search
         SHitCorners* pCorners = m_lists.vCorners.data();
-        // The ray of point k from its blend, found.
-        auto rayOf = [&](size_t k, SLumRay& ray) {
+        // The ray of point k from its blend, found. Out of line: it is the rare turn RotateZ
+        // answers, and inlined it kept its angle across every other ray's sine and cosine call.
+        auto rayOf = [&](size_t k, SLumRay& ray) __attribute__((noinline)) {
             LumVector3 point, outward;
             OutwardRowFromBlend(pBlends[k], pPoints[2 * k + 1], point, outward);
             ray.m_vecOrigin = point + outward * fReach;
@@ -851,7 +856,7 @@ private:
             nReadFirst = std::min(nReadFirst, pBlends[k].a);
             nReadLast = std::max(nReadLast, pBlends[k].b);
 #if defined(__SSE2__)
-            if (TurnedRingRay(pBlends[k], pPoints[2 * k + 1], fReach, pRays[k]))
+            if (TurnedRingRay(pBlends[k], pPoints[2 * k + 1], reach, pRays[k]))
                 continue;
 #endif
             rayOf(k, pRays[k]);
@@ -868,7 +873,9 @@ private:
                     // The first line of each corner holds its position, which the range's
                     // preparation read. The corners are kept for the blends.
                     const uint32_t uiVertex = pIndices[best.m_uiTriangle + c];
-                    const CSkinVertex* pCorner = &pVertices[uiVertex];
+                    // A prepared lane's corners are below the vertex count: a 32-bit offset.
+                    const CSkinVertex* pCorner = reinterpret_cast<const CSkinVertex*>(
+                        reinterpret_cast<const char*>(pVertices) + uiVertex * uint32_t{sizeof(CSkinVertex)});
                     pCorners[k].apVertex[c] = pCorner;
                     const uintptr_t uVertex = reinterpret_cast<uintptr_t>(pCorner);
                     if (k < n)
@@ -877,7 +884,8 @@ private:
                         CachePrefetch::Line(uVertex + 64);
                         CachePrefetch::Line(uVertex + 128);
                         CachePrefetch::Line(uVertex + 139);
-                        const CSkinSideRecord* pSide = &pSideRecords[uiVertex];
+                        const CSkinSideRecord* pSide = reinterpret_cast<const CSkinSideRecord*>(
+                            reinterpret_cast<const char*>(pSideRecords) + uiVertex * uint32_t{sizeof(CSkinSideRecord)});
                         pCorners[k].apSide[c] = pSide;
                         const uintptr_t uSide = reinterpret_cast<uintptr_t>(pSide->m_afSurfaceCoords);
                         CachePrefetch::Line(uSide);
@@ -995,6 +1003,7 @@ private:
     // range and a skin to search).
     bool m_bDirect = false;
     BranchRayGroups::Search m_search = nullptr;  // set with m_bDirect
+    bool m_bOffsets32 = false;                   // every vertex's byte offset below 2^32
     bool m_bRingsLeft = false;
 };
 }  // namespace
