@@ -8,6 +8,10 @@
 #include <shared_mutex>
 #include <tuple>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "lumcommon_source/LumPolyline.h"
 
 // Publication: a build runs under the curve lock and ends by clearing the stale bit with release
@@ -333,6 +337,53 @@ bool LumBezierSpline::ClassifyLocked() const
     return true;
 }
 
+void LumBezierSpline::EvaluateSteps(LumVector2* pOut) const
+{
+    int i = 0;
+#if defined(__SSE2__)
+    // Four places a step, two points a register (x and y of each): the lanes make EvaluateAt's
+    // operations, each lerp as a + (b - a) * t, so every point has its bits.
+    const size_t n = m_vecControlPoints.size();
+    const LumVector2* const pPolygon = m_vecPolygon.data();
+    const __m128 kThousand = _mm_set1_ps(1000.0f);
+    const __m128 fSegments = _mm_set1_ps(static_cast<float>(n - 1));
+    const __m128i kLast = _mm_set1_epi32(static_cast<int>(n - 1));
+    const auto lerp = [](__m128 a, __m128 b, __m128 t) { return _mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(b, a), t)); };
+    const auto pair = [](const LumVector2* pA, const LumVector2* pB) {
+        return _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(pA)),
+                            reinterpret_cast<const __m64*>(pB));
+    };
+    // The points of segments pA and pB at the fractions in t's low and high halves.
+    const auto cubic = [&](const LumVector2* pA, const LumVector2* pB, __m128 t) {
+        const __m128 p0 = pair(pA, pB), p1 = pair(pA + 1, pB + 1), p2 = pair(pA + 2, pB + 2),
+                     p3 = pair(pA + 3, pB + 3);
+        const __m128 a = lerp(p0, p1, t), b = lerp(p1, p2, t), c = lerp(p2, p3, t);
+        return lerp(lerp(a, b, t), lerp(b, c, t), t);
+    };
+    // The lanes hold segment numbers as 32-bit integers; a point is two floats.
+    static_assert(sizeof(LumVector2) == 2 * sizeof(float), "a point is read and written as two lanes");
+    if (n >= 2 && n - 1 <= static_cast<size_t>(INT32_MAX))
+        for (; i + 4 <= kSampleCount; i += 4)
+        {
+            const __m128 t = _mm_div_ps(_mm_cvtepi32_ps(_mm_setr_epi32(i, i + 1, i + 2, i + 3)), kThousand);
+            const __m128 s = _mm_mul_ps(t, fSegments);
+            const __m128i seg = _mm_cvttps_epi32(s);
+            // A place at or past the last segment (a product rounded up to n - 1) takes the
+            // scalar path, as does the rest.
+            if (_mm_movemask_epi8(_mm_cmplt_epi32(seg, kLast)) != 0xFFFF)
+                break;
+            const __m128 f = _mm_sub_ps(s, _mm_cvtepi32_ps(seg));
+            alignas(16) int32_t aiSeg[4];
+            _mm_store_si128(reinterpret_cast<__m128i*>(aiSeg), seg);
+            const __m128 f01 = _mm_unpacklo_ps(f, f), f23 = _mm_unpackhi_ps(f, f);
+            _mm_storeu_ps(&pOut[i].x, cubic(pPolygon + 3 * aiSeg[0], pPolygon + 3 * aiSeg[1], f01));
+            _mm_storeu_ps(&pOut[i + 2].x, cubic(pPolygon + 3 * aiSeg[2], pPolygon + 3 * aiSeg[3], f23));
+        }
+#endif
+    for (; i < kSampleCount; ++i)
+        pOut[i] = EvaluateAt(static_cast<float>(i) / 1000.0f);
+}
+
 void LumBezierSpline::BuildTableLocked() const
 {
     m_vecSamples.resize(kSampleCount);
@@ -346,8 +397,7 @@ void LumBezierSpline::BuildTableLocked() const
     }
     // On the stack: a table is built for every curve a load reads.
     std::array<LumVector2, kSampleCount> raw;
-    for (int i = 0; i < kSampleCount; ++i)
-        raw[i] = EvaluateAt(static_cast<float>(i) / 1000.0f);
+    EvaluateSteps(raw.data());
 
     const SLumControlPoint& first = m_vecControlPoints.front();
     const SLumControlPoint& last = m_vecControlPoints.back();

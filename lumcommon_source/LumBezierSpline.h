@@ -249,6 +249,8 @@ private:
     bool HasFlag(uint8_t uiBit) const { return (m_uiFlags.load(std::memory_order_acquire) & uiBit) != 0; }
     // Under the curve lock.
     void BuildLocked(bool bClassify) const;
+    // EvaluateAt(i / 1000) for i = 0..kSampleCount - 1, into pOut.
+    void EvaluateSteps(LumVector2* pOut) const;
     void BuildTableLocked() const;
     bool ClassifyLocked() const;
     void TotalLocked() const;
