@@ -2179,15 +2179,8 @@ uint32_t CBlendRingWriter::Write(uint32_t uiCount, uint32_t uiAsked, float& fLas
             int nFrom = 0;
             if (pPair != nullptr && bExtra && bCut)
             {
-                // Vertex 0, then the vertices 2 n - 1 and 2 n of each column n two at a time.
-                Interpolate(pOut[0], pBelow[0], pRing[0], cp, pPair);
-                for (int n = 1; n < b; ++n)
-                {
-                    pOut[2 * n - 1].m_uiVertexId = 0;
-                    pOut[2 * n].m_uiVertexId = 0;
-                    InterpolateSkinVertexPair(pOut[2 * n - 1], pBelow[n - 1], pRing[n], pOut[2 * n], pBelow[n], pRing[n],
-                                              cp, pPair->wind, pPair->uiColor);
-                }
+                // The whole ring with its diagonal vertices in one call.
+                InterpolateSkinRingWithDiagonals(pOut, pBelow, pRing, b, cp, pPair->wind, pPair->uiColor);
                 nFrom = b;
             }
             for (int n = nFrom; n < b; ++n)
