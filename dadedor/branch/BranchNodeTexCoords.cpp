@@ -19,6 +19,7 @@
 #include "dadedor/node_core/CachePrefetch.h"
 #include "dadedor/node_core/GradientNoise.h"
 #include "dadedor/node_core/SkinWindData.h"
+#include "dadedor/branch/BranchBlendSink.h"
 #include "dadedor/branch/BranchRingDisplacement.h"
 #include "dadedor/branch/BranchSkinFrames.h"
 #include "dadedor/tree_model/TreeModel.h"
@@ -2231,34 +2232,7 @@ void SinkUnderBlend(CNodeSkin& skin, const SpineVertexList& spine, int b, int d,
     for (int j = 0; j < d; ++j)
     {
         const float fMove = (1.0f - (static_cast<float>(j) / d) * (static_cast<float>(j) / d)) * fRadius * 0.01f;
-        CSkinVertex* const pRing = skin.m_pVertices + spine[j].m_nRingStart;
-#if defined(__SSE2__)
-        // In lanes, each word's operations as Normalized and the sums make them: the length
-        // from (x x + y y) + z z, the direction x (1 / length) where the length is above 0.
-        const LumVector3& c = spine[j].m_vecPosition;
-        const __m128 centre = _mm_setr_ps(c.x, c.y, c.z, 0.0f), move = _mm_set1_ps(fMove);
-        for (int i = 0; i < b; ++i)
-        {
-            float* const pWords = pRing[i].Words();
-            const __m128 p = _mm_loadu_ps(pWords);
-            const __m128 offset = _mm_sub_ps(centre, p);
-            const __m128 sq = _mm_mul_ps(offset, offset);
-            const __m128 len = _mm_sqrt_ss(_mm_add_ss(_mm_add_ss(sq, _mm_shuffle_ps(sq, sq, 1)), _mm_movehl_ps(sq, sq)));
-            const __m128 inv = _mm_div_ss(_mm_set_ss(1.0f), len);
-            const __m128 positive = _mm_cmpgt_ss(len, _mm_setzero_ps());
-            const __m128 dir = _mm_and_ps(_mm_shuffle_ps(positive, positive, 0), _mm_mul_ps(offset, _mm_shuffle_ps(inv, inv, 0)));
-            const __m128 moved = _mm_add_ps(p, _mm_mul_ps(dir, move));
-            RingDisplacement::StoreMovedPoint(pWords, moved);
-        }
-#else
-        for (int i = 0; i < b; ++i)
-        {
-            CSkinVertex& v = pRing[i];
-            const LumVector3 dir = (spine[j].m_vecPosition - v.m_vPosition).Normalized();
-            v.m_vPosition = v.m_vPosition + dir * fMove;
-            v.m_vLodPosition = v.m_vPosition;
-        }
-#endif
+        BlendSink::SinkRing(skin.m_pVertices + spine[j].m_nRingStart, b, spine[j].m_vecPosition, fMove);
     }
 }
 
