@@ -1993,6 +1993,12 @@ public:
     uint32_t Write(uint32_t uiCount, uint32_t uiAsked, float& fLastC, bool& bLastCut);
 
 private:
+    struct SRingWeight;
+    // The side records, texture coordinates and weights of a ring whose vertices are written
+    // (the interpolated ones of a cut ring), its extra vertices' with them (Write).
+    template <bool bExtra, bool bCut>
+    void FinishRing(CSkinVertex* pOut, CSkinSideRecord* pOutSides, const CSkinVertex* pRing,
+                    const CSkinSideRecord* pRingSides, const SRingWeight& weight, float cp) const;
     const CSkinVertex& RingVertex(int k, int i) const { return m_skin.m_pVertices[m_spine[k].m_nRingStart + i]; }
     // The wind record and colour every vertex blended between two rings takes, where each ring
     // holds one wind record and one colour (as the radial profile writes them).
@@ -2110,6 +2116,42 @@ void CBlendRingWriter::SetNoise(uint32_t uiSeed, float fRadius)
     m_bFiniteNoise = std::fabs(m_fFrequency) < kBound && std::fabs(m_fFrequency * (1.0f / m_q)) < kBound;
 }
 
+template <bool bExtra, bool bCut>
+void CBlendRingWriter::FinishRing(CSkinVertex* pOut, CSkinSideRecord* pOutSides, const CSkinVertex* pRing,
+                                  const CSkinSideRecord* pRingSides, const SRingWeight& weight, float cp) const
+{
+    constexpr int nStep = bExtra ? 2 : 1;
+    const float* const pNoise = m_vRingNoise.data();
+    float afBefore[2] = {0.0f, 0.0f};  // the texture coordinates of column n - 1
+    for (int n = 0; n < b; ++n)
+    {
+        const float fWeight = BlendWeight(weight, pNoise, n);
+        if (bExtra && n > 0)
+        {
+            // The texture coordinates between the extra vertex's ring neighbours' (those of
+            // columns n - 1 and n): its side record's here, its own with column n's below.
+            CSkinSideRecord& extra = pOutSides[2 * n - 1];
+            extra = pRingSides[n];
+            LerpTexCoords(extra.m_afTexCoords, pRingSides[n - 1].m_afTexCoords, pRingSides[n].m_afTexCoords, cp);
+            pOut[2 * n - 1].m_fRefineWeight = fWeight;
+        }
+        CSkinVertex& vertex = pOut[nStep * n];
+        if (!bCut)
+        {
+            vertex = pRing[n];
+            TexCoords(vertex, pRing[n], n);
+        }
+        else
+            TexCoords(vertex, n);
+        if (bExtra && n > 0)
+            LerpTexCoords(pOut[2 * n - 1].m_afTexCoords, afBefore, vertex.m_afTexCoords, cp);
+        afBefore[0] = vertex.m_afTexCoords[0];
+        afBefore[1] = vertex.m_afTexCoords[1];
+        vertex.m_fRefineWeight = fWeight;
+        pOutSides[nStep * n] = pRingSides[n];
+    }
+}
+
 uint32_t CBlendRingWriter::Write(uint32_t uiCount, uint32_t uiAsked, float& fLastC, bool& bLastCut)
 {
     uint32_t uiOut = 0;
@@ -2192,35 +2234,14 @@ uint32_t CBlendRingWriter::Write(uint32_t uiCount, uint32_t uiAsked, float& fLas
                     Interpolate(pOut[nStep * n], pBelow[n], pRing[n], cp, pPair);
             }
         }
-        const float* const pNoise = m_vRingNoise.data();
-        float afBefore[2] = {0.0f, 0.0f};  // the texture coordinates of column n - 1
-        for (int n = 0; n < b; ++n)
-        {
-            const float fWeight = BlendWeight(weight, pNoise, n);
-            if (bExtra && n > 0)
-            {
-                // The texture coordinates between the extra vertex's ring neighbours' (those of
-                // columns n - 1 and n): its side record's here, its own with column n's below.
-                CSkinSideRecord& extra = pOutSides[2 * n - 1];
-                extra = pRingSides[n];
-                LerpTexCoords(extra.m_afTexCoords, pRingSides[n - 1].m_afTexCoords, pRingSides[n].m_afTexCoords, cp);
-                pOut[2 * n - 1].m_fRefineWeight = fWeight;
-            }
-            CSkinVertex& vertex = pOut[nStep * n];
-            if (!bCut)
-            {
-                vertex = pRing[n];
-                TexCoords(vertex, pRing[n], n);
-            }
-            else
-                TexCoords(vertex, n);
-            if (bExtra && n > 0)
-                LerpTexCoords(pOut[2 * n - 1].m_afTexCoords, afBefore, vertex.m_afTexCoords, cp);
-            afBefore[0] = vertex.m_afTexCoords[0];
-            afBefore[1] = vertex.m_afTexCoords[1];
-            vertex.m_fRefineWeight = fWeight;
-            pOutSides[nStep * n] = pRingSides[n];
-        }
+        // Every vertex's side record, texture coordinates and weight, in a loop for each kind
+        // of ring (the last ring has its extra vertices past ring 0; a ring past ring 0 may be cut).
+        if (bExtra && bCut)
+            FinishRing<true, true>(pOut, pOutSides, pRing, pRingSides, weight, cp);
+        else if (bExtra)
+            FinishRing<true, false>(pOut, pOutSides, pRing, pRingSides, weight, cp);
+        else
+            FinishRing<false, true>(pOut, pOutSides, pRing, pRingSides, weight, cp);
         uiOut += static_cast<uint32_t>(bExtra ? 2 * b - 1 : b);
     }
     return uiOut;
