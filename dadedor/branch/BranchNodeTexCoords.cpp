@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -1895,8 +1896,12 @@ void CBranchNode::WriteBlendStrip(CNodeSkin& blend, int b, int32_t nLower, uint3
     uint32_t* p = blend.m_pIndices + uiWrite;
     const uint32_t* pFrom = strip.m_vIndices.data();
     const uint32_t uiLower = static_cast<uint32_t>(nLower);
-    for (size_t k = 0; k < uSize; ++k)
-        p[k] = pFrom[k] + uiLower;
+    // A lower ring at 0 (a blend skin of two rings) takes the table as it is.
+    if (uiLower == 0)
+        std::memcpy(p, pFrom, uSize * sizeof(uint32_t));
+    else
+        for (size_t k = 0; k < uSize; ++k)
+            p[k] = pFrom[k] + uiLower;
     uiWrite += static_cast<uint32_t>(uSize);
     blend.m_iStripLast = strip.m_nLast + nLower;
     blend.m_iStripPrevious = strip.m_nPrevious + nLower;
