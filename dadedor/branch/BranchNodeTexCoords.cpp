@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "dadedor/node_core/CachePrefetch.h"
 #include "dadedor/node_core/GradientNoise.h"
 #include "dadedor/node_core/SkinWindData.h"
+#include "dadedor/branch/BranchBlendSink.h"
 #include "dadedor/branch/BranchRingDisplacement.h"
 #include "dadedor/branch/BranchSkinFrames.h"
 #include "dadedor/tree_model/TreeModel.h"
@@ -1894,8 +1896,12 @@ void CBranchNode::WriteBlendStrip(CNodeSkin& blend, int b, int32_t nLower, uint3
     uint32_t* p = blend.m_pIndices + uiWrite;
     const uint32_t* pFrom = strip.m_vIndices.data();
     const uint32_t uiLower = static_cast<uint32_t>(nLower);
-    for (size_t k = 0; k < uSize; ++k)
-        p[k] = pFrom[k] + uiLower;
+    // A lower ring at 0 (a blend skin of two rings) takes the table as it is.
+    if (uiLower == 0)
+        std::memcpy(p, pFrom, uSize * sizeof(uint32_t));
+    else
+        for (size_t k = 0; k < uSize; ++k)
+            p[k] = pFrom[k] + uiLower;
     uiWrite += static_cast<uint32_t>(uSize);
     blend.m_iStripLast = strip.m_nLast + nLower;
     blend.m_iStripPrevious = strip.m_nPrevious + nLower;
@@ -1992,6 +1998,12 @@ public:
     uint32_t Write(uint32_t uiCount, uint32_t uiAsked, float& fLastC, bool& bLastCut);
 
 private:
+    struct SRingWeight;
+    // The side records, texture coordinates and weights of a ring whose vertices are written
+    // (the interpolated ones of a cut ring), its extra vertices' with them (Write).
+    template <bool bExtra, bool bCut>
+    void FinishRing(CSkinVertex* pOut, CSkinSideRecord* pOutSides, const CSkinVertex* pRing,
+                    const CSkinSideRecord* pRingSides, const SRingWeight& weight, float cp) const;
     const CSkinVertex& RingVertex(int k, int i) const { return m_skin.m_pVertices[m_spine[k].m_nRingStart + i]; }
     // The wind record and colour every vertex blended between two rings takes, where each ring
     // holds one wind record and one colour (as the radial profile writes them).
@@ -2109,6 +2121,42 @@ void CBlendRingWriter::SetNoise(uint32_t uiSeed, float fRadius)
     m_bFiniteNoise = std::fabs(m_fFrequency) < kBound && std::fabs(m_fFrequency * (1.0f / m_q)) < kBound;
 }
 
+template <bool bExtra, bool bCut>
+void CBlendRingWriter::FinishRing(CSkinVertex* pOut, CSkinSideRecord* pOutSides, const CSkinVertex* pRing,
+                                  const CSkinSideRecord* pRingSides, const SRingWeight& weight, float cp) const
+{
+    constexpr int nStep = bExtra ? 2 : 1;
+    const float* const pNoise = m_vRingNoise.data();
+    float afBefore[2] = {0.0f, 0.0f};  // the texture coordinates of column n - 1
+    for (int n = 0; n < b; ++n)
+    {
+        const float fWeight = BlendWeight(weight, pNoise, n);
+        if (bExtra && n > 0)
+        {
+            // The texture coordinates between the extra vertex's ring neighbours' (those of
+            // columns n - 1 and n): its side record's here, its own with column n's below.
+            CSkinSideRecord& extra = pOutSides[2 * n - 1];
+            extra = pRingSides[n];
+            LerpTexCoords(extra.m_afTexCoords, pRingSides[n - 1].m_afTexCoords, pRingSides[n].m_afTexCoords, cp);
+            pOut[2 * n - 1].m_fRefineWeight = fWeight;
+        }
+        CSkinVertex& vertex = pOut[nStep * n];
+        if (!bCut)
+        {
+            vertex = pRing[n];
+            TexCoords(vertex, pRing[n], n);
+        }
+        else
+            TexCoords(vertex, n);
+        if (bExtra && n > 0)
+            LerpTexCoords(pOut[2 * n - 1].m_afTexCoords, afBefore, vertex.m_afTexCoords, cp);
+        afBefore[0] = vertex.m_afTexCoords[0];
+        afBefore[1] = vertex.m_afTexCoords[1];
+        vertex.m_fRefineWeight = fWeight;
+        pOutSides[nStep * n] = pRingSides[n];
+    }
+}
+
 uint32_t CBlendRingWriter::Write(uint32_t uiCount, uint32_t uiAsked, float& fLastC, bool& bLastCut)
 {
     uint32_t uiOut = 0;
@@ -2179,15 +2227,8 @@ uint32_t CBlendRingWriter::Write(uint32_t uiCount, uint32_t uiAsked, float& fLas
             int nFrom = 0;
             if (pPair != nullptr && bExtra && bCut)
             {
-                // Vertex 0, then the vertices 2 n - 1 and 2 n of each column n two at a time.
-                Interpolate(pOut[0], pBelow[0], pRing[0], cp, pPair);
-                for (int n = 1; n < b; ++n)
-                {
-                    pOut[2 * n - 1].m_uiVertexId = 0;
-                    pOut[2 * n].m_uiVertexId = 0;
-                    InterpolateSkinVertexPair(pOut[2 * n - 1], pBelow[n - 1], pRing[n], pOut[2 * n], pBelow[n], pRing[n],
-                                              cp, pPair->wind, pPair->uiColor);
-                }
+                // The whole ring with its diagonal vertices in one call.
+                InterpolateSkinRingWithDiagonals(pOut, pBelow, pRing, b, cp, pPair->wind, pPair->uiColor);
                 nFrom = b;
             }
             for (int n = nFrom; n < b; ++n)
@@ -2198,35 +2239,14 @@ uint32_t CBlendRingWriter::Write(uint32_t uiCount, uint32_t uiAsked, float& fLas
                     Interpolate(pOut[nStep * n], pBelow[n], pRing[n], cp, pPair);
             }
         }
-        const float* const pNoise = m_vRingNoise.data();
-        float afBefore[2] = {0.0f, 0.0f};  // the texture coordinates of column n - 1
-        for (int n = 0; n < b; ++n)
-        {
-            const float fWeight = BlendWeight(weight, pNoise, n);
-            if (bExtra && n > 0)
-            {
-                // The texture coordinates between the extra vertex's ring neighbours' (those of
-                // columns n - 1 and n): its side record's here, its own with column n's below.
-                CSkinSideRecord& extra = pOutSides[2 * n - 1];
-                extra = pRingSides[n];
-                LerpTexCoords(extra.m_afTexCoords, pRingSides[n - 1].m_afTexCoords, pRingSides[n].m_afTexCoords, cp);
-                pOut[2 * n - 1].m_fRefineWeight = fWeight;
-            }
-            CSkinVertex& vertex = pOut[nStep * n];
-            if (!bCut)
-            {
-                vertex = pRing[n];
-                TexCoords(vertex, pRing[n], n);
-            }
-            else
-                TexCoords(vertex, n);
-            if (bExtra && n > 0)
-                LerpTexCoords(pOut[2 * n - 1].m_afTexCoords, afBefore, vertex.m_afTexCoords, cp);
-            afBefore[0] = vertex.m_afTexCoords[0];
-            afBefore[1] = vertex.m_afTexCoords[1];
-            vertex.m_fRefineWeight = fWeight;
-            pOutSides[nStep * n] = pRingSides[n];
-        }
+        // Every vertex's side record, texture coordinates and weight, in a loop for each kind
+        // of ring (the last ring has its extra vertices past ring 0; a ring past ring 0 may be cut).
+        if (bExtra && bCut)
+            FinishRing<true, true>(pOut, pOutSides, pRing, pRingSides, weight, cp);
+        else if (bExtra)
+            FinishRing<true, false>(pOut, pOutSides, pRing, pRingSides, weight, cp);
+        else
+            FinishRing<false, true>(pOut, pOutSides, pRing, pRingSides, weight, cp);
         uiOut += static_cast<uint32_t>(bExtra ? 2 * b - 1 : b);
     }
     return uiOut;
@@ -2238,34 +2258,7 @@ void SinkUnderBlend(CNodeSkin& skin, const SpineVertexList& spine, int b, int d,
     for (int j = 0; j < d; ++j)
     {
         const float fMove = (1.0f - (static_cast<float>(j) / d) * (static_cast<float>(j) / d)) * fRadius * 0.01f;
-        CSkinVertex* const pRing = skin.m_pVertices + spine[j].m_nRingStart;
-#if defined(__SSE2__)
-        // In lanes, each word's operations as Normalized and the sums make them: the length
-        // from (x x + y y) + z z, the direction x (1 / length) where the length is above 0.
-        const LumVector3& c = spine[j].m_vecPosition;
-        const __m128 centre = _mm_setr_ps(c.x, c.y, c.z, 0.0f), move = _mm_set1_ps(fMove);
-        for (int i = 0; i < b; ++i)
-        {
-            float* const pWords = pRing[i].Words();
-            const __m128 p = _mm_loadu_ps(pWords);
-            const __m128 offset = _mm_sub_ps(centre, p);
-            const __m128 sq = _mm_mul_ps(offset, offset);
-            const __m128 len = _mm_sqrt_ss(_mm_add_ss(_mm_add_ss(sq, _mm_shuffle_ps(sq, sq, 1)), _mm_movehl_ps(sq, sq)));
-            const __m128 inv = _mm_div_ss(_mm_set_ss(1.0f), len);
-            const __m128 positive = _mm_cmpgt_ss(len, _mm_setzero_ps());
-            const __m128 dir = _mm_and_ps(_mm_shuffle_ps(positive, positive, 0), _mm_mul_ps(offset, _mm_shuffle_ps(inv, inv, 0)));
-            const __m128 moved = _mm_add_ps(p, _mm_mul_ps(dir, move));
-            RingDisplacement::StoreMovedPoint(pWords, moved);
-        }
-#else
-        for (int i = 0; i < b; ++i)
-        {
-            CSkinVertex& v = pRing[i];
-            const LumVector3 dir = (spine[j].m_vecPosition - v.m_vPosition).Normalized();
-            v.m_vPosition = v.m_vPosition + dir * fMove;
-            v.m_vLodPosition = v.m_vPosition;
-        }
-#endif
+        BlendSink::SinkRing(skin.m_pVertices + spine[j].m_nRingStart, b, spine[j].m_vecPosition, fMove);
     }
 }
 

@@ -240,6 +240,26 @@ SYLVA_SKIN_WIDE __m256 UnitPair(__m256 v, __m256 factor4)
     return _mm256_mul_ps(v, _mm256_or_ps(_mm256_and_ps(xyz, factor4), w1));
 }
 
+// NormalizeFrames in each half of g[0] to g[2] (words 4-15 of two vertices).
+SYLVA_SKIN_WIDE void NormalizeFramesPair(__m256 g[3])
+{
+    const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f);
+    const __m256 r0 = _mm256_mul_ps(g[0], g[0]), r1 = _mm256_mul_ps(g[1], g[1]), r2 = _mm256_mul_ps(g[2], g[2]);
+    // _MM_TRANSPOSE4_PS of r0, r1, r2 and zeros, its first three rows.
+    const __m256 t0 = _mm256_unpacklo_ps(r0, r1), t1 = _mm256_unpacklo_ps(r2, zero);
+    const __m256 t2 = _mm256_unpackhi_ps(r0, r1), t3 = _mm256_unpackhi_ps(r2, zero);
+    const __m256 c0 = _mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(1, 0, 1, 0));
+    const __m256 c1 = _mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(3, 2, 3, 2));
+    const __m256 c2 = _mm256_shuffle_ps(t2, t3, _MM_SHUFFLE(1, 0, 1, 0));
+    const __m256 len = _mm256_sqrt_ps(_mm256_add_ps(_mm256_add_ps(c0, c1), c2));
+    const __m256 inv = _mm256_div_ps(one, len);
+    const __m256 use = _mm256_cmp_ps(len, zero, _CMP_NEQ_UQ);
+    const __m256 factor = _mm256_or_ps(_mm256_and_ps(use, inv), _mm256_andnot_ps(use, one));
+    g[0] = UnitPair(g[0], _mm256_shuffle_ps(factor, factor, 0x00));
+    g[1] = UnitPair(g[1], _mm256_shuffle_ps(factor, factor, 0x55));
+    g[2] = UnitPair(g[2], _mm256_shuffle_ps(factor, factor, 0xAA));
+}
+
 // InterpolateWords of two vertices at once, one in each 128-bit half of the 256-bit lanes: each
 // half does the four-word lanes' operations in their order (the transpose, the shuffles and the
 // compares work within halves), so each vertex's bits are the narrow form's. Every input word
@@ -256,22 +276,7 @@ __attribute__((target("avx"))) void InterpolateWordsPair(CSkinVertex& out0, cons
         g[k] = LerpWordsPair(pa0, pb0, pa1, pb1, 4 * k, T);
     const __m256 g35 = LerpWordsPair(pa0, pb0, pa1, pb1, 35, T);
 
-    // NormalizeFrames in each half.
-    const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f);
-    const __m256 r0 = _mm256_mul_ps(g[1], g[1]), r1 = _mm256_mul_ps(g[2], g[2]), r2 = _mm256_mul_ps(g[3], g[3]);
-    // _MM_TRANSPOSE4_PS of r0, r1, r2 and zeros, its first three rows.
-    const __m256 t0 = _mm256_unpacklo_ps(r0, r1), t1 = _mm256_unpacklo_ps(r2, zero);
-    const __m256 t2 = _mm256_unpackhi_ps(r0, r1), t3 = _mm256_unpackhi_ps(r2, zero);
-    const __m256 c0 = _mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(1, 0, 1, 0));
-    const __m256 c1 = _mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(3, 2, 3, 2));
-    const __m256 c2 = _mm256_shuffle_ps(t2, t3, _MM_SHUFFLE(1, 0, 1, 0));
-    const __m256 len = _mm256_sqrt_ps(_mm256_add_ps(_mm256_add_ps(c0, c1), c2));
-    const __m256 inv = _mm256_div_ps(one, len);
-    const __m256 use = _mm256_cmp_ps(len, zero, _CMP_NEQ_UQ);
-    const __m256 factor = _mm256_or_ps(_mm256_and_ps(use, inv), _mm256_andnot_ps(use, one));
-    g[1] = UnitPair(g[1], _mm256_shuffle_ps(factor, factor, 0x00));
-    g[2] = UnitPair(g[2], _mm256_shuffle_ps(factor, factor, 0x55));
-    g[3] = UnitPair(g[3], _mm256_shuffle_ps(factor, factor, 0xAA));
+    NormalizeFramesPair(g + 1);
 
     float *po0 = out0.Words(), *po1 = out1.Words();
     for (int k = 0; k < 6; ++k)
@@ -285,6 +290,72 @@ __attribute__((target("avx"))) void InterpolateWordsPair(CSkinVertex& out0, cons
     _mm_storeu_ps(po1 + 35, _mm256_extractf128_ps(g35, 1));
     out0.m_uiColor = uiColor;
     out1.m_uiColor = uiColor;
+}
+
+// Half H of v: the first vertex's words (0) or the second's (1).
+template <int H>
+SYLVA_SKIN_WIDE __m128 HalfOf(__m256 v)
+{
+    return H == 0 ? _mm256_castps256_ps128(v) : _mm256_extractf128_ps(v, 1);
+}
+
+// The words of one vertex as InterpolateWordsPair stores them, from half H of g (words 0-23
+// in g[0] to g[5], 35-38 in g[6]); the wind words, vertex id and colour from registers.
+template <int H>
+SYLVA_SKIN_WIDE void StoreWordsHalf(CSkinVertex& out, const __m256 (&g)[7], const __m128 (&wind)[3], __m128i idColor)
+{
+    float* const po = out.Words();
+    for (int k = 0; k < 6; ++k)
+        _mm_storeu_ps(po + 4 * k, HalfOf<H>(g[k]));
+    for (int k = 0; k < 3; ++k)
+        _mm_storeu_ps(po + 23 + 4 * k, wind[k]);
+    _mm_storeu_ps(po + 35, HalfOf<H>(g[6]));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(po + 39), idColor);
+}
+
+// x + (y - x) t of the seven four-word groups InterpolateWords blends (words 0-23, 35-38),
+// the frames normalised in each half.
+SYLVA_SKIN_WIDE void LerpGroupsPair(__m256 (&g)[7], const __m256 (&x)[7], const __m256 (&y)[7], __m256 T)
+{
+    for (int k = 0; k < 7; ++k)
+        g[k] = _mm256_add_ps(x[k], _mm256_mul_ps(_mm256_sub_ps(y[k], x[k]), T));
+    NormalizeFramesPair(g + 1);
+}
+
+// The word offsets of the seven groups.
+constexpr int kGroupWord[7] = {0, 4, 8, 12, 16, 20, 35};
+
+// InterpolateSkinRingWithDiagonals in 256-bit lanes: vertex 0 in both halves (the second
+// half unused), then vertices 2 i - 1 and 2 i in the two halves, which share b[i]. Each half
+// does InterpolateWordsPair's operations, so each vertex has its bits.
+__attribute__((target("avx"))) void InterpolateRingWithDiagonalsWide(CSkinVertex* pOut, const CSkinVertex* pA,
+                                                                     const CSkinVertex* pB, int n, float t,
+                                                                     const SWindData& wind, uint32_t uiColor)
+{
+    const __m256 T = _mm256_set1_ps(t);
+    const __m128 aWind[3] = {_mm_loadu_ps(wind.m_af), _mm_loadu_ps(wind.m_af + 4), _mm_loadu_ps(wind.m_af + 8)};
+    const __m128i idColor = _mm_setr_epi32(0, static_cast<int>(uiColor), 0, 0);
+    __m256 x[7], y[7], g[7];
+    for (int k = 0; k < 7; ++k)
+    {
+        x[k] = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(pA[0].Words() + kGroupWord[k]));
+        y[k] = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(pB[0].Words() + kGroupWord[k]));
+    }
+    LerpGroupsPair(g, x, y, T);
+    StoreWordsHalf<0>(pOut[0], g, aWind, idColor);
+    for (int i = 1; i < n; ++i)
+    {
+        const float *pa0 = pA[i - 1].Words(), *pa1 = pA[i].Words(), *pb = pB[i].Words();
+        for (int k = 0; k < 7; ++k)
+        {
+            const int w = kGroupWord[k];
+            x[k] = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(pa0 + w)), _mm_loadu_ps(pa1 + w), 1);
+            y[k] = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(pb + w));
+        }
+        LerpGroupsPair(g, x, y, T);
+        StoreWordsHalf<0>(pOut[2 * i - 1], g, aWind, idColor);
+        StoreWordsHalf<1>(pOut[2 * i], g, aWind, idColor);
+    }
 }
 
 bool HasWideLanes()
@@ -405,4 +476,26 @@ void InterpolateSkinVertexPair(CSkinVertex& out0, const CSkinVertex& a0, const C
 #endif
     InterpolateSkinVertex(out0, a0, b0, t, wind, uiColor);
     InterpolateSkinVertex(out1, a1, b1, t, wind, uiColor);
+}
+
+void InterpolateSkinRingWithDiagonals(CSkinVertex* pOut, const CSkinVertex* pA, const CSkinVertex* pB, int n, float t,
+                                      const SWindData& wind, uint32_t uiColor)
+{
+    if (n < 1)
+        return;
+#if defined(SYLVA_SKIN_WIDE_LANES)
+    static const bool s_bWide = HasWideLanes();
+    if (s_bWide)
+        return InterpolateRingWithDiagonalsWide(pOut, pA, pB, n, t, wind, uiColor);
+#endif
+    for (int i = 0; i < n; ++i)
+    {
+        if (i > 0)
+        {
+            InterpolateSkinVertex(pOut[2 * i - 1], pA[i - 1], pB[i], t, wind, uiColor);
+            pOut[2 * i - 1].m_uiVertexId = 0;
+        }
+        InterpolateSkinVertex(pOut[2 * i], pA[i], pB[i], t, wind, uiColor);
+        pOut[2 * i].m_uiVertexId = 0;
+    }
 }

@@ -97,6 +97,12 @@ void InterpolateSkinVertex(CSkinVertex& out, const CSkinVertex& a, const CSkinVe
 void InterpolateSkinVertexPair(CSkinVertex& out0, const CSkinVertex& a0, const CSkinVertex& b0, CSkinVertex& out1,
                                const CSkinVertex& a1, const CSkinVertex& b1, float t, const SWindData& wind,
                                uint32_t uiColor);
+// A ring of n columns between rings pA and pB with the strip's diagonal vertices: pOut[2 i] from
+// pA[i] and pB[i], pOut[2 i - 1] from pA[i - 1] and pB[i] (2 n - 1 vertices), each with the
+// bits InterpolateSkinVertex gives it at t with the wind record and colour given, and vertex id
+// 0. Nothing for n below 1. The outputs may not overlap the inputs.
+void InterpolateSkinRingWithDiagonals(CSkinVertex* pOut, const CSkinVertex* pA, const CSkinVertex* pB, int n, float t,
+                                      const SWindData& wind, uint32_t uiColor);
 
 // Wind record of a point inside the triangle p0, p1, p2 (wind records of the corners) with
 // barycentric weights w0, w1, w2: kinds 0-5 and 7 copy p0's record, kind 6 takes the weighted

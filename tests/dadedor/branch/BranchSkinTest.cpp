@@ -13,6 +13,7 @@
 #include <random>
 #include <vector>
 
+#include "dadedor/branch/BranchBlendSink.h"
 #include "dadedor/branch/BranchPointBox.h"
 #include "dadedor/branch/BranchRingDisplacement.h"
 #include "dadedor/branch/BranchSkinFrames.h"
@@ -332,6 +333,58 @@ TEST_F(BranchSkinTest, BlendStripAsFedIndexByIndex)
             EXPECT_EQ(blend.m_bStripForward, fed.m_bStripForward) << c.b;
         }
     }
+}
+
+// The sink under a weld blend skin, two vertices at a time and one at a time in lanes, against
+// LumVector3's operations, bit for bit: every ring size up to twelve, vertices at the centre,
+// special words (NaN matches NaN), and the vertex after the ring untouched.
+TEST_F(BranchSkinTest, BlendSinkGivesTheOneVertexBits)
+{
+    std::mt19937 rng(31);
+    std::uniform_real_distribution<float> uniform(-2.0f, 2.0f);
+    const float kSpecial[] = {0.0f, -0.0f, 1e-30f, std::numeric_limits<float>::infinity(),
+                              std::numeric_limits<float>::quiet_NaN()};
+    const LumVector3 centre{0.25f, -0.5f, 1.0f};
+    const auto differs = [](const CSkinVertex& x, const CSkinVertex& y) {
+        for (int w = 0; w < CSkinVertex::kWordCount; ++w)
+        {
+            const float fx = SkinWord(x, w), fy = SkinWord(y, w);
+            if (!SameBits(fx, fy) && !(std::isnan(fx) && std::isnan(fy)))
+                return true;
+        }
+        return false;
+    };
+    for (int n = 0; n <= 12; ++n)
+        for (int nRound = 0; nRound < 20; ++nRound)
+        {
+            std::vector<CSkinVertex> ring(n + 1);
+            for (int i = 0; i <= n; ++i)
+                for (int w = 0; w < CSkinVertex::kWordCount; ++w)
+                    SetSkinWord(ring[i], w, uniform(rng));
+            for (int i = 0; i < n; ++i)
+            {
+                const unsigned k = rng() % 16;
+                if (k == 0)
+                    ring[i].m_vPosition = centre;
+                else if (k < 4)
+                    ring[i].m_vPosition[k - 1] = kSpecial[rng() % 5];
+            }
+            const float fMove = nRound % 5 == 0 ? -0.0f : uniform(rng);
+            std::vector<CSkinVertex> plain = ring, single = ring;
+            BlendSink::SinkRingPlain(plain.data(), n, centre, fMove);
+            BlendSink::SinkRing(ring.data(), n, centre, fMove);
+#if defined(__SSE2__)
+            for (int i = 0; i < n; ++i)
+                BlendSink::SinkVertex(single[i], _mm_setr_ps(centre.x, centre.y, centre.z, 0.0f), _mm_set1_ps(fMove));
+#else
+            single = plain;
+#endif
+            for (int i = 0; i <= n; ++i)
+            {
+                ASSERT_FALSE(differs(ring[i], plain[i])) << n << " vertices, round " << nRound << ", vertex " << i;
+                ASSERT_FALSE(differs(single[i], plain[i])) << n << " vertices one by one, round " << nRound << ", vertex " << i;
+            }
+        }
 }
 
 TEST_F(BranchSkinTest, MatchOneVTileGivesPointNineNineNineT)

@@ -1,7 +1,9 @@
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "dadedor/node_core/NodeSkin.h"
 #include "dadedor/node_core/SkinVertex.h"
@@ -318,6 +320,61 @@ TEST_F(SkinVertexTest, InterpolationGivesTheWordByWordBits)
         CSkinVertex::InterpolateFrames(framesIntoA, framesIntoA, b, t);
         ASSERT_EQ(-1, same(framesIntoA, withFrames(a, intoAPlain))) << "round " << nRound << " frames into a";
     }
+}
+
+// A ring with its diagonal vertices against one InterpolateSkinVertex per vertex: every ring
+// size through a few 256-bit steps, random words with special values and zero frames; the
+// vertex after the last output and a ring of no columns stay untouched.
+TEST_F(SkinVertexTest, RingWithDiagonalsGivesTheOneVertexBits)
+{
+    CRandom rnd(85);
+    const float kSpecial[] = {0.0f, -0.0f, 1e-45f, 1.0f, -1.0f, 3e38f, std::numeric_limits<float>::infinity(),
+                              std::numeric_limits<float>::quiet_NaN()};
+    const auto word = [&]() {
+        const uint32_t k = rnd.Next() >> 24;
+        return k < 30 ? kSpecial[k % (sizeof(kSpecial) / sizeof(kSpecial[0]))] : rnd.Uniform(-3.0f, 3.0f);
+    };
+    const auto differs = [](const CSkinVertex& x, const CSkinVertex& y) {
+        for (int w = 0; w < CSkinVertex::kWordCount; ++w)
+        {
+            const float fx = SkinWord(x, w), fy = SkinWord(y, w);
+            if (std::memcmp(&fx, &fy, sizeof(fx)) != 0 && !(w < 39 && std::isnan(fx) && std::isnan(fy)))
+                return true;
+        }
+        return false;
+    };
+    for (int n = 0; n <= 7; ++n)
+        for (int nRound = 0; nRound < 40; ++nRound)
+        {
+            std::vector<CSkinVertex> a(n), b(n);
+            for (int i = 0; i < n; ++i)
+                for (int w = 0; w < CSkinVertex::kWordCount; ++w)
+                {
+                    const bool bZeroFrame = (nRound + i) % 5 == 0 && w >= 4 && w <= 14;
+                    SetSkinWord(a[i], w, bZeroFrame ? 0.0f : word());
+                    SetSkinWord(b[i], w, bZeroFrame ? 0.0f : word());
+                }
+            const float t = nRound % 4 == 0 ? word() : rnd.Uniform(0.0f, 1.0f);
+            SWindData wind;
+            for (float& f : wind.m_af)
+                f = word();
+            const uint32_t uiColor = rnd.Next();
+            CSkinVertex guard;
+            for (int w = 0; w < CSkinVertex::kWordCount; ++w)
+                SetSkinWord(guard, w, rnd.Uniform(-3.0f, 3.0f));
+            const int nOut = std::max(2 * n - 1, 0);
+            std::vector<CSkinVertex> out(nOut + 1, guard);
+            InterpolateSkinRingWithDiagonals(out.data(), a.data(), b.data(), n, t, wind, uiColor);
+            for (int v = 0; v < nOut; ++v)
+            {
+                const int i = (v + 1) / 2;
+                CSkinVertex expected = guard;
+                InterpolateSkinVertex(expected, a[v % 2 == 0 ? i : i - 1], b[i], t, wind, uiColor);
+                expected.m_uiVertexId = 0;
+                ASSERT_FALSE(differs(out[v], expected)) << n << " columns, round " << nRound << ", vertex " << v;
+            }
+            ASSERT_EQ(0, std::memcmp(&out[nOut], &guard, sizeof(guard))) << n << " columns, round " << nRound;
+        }
 }
 
 TEST_F(SkinVertexTest, NearlyEqualCompares)
