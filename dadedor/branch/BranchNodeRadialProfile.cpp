@@ -112,6 +112,8 @@ public:
 #endif
     }
     float* FlareNoise() { return m_vFlareNoise.data(); }
+    // A flared ring's height of each slot, in groups of eight.
+    float* FlareRadii() { return m_vFlareRadii.data(); }
     float* RingU() { return m_vRingU.data(); }
     // Two rows of nRings + 8 words (a ring's flare factors), grown as the rings need.
     void FlareFactorRows(size_t nRings, float*& pP, float*& pF)
@@ -157,10 +159,12 @@ private:
 #if defined(__SSE2__)
     std::vector<std::unique_ptr<SCosSin4[]>> m_apCosSin4 = std::vector<std::unique_ptr<SCosSin4[]>>(kMaxRing + 1);
 #endif
-    std::vector<float> m_vFlareNoise = std::vector<float>(kMaxRing + 3);
+    // Room for eight-lane reads from any slot of a multiple of eight.
+    std::vector<float> m_vFlareNoise = std::vector<float>(kMaxRing + 7);
     std::vector<float> m_vRingU = std::vector<float>(kMaxRing);
     std::vector<float> m_vFlareX = std::vector<float>(kMaxRing + 3), m_vFlareY = std::vector<float>(kMaxRing + 3);
     std::vector<float> m_vFlareFactors;
+    std::vector<float> m_vFlareRadii = std::vector<float>(kMaxRing + 7);
     int m_nFlareCount = -1;
     uint32_t m_auiFlareBits[2] = {};
 };
@@ -948,6 +952,7 @@ struct SCircleRing
     const float* pCos = nullptr;  // the same cos and sin, one word a slot
     const float* pSin = nullptr;
     const float* pFlareNoise = nullptr;
+    float* pFlareRadii = nullptr;  // FlaredRadius of every slot, where the eight-lane writer makes it
 };
 
 // The flare's height of slot c.
@@ -1203,9 +1208,11 @@ struct SCircleWalker
     CRadialScratch::SAngles angles{};
     const float* pU = nullptr;
     const float* const pFlareNoise;
-    // The rings' flare factors (FlareFactors), set by the writer where the skin has flares.
+    // The rings' flare factors (FlareFactors), set by the writer where the skin has flares, and
+    // the eight-lane writer's row of a ring's flared heights.
     const float* pFlareP = nullptr;
     const float* pFlareF = nullptr;
+    float* pFlareRadii = nullptr;
 
     explicit SCircleWalker(const SCircleRingWalk& walk)
         : shaping(*walk.pShaping), tables(*walk.pTables), pRings(walk.pRings),
@@ -1257,6 +1264,7 @@ struct SCircleWalker
         c.pCos = angles.m_pCos;
         c.pSin = angles.m_pSin;
         c.pFlareNoise = pFlareNoise;
+        c.pFlareRadii = pFlareRadii;
     }
 };
 
@@ -1379,12 +1387,23 @@ __attribute__((target("avx2"), always_inline)) inline void WriteRingWide(const S
     float* pVertex = w.pFirstVertex->Words();
     float* pSide = reinterpret_cast<float*>(w.pFirstSide);
     const ptrdiff_t nVertexStep = nStep * CSkinVertex::kWordCount, nSideStep = nStep * CSkinSideRecord::kWordCount;
+    if constexpr (kKind == ERingKind::Flare)
+    {
+        // FlaredRadius of every slot, eight slots at a time (the noise has room past the ring).
+        const __m256 P = _mm256_set1_ps(w.fFlareP), Q = _mm256_set1_ps(1.0f - w.fFlareP);
+        const __m256 F = _mm256_set1_ps(w.fFlare), half = _mm256_set1_ps(0.5f);
+        for (int c = 0; c < n; c += 8)
+        {
+            const __m256 m = _mm256_add_ps(_mm256_mul_ps(_mm256_mul_ps(_mm256_loadu_ps(w.pFlareNoise + c), half), Q), P);
+            _mm256_storeu_ps(w.pFlareRadii + c, _mm256_add_ps(H8, _mm256_mul_ps(_mm256_mul_ps(m, F), H8)));
+        }
+    }
     for (int c = 0; c < n; ++c, pVertex += nVertexStep, pSide += nSideStep, pU += nStep)
     {
         __m256 H = H8;
         if constexpr (kKind == ERingKind::Flare)
-            H = _mm256_set1_ps(FlaredRadius(w, c));
-        // The flared loop reads its noise by slot: the cos and sin too, one word each at that
+            H = _mm256_broadcast_ss(w.pFlareRadii + c);
+        // The flared loop reads its heights by slot: the cos and sin too, one word each at that
         // index; the plain loop walks the four-lane pairs with a pointer of their own.
         __m256 cos, sin;
         if constexpr (kKind == ERingKind::Flare)
@@ -1414,12 +1433,14 @@ __attribute__((target("avx2"), noinline)) size_t WriteCircleRingsWide(const SCir
     SCircleWalker w(walk);
     if (w.bFlares)
     {
+        CRadialScratch& scratch = RadialScratch();
         float* pP = nullptr;
         float* pF = nullptr;
-        RadialScratch().FlareFactorRows(w.nRings, pP, pF);
+        scratch.FlareFactorRows(w.nRings, pP, pF);
         FlareFactorsWide(w.shaping, w.pRings, j, w.nRings, pP, pF);
         w.pFlareP = pP;
         w.pFlareF = pF;
+        w.pFlareRadii = scratch.FlareRadii();
     }
     SRingLanes lanes = *walk.pLanes;
     CPointBox box = *walk.pBox;
