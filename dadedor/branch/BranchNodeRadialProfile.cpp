@@ -1106,15 +1106,11 @@ void FlareFactors(const SRingShaping& shaping, const SSpineVertex* pRings, size_
 
 #if RADIAL_WIDE_RINGS
 // curve.SampleInLine at pT[0..7] to pOut[0..7], eight places at a time through the curve's read
-// form (a table's sample kept where it is finite, else +0, as SampleInLine keeps it).
-__attribute__((target("avx2"))) inline void SampleInLine8(const SCurveSampler& curve, const float* pT, float* pOut)
+// form, which the curve has (a table's sample kept where it is finite, else +0, as SampleInLine
+// keeps it).
+__attribute__((target("avx2"), always_inline)) inline void SampleInLine8(const SCurveSampler& curve, const float* pT,
+                                                                         float* pOut)
 {
-    if (!curve.m_bRead)
-    {
-        for (int l = 0; l < 8; ++l)
-            pOut[l] = curve.SampleCurves(pT[l]);
-        return;
-    }
     curve.m_read.Values8(pT, pOut);
     if (curve.m_read.m_pTable != nullptr)
     {
@@ -1126,10 +1122,13 @@ __attribute__((target("avx2"))) inline void SampleInLine8(const SCurveSampler& c
 }
 
 // FlareFactors eight rings at a time, each lane the scalar form's operations in its order
-// (pP and pF have room for seven words past nRings).
+// (pP and pF have room for seven words past nRings); curves without a read form sample
+// through FlareFactors.
 __attribute__((target("avx2"))) void FlareFactorsWide(const SRingShaping& shaping, const SSpineVertex* pRings,
                                                       size_t j, size_t nRings, float* pP, float* pF)
 {
+    if (!shaping.pinchCurve.m_bRead || !shaping.flareCurve.m_bRead)
+        return FlareFactors(shaping, pRings, j, nRings, pP, pF);
     static_assert(sizeof(SSpineVertex) % sizeof(float) == 0,
                   "the rings' parameters lie a whole number of words from each other");
     constexpr int kStride = static_cast<int>(sizeof(SSpineVertex) / sizeof(float));
