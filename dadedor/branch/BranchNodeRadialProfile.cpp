@@ -1084,6 +1084,7 @@ inline __attribute__((always_inline)) void WriteCircleRing(SCircleRing& c, const
 }
 #endif
 
+#if defined(__SSE2__)
 // SRingShaping::Factors' flare of rings j to nRings - 1: the pinch's floor to pP[r] and the
 // flare's height to pF[r] of ring r, both 0 for a ring the flare does not reach (above the
 // flare height of a flare that ends there).
@@ -1162,6 +1163,7 @@ __attribute__((target("avx2"))) void FlareFactorsWide(const SRingShaping& shapin
         _mm256_storeu_ps(pF + j, _mm256_and_ps(take, F));
     }
 }
+#endif
 #endif
 
 #if defined(__SSE2__)
