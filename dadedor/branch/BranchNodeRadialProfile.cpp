@@ -112,7 +112,18 @@ public:
 #endif
     }
     float* FlareNoise() { return m_vFlareNoise.data(); }
+    // A flared ring's height of each slot, in groups of eight.
+    float* FlareRadii() { return m_vFlareRadii.data(); }
     float* RingU() { return m_vRingU.data(); }
+    // Two rows of nRings + 8 words (a ring's flare factors), grown as the rings need.
+    void FlareFactorRows(size_t nRings, float*& pP, float*& pF)
+    {
+        const size_t uRow = nRings + 8;
+        if (m_vFlareFactors.size() < 2 * uRow)
+            m_vFlareFactors.resize(2 * uRow);
+        pP = m_vFlareFactors.data();
+        pF = pP + uRow;
+    }
     // The flare noise's places of the slots of a ring of n (pFraction its places): cos and sin
     // of each slot's angle turned by the flare angle, times the noise scale, the last place
     // repeated up to a multiple of four slots. Kept while n and the two values' bits stay (the
@@ -148,9 +159,12 @@ private:
 #if defined(__SSE2__)
     std::vector<std::unique_ptr<SCosSin4[]>> m_apCosSin4 = std::vector<std::unique_ptr<SCosSin4[]>>(kMaxRing + 1);
 #endif
-    std::vector<float> m_vFlareNoise = std::vector<float>(kMaxRing + 3);
+    // Room for eight-lane reads from any slot of a multiple of eight.
+    std::vector<float> m_vFlareNoise = std::vector<float>(kMaxRing + 7);
     std::vector<float> m_vRingU = std::vector<float>(kMaxRing);
     std::vector<float> m_vFlareX = std::vector<float>(kMaxRing + 3), m_vFlareY = std::vector<float>(kMaxRing + 3);
+    std::vector<float> m_vFlareFactors;
+    std::vector<float> m_vFlareRadii = std::vector<float>(kMaxRing + 7);
     int m_nFlareCount = -1;
     uint32_t m_auiFlareBits[2] = {};
 };
@@ -938,6 +952,7 @@ struct SCircleRing
     const float* pCos = nullptr;  // the same cos and sin, one word a slot
     const float* pSin = nullptr;
     const float* pFlareNoise = nullptr;
+    float* pFlareRadii = nullptr;  // FlaredRadius of every slot, where the eight-lane writer makes it
 };
 
 // The flare's height of slot c.
@@ -1070,6 +1085,88 @@ inline __attribute__((always_inline)) void WriteCircleRing(SCircleRing& c, const
 #endif
 
 #if defined(__SSE2__)
+// SRingShaping::Factors' flare of rings j to nRings - 1: the pinch's floor to pP[r] and the
+// flare's height to pF[r] of ring r, both 0 for a ring the flare does not reach (above the
+// flare height of a flare that ends there).
+void FlareFactors(const SRingShaping& shaping, const SSpineVertex* pRings, size_t j, size_t nRings, float* pP,
+                  float* pF)
+{
+    for (; j < nRings; ++j)
+    {
+        const float h = std::min(pRings[j].m_fParameter / shaping.fFlareHeight, 1.0f);
+        float P = 0.0f, F = 0.0f;
+        if (!(shaping.bFlareEnds && h == 1.0f))
+        {
+            P = 0.5f - 0.5f * shaping.fPinch * shaping.pinchCurve.SampleInLine(h);
+            F = shaping.flareCurve.SampleInLine(h) * shaping.fFlareRadius * (1.0f - h);
+        }
+        pP[j] = P;
+        pF[j] = F;
+    }
+}
+
+#if RADIAL_WIDE_RINGS
+// curve.SampleInLine at pT[0..7] to pOut[0..7], eight places at a time through the curve's read
+// form, which the curve has (a table's sample kept where it is finite, else +0, as SampleInLine
+// keeps it).
+__attribute__((target("avx2"), always_inline)) inline void SampleInLine8(const SCurveSampler& curve, const float* pT,
+                                                                         float* pOut)
+{
+    curve.m_read.Values8(pT, pOut);
+    if (curve.m_read.m_pTable != nullptr)
+    {
+        const __m256i exponent = _mm256_set1_epi32(0x7f800000);
+        const __m256 f = _mm256_loadu_ps(pOut);
+        const __m256i bInfinite = _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_castps_si256(f), exponent), exponent);
+        _mm256_storeu_ps(pOut, _mm256_andnot_ps(_mm256_castsi256_ps(bInfinite), f));
+    }
+}
+
+// FlareFactors eight rings at a time, each lane the scalar form's operations in its order
+// (pP and pF have room for seven words past nRings); curves without a read form sample
+// through FlareFactors.
+__attribute__((target("avx2"))) void FlareFactorsWide(const SRingShaping& shaping, const SSpineVertex* pRings,
+                                                      size_t j, size_t nRings, float* pP, float* pF)
+{
+    if (!shaping.pinchCurve.m_bRead || !shaping.flareCurve.m_bRead)
+        return FlareFactors(shaping, pRings, j, nRings, pP, pF);
+    static_assert(sizeof(SSpineVertex) % sizeof(float) == 0,
+                  "the rings' parameters lie a whole number of words from each other");
+    constexpr int kStride = static_cast<int>(sizeof(SSpineVertex) / sizeof(float));
+    const __m256 one = _mm256_set1_ps(1.0f), height = _mm256_set1_ps(shaping.fFlareHeight);
+    const __m256 half = _mm256_set1_ps(0.5f), halfPinch = _mm256_set1_ps(0.5f * shaping.fPinch);
+    const __m256 radius = _mm256_set1_ps(shaping.fFlareRadius);
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    for (; j < nRings; j += 8)
+    {
+        // The parameters of rings j to j + 7, the last ring's in the lanes past it.
+        const __m256i last = _mm256_set1_epi32(static_cast<int>(std::min<size_t>(nRings - 1 - j, 7)));
+        const __m256i words = _mm256_mullo_epi32(_mm256_min_epi32(lanes, last), _mm256_set1_epi32(kStride));
+        const __m256 t = _mm256_i32gather_ps(&pRings[j].m_fParameter, words, 4);
+        // std::min(t / height, 1): 1 where 1 < the quotient, else the quotient (NaN kept).
+        const __m256 h = _mm256_min_ps(one, _mm256_div_ps(t, height));
+        const __m256 take =
+            shaping.bFlareEnds ? _mm256_cmp_ps(h, one, _CMP_NEQ_UQ) : _mm256_castsi256_ps(_mm256_set1_epi32(-1));
+        if (_mm256_movemask_ps(take) == 0)
+        {
+            _mm256_storeu_ps(pP + j, _mm256_setzero_ps());
+            _mm256_storeu_ps(pF + j, _mm256_setzero_ps());
+            continue;
+        }
+        float afH[8], afPinch[8], afFlare[8];
+        _mm256_storeu_ps(afH, h);
+        SampleInLine8(shaping.pinchCurve, afH, afPinch);
+        SampleInLine8(shaping.flareCurve, afH, afFlare);
+        const __m256 P = _mm256_sub_ps(half, _mm256_mul_ps(halfPinch, _mm256_loadu_ps(afPinch)));
+        const __m256 F = _mm256_mul_ps(_mm256_mul_ps(_mm256_loadu_ps(afFlare), radius), _mm256_sub_ps(one, h));
+        _mm256_storeu_ps(pP + j, _mm256_and_ps(take, P));
+        _mm256_storeu_ps(pF + j, _mm256_and_ps(take, F));
+    }
+}
+#endif
+#endif
+
+#if defined(__SSE2__)
 // The rings of a skin without shape noise or squash and with a zero roll, walked in a loop of
 // their own from ring j (not the weld's ring 0) while each ring is a circle (plain or flared)
 // with a finite frame (RowsTurnedByZero). Every ring gets the operations the ring loop of
@@ -1103,15 +1200,26 @@ struct SCircleWalker
     CSkinVertex* const pVertices;
     CSkinSideRecord* const pSides;
     const float fUTwist, fTwistBase, fUTileCount, fUOffset;
-    const bool bFlares, bFlareEnds;
-    const float fFlareHeight, fFlareRadius, fPinch;
+    const bool bFlares;
+    // The count and twist term (its bits) the tables were last set for by this walk, and their
+    // places then: a ring with both the same reads these, not the tables (which the compiler
+    // reads again after every store to the skin).
+    int nTableCount = -1;
+    uint32_t uiTwistBits = 0;
+    CRadialScratch::SAngles angles{};
+    const float* pU = nullptr;
+    const float* const pFlareNoise;
+    // The rings' flare factors (FlareFactors), set by the writer where the skin has flares, and
+    // the eight-lane writer's row of a ring's flared heights.
+    const float* pFlareP = nullptr;
+    const float* pFlareF = nullptr;
+    float* pFlareRadii = nullptr;
 
     explicit SCircleWalker(const SCircleRingWalk& walk)
         : shaping(*walk.pShaping), tables(*walk.pTables), pRings(walk.pRings),
           nRings(walk.nRings), pVertices(walk.pVertices), pSides(walk.pSides), fUTwist(walk.fUTwist),
           fTwistBase(walk.fTwistBase), fUTileCount(walk.fUTileCount), fUOffset(walk.fUOffset), bFlares(shaping.bFlares),
-          bFlareEnds(shaping.bFlareEnds), fFlareHeight(shaping.fFlareHeight), fFlareRadius(shaping.fFlareRadius),
-          fPinch(shaping.fPinch)
+          pFlareNoise(tables.FlareNoise())
     {}
 
     // Ring j's flare and tables (its radius is made before the walk), and c set to write it
@@ -1120,25 +1228,44 @@ struct SCircleWalker
     inline __attribute__((always_inline)) void SetUp(size_t j, bool bReverse, SCircleRing& c, bool& bFlared)
     {
         SSpineVertex& sv = pRings[j];
-        const float t = sv.m_fParameter;
         const float fRadius = sv.m_fRadius;
-        // SRingShaping::Factors' flare; without it the flare is 0 and the ring plain.
+        // SRingShaping::Factors' flare, made for the walk's rings before them; without it the
+        // flare is 0 and the ring plain.
         bFlared = false;
         if (bFlares)
         {
-            const float h = std::min(t / fFlareHeight, 1.0f);
-            if (!(bFlareEnds && h == 1.0f))
-            {
-                c.fFlareP = 0.5f - 0.5f * fPinch * shaping.pinchCurve.SampleInLine(h);
-                c.fFlare = shaping.flareCurve.SampleInLine(h) * fFlareRadius * (1.0f - h);
-                bFlared = c.fFlare != 0.0f;
-            }
+            c.fFlareP = pFlareP[j];
+            c.fFlare = pFlareF[j];
+            bFlared = c.fFlare != 0.0f;
         }
         const int n = sv.m_nRingCount;
         const uint32_t uiFirst = static_cast<uint32_t>(sv.m_nRingStart);
-        tables.ForCount(n, shaping);
-        tables.ForTwist(n, fUTwist * (sv.m_fBaseV - fTwistBase), fUTileCount, fUOffset);
-        SetCircleRing(c, sv, n, fRadius, tables, pVertices + uiFirst, pSides + uiFirst, bReverse);
+        const float fTwist = fUTwist * (sv.m_fBaseV - fTwistBase);
+        uint32_t uiBits;
+        std::memcpy(&uiBits, &fTwist, sizeof(uiBits));
+        if (n != nTableCount || uiBits != uiTwistBits)
+        {
+            tables.ForCount(n, shaping);
+            tables.ForTwist(n, fTwist, fUTileCount, fUOffset);
+            nTableCount = n;
+            uiTwistBits = uiBits;
+            angles = tables.Angles();
+            pU = tables.U();
+        }
+        // SetCircleRing from the places kept.
+        const int nLast = bReverse ? n - 1 : 0;
+        c.centre = sv.m_vecPosition;
+        c.fRadius = fRadius;
+        c.n = n;
+        c.pFirstVertex = pVertices + uiFirst + nLast;
+        c.pFirstSide = pSides + uiFirst + nLast;
+        c.pFirstU = pU + nLast;
+        c.nStep = bReverse ? -1 : 1;
+        c.pCosSin4 = angles.m_pCosSin4;
+        c.pCos = angles.m_pCos;
+        c.pSin = angles.m_pSin;
+        c.pFlareNoise = pFlareNoise;
+        c.pFlareRadii = pFlareRadii;
     }
 };
 
@@ -1147,6 +1274,15 @@ template <bool kReverse>
 __attribute__((noinline)) size_t WriteCircleRings(const SCircleRingWalk& walk, size_t j)
 {
     SCircleWalker w(walk);
+    if (w.bFlares)
+    {
+        float* pP = nullptr;
+        float* pF = nullptr;
+        RadialScratch().FlareFactorRows(w.nRings, pP, pF);
+        FlareFactors(w.shaping, w.pRings, j, w.nRings, pP, pF);
+        w.pFlareP = pP;
+        w.pFlareF = pF;
+    }
     SRingLanes lanes = *walk.pLanes;
     CPointBox box = *walk.pBox;
     for (; j < w.nRings; ++j)
@@ -1156,7 +1292,7 @@ __attribute__((noinline)) size_t WriteCircleRings(const SCircleRingWalk& walk, s
         if (!RowsTurnedByZero(w.pRings[j].m_matFrame, c.rows))
             break;
         w.SetUp(j, kReverse, c, bFlared);
-        lanes.ForRing(w.pRings[j], w.tables.U(), c.n);
+        lanes.ForRing(w.pRings[j], w.pU, c.n);
         if (bFlared)
             WriteRing<ERingKind::Flare>(c, lanes, box);
         else
@@ -1252,12 +1388,23 @@ __attribute__((target("avx2"), always_inline)) inline void WriteRingWide(const S
     float* pVertex = w.pFirstVertex->Words();
     float* pSide = reinterpret_cast<float*>(w.pFirstSide);
     const ptrdiff_t nVertexStep = nStep * CSkinVertex::kWordCount, nSideStep = nStep * CSkinSideRecord::kWordCount;
+    if constexpr (kKind == ERingKind::Flare)
+    {
+        // FlaredRadius of every slot, eight slots at a time (the noise has room past the ring).
+        const __m256 P = _mm256_set1_ps(w.fFlareP), Q = _mm256_set1_ps(1.0f - w.fFlareP);
+        const __m256 F = _mm256_set1_ps(w.fFlare), half = _mm256_set1_ps(0.5f);
+        for (int c = 0; c < n; c += 8)
+        {
+            const __m256 m = _mm256_add_ps(_mm256_mul_ps(_mm256_mul_ps(_mm256_loadu_ps(w.pFlareNoise + c), half), Q), P);
+            _mm256_storeu_ps(w.pFlareRadii + c, _mm256_add_ps(H8, _mm256_mul_ps(_mm256_mul_ps(m, F), H8)));
+        }
+    }
     for (int c = 0; c < n; ++c, pVertex += nVertexStep, pSide += nSideStep, pU += nStep)
     {
         __m256 H = H8;
         if constexpr (kKind == ERingKind::Flare)
-            H = _mm256_set1_ps(FlaredRadius(w, c));
-        // The flared loop reads its noise by slot: the cos and sin too, one word each at that
+            H = _mm256_broadcast_ss(w.pFlareRadii + c);
+        // The flared loop reads its heights by slot: the cos and sin too, one word each at that
         // index; the plain loop walks the four-lane pairs with a pointer of their own.
         __m256 cos, sin;
         if constexpr (kKind == ERingKind::Flare)
@@ -1285,6 +1432,17 @@ template <bool kReverse>
 __attribute__((target("avx2"), noinline)) size_t WriteCircleRingsWide(const SCircleRingWalk& walk, size_t j)
 {
     SCircleWalker w(walk);
+    if (w.bFlares)
+    {
+        CRadialScratch& scratch = RadialScratch();
+        float* pP = nullptr;
+        float* pF = nullptr;
+        scratch.FlareFactorRows(w.nRings, pP, pF);
+        FlareFactorsWide(w.shaping, w.pRings, j, w.nRings, pP, pF);
+        w.pFlareP = pP;
+        w.pFlareF = pF;
+        w.pFlareRadii = scratch.FlareRadii();
+    }
     SRingLanes lanes = *walk.pLanes;
     CPointBox box = *walk.pBox;
     SWideRingWords g(lanes);
@@ -1296,7 +1454,7 @@ __attribute__((target("avx2"), noinline)) size_t WriteCircleRingsWide(const SCir
         if (!WideRowsTurnedByZero(w.pRings[j], rows))
             break;
         w.SetUp(j, kReverse, c, bFlared);
-        g.ForRing(w.pRings[j], w.tables.U(), c.n);
+        g.ForRing(w.pRings[j], w.pU, c.n);
         if (bFlared)
             WriteRingWide<ERingKind::Flare>(c, g, rows, box);
         else

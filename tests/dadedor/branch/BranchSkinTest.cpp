@@ -1238,13 +1238,16 @@ TEST_F(BranchSkinTest, VertexCopiesFollowTheFinishedVertex)
 // The circle rings written eight words a store give the bytes of the four-word stores: every
 // vertex and side record and the node's box, on plain and flared rings (both kinds in one skin),
 // a twisted U (its table made again each ring), rings of several counts and the reversed rings
-// of a flipped extension. Without AVX2 both builds take the four-word stores.
+// of a flipped extension. The flare's factors are made eight rings at a time there: a flare up
+// to 0.9 of 21 rings ends inside the last group, which holds the last ring. Without AVX2 both
+// builds take the four-word stores.
 TEST_F(BranchSkinTest, CircleRingsInEightLanesGiveTheFourLaneBytes)
 {
     struct SCase
     {
         const char* m_pName;
         float m_fFlare;
+        float m_fFlareHeight;
         float m_fUTwist;
         int m_nCountPreset;  // the radial segment profile: 1 level, 4 rising
         bool m_bReversed;
@@ -1253,15 +1256,17 @@ TEST_F(BranchSkinTest, CircleRingsInEightLanesGiveTheFourLaneBytes)
     SetInt(trunk, RADIAL_SEGMENTS_ABSOLUTE, 9);
     PlaceStraight(trunk, 10.0f, 1.0f);
     Build(trunk);
-    for (const SCase& c : {SCase{"plain", 0.0f, 0.0f, 1, false}, SCase{"flared", 0.6f, 0.0f, 1, false},
-                           SCase{"twisted", 0.0f, 0.4f, 1, false}, SCase{"counts", 0.6f, 0.4f, 4, false},
-                           SCase{"reversed", 0.6f, 0.4f, 1, true}})
+    for (const SCase& c :
+         {SCase{"plain", 0.0f, 0.4f, 0.0f, 1, false}, SCase{"flared", 0.6f, 0.4f, 0.0f, 1, false},
+          SCase{"flared to the last group", 0.6f, 0.9f, 0.0f, 1, false},
+          SCase{"twisted", 0.0f, 0.4f, 0.4f, 1, false}, SCase{"counts", 0.6f, 0.4f, 0.4f, 4, false},
+          SCase{"reversed", 0.6f, 0.4f, 0.4f, 1, true}})
     {
         SCOPED_TRACE(c.m_pName);
         CBranchNode* p = NewBranch();
         SetInt(p, RADIAL_SEGMENTS_ABSOLUTE, 13);
         SetFloat(p, FLARES_RADIUS, c.m_fFlare);
-        SetFloat(p, FLARES_HEIGHT, 0.4f);
+        SetFloat(p, FLARES_HEIGHT, c.m_fFlareHeight);
         SetFloat(p, U_TWIST_AMOUNT, c.m_fUTwist);
         SetCurve(RADIAL_SEGMENTS_ABSOLUTE, c.m_nCountPreset);
         if (c.m_bReversed)
