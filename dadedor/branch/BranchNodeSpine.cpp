@@ -11,6 +11,7 @@
 #include "dadedor/node_core/CachePrefetch.h"
 #include "dadedor/node_core/GeometryHelpers.h"
 #include "dadedor/node_core/NodeSubdivision.h"
+#include "lumcommon_source/LumMatrixLanes.h"
 #include "lumcommon_source/LumSaturate.h"
 
 namespace {
@@ -44,6 +45,15 @@ void TurnZRowBy(LumMatrix3& frame, const LumVector3& vecDirection, float fAngle)
         axis = frame.GetRow(0).Normalized();  // opposite directions: turn about the X row
     if (axis == LumVector3{})
         return;
+#if defined(__SSE2__)
+    // AxisRotation's rows, kept in registers for the product.
+    __m128 rows[3];
+    if (LumMatrixLanes::RotationRowsPlusZero(axis.x, axis.y, axis.z, fAngle, rows))
+    {
+        TimesRowsInLanes(frame, rows);
+        return;
+    }
+#endif
     const LumMatrix3 rotation = AxisRotation(axis, fAngle);
     TimesInLanes(frame, rotation);
 }

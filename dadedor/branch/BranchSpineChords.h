@@ -14,20 +14,18 @@
 #include "lumcommon_source/LumMatrix3.h"
 #include "lumcommon_source/LumVector.h"
 
-// frame = frame * m (LumMatrix3's product: entry (i, j) the sum from 0 over k of frame[i][k] x
-// m[k][j], k rising) with m's rows in lanes, so every entry is the product's to the bit.
-inline void TimesInLanes(LumMatrix3& frame, const LumMatrix3& m)
-{
 #if defined(__SSE2__)
-    const float* r = m.m_af;
+// frame = frame * m (LumMatrix3's product: entry (i, j) the sum from 0 over k of frame[i][k] x
+// m[k][j], k rising) with m's row k in lanes 0-2 of r[k], so every entry is the product's to the
+// bit (lane 3 is not written back).
+inline void TimesRowsInLanes(LumMatrix3& frame, const __m128 (&r)[3])
+{
     const __m128 zero = _mm_setzero_ps();
-    const __m128 r0 = _mm_loadu_ps(r), r1 = _mm_loadu_ps(r + 3);
-    const __m128 r2 = _mm_movelh_ps(_mm_loadl_pi(zero, reinterpret_cast<const __m64*>(r + 6)), _mm_load_ss(r + 8));
     const float* f = frame.m_af;
     auto row = [&](int i) {
-        const __m128 a = _mm_add_ps(zero, _mm_mul_ps(_mm_set1_ps(f[3 * i]), r0));
-        const __m128 b = _mm_add_ps(a, _mm_mul_ps(_mm_set1_ps(f[3 * i + 1]), r1));
-        return _mm_add_ps(b, _mm_mul_ps(_mm_set1_ps(f[3 * i + 2]), r2));
+        const __m128 a = _mm_add_ps(zero, _mm_mul_ps(_mm_set1_ps(f[3 * i]), r[0]));
+        const __m128 b = _mm_add_ps(a, _mm_mul_ps(_mm_set1_ps(f[3 * i + 1]), r[1]));
+        return _mm_add_ps(b, _mm_mul_ps(_mm_set1_ps(f[3 * i + 2]), r[2]));
     };
     const __m128 x = row(0), y = row(1), z = row(2);
     // Each row's fourth lane lands on the next row's first word, written after it.
@@ -36,6 +34,18 @@ inline void TimesInLanes(LumMatrix3& frame, const LumMatrix3& m)
     _mm_storeu_ps(out + 3, y);
     _mm_storel_pi(reinterpret_cast<__m64*>(out + 6), z);
     _mm_store_ss(out + 8, _mm_movehl_ps(z, z));
+}
+#endif
+
+// frame = frame * m, as TimesRowsInLanes.
+inline void TimesInLanes(LumMatrix3& frame, const LumMatrix3& m)
+{
+#if defined(__SSE2__)
+    const float* r = m.m_af;
+    const __m128 rows[3] = {_mm_loadu_ps(r), _mm_loadu_ps(r + 3),
+                            _mm_movelh_ps(_mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(r + 6)),
+                                          _mm_load_ss(r + 8))};
+    TimesRowsInLanes(frame, rows);
 #else
     frame = frame * m;
 #endif
