@@ -34,8 +34,9 @@ void InsertStop(std::vector<float>& vList, float x, bool bAtLeastOne)
 }
 
 // Rotates the frame by the angle between its Z row and the unit direction (AngleBetween's), so
-// that the Z row points along the direction (the frame is not orthonormalised afterwards).
-void TurnZRowBy(LumMatrix3& frame, const LumVector3& vecDirection, float fAngle)
+// that the Z row points along the direction (the frame is not orthonormalised afterwards). Out
+// of line: about a fifth of the vertices turn.
+__attribute__((noinline)) void TurnZRowBy(LumMatrix3& frame, const LumVector3& vecDirection, float fAngle)
 {
     if (fAngle <= 0.0f)
         return;
@@ -198,6 +199,57 @@ void CBranchNode::BuildSpine(SBranchLodRecord& record, float fLodFraction)
         static_assert(offsetof(SSpineVertex, m_vecPosition) + 4 * sizeof(float) <= sizeof(SSpineVertex) &&
                           offsetof(SSpineVertex, m_matFrame) == 0 && sizeof(LumMatrix3) == 9 * sizeof(float),
                       "a position and a Z row are followed by a word of their vertex");
+#if defined(__SSE2__)
+        // The vertices four at a time. A group's "to" positions are its vertices' next ones (the
+        // last vertex's own at the end); its "from" positions, the ones before, are the last two
+        // "to"s of the group before and its own first two (vertex 0's own first), so each group
+        // loads four positions and four Z rows. Past the last vertex the lanes repeat it.
+        constexpr size_t kVertexWords = sizeof(SSpineVertex) / sizeof(float);
+        static_assert(sizeof(SSpineVertex) % sizeof(float) == 0, "a vertex is whole words");
+        // Words nWord to nWord + 2 of vertices i to i + 3 in lanes (the last vertex past it).
+        const auto lanesOf = [&](size_t i, size_t nWord, __m128 (&r)[3]) {
+            const size_t m = n - 1;
+            const float* p = pSpine[0].m_matFrame.m_af + nWord;
+            __m128 r0 = _mm_loadu_ps(p + std::min(i, m) * kVertexWords);
+            __m128 r1 = _mm_loadu_ps(p + std::min(i + 1, m) * kVertexWords);
+            __m128 r2 = _mm_loadu_ps(p + std::min(i + 2, m) * kVertexWords);
+            __m128 r3 = _mm_loadu_ps(p + std::min(i + 3, m) * kVertexWords);
+            _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+            r[0] = r0, r[1] = r1, r[2] = r2;
+        };
+        constexpr size_t kPositionWord = offsetof(SSpineVertex, m_vecPosition) / sizeof(float);
+        constexpr size_t kZRowWord = 6;
+        __m128 before[3];
+        for (int c = 0; c < 3; ++c)
+            before[c] = _mm_set1_ps((&pSpine[0].m_vecPosition.x)[c]);
+        for (size_t j = 0; j < n; j += 4)
+        {
+            __m128 to[3], z[3], from[3];
+            lanesOf(j + 1, kPositionWord, to);
+            lanesOf(j, kZRowWord, z);
+            for (int c = 0; c < 3; ++c)
+                from[c] = _mm_shuffle_ps(before[c], to[c], _MM_SHUFFLE(1, 0, 3, 2));
+            const SSpineChords4 chords = SpineChordsOfLanes(from[0], from[1], from[2], to[0], to[1], to[2], z[0], z[1], z[2]);
+            const size_t nLanes = std::min<size_t>(4, n - j);
+            for (size_t k = 0; k < nLanes; ++k)
+                pSpine[j + k].m_fParameter = T != 0.0f ? pSpine[j + k].m_fLength / T : 0.0f;
+            // The turning lanes, lowest first.
+            for (unsigned m = static_cast<unsigned>(chords.nTurning) & ((1u << nLanes) - 1); m != 0; m &= m - 1)
+            {
+                const int k = __builtin_ctz(m);
+                TurnZRowBy(pSpine[j + k].m_matFrame, {chords.afChord[0][k], chords.afChord[1][k], chords.afChord[2][k]},
+                           AngleOfCosine(chords.afCosine[k]));
+            }
+            for (int c = 0; c < 3; ++c)
+                before[c] = to[c];
+        }
+#else
+        const auto turn = [&](SSpineVertex& v, const SSpineChords4& chords, size_t k) {
+            v.m_fParameter = T != 0.0f ? v.m_fLength / T : 0.0f;
+            if ((chords.nTurning >> k) & 1)
+                TurnZRowBy(v.m_matFrame, {chords.afChord[0][k], chords.afChord[1][k], chords.afChord[2][k]},
+                           AngleOfCosine(chords.afCosine[k]));
+        };
         // The chords of the four vertices from j on; past the last vertex (bPast) the lanes
         // repeat it.
         const auto chordsFrom = [&](size_t j, bool bPast) {
@@ -213,12 +265,6 @@ void CBranchNode::BuildSpine(SBranchLodRecord& record, float fLodFraction)
             }
             return SpineChords4(apFrom, apTo, apZ);
         };
-        const auto turn = [&](SSpineVertex& v, const SSpineChords4& chords, size_t k) {
-            v.m_fParameter = T != 0.0f ? v.m_fLength / T : 0.0f;
-            if ((chords.nTurning >> k) & 1)
-                TurnZRowBy(v.m_matFrame, {chords.afChord[0][k], chords.afChord[1][k], chords.afChord[2][k]},
-                           AngleOfCosine(chords.afCosine[k]));
-        };
         size_t j = 0;
         for (; j + 4 <= n; j += 4)
         {
@@ -232,6 +278,7 @@ void CBranchNode::BuildSpine(SBranchLodRecord& record, float fLodFraction)
             for (size_t k = 0; j + k < n; ++k)
                 turn(pSpine[j + k], chords, k);
         }
+#endif
         if (m_fCutPoint >= 0.0f && m_fCutPoint < m_fBreakPoint)
         {
             const float L = spine.back().m_fLength;

@@ -72,20 +72,12 @@ inline bool SpineChordPlain(const LumVector3& from, const LumVector3& to, const 
     return fCosine < 1.0f;
 }
 
-// Four vertices: lane k from apFrom[k], apTo[k] and the Z row apZ[k]. Each pointer reads four
-// words; the fourth is not used.
-inline SSpineChords4 SpineChords4(const float* const apFrom[4], const float* const apTo[4], const float* const apZ[4])
+#if defined(__SSE2__)
+// SpineChords4 on the words already in lanes: the x, y and z of the four froms, tos and Z rows.
+inline SSpineChords4 SpineChordsOfLanes(__m128 f0, __m128 f1, __m128 f2, __m128 t0, __m128 t1, __m128 t2, __m128 z0,
+                                        __m128 z1, __m128 z2)
 {
     SSpineChords4 out;
-#if defined(__SSE2__)
-    __m128 f0 = _mm_loadu_ps(apFrom[0]), f1 = _mm_loadu_ps(apFrom[1]), f2 = _mm_loadu_ps(apFrom[2]),
-           f3 = _mm_loadu_ps(apFrom[3]);
-    __m128 t0 = _mm_loadu_ps(apTo[0]), t1 = _mm_loadu_ps(apTo[1]), t2 = _mm_loadu_ps(apTo[2]),
-           t3 = _mm_loadu_ps(apTo[3]);
-    __m128 z0 = _mm_loadu_ps(apZ[0]), z1 = _mm_loadu_ps(apZ[1]), z2 = _mm_loadu_ps(apZ[2]), z3 = _mm_loadu_ps(apZ[3]);
-    _MM_TRANSPOSE4_PS(f0, f1, f2, f3);
-    _MM_TRANSPOSE4_PS(t0, t1, t2, t3);
-    _MM_TRANSPOSE4_PS(z0, z1, z2, z3);
     const __m128 zero = _mm_setzero_ps();
     const __m128 dx = _mm_sub_ps(t0, f0), dy = _mm_sub_ps(t1, f1), dz = _mm_sub_ps(t2, f2);
     const __m128 len = _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz)));
@@ -106,7 +98,26 @@ inline SSpineChords4 SpineChords4(const float* const apFrom[4], const float* con
     _mm_storeu_ps(out.afChord[2], uz);
     _mm_storeu_ps(out.afCosine, c);
     out.nTurning = _mm_movemask_ps(turning);
+    return out;
+}
+#endif
+
+// Four vertices: lane k from apFrom[k], apTo[k] and the Z row apZ[k]. Each pointer reads four
+// words; the fourth is not used.
+inline SSpineChords4 SpineChords4(const float* const apFrom[4], const float* const apTo[4], const float* const apZ[4])
+{
+#if defined(__SSE2__)
+    __m128 f0 = _mm_loadu_ps(apFrom[0]), f1 = _mm_loadu_ps(apFrom[1]), f2 = _mm_loadu_ps(apFrom[2]),
+           f3 = _mm_loadu_ps(apFrom[3]);
+    __m128 t0 = _mm_loadu_ps(apTo[0]), t1 = _mm_loadu_ps(apTo[1]), t2 = _mm_loadu_ps(apTo[2]),
+           t3 = _mm_loadu_ps(apTo[3]);
+    __m128 z0 = _mm_loadu_ps(apZ[0]), z1 = _mm_loadu_ps(apZ[1]), z2 = _mm_loadu_ps(apZ[2]), z3 = _mm_loadu_ps(apZ[3]);
+    _MM_TRANSPOSE4_PS(f0, f1, f2, f3);
+    _MM_TRANSPOSE4_PS(t0, t1, t2, t3);
+    _MM_TRANSPOSE4_PS(z0, z1, z2, z3);
+    return SpineChordsOfLanes(f0, f1, f2, t0, t1, t2, z0, z1, z2);
 #else
+    SSpineChords4 out;
     out.nTurning = 0;
     for (int k = 0; k < 4; ++k)
     {
@@ -120,6 +131,6 @@ inline SSpineChords4 SpineChords4(const float* const apFrom[4], const float* con
         out.afCosine[k] = fCosine;
         out.nTurning |= bTurning ? 1 << k : 0;
     }
-#endif
     return out;
+#endif
 }
