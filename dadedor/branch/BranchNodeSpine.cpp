@@ -175,13 +175,43 @@ void CBranchNode::BuildSpine(SBranchLodRecord& record, float fLodFraction)
                       "the position follows the wind words");
         CPointBox points{box};
         float fLength = 0.0f;
-        for (size_t j = 0; j < nSpine; ++j)
+        points.IncludeWords123(&pSpine[0].m_afWind[11]);
+        size_t j = 1;
+#if defined(__SSE2__)
+        // Four segments at a time: each lane's differences, squares, sums and root are Length's,
+        // and the running sum adds them in order. Lane 3 of the last group's positions is the
+        // vertex before the group.
+        __m128 last[3];
+        for (int c = 0; c < 3; ++c)
+            last[c] = _mm_set1_ps((&pSpine[0].m_vecPosition.x)[c]);
+        // [a3, b0, b1, b2]: the positions one vertex back.
+        const auto before = [](__m128 a, __m128 b) {
+            return _mm_shuffle_ps(_mm_shuffle_ps(a, b, _MM_SHUFFLE(0, 0, 3, 3)), b, _MM_SHUFFLE(2, 1, 2, 0));
+        };
+        for (; j + 4 <= nSpine; j += 4)
         {
-            if (j > 0)
+            __m128 x = _mm_loadu_ps(&pSpine[j].m_vecPosition.x), y = _mm_loadu_ps(&pSpine[j + 1].m_vecPosition.x);
+            __m128 z = _mm_loadu_ps(&pSpine[j + 2].m_vecPosition.x), w = _mm_loadu_ps(&pSpine[j + 3].m_vecPosition.x);
+            _MM_TRANSPOSE4_PS(x, y, z, w);
+            const __m128 dx = _mm_sub_ps(x, before(last[0], x));
+            const __m128 dy = _mm_sub_ps(y, before(last[1], y));
+            const __m128 dz = _mm_sub_ps(z, before(last[2], z));
+            float afLength[4];
+            _mm_storeu_ps(afLength, _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)),
+                                                           _mm_mul_ps(dz, dz))));
+            for (size_t k = 0; k < 4; ++k)
             {
-                fLength += (pSpine[j].m_vecPosition - pSpine[j - 1].m_vecPosition).Length();
-                pSpine[j].m_fLength = fLength;
+                fLength += afLength[k];
+                pSpine[j + k].m_fLength = fLength;
+                points.IncludeWords123(&pSpine[j + k].m_afWind[11]);
             }
+            last[0] = x, last[1] = y, last[2] = z;
+        }
+#endif
+        for (; j < nSpine; ++j)
+        {
+            fLength += (pSpine[j].m_vecPosition - pSpine[j - 1].m_vecPosition).Length();
+            pSpine[j].m_fLength = fLength;
             points.IncludeWords123(&pSpine[j].m_afWind[11]);
         }
         record.m_fLength = fLength;

@@ -106,8 +106,9 @@ TEST_F(BranchSpineTest, FramesAlignAndSmoothingKeepsTheEnds)
 }
 
 // Every vertex's Z row turns onto the chord from the vertex before it to the one after (its own
-// position at the ends), for spines of 2 to 10 vertices: the chords are made four vertices at a
-// time, so these cover every tail of a group of four.
+// position at the ends), and its length is the running sum of the segments' lengths, for spines
+// of 2 to 10 vertices: both are made four vertices at a time, so these cover every tail of a
+// group of four.
 TEST_F(BranchSpineTest, EveryVertexTurnsOntoTheChordOfItsNeighbours)
 {
     for (int nSegments = 1; nSegments <= 9; ++nSegments)
@@ -131,8 +132,12 @@ TEST_F(BranchSpineTest, EveryVertexTurnsOntoTheChordOfItsNeighbours)
         p->BuildSpine(p->m_sLod0, 0.0f);
         const SpineVertexList& s = p->m_sLod0.m_vSpine;
         ASSERT_EQ(s.size(), static_cast<size_t>(nSegments) + 1);
+        float fLength = 0.0f;
         for (size_t i = 0; i < s.size(); ++i)
         {
+            if (i > 0)
+                fLength += (s[i].m_vecPosition - s[i - 1].m_vecPosition).Length();
+            EXPECT_EQ(s[i].m_fLength, fLength) << "vertex " << i;
             const size_t nFrom = i == 0 ? 0 : i - 1;
             const size_t nTo = std::min(i + 1, s.size() - 1);
             const LumVector3 chord = (s[nTo].m_vecPosition - s[nFrom].m_vecPosition).Normalized();
