@@ -6,6 +6,7 @@
 #include <cfloat>
 #include <cmath>
 
+#include "lumcommon_source/LumAngle.h"
 #include "lumcommon_source/LumMatrix3.h"
 
 #if defined(__SSE2__)
@@ -182,5 +183,41 @@ inline bool AddZeroIfFinite(LumMatrix3& m)
 #endif
     return true;
 }
+
+#if defined(__SSE2__)
+// The rows of LumMatrixKernels::RotationRows (a turn about the axis (x, y, z) by fAngle
+// degrees) with +0 added to every entry, row i in lanes 0-2 of r[i]: false, with r unset, when
+// an entry is not finite. Each entry is the kernel's product and sum (y x t for x y t and
+// a + -b for a - b, both the same bits), so the rows are AddZeroIfFinite's of the kernel's.
+inline bool RotationRowsPlusZero(float x, float y, float z, float fAngle, __m128 (&r)[3])
+{
+    const float fRad = fAngle * kLumDegToRad;
+    const float c = std::cos(fRad);
+    const float s = std::sin(fRad);
+    const __m128 t = _mm_set1_ps(1.0f - c);
+    const __m128 v = _mm_setr_ps(x, y, z, 0.0f);
+    const __m128 xs = _mm_set_ss(x * s), ys = _mm_set_ss(y * s), zs = _mm_set_ss(z * s);
+    const __m128 sign = _mm_set_ss(-0.0f);
+    const __m128 cs = _mm_set_ss(c);
+    // The sine and cosine terms of each row: (c, z s, -y s), (-z s, c, x s), (y s, -x s, c).
+    const __m128 q0 = _mm_movelh_ps(_mm_unpacklo_ps(cs, zs), _mm_xor_ps(ys, sign));
+    const __m128 q1 = _mm_movelh_ps(_mm_unpacklo_ps(_mm_xor_ps(zs, sign), cs), xs);
+    const __m128 q2 = _mm_movelh_ps(_mm_unpacklo_ps(ys, _mm_xor_ps(xs, sign)), cs);
+    const __m128 r0 = _mm_add_ps(_mm_mul_ps(_mm_mul_ps(_mm_set1_ps(x), v), t), q0);
+    const __m128 r1 = _mm_add_ps(_mm_mul_ps(_mm_mul_ps(_mm_set1_ps(y), v), t), q1);
+    const __m128 r2 = _mm_add_ps(_mm_mul_ps(_mm_mul_ps(_mm_set1_ps(z), v), t), q2);
+    // Finite is |f| <= FLT_MAX (false for NaN), lanes 0-2.
+    const __m128 abs = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)), big = _mm_set1_ps(FLT_MAX);
+    const __m128 finite = _mm_and_ps(_mm_and_ps(_mm_cmple_ps(_mm_and_ps(r0, abs), big), _mm_cmple_ps(_mm_and_ps(r1, abs), big)),
+                                     _mm_cmple_ps(_mm_and_ps(r2, abs), big));
+    if ((_mm_movemask_ps(finite) & 7) != 7)
+        return false;
+    const __m128 zero = _mm_setzero_ps();
+    r[0] = _mm_add_ps(r0, zero);
+    r[1] = _mm_add_ps(r1, zero);
+    r[2] = _mm_add_ps(r2, zero);
+    return true;
+}
+#endif
 
 }  // namespace LumMatrixLanes

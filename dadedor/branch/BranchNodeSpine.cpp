@@ -11,6 +11,7 @@
 #include "dadedor/node_core/CachePrefetch.h"
 #include "dadedor/node_core/GeometryHelpers.h"
 #include "dadedor/node_core/NodeSubdivision.h"
+#include "lumcommon_source/LumMatrixLanes.h"
 #include "lumcommon_source/LumSaturate.h"
 
 namespace {
@@ -33,8 +34,9 @@ void InsertStop(std::vector<float>& vList, float x, bool bAtLeastOne)
 }
 
 // Rotates the frame by the angle between its Z row and the unit direction (AngleBetween's), so
-// that the Z row points along the direction (the frame is not orthonormalised afterwards).
-void TurnZRowBy(LumMatrix3& frame, const LumVector3& vecDirection, float fAngle)
+// that the Z row points along the direction (the frame is not orthonormalised afterwards). Out
+// of line: about a fifth of the vertices turn.
+__attribute__((noinline)) void TurnZRowBy(LumMatrix3& frame, const LumVector3& vecDirection, float fAngle)
 {
     if (fAngle <= 0.0f)
         return;
@@ -44,6 +46,15 @@ void TurnZRowBy(LumMatrix3& frame, const LumVector3& vecDirection, float fAngle)
         axis = frame.GetRow(0).Normalized();  // opposite directions: turn about the X row
     if (axis == LumVector3{})
         return;
+#if defined(__SSE2__)
+    // AxisRotation's rows, kept in registers for the product.
+    __m128 rows[3];
+    if (LumMatrixLanes::RotationRowsPlusZero(axis.x, axis.y, axis.z, fAngle, rows))
+    {
+        TimesRowsInLanes(frame, rows);
+        return;
+    }
+#endif
     const LumMatrix3 rotation = AxisRotation(axis, fAngle);
     TimesInLanes(frame, rotation);
 }
@@ -164,13 +175,43 @@ void CBranchNode::BuildSpine(SBranchLodRecord& record, float fLodFraction)
                       "the position follows the wind words");
         CPointBox points{box};
         float fLength = 0.0f;
-        for (size_t j = 0; j < nSpine; ++j)
+        points.IncludeWords123(&pSpine[0].m_afWind[11]);
+        size_t j = 1;
+#if defined(__SSE2__)
+        // Four segments at a time: each lane's differences, squares, sums and root are Length's,
+        // and the running sum adds them in order. Lane 3 of the last group's positions is the
+        // vertex before the group.
+        __m128 last[3];
+        for (int c = 0; c < 3; ++c)
+            last[c] = _mm_set1_ps((&pSpine[0].m_vecPosition.x)[c]);
+        // [a3, b0, b1, b2]: the positions one vertex back.
+        const auto before = [](__m128 a, __m128 b) {
+            return _mm_shuffle_ps(_mm_shuffle_ps(a, b, _MM_SHUFFLE(0, 0, 3, 3)), b, _MM_SHUFFLE(2, 1, 2, 0));
+        };
+        for (; j + 4 <= nSpine; j += 4)
         {
-            if (j > 0)
+            __m128 x = _mm_loadu_ps(&pSpine[j].m_vecPosition.x), y = _mm_loadu_ps(&pSpine[j + 1].m_vecPosition.x);
+            __m128 z = _mm_loadu_ps(&pSpine[j + 2].m_vecPosition.x), w = _mm_loadu_ps(&pSpine[j + 3].m_vecPosition.x);
+            _MM_TRANSPOSE4_PS(x, y, z, w);
+            const __m128 dx = _mm_sub_ps(x, before(last[0], x));
+            const __m128 dy = _mm_sub_ps(y, before(last[1], y));
+            const __m128 dz = _mm_sub_ps(z, before(last[2], z));
+            float afLength[4];
+            _mm_storeu_ps(afLength, _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)),
+                                                           _mm_mul_ps(dz, dz))));
+            for (size_t k = 0; k < 4; ++k)
             {
-                fLength += (pSpine[j].m_vecPosition - pSpine[j - 1].m_vecPosition).Length();
-                pSpine[j].m_fLength = fLength;
+                fLength += afLength[k];
+                pSpine[j + k].m_fLength = fLength;
+                points.IncludeWords123(&pSpine[j + k].m_afWind[11]);
             }
+            last[0] = x, last[1] = y, last[2] = z;
+        }
+#endif
+        for (; j < nSpine; ++j)
+        {
+            fLength += (pSpine[j].m_vecPosition - pSpine[j - 1].m_vecPosition).Length();
+            pSpine[j].m_fLength = fLength;
             points.IncludeWords123(&pSpine[j].m_afWind[11]);
         }
         record.m_fLength = fLength;
@@ -188,6 +229,57 @@ void CBranchNode::BuildSpine(SBranchLodRecord& record, float fLodFraction)
         static_assert(offsetof(SSpineVertex, m_vecPosition) + 4 * sizeof(float) <= sizeof(SSpineVertex) &&
                           offsetof(SSpineVertex, m_matFrame) == 0 && sizeof(LumMatrix3) == 9 * sizeof(float),
                       "a position and a Z row are followed by a word of their vertex");
+#if defined(__SSE2__)
+        // The vertices four at a time. A group's "to" positions are its vertices' next ones (the
+        // last vertex's own at the end); its "from" positions, the ones before, are the last two
+        // "to"s of the group before and its own first two (vertex 0's own first), so each group
+        // loads four positions and four Z rows. Past the last vertex the lanes repeat it.
+        constexpr size_t kVertexWords = sizeof(SSpineVertex) / sizeof(float);
+        static_assert(sizeof(SSpineVertex) % sizeof(float) == 0, "a vertex is whole words");
+        // Words nWord to nWord + 2 of vertices i to i + 3 in lanes (the last vertex past it).
+        const auto lanesOf = [&](size_t i, size_t nWord, __m128 (&r)[3]) {
+            const size_t m = n - 1;
+            const float* p = pSpine[0].m_matFrame.m_af + nWord;
+            __m128 r0 = _mm_loadu_ps(p + std::min(i, m) * kVertexWords);
+            __m128 r1 = _mm_loadu_ps(p + std::min(i + 1, m) * kVertexWords);
+            __m128 r2 = _mm_loadu_ps(p + std::min(i + 2, m) * kVertexWords);
+            __m128 r3 = _mm_loadu_ps(p + std::min(i + 3, m) * kVertexWords);
+            _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+            r[0] = r0, r[1] = r1, r[2] = r2;
+        };
+        constexpr size_t kPositionWord = offsetof(SSpineVertex, m_vecPosition) / sizeof(float);
+        constexpr size_t kZRowWord = 6;
+        __m128 before[3];
+        for (int c = 0; c < 3; ++c)
+            before[c] = _mm_set1_ps((&pSpine[0].m_vecPosition.x)[c]);
+        for (size_t j = 0; j < n; j += 4)
+        {
+            __m128 to[3], z[3], from[3];
+            lanesOf(j + 1, kPositionWord, to);
+            lanesOf(j, kZRowWord, z);
+            for (int c = 0; c < 3; ++c)
+                from[c] = _mm_shuffle_ps(before[c], to[c], _MM_SHUFFLE(1, 0, 3, 2));
+            const SSpineChords4 chords = SpineChordsOfLanes(from[0], from[1], from[2], to[0], to[1], to[2], z[0], z[1], z[2]);
+            const size_t nLanes = std::min<size_t>(4, n - j);
+            for (size_t k = 0; k < nLanes; ++k)
+                pSpine[j + k].m_fParameter = T != 0.0f ? pSpine[j + k].m_fLength / T : 0.0f;
+            // The turning lanes, lowest first.
+            for (unsigned m = static_cast<unsigned>(chords.nTurning) & ((1u << nLanes) - 1); m != 0; m &= m - 1)
+            {
+                const int k = __builtin_ctz(m);
+                TurnZRowBy(pSpine[j + k].m_matFrame, {chords.afChord[0][k], chords.afChord[1][k], chords.afChord[2][k]},
+                           AngleOfCosine(chords.afCosine[k]));
+            }
+            for (int c = 0; c < 3; ++c)
+                before[c] = to[c];
+        }
+#else
+        const auto turn = [&](SSpineVertex& v, const SSpineChords4& chords, size_t k) {
+            v.m_fParameter = T != 0.0f ? v.m_fLength / T : 0.0f;
+            if ((chords.nTurning >> k) & 1)
+                TurnZRowBy(v.m_matFrame, {chords.afChord[0][k], chords.afChord[1][k], chords.afChord[2][k]},
+                           AngleOfCosine(chords.afCosine[k]));
+        };
         // The chords of the four vertices from j on; past the last vertex (bPast) the lanes
         // repeat it.
         const auto chordsFrom = [&](size_t j, bool bPast) {
@@ -203,12 +295,6 @@ void CBranchNode::BuildSpine(SBranchLodRecord& record, float fLodFraction)
             }
             return SpineChords4(apFrom, apTo, apZ);
         };
-        const auto turn = [&](SSpineVertex& v, const SSpineChords4& chords, size_t k) {
-            v.m_fParameter = T != 0.0f ? v.m_fLength / T : 0.0f;
-            if ((chords.nTurning >> k) & 1)
-                TurnZRowBy(v.m_matFrame, {chords.afChord[0][k], chords.afChord[1][k], chords.afChord[2][k]},
-                           AngleOfCosine(chords.afCosine[k]));
-        };
         size_t j = 0;
         for (; j + 4 <= n; j += 4)
         {
@@ -222,6 +308,7 @@ void CBranchNode::BuildSpine(SBranchLodRecord& record, float fLodFraction)
             for (size_t k = 0; j + k < n; ++k)
                 turn(pSpine[j + k], chords, k);
         }
+#endif
         if (m_fCutPoint >= 0.0f && m_fCutPoint < m_fBreakPoint)
         {
             const float L = spine.back().m_fLength;

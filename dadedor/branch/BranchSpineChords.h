@@ -14,20 +14,18 @@
 #include "lumcommon_source/LumMatrix3.h"
 #include "lumcommon_source/LumVector.h"
 
-// frame = frame * m (LumMatrix3's product: entry (i, j) the sum from 0 over k of frame[i][k] x
-// m[k][j], k rising) with m's rows in lanes, so every entry is the product's to the bit.
-inline void TimesInLanes(LumMatrix3& frame, const LumMatrix3& m)
-{
 #if defined(__SSE2__)
-    const float* r = m.m_af;
+// frame = frame * m (LumMatrix3's product: entry (i, j) the sum from 0 over k of frame[i][k] x
+// m[k][j], k rising) with m's row k in lanes 0-2 of r[k], so every entry is the product's to the
+// bit (lane 3 is not written back).
+inline void TimesRowsInLanes(LumMatrix3& frame, const __m128 (&r)[3])
+{
     const __m128 zero = _mm_setzero_ps();
-    const __m128 r0 = _mm_loadu_ps(r), r1 = _mm_loadu_ps(r + 3);
-    const __m128 r2 = _mm_movelh_ps(_mm_loadl_pi(zero, reinterpret_cast<const __m64*>(r + 6)), _mm_load_ss(r + 8));
     const float* f = frame.m_af;
     auto row = [&](int i) {
-        const __m128 a = _mm_add_ps(zero, _mm_mul_ps(_mm_set1_ps(f[3 * i]), r0));
-        const __m128 b = _mm_add_ps(a, _mm_mul_ps(_mm_set1_ps(f[3 * i + 1]), r1));
-        return _mm_add_ps(b, _mm_mul_ps(_mm_set1_ps(f[3 * i + 2]), r2));
+        const __m128 a = _mm_add_ps(zero, _mm_mul_ps(_mm_set1_ps(f[3 * i]), r[0]));
+        const __m128 b = _mm_add_ps(a, _mm_mul_ps(_mm_set1_ps(f[3 * i + 1]), r[1]));
+        return _mm_add_ps(b, _mm_mul_ps(_mm_set1_ps(f[3 * i + 2]), r[2]));
     };
     const __m128 x = row(0), y = row(1), z = row(2);
     // Each row's fourth lane lands on the next row's first word, written after it.
@@ -36,6 +34,18 @@ inline void TimesInLanes(LumMatrix3& frame, const LumMatrix3& m)
     _mm_storeu_ps(out + 3, y);
     _mm_storel_pi(reinterpret_cast<__m64*>(out + 6), z);
     _mm_store_ss(out + 8, _mm_movehl_ps(z, z));
+}
+#endif
+
+// frame = frame * m, as TimesRowsInLanes.
+inline void TimesInLanes(LumMatrix3& frame, const LumMatrix3& m)
+{
+#if defined(__SSE2__)
+    const float* r = m.m_af;
+    const __m128 rows[3] = {_mm_loadu_ps(r), _mm_loadu_ps(r + 3),
+                            _mm_movelh_ps(_mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(r + 6)),
+                                          _mm_load_ss(r + 8))};
+    TimesRowsInLanes(frame, rows);
 #else
     frame = frame * m;
 #endif
@@ -62,20 +72,12 @@ inline bool SpineChordPlain(const LumVector3& from, const LumVector3& to, const 
     return fCosine < 1.0f;
 }
 
-// Four vertices: lane k from apFrom[k], apTo[k] and the Z row apZ[k]. Each pointer reads four
-// words; the fourth is not used.
-inline SSpineChords4 SpineChords4(const float* const apFrom[4], const float* const apTo[4], const float* const apZ[4])
+#if defined(__SSE2__)
+// SpineChords4 on the words already in lanes: the x, y and z of the four froms, tos and Z rows.
+inline SSpineChords4 SpineChordsOfLanes(__m128 f0, __m128 f1, __m128 f2, __m128 t0, __m128 t1, __m128 t2, __m128 z0,
+                                        __m128 z1, __m128 z2)
 {
     SSpineChords4 out;
-#if defined(__SSE2__)
-    __m128 f0 = _mm_loadu_ps(apFrom[0]), f1 = _mm_loadu_ps(apFrom[1]), f2 = _mm_loadu_ps(apFrom[2]),
-           f3 = _mm_loadu_ps(apFrom[3]);
-    __m128 t0 = _mm_loadu_ps(apTo[0]), t1 = _mm_loadu_ps(apTo[1]), t2 = _mm_loadu_ps(apTo[2]),
-           t3 = _mm_loadu_ps(apTo[3]);
-    __m128 z0 = _mm_loadu_ps(apZ[0]), z1 = _mm_loadu_ps(apZ[1]), z2 = _mm_loadu_ps(apZ[2]), z3 = _mm_loadu_ps(apZ[3]);
-    _MM_TRANSPOSE4_PS(f0, f1, f2, f3);
-    _MM_TRANSPOSE4_PS(t0, t1, t2, t3);
-    _MM_TRANSPOSE4_PS(z0, z1, z2, z3);
     const __m128 zero = _mm_setzero_ps();
     const __m128 dx = _mm_sub_ps(t0, f0), dy = _mm_sub_ps(t1, f1), dz = _mm_sub_ps(t2, f2);
     const __m128 len = _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz)));
@@ -96,7 +98,26 @@ inline SSpineChords4 SpineChords4(const float* const apFrom[4], const float* con
     _mm_storeu_ps(out.afChord[2], uz);
     _mm_storeu_ps(out.afCosine, c);
     out.nTurning = _mm_movemask_ps(turning);
+    return out;
+}
+#endif
+
+// Four vertices: lane k from apFrom[k], apTo[k] and the Z row apZ[k]. Each pointer reads four
+// words; the fourth is not used.
+inline SSpineChords4 SpineChords4(const float* const apFrom[4], const float* const apTo[4], const float* const apZ[4])
+{
+#if defined(__SSE2__)
+    __m128 f0 = _mm_loadu_ps(apFrom[0]), f1 = _mm_loadu_ps(apFrom[1]), f2 = _mm_loadu_ps(apFrom[2]),
+           f3 = _mm_loadu_ps(apFrom[3]);
+    __m128 t0 = _mm_loadu_ps(apTo[0]), t1 = _mm_loadu_ps(apTo[1]), t2 = _mm_loadu_ps(apTo[2]),
+           t3 = _mm_loadu_ps(apTo[3]);
+    __m128 z0 = _mm_loadu_ps(apZ[0]), z1 = _mm_loadu_ps(apZ[1]), z2 = _mm_loadu_ps(apZ[2]), z3 = _mm_loadu_ps(apZ[3]);
+    _MM_TRANSPOSE4_PS(f0, f1, f2, f3);
+    _MM_TRANSPOSE4_PS(t0, t1, t2, t3);
+    _MM_TRANSPOSE4_PS(z0, z1, z2, z3);
+    return SpineChordsOfLanes(f0, f1, f2, t0, t1, t2, z0, z1, z2);
 #else
+    SSpineChords4 out;
     out.nTurning = 0;
     for (int k = 0; k < 4; ++k)
     {
@@ -110,6 +131,6 @@ inline SSpineChords4 SpineChords4(const float* const apFrom[4], const float* con
         out.afCosine[k] = fCosine;
         out.nTurning |= bTurning ? 1 << k : 0;
     }
-#endif
     return out;
+#endif
 }

@@ -56,6 +56,21 @@ LumMatrix3 AxisRotation(const LumVector3& vecAxis, float fAngle)
     if (vecAxis.x == 0.0f && vecAxis.y == 0.0f && vecAxis.z == 0.0f)
         return m;
     // The turn applied to the identity: on finite rows the product only adds +0 to each entry.
+#if defined(__SSE2__)
+    __m128 r[3];
+    if (LumMatrixLanes::RotationRowsPlusZero(vecAxis.x, vecAxis.y, vecAxis.z, fAngle, r))
+    {
+        // Each row's fourth lane lands on the next row's first word, written after it.
+        float* out = m.m_af;
+        _mm_storeu_ps(out, r[0]);
+        _mm_storeu_ps(out + 3, r[1]);
+        _mm_storel_pi(reinterpret_cast<__m64*>(out + 6), r[2]);
+        _mm_store_ss(out + 8, _mm_movehl_ps(r[2], r[2]));
+        return m;
+    }
+    m.RotateAxisAngle(vecAxis, fAngle);
+    return m;
+#else
     float afRows[3][3];
     LumMatrixKernels::RotationRows(vecAxis.x, vecAxis.y, vecAxis.z, fAngle, afRows);
     LumMatrix3 rotation = LumMatrix3::FromArray(&afRows[0][0]);
@@ -63,6 +78,7 @@ LumMatrix3 AxisRotation(const LumVector3& vecAxis, float fAngle)
         return rotation;
     m.RotateAxisAngle(vecAxis, fAngle);
     return m;
+#endif
 }
 
 // For every finite angle cos(-x) is cos(x) and sin(-x) is -sin(x) to the bit (every float

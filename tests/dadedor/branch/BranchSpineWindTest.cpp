@@ -2,6 +2,7 @@
 // smoothing), the wind data of the three mode families and the vertex colours.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -101,6 +102,47 @@ TEST_F(BranchSpineTest, FramesAlignAndSmoothingKeepsTheEnds)
         }
         for (const SSpineVertex& v : s)
             EXPECT_NEAR(v.m_matFrame.GetRow(2).Length(), 1.0f, 1e-4f);
+    }
+}
+
+// Every vertex's Z row turns onto the chord from the vertex before it to the one after (its own
+// position at the ends), and its length is the running sum of the segments' lengths, for spines
+// of 2 to 10 vertices: both are made four vertices at a time, so these cover every tail of a
+// group of four.
+TEST_F(BranchSpineTest, EveryVertexTurnsOntoTheChordOfItsNeighbours)
+{
+    for (int nSegments = 1; nSegments <= 9; ++nSegments)
+    {
+        SCOPED_TRACE(nSegments);
+        CBranchNode* p = NewBranch();
+        SetInt(p, LENGTH_SEGMENTS_ABSOLUTE, nSegments);
+        SetFloat(p, LENGTH_SEGMENTS_RELATIVE, 0.0f);
+        // A quarter circle of radius 10 from the origin, every sample's frame the identity.
+        p->m_vSpineSamples.clear();
+        for (int i = 0; i <= 20; ++i)
+        {
+            const float a = 1.5707964f * static_cast<float>(i) / 20.0f;
+            SBranchSpineSample v;
+            v.m_vecPosition = {10.0f - 10.0f * std::cos(a), 0.0f, 10.0f * std::sin(a)};
+            p->m_vSpineSamples.push_back(v);
+        }
+        p->m_fSpineLength = p->m_fLength = 15.7f;
+        p->m_fBranchRadius = 1.0f;
+        p->m_ucStateFlags |= CNode::STATE_VALID_POSITION;
+        p->BuildSpine(p->m_sLod0, 0.0f);
+        const SpineVertexList& s = p->m_sLod0.m_vSpine;
+        ASSERT_EQ(s.size(), static_cast<size_t>(nSegments) + 1);
+        float fLength = 0.0f;
+        for (size_t i = 0; i < s.size(); ++i)
+        {
+            if (i > 0)
+                fLength += (s[i].m_vecPosition - s[i - 1].m_vecPosition).Length();
+            EXPECT_EQ(s[i].m_fLength, fLength) << "vertex " << i;
+            const size_t nFrom = i == 0 ? 0 : i - 1;
+            const size_t nTo = std::min(i + 1, s.size() - 1);
+            const LumVector3 chord = (s[nTo].m_vecPosition - s[nFrom].m_vecPosition).Normalized();
+            EXPECT_NEAR((s[i].m_matFrame.GetRow(2) - chord).Length(), 0.0f, 1e-5f) << "vertex " << i;
+        }
     }
 }
 

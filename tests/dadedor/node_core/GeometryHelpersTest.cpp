@@ -77,6 +77,10 @@ TEST(GeometryHelpersTest, AxisRotationMatchesTheTurnedIdentityBitForBit)
         {V(0.6f, 0.8f, 0), 90.0f},  {V(0.267f, -0.534f, 0.802f), 12.5f}, {V(1, 0, 0), 0.0f},
         {V(-0.0f, -0.0f, 1), -0.0f}, {V(0, 0, 0), 40.0f},        {V(0, 1, 0), fInf},
         {V(0, 1, 0), fNaN},         {V(fInf, 0, 0), 10.0f},      {V(1e30f, 1e30f, 0), 20.0f},
+        // Every sign on the three components (each off-diagonal entry's sine term), a denormal
+        // component, the smallest angle and a huge finite one.
+        {V(-0.48f, 0.6f, -0.64f), 271.0f}, {V(0.48f, -0.6f, 0.64f), -33.3f}, {V(1e-40f, -1, 0), 1e-45f},
+        {V(-1, -0.0f, 0), -720.5f},  {V(0.577f, 0.577f, -0.577f), 1e30f},
     };
     for (const Case& c : cases)
     {
