@@ -216,10 +216,12 @@ struct STexCoordScratch
     }
     std::vector<CGradientNoise::SColumn4> vMainColumns, vFineColumns;
     std::vector<CGradientNoise::SHeight> vMainHeights, vFineHeights;
-    // A run of plain rings of one count (RunClamped): each ring's spine vertex, amount and
-    // noise height, and the run's noise, ring by ring.
+    // The plain rings of a skin (RunClamped): each ring's spine vertex, amount and noise
+    // height, and a run's noise, ring by ring.
     std::vector<uint32_t> vRunRings;
     std::vector<float> vRunAmounts, vRunHeights, vRunNoise;
+    // Where each ring count's rings start in those lists, then their end.
+    std::vector<uint32_t> vRunCountStarts;
 };
 
 STexCoordScratch& TexCoordScratch()
@@ -560,6 +562,34 @@ void CloseRingSeams(const SpineVertexList& spine, CNodeSkin& skin)
             CloseRingSeam(sv, skin);
 }
 
+void CurveSamples(const CBranchNode::SCurveSampler& curve, float* pF, size_t uCount);
+
+// Each of the uCount values times f, in place (pValues has room for uCount rounded up to four);
+// whether any product is 0.
+bool ScaleFindingZero(float* pValues, size_t uCount, float f)
+{
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128 factor = _mm_set1_ps(f), zero = _mm_setzero_ps();
+    __m128 bZero = zero;
+    for (; i + 4 <= uCount; i += 4)
+    {
+        const __m128 product = _mm_mul_ps(factor, _mm_loadu_ps(pValues + i));
+        _mm_storeu_ps(pValues + i, product);
+        bZero = _mm_or_ps(bZero, _mm_cmpeq_ps(product, zero));
+    }
+    bool bAny = _mm_movemask_ps(bZero) != 0;
+#else
+    bool bAny = false;
+#endif
+    for (; i < uCount; ++i)
+    {
+        pValues[i] = f * pValues[i];
+        bAny = bAny || pValues[i] == 0.0f;
+    }
+    return bAny;
+}
+
 // The displacement of a skin's rings along their radii: the node's main noise (or a
 // displacement asset) and its fine noise, each scaled by its amount curve and its sharpness,
 // faded in over the welded rings; an extension's rings ease from its parent's last ring.
@@ -737,9 +767,13 @@ void CRingDisplacer::RingNoise(float t, bool bMainHere, bool bFineHere)
                                    m_scratch.vFineHeights.data(), m_scratch.vFineNoise.data());
 }
 
+// Whether skins of plain clamped rings are displaced in runs (RingDisplacement::SetRuns).
+std::atomic<bool> s_bRunsAllowed{true};
+
 void CRingDisplacer::Run()
 {
-    if (m_bClampedSharpness && m_fFineAmount == 0.0f && !m_bParentRings && !m_bSubd)
+    if (m_bClampedSharpness && m_fFineAmount == 0.0f && !m_bParentRings && !m_bSubd &&
+        s_bRunsAllowed.load(std::memory_order_relaxed))
         return RunClamped();
     const size_t nSpine = m_spine.size();
     for (size_t j = 0; j < nSpine; ++j)
@@ -759,57 +793,81 @@ void CRingDisplacer::RunClamped()
     const SSpineVertex* const pSpine = m_spine.data();
     CSkinVertex* const pVertices = m_skin.m_pVertices;
     CSkinSideRecord* const pSides = m_skin.m_pSideRecords;
-    const bool bWeld = m_pWeld != nullptr;
-    const float fAmount = m_fAmount, fHeightScale = m_vScale * m_u, fk = m_fk;
-    const CBranchNode::SCurveSampler& amountCurve = m_amountCurve;
-    // Consecutive displaced rings of one count take their noise in one call, then are displaced
-    // and closed in order; the rings between them write nothing.
-    if (m_scratch.vRunRings.size() < nSpine)
+    const float fHeightScale = m_vScale * m_u, fk = m_fk;
+    // The lists hold every ring, rounded up to eight for the curve's lanes.
+    const size_t uRoom = (nSpine + 7) & ~size_t(7);
+    if (m_scratch.vRunRings.size() < uRoom)
     {
-        m_scratch.vRunRings.resize(nSpine);
-        m_scratch.vRunAmounts.resize(nSpine);
-        m_scratch.vRunHeights.resize(nSpine);
+        m_scratch.vRunRings.resize(uRoom);
+        m_scratch.vRunAmounts.resize(uRoom);
+        m_scratch.vRunHeights.resize(uRoom);
+        m_scratch.vRunCountStarts.resize(uRoom + 1);
     }
-    uint32_t* const pRunRings = m_scratch.vRunRings.data();
-    float* const pRunAmounts = m_scratch.vRunAmounts.data();
-    float* const pRunHeights = m_scratch.vRunHeights.data();
-    int nRun = 0, nRunCount = 0;
-    for (size_t j = 0; j < nSpine; ++j)
+    uint32_t* const pRings = m_scratch.vRunRings.data();
+    float* const pAmounts = m_scratch.vRunAmounts.data();
+    float* const pHeights = m_scratch.vRunHeights.data();
+    uint32_t* const pCountStarts = m_scratch.vRunCountStarts.data();
+    // The displaced rings in order (a weld's ring 0 is only closed): each one's spine vertex,
+    // its t (in the amounts' list until the curve is sampled) and its noise height; where the
+    // ring count changes, a new run starts.
+    size_t j = 0;
+    if (m_pWeld != nullptr && nSpine > 0)
+    {
+        const SSpineVertex& sv = pSpine[0];
+        if (sv.m_nRingStart >= 0 && sv.m_nRingCount >= 2)
+            CloseRingSeam(pVertices + sv.m_nRingStart, pSides + sv.m_nRingStart, sv.m_nRingCount);
+        j = 1;
+    }
+    uint32_t uRings = 0, uCounts = 0;
+    int nCount = 0;
+    for (; j < nSpine; ++j)
     {
         const SSpineVertex& sv = pSpine[j];
         const int n = sv.m_nRingCount;
         if (sv.m_nRingStart < 0 || n < 2)
             continue;
-        if (!bWeld || j != 0)
+        if (n != nCount)
         {
-            const float t = sv.m_fParameter;
-            const float fAmountHere = fAmount * amountCurve.SampleInLine(t);
-            if (fAmountHere != 0.0f)
-            {
-                if (n != nRunCount && nRun > 0)
-                {
-                    DisplaceRun(pRunRings, pRunAmounts, pRunHeights, nRun, nRunCount);
-                    nRun = 0;
-                }
-                nRunCount = n;
-                pRunRings[nRun] = static_cast<uint32_t>(j);
-                pRunAmounts[nRun] = fAmountHere;
-                pRunHeights[nRun] = fHeightScale * t * fk;
-                ++nRun;
-                continue;
-            }
+            pCountStarts[uCounts++] = uRings;
+            nCount = n;
         }
-        if (nRun > 0)
-        {
-            DisplaceRun(pRunRings, pRunAmounts, pRunHeights, nRun, nRunCount);
-            nRun = 0;
-        }
-        if (!bWeld || j != 0)
-            DisplaceRing(sv, j);
-        CloseRingSeam(pVertices + sv.m_nRingStart, pSides + sv.m_nRingStart, n);
+        const float t = sv.m_fParameter;
+        pRings[uRings] = static_cast<uint32_t>(j);
+        pAmounts[uRings] = t;
+        pHeights[uRings] = fHeightScale * t * fk;
+        ++uRings;
     }
-    if (nRun > 0)
-        DisplaceRun(pRunRings, pRunAmounts, pRunHeights, nRun, nRunCount);
+    if (uRings == 0)
+        return;
+    pCountStarts[uCounts] = uRings;
+    // The amounts, m_fAmount times the curve at t, in lanes.
+    CurveSamples(m_amountCurve, pAmounts, uRings);
+    const bool bZero = ScaleFindingZero(pAmounts, uRings, m_fAmount);
+    for (uint32_t c = 0; c < uCounts; ++c)
+    {
+        const uint32_t uBegin = pCountStarts[c], uEnd = pCountStarts[c + 1];
+        const int n = pSpine[pRings[uBegin]].m_nRingCount;
+        if (!bZero)
+        {
+            DisplaceRun(pRings + uBegin, pAmounts + uBegin, pHeights + uBegin, static_cast<int>(uEnd - uBegin), n);
+            continue;
+        }
+        // A ring without an amount ends the run before it and is displaced alone.
+        uint32_t uRun = uBegin;
+        for (uint32_t r = uBegin; r < uEnd; ++r)
+        {
+            if (pAmounts[r] != 0.0f)
+                continue;
+            if (r > uRun)
+                DisplaceRun(pRings + uRun, pAmounts + uRun, pHeights + uRun, static_cast<int>(r - uRun), n);
+            const SSpineVertex& sv = pSpine[pRings[r]];
+            DisplaceRing(sv, pRings[r]);
+            CloseRingSeam(pVertices + sv.m_nRingStart, pSides + sv.m_nRingStart, n);
+            uRun = r + 1;
+        }
+        if (uEnd > uRun)
+            DisplaceRun(pRings + uRun, pAmounts + uRun, pHeights + uRun, static_cast<int>(uEnd - uRun), n);
+    }
 }
 
 // A run's rings after its noise: each ring displaced and its seam closed. n is the rings' count,
@@ -988,6 +1046,8 @@ void CRingDisplacer::DisplaceGeneral(const SSpineVertex& sv, float t, float fAmo
 }
 
 }  // namespace
+
+bool RingDisplacement::SetRuns(bool bRuns) { return s_bRunsAllowed.exchange(bRuns, std::memory_order_relaxed); }
 
 bool RingDisplacement::SetAvxRuns(bool bAvx)
 {

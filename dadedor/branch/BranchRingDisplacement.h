@@ -17,6 +17,12 @@ namespace RingDisplacement {
 static_assert(offsetof(CSkinVertex, m_vPosition) == 0 && offsetof(CSkinVertex, m_vLodPosition) == 19 * sizeof(float),
               "the moved point's words");
 
+// A skin whose displaced rings all take the plain clamped form is displaced in runs of rings of one
+// count, each run's noise in one call. Tests turn that off to check the runs against the form that
+// displaces one ring at a time, with the same bits; answers the previous setting. Not for use while
+// other threads build skins.
+bool SetRuns(bool bRuns);
+
 // Where the processor has AVX, the texture pass displaces its runs of plain rings (DisplaceClamped
 // and the seams) by the same operations compiled for it, with the same bits. Tests turn that off
 // to check the default build's code; answers the previous setting. Not for use while other threads
