@@ -884,7 +884,9 @@ struct SRunRings
     CSkinSideRecord* pSides;
 };
 
-// The run's values are taken as a copy, which the stores to the skin cannot change.
+// The run's values are taken as a copy, which the stores to the skin cannot change. kDisplaced:
+// the rings' displaced vertices (n - 1) where they are one group of known count (3 or 4), else 0.
+template <int kDisplaced>
 inline __attribute__((always_inline)) void DisplaceRunRingsBody(const SRunRings run)
 {
     const float* pNoise = run.pNoise;
@@ -898,12 +900,39 @@ inline __attribute__((always_inline)) void DisplaceRunRingsBody(const SRunRings 
         ring.fAmount = run.pAmounts[r];
         ring.fWeldScale = run.nWeld > 0 && static_cast<int>(j) <= run.nWeld ? static_cast<float>(j) / run.nWeld : 1.0f;
         CSkinVertex* const pRing = run.pVertices + sv.m_nRingStart;
+        CSkinSideRecord* const pSides = run.pSides + sv.m_nRingStart;
+#if defined(__SSE2__)
+        if constexpr (kDisplaced != 0)
+        {
+            // The centre's words and the one after them (not stored) in one load; the seam vertex
+            // takes the first vertex's moved point, as CloseRingSeam copies it.
+            static_assert(offsetof(SSpineVertex, m_vecPosition) + 4 * sizeof(float) <= sizeof(SSpineVertex), "centre lanes");
+            const __m128 first =
+                RingDisplacement::DisplaceClampedGroup<kDisplaced>(pRing, pNoise, ring, _mm_loadu_ps(&sv.m_vecPosition.x));
+            RingDisplacement::StoreMovedPoint(pRing[kDisplaced].Words(), first);
+            const float fV = pRing[0].m_afTexCoords[1];
+            pRing[kDisplaced].m_afTexCoords[1] = fV;
+            pSides[kDisplaced].m_afTexCoords[1] = fV;
+            continue;
+        }
+#endif
         RingDisplacement::DisplaceClamped(pRing, run.n - 1, pNoise, ring);
-        CloseRingSeam(pRing, run.pSides + sv.m_nRingStart, run.n);
+        CloseRingSeam(pRing, pSides, run.n);
     }
 }
 
-__attribute__((noinline)) void DisplaceRunRings(const SRunRings& run) { DisplaceRunRingsBody(run); }
+// The run's rings by the body for their displaced count.
+inline __attribute__((always_inline)) void DisplaceRunRingsByCount(const SRunRings& run)
+{
+    switch (run.n - 1)
+    {
+    case 3: return DisplaceRunRingsBody<3>(run);
+    case 4: return DisplaceRunRingsBody<4>(run);
+    default: return DisplaceRunRingsBody<0>(run);
+    }
+}
+
+__attribute__((noinline)) void DisplaceRunRings(const SRunRings& run) { DisplaceRunRingsByCount(run); }
 
 #if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
 #define SYLVA_AVX_RUNS 1
@@ -911,7 +940,7 @@ __attribute__((noinline)) void DisplaceRunRings(const SRunRings& run) { Displace
 
 #if defined(SYLVA_AVX_RUNS)
 // The same operations compiled for AVX: its three-operand forms need fewer register copies.
-__attribute__((target("avx"), noinline)) void DisplaceRunRingsAvx(const SRunRings& run) { DisplaceRunRingsBody(run); }
+__attribute__((target("avx"), noinline)) void DisplaceRunRingsAvx(const SRunRings& run) { DisplaceRunRingsByCount(run); }
 
 std::atomic<bool> s_bAvxRunsAllowed{true};
 

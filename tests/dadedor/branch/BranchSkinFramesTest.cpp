@@ -674,8 +674,8 @@ TEST(BranchSkinFramesTest, SkinTangentRowsGiveEachRingsPlainBits)
 
 // The plain ring's displacement through a pass-through sharpness in lanes against the one-vertex
 // loop: rings of 1 to 13 vertices, noise and ring values with signed zeros, infinities and NaN;
-// every word of every vertex, and the vertex after the ring untouched. Clamped is what a curve
-// of the identity shape samples.
+// every word of every vertex, and the vertex after the ring untouched; the same for the form of
+// one group of known count. Clamped is what a curve of the identity shape samples.
 TEST(BranchRingDisplacementTest, ClampedLanesGiveThePlainBits)
 {
     const float inf = std::numeric_limits<float>::infinity();
@@ -733,5 +733,24 @@ TEST(BranchRingDisplacementTest, ClampedLanesGiveThePlainBits)
                         << "vertex " << v << " word " << w << ": " << a << " against " << b;
                 }
             EXPECT_EQ(std::memcmp(&vBefore.back(), &vLanes.back(), sizeof(CSkinVertex)), 0);
+#if defined(__SSE2__)
+            // A ring of one group by its count known, its centre's fourth lane a NaN (not stored).
+            if (n > 4)
+                continue;
+            std::vector<CSkinVertex> vGroup = vBefore;
+            const __m128 centre = _mm_setr_ps(ring.centre.x, ring.centre.y, ring.centre.z, nan);
+            __m128 first = _mm_setzero_ps();
+            switch (n)
+            {
+            case 1: first = RingDisplacement::DisplaceClampedGroup<1>(vGroup.data(), vNoise.data(), ring, centre); break;
+            case 2: first = RingDisplacement::DisplaceClampedGroup<2>(vGroup.data(), vNoise.data(), ring, centre); break;
+            case 3: first = RingDisplacement::DisplaceClampedGroup<3>(vGroup.data(), vNoise.data(), ring, centre); break;
+            default: first = RingDisplacement::DisplaceClampedGroup<4>(vGroup.data(), vNoise.data(), ring, centre); break;
+            }
+            EXPECT_EQ(std::memcmp(vGroup.data(), vPlain.data(), vGroup.size() * sizeof(CSkinVertex)), 0);
+            alignas(16) float afFirst[4];
+            _mm_store_ps(afFirst, first);
+            EXPECT_EQ(std::memcmp(afFirst, vPlain[0].Words(), 3 * sizeof(float)), 0);
+#endif
         }
 }
