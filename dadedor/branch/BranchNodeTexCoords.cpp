@@ -884,40 +884,64 @@ struct SRunRings
     CSkinSideRecord* pSides;
 };
 
+// Ring r of a run: its values for the displacement, its vertices and side records.
+struct SRunRing
+{
+    RingDisplacement::SRing ring;
+    const SSpineVertex* pSpineVertex;
+    CSkinVertex* pRing;
+    CSkinSideRecord* pSides;
+};
+
+inline __attribute__((always_inline)) SRunRing RunRing(const SRunRings& run, int r)
+{
+    const uint32_t j = run.pRings[r];
+    const SSpineVertex& sv = run.pSpine[j];
+    SRunRing out;
+    out.ring.centre = sv.m_vecPosition;
+    out.ring.fScale = sv.m_fScale;
+    out.ring.fAmount = run.pAmounts[r];
+    out.ring.fWeldScale = run.nWeld > 0 && static_cast<int>(j) <= run.nWeld ? static_cast<float>(j) / run.nWeld : 1.0f;
+    out.pSpineVertex = &sv;
+    out.pRing = run.pVertices + sv.m_nRingStart;
+    out.pSides = run.pSides + sv.m_nRingStart;
+    return out;
+}
+
+#if defined(__SSE2__)
+// A ring of kDisplaced (3 or 4) displaced vertices moved by the scale factors in its lanes, then
+// its seam closed: the seam vertex takes the first vertex's moved point, as CloseRingSeam copies
+// it. The centre's words and the one after them (not stored) in one load.
+template <int kDisplaced>
+inline __attribute__((always_inline)) void MoveRunRing(const SRunRing& r, __m128 scale)
+{
+    static_assert(offsetof(SSpineVertex, m_vecPosition) + 4 * sizeof(float) <= sizeof(SSpineVertex), "centre lanes");
+    const __m128 first = RingDisplacement::MoveGroup<kDisplaced>(r.pRing, scale, _mm_loadu_ps(&r.pSpineVertex->m_vecPosition.x));
+    RingDisplacement::StoreMovedPoint(r.pRing[kDisplaced].Words(), first);
+    const float fV = r.pRing[0].m_afTexCoords[1];
+    r.pRing[kDisplaced].m_afTexCoords[1] = fV;
+    r.pSides[kDisplaced].m_afTexCoords[1] = fV;
+}
+#endif
+
 // The run's values are taken as a copy, which the stores to the skin cannot change. kDisplaced:
 // the rings' displaced vertices (n - 1) where they are one group of known count (3 or 4), else 0.
 template <int kDisplaced>
-inline __attribute__((always_inline)) void DisplaceRunRingsBody(const SRunRings run)
+inline __attribute__((always_inline)) void DisplaceRunRingsBody(const SRunRings run, int nFirst = 0)
 {
-    const float* pNoise = run.pNoise;
-    for (int r = 0; r < run.nRun; ++r, pNoise += run.uGroupWords)
+    const float* pNoise = run.pNoise + static_cast<size_t>(nFirst) * run.uGroupWords;
+    for (int r = nFirst; r < run.nRun; ++r, pNoise += run.uGroupWords)
     {
-        const uint32_t j = run.pRings[r];
-        const SSpineVertex& sv = run.pSpine[j];
-        RingDisplacement::SRing ring;
-        ring.centre = sv.m_vecPosition;
-        ring.fScale = sv.m_fScale;
-        ring.fAmount = run.pAmounts[r];
-        ring.fWeldScale = run.nWeld > 0 && static_cast<int>(j) <= run.nWeld ? static_cast<float>(j) / run.nWeld : 1.0f;
-        CSkinVertex* const pRing = run.pVertices + sv.m_nRingStart;
-        CSkinSideRecord* const pSides = run.pSides + sv.m_nRingStart;
+        const SRunRing ring = RunRing(run, r);
 #if defined(__SSE2__)
         if constexpr (kDisplaced != 0)
         {
-            // The centre's words and the one after them (not stored) in one load; the seam vertex
-            // takes the first vertex's moved point, as CloseRingSeam copies it.
-            static_assert(offsetof(SSpineVertex, m_vecPosition) + 4 * sizeof(float) <= sizeof(SSpineVertex), "centre lanes");
-            const __m128 first =
-                RingDisplacement::DisplaceClampedGroup<kDisplaced>(pRing, pNoise, ring, _mm_loadu_ps(&sv.m_vecPosition.x));
-            RingDisplacement::StoreMovedPoint(pRing[kDisplaced].Words(), first);
-            const float fV = pRing[0].m_afTexCoords[1];
-            pRing[kDisplaced].m_afTexCoords[1] = fV;
-            pSides[kDisplaced].m_afTexCoords[1] = fV;
+            MoveRunRing<kDisplaced>(ring, RingDisplacement::CClampedLanes(ring.ring).Scales(pNoise));
             continue;
         }
 #endif
-        RingDisplacement::DisplaceClamped(pRing, run.n - 1, pNoise, ring);
-        CloseRingSeam(pRing, pSides, run.n);
+        RingDisplacement::DisplaceClamped(ring.pRing, run.n - 1, pNoise, ring.ring);
+        CloseRingSeam(ring.pRing, ring.pSides, run.n);
     }
 }
 
@@ -934,13 +958,39 @@ inline __attribute__((always_inline)) void DisplaceRunRingsByCount(const SRunRin
 
 __attribute__((noinline)) void DisplaceRunRings(const SRunRings& run) { DisplaceRunRingsByCount(run); }
 
-#if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+#if defined(SYLVA_RING_DISPLACEMENT_AVX)
 #define SYLVA_AVX_RUNS 1
 #endif
 
 #if defined(SYLVA_AVX_RUNS)
-// The same operations compiled for AVX: its three-operand forms need fewer register copies.
-__attribute__((target("avx"), noinline)) void DisplaceRunRingsAvx(const SRunRings& run) { DisplaceRunRingsByCount(run); }
+// DisplaceRunRingsBody of one-group rings, their scale factors made two rings at a time in eight
+// lanes (the rings' noise is four words each, one after the other); an odd last ring alone.
+template <int kDisplaced>
+__attribute__((target("avx"), always_inline)) inline void DisplaceRunRingPairs(const SRunRings run)
+{
+    static_assert(kDisplaced == 3 || kDisplaced == 4, "one group a ring");
+    int r = 0;
+    for (; r + 1 < run.nRun; r += 2)
+    {
+        const SRunRing a = RunRing(run, r), b = RunRing(run, r + 1);
+        const __m256 scales = RingDisplacement::ClampedScalesOfTwo(run.pNoise + 4 * static_cast<size_t>(r), a.ring, b.ring);
+        MoveRunRing<kDisplaced>(a, _mm256_castps256_ps128(scales));
+        MoveRunRing<kDisplaced>(b, _mm256_extractf128_ps(scales, 1));
+    }
+    DisplaceRunRingsBody<kDisplaced>(run, r);
+}
+
+// The same operations compiled for AVX: its three-operand forms need fewer register copies, and
+// one-group rings go in pairs.
+__attribute__((target("avx"), noinline)) void DisplaceRunRingsAvx(const SRunRings& run)
+{
+    switch (run.n - 1)
+    {
+    case 3: return DisplaceRunRingPairs<3>(run);
+    case 4: return DisplaceRunRingPairs<4>(run);
+    default: return DisplaceRunRingsBody<0>(run);
+    }
+}
 
 std::atomic<bool> s_bAvxRunsAllowed{true};
 

@@ -7,6 +7,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 #include "dadedor/node_core/SkinVertex.h"
 #include "lumcommon_source/LumBezierSpline.h"
@@ -152,13 +155,12 @@ inline void DisplaceClamped(CSkinVertex* pRing, int n, const float* pNoise, cons
 }
 
 #if defined(__SSE2__)
-// DisplaceClamped of a ring of kCount (1 to 4) vertices, one group with its count known; the
-// ring's centre in lanes 0-2 of centre (lane 3 is not stored). Answers vertex 0's moved point.
+// The first kCount (1 to 4) vertices of a ring moved by the scale factors in lanes 0 to kCount - 1;
+// the ring's centre in lanes 0-2 of centre (lane 3 is not stored). Answers vertex 0's moved point.
 template <int kCount>
-inline __m128 DisplaceClampedGroup(CSkinVertex* pRing, const float* pNoise, const SRing& ring, __m128 centre)
+inline __m128 MoveGroup(CSkinVertex* pRing, __m128 scale, __m128 centre)
 {
     static_assert(kCount >= 1 && kCount <= 4, "one group");
-    const __m128 scale = CClampedLanes(ring).Scales(pNoise);
     const __m128 first = MoveVertex(pRing[0].Words(), centre, Lane<0>(scale));
     if (kCount > 1)
         MoveVertex(pRing[1].Words(), centre, Lane<1>(scale));
@@ -167,6 +169,39 @@ inline __m128 DisplaceClampedGroup(CSkinVertex* pRing, const float* pNoise, cons
     if (kCount > 3)
         MoveVertex(pRing[3].Words(), centre, Lane<3>(scale));
     return first;
+}
+
+// DisplaceClamped of a ring of kCount (1 to 4) vertices, one group with its count known, as
+// MoveGroup takes the centre and answers.
+template <int kCount>
+inline __m128 DisplaceClampedGroup(CSkinVertex* pRing, const float* pNoise, const SRing& ring, __m128 centre)
+{
+    return MoveGroup<kCount>(pRing, CClampedLanes(ring).Scales(pNoise), centre);
+}
+#endif
+
+#if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+#define SYLVA_RING_DISPLACEMENT_AVX 1
+// CClampedLanes::Scales of two rings in eight lanes, for processors with AVX: ring a's from pNoise
+// in the lower half, ring b's from pNoise + 4 in the upper, each lane by the same operations.
+__attribute__((target("avx"))) inline __m256 ClampedScalesOfTwo(const float* pNoise, const SRing& a, const SRing& b)
+{
+    const __m256 fShift = _mm256_set1_ps(0.81f), fSpan = _mm256_set1_ps(1.62f), fOne = _mm256_set1_ps(1.0f);
+    const __m256 fZero = _mm256_setzero_ps();
+    const __m256 fAbs = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff)), fMax = _mm256_set1_ps(3.40282347e38f);
+    const __m256 fAmount = _mm256_insertf128_ps(_mm256_set1_ps(a.fAmount), _mm_set1_ps(b.fAmount), 1);
+    const __m256 fFine = _mm256_insertf128_ps(_mm256_set1_ps(a.fFineTerm), _mm_set1_ps(b.fFineTerm), 1);
+    const __m256 fWeld = _mm256_insertf128_ps(_mm256_set1_ps(a.fWeldScale), _mm_set1_ps(b.fWeldScale), 1);
+    const __m256 fRingScale = _mm256_insertf128_ps(_mm256_set1_ps(a.fScale), _mm_set1_ps(b.fScale), 1);
+    const __m256 t = _mm256_div_ps(_mm256_add_ps(_mm256_loadu_ps(pNoise), fShift), fSpan);
+    const __m256 fSharp = _mm256_min_ps(_mm256_and_ps(_mm256_cmp_ps(t, fZero, _CMP_GE_OQ), t), fOne);
+    const __m256 fMain = _mm256_sub_ps(_mm256_mul_ps(fSharp, fSpan), fShift);
+    const __m256 fSum = _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(fMain, fAmount), fFine), fWeld);
+    const __m256 bSumFinite = _mm256_cmp_ps(_mm256_and_ps(fSum, fAbs), fMax, _CMP_LE_OQ);
+    const __m256 fTotal = _mm256_and_ps(bSumFinite, fSum);
+    const __m256 fScale = _mm256_add_ps(fOne, _mm256_mul_ps(fTotal, fRingScale));
+    const __m256 bScaleFinite = _mm256_cmp_ps(_mm256_and_ps(fScale, fAbs), fMax, _CMP_LE_OQ);
+    return _mm256_or_ps(_mm256_and_ps(bScaleFinite, fScale), _mm256_andnot_ps(bScaleFinite, fOne));
 }
 #endif
 
