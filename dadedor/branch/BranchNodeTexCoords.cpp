@@ -590,6 +590,132 @@ bool ScaleFindingZero(float* pValues, size_t uCount, float f)
     return bAny;
 }
 
+#if defined(SYLVA_RING_DISPLACEMENT_AVX)
+#define SYLVA_AVX_RUNS 1
+#endif
+
+#if defined(SYLVA_AVX_RUNS)
+// Whether the texture pass takes its forms for AVX (and AVX2 for PlainRingsOfCount); tests turn
+// them off (RingDisplacement::SetAvxRuns).
+std::atomic<bool> s_bAvxRunsAllowed{true};
+
+bool AvxRuns()
+{
+    static const bool s_bAvx = __builtin_cpu_supports("avx") != 0;
+    return s_bAvx && s_bAvxRunsAllowed.load(std::memory_order_relaxed);
+}
+
+bool EightRingRuns()
+{
+    static const bool s_bAvx2 = __builtin_cpu_supports("avx2") != 0;
+    return s_bAvx2 && AvxRuns();
+}
+
+// RunClamped's walk over spine vertices j to j + 7 (those below nSpine), for processors with
+// AVX2: where every one has a ring start and the ring count n (2 or more), their numbers, t and
+// noise heights (fHeightScale t fk) go to the lists (eight entries written) and the answer is how
+// many; else nothing is written and the answer is 0.
+__attribute__((target("avx2"), always_inline)) inline uint32_t PlainRingsOfCount(const SSpineVertex* pSpine, uint32_t j,
+                                                                                 uint32_t nSpine, int n, float fHeightScale,
+                                                                                 float fk, uint32_t* pRings, float* pT,
+                                                                                 float* pHeights)
+{
+    static_assert(sizeof(SSpineVertex) == 43 * 4 && offsetof(SSpineVertex, m_fParameter) == 29 * 4 &&
+                      offsetof(SSpineVertex, m_nRingStart) == 33 * 4 && offsetof(SSpineVertex, m_nRingCount) == 34 * 4,
+                  "the spine vertex's words");
+    const uint32_t m = std::min(8u, nSpine - j);
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i in = _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int>(m)), lane);
+    const __m256i words = _mm256_mullo_epi32(lane, _mm256_set1_epi32(43));
+    const int* const pWords = reinterpret_cast<const int*>(pSpine + j);
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i start = _mm256_mask_i32gather_epi32(zero, pWords + 33, words, in, 4);
+    const __m256i count = _mm256_mask_i32gather_epi32(zero, pWords + 34, words, in, 4);
+    // In range: a start not below 0 and the count n.
+    const __m256i bFits = _mm256_andnot_si256(_mm256_cmpgt_epi32(zero, start), _mm256_cmpeq_epi32(count, _mm256_set1_epi32(n)));
+    if (!_mm256_testc_si256(bFits, in))
+        return 0;
+    const __m256 t = _mm256_mask_i32gather_ps(_mm256_setzero_ps(), reinterpret_cast<const float*>(pWords + 29), words,
+                                              _mm256_castsi256_ps(in), 4);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(pRings), _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(j)), lane));
+    _mm256_storeu_ps(pT, t);
+    _mm256_storeu_ps(pHeights, _mm256_mul_ps(_mm256_mul_ps(_mm256_set1_ps(fHeightScale), t), _mm256_set1_ps(fk)));
+    return m;
+}
+#endif
+
+// RunClamped's lists: each displaced ring's spine vertex, t and noise height, and where each ring
+// count's rings start (then their end).
+struct SPlainRings
+{
+    uint32_t* pRings;
+    float* pT;
+    float* pHeights;
+    uint32_t* pCountStarts;
+};
+struct SPlainRingCounts
+{
+    uint32_t uRings, uCounts;
+};
+
+// The ring of spine vertex j to the lists where it has a start and two vertices or more; a ring of
+// another count than the one before it starts a new count.
+inline __attribute__((always_inline)) void CollectPlainRing(const SSpineVertex* pSpine, size_t j, float fHeightScale, float fk,
+                                                            const SPlainRings& lists, SPlainRingCounts& counts, int& nCount)
+{
+    const SSpineVertex& sv = pSpine[j];
+    const int n = sv.m_nRingCount;
+    if (sv.m_nRingStart < 0 || n < 2)
+        return;
+    if (n != nCount)
+    {
+        lists.pCountStarts[counts.uCounts++] = counts.uRings;
+        nCount = n;
+    }
+    const float t = sv.m_fParameter;
+    lists.pRings[counts.uRings] = static_cast<uint32_t>(j);
+    lists.pT[counts.uRings] = t;
+    lists.pHeights[counts.uRings] = fHeightScale * t * fk;
+    ++counts.uRings;
+}
+
+// The rings of spine vertices j to nSpine - 1, in order.
+SPlainRingCounts CollectPlainRings(const SSpineVertex* pSpine, size_t j, size_t nSpine, float fHeightScale, float fk,
+                                   const SPlainRings& lists)
+{
+    SPlainRingCounts counts{0, 0};
+    int nCount = 0;
+    for (; j < nSpine; ++j)
+        CollectPlainRing(pSpine, j, fHeightScale, fk, lists, counts, nCount);
+    return counts;
+}
+
+#if defined(SYLVA_AVX_RUNS)
+// CollectPlainRings with up to eight spine vertices at once while they continue the count.
+__attribute__((target("avx2"))) SPlainRingCounts CollectPlainRingsAvx2(const SSpineVertex* pSpine, size_t j, size_t nSpine,
+                                                                       float fHeightScale, float fk, const SPlainRings& lists)
+{
+    SPlainRingCounts counts{0, 0};
+    int nCount = 0;
+    while (j < nSpine)
+    {
+        const uint32_t uMore =
+            nCount != 0 ? PlainRingsOfCount(pSpine, static_cast<uint32_t>(j), static_cast<uint32_t>(nSpine), nCount, fHeightScale,
+                                            fk, lists.pRings + counts.uRings, lists.pT + counts.uRings,
+                                            lists.pHeights + counts.uRings)
+                        : 0;
+        if (uMore != 0)
+        {
+            counts.uRings += uMore;
+            j += uMore;
+            continue;
+        }
+        CollectPlainRing(pSpine, j++, fHeightScale, fk, lists, counts, nCount);
+    }
+    return counts;
+}
+#endif
+
 // The displacement of a skin's rings along their radii: the node's main noise (or a
 // displacement asset) and its fine noise, each scaled by its amount curve and its sharpness,
 // faded in over the welded rings; an extension's rings ease from its parent's last ring.
@@ -794,8 +920,9 @@ void CRingDisplacer::RunClamped()
     CSkinVertex* const pVertices = m_skin.m_pVertices;
     CSkinSideRecord* const pSides = m_skin.m_pSideRecords;
     const float fHeightScale = m_vScale * m_u, fk = m_fk;
-    // The lists hold every ring, rounded up to eight for the curve's lanes.
-    const size_t uRoom = (nSpine + 7) & ~size_t(7);
+    // The lists hold every ring, rounded up to eight for the curve's lanes, and eight more for
+    // PlainRingsOfCount's stores.
+    const size_t uRoom = ((nSpine + 7) & ~size_t(7)) + 8;
     if (m_scratch.vRunRings.size() < uRoom)
     {
         m_scratch.vRunRings.resize(uRoom);
@@ -818,25 +945,14 @@ void CRingDisplacer::RunClamped()
             CloseRingSeam(pVertices + sv.m_nRingStart, pSides + sv.m_nRingStart, sv.m_nRingCount);
         j = 1;
     }
-    uint32_t uRings = 0, uCounts = 0;
-    int nCount = 0;
-    for (; j < nSpine; ++j)
-    {
-        const SSpineVertex& sv = pSpine[j];
-        const int n = sv.m_nRingCount;
-        if (sv.m_nRingStart < 0 || n < 2)
-            continue;
-        if (n != nCount)
-        {
-            pCountStarts[uCounts++] = uRings;
-            nCount = n;
-        }
-        const float t = sv.m_fParameter;
-        pRings[uRings] = static_cast<uint32_t>(j);
-        pAmounts[uRings] = t;
-        pHeights[uRings] = fHeightScale * t * fk;
-        ++uRings;
-    }
+    const SPlainRings lists{pRings, pAmounts, pHeights, pCountStarts};
+#if defined(SYLVA_AVX_RUNS)
+    const SPlainRingCounts counts = EightRingRuns() ? CollectPlainRingsAvx2(pSpine, j, nSpine, fHeightScale, fk, lists)
+                                                    : CollectPlainRings(pSpine, j, nSpine, fHeightScale, fk, lists);
+#else
+    const SPlainRingCounts counts = CollectPlainRings(pSpine, j, nSpine, fHeightScale, fk, lists);
+#endif
+    const uint32_t uRings = counts.uRings, uCounts = counts.uCounts;
     if (uRings == 0)
         return;
     pCountStarts[uCounts] = uRings;
@@ -958,10 +1074,6 @@ inline __attribute__((always_inline)) void DisplaceRunRingsByCount(const SRunRin
 
 __attribute__((noinline)) void DisplaceRunRings(const SRunRings& run) { DisplaceRunRingsByCount(run); }
 
-#if defined(SYLVA_RING_DISPLACEMENT_AVX)
-#define SYLVA_AVX_RUNS 1
-#endif
-
 #if defined(SYLVA_AVX_RUNS)
 // DisplaceRunRingsBody of one-group rings, their scale factors made two rings at a time in eight
 // lanes (the rings' noise is four words each, one after the other); an odd last ring alone.
@@ -992,13 +1104,6 @@ __attribute__((target("avx"), noinline)) void DisplaceRunRingsAvx(const SRunRing
     }
 }
 
-std::atomic<bool> s_bAvxRunsAllowed{true};
-
-bool AvxRuns()
-{
-    static const bool s_bAvx = __builtin_cpu_supports("avx") != 0;
-    return s_bAvx && s_bAvxRunsAllowed.load(std::memory_order_relaxed);
-}
 #endif
 
 void CRingDisplacer::DisplaceRun(const uint32_t* pRings, const float* pAmounts, const float* pHeights, int nRun, int n)

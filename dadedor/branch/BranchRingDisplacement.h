@@ -27,7 +27,8 @@ static_assert(offsetof(CSkinVertex, m_vPosition) == 0 && offsetof(CSkinVertex, m
 bool SetRuns(bool bRuns);
 
 // Where the processor has AVX, the texture pass displaces its runs of plain rings (DisplaceClamped
-// and the seams) by the same operations compiled for it, with the same bits. Tests turn that off
+// and the seams) by the same operations compiled for it, with the same bits (and with AVX2 reads
+// their spine vertices eight at a time). Tests turn that off
 // to check the default build's code; answers the previous setting. Not for use while other threads
 // build skins.
 bool SetAvxRuns(bool bAvx);
