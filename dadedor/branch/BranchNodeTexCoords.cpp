@@ -218,10 +218,12 @@ struct STexCoordScratch
     }
     std::vector<CGradientNoise::SColumn4> vMainColumns, vFineColumns;
     std::vector<CGradientNoise::SHeight> vMainHeights, vFineHeights;
-    // A run of plain rings of one count (RunClamped): each ring's spine vertex, amount and
-    // noise height, and the run's noise, ring by ring.
+    // The plain rings of a skin (RunClamped): each ring's spine vertex, amount and noise
+    // height, and a run's noise, ring by ring.
     std::vector<uint32_t> vRunRings;
     std::vector<float> vRunAmounts, vRunHeights, vRunNoise;
+    // Where each ring count's rings start in those lists, then their end.
+    std::vector<uint32_t> vRunCountStarts;
 };
 
 STexCoordScratch& TexCoordScratch()
@@ -562,6 +564,160 @@ void CloseRingSeams(const SpineVertexList& spine, CNodeSkin& skin)
             CloseRingSeam(sv, skin);
 }
 
+void CurveSamples(const CBranchNode::SCurveSampler& curve, float* pF, size_t uCount);
+
+// Each of the uCount values times f, in place (pValues has room for uCount rounded up to four);
+// whether any product is 0.
+bool ScaleFindingZero(float* pValues, size_t uCount, float f)
+{
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128 factor = _mm_set1_ps(f), zero = _mm_setzero_ps();
+    __m128 bZero = zero;
+    for (; i + 4 <= uCount; i += 4)
+    {
+        const __m128 product = _mm_mul_ps(factor, _mm_loadu_ps(pValues + i));
+        _mm_storeu_ps(pValues + i, product);
+        bZero = _mm_or_ps(bZero, _mm_cmpeq_ps(product, zero));
+    }
+    bool bAny = _mm_movemask_ps(bZero) != 0;
+#else
+    bool bAny = false;
+#endif
+    for (; i < uCount; ++i)
+    {
+        pValues[i] = f * pValues[i];
+        bAny = bAny || pValues[i] == 0.0f;
+    }
+    return bAny;
+}
+
+#if defined(SYLVA_RING_DISPLACEMENT_AVX)
+#define SYLVA_AVX_RUNS 1
+#endif
+
+#if defined(SYLVA_AVX_RUNS)
+// Whether the texture pass takes its forms for AVX (and AVX2 for PlainRingsOfCount); tests turn
+// them off (RingDisplacement::SetAvxRuns).
+std::atomic<bool> s_bAvxRunsAllowed{true};
+
+bool AvxRuns()
+{
+    static const bool s_bAvx = __builtin_cpu_supports("avx") != 0;
+    return s_bAvx && s_bAvxRunsAllowed.load(std::memory_order_relaxed);
+}
+
+bool EightRingRuns()
+{
+    static const bool s_bAvx2 = __builtin_cpu_supports("avx2") != 0;
+    return s_bAvx2 && AvxRuns();
+}
+
+// RunClamped's walk over spine vertices j to j + 7 (those below nSpine), for processors with
+// AVX2: where every one has a ring start and the ring count n (2 or more), their numbers, t and
+// noise heights (fHeightScale t fk) go to the lists (eight entries written) and the answer is how
+// many; else nothing is written and the answer is 0.
+__attribute__((target("avx2"), always_inline)) inline uint32_t PlainRingsOfCount(const SSpineVertex* pSpine, uint32_t j,
+                                                                                 uint32_t nSpine, int n, float fHeightScale,
+                                                                                 float fk, uint32_t* pRings, float* pT,
+                                                                                 float* pHeights)
+{
+    static_assert(sizeof(SSpineVertex) == 43 * 4 && offsetof(SSpineVertex, m_fParameter) == 29 * 4 &&
+                      offsetof(SSpineVertex, m_nRingStart) == 33 * 4 && offsetof(SSpineVertex, m_nRingCount) == 34 * 4,
+                  "the spine vertex's words");
+    const uint32_t m = std::min(8u, nSpine - j);
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i in = _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int>(m)), lane);
+    const __m256i words = _mm256_mullo_epi32(lane, _mm256_set1_epi32(43));
+    const int* const pWords = reinterpret_cast<const int*>(pSpine + j);
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i start = _mm256_mask_i32gather_epi32(zero, pWords + 33, words, in, 4);
+    const __m256i count = _mm256_mask_i32gather_epi32(zero, pWords + 34, words, in, 4);
+    // In range: a start not below 0 and the count n.
+    const __m256i bFits = _mm256_andnot_si256(_mm256_cmpgt_epi32(zero, start), _mm256_cmpeq_epi32(count, _mm256_set1_epi32(n)));
+    if (!_mm256_testc_si256(bFits, in))
+        return 0;
+    const __m256 t = _mm256_mask_i32gather_ps(_mm256_setzero_ps(), reinterpret_cast<const float*>(pWords + 29), words,
+                                              _mm256_castsi256_ps(in), 4);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(pRings), _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(j)), lane));
+    _mm256_storeu_ps(pT, t);
+    _mm256_storeu_ps(pHeights, _mm256_mul_ps(_mm256_mul_ps(_mm256_set1_ps(fHeightScale), t), _mm256_set1_ps(fk)));
+    return m;
+}
+#endif
+
+// RunClamped's lists: each displaced ring's spine vertex, t and noise height, and where each ring
+// count's rings start (then their end).
+struct SPlainRings
+{
+    uint32_t* pRings;
+    float* pT;
+    float* pHeights;
+    uint32_t* pCountStarts;
+};
+struct SPlainRingCounts
+{
+    uint32_t uRings, uCounts;
+};
+
+// The ring of spine vertex j to the lists where it has a start and two vertices or more; a ring of
+// another count than the one before it starts a new count.
+inline __attribute__((always_inline)) void CollectPlainRing(const SSpineVertex* pSpine, size_t j, float fHeightScale, float fk,
+                                                            const SPlainRings& lists, SPlainRingCounts& counts, int& nCount)
+{
+    const SSpineVertex& sv = pSpine[j];
+    const int n = sv.m_nRingCount;
+    if (sv.m_nRingStart < 0 || n < 2)
+        return;
+    if (n != nCount)
+    {
+        lists.pCountStarts[counts.uCounts++] = counts.uRings;
+        nCount = n;
+    }
+    const float t = sv.m_fParameter;
+    lists.pRings[counts.uRings] = static_cast<uint32_t>(j);
+    lists.pT[counts.uRings] = t;
+    lists.pHeights[counts.uRings] = fHeightScale * t * fk;
+    ++counts.uRings;
+}
+
+// The rings of spine vertices j to nSpine - 1, in order.
+SPlainRingCounts CollectPlainRings(const SSpineVertex* pSpine, size_t j, size_t nSpine, float fHeightScale, float fk,
+                                   const SPlainRings& lists)
+{
+    SPlainRingCounts counts{0, 0};
+    int nCount = 0;
+    for (; j < nSpine; ++j)
+        CollectPlainRing(pSpine, j, fHeightScale, fk, lists, counts, nCount);
+    return counts;
+}
+
+#if defined(SYLVA_AVX_RUNS)
+// CollectPlainRings with up to eight spine vertices at once while they continue the count.
+__attribute__((target("avx2"))) SPlainRingCounts CollectPlainRingsAvx2(const SSpineVertex* pSpine, size_t j, size_t nSpine,
+                                                                       float fHeightScale, float fk, const SPlainRings& lists)
+{
+    SPlainRingCounts counts{0, 0};
+    int nCount = 0;
+    while (j < nSpine)
+    {
+        const uint32_t uMore =
+            nCount != 0 ? PlainRingsOfCount(pSpine, static_cast<uint32_t>(j), static_cast<uint32_t>(nSpine), nCount, fHeightScale,
+                                            fk, lists.pRings + counts.uRings, lists.pT + counts.uRings,
+                                            lists.pHeights + counts.uRings)
+                        : 0;
+        if (uMore != 0)
+        {
+            counts.uRings += uMore;
+            j += uMore;
+            continue;
+        }
+        CollectPlainRing(pSpine, j++, fHeightScale, fk, lists, counts, nCount);
+    }
+    return counts;
+}
+#endif
+
 // The displacement of a skin's rings along their radii: the node's main noise (or a
 // displacement asset) and its fine noise, each scaled by its amount curve and its sharpness,
 // faded in over the welded rings; an extension's rings ease from its parent's last ring.
@@ -739,9 +895,13 @@ void CRingDisplacer::RingNoise(float t, bool bMainHere, bool bFineHere)
                                    m_scratch.vFineHeights.data(), m_scratch.vFineNoise.data());
 }
 
+// Whether skins of plain clamped rings are displaced in runs (RingDisplacement::SetRuns).
+std::atomic<bool> s_bRunsAllowed{true};
+
 void CRingDisplacer::Run()
 {
-    if (m_bClampedSharpness && m_fFineAmount == 0.0f && !m_bParentRings && !m_bSubd)
+    if (m_bClampedSharpness && m_fFineAmount == 0.0f && !m_bParentRings && !m_bSubd &&
+        s_bRunsAllowed.load(std::memory_order_relaxed))
         return RunClamped();
     const size_t nSpine = m_spine.size();
     for (size_t j = 0; j < nSpine; ++j)
@@ -761,57 +921,71 @@ void CRingDisplacer::RunClamped()
     const SSpineVertex* const pSpine = m_spine.data();
     CSkinVertex* const pVertices = m_skin.m_pVertices;
     CSkinSideRecord* const pSides = m_skin.m_pSideRecords;
-    const bool bWeld = m_pWeld != nullptr;
-    const float fAmount = m_fAmount, fHeightScale = m_vScale * m_u, fk = m_fk;
-    const CBranchNode::SCurveSampler& amountCurve = m_amountCurve;
-    // Consecutive displaced rings of one count take their noise in one call, then are displaced
-    // and closed in order; the rings between them write nothing.
-    if (m_scratch.vRunRings.size() < nSpine)
+    const float fHeightScale = m_vScale * m_u, fk = m_fk;
+    // The lists hold every ring, rounded up to eight for the curve's lanes, and eight more for
+    // PlainRingsOfCount's stores.
+    const size_t uRoom = ((nSpine + 7) & ~size_t(7)) + 8;
+    if (m_scratch.vRunRings.size() < uRoom)
     {
-        m_scratch.vRunRings.resize(nSpine);
-        m_scratch.vRunAmounts.resize(nSpine);
-        m_scratch.vRunHeights.resize(nSpine);
+        m_scratch.vRunRings.resize(uRoom);
+        m_scratch.vRunAmounts.resize(uRoom);
+        m_scratch.vRunHeights.resize(uRoom);
+        m_scratch.vRunCountStarts.resize(uRoom + 1);
     }
-    uint32_t* const pRunRings = m_scratch.vRunRings.data();
-    float* const pRunAmounts = m_scratch.vRunAmounts.data();
-    float* const pRunHeights = m_scratch.vRunHeights.data();
-    int nRun = 0, nRunCount = 0;
-    for (size_t j = 0; j < nSpine; ++j)
+    uint32_t* const pRings = m_scratch.vRunRings.data();
+    float* const pAmounts = m_scratch.vRunAmounts.data();
+    float* const pHeights = m_scratch.vRunHeights.data();
+    uint32_t* const pCountStarts = m_scratch.vRunCountStarts.data();
+    // The displaced rings in order (a weld's ring 0 is only closed): each one's spine vertex,
+    // its t (in the amounts' list until the curve is sampled) and its noise height; where the
+    // ring count changes, a new run starts.
+    size_t j = 0;
+    if (m_pWeld != nullptr && nSpine > 0)
     {
-        const SSpineVertex& sv = pSpine[j];
-        const int n = sv.m_nRingCount;
-        if (sv.m_nRingStart < 0 || n < 2)
+        const SSpineVertex& sv = pSpine[0];
+        if (sv.m_nRingStart >= 0 && sv.m_nRingCount >= 2)
+            CloseRingSeam(pVertices + sv.m_nRingStart, pSides + sv.m_nRingStart, sv.m_nRingCount);
+        j = 1;
+    }
+    const SPlainRings lists{pRings, pAmounts, pHeights, pCountStarts};
+#if defined(SYLVA_AVX_RUNS)
+    const SPlainRingCounts counts = EightRingRuns() ? CollectPlainRingsAvx2(pSpine, j, nSpine, fHeightScale, fk, lists)
+                                                    : CollectPlainRings(pSpine, j, nSpine, fHeightScale, fk, lists);
+#else
+    const SPlainRingCounts counts = CollectPlainRings(pSpine, j, nSpine, fHeightScale, fk, lists);
+#endif
+    const uint32_t uRings = counts.uRings, uCounts = counts.uCounts;
+    if (uRings == 0)
+        return;
+    pCountStarts[uCounts] = uRings;
+    // The amounts, m_fAmount times the curve at t, in lanes.
+    CurveSamples(m_amountCurve, pAmounts, uRings);
+    const bool bZero = ScaleFindingZero(pAmounts, uRings, m_fAmount);
+    for (uint32_t c = 0; c < uCounts; ++c)
+    {
+        const uint32_t uBegin = pCountStarts[c], uEnd = pCountStarts[c + 1];
+        const int n = pSpine[pRings[uBegin]].m_nRingCount;
+        if (!bZero)
+        {
+            DisplaceRun(pRings + uBegin, pAmounts + uBegin, pHeights + uBegin, static_cast<int>(uEnd - uBegin), n);
             continue;
-        if (!bWeld || j != 0)
+        }
+        // A ring without an amount ends the run before it and is displaced alone.
+        uint32_t uRun = uBegin;
+        for (uint32_t r = uBegin; r < uEnd; ++r)
         {
-            const float t = sv.m_fParameter;
-            const float fAmountHere = fAmount * amountCurve.SampleInLine(t);
-            if (fAmountHere != 0.0f)
-            {
-                if (n != nRunCount && nRun > 0)
-                {
-                    DisplaceRun(pRunRings, pRunAmounts, pRunHeights, nRun, nRunCount);
-                    nRun = 0;
-                }
-                nRunCount = n;
-                pRunRings[nRun] = static_cast<uint32_t>(j);
-                pRunAmounts[nRun] = fAmountHere;
-                pRunHeights[nRun] = fHeightScale * t * fk;
-                ++nRun;
+            if (pAmounts[r] != 0.0f)
                 continue;
-            }
+            if (r > uRun)
+                DisplaceRun(pRings + uRun, pAmounts + uRun, pHeights + uRun, static_cast<int>(r - uRun), n);
+            const SSpineVertex& sv = pSpine[pRings[r]];
+            DisplaceRing(sv, pRings[r]);
+            CloseRingSeam(pVertices + sv.m_nRingStart, pSides + sv.m_nRingStart, n);
+            uRun = r + 1;
         }
-        if (nRun > 0)
-        {
-            DisplaceRun(pRunRings, pRunAmounts, pRunHeights, nRun, nRunCount);
-            nRun = 0;
-        }
-        if (!bWeld || j != 0)
-            DisplaceRing(sv, j);
-        CloseRingSeam(pVertices + sv.m_nRingStart, pSides + sv.m_nRingStart, n);
+        if (uEnd > uRun)
+            DisplaceRun(pRings + uRun, pAmounts + uRun, pHeights + uRun, static_cast<int>(uEnd - uRun), n);
     }
-    if (nRun > 0)
-        DisplaceRun(pRunRings, pRunAmounts, pRunHeights, nRun, nRunCount);
 }
 
 // A run's rings after its noise: each ring displaced and its seam closed. n is the rings' count,
@@ -828,42 +1002,110 @@ struct SRunRings
     CSkinSideRecord* pSides;
 };
 
-// The run's values are taken as a copy, which the stores to the skin cannot change.
-inline __attribute__((always_inline)) void DisplaceRunRingsBody(const SRunRings run)
+// Ring r of a run: its values for the displacement, its vertices and side records.
+struct SRunRing
 {
-    const float* pNoise = run.pNoise;
-    for (int r = 0; r < run.nRun; ++r, pNoise += run.uGroupWords)
+    RingDisplacement::SRing ring;
+    const SSpineVertex* pSpineVertex;
+    CSkinVertex* pRing;
+    CSkinSideRecord* pSides;
+};
+
+inline __attribute__((always_inline)) SRunRing RunRing(const SRunRings& run, int r)
+{
+    const uint32_t j = run.pRings[r];
+    const SSpineVertex& sv = run.pSpine[j];
+    SRunRing out;
+    out.ring.centre = sv.m_vecPosition;
+    out.ring.fScale = sv.m_fScale;
+    out.ring.fAmount = run.pAmounts[r];
+    out.ring.fWeldScale = run.nWeld > 0 && static_cast<int>(j) <= run.nWeld ? static_cast<float>(j) / run.nWeld : 1.0f;
+    out.pSpineVertex = &sv;
+    out.pRing = run.pVertices + sv.m_nRingStart;
+    out.pSides = run.pSides + sv.m_nRingStart;
+    return out;
+}
+
+#if defined(__SSE2__)
+// A ring of kDisplaced (3 or 4) displaced vertices moved by the scale factors in its lanes, then
+// its seam closed: the seam vertex takes the first vertex's moved point, as CloseRingSeam copies
+// it. The centre's words and the one after them (not stored) in one load.
+template <int kDisplaced>
+inline __attribute__((always_inline)) void MoveRunRing(const SRunRing& r, __m128 scale)
+{
+    static_assert(offsetof(SSpineVertex, m_vecPosition) + 4 * sizeof(float) <= sizeof(SSpineVertex), "centre lanes");
+    const __m128 first = RingDisplacement::MoveGroup<kDisplaced>(r.pRing, scale, _mm_loadu_ps(&r.pSpineVertex->m_vecPosition.x));
+    RingDisplacement::StoreMovedPoint(r.pRing[kDisplaced].Words(), first);
+    const float fV = r.pRing[0].m_afTexCoords[1];
+    r.pRing[kDisplaced].m_afTexCoords[1] = fV;
+    r.pSides[kDisplaced].m_afTexCoords[1] = fV;
+}
+#endif
+
+// The run's values are taken as a copy, which the stores to the skin cannot change. kDisplaced:
+// the rings' displaced vertices (n - 1) where they are one group of known count (3 or 4), else 0.
+template <int kDisplaced>
+inline __attribute__((always_inline)) void DisplaceRunRingsBody(const SRunRings run, int nFirst = 0)
+{
+    const float* pNoise = run.pNoise + static_cast<size_t>(nFirst) * run.uGroupWords;
+    for (int r = nFirst; r < run.nRun; ++r, pNoise += run.uGroupWords)
     {
-        const uint32_t j = run.pRings[r];
-        const SSpineVertex& sv = run.pSpine[j];
-        RingDisplacement::SRing ring;
-        ring.centre = sv.m_vecPosition;
-        ring.fScale = sv.m_fScale;
-        ring.fAmount = run.pAmounts[r];
-        ring.fWeldScale = run.nWeld > 0 && static_cast<int>(j) <= run.nWeld ? static_cast<float>(j) / run.nWeld : 1.0f;
-        CSkinVertex* const pRing = run.pVertices + sv.m_nRingStart;
-        RingDisplacement::DisplaceClamped(pRing, run.n - 1, pNoise, ring);
-        CloseRingSeam(pRing, run.pSides + sv.m_nRingStart, run.n);
+        const SRunRing ring = RunRing(run, r);
+#if defined(__SSE2__)
+        if constexpr (kDisplaced != 0)
+        {
+            MoveRunRing<kDisplaced>(ring, RingDisplacement::CClampedLanes(ring.ring).Scales(pNoise));
+            continue;
+        }
+#endif
+        RingDisplacement::DisplaceClamped(ring.pRing, run.n - 1, pNoise, ring.ring);
+        CloseRingSeam(ring.pRing, ring.pSides, run.n);
     }
 }
 
-__attribute__((noinline)) void DisplaceRunRings(const SRunRings& run) { DisplaceRunRingsBody(run); }
+// The run's rings by the body for their displaced count.
+inline __attribute__((always_inline)) void DisplaceRunRingsByCount(const SRunRings& run)
+{
+    switch (run.n - 1)
+    {
+    case 3: return DisplaceRunRingsBody<3>(run);
+    case 4: return DisplaceRunRingsBody<4>(run);
+    default: return DisplaceRunRingsBody<0>(run);
+    }
+}
 
-#if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
-#define SYLVA_AVX_RUNS 1
-#endif
+__attribute__((noinline)) void DisplaceRunRings(const SRunRings& run) { DisplaceRunRingsByCount(run); }
 
 #if defined(SYLVA_AVX_RUNS)
-// The same operations compiled for AVX: its three-operand forms need fewer register copies.
-__attribute__((target("avx"), noinline)) void DisplaceRunRingsAvx(const SRunRings& run) { DisplaceRunRingsBody(run); }
-
-std::atomic<bool> s_bAvxRunsAllowed{true};
-
-bool AvxRuns()
+// DisplaceRunRingsBody of one-group rings, their scale factors made two rings at a time in eight
+// lanes (the rings' noise is four words each, one after the other); an odd last ring alone.
+template <int kDisplaced>
+__attribute__((target("avx"), always_inline)) inline void DisplaceRunRingPairs(const SRunRings run)
 {
-    static const bool s_bAvx = __builtin_cpu_supports("avx") != 0;
-    return s_bAvx && s_bAvxRunsAllowed.load(std::memory_order_relaxed);
+    static_assert(kDisplaced == 3 || kDisplaced == 4, "one group a ring");
+    int r = 0;
+    for (; r + 1 < run.nRun; r += 2)
+    {
+        const SRunRing a = RunRing(run, r), b = RunRing(run, r + 1);
+        const __m256 scales = RingDisplacement::ClampedScalesOfTwo(run.pNoise + 4 * static_cast<size_t>(r), a.ring, b.ring);
+        MoveRunRing<kDisplaced>(a, _mm256_castps256_ps128(scales));
+        MoveRunRing<kDisplaced>(b, _mm256_extractf128_ps(scales, 1));
+    }
+    DisplaceRunRingsBody<kDisplaced>(run, r);
 }
+
+// The same operations compiled for AVX: its three-operand forms need fewer register copies, and
+// one-group rings go in pairs.
+__attribute__((target("avx"), noinline)) void DisplaceRunRingsAvx(const SRunRings& run)
+{
+    switch (run.n - 1)
+    {
+    case 3: return DisplaceRunRingPairs<3>(run);
+    case 4: return DisplaceRunRingPairs<4>(run);
+    default: return DisplaceRunRingsBody<0>(run);
+    }
+}
+
 #endif
 
 void CRingDisplacer::DisplaceRun(const uint32_t* pRings, const float* pAmounts, const float* pHeights, int nRun, int n)
@@ -990,6 +1232,8 @@ void CRingDisplacer::DisplaceGeneral(const SSpineVertex& sv, float t, float fAmo
 }
 
 }  // namespace
+
+bool RingDisplacement::SetRuns(bool bRuns) { return s_bRunsAllowed.exchange(bRuns, std::memory_order_relaxed); }
 
 bool RingDisplacement::SetAvxRuns(bool bAvx)
 {

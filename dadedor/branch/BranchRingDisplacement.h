@@ -7,6 +7,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 #include "dadedor/node_core/SkinVertex.h"
 #include "lumcommon_source/LumBezierSpline.h"
@@ -17,8 +20,15 @@ namespace RingDisplacement {
 static_assert(offsetof(CSkinVertex, m_vPosition) == 0 && offsetof(CSkinVertex, m_vLodPosition) == 19 * sizeof(float),
               "the moved point's words");
 
+// A skin whose displaced rings all take the plain clamped form is displaced in runs of rings of one
+// count, each run's noise in one call. Tests turn that off to check the runs against the form that
+// displaces one ring at a time, with the same bits; answers the previous setting. Not for use while
+// other threads build skins.
+bool SetRuns(bool bRuns);
+
 // Where the processor has AVX, the texture pass displaces its runs of plain rings (DisplaceClamped
-// and the seams) by the same operations compiled for it, with the same bits. Tests turn that off
+// and the seams) by the same operations compiled for it, with the same bits (and with AVX2 reads
+// their spine vertices eight at a time). Tests turn that off
 // to check the default build's code; answers the previous setting. Not for use while other threads
 // build skins.
 bool SetAvxRuns(bool bAvx);
@@ -71,46 +81,129 @@ inline void DisplacePlain(CSkinVertex* pRing, int n, const float* pNoise, const 
 // parameter clamped to 0..1, NaN read as 0, -0 kept.
 inline float Clamped(float t) { return LumBezierSpline::ClampUnit(t); }
 
+#if defined(__SSE2__)
+// DisplacePlain's steps through Clamped in four lanes, one vertex a lane: the ring's values and
+// the constants made once a ring.
+class CClampedLanes
+{
+public:
+    explicit CClampedLanes(const SRing& ring)
+        : m_fAmount(_mm_set1_ps(ring.fAmount)), m_fFine(_mm_set1_ps(ring.fFineTerm)),
+          m_fWeld(_mm_set1_ps(ring.fWeldScale)), m_fRingScale(_mm_set1_ps(ring.fScale))
+    {
+    }
+    // The scale factors (Finite(1 + fTotal * fScale, 1)) of four vertices from their noise values.
+    __m128 Scales(const float* pNoise) const
+    {
+        const __m128 fShift = _mm_set1_ps(0.81f), fSpan = _mm_set1_ps(1.62f), fOne = _mm_set1_ps(1.0f);
+        const __m128 t = _mm_div_ps(_mm_add_ps(_mm_loadu_ps(pNoise), fShift), fSpan);
+        // Clamped: t where t >= 0 (0 for NaN and below), then the smaller of it and 1.
+        const __m128 fSharp = _mm_min_ps(_mm_and_ps(_mm_cmpge_ps(t, _mm_setzero_ps()), t), fOne);
+        const __m128 fMain = _mm_sub_ps(_mm_mul_ps(fSharp, fSpan), fShift);
+        const __m128 fTotal =
+            Finite4(_mm_mul_ps(_mm_add_ps(_mm_mul_ps(fMain, m_fAmount), m_fFine), m_fWeld), _mm_setzero_ps());
+        return Finite4(_mm_add_ps(fOne, _mm_mul_ps(fTotal, m_fRingScale)), fOne);
+    }
+
+private:
+    // isfinite: |x| not above the largest float (NaN compares false).
+    static __m128 Finite4(__m128 x, __m128 fElse)
+    {
+        const __m128 fAbs = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff)), fMax = _mm_set1_ps(3.40282347e38f);
+        const __m128 bFinite = _mm_cmple_ps(_mm_and_ps(x, fAbs), fMax);
+        return _mm_or_ps(_mm_and_ps(bFinite, x), _mm_andnot_ps(bFinite, fElse));
+    }
+    __m128 m_fAmount, m_fFine, m_fWeld, m_fRingScale;
+};
+
+// centre + (position - centre) * scale of the vertex (words 0-2; lane 3 is not stored), stored to
+// its position and level-of-detail position.
+inline __m128 MoveVertex(float* pWords, __m128 centre, __m128 scale)
+{
+    const __m128 moved = _mm_add_ps(centre, _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(pWords), centre), scale));
+    StoreMovedPoint(pWords, moved);
+    return moved;
+}
+
+// Lane l of four, in every lane.
+template <int l>
+inline __m128 Lane(__m128 v)
+{
+    return _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(v), _MM_SHUFFLE(l, l, l, l)));
+}
+#endif
+
 // DisplacePlain with Clamped for the sharpness, four vertices at a time: each lane does the
 // same operations in the same order, each point's three words too, so the bits are the same.
 // pNoise is read in whole groups of four (room for n rounded up to 4).
 inline void DisplaceClamped(CSkinVertex* pRing, int n, const float* pNoise, const SRing& ring)
 {
 #if defined(__SSE2__)
-    const __m128 fShift = _mm_set1_ps(0.81f), fSpan = _mm_set1_ps(1.62f), fOne = _mm_set1_ps(1.0f);
-    const __m128 fZero = _mm_setzero_ps();
-    const __m128 fAmount = _mm_set1_ps(ring.fAmount), fFine = _mm_set1_ps(ring.fFineTerm);
-    const __m128 fWeld = _mm_set1_ps(ring.fWeldScale), fRingScale = _mm_set1_ps(ring.fScale);
-    const __m128 fAbs = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff)), fMax = _mm_set1_ps(3.40282347e38f);
+    const CClampedLanes lanes(ring);
     const __m128 centre = _mm_setr_ps(ring.centre.x, ring.centre.y, ring.centre.z, 0.0f);
-    // isfinite: |x| not above the largest float (NaN compares false).
-    const auto finite = [&](__m128 x, __m128 fElse) {
-        const __m128 bFinite = _mm_cmple_ps(_mm_and_ps(x, fAbs), fMax);
-        return _mm_or_ps(_mm_and_ps(bFinite, x), _mm_andnot_ps(bFinite, fElse));
-    };
     for (int k = 0; k < n; k += 4)
     {
-        const __m128 t = _mm_div_ps(_mm_add_ps(_mm_loadu_ps(pNoise + k), fShift), fSpan);
-        // Clamped: t where t >= 0 (0 for NaN and below), then the smaller of it and 1.
-        const __m128 fSharp = _mm_min_ps(_mm_and_ps(_mm_cmpge_ps(t, fZero), t), fOne);
-        const __m128 fMain = _mm_sub_ps(_mm_mul_ps(fSharp, fSpan), fShift);
-        const __m128 fTotal = finite(_mm_mul_ps(_mm_add_ps(_mm_mul_ps(fMain, fAmount), fFine), fWeld), fZero);
         alignas(16) float afScale[4];
-        _mm_store_ps(afScale, finite(_mm_add_ps(fOne, _mm_mul_ps(fTotal, fRingScale)), fOne));
+        _mm_store_ps(afScale, lanes.Scales(pNoise + k));
         const int m = n - k < 4 ? n - k : 4;
         CSkinVertex* const pGroup = pRing + k;
         for (int i = 0; i < m; ++i)
-        {
-            float* pWords = pGroup[i].Words();
-            // Words 0-3 (the fourth, the occlusion, is not written back).
-            const __m128 moved =
-                _mm_add_ps(centre, _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(pWords), centre), _mm_set1_ps(afScale[i])));
-            StoreMovedPoint(pWords, moved);
-        }
+            MoveVertex(pGroup[i].Words(), centre, _mm_set1_ps(afScale[i]));
     }
 #else
     DisplacePlain(pRing, n, pNoise, ring, Clamped);
 #endif
 }
+
+#if defined(__SSE2__)
+// The first kCount (1 to 4) vertices of a ring moved by the scale factors in lanes 0 to kCount - 1;
+// the ring's centre in lanes 0-2 of centre (lane 3 is not stored). Answers vertex 0's moved point.
+template <int kCount>
+inline __m128 MoveGroup(CSkinVertex* pRing, __m128 scale, __m128 centre)
+{
+    static_assert(kCount >= 1 && kCount <= 4, "one group");
+    const __m128 first = MoveVertex(pRing[0].Words(), centre, Lane<0>(scale));
+    if (kCount > 1)
+        MoveVertex(pRing[1].Words(), centre, Lane<1>(scale));
+    if (kCount > 2)
+        MoveVertex(pRing[2].Words(), centre, Lane<2>(scale));
+    if (kCount > 3)
+        MoveVertex(pRing[3].Words(), centre, Lane<3>(scale));
+    return first;
+}
+
+// DisplaceClamped of a ring of kCount (1 to 4) vertices, one group with its count known, as
+// MoveGroup takes the centre and answers.
+template <int kCount>
+inline __m128 DisplaceClampedGroup(CSkinVertex* pRing, const float* pNoise, const SRing& ring, __m128 centre)
+{
+    return MoveGroup<kCount>(pRing, CClampedLanes(ring).Scales(pNoise), centre);
+}
+#endif
+
+#if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+#define SYLVA_RING_DISPLACEMENT_AVX 1
+// CClampedLanes::Scales of two rings in eight lanes, for processors with AVX: ring a's from pNoise
+// in the lower half, ring b's from pNoise + 4 in the upper, each lane by the same operations.
+__attribute__((target("avx"))) inline __m256 ClampedScalesOfTwo(const float* pNoise, const SRing& a, const SRing& b)
+{
+    const __m256 fShift = _mm256_set1_ps(0.81f), fSpan = _mm256_set1_ps(1.62f), fOne = _mm256_set1_ps(1.0f);
+    const __m256 fZero = _mm256_setzero_ps();
+    const __m256 fAbs = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff)), fMax = _mm256_set1_ps(3.40282347e38f);
+    const __m256 fAmount = _mm256_insertf128_ps(_mm256_set1_ps(a.fAmount), _mm_set1_ps(b.fAmount), 1);
+    const __m256 fFine = _mm256_insertf128_ps(_mm256_set1_ps(a.fFineTerm), _mm_set1_ps(b.fFineTerm), 1);
+    const __m256 fWeld = _mm256_insertf128_ps(_mm256_set1_ps(a.fWeldScale), _mm_set1_ps(b.fWeldScale), 1);
+    const __m256 fRingScale = _mm256_insertf128_ps(_mm256_set1_ps(a.fScale), _mm_set1_ps(b.fScale), 1);
+    const __m256 t = _mm256_div_ps(_mm256_add_ps(_mm256_loadu_ps(pNoise), fShift), fSpan);
+    const __m256 fSharp = _mm256_min_ps(_mm256_and_ps(_mm256_cmp_ps(t, fZero, _CMP_GE_OQ), t), fOne);
+    const __m256 fMain = _mm256_sub_ps(_mm256_mul_ps(fSharp, fSpan), fShift);
+    const __m256 fSum = _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(fMain, fAmount), fFine), fWeld);
+    const __m256 bSumFinite = _mm256_cmp_ps(_mm256_and_ps(fSum, fAbs), fMax, _CMP_LE_OQ);
+    const __m256 fTotal = _mm256_and_ps(bSumFinite, fSum);
+    const __m256 fScale = _mm256_add_ps(fOne, _mm256_mul_ps(fTotal, fRingScale));
+    const __m256 bScaleFinite = _mm256_cmp_ps(_mm256_and_ps(fScale, fAbs), fMax, _CMP_LE_OQ);
+    return _mm256_or_ps(_mm256_and_ps(bScaleFinite, fScale), _mm256_andnot_ps(bScaleFinite, fOne));
+}
+#endif
 
 }  // namespace RingDisplacement

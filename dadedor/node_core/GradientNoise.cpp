@@ -780,22 +780,21 @@ SYLVA_GATHER void HeightLanes2(float z, __m128 f01, SHeightLanes& h0, SHeightLan
 }
 
 // The two-octave sum at heights takes its lanes in pairs: lanes 2 i and 2 i + 1 are column i in
-// the lower and in the upper layer, so that a height's two cells (and offsets) are one 64-bit
-// word broadcast to every pair.
+// the lower and in the upper layer. A corner's two gradients of a column are neighbours in the
+// components' rows (the upper layer's cell is the lower one's plus 1, and the rows repeat from 64
+// on), so each pair is read as one 64-bit word: four-lane gathers of eight bytes, from each
+// column's cell plus the height's lower cell. The height's two offsets are one 64-bit word
+// broadcast to every pair.
 
-// A group's records of one octave spread to the pairs: each column's words in both lanes of its pair.
+// A group's records of one octave spread to the pairs: each column's offsets and fades in both
+// lanes of its pair; the cells as they are, one per column.
 struct alignas(32) SColumnPairLanes
 {
-    __m256i b[4];
+    __m128i b[4];
     __m256 rx0, rx1, ry0, ry1, sx, sy;
 };
 
 // Words 0, 0, 1, 1, 2, 2, 3, 3 of four.
-SYLVA_GATHER __m256i SpreadToPairs(const int32_t* p)
-{
-    return _mm256_permutevar8x32_epi32(_mm256_castsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(p))),
-                                       _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3));
-}
 SYLVA_GATHER __m256 SpreadToPairs(const float* p)
 {
     return _mm256_permutevar8x32_ps(_mm256_castps128_ps256(_mm_load_ps(p)), _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3));
@@ -803,10 +802,10 @@ SYLVA_GATHER __m256 SpreadToPairs(const float* p)
 
 SYLVA_GATHER void ColumnPairLanes(const CGradientNoise::SColumn4& c, SColumnPairLanes& lanes)
 {
-    lanes.b[0] = SpreadToPairs(c.b00);
-    lanes.b[1] = SpreadToPairs(c.b10);
-    lanes.b[2] = SpreadToPairs(c.b01);
-    lanes.b[3] = SpreadToPairs(c.b11);
+    lanes.b[0] = _mm_load_si128(reinterpret_cast<const __m128i*>(c.b00));
+    lanes.b[1] = _mm_load_si128(reinterpret_cast<const __m128i*>(c.b10));
+    lanes.b[2] = _mm_load_si128(reinterpret_cast<const __m128i*>(c.b01));
+    lanes.b[3] = _mm_load_si128(reinterpret_cast<const __m128i*>(c.b11));
     lanes.rx0 = SpreadToPairs(c.rx0);
     lanes.rx1 = SpreadToPairs(c.rx1);
     lanes.ry0 = SpreadToPairs(c.ry0);
@@ -819,10 +818,10 @@ SYLVA_GATHER void ColumnPairLanes(const CGradientNoise::SColumn4& c, SColumnPair
 SYLVA_GATHER __m256 BroadcastPair(const void* p) { return _mm256_castpd_ps(_mm256_broadcast_sd(static_cast<const double*>(p))); }
 
 // Up to eight heights' lanes for both octaves, as HeightLanes makes each: per octave and height
-// the lower and the upper cell side by side, the same for the offsets, and the fade.
+// the lower cell, the lower and the upper offset side by side, and the fade.
 struct alignas(32) SHeightPairs
 {
-    int32_t aCells[2][8][2];
+    int32_t aCells[2][8];
     float aOffsets[2][8][2];
     float aFades[2][8];
 };
@@ -841,30 +840,48 @@ SYLVA_GATHER void HeightPairs(const float* pZ, int nCount, float f0, float f1, S
         const __m256 v = _mm256_add_ps(_mm256_mul_ps(z, _mm256_set1_ps(afFrequency[o])), _mm256_set1_ps(4096.0f));
         const __m256i n = _mm256_cvttps_epi32(v);
         const __m256 r = _mm256_sub_ps(v, _mm256_cvtepi32_ps(n));
-        const __m256i b0 = _mm256_and_si256(n, mask);
-        const __m256i b1 = _mm256_and_si256(_mm256_add_epi32(b0, _mm256_set1_epi32(1)), mask);
         const __m256 r1 = _mm256_sub_ps(r, _mm256_set1_ps(1.0f));
         const __m256 s = _mm256_mul_ps(_mm256_mul_ps(r, r), _mm256_sub_ps(_mm256_set1_ps(3.0f), _mm256_mul_ps(_mm256_set1_ps(2.0f), r)));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(out.aCells[o]), _mm256_and_si256(n, mask));
         // The unpacks pair heights 0, 1, 4, 5 and 2, 3, 6, 7; the lane swaps put them in order.
-        const __m256i cLow = _mm256_unpacklo_epi32(b0, b1), cHigh = _mm256_unpackhi_epi32(b0, b1);
         const __m256 rLow = _mm256_unpacklo_ps(r, r1), rHigh = _mm256_unpackhi_ps(r, r1);
-        __m256i* const pCells = reinterpret_cast<__m256i*>(out.aCells[o]);
-        _mm256_store_si256(pCells, _mm256_permute2x128_si256(cLow, cHigh, 0x20));
-        _mm256_store_si256(pCells + 1, _mm256_permute2x128_si256(cLow, cHigh, 0x31));
         _mm256_store_ps(out.aOffsets[o][0], _mm256_permute2f128_ps(rLow, rHigh, 0x20));
         _mm256_store_ps(out.aOffsets[o][4], _mm256_permute2f128_ps(rLow, rHigh, 0x31));
         _mm256_store_ps(out.aFades[o], s);
     }
 }
 
+// Entries k[i] and k[i] + 1 of the row in lanes 2 i and 2 i + 1: one eight-byte read each. (This
+// compiler's header starts the gather from an undefined value, which it takes for an
+// uninitialized one.)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+SYLVA_GATHER __m256 NeighbourPairs(const float* pRow, __m128i k)
+{
+    return _mm256_castpd_ps(_mm256_i32gather_pd(reinterpret_cast<const double*>(pRow), k, 4));
+}
+#pragma GCC diagnostic pop
+
+// One corner's dot products in the pair lanes: column i's gradients at its cell b[i] plus the
+// lower cell bz in lane 2 i and at the next cell in lane 2 i + 1, as CornerLanes reads them (the
+// cells are below 64, so the next one is within the repeated rows).
+SYLVA_GATHER __m256 CornerPairLanes(const float (*pComponents)[128], __m128i b, __m128i bz, const __m256& x,
+                                    const __m256& y, __m256 z)
+{
+    const __m128i k = _mm_add_epi32(b, bz);
+    const __m256 gx = NeighbourPairs(pComponents[0], k), gy = NeighbourPairs(pComponents[1], k);
+    const __m256 gz = NeighbourPairs(pComponents[2], k);
+    return _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(x, gx), _mm256_mul_ps(y, gy)), _mm256_mul_ps(z, gz));
+}
+
 // One octave of a group at a height from its pair lanes: OctaveGather's float operations, the
 // layers blended in the even lanes (the odd lanes hold nothing read).
-SYLVA_GATHER __m256 OctavePairLanes(const float (*pRows)[128], const SColumnPairLanes& c, __m256i bz, __m256 rz, __m256 s)
+SYLVA_GATHER __m256 OctavePairLanes(const float (*pRows)[128], const SColumnPairLanes& c, __m128i bz, __m256 rz, __m256 s)
 {
-    const __m256 d00 = CornerLanes(pRows, c.b[0], bz, c.rx0, c.ry0, rz);
-    const __m256 d10 = CornerLanes(pRows, c.b[1], bz, c.rx1, c.ry0, rz);
-    const __m256 d01 = CornerLanes(pRows, c.b[2], bz, c.rx0, c.ry1, rz);
-    const __m256 d11 = CornerLanes(pRows, c.b[3], bz, c.rx1, c.ry1, rz);
+    const __m256 d00 = CornerPairLanes(pRows, c.b[0], bz, c.rx0, c.ry0, rz);
+    const __m256 d10 = CornerPairLanes(pRows, c.b[1], bz, c.rx1, c.ry0, rz);
+    const __m256 d01 = CornerPairLanes(pRows, c.b[2], bz, c.rx0, c.ry1, rz);
+    const __m256 d11 = CornerPairLanes(pRows, c.b[3], bz, c.rx1, c.ry1, rz);
     const __m256 layers = Lerp8(c.sy, Lerp8(c.sx, d00, d10), Lerp8(c.sx, d01, d11));
     // Lerp4(s, lower, upper): the upper layer's value copied down to its pair's even lane.
     return Lerp8(s, layers, _mm256_movehdup_ps(layers));
@@ -905,8 +922,7 @@ __attribute__((target("avx2"))) void Fractal3D4GatherAtHeights(const float (*pRo
             HeightPairs(pZ + h0, nCount, f0, f1, heights);
             for (int i = 0; i < nCount; ++i)
             {
-                const __m256i bz0 = _mm256_castps_si256(BroadcastPair(heights.aCells[0][i]));
-                const __m256i bz1 = _mm256_castps_si256(BroadcastPair(heights.aCells[1][i]));
+                const __m128i bz0 = _mm_set1_epi32(heights.aCells[0][i]), bz1 = _mm_set1_epi32(heights.aCells[1][i]);
                 const __m256 rz0 = BroadcastPair(heights.aOffsets[0][i]), rz1 = BroadcastPair(heights.aOffsets[1][i]);
                 const __m256 s0 = _mm256_broadcast_ss(&heights.aFades[0][i]), s1 = _mm256_broadcast_ss(&heights.aFades[1][i]);
                 float* pOut = pfOut + 4 * ((static_cast<ptrdiff_t>(h0) + i) * nGroups + g0);

@@ -672,10 +672,20 @@ TEST(BranchSkinFramesTest, SkinTangentRowsGiveEachRingsPlainBits)
             }
 }
 
+#if defined(SYLVA_RING_DISPLACEMENT_AVX)
+// RingDisplacement::ClampedScalesOfTwo's lanes stored to pOut (eight floats), for processors with AVX.
+__attribute__((target("avx"))) void StoreScalesOfTwo(const float* pNoise, const RingDisplacement::SRing& a,
+                                                     const RingDisplacement::SRing& b, float* pOut)
+{
+    _mm256_storeu_ps(pOut, RingDisplacement::ClampedScalesOfTwo(pNoise, a, b));
+}
+#endif
+
 // The plain ring's displacement through a pass-through sharpness in lanes against the one-vertex
 // loop: rings of 1 to 13 vertices, noise and ring values with signed zeros, infinities and NaN;
-// every word of every vertex, and the vertex after the ring untouched. Clamped is what a curve
-// of the identity shape samples.
+// every word of every vertex, and the vertex after the ring untouched; the same for the form of
+// one group of known count, and two rings' factors in eight lanes against each ring's four.
+// Clamped is what a curve of the identity shape samples.
 TEST(BranchRingDisplacementTest, ClampedLanesGiveThePlainBits)
 {
     const float inf = std::numeric_limits<float>::infinity();
@@ -733,5 +743,44 @@ TEST(BranchRingDisplacementTest, ClampedLanesGiveThePlainBits)
                         << "vertex " << v << " word " << w << ": " << a << " against " << b;
                 }
             EXPECT_EQ(std::memcmp(&vBefore.back(), &vLanes.back(), sizeof(CSkinVertex)), 0);
+#if defined(__SSE2__)
+            // A ring of one group by its count known, its centre's fourth lane a NaN (not stored).
+            if (n > 4)
+                continue;
+            std::vector<CSkinVertex> vGroup = vBefore;
+            const __m128 centre = _mm_setr_ps(ring.centre.x, ring.centre.y, ring.centre.z, nan);
+            __m128 first = _mm_setzero_ps();
+            switch (n)
+            {
+            case 1: first = RingDisplacement::DisplaceClampedGroup<1>(vGroup.data(), vNoise.data(), ring, centre); break;
+            case 2: first = RingDisplacement::DisplaceClampedGroup<2>(vGroup.data(), vNoise.data(), ring, centre); break;
+            case 3: first = RingDisplacement::DisplaceClampedGroup<3>(vGroup.data(), vNoise.data(), ring, centre); break;
+            default: first = RingDisplacement::DisplaceClampedGroup<4>(vGroup.data(), vNoise.data(), ring, centre); break;
+            }
+            EXPECT_EQ(std::memcmp(vGroup.data(), vPlain.data(), vGroup.size() * sizeof(CSkinVertex)), 0);
+            alignas(16) float afFirst[4];
+            _mm_store_ps(afFirst, first);
+            EXPECT_EQ(std::memcmp(afFirst, vPlain[0].Words(), 3 * sizeof(float)), 0);
+#endif
         }
+#if defined(SYLVA_RING_DISPLACEMENT_AVX)
+    // Two rings' scale factors in eight lanes, each half the four-lane factors of its ring.
+    if (!__builtin_cpu_supports("avx"))
+        return;
+    for (const SRingCase& ca : kRings)
+        for (const SRingCase& cb : kRings)
+        {
+            RingDisplacement::SRing a, b;
+            a.fScale = ca.fScale, a.fAmount = ca.fAmount, a.fFineTerm = ca.fFineTerm, a.fWeldScale = ca.fWeldScale;
+            b.fScale = cb.fScale, b.fAmount = cb.fAmount, b.fFineTerm = cb.fFineTerm, b.fWeldScale = cb.fWeldScale;
+            float afNoise[8];
+            for (float& f : afNoise)
+                f = inputs.m_rnd.Next() % 4 == 0 ? inputs.Coordinate() : inputs.m_rnd.Uniform(-1.2f, 1.2f);
+            float afTwo[8], afOne[8];
+            StoreScalesOfTwo(afNoise, a, b, afTwo);
+            _mm_storeu_ps(afOne, RingDisplacement::CClampedLanes(a).Scales(afNoise));
+            _mm_storeu_ps(afOne + 4, RingDisplacement::CClampedLanes(b).Scales(afNoise + 4));
+            EXPECT_EQ(std::memcmp(afTwo, afOne, sizeof(afOne)), 0) << ca.fAmount << " and " << cb.fAmount;
+        }
+#endif
 }

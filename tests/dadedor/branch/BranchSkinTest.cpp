@@ -1177,6 +1177,56 @@ TEST_F(BranchSkinTest, DisplacedRunsInAvxFormsGiveTheDefaultBytes)
     }
 }
 
+// A skin of plain clamped rings displaced in runs gives the bytes of the form that displaces one
+// ring at a time: a plain skin, a welded one (its faded rings and its ring 0 left), one of several
+// ring counts (several runs), and amount curves that are 0 over stretches (their rings cut the
+// runs and are displaced alone) at the start, in the middle and at the end.
+TEST_F(BranchSkinTest, DisplacedRunsGiveTheRingByRingBytes)
+{
+    struct SCase
+    {
+        const char* m_pName;
+        bool m_bWelded;
+        int m_nCountPreset;   // the radial segment profile: 1 level, 4 rising
+        int m_nAmountPreset;  // 1 level, 17 zero at both ends, 15 zero after 0.1, 20 zero up to 0.825
+    };
+    for (const SCase& c : {SCase{"plain", false, 1, 1}, SCase{"welded", true, 1, 1}, SCase{"counts", false, 4, 1},
+                           SCase{"zero at both ends", false, 1, 17}, SCase{"zero at the end, welded", true, 4, 15},
+                           SCase{"zero at the start", false, 4, 20}})
+    {
+        SCOPED_TRACE(c.m_pName);
+        CBranchNode* p = NewBranch();
+        SetInt(p, DISPLACEMENT_SOURCE, -2);
+        SetFloat(p, DISPLACEMENT_AMOUNT, 0.3f);
+        SetCurve(DISPLACEMENT_AMOUNT, c.m_nAmountPreset);
+        SetInt(p, RADIAL_SEGMENTS_ABSOLUTE, 11);
+        SetCurve(RADIAL_SEGMENTS_ABSOLUTE, c.m_nCountPreset);
+        PlaceStraight(p, 20.0f, 1.0f, 41, {0, 0, 2});
+        if (c.m_bWelded)
+            SetWeld(p, 0.75f);
+        std::vector<unsigned char> vBytes[2];
+        for (int nRuns = 0; nRuns < 2; ++nRuns)
+        {
+            const bool bWas = RingDisplacement::SetRuns(nRuns == 1);
+            Build(p);
+            RingDisplacement::SetRuns(bWas);
+            vBytes[nRuns] = SkinBytes(p->m_sLod0.m_cSkin);
+        }
+        ASSERT_FALSE(vBytes[0].empty());
+        ASSERT_EQ(vBytes[0].size(), vBytes[1].size());
+        EXPECT_EQ(std::memcmp(vBytes[0].data(), vBytes[1].data(), vBytes[0].size()), 0);
+        // The zero cases reach rings without an amount, and keep some with one.
+        int nZero = 0, nRings = 0;
+        for (const SSpineVertex& sv : p->m_sLod0.m_vSpine)
+        {
+            nRings += sv.m_nRingCount >= 2 ? 1 : 0;
+            nZero += sv.m_nRingCount >= 2 && p->SampleCurve(DISPLACEMENT_AMOUNT, sv.m_fParameter) == 0.0f ? 1 : 0;
+        }
+        EXPECT_EQ(nZero > 0, c.m_nAmountPreset != 1);
+        EXPECT_LT(nZero, nRings - 2);
+    }
+}
+
 // A vertex's copies follow it through the passes after the radial profile (displacement, V
 // continued down the welded rings, the seams): the level-of-detail position is the position,
 // the side record's texture coordinates are the vertex's, its surface coordinates the ring's
