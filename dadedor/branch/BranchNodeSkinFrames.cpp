@@ -488,17 +488,151 @@ inline __attribute__((always_inline)) void AddZeroNormalLanes(const SLanes<V>& n
         needed |= bZero & ((lane - static_cast<uint32_t>(uLeft)) >> 31);
 }
 
+// Where BlendedFramesGroups takes a group's spine direction, weight, targets and fraction: the
+// rows (pIn's rows 9-12, pBlend's rows 6-12).
+struct SRowRingInputs
+{
+    const float* pIn;
+    const float* pBlend;
+    size_t uStride;
+
+    template <typename V>
+    __attribute__((always_inline)) SLanes<V> Spine(size_t i) const { return LoadLanes<V>(pIn + 9 * uStride, uStride, i); }
+    template <typename V>
+    __attribute__((always_inline)) V Weight(size_t i) const { return Load<V>(pIn + 12 * uStride + i); }
+    template <typename V>
+    __attribute__((always_inline)) SLanes<V> TargetNormal(size_t i) const { return LoadLanes<V>(pBlend + 6 * uStride, uStride, i); }
+    template <typename V>
+    __attribute__((always_inline)) SLanes<V> TargetBinormal(size_t i) const { return LoadLanes<V>(pBlend + 9 * uStride, uStride, i); }
+    template <typename V>
+    __attribute__((always_inline)) V Fraction(size_t i) const { return Load<V>(pBlend + 12 * uStride + i); }
+    void Next() {}
+};
+
+// For a group of eight lanes whose first lane is vertex m of a ring of n: lane q's ring after the
+// first lane's, and its vertex in its ring.
+struct SRingLaneIndex
+{
+    int32_t aRing[8], aVertex[8];
+};
+
+// Every m below n for n from 2 to 8, n after n: count n's first at RingLaneBase(n).
+constexpr size_t RingLaneBase(int n) { return static_cast<size_t>(n * (n - 1) / 2 - 1); }
+struct SRingLaneTable
+{
+    SRingLaneIndex a[RingLaneBase(kMostRingInputLanes + 1)];
+};
+constexpr SRingLaneTable MakeRingLaneTable()
+{
+    SRingLaneTable t{};
+    for (int n = 2; n <= kMostRingInputLanes; ++n)
+        for (int m = 0; m < n; ++m)
+            for (int q = 0; q < 8; ++q)
+            {
+                t.a[RingLaneBase(n) + static_cast<size_t>(m)].aRing[q] = (m + q) / n;
+                t.a[RingLaneBase(n) + static_cast<size_t>(m)].aVertex[q] = (m + q) % n;
+            }
+    return t;
+}
+alignas(32) constexpr SRingLaneTable kRingLanes = MakeRingLaneTable();
+
+#if SKIN_FRAMES_WIDE_PATH
+// The same from the rings' words (SRingInputs), eight lanes a group, the groups one after
+// another from lane 0 (Next steps to the next group): each lane's word of its ring, and its
+// vertex's of the table, by a permute of the eight words from the group's first lane's ring
+// (pRing, pFraction) or of the table's row (in afTable, a row a group apart). With kRing0 the
+// lanes of ring 0 take their targets and fraction from the rows.
+template <bool kRing0>
+struct SWordRingInputs
+{
+    SRowRingInputs rows;
+    size_t un;
+    const float* pRing;
+    size_t uWordStride;
+    const float* pFraction;
+    const SRingLaneIndex* pLane;
+    const SRingLaneIndex* pLanesEnd;
+    size_t uRingStep, uVertexStep;
+    const float (*afTable)[8];
+
+    __attribute__((target("avx2"), always_inline)) __m256i RingIndex() const
+    {
+        return _mm256_load_si256(reinterpret_cast<const __m256i*>(pLane->aRing));
+    }
+    __attribute__((target("avx2"), always_inline)) static V8 Word(const float* pRow, __m256i index)
+    {
+        return V8(_mm256_permutevar8x32_ps(_mm256_loadu_ps(pRow), index));
+    }
+    // Ring 0's lanes (below n) of the rows, the others as given.
+    __attribute__((target("avx2"), always_inline)) V8 Ring0(V8 v, const V8& fromRows) const
+    {
+        if constexpr (!kRing0)
+            return v;
+        const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+        const __m256 bRing0 = _mm256_castsi256_ps(_mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int>(un)), lane));
+        return V8(_mm256_blendv_ps(__m256(v), __m256(fromRows), bRing0));
+    }
+    __attribute__((target("avx2"), always_inline)) SLanes<V8> Targets(size_t c, const SLanes<V8>& fromRows) const
+    {
+        const __m256i index = _mm256_load_si256(reinterpret_cast<const __m256i*>(pLane->aVertex));
+        return {Ring0(Word(afTable[c], index), fromRows.x), Ring0(Word(afTable[c + 1], index), fromRows.y),
+                Ring0(Word(afTable[c + 2], index), fromRows.z)};
+    }
+
+    template <typename V>
+    __attribute__((target("avx2"), always_inline)) SLanes<V8> Spine(size_t) const
+    {
+        const __m256i index = RingIndex();
+        return {Word(pRing, index), Word(pRing + uWordStride, index), Word(pRing + 2 * uWordStride, index)};
+    }
+    template <typename V>
+    __attribute__((target("avx2"), always_inline)) V8 Weight(size_t) const
+    {
+        return Word(pRing + 3 * uWordStride, RingIndex());
+    }
+    template <typename V>
+    __attribute__((target("avx2"), always_inline)) SLanes<V8> TargetNormal(size_t i) const
+    {
+        return Targets(0, kRing0 ? rows.TargetNormal<V8>(i) : SLanes<V8>{});
+    }
+    template <typename V>
+    __attribute__((target("avx2"), always_inline)) SLanes<V8> TargetBinormal(size_t i) const
+    {
+        return Targets(3, kRing0 ? rows.TargetBinormal<V8>(i) : SLanes<V8>{});
+    }
+    template <typename V>
+    __attribute__((target("avx2"), always_inline)) V8 Fraction(size_t i) const
+    {
+        return Ring0(Word(pFraction, RingIndex()), kRing0 ? rows.Fraction<V8>(i) : V8{});
+    }
+    // Eight lanes on: 8 / n rings and 8 % n vertices.
+    void Next()
+    {
+        pRing += uRingStep;
+        pFraction += uRingStep;
+        pLane += uVertexStep;
+        if (pLane >= pLanesEnd)
+        {
+            pLane -= un;
+            ++pRing;
+            ++pFraction;
+        }
+    }
+};
+#endif
+
 // SkinFrameBody without the fallback and tangent rows, BlendFrameBody of its normal and binormal
-// towards the target and fraction rows (pBlend's rows 6-12) and StoreFrameRowsWide of the blend,
+// towards the targets and fractions ring gives (SRowRingInputs: pBlend's rows 6-12), with the
+// spine directions and weights it gives, and StoreFrameRowsWide of the blend,
 // a group of kLanes lanes at a time in registers from lane uBegin, while lanes below uValid are
 // left and the group ends by uEnd (the last group's lanes from uValid on are not stored): the
 // same operations on the same lanes. Sets a lane of needed to 1 where SkinFrameBody finds the
 // lane needs its fallback; answers the first lane not made.
-template <typename V, bool kUpFromPositions, typename VU>
+template <typename V, bool kUpFromPositions, typename VU, typename TRing>
 __attribute__((target("avx2"), always_inline)) inline size_t
-BlendedFramesGroups(const float* pIn, const float* pPos, size_t uPosStride, size_t un, const float* pBlend,
-                    size_t uStride, size_t uBegin, size_t uEnd, size_t uValid, bool bFlipped, CSkinVertex* pVertices,
-                    VU& needed)
+BlendedFramesRingGroups(const float* pIn, const float* pPos, size_t uPosStride, size_t un, TRing& ring,
+                        size_t uStride, size_t uBegin, size_t uEnd, size_t uValid, bool bFlipped,
+                        CSkinVertex* pVertices, VU& needed)
 {
     constexpr size_t kLanes = sizeof(V) / sizeof(float);
     VU lane = {};
@@ -516,8 +650,8 @@ BlendedFramesGroups(const float* pIn, const float* pPos, size_t uPosStride, size
         }
         else
             up = LoadLanes<V>(pIn + 3 * uStride, uStride, i);
-        const SLanes<V> s = LoadLanes<V>(pIn + 9 * uStride, uStride, i);
-        const V w = Load<V>(pIn + 12 * uStride + i);
+        const SLanes<V> s = ring.template Spine<V>(i);
+        const V w = ring.template Weight<V>(i);
         SLanes<V> normal = Normalized(Cross(tangentIn, up));
         const size_t uLeft = std::min(uValid - i, kLanes);
         AddZeroNormalLanes(normal, lane, uLeft, needed);
@@ -528,14 +662,27 @@ BlendedFramesGroups(const float* pIn, const float* pPos, size_t uPosStride, size
             binormal = {-binormal.x, -binormal.y, -binormal.z};
             normal = {-normal.x, -normal.y, -normal.z};
         }
-        const V e = Load<V>(pBlend + 12 * uStride + i);
-        const SLanes<V> blendNormal = UnitOrSame(Toward(normal, LoadLanes<V>(pBlend + 6 * uStride, uStride, i), e));
-        const SLanes<V> blendBinormal = UnitOrSame(Toward(binormal, LoadLanes<V>(pBlend + 9 * uStride, uStride, i), e));
+        const V e = ring.template Fraction<V>(i);
+        const SLanes<V> blendNormal = UnitOrSame(Toward(normal, ring.template TargetNormal<V>(i), e));
+        const SLanes<V> blendBinormal = UnitOrSame(Toward(binormal, ring.template TargetBinormal<V>(i), e));
         const SLanes<V> tangent = Normalized(Cross(blendBinormal, blendNormal));
         const SLanes<V> binormalOut = Normalized(Cross(blendNormal, tangent));
         StoreGroup(blendNormal, binormalOut, tangent, pVertices + i, uLeft);
+        ring.Next();
     }
     return i;
+}
+
+// BlendedFramesRingGroups with the ring inputs from the rows.
+template <typename V, bool kUpFromPositions, typename VU>
+__attribute__((target("avx2"), always_inline)) inline size_t
+BlendedFramesGroups(const float* pIn, const float* pPos, size_t uPosStride, size_t un, const float* pBlend,
+                    size_t uStride, size_t uBegin, size_t uEnd, size_t uValid, bool bFlipped, CSkinVertex* pVertices,
+                    VU& needed)
+{
+    SRowRingInputs ring{pIn, pBlend, uStride};
+    return BlendedFramesRingGroups<V, kUpFromPositions>(pIn, pPos, uPosStride, un, ring, uStride, uBegin, uEnd,
+                                                        uValid, bFlipped, pVertices, needed);
 }
 
 // BlendedFramesGroups on N groups of sixteen lanes at once (SGroups), group k from lane
@@ -615,6 +762,34 @@ __attribute__((target("avx2"))) bool BlendedFramesToVerticesWide(const float* pI
                                                                  size_t uValid, bool bFlipped, CSkinVertex* pVertices)
 {
     return BlendedFramesBody<true>(pIn, pPos, uPosStride, un, pBlend, uStride, uValid, bFlipped, pVertices);
+}
+
+// The same with the ring inputs from the rings' words (SRingInputs): group 0, which holds ring 0
+// (n up to 8), with ring 0's targets and fraction from the rows, then the others.
+__attribute__((target("avx2"))) bool BlendedFramesToVerticesWide(const float* pIn, const float* pPos, size_t uPosStride,
+                                                                 size_t un, const SRingInputs& words,
+                                                                 const float* pBlend, size_t uStride, size_t uValid,
+                                                                 bool bFlipped, CSkinVertex* pVertices)
+{
+    U8 needed = {};
+    const SRowRingInputs rows{pIn, pBlend, uStride};
+    const SRingLaneIndex* const pLanes = kRingLanes.a + RingLaneBase(static_cast<int>(un));
+    // The table's rows a group apart.
+    alignas(32) float afTable[6][8];
+    for (size_t c = 0; c < 6; ++c)
+        _mm256_store_ps(afTable[c], _mm256_loadu_ps(words.pTable + c * un));
+    SWordRingInputs<true> first{rows,      un,         words.pWords, words.uWordStride, words.pFractions,
+                                pLanes,    pLanes + un, 8 / un,       8 % un,            afTable};
+    BlendedFramesRingGroups<V8, true>(pIn, pPos, uPosStride, un, first, uStride, 0, 8, uValid, bFlipped, pVertices,
+                                      needed);
+    SWordRingInputs<false> rest{rows,        un,          first.pRing,   words.uWordStride, first.pFraction,
+                                first.pLane, pLanes + un, first.uRingStep, first.uVertexStep, afTable};
+    BlendedFramesRingGroups<V8, true>(pIn, pPos, uPosStride, un, rest, uStride, 8, uValid + 7, uValid, bFlipped,
+                                      pVertices, needed);
+    for (size_t l = 0; l < 8; ++l)
+        if (needed[l] != 0)
+            return false;
+    return true;
 }
 
 // Sets of groups of sixteen lanes made at once within the rows' groups of eight (the lanes of
@@ -970,6 +1145,30 @@ bool BlendedFramesToVertices(float* pIn, const float* pPos, size_t uPosStride, i
 #endif
     UpRows(pPos, uPosStride, n, pIn + 3 * uStride, uStride, uStride, path);
     return BlendedFramesToVertices(pIn, pOut, uStride, uValid, bFlipped, pVertices, path);
+}
+
+bool BlendedFramesToVertices(float* pIn, const float* pPos, size_t uPosStride, int n, const SRingInputs& rings,
+                             float* pOut, size_t uStride, size_t uValid, bool bFlipped, CSkinVertex* pVertices,
+                             EKernelPath path)
+{
+#if SKIN_FRAMES_WIDE_PATH
+    if (path == EKernelPath::Wide && HasKernelPath(path))
+        return BlendedFramesToVerticesWide(pIn, pPos, uPosStride, static_cast<size_t>(n), rings, pOut, uStride, uValid,
+                                           bFlipped, pVertices);
+#endif
+    // The rows from the words; ring 0's targets and fraction kept (the target rows' fills may run
+    // over into the first lanes of the row after).
+    const size_t un = static_cast<size_t>(n);
+    const int nRings = static_cast<int>(uValid / un);
+    RingRows(pIn + 9 * uStride, uStride, nRings, n, rings.pWords, rings.uWordStride, path);
+    float* const pTargets = pOut + 6 * uStride;
+    float afRing0[7][kMostRingInputLanes];
+    for (size_t c = 0; c < 7; ++c)
+        std::copy_n(pTargets + c * uStride, un, afRing0[c]);
+    RingTargetRows(pTargets, uStride, un, nRings - 1, n, rings.pTable, rings.pFractions + 1, path);
+    for (size_t c = 0; c < 7; ++c)
+        std::copy_n(afRing0[c], un, pTargets + c * uStride);
+    return BlendedFramesToVertices(pIn, pPos, uPosStride, n, pOut, uStride, uValid, bFlipped, pVertices, path);
 }
 
 bool BlendedFramesToVertices(float* pIn, float* pOut, size_t uStride, size_t uValid, bool bFlipped,

@@ -1305,6 +1305,21 @@ private:
     const float* m_pPlaces = nullptr;
     // Only ring 0's frames made yet (MakeFrames): the others are made with the blend, in place.
     bool m_bDeferred = false;
+    // The ring words of a skin of rings of one count (RingWords; MakeFrames) at their stride.
+    const float* m_pWords = nullptr;
+    size_t m_uRingStride = 0;
+    // The deferred blend reads its per-ring inputs from the ring words (SkinFrames::SRingInputs):
+    // the rows of SkinFrameRows' rows 9-12 hold the rings of the first eight lanes only, the
+    // blend's target rows ring 0 only.
+    bool m_bRingWords = false;
+    // Rows 9-12 of every ring from the ring words (where only the first lanes' were written).
+    void AllRingRows()
+    {
+        if (!m_bRingWords)
+            return;
+        SkinFrames::RingRows(m_pIn + 9 * m_uStride, m_uStride, static_cast<int>(m_uRings), m_nWhole, m_pWords, m_uRingStride);
+        m_bRingWords = false;
+    }
     // The count of every ring where the skin's rings are its spine vertices, of one count, one
     // after another from vertex 0; else 0.
     int m_nWhole = 0;
@@ -1421,7 +1436,13 @@ void CFramePass::MakeFrames(float s, const CBranchNode::SCurveSampler& seamCurve
         CurveSamples(seamCurve, pWords + 3 * uRingStride, uRings);
         m_pPlaces = pWords + 4 * uRingStride;
         RingWords(pWords, uRingStride, uRings, s);
-        SkinFrames::RingRows(pIn + 9 * uStride, uStride, static_cast<int>(uRings), nWhole, pWords, uRingStride);
+        m_pWords = pWords;
+        m_uRingStride = uRingStride;
+        // A deferred blend of rings of up to eight vertices reads the ring words itself: the rows
+        // of the first eight lanes' rings now (ring 0's frames read them).
+        m_bRingWords = !bTangents && nWhole <= SkinFrames::kMostRingInputLanes;
+        const size_t uRowRings = m_bRingWords ? std::min(uRings, (8 + un - 1) / un) : uRings;
+        SkinFrames::RingRows(pIn + 9 * uStride, uStride, static_cast<int>(uRowRings), nWhole, pWords, uRingStride);
     }
     // The other skins ring by ring.
     size_t p = 0;
@@ -1471,6 +1492,7 @@ void CFramePass::MakeFrames(float s, const CBranchNode::SCurveSampler& seamCurve
         if (m_bDeferred)
             return;
         SkinFrames::UpRows(pPos, uPosStride, nWhole, pIn + 3 * uStride, uStride, uStride);
+        AllRingRows();
     }
     else if (SkinFrames::SkinFrameRowsWithoutFallback(pIn, m_pOut, uStride, uStride, m_uSamples, bFlipped, true))
         return;
@@ -1573,13 +1595,18 @@ void CFramePass::BlendWeldFrames(SBranchWeld& weld, const CBranchNode::SCurveSam
     BlendInputs(weld, blendCurve, bKeepUnlit, n0);
     if (m_bDeferred)
     {
-        if (SkinFrames::BlendedFramesToVertices(m_pIn, m_pPos, m_uPosStride, m_nWhole, m_pOut, m_uStride, m_uSamples,
-                                                m_bFlipped, m_skin.m_pVertices))
+        const SkinFrames::SRingInputs rings{m_pWords, m_uRingStride, m_scratch.m_vTargets.data(),
+                                            m_scratch.m_vFractions.data()};
+        if (m_bRingWords ? SkinFrames::BlendedFramesToVertices(m_pIn, m_pPos, m_uPosStride, m_nWhole, rings, m_pOut,
+                                                               m_uStride, m_uSamples, m_bFlipped, m_skin.m_pVertices)
+                         : SkinFrames::BlendedFramesToVertices(m_pIn, m_pPos, m_uPosStride, m_nWhole, m_pOut, m_uStride,
+                                                               m_uSamples, m_bFlipped, m_skin.m_pVertices))
             return;
         // A vertex past ring 0 needs its fallback normal: every frame again with the fallback
         // rows, then the blend's rows again (the frames' tangents overwrote some).
         m_bDeferred = false;
         SkinFrames::UpRows(m_pPos, m_uPosStride, m_nWhole, m_pIn + 3 * m_uStride, m_uStride, m_uStride);
+        AllRingRows();
         FallbackRows();
         SkinFrames::SkinFrameRows(m_pIn, m_pOut, m_uStride, m_uStride, m_bFlipped);
         BlendInputs(weld, blendCurve, bKeepUnlit, n0);
@@ -1661,8 +1688,9 @@ void CFramePass::BlendInputsWhole(SBranchWeld& weld, const CBranchNode::SCurveSa
                     [this](int a) { return FrameBinormal(static_cast<uint32_t>(a)); });
     std::vector<float>& vFractions = m_scratch.m_vFractions;
     // Ring 0's fraction at 0, the others' at their places.
+    // Eight places of room after the last ring (SkinFrames::SRingInputs).
     const size_t uPlaces = (m_uRings + 7) & ~size_t(7);
-    vFractions.resize(uPlaces);
+    vFractions.resize(uPlaces + 8);
     if (m_pPlaces != nullptr)
         std::copy_n(m_pPlaces, uPlaces, vFractions.data());
     else
@@ -1692,10 +1720,11 @@ void CFramePass::BlendInputsWhole(SBranchWeld& weld, const CBranchNode::SCurveSa
                 pUnlit[2 * static_cast<size_t>(i) + 1] = FrameBinormal(static_cast<uint32_t>(i));
             }
     }
-    // Rings 1 on, then ring 0 (the rows of the others may run over into ring 0's lanes of the
-    // row after): towards the weld ring's frames.
-    SkinFrames::RingTargetRows(pTargets, m_uBlendStride, static_cast<size_t>(n), static_cast<int>(m_uRings) - 1, n,
-                               m_scratch.m_vTargets.data(), vFractions.data() + 1);
+    // Rings 1 on (unless the blend reads them from the table), then ring 0 (the rows of the others
+    // may run over into ring 0's lanes of the row after): towards the weld ring's frames.
+    if (!m_bRingWords)
+        SkinFrames::RingTargetRows(pTargets, m_uBlendStride, static_cast<size_t>(n), static_cast<int>(m_uRings) - 1, n,
+                                   m_scratch.m_vTargets.data(), vFractions.data() + 1);
     for (int i = 0; i < n; ++i)
     {
         const LumVector3& normal = weld.m_vRing0[i].m_vNormal;

@@ -271,6 +271,28 @@ bool BlendedFramesToVertices(float* pIn, float* pOut, size_t uStride, size_t uVa
 bool BlendedFramesToVertices(float* pIn, const float* pPos, size_t uPosStride, int n, float* pOut, size_t uStride,
                              size_t uValid, bool bFlipped, CSkinVertex* pVertices, EKernelPath path = BestKernelPath());
 
+// The per-ring inputs of a skin of rings of n vertices (n from 2 to 8, ring r at lanes r n to
+// r n + n - 1) as the rings' own words: ring r's spine direction and weight (SkinFrameRows'
+// input rows 9-12) pWords[c uWordStride + r] for c = 0 to 3; ring 0's targets and fraction the
+// blend's rows (pOut's rows 6-12), every other ring's the table (target row c, vertex i:
+// pTable[c n + i]) and pFractions[r]. pWords' rows and pFractions are readable eight words past
+// the last ring, the table eight floats past its last row.
+struct SRingInputs
+{
+    const float* pWords;
+    size_t uWordStride;
+    const float* pTable;
+    const float* pFractions;
+};
+constexpr int kMostRingInputLanes = 8;
+// BlendedFramesToVertices with the up vectors from the positions and the per-ring inputs from
+// rings, uValid a multiple of n: the same bits. The Wide path reads each group's ring inputs by permutes and leaves pIn's
+// rows 9-12 and pOut's target and fraction rows of rings 1 on unread; the other paths write them
+// first (RingRows, RingTargetRows).
+bool BlendedFramesToVertices(float* pIn, const float* pPos, size_t uPosStride, int n, const SRingInputs& rings,
+                             float* pOut, size_t uStride, size_t uValid, bool bFlipped, CSkinVertex* pVertices,
+                             EKernelPath path = BestKernelPath());
+
 // Lanes uBegin to uEnd of the kernels' output rows to the vertices of the same numbers: lane q's
 // normal, binormal and tangent to vertex q's words 4-6, 8-10 and 12-14 (the words after each
 // stay). Eight vertices at a time on the Wide path, with the same words.

@@ -474,6 +474,101 @@ TEST(BranchSkinFramesTest, BlendedFramesToVerticesGiveTheOneVertexBitsOnEveryPat
     }
 }
 
+// The per-ring inputs from the rings' words give the bits of the same inputs in rows, on every
+// path: rings of 2 to 8 vertices, 1 to 13 rings (groups of eight starting at every vertex of a
+// ring), ring 0's targets and fraction from the rows, lanes that need their fallback.
+TEST(BranchSkinFramesTest, BlendedFramesFromRingWordsGiveTheRowBits)
+{
+    for (const EKernelPath path : Paths())
+    {
+        CFrameInputs inputs(71);
+        int nClean = 0, nNeeded = 0;
+        for (int n = 2; n <= kMostRingInputLanes; ++n)
+            for (int nRound = 0; nRound < 3 * 13; ++nRound)
+            {
+                const int nKind = nRound % 3, nRings = 1 + nRound / 3;
+                const size_t un = static_cast<size_t>(n), uRings = static_cast<size_t>(nRings);
+                const size_t uValid = un * uRings, uStride = (uValid + 7) & ~size_t(7);
+                const size_t uRoom = un + 8, uPosStride = uStride + 2 * uRoom;
+                std::vector<float> vPos(3 * uPosStride);
+                for (float& f : vPos)
+                    f = nKind == 0 ? inputs.Coordinate() : inputs.m_rnd.Uniform(-2.0f, 2.0f);
+                const float* const pPos = vPos.data() + uRoom;
+                // The words' rows and the fractions with eight words of room, the table eight floats.
+                const size_t uWordStride = uRings + 8;
+                std::vector<float> vWords(4 * uWordStride), vFractions(uRings + 8), vTable(6 * un + 8);
+                for (size_t r = 0; r < uRings; ++r)
+                {
+                    const LumVector3 spine = inputs.Vector(nKind).Normalized();
+                    for (size_t c = 0; c < 3; ++c)
+                        vWords[c * uWordStride + r] = (&spine.x)[c];
+                    vWords[3 * uWordStride + r] = inputs.Weight();
+                    vFractions[r] = inputs.Weight();
+                }
+                for (size_t k = 0; k < 6 * un; ++k)
+                    vTable[k] = inputs.Coordinate();
+                std::vector<float> vIn(kSkinFrameInputRows * uStride, 0.0f);
+                std::vector<float> vOut((kBlendFrameInputRows + kFrameOutputRows) * uStride, 0.0f);
+                for (size_t i = 0; i < uValid; ++i)
+                {
+                    const LumVector3 up = {pPos[i + un] - pPos[i - un], pPos[uPosStride + i + un] - pPos[uPosStride + i - un],
+                                           pPos[2 * uPosStride + i + un] - pPos[2 * uPosStride + i - un]};
+                    // Up along the tangent now and then, special values in a third of the rounds.
+                    const bool bParallel = nKind == 1 && (inputs.m_rnd.Next() >> 27) == 0;
+                    SetRowVector(vIn, uStride, 0, i, bParallel ? up * 2.0f : inputs.Vector(nKind));
+                }
+                // Ring 0's targets and fraction, in the rows both forms read.
+                for (size_t i = 0; i < un; ++i)
+                {
+                    SetRowVector(vOut, uStride, 6, i, inputs.Vector(nKind));
+                    SetRowVector(vOut, uStride, 9, i, inputs.Vector(nKind));
+                    vOut[12 * uStride + i] = inputs.Weight();
+                }
+                // The row form: every lane's inputs of its ring.
+                std::vector<float> vRowIn = vIn, vRowOut = vOut;
+                for (size_t i = 0; i < uValid; ++i)
+                {
+                    const size_t r = i / un, k = i % un;
+                    for (size_t c = 0; c < 4; ++c)
+                        vRowIn[(9 + c) * uStride + i] = vWords[c * uWordStride + r];
+                    if (r == 0)
+                        continue;
+                    for (size_t c = 0; c < 6; ++c)
+                        vRowOut[(6 + c) * uStride + i] = vTable[c * un + k];
+                    vRowOut[12 * uStride + i] = vFractions[r];
+                }
+                std::vector<CSkinVertex> vBefore(uValid + 3);
+                for (CSkinVertex& v : vBefore)
+                    for (int w = 0; w < CSkinVertex::kWordCount; ++w)
+                        SetSkinWord(v, w, inputs.Coordinate());
+                std::vector<CSkinVertex> vRows = vBefore, vWordsOut = vBefore;
+                const bool bFlipped = (nRound & 4) != 0;
+                const bool bRows = BlendedFramesToVertices(vRowIn.data(), pPos, uPosStride, n, vRowOut.data(), uStride,
+                                                           uValid, bFlipped, vRows.data(), path);
+                const SRingInputs rings{vWords.data(), uWordStride, vTable.data(), vFractions.data()};
+                const bool bWords = BlendedFramesToVertices(vIn.data(), pPos, uPosStride, n, rings, vOut.data(), uStride,
+                                                            uValid, bFlipped, vWordsOut.data(), path);
+                ASSERT_EQ(bWords, bRows) << "n " << n << " rings " << nRings << " path " << static_cast<int>(path);
+                if (!bRows)
+                {
+                    ++nNeeded;
+                    continue;
+                }
+                ++nClean;
+                for (size_t q = 0; q < vBefore.size(); ++q)
+                    for (int w = 0; w < CSkinVertex::kWordCount; ++w)
+                    {
+                        const float fRows = SkinWord(vRows[q], w), fWords = SkinWord(vWordsOut[q], w);
+                        ASSERT_TRUE(std::memcmp(&fRows, &fWords, sizeof(float)) == 0 || (std::isnan(fRows) && std::isnan(fWords)))
+                            << "n " << n << " rings " << nRings << " path " << static_cast<int>(path) << " vertex " << q
+                            << " word " << w;
+                    }
+            }
+        EXPECT_GT(nClean, 120);
+        EXPECT_GT(nNeeded, 20);
+    }
+}
+
 // The blend's target and fraction rows of rings of one count on every path: each ring's lanes
 // hold the table and its fraction; the lanes before the first ring keep their bits, and so do
 // those after the last ring but for the groups of eight the Wide path may run over.
