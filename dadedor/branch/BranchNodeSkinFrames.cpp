@@ -446,6 +446,24 @@ __attribute__((target("avx2"), always_inline)) inline void StoreVertexVectors(co
     }
 }
 
+// The same for eight vertices, two stores a vertex: its normal and binormal (words 4-6 and 8-10)
+// in one, its words 7 and 11 left, and its tangent.
+__attribute__((target("avx2"), always_inline)) inline void StoreEightVertices(const SLanes<V8>* const (&apVectors)[3],
+                                                                               float* pWords)
+{
+    const __m256i mask = _mm256_setr_epi32(-1, -1, -1, 0, -1, -1, -1, 0);
+    __m128 aNormal[8], aBinormal[8];
+    VertexQuads(__m256(apVectors[0]->x), __m256(apVectors[0]->y), __m256(apVectors[0]->z), aNormal);
+    VertexQuads(__m256(apVectors[1]->x), __m256(apVectors[1]->y), __m256(apVectors[1]->z), aBinormal);
+    for (size_t k = 0; k < 8; ++k)
+        _mm256_maskstore_ps(pWords + k * CSkinVertex::kWordCount, mask, _mm256_set_m128(aBinormal[k], aNormal[k]));
+    const __m128i mask3 = _mm_setr_epi32(-1, -1, -1, 0);
+    __m128 aTangent[8];
+    VertexQuads(__m256(apVectors[2]->x), __m256(apVectors[2]->y), __m256(apVectors[2]->z), aTangent);
+    for (size_t k = 0; k < 8; ++k)
+        _mm_maskstore_ps(pWords + k * CSkinVertex::kWordCount + 8, mask3, aTangent[k]);
+}
+
 // A group's three frame vectors to its first uLeft vertices, eight vertices a store call: a
 // whole group in stores of fixed places, the last group's vertices one by one.
 template <typename V>
@@ -464,7 +482,7 @@ StoreGroup(const SLanes<V>& normal, const SLanes<V>& binormal, const SLanes<V>& 
         const SLanes<V8>* const apVectors[3] = {&aHalves[0], &aHalves[1], &aHalves[2]};
         float* const pHalf = pWords + h * CSkinVertex::kWordCount;
         if (uHalf == 8)
-            StoreVertexVectors(apVectors, pHalf, 8);
+            StoreEightVertices(apVectors, pHalf);
         else
             StoreVertexVectors(apVectors, pHalf, uHalf);
     }
