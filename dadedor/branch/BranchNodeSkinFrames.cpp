@@ -320,7 +320,8 @@ inline __attribute__((always_inline)) void UpBody(const float* pPos, size_t uPos
         DifferenceRow<V>(pPos + c * uPosStride + un, pPos + c * uPosStride - un, pUp + c * uStride, uCount);
 }
 
-template <typename V>
+// Without kTangents the tangent rows are left (the up rows alone).
+template <typename V, bool kTangents = true>
 inline __attribute__((always_inline)) void SkinTangentBody(const float* pPos, size_t uPosStride, int nRings, int n,
                                                            float* pIn, size_t uStride, bool bUpRows)
 {
@@ -332,7 +333,8 @@ inline __attribute__((always_inline)) void SkinTangentBody(const float* pPos, si
         float* pTangent = pIn + c * uStride;
         float* pUp = pIn + (3 + c) * uStride;
         // The next vertex minus the previous one (each ring's two seam lanes below).
-        DifferenceRow<V>(pRow + 1, pRow - 1, pTangent, uVertices);
+        if constexpr (kTangents)
+            DifferenceRow<V>(pRow + 1, pRow - 1, pTangent, uVertices);
         // The next ring's vertex minus the previous ring's.
         if (!bUpRows)
             continue;
@@ -345,6 +347,8 @@ inline __attribute__((always_inline)) void SkinTangentBody(const float* pPos, si
         DifferenceRow<V>(pRow + 2 * un, pRow, pUp + un, uVertices - 2 * un);
         DifferenceRow<V>(pRow + uVertices - un, pRow + uVertices - 2 * un, pUp + uVertices - un, un);
     }
+    if constexpr (!kTangents)
+        return;
     // Each ring's seam lanes: its vertex 1 minus its vertex n - 2, the three rows together.
     const float* const pX = pPos;
     const float* const pY = pPos + uPosStride;
@@ -366,12 +370,6 @@ inline __attribute__((always_inline)) void SkinTangentBody(const float* pPos, si
 }
 
 #if SKIN_FRAMES_WIDE_PATH
-__attribute__((target("avx2"))) void SkinTangentRowsWide(const float* pPos, size_t uPosStride, int nRings, int n,
-                                                         float* pIn, size_t uStride, bool bUpRows)
-{
-    SkinTangentBody<V8>(pPos, uPosStride, nRings, n, pIn, uStride, bUpRows);
-}
-
 __attribute__((target("avx2"))) void UpRowsWide(const float* pPos, size_t uPosStride, int n, float* pUp, size_t uStride,
                                                 size_t uCount)
 {
@@ -553,6 +551,49 @@ constexpr SRingLaneTable MakeRingLaneTable()
     return t;
 }
 alignas(32) constexpr SRingLaneTable kRingLanes = MakeRingLaneTable();
+
+#if SKIN_FRAMES_WIDE_PATH
+// The tangent rows of eight lanes from lane i, whose first lane is vertex m of its ring (of n
+// vertices): each lane's next vertex minus its previous, where a ring's first lane's previous
+// is its vertex n - 2 and its last lane's next its vertex 1 (blended in from loads at those
+// places): each ring's seam lanes its vertex 1 minus its vertex n - 2, as SkinTangentBody.
+__attribute__((target("avx2"), always_inline)) inline void SeamTangentGroup(const float* pPos, size_t uPosStride,
+                                                                           size_t un, const SRingLaneIndex& lanes,
+                                                                           size_t i, float* pIn, size_t uStride)
+{
+    const __m256i vertex = _mm256_load_si256(reinterpret_cast<const __m256i*>(lanes.aVertex));
+    const __m256 bFirst = _mm256_castsi256_ps(_mm256_cmpeq_epi32(vertex, _mm256_setzero_si256()));
+    const __m256 bLast = _mm256_castsi256_ps(_mm256_cmpeq_epi32(vertex, _mm256_set1_epi32(static_cast<int>(un) - 1)));
+    for (size_t c = 0; c < 3; ++c)
+    {
+        const float* const p = pPos + c * uPosStride + i;
+        const __m256 next = _mm256_blendv_ps(_mm256_loadu_ps(p + 1), _mm256_loadu_ps(p + 2 - un), bLast);
+        const __m256 prev = _mm256_blendv_ps(_mm256_loadu_ps(p - 1), _mm256_loadu_ps(p + un - 2), bFirst);
+        _mm256_storeu_ps(pIn + c * uStride + i, _mm256_sub_ps(next, prev));
+    }
+}
+
+__attribute__((target("avx2"))) void SkinTangentRowsWide(const float* pPos, size_t uPosStride, int nRings, int n,
+                                                         float* pIn, size_t uStride, bool bUpRows)
+{
+    const size_t un = static_cast<size_t>(n), uVertices = un * static_cast<size_t>(nRings);
+    if (n > kMostRingInputLanes || uVertices < 8)
+        return SkinTangentBody<V8>(pPos, uPosStride, nRings, n, pIn, uStride, bUpRows);
+    // Groups of eight from lane 0, the last ending at the last vertex (overlapping the one before).
+    const SRingLaneIndex* const pLanes = kRingLanes.a + RingLaneBase(n);
+    const size_t uStep = 8 % un;
+    size_t m = 0, i = 0;
+    for (; i + 8 < uVertices; i += 8)
+    {
+        SeamTangentGroup(pPos, uPosStride, un, pLanes[m], i, pIn, uStride);
+        m += uStep;
+        m = m >= un ? m - un : m;
+    }
+    SeamTangentGroup(pPos, uPosStride, un, pLanes[(uVertices - 8) % un], uVertices - 8, pIn, uStride);
+    if (bUpRows)
+        SkinTangentBody<V8, false>(pPos, uPosStride, nRings, n, pIn, uStride, true);
+}
+#endif
 
 #if SKIN_FRAMES_WIDE_PATH
 // The same from the rings' words (SRingInputs), eight lanes a group, the groups one after
@@ -1063,6 +1104,14 @@ __attribute__((target("avx2"))) int RingRowsWide(float* pRows, size_t uStride, i
     return r;
 }
 
+__attribute__((target("avx2"))) void FirstRingRowsWide(float* pRows, size_t uStride, int n, const float* pWords,
+                                                       size_t uWordStride)
+{
+    const __m256i ring = _mm256_load_si256(reinterpret_cast<const __m256i*>(kRingLanes.a[RingLaneBase(n)].aRing));
+    for (size_t c = 0; c < 4; ++c)
+        _mm256_storeu_ps(pRows + c * uStride, _mm256_permutevar8x32_ps(_mm256_loadu_ps(pWords + c * uWordStride), ring));
+}
+
 __attribute__((target("avx2"))) void SpreadRowsWide(const float* pRows, size_t uStride, const SSpreadPlaces& places, int n,
                                                     float* pOut)
 {
@@ -1302,6 +1351,22 @@ void RingRows(float* pRows, size_t uStride, int nRings, int n, const float* pWor
     for (; r + 1 < nRings; ++r)
         FillRowsRunningOver<4>(pRows + static_cast<size_t>(r) * un, uStride, n, words(r).data());
     FillRows<4>(pRows + static_cast<size_t>(r) * un, uStride, n, words(r).data());
+}
+
+void FirstRingRows(float* pRows, size_t uStride, int n, const float* pWords, size_t uWordStride, EKernelPath path)
+{
+#if SKIN_FRAMES_WIDE_PATH
+    if (Wide(path))
+    {
+        FirstRingRowsWide(pRows, uStride, n, pWords, uWordStride);
+        return;
+    }
+#else
+    (void)path;
+#endif
+    for (size_t c = 0; c < 4; ++c)
+        for (size_t q = 0; q < 8; ++q)
+            pRows[c * uStride + q] = pWords[c * uWordStride + q / static_cast<size_t>(n)];
 }
 
 void SpreadRows(const float* pRows, size_t uStride, const SSpreadPlaces& places, int n, float* pOut, EKernelPath path)

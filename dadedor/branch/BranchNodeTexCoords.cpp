@@ -1421,17 +1421,8 @@ void CFramePass::MakeFrames(float s, const CBranchNode::SCurveSampler& seamCurve
         const size_t uTips = GatherRingInputs(pSpine, m_pRings, uRings, pWords, uRingStride, vTips.data());
         for (size_t t = 0; t < uTips; ++t)
         {
-            const size_t r = vTips[t], q = r * un;
-            const SSpineVertex& sv = pSpine[r];
-            const float* pTurn = m_scratch.Turns(nWhole);
-            for (int k = 0; k < nWhole; ++k)
-            {
-                const LumVector3 tangent = SkinFrames::TurnedRow1(sv.m_matFrame.m_af, pTurn[2 * k], pTurn[2 * k + 1]);
-                const size_t l = q + static_cast<size_t>(k);
-                pIn[l] = tangent.x;
-                pIn[uStride + l] = tangent.y;
-                pIn[2 * uStride + l] = tangent.z;
-            }
+            const size_t r = vTips[t];
+            SkinFrames::TurnedRows(pSpine[r].m_matFrame.m_af, m_scratch.Turns(nWhole), nWhole, pIn + r * un, uStride);
         }
         CurveSamples(seamCurve, pWords + 3 * uRingStride, uRings);
         m_pPlaces = pWords + 4 * uRingStride;
@@ -1441,8 +1432,10 @@ void CFramePass::MakeFrames(float s, const CBranchNode::SCurveSampler& seamCurve
         // A deferred blend of rings of up to eight vertices reads the ring words itself: the rows
         // of the first eight lanes' rings now (ring 0's frames read them).
         m_bRingWords = !bTangents && nWhole <= SkinFrames::kMostRingInputLanes;
-        const size_t uRowRings = m_bRingWords ? std::min(uRings, (8 + un - 1) / un) : uRings;
-        SkinFrames::RingRows(pIn + 9 * uStride, uStride, static_cast<int>(uRowRings), nWhole, pWords, uRingStride);
+        if (m_bRingWords && uRings * un >= 8)
+            SkinFrames::FirstRingRows(pIn + 9 * uStride, uStride, nWhole, pWords, uRingStride);
+        else
+            SkinFrames::RingRows(pIn + 9 * uStride, uStride, static_cast<int>(uRings), nWhole, pWords, uRingStride);
     }
     // The other skins ring by ring.
     size_t p = 0;

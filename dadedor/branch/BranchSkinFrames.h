@@ -37,6 +37,48 @@ inline LumVector3 TurnedRow1(const float* m, float c, float s)
     return {word(0), word(1), word(2)};
 }
 
+// Rows 0-2 of a tip ring's nSamples lanes (row c at pRow + c uStride): lane k TurnedRow1(m,
+// pTurn[2 k], pTurn[2 k + 1]). Four lanes at a time where there are four or more, the last four
+// overlapping: the same operations (the negated sine's sign bit flipped), so the same bits.
+inline void TurnedRows(const float* m, const float* pTurn, int nSamples, float* pRow, size_t uStride)
+{
+#if defined(__SSE2__)
+    if (nSamples >= 4)
+    {
+        __m128 am[9];
+        for (int j = 0; j < 3; ++j)
+        {
+            am[j] = _mm_set1_ps(m[j]);
+            am[3 + j] = _mm_set1_ps(m[3 + j]);
+            am[6 + j] = _mm_set1_ps(0.0f * m[6 + j]);
+        }
+        const __m128 sign = _mm_set1_ps(-0.0f), zero = _mm_setzero_ps();
+        const auto group = [&](int k) {
+            // Four (cosine, sine) pairs as a row of cosines and one of negated sines.
+            const __m128 a = _mm_loadu_ps(pTurn + 2 * k), b = _mm_loadu_ps(pTurn + 2 * k + 4);
+            const __m128 c = _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
+            const __m128 ns = _mm_xor_ps(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)), sign);
+            for (int j = 0; j < 3; ++j)
+            {
+                const __m128 w = _mm_add_ps(_mm_add_ps(_mm_add_ps(zero, _mm_mul_ps(ns, am[j])), _mm_mul_ps(c, am[3 + j])),
+                                            am[6 + j]);
+                _mm_storeu_ps(pRow + static_cast<size_t>(j) * uStride + static_cast<size_t>(k), w);
+            }
+        };
+        for (int k = 0; k + 4 < nSamples; k += 4)
+            group(k);
+        group(nSamples - 4);
+        return;
+    }
+#endif
+    for (int k = 0; k < nSamples; ++k)
+    {
+        const LumVector3 tangent = TurnedRow1(m, pTurn[2 * k], pTurn[2 * k + 1]);
+        for (int j = 0; j < 3; ++j)
+            pRow[static_cast<size_t>(j) * uStride + static_cast<size_t>(k)] = tangent[j];
+    }
+}
+
 // A ring vertex's frame from its ring tangent and the vector from the previous to the next ring.
 struct SFrameInput
 {
@@ -103,6 +145,12 @@ EKernelPath BestKernelPath();
 // stores eight lanes a row while eight or more are left, each ring running over into the next.
 void RingRows(float* pRows, size_t uStride, int nRings, int n, const float* pWords, size_t uWordStride,
               EKernelPath path = BestKernelPath());
+
+// Lanes 0 to 7 of RingRows' rows of rings of n vertices (n from 2 to 8, at least eight lanes of
+// rings): lane q ring q / n's words. One permute of eight words a row on the Wide path (each row
+// of words readable eight words from ring 0).
+void FirstRingRows(float* pRows, size_t uStride, int n, const float* pWords, size_t uWordStride,
+                   EKernelPath path = BestKernelPath());
 
 // The six target rows of a ring of n lanes (n up to 8) spread from ring 0's frame rows: row c
 // at pOut + c n (eight lanes of room after the last), its lane i pRow[a[i]] + (pRow[b[i]] -
@@ -403,7 +451,8 @@ inline void RingTangentRows(const float* pPos, size_t uPosStride, int nStart, in
 // themselves): every ring's rows at its vertices' lanes, with the same bits. A few passes over
 // the skin instead of some for each ring.
 // Without bUpRows the up rows (3-5) are left as they are (UpRows makes them from the rows of
-// CopyEndRings).
+// CopyEndRings). pPos's rows have eight lanes of room on either side (the Wide path reads some
+// lanes beside the skin and does not use them).
 void SkinTangentRows(const float* pPos, size_t uPosStride, int nRings, int n, float* pIn, size_t uStride,
                      EKernelPath path = BestKernelPath(), bool bUpRows = true);
 
