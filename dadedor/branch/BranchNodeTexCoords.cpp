@@ -12,6 +12,9 @@
 #include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 #endif
 
 #include "dadedor/assets/Assets.h"
@@ -1149,6 +1152,65 @@ __attribute__((noinline)) size_t GatherRingInputs(const SSpineVertex* pSpine, co
     return uTips;
 }
 
+#if SKIN_FRAMES_WIDE_PATH
+// GatherRingInputs eight rings at a time, each word by a gather (the lanes past the last ring
+// masked out; their stores fall in the rows' padding, which no ring reads), the tips from the
+// radius compare's lanes.
+__attribute__((target("avx2"), noinline)) size_t GatherRingInputsWide(const SSpineVertex* pSpine,
+                                                                    const SFrameScratch::SRing* pRings, size_t uRings,
+                                                                    float* pWords, size_t uRingStride, uint32_t* pTips)
+{
+    static_assert(sizeof(SSpineVertex) % sizeof(float) == 0 && sizeof(SFrameScratch::SRing) % sizeof(float) == 0,
+                  "the records in words");
+    constexpr int kSpineWords = static_cast<int>(sizeof(SSpineVertex) / sizeof(float));
+    constexpr int kRingWords = static_cast<int>(sizeof(SFrameScratch::SRing) / sizeof(float));
+    float* const pSeam = pWords + 3 * uRingStride;
+    float* const pPlaces = pWords + 4 * uRingStride;
+    float* const pCx = RingCentres(pWords, uRingStride);
+    float* const pCy = pCx + RingCentreStride(uRingStride);
+    float* const pCz = pCy + RingCentreStride(uRingStride);
+    const float* const pX = &pSpine->m_vecPosition.x;
+    const float* const pRadius = &pSpine->m_fRadius;
+    const float* const pF = &pRings->f;
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i count = _mm256_set1_epi32(static_cast<int>(uRings));
+    __m256i spine = _mm256_mullo_epi32(lane, _mm256_set1_epi32(kSpineWords));
+    __m256i ring = _mm256_mullo_epi32(lane, _mm256_set1_epi32(kRingWords));
+    const __m256 zero = _mm256_setzero_ps();
+    size_t uTips = 0;
+    for (size_t r = 0; r < uRings; r += 8)
+    {
+        const __m256 bIn = _mm256_castsi256_ps(
+            _mm256_cmpgt_epi32(count, _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(r)), lane)));
+        _mm256_storeu_ps(pCx + r, _mm256_mask_i32gather_ps(zero, pX, spine, bIn, 4));
+        _mm256_storeu_ps(pCy + r, _mm256_mask_i32gather_ps(zero, pX + 1, spine, bIn, 4));
+        _mm256_storeu_ps(pCz + r, _mm256_mask_i32gather_ps(zero, pX + 2, spine, bIn, 4));
+        const __m256 f = _mm256_mask_i32gather_ps(zero, pF, ring, bIn, 4);
+        _mm256_storeu_ps(pPlaces + r, f);
+        _mm256_storeu_ps(pSeam + r, f);
+        const __m256 radius = _mm256_mask_i32gather_ps(zero, pRadius, spine, bIn, 4);
+        for (uint32_t uiTips = static_cast<uint32_t>(_mm256_movemask_ps(_mm256_and_ps(_mm256_cmp_ps(radius, zero, _CMP_EQ_OQ), bIn)));
+             uiTips != 0; uiTips &= uiTips - 1)
+            pTips[uTips++] = static_cast<uint32_t>(r) + static_cast<uint32_t>(__builtin_ctz(uiTips));
+        spine = _mm256_add_epi32(spine, _mm256_set1_epi32(8 * kSpineWords));
+        ring = _mm256_add_epi32(ring, _mm256_set1_epi32(8 * kRingWords));
+    }
+    return uTips;
+}
+#endif
+
+// GatherRingInputs, in lanes where the processor has AVX2 (rings few enough for 32-bit word
+// indices).
+size_t RingInputs(const SSpineVertex* pSpine, const SFrameScratch::SRing* pRings, size_t uRings, float* pWords,
+                  size_t uRingStride, uint32_t* pTips)
+{
+#if SKIN_FRAMES_WIDE_PATH
+    if (uRings < (size_t(1) << 24) && SkinFrames::HasKernelPath(SkinFrames::EKernelPath::Wide))
+        return GatherRingInputsWide(pSpine, pRings, uRings, pWords, uRingStride, pTips);
+#endif
+    return GatherRingInputs(pSpine, pRings, uRings, pWords, uRingStride, pTips);
+}
+
 // The direction and weight rows of uRings rings from the other rows: the spine direction from
 // the positions after and before the ring (the ring's own at either end) made unit as
 // LumVector3::Normalized makes it; the weight (s f + 1 - s) times the seam sample (in row 3).
@@ -1418,7 +1480,7 @@ void CFramePass::MakeFrames(float s, const CBranchNode::SCurveSampler& seamCurve
         std::vector<uint32_t>& vTips = m_scratch.m_vTips;
         if (vTips.size() < uRings)
             vTips.resize(uRings);
-        const size_t uTips = GatherRingInputs(pSpine, m_pRings, uRings, pWords, uRingStride, vTips.data());
+        const size_t uTips = RingInputs(pSpine, m_pRings, uRings, pWords, uRingStride, vTips.data());
         for (size_t t = 0; t < uTips; ++t)
         {
             const size_t r = vTips[t];
