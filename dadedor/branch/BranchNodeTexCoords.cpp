@@ -1211,11 +1211,46 @@ size_t RingInputs(const SSpineVertex* pSpine, const SFrameScratch::SRing* pRings
     return GatherRingInputs(pSpine, pRings, uRings, pWords, uRingStride, pTips);
 }
 
+#if SKIN_FRAMES_WIDE_PATH
+// RingWords' lanes eight rings at a time (the rows, their centres set beyond the ends), the same
+// operations in each lane; answers the first ring not made.
+__attribute__((target("avx2"), noinline)) size_t RingWordsWide(float* pWords, size_t uRingStride, size_t uRings, float s)
+{
+    float* const pX = pWords;
+    float* const pY = pX + uRingStride;
+    float* const pZ = pY + uRingStride;
+    float* const pW = pZ + uRingStride;
+    const float* const pPlaces = pW + uRingStride;
+    const float* const pCx = RingCentres(pWords, uRingStride);
+    const float* const pCy = pCx + RingCentreStride(uRingStride);
+    const float* const pCz = pCy + RingCentreStride(uRingStride);
+    const __m256 vS = _mm256_set1_ps(s), one = _mm256_set1_ps(1.0f), zero = _mm256_setzero_ps();
+    size_t r = 0;
+    for (; r < uRings; r += 8)
+    {
+        const __m256 x = _mm256_sub_ps(_mm256_loadu_ps(pCx + r + 1), _mm256_loadu_ps(pCx + r - 1));
+        const __m256 y = _mm256_sub_ps(_mm256_loadu_ps(pCy + r + 1), _mm256_loadu_ps(pCy + r - 1));
+        const __m256 z = _mm256_sub_ps(_mm256_loadu_ps(pCz + r + 1), _mm256_loadu_ps(pCz + r - 1));
+        const __m256 len =
+            _mm256_sqrt_ps(_mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(x, x), _mm256_mul_ps(y, y)), _mm256_mul_ps(z, z)));
+        const __m256 inv = _mm256_div_ps(one, len);
+        const __m256 bPositive = _mm256_cmp_ps(len, zero, _CMP_GT_OQ);
+        _mm256_storeu_ps(pX + r, _mm256_and_ps(bPositive, _mm256_mul_ps(x, inv)));
+        _mm256_storeu_ps(pY + r, _mm256_and_ps(bPositive, _mm256_mul_ps(y, inv)));
+        _mm256_storeu_ps(pZ + r, _mm256_and_ps(bPositive, _mm256_mul_ps(z, inv)));
+        const __m256 f = _mm256_loadu_ps(pPlaces + r);
+        _mm256_storeu_ps(pW + r, _mm256_mul_ps(_mm256_sub_ps(_mm256_add_ps(_mm256_mul_ps(vS, f), one), vS),
+                                               _mm256_loadu_ps(pW + r)));
+    }
+    return r;
+}
+#endif
+
 // The direction and weight rows of uRings rings from the other rows: the spine direction from
 // the positions after and before the ring (the ring's own at either end) made unit as
 // LumVector3::Normalized makes it; the weight (s f + 1 - s) times the seam sample (in row 3).
-// Four rings at a time, each with the same bits; the lanes after the last ring are made and not
-// read.
+// Four (or, where the processor has AVX2, eight) rings at a time, each with the same bits; the
+// lanes after the last ring are made and not read.
 void RingWords(float* pWords, size_t uRingStride, size_t uRings, float s)
 {
     float* const pX = pWords;
@@ -1236,6 +1271,10 @@ void RingWords(float* pWords, size_t uRingStride, size_t uRings, float s)
     const float* const pCy = pCx + uCentreStride;
     const float* const pCz = pCy + uCentreStride;
     size_t r = 0;
+#if SKIN_FRAMES_WIDE_PATH
+    if (SkinFrames::HasKernelPath(SkinFrames::EKernelPath::Wide))
+        r = RingWordsWide(pWords, uRingStride, uRings, s);
+#endif
 #if defined(__SSE2__)
     const __m128 vS = _mm_set1_ps(s), one = _mm_set1_ps(1.0f), zero = _mm_setzero_ps();
     const auto difference = [](const float* pRow, size_t k) {
