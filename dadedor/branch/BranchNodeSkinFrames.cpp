@@ -398,16 +398,25 @@ __attribute__((target("avx2"))) void BlendFrameRowsWide(const float* pIn, float*
 #endif
 
 #if SKIN_FRAMES_WIDE_PATH
-// Eight lanes of three rows as each vertex's (x y z z): vertices 0-3 in the low halves of a0-a3,
+// Eight lanes of three rows as each vertex's (x y z z): vertices 0-3 in the low halves of a[0-3],
 // 4-7 in the high halves.
+__attribute__((target("avx2"), always_inline)) inline void VertexQuadPairs(const __m256& x, const __m256& y,
+                                                                            const __m256& z, __m256 a[4])
+{
+    const __m256 lo = _mm256_unpacklo_ps(x, y), hi = _mm256_unpackhi_ps(x, y);
+    a[0] = _mm256_shuffle_ps(lo, z, _MM_SHUFFLE(0, 0, 1, 0));
+    a[1] = _mm256_shuffle_ps(lo, z, _MM_SHUFFLE(1, 1, 3, 2));
+    a[2] = _mm256_shuffle_ps(hi, z, _MM_SHUFFLE(2, 2, 1, 0));
+    a[3] = _mm256_shuffle_ps(hi, z, _MM_SHUFFLE(3, 3, 3, 2));
+}
+
+// The same as eight quads, vertex k's in aq[k].
 __attribute__((target("avx2"), always_inline)) inline void VertexQuads(const __m256& x, const __m256& y, const __m256& z,
                                                                         __m128 aq[8])
 {
-    const __m256 lo = _mm256_unpacklo_ps(x, y), hi = _mm256_unpackhi_ps(x, y);
-    const __m256 a0 = _mm256_shuffle_ps(lo, z, _MM_SHUFFLE(0, 0, 1, 0));
-    const __m256 a1 = _mm256_shuffle_ps(lo, z, _MM_SHUFFLE(1, 1, 3, 2));
-    const __m256 a2 = _mm256_shuffle_ps(hi, z, _MM_SHUFFLE(2, 2, 1, 0));
-    const __m256 a3 = _mm256_shuffle_ps(hi, z, _MM_SHUFFLE(3, 3, 3, 2));
+    __m256 a[4];
+    VertexQuadPairs(x, y, z, a);
+    const __m256 a0 = a[0], a1 = a[1], a2 = a[2], a3 = a[3];
     aq[0] = _mm256_castps256_ps128(a0);
     aq[1] = _mm256_castps256_ps128(a1);
     aq[2] = _mm256_castps256_ps128(a2);
@@ -450,11 +459,17 @@ __attribute__((target("avx2"), always_inline)) inline void StoreEightVertices(co
                                                                                float* pWords)
 {
     const __m256i mask = _mm256_setr_epi32(-1, -1, -1, 0, -1, -1, -1, 0);
-    __m128 aNormal[8], aBinormal[8];
-    VertexQuads(__m256(apVectors[0]->x), __m256(apVectors[0]->y), __m256(apVectors[0]->z), aNormal);
-    VertexQuads(__m256(apVectors[1]->x), __m256(apVectors[1]->y), __m256(apVectors[1]->z), aBinormal);
-    for (size_t k = 0; k < 8; ++k)
-        _mm256_maskstore_ps(pWords + k * CSkinVertex::kWordCount, mask, _mm256_set_m128(aBinormal[k], aNormal[k]));
+    __m256 aNormal[4], aBinormal[4];
+    VertexQuadPairs(__m256(apVectors[0]->x), __m256(apVectors[0]->y), __m256(apVectors[0]->z), aNormal);
+    VertexQuadPairs(__m256(apVectors[1]->x), __m256(apVectors[1]->y), __m256(apVectors[1]->z), aBinormal);
+    // Vertex k's normal and binormal from the low halves, vertex k + 4's from the high ones.
+    for (size_t k = 0; k < 4; ++k)
+    {
+        _mm256_maskstore_ps(pWords + k * CSkinVertex::kWordCount, mask,
+                            _mm256_permute2f128_ps(aNormal[k], aBinormal[k], 0x20));
+        _mm256_maskstore_ps(pWords + (k + 4) * CSkinVertex::kWordCount, mask,
+                            _mm256_permute2f128_ps(aNormal[k], aBinormal[k], 0x31));
+    }
     const __m128i mask3 = _mm_setr_epi32(-1, -1, -1, 0);
     __m128 aTangent[8];
     VertexQuads(__m256(apVectors[2]->x), __m256(apVectors[2]->y), __m256(apVectors[2]->z), aTangent);
