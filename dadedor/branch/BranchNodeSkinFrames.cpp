@@ -702,6 +702,48 @@ struct SWordRingInputs
 // left and the group ends by uEnd (the last group's lanes from uValid on are not stored): the
 // same operations on the same lanes. Sets a lane of needed to 1 where SkinFrameBody finds the
 // lane needs its fallback; answers the first lane not made.
+// One group of BlendedFramesRingGroups from lane i, its first uLeft lanes below uValid (kFull:
+// all of them).
+template <typename V, bool kUpFromPositions, bool kFull, typename VU, typename TRing>
+__attribute__((target("avx2"), always_inline)) inline void
+BlendedFramesGroup(const float* pIn, const float* pPos, size_t uPosStride, size_t un, const TRing& ring,
+                   size_t uStride, size_t i, size_t uLeft, bool bFlipped, CSkinVertex* pVertices, VU& needed)
+{
+    constexpr size_t kLanes = sizeof(V) / sizeof(float);
+    if constexpr (kFull)
+        uLeft = kLanes;
+    VU lane = {};
+    for (size_t l = 0; l < kLanes; ++l)
+        lane[l] = static_cast<uint32_t>(l);
+    const SLanes<V> tangentIn = LoadLanes<V>(pIn, uStride, i);
+    SLanes<V> up;
+    if constexpr (kUpFromPositions)
+    {
+        const SLanes<V> next = LoadLanes<V>(pPos + un, uPosStride, i), prev = LoadLanes<V>(pPos - un, uPosStride, i);
+        up = {next.x - prev.x, next.y - prev.y, next.z - prev.z};
+    }
+    else
+        up = LoadLanes<V>(pIn + 3 * uStride, uStride, i);
+    const SLanes<V> s = ring.template Spine<V>(i);
+    const V w = ring.template Weight<V>(i);
+    SLanes<V> normal = Normalized(Cross(tangentIn, up));
+    AddZeroNormalLanes(normal, lane, uLeft, needed);
+    normal = UnitOrSame(Toward(s, normal, w));
+    SLanes<V> binormal = Normalized(Cross(normal, tangentIn));
+    if (bFlipped)
+    {
+        binormal = {-binormal.x, -binormal.y, -binormal.z};
+        normal = {-normal.x, -normal.y, -normal.z};
+    }
+    const V e = ring.template Fraction<V>(i);
+    const SLanes<V> blendNormal = UnitOrSame(Toward(normal, ring.template TargetNormal<V>(i), e));
+    const SLanes<V> blendBinormal = UnitOrSame(Toward(binormal, ring.template TargetBinormal<V>(i), e));
+    const SLanes<V> tangent = Normalized(Cross(blendBinormal, blendNormal));
+    const SLanes<V> binormalOut = Normalized(Cross(blendNormal, tangent));
+    StoreGroup(blendNormal, binormalOut, tangent, pVertices + i, uLeft);
+}
+
+// The groups whose lanes are all below uValid first, then the one that is not.
 template <typename V, bool kUpFromPositions, typename VU, typename TRing>
 __attribute__((target("avx2"), always_inline)) inline size_t
 BlendedFramesRingGroups(const float* pIn, const float* pPos, size_t uPosStride, size_t un, TRing& ring,
@@ -709,40 +751,19 @@ BlendedFramesRingGroups(const float* pIn, const float* pPos, size_t uPosStride, 
                         CSkinVertex* pVertices, VU& needed)
 {
     constexpr size_t kLanes = sizeof(V) / sizeof(float);
-    VU lane = {};
-    for (size_t l = 0; l < kLanes; ++l)
-        lane[l] = static_cast<uint32_t>(l);
     size_t i = uBegin;
-    for (; i < uValid && i + kLanes <= uEnd; i += kLanes)
+    for (; i + kLanes <= uValid && i + kLanes <= uEnd; i += kLanes)
     {
-        const SLanes<V> tangentIn = LoadLanes<V>(pIn, uStride, i);
-        SLanes<V> up;
-        if constexpr (kUpFromPositions)
-        {
-            const SLanes<V> next = LoadLanes<V>(pPos + un, uPosStride, i), prev = LoadLanes<V>(pPos - un, uPosStride, i);
-            up = {next.x - prev.x, next.y - prev.y, next.z - prev.z};
-        }
-        else
-            up = LoadLanes<V>(pIn + 3 * uStride, uStride, i);
-        const SLanes<V> s = ring.template Spine<V>(i);
-        const V w = ring.template Weight<V>(i);
-        SLanes<V> normal = Normalized(Cross(tangentIn, up));
-        const size_t uLeft = std::min(uValid - i, kLanes);
-        AddZeroNormalLanes(normal, lane, uLeft, needed);
-        normal = UnitOrSame(Toward(s, normal, w));
-        SLanes<V> binormal = Normalized(Cross(normal, tangentIn));
-        if (bFlipped)
-        {
-            binormal = {-binormal.x, -binormal.y, -binormal.z};
-            normal = {-normal.x, -normal.y, -normal.z};
-        }
-        const V e = ring.template Fraction<V>(i);
-        const SLanes<V> blendNormal = UnitOrSame(Toward(normal, ring.template TargetNormal<V>(i), e));
-        const SLanes<V> blendBinormal = UnitOrSame(Toward(binormal, ring.template TargetBinormal<V>(i), e));
-        const SLanes<V> tangent = Normalized(Cross(blendBinormal, blendNormal));
-        const SLanes<V> binormalOut = Normalized(Cross(blendNormal, tangent));
-        StoreGroup(blendNormal, binormalOut, tangent, pVertices + i, uLeft);
+        BlendedFramesGroup<V, kUpFromPositions, true>(pIn, pPos, uPosStride, un, ring, uStride, i, kLanes, bFlipped,
+                                                      pVertices, needed);
         ring.Next();
+    }
+    if (i < uValid && i + kLanes <= uEnd)
+    {
+        BlendedFramesGroup<V, kUpFromPositions, false>(pIn, pPos, uPosStride, un, ring, uStride, i, uValid - i,
+                                                       bFlipped, pVertices, needed);
+        ring.Next();
+        i += kLanes;
     }
     return i;
 }
