@@ -1405,6 +1405,28 @@ void FirstRingRows(float* pRows, size_t uStride, int n, const float* pWords, siz
             pRows[c * uStride + q] = pWords[c * uWordStride + q / static_cast<size_t>(n)];
 }
 
+#if SKIN_FRAMES_WIDE_PATH
+// Eight lanes at either end of each row: the eight before lane 0 from the eight ending at ring
+// 0's last vertex, the eight after the skin from the eight from the last ring's first vertex.
+__attribute__((target("avx2"))) void CopyEndRingsWide(float* pPos, size_t uPosStride, int nRings, int n)
+{
+    const size_t un = static_cast<size_t>(n), uVertices = un * static_cast<size_t>(nRings);
+    for (int c = 0; c < 3; ++c, pPos += uPosStride)
+    {
+        const __m256 first = _mm256_loadu_ps(pPos + un - 8), last = _mm256_loadu_ps(pPos + uVertices - un);
+        _mm256_storeu_ps(pPos - 8, first);
+        _mm256_storeu_ps(pPos + uVertices, last);
+    }
+}
+
+__attribute__((target("avx2"))) void EightUpRows(const float* pPos, size_t uPosStride, int n, float* pUp, size_t uStride)
+{
+    const size_t un = static_cast<size_t>(n);
+    for (int c = 0; c < 3; ++c, pPos += uPosStride, pUp += uStride)
+        _mm256_storeu_ps(pUp, _mm256_sub_ps(_mm256_loadu_ps(pPos + un), _mm256_loadu_ps(pPos - un)));
+}
+#endif
+
 void SpreadRows(const float* pRows, size_t uStride, const SSpreadPlaces& places, int n, float* pOut, EKernelPath path)
 {
 #if SKIN_FRAMES_WIDE_PATH

@@ -460,8 +460,17 @@ void SkinTangentRows(const float* pPos, size_t uPosStride, int nRings, int n, fl
 // row) with its first ring copied to the n lanes before lane 0 and its last ring to the n lanes
 // after its last vertex: lane i + n minus lane i - n is then each ring's up vector, the next
 // ring's vertex minus the previous ring's (a first or last ring beside itself).
-inline void CopyEndRings(float* pPos, size_t uPosStride, int nRings, int n)
+// On the Wide path rings of up to eight copy eight lanes at either end, running on into the
+// room beyond the ring's (CopyEndRingsWide).
+void CopyEndRingsWide(float* pPos, size_t uPosStride, int nRings, int n);
+inline void CopyEndRings(float* pPos, size_t uPosStride, int nRings, int n, EKernelPath path = BestKernelPath())
 {
+#if SKIN_FRAMES_WIDE_PATH
+    if (n <= 8 && path != EKernelPath::Default && HasKernelPath(path))
+        return CopyEndRingsWide(pPos, uPosStride, nRings, n);
+#else
+    (void)path;
+#endif
     const size_t un = static_cast<size_t>(n), uVertices = un * static_cast<size_t>(nRings);
     for (int c = 0; c < 3; ++c, pPos += uPosStride)
     {
@@ -490,9 +499,18 @@ inline void CopyEndRings(float* pPos, size_t uPosStride, int nRings, int n)
 void UpRows(const float* pPos, size_t uPosStride, int n, float* pUp, size_t uStride, size_t uCount,
             EKernelPath path = BestKernelPath());
 
-// UpRows for a few groups of four lanes (uCount a multiple of 4): ring 0's lanes.
-inline void FewUpRows(const float* pPos, size_t uPosStride, int n, float* pUp, size_t uStride, size_t uCount)
+// UpRows for a few groups of four lanes (uCount a multiple of 4): ring 0's lanes. Eight lanes in
+// one group a row on the Wide path (EightUpRows).
+void EightUpRows(const float* pPos, size_t uPosStride, int n, float* pUp, size_t uStride);
+inline void FewUpRows(const float* pPos, size_t uPosStride, int n, float* pUp, size_t uStride, size_t uCount,
+                      EKernelPath path = BestKernelPath())
 {
+#if SKIN_FRAMES_WIDE_PATH
+    if (uCount == 8 && path != EKernelPath::Default && HasKernelPath(path))
+        return EightUpRows(pPos, uPosStride, n, pUp, uStride);
+#else
+    (void)path;
+#endif
     const size_t un = static_cast<size_t>(n);
     for (int c = 0; c < 3; ++c, pPos += uPosStride, pUp += uStride)
     {

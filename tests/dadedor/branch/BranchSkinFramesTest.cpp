@@ -785,11 +785,11 @@ TEST(BranchSkinFramesTest, SkinTangentRowsGiveEachRingsPlainBits)
                 const size_t uRoom = static_cast<size_t>(n) + 8, uRoomStride = uVertices + 2 * uRoom;
                 std::vector<float> vRoomy(3 * uRoomStride, -7.0f);
                 GatherPositions(vSkin.data(), uVertices, vRoomy.data() + uRoom, uRoomStride);
-                CopyEndRings(vRoomy.data() + uRoom, uRoomStride, nRings, n);
+                CopyEndRings(vRoomy.data() + uRoom, uRoomStride, nRings, n, path);
                 std::vector<float> vFew = vTangentsOnly;
                 UpRows(vRoomy.data() + uRoom, uRoomStride, n, vTangentsOnly.data() + 3 * uStride, uStride, uVertices, path);
                 const size_t uFew = uVertices & ~size_t(3);
-                FewUpRows(vRoomy.data() + uRoom, uRoomStride, n, vFew.data() + 3 * uStride, uStride, uFew);
+                FewUpRows(vRoomy.data() + uRoom, uRoomStride, n, vFew.data() + 3 * uStride, uStride, uFew, path);
                 for (size_t k = 0; k < vPlain.size(); ++k)
                 {
                     ASSERT_EQ(std::memcmp(&vPlain[k], &vTangentsOnly[k], sizeof(float)), 0)
