@@ -1304,6 +1304,69 @@ void RingWords(float* pWords, size_t uRingStride, size_t uRings, float s)
     }
 }
 
+#if SKIN_FRAMES_WIDE_PATH
+// CFramePass::CollectRings' loop eight spine vertices at a time while each of them is a ring:
+// their ring starts and counts, the next vertex's count and their lengths by gathers (the lanes
+// past the last left out), each ring's record as the loop makes it (eight records stored, the
+// ones past the last ring written over later or unread), its samples added to uSamples and its
+// layout to bWhole. Answers the first spine vertex not taken (the loop takes it on).
+__attribute__((target("avx2"), noinline)) size_t CollectRingsWide(const SSpineVertex* pSpine, size_t nSpine, float fTotal,
+                                                                SFrameScratch::SRing* pRings, size_t& r, size_t& uSamples,
+                                                                bool& bWhole)
+{
+    static_assert(sizeof(SSpineVertex) % sizeof(int32_t) == 0 && sizeof(SFrameScratch::SRing) == 16 &&
+                      offsetof(SFrameScratch::SRing, nSamples) == 8 && offsetof(SFrameScratch::SRing, f) == 12,
+                  "the records in words");
+    constexpr int kWords = static_cast<int>(sizeof(SSpineVertex) / sizeof(int32_t));
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i spine = _mm256_set1_epi32(static_cast<int>(nSpine)), last = _mm256_set1_epi32(static_cast<int>(nSpine) - 1);
+    const __m256i first = _mm256_set1_epi32(pSpine->m_nRingCount), words = _mm256_set1_epi32(kWords);
+    const __m256i minusOne = _mm256_set1_epi32(-1), one = _mm256_set1_epi32(1), zero = _mm256_setzero_si256();
+    const __m256 total = _mm256_set1_ps(fTotal), bLength = _mm256_castsi256_ps(_mm256_set1_epi32(fTotal > 0.0f ? -1 : 0));
+    __m256i whole = _mm256_set1_epi32(-1), samples = zero;
+    size_t j = 0;
+    for (; j < nSpine; j += 8)
+    {
+        const __m256i vertex = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(j)), lane);
+        const __m256i bIn = _mm256_cmpgt_epi32(spine, vertex);
+        const __m256i index = _mm256_mullo_epi32(vertex, words);
+        const __m256i nextIndex = _mm256_mullo_epi32(_mm256_min_epi32(_mm256_add_epi32(vertex, one), last), words);
+        const __m256i starts = _mm256_mask_i32gather_epi32(zero, &pSpine->m_nRingStart, index, bIn, 4);
+        const __m256i counts = _mm256_mask_i32gather_epi32(zero, &pSpine->m_nRingCount, index, bIn, 4);
+        // Every vertex of the group a ring, or the loop takes the group one by one.
+        const __m256i bRing = _mm256_and_si256(_mm256_cmpgt_epi32(starts, minusOne), _mm256_cmpgt_epi32(counts, one));
+        if (!_mm256_testc_si256(bRing, bIn))
+            break;
+        const __m256i next = _mm256_mask_i32gather_epi32(zero, &pSpine->m_nRingCount, nextIndex, bIn, 4);
+        const __m256 lengths =
+            _mm256_mask_i32gather_ps(_mm256_setzero_ps(), &pSpine->m_fLength, index, _mm256_castsi256_ps(bIn), 4);
+        const __m256i bLayout = _mm256_and_si256(_mm256_cmpeq_epi32(counts, first),
+                                                 _mm256_cmpeq_epi32(starts, _mm256_mullo_epi32(vertex, first)));
+        whole = _mm256_and_si256(whole, _mm256_or_si256(bLayout, _mm256_xor_si256(bIn, minusOne)));
+        const __m256i nSamples = _mm256_and_si256(_mm256_max_epi32(counts, next), bIn);
+        samples = _mm256_add_epi32(samples, nSamples);
+        const __m256i f = _mm256_castps_si256(_mm256_and_ps(_mm256_div_ps(lengths, total), bLength));
+        // Records (j, 0, nSamples, f) of vertices 0, 4; 1, 5; 2, 6 and 3, 7 of the group, then in order.
+        const __m256i jLo = _mm256_unpacklo_epi32(vertex, zero), jHi = _mm256_unpackhi_epi32(vertex, zero);
+        const __m256i nLo = _mm256_unpacklo_epi32(nSamples, f), nHi = _mm256_unpackhi_epi32(nSamples, f);
+        const __m256i r04 = _mm256_unpacklo_epi64(jLo, nLo), r15 = _mm256_unpackhi_epi64(jLo, nLo);
+        const __m256i r26 = _mm256_unpacklo_epi64(jHi, nHi), r37 = _mm256_unpackhi_epi64(jHi, nHi);
+        __m256i* const p = reinterpret_cast<__m256i*>(pRings + r);
+        _mm256_storeu_si256(p, _mm256_permute2x128_si256(r04, r15, 0x20));
+        _mm256_storeu_si256(p + 1, _mm256_permute2x128_si256(r26, r37, 0x20));
+        _mm256_storeu_si256(p + 2, _mm256_permute2x128_si256(r04, r15, 0x31));
+        _mm256_storeu_si256(p + 3, _mm256_permute2x128_si256(r26, r37, 0x31));
+        r += std::min<size_t>(8, nSpine - j);
+    }
+    alignas(32) int32_t anSamples[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(anSamples), samples);
+    for (int32_t n : anSamples)
+        uSamples += static_cast<size_t>(static_cast<uint32_t>(n));
+    bWhole = bWhole && _mm256_testc_si256(whole, _mm256_set1_epi32(-1));
+    return std::min(j, nSpine);
+}
+#endif
+
 // One ComputeSkinFrames: the skin, its rings and the kernels' rows, shared by its stages.
 class CFramePass
 {
@@ -1437,8 +1500,9 @@ void CFramePass::CollectRings()
     const size_t nSpine = m_spine.size();
     const float fTotal = m_spine.back().m_fLength;
     std::vector<SFrameScratch::SRing>& vRings = m_scratch.m_vRings;
-    if (vRings.size() < nSpine)
-        vRings.resize(nSpine);
+    // Eight records of room after the last (CollectRingsWide).
+    if (vRings.size() < nSpine + 8)
+        vRings.resize(nSpine + 8);
     // Every ring's samples in one block of kernel rows, ring after ring: sample k of a ring with
     // n vertices and a next ring of m samples max(n, m) of them.
     // Whether every spine vertex is a ring of one count, one after another from vertex 0.
@@ -1449,7 +1513,12 @@ void CFramePass::CollectRings()
     const SSpineVertex* const pSpine = m_spine.data();
     SFrameScratch::SRing* const pRings = vRings.data();
     const bool bLength = fTotal > 0.0f;
-    for (size_t j = 0; j < nSpine; ++j)
+    size_t j = 0;
+#if SKIN_FRAMES_WIDE_PATH
+    if (nSpine < (size_t(1) << 24) && SkinFrames::HasKernelPath(SkinFrames::EKernelPath::Wide))
+        j = CollectRingsWide(pSpine, nSpine, fTotal, pRings, r, uSamples, bWhole);
+#endif
+    for (; j < nSpine; ++j)
     {
         const SSpineVertex& sv = pSpine[j];
         if (sv.m_nRingStart < 0 || sv.m_nRingCount < 2)
