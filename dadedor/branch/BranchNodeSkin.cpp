@@ -150,33 +150,57 @@ void CopyStrips(uint32_t* pIndices, uint32_t uiStrip, uint32_t uiEnd, int n)
 }
 
 #if SKIN_FRAMES_WIDE_PATH
-// Strips 1 to nStrips - 1 of a skin of rings of n vertices: strip k is strip 0 (at p, uiStrip
-// indices, 8 < uiStrip <= 8 kGroups) plus k n in every index, from registers, with no loads of
-// the strips just written. Each strip is kGroups - 1 whole groups of eight and its last eight
-// indices (overlapping the group before), so no store passes the strip's end.
-template <int kGroups>
-__attribute__((target("avx2"))) void RepeatStripWide(uint32_t* p, uint32_t uiStrip, size_t nStrips, uint32_t n)
+// Strip 0 of two rings of n vertices one after the other (3 to 8 vertices, StripBetween's
+// triangles), each index the lower ring's first plus the word here: side l's six indices are the
+// upper ring's vertex l, the lower's l, the upper's l + 1, the lower's l + 1, the upper's l + 1
+// and the lower's l. Eight words of room after each count's strip.
+struct SStripOffsets
 {
+    int32_t a[9][48];
+};
+constexpr SStripOffsets MakeStripOffsets()
+{
+    SStripOffsets t{};
+    for (int n = 3; n <= 8; ++n)
+        for (int p = 0; p < 6 * (n - 1); ++p)
+        {
+            const int l = p / 6, k = p % 6;
+            t.a[n][p] = (k == 0 || k == 2 || k == 4 ? n : 0) + l + (k >= 2 && k <= 4 ? 1 : 0);
+        }
+    return t;
+}
+constexpr SStripOffsets kStripOffsets = MakeStripOffsets();
+
+// The nStrips strips of a skin of rings of n vertices (3 to 8) one after another from vertex
+// uiFirst: strip k is strip 0 plus k n in every index (the words wrap as the strips' own adds),
+// from registers. Each strip (uiStrip indices, 8 < uiStrip <= 8 kGroups) is kGroups - 1 whole
+// groups of eight and its last eight indices (overlapping the group before), so no store passes
+// the strip's end.
+template <int kGroups>
+__attribute__((target("avx2"))) void RepeatStripWide(uint32_t* p, uint32_t uiStrip, size_t nStrips, uint32_t n,
+                                                     uint32_t uiFirst)
+{
+    const int32_t* const pOffsets = kStripOffsets.a[n];
+    const __m256i first = _mm256_set1_epi32(static_cast<int>(uiFirst));
     __m256i aStrip[kGroups];
     for (int g = 0; g + 1 < kGroups; ++g)
-        aStrip[g] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 8 * g));
-    aStrip[kGroups - 1] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + uiStrip - 8));
+        aStrip[g] = _mm256_add_epi32(first, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pOffsets + 8 * g)));
+    aStrip[kGroups - 1] =
+        _mm256_add_epi32(first, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pOffsets + uiStrip - 8)));
     const __m256i step = _mm256_set1_epi32(static_cast<int>(n));
-    __m256i add = step;
-    for (size_t k = 1; k < nStrips; ++k, add = _mm256_add_epi32(add, step))
+    __m256i add = _mm256_setzero_si256();
+    for (size_t k = 0; k < nStrips; ++k, add = _mm256_add_epi32(add, step), p += uiStrip)
     {
-        p += uiStrip;
         for (int g = 0; g + 1 < kGroups; ++g)
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + 8 * g), _mm256_add_epi32(aStrip[g], add));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + uiStrip - 8), _mm256_add_epi32(aStrip[kGroups - 1], add));
     }
 }
-
 #endif
 
-// Strips 1 to nStrips - 1 as RepeatStripWide makes them, for rings of 3 to 8 vertices (strips of
-// 12 to 42 indices) where the processor has AVX2; false where it does not make them.
-bool RepeatStrip(uint32_t* p, uint32_t uiStrip, size_t nStrips, int n)
+// Every strip as RepeatStripWide makes them, for rings of 3 to 8 vertices (strips of 12 to 42
+// indices) where the processor has AVX2; false where it does not make them.
+bool RepeatStrip(uint32_t* p, uint32_t uiStrip, size_t nStrips, int n, uint32_t uiFirst)
 {
 #if SKIN_FRAMES_WIDE_PATH
     if (n < 3 || n > 8 || !SkinFrames::HasKernelPath(SkinFrames::EKernelPath::Wide))
@@ -184,15 +208,15 @@ bool RepeatStrip(uint32_t* p, uint32_t uiStrip, size_t nStrips, int n)
     const uint32_t un = static_cast<uint32_t>(n);
     switch ((uiStrip + 7) / 8)
     {
-    case 2: RepeatStripWide<2>(p, uiStrip, nStrips, un); break;
-    case 3: RepeatStripWide<3>(p, uiStrip, nStrips, un); break;
-    case 4: RepeatStripWide<4>(p, uiStrip, nStrips, un); break;
-    case 5: RepeatStripWide<5>(p, uiStrip, nStrips, un); break;
-    default: RepeatStripWide<6>(p, uiStrip, nStrips, un); break;
+    case 2: RepeatStripWide<2>(p, uiStrip, nStrips, un, uiFirst); break;
+    case 3: RepeatStripWide<3>(p, uiStrip, nStrips, un, uiFirst); break;
+    case 4: RepeatStripWide<4>(p, uiStrip, nStrips, un, uiFirst); break;
+    case 5: RepeatStripWide<5>(p, uiStrip, nStrips, un, uiFirst); break;
+    default: RepeatStripWide<6>(p, uiStrip, nStrips, un, uiFirst); break;
     }
     return true;
 #else
-    (void)p, (void)uiStrip, (void)nStrips, (void)n;
+    (void)p, (void)uiStrip, (void)nStrips, (void)n, (void)uiFirst;
     return false;
 #endif
 }
@@ -500,10 +524,14 @@ void CBranchNode::BuildTriangleIndices(SBranchLodRecord& record)
     {
         kNext = 1;
         spine[0].m_nFirstTriangle = 0;
-        StripBetween(skin, spine[0].m_nRingStart, n, spine[1].m_nRingStart, n, uiWrite);
-        if (uiWrite == uiStrip && skin.m_pIndices != nullptr && uiNeeded <= skin.m_uiIndexCapacity)
+        // Every strip from registers where it can, else strip 0 and the others from it.
+        const bool bRepeated = skin.m_pIndices != nullptr && uiNeeded <= skin.m_uiIndexCapacity &&
+                               RepeatStrip(skin.m_pIndices, uiStrip, nSpine - 1, n, static_cast<uint32_t>(nFirst));
+        if (!bRepeated)
+            StripBetween(skin, spine[0].m_nRingStart, n, spine[1].m_nRingStart, n, uiWrite);
+        if (bRepeated || (uiWrite == uiStrip && skin.m_pIndices != nullptr && uiNeeded <= skin.m_uiIndexCapacity))
         {
-            if (!RepeatStrip(skin.m_pIndices, uiStrip, nSpine - 1, n))
+            if (!bRepeated)
                 CopyStrips(skin.m_pIndices, uiStrip, static_cast<uint32_t>(uiNeeded), n);
             // The strip state the last strip leaves.
             skin.m_iStripPrevious = spine[nSpine - 1].m_nRingStart + n - 1;

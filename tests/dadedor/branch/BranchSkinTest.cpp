@@ -230,7 +230,7 @@ TEST_F(BranchSkinTest, StripBetweenRingsOfOneSize)
     // Spines of several rings of one size: the strips ring pair by ring pair, with each ring's
     // first triangle, for rings end to end (from 0 and further on; runs of strips long enough to
     // be made from the strips two before, for small and large counts, and every count from 3 to
-    // 8, whose strips are strip 0 repeated from registers), with a gap, out of order and too few
+    // 8, whose strips are made in registers from a table), with a gap, out of order and too few
     // to repeat a strip.
     struct SSpineCase
     {
