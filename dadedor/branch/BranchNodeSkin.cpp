@@ -8,8 +8,12 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "dadedor/branch/BranchNode.h"
+#include "dadedor/branch/BranchSkinFrames.h"
 #include "dadedor/node_core/CachePrefetch.h"
 #include "dadedor/node_core/GeometryHelpers.h"
 #include "dadedor/tree_model/TreeModel.h"
@@ -92,6 +96,129 @@ void StripBetween(CNodeSkin& skin, int32_t nLowerFirst, int nLowerCount, int32_t
         skin.AddStripIndex(nUpperFirst + LumSaturateInt((nUpperCount - 1) * x + 0.5f), uiWrite);
         skin.AddStripIndex(nLowerFirst + LumSaturateInt((nLowerCount - 1) * x + 0.5f), uiWrite);
     }
+}
+
+// Strips 1 on of a skin of rings of n vertices, each from the strips before it: the indices
+// uiStrip (strip 0's count, six at least) to uiEnd at pIndices.
+void CopyStrips(uint32_t* pIndices, uint32_t uiStrip, uint32_t uiEnd, int n)
+{
+    uint32_t* p = pIndices + uiStrip;
+    uint32_t* const pEnd = pIndices + uiEnd;
+    // The second strip from the first, then every strip from the one two before it plus
+    // 2 n (the words of two steps of n; there are two strips at least). Two strips are
+    // 48 (n - 1) bytes, whole 16-byte stores: each load reads one earlier store whole,
+    // where a strip back half the loads of an even n straddle two stores still in flight
+    // and wait for both.
+    uint32_t* const pSecondEnd = p + uiStrip;
+    const uint32_t uiTwo = 2 * uiStrip;
+    const uint32_t uiTwoSteps = 2u * static_cast<uint32_t>(n);
+#if defined(__SSE2__)
+    const auto at = [](const uint32_t* q) { return reinterpret_cast<const __m128i*>(q); };
+    const auto put = [](uint32_t* q, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(q), v); };
+    // A strip is at least six indices, so the four read are written already.
+    const __m128i step = _mm_set1_epi32(n);
+    for (; p + 4 <= pSecondEnd; p += 4)
+        put(p, _mm_add_epi32(_mm_loadu_si128(at(p - uiStrip)), step));
+#endif
+    for (; p < pSecondEnd; ++p)
+        *p = p[-static_cast<ptrdiff_t>(uiStrip)] + static_cast<uint32_t>(n);
+#if defined(__SSE2__)
+    // Sixteen at a time where two strips are at least sixteen, then eight (two strips are
+    // at least twelve), then four.
+    const __m128i steps = _mm_set1_epi32(static_cast<int>(uiTwoSteps));
+    if (uiTwo >= 16)
+        for (; p + 16 <= pEnd; p += 16)
+        {
+            const __m128i a = _mm_loadu_si128(at(p - uiTwo)), b = _mm_loadu_si128(at(p + 4 - uiTwo));
+            const __m128i c = _mm_loadu_si128(at(p + 8 - uiTwo)), d = _mm_loadu_si128(at(p + 12 - uiTwo));
+            put(p, _mm_add_epi32(a, steps));
+            put(p + 4, _mm_add_epi32(b, steps));
+            put(p + 8, _mm_add_epi32(c, steps));
+            put(p + 12, _mm_add_epi32(d, steps));
+        }
+    for (; p + 8 <= pEnd; p += 8)
+    {
+        const __m128i a = _mm_loadu_si128(at(p - uiTwo)), b = _mm_loadu_si128(at(p + 4 - uiTwo));
+        put(p, _mm_add_epi32(a, steps));
+        put(p + 4, _mm_add_epi32(b, steps));
+    }
+    for (; p + 4 <= pEnd; p += 4)
+        put(p, _mm_add_epi32(_mm_loadu_si128(at(p - uiTwo)), steps));
+#endif
+    for (; p < pEnd; ++p)
+        *p = p[-static_cast<ptrdiff_t>(uiTwo)] + uiTwoSteps;
+}
+
+#if SKIN_FRAMES_WIDE_PATH
+// Strip 0 of two rings of n vertices one after the other (3 to 8 vertices, StripBetween's
+// triangles), each index the lower ring's first plus the word here: side l's six indices are the
+// upper ring's vertex l, the lower's l, the upper's l + 1, the lower's l + 1, the upper's l + 1
+// and the lower's l. Eight words of room after each count's strip.
+struct SStripOffsets
+{
+    int32_t a[9][48];
+};
+constexpr SStripOffsets MakeStripOffsets()
+{
+    SStripOffsets t{};
+    for (int n = 3; n <= 8; ++n)
+        for (int p = 0; p < 6 * (n - 1); ++p)
+        {
+            const int l = p / 6, k = p % 6;
+            t.a[n][p] = (k == 0 || k == 2 || k == 4 ? n : 0) + l + (k >= 2 && k <= 4 ? 1 : 0);
+        }
+    return t;
+}
+constexpr SStripOffsets kStripOffsets = MakeStripOffsets();
+
+// The nStrips strips of a skin of rings of n vertices (3 to 8) one after another from vertex
+// uiFirst: strip k is strip 0 plus k n in every index (the words wrap as the strips' own adds),
+// from registers. Each strip (uiStrip indices, 8 < uiStrip <= 8 kGroups) is kGroups - 1 whole
+// groups of eight and its last eight indices (overlapping the group before), so no store passes
+// the strip's end.
+template <int kGroups>
+__attribute__((target("avx2"))) void RepeatStripWide(uint32_t* p, uint32_t uiStrip, size_t nStrips, uint32_t n,
+                                                     uint32_t uiFirst)
+{
+    const int32_t* const pOffsets = kStripOffsets.a[n];
+    const __m256i first = _mm256_set1_epi32(static_cast<int>(uiFirst));
+    __m256i aStrip[kGroups];
+    for (int g = 0; g + 1 < kGroups; ++g)
+        aStrip[g] = _mm256_add_epi32(first, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pOffsets + 8 * g)));
+    aStrip[kGroups - 1] =
+        _mm256_add_epi32(first, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pOffsets + uiStrip - 8)));
+    const __m256i step = _mm256_set1_epi32(static_cast<int>(n));
+    __m256i add = _mm256_setzero_si256();
+    for (size_t k = 0; k < nStrips; ++k, add = _mm256_add_epi32(add, step), p += uiStrip)
+    {
+        for (int g = 0; g + 1 < kGroups; ++g)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + 8 * g), _mm256_add_epi32(aStrip[g], add));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + uiStrip - 8), _mm256_add_epi32(aStrip[kGroups - 1], add));
+    }
+}
+#endif
+
+// Every strip as RepeatStripWide makes them, for rings of 3 to 8 vertices (strips of 12 to 42
+// indices) where the processor has AVX2; false where it does not make them.
+bool RepeatStrip(uint32_t* p, uint32_t uiStrip, size_t nStrips, int n, uint32_t uiFirst)
+{
+#if SKIN_FRAMES_WIDE_PATH
+    if (n < 3 || n > 8 || !SkinFrames::HasKernelPath(SkinFrames::EKernelPath::Wide))
+        return false;
+    const uint32_t un = static_cast<uint32_t>(n);
+    switch ((uiStrip + 7) / 8)
+    {
+    case 2: RepeatStripWide<2>(p, uiStrip, nStrips, un, uiFirst); break;
+    case 3: RepeatStripWide<3>(p, uiStrip, nStrips, un, uiFirst); break;
+    case 4: RepeatStripWide<4>(p, uiStrip, nStrips, un, uiFirst); break;
+    case 5: RepeatStripWide<5>(p, uiStrip, nStrips, un, uiFirst); break;
+    default: RepeatStripWide<6>(p, uiStrip, nStrips, un, uiFirst); break;
+    }
+    return true;
+#else
+    (void)p, (void)uiStrip, (void)nStrips, (void)n, (void)uiFirst;
+    return false;
+#endif
 }
 
 }  // namespace
@@ -365,20 +492,27 @@ void CBranchNode::BuildTriangleIndices(SBranchLodRecord& record)
     // - 2 (pairs) for the sum S of the counts (the same words modulo 2^64 as the sum of the
     // pairs' terms).
     // Each ring's first triangle as the strips of rings of n give it, written on the way: every
-    // other path below writes every ring's again.
-    int64_t nSum = 0;
-    int64_t nExpected = nFirst;
-    int64_t nOff = 0;  // nonzero once a ring's count or start is not the layout's
+    // other path below writes every ring's again. The layout is checked in 32-bit words: where
+    // it can hold, no start it expects passes INT32_MAX.
+    uint32_t uiExpected = static_cast<uint32_t>(nFirst);
+    uint32_t uiOff = 0;  // nonzero once a ring's count or start is not the layout's
     const uint32_t uiStrip = 6u * static_cast<uint32_t>(n - 1);
-    for (size_t k = 0; k < nSpine; ++k, nExpected += n)
+    uint32_t uiFirstTriangle = 0;
+    for (size_t k = 0; k < nSpine; ++k, uiExpected += static_cast<uint32_t>(n), uiFirstTriangle += uiStrip)
     {
         SSpineVertex& sv = spine[k];
-        const int nCount = sv.m_nRingCount;
-        nSum += nCount;
-        nOff |= (nCount ^ n) | (sv.m_nRingStart ^ nExpected);
-        sv.m_nFirstTriangle = static_cast<int32_t>(uiStrip * k);
+        uiOff |= (static_cast<uint32_t>(sv.m_nRingCount) ^ static_cast<uint32_t>(n)) |
+                 (static_cast<uint32_t>(sv.m_nRingStart) ^ uiExpected);
+        sv.m_nFirstTriangle = static_cast<int32_t>(uiFirstTriangle);
     }
-    bEvenRings = bEvenRings && nOff == 0;
+    bEvenRings = bEvenRings && uiOff == 0;
+    int64_t nSum = static_cast<int64_t>(n) * static_cast<int64_t>(nSpine);
+    if (!bEvenRings)
+    {
+        nSum = 0;
+        for (size_t k = 0; k < nSpine; ++k)
+            nSum += spine[k].m_nRingCount;
+    }
     const uint64_t uiNeeded =
         nSpine < 2 ? 0
                    : 3u * static_cast<uint64_t>(2 * nSum - spine[0].m_nRingCount - spine[nSpine - 1].m_nRingCount -
@@ -390,54 +524,15 @@ void CBranchNode::BuildTriangleIndices(SBranchLodRecord& record)
     {
         kNext = 1;
         spine[0].m_nFirstTriangle = 0;
-        StripBetween(skin, spine[0].m_nRingStart, n, spine[1].m_nRingStart, n, uiWrite);
-        if (uiWrite == uiStrip && skin.m_pIndices != nullptr && uiNeeded <= skin.m_uiIndexCapacity)
+        // Every strip from registers where it can, else strip 0 and the others from it.
+        const bool bRepeated = skin.m_pIndices != nullptr && uiNeeded <= skin.m_uiIndexCapacity &&
+                               RepeatStrip(skin.m_pIndices, uiStrip, nSpine - 1, n, static_cast<uint32_t>(nFirst));
+        if (!bRepeated)
+            StripBetween(skin, spine[0].m_nRingStart, n, spine[1].m_nRingStart, n, uiWrite);
+        if (bRepeated || (uiWrite == uiStrip && skin.m_pIndices != nullptr && uiNeeded <= skin.m_uiIndexCapacity))
         {
-            uint32_t* p = skin.m_pIndices + uiStrip;
-            uint32_t* const pEnd = skin.m_pIndices + uiNeeded;
-            // The second strip from the first, then every strip from the one two before it plus
-            // 2 n (the words of two steps of n; there are two strips at least). Two strips are
-            // 48 (n - 1) bytes, whole 16-byte stores: each load reads one earlier store whole,
-            // where a strip back half the loads of an even n straddle two stores still in flight
-            // and wait for both.
-            uint32_t* const pSecondEnd = p + uiStrip;
-            const uint32_t uiTwo = 2 * uiStrip;
-            const uint32_t uiTwoSteps = 2u * static_cast<uint32_t>(n);
-#if defined(__SSE2__)
-            const auto at = [](const uint32_t* q) { return reinterpret_cast<const __m128i*>(q); };
-            const auto put = [](uint32_t* q, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(q), v); };
-            // A strip is at least six indices, so the four read are written already.
-            const __m128i step = _mm_set1_epi32(n);
-            for (; p + 4 <= pSecondEnd; p += 4)
-                put(p, _mm_add_epi32(_mm_loadu_si128(at(p - uiStrip)), step));
-#endif
-            for (; p < pSecondEnd; ++p)
-                *p = p[-static_cast<ptrdiff_t>(uiStrip)] + static_cast<uint32_t>(n);
-#if defined(__SSE2__)
-            // Sixteen at a time where two strips are at least sixteen, then eight (two strips are
-            // at least twelve), then four.
-            const __m128i steps = _mm_set1_epi32(static_cast<int>(uiTwoSteps));
-            if (uiTwo >= 16)
-                for (; p + 16 <= pEnd; p += 16)
-                {
-                    const __m128i a = _mm_loadu_si128(at(p - uiTwo)), b = _mm_loadu_si128(at(p + 4 - uiTwo));
-                    const __m128i c = _mm_loadu_si128(at(p + 8 - uiTwo)), d = _mm_loadu_si128(at(p + 12 - uiTwo));
-                    put(p, _mm_add_epi32(a, steps));
-                    put(p + 4, _mm_add_epi32(b, steps));
-                    put(p + 8, _mm_add_epi32(c, steps));
-                    put(p + 12, _mm_add_epi32(d, steps));
-                }
-            for (; p + 8 <= pEnd; p += 8)
-            {
-                const __m128i a = _mm_loadu_si128(at(p - uiTwo)), b = _mm_loadu_si128(at(p + 4 - uiTwo));
-                put(p, _mm_add_epi32(a, steps));
-                put(p + 4, _mm_add_epi32(b, steps));
-            }
-            for (; p + 4 <= pEnd; p += 4)
-                put(p, _mm_add_epi32(_mm_loadu_si128(at(p - uiTwo)), steps));
-#endif
-            for (; p < pEnd; ++p)
-                *p = p[-static_cast<ptrdiff_t>(uiTwo)] + uiTwoSteps;
+            if (!bRepeated)
+                CopyStrips(skin.m_pIndices, uiStrip, static_cast<uint32_t>(uiNeeded), n);
             // The strip state the last strip leaves.
             skin.m_iStripPrevious = spine[nSpine - 1].m_nRingStart + n - 1;
             skin.m_iStripLast = spine[nSpine - 2].m_nRingStart + n - 1;

@@ -320,7 +320,8 @@ inline __attribute__((always_inline)) void UpBody(const float* pPos, size_t uPos
         DifferenceRow<V>(pPos + c * uPosStride + un, pPos + c * uPosStride - un, pUp + c * uStride, uCount);
 }
 
-template <typename V>
+// Without kTangents the tangent rows are left (the up rows alone).
+template <typename V, bool kTangents = true>
 inline __attribute__((always_inline)) void SkinTangentBody(const float* pPos, size_t uPosStride, int nRings, int n,
                                                            float* pIn, size_t uStride, bool bUpRows)
 {
@@ -332,7 +333,8 @@ inline __attribute__((always_inline)) void SkinTangentBody(const float* pPos, si
         float* pTangent = pIn + c * uStride;
         float* pUp = pIn + (3 + c) * uStride;
         // The next vertex minus the previous one (each ring's two seam lanes below).
-        DifferenceRow<V>(pRow + 1, pRow - 1, pTangent, uVertices);
+        if constexpr (kTangents)
+            DifferenceRow<V>(pRow + 1, pRow - 1, pTangent, uVertices);
         // The next ring's vertex minus the previous ring's.
         if (!bUpRows)
             continue;
@@ -345,6 +347,8 @@ inline __attribute__((always_inline)) void SkinTangentBody(const float* pPos, si
         DifferenceRow<V>(pRow + 2 * un, pRow, pUp + un, uVertices - 2 * un);
         DifferenceRow<V>(pRow + uVertices - un, pRow + uVertices - 2 * un, pUp + uVertices - un, un);
     }
+    if constexpr (!kTangents)
+        return;
     // Each ring's seam lanes: its vertex 1 minus its vertex n - 2, the three rows together.
     const float* const pX = pPos;
     const float* const pY = pPos + uPosStride;
@@ -366,12 +370,6 @@ inline __attribute__((always_inline)) void SkinTangentBody(const float* pPos, si
 }
 
 #if SKIN_FRAMES_WIDE_PATH
-__attribute__((target("avx2"))) void SkinTangentRowsWide(const float* pPos, size_t uPosStride, int nRings, int n,
-                                                         float* pIn, size_t uStride, bool bUpRows)
-{
-    SkinTangentBody<V8>(pPos, uPosStride, nRings, n, pIn, uStride, bUpRows);
-}
-
 __attribute__((target("avx2"))) void UpRowsWide(const float* pPos, size_t uPosStride, int n, float* pUp, size_t uStride,
                                                 size_t uCount)
 {
@@ -400,16 +398,25 @@ __attribute__((target("avx2"))) void BlendFrameRowsWide(const float* pIn, float*
 #endif
 
 #if SKIN_FRAMES_WIDE_PATH
-// Eight lanes of three rows as each vertex's (x y z z): vertices 0-3 in the low halves of a0-a3,
+// Eight lanes of three rows as each vertex's (x y z z): vertices 0-3 in the low halves of a[0-3],
 // 4-7 in the high halves.
+__attribute__((target("avx2"), always_inline)) inline void VertexQuadPairs(const __m256& x, const __m256& y,
+                                                                            const __m256& z, __m256 a[4])
+{
+    const __m256 lo = _mm256_unpacklo_ps(x, y), hi = _mm256_unpackhi_ps(x, y);
+    a[0] = _mm256_shuffle_ps(lo, z, _MM_SHUFFLE(0, 0, 1, 0));
+    a[1] = _mm256_shuffle_ps(lo, z, _MM_SHUFFLE(1, 1, 3, 2));
+    a[2] = _mm256_shuffle_ps(hi, z, _MM_SHUFFLE(2, 2, 1, 0));
+    a[3] = _mm256_shuffle_ps(hi, z, _MM_SHUFFLE(3, 3, 3, 2));
+}
+
+// The same as eight quads, vertex k's in aq[k].
 __attribute__((target("avx2"), always_inline)) inline void VertexQuads(const __m256& x, const __m256& y, const __m256& z,
                                                                         __m128 aq[8])
 {
-    const __m256 lo = _mm256_unpacklo_ps(x, y), hi = _mm256_unpackhi_ps(x, y);
-    const __m256 a0 = _mm256_shuffle_ps(lo, z, _MM_SHUFFLE(0, 0, 1, 0));
-    const __m256 a1 = _mm256_shuffle_ps(lo, z, _MM_SHUFFLE(1, 1, 3, 2));
-    const __m256 a2 = _mm256_shuffle_ps(hi, z, _MM_SHUFFLE(2, 2, 1, 0));
-    const __m256 a3 = _mm256_shuffle_ps(hi, z, _MM_SHUFFLE(3, 3, 3, 2));
+    __m256 a[4];
+    VertexQuadPairs(x, y, z, a);
+    const __m256 a0 = a[0], a1 = a[1], a2 = a[2], a3 = a[3];
     aq[0] = _mm256_castps256_ps128(a0);
     aq[1] = _mm256_castps256_ps128(a1);
     aq[2] = _mm256_castps256_ps128(a2);
@@ -446,6 +453,30 @@ __attribute__((target("avx2"), always_inline)) inline void StoreVertexVectors(co
     }
 }
 
+// The same for eight vertices, two stores a vertex: its normal and binormal (words 4-6 and 8-10)
+// in one, its words 7 and 11 left, and its tangent.
+__attribute__((target("avx2"), always_inline)) inline void StoreEightVertices(const SLanes<V8>* const (&apVectors)[3],
+                                                                               float* pWords)
+{
+    const __m256i mask = _mm256_setr_epi32(-1, -1, -1, 0, -1, -1, -1, 0);
+    __m256 aNormal[4], aBinormal[4];
+    VertexQuadPairs(__m256(apVectors[0]->x), __m256(apVectors[0]->y), __m256(apVectors[0]->z), aNormal);
+    VertexQuadPairs(__m256(apVectors[1]->x), __m256(apVectors[1]->y), __m256(apVectors[1]->z), aBinormal);
+    // Vertex k's normal and binormal from the low halves, vertex k + 4's from the high ones.
+    for (size_t k = 0; k < 4; ++k)
+    {
+        _mm256_maskstore_ps(pWords + k * CSkinVertex::kWordCount, mask,
+                            _mm256_permute2f128_ps(aNormal[k], aBinormal[k], 0x20));
+        _mm256_maskstore_ps(pWords + (k + 4) * CSkinVertex::kWordCount, mask,
+                            _mm256_permute2f128_ps(aNormal[k], aBinormal[k], 0x31));
+    }
+    const __m128i mask3 = _mm_setr_epi32(-1, -1, -1, 0);
+    __m128 aTangent[8];
+    VertexQuads(__m256(apVectors[2]->x), __m256(apVectors[2]->y), __m256(apVectors[2]->z), aTangent);
+    for (size_t k = 0; k < 8; ++k)
+        _mm_maskstore_ps(pWords + k * CSkinVertex::kWordCount + 8, mask3, aTangent[k]);
+}
+
 // A group's three frame vectors to its first uLeft vertices, eight vertices a store call: a
 // whole group in stores of fixed places, the last group's vertices one by one.
 template <typename V>
@@ -464,7 +495,7 @@ StoreGroup(const SLanes<V>& normal, const SLanes<V>& binormal, const SLanes<V>& 
         const SLanes<V8>* const apVectors[3] = {&aHalves[0], &aHalves[1], &aHalves[2]};
         float* const pHalf = pWords + h * CSkinVertex::kWordCount;
         if (uHalf == 8)
-            StoreVertexVectors(apVectors, pHalf, 8);
+            StoreEightVertices(apVectors, pHalf);
         else
             StoreVertexVectors(apVectors, pHalf, uHalf);
     }
@@ -488,54 +519,265 @@ inline __attribute__((always_inline)) void AddZeroNormalLanes(const SLanes<V>& n
         needed |= bZero & ((lane - static_cast<uint32_t>(uLeft)) >> 31);
 }
 
+// Where BlendedFramesGroups takes a group's spine direction, weight, targets and fraction: the
+// rows (pIn's rows 9-12, pBlend's rows 6-12).
+struct SRowRingInputs
+{
+    const float* pIn;
+    const float* pBlend;
+    size_t uStride;
+
+    template <typename V>
+    __attribute__((always_inline)) SLanes<V> Spine(size_t i) const { return LoadLanes<V>(pIn + 9 * uStride, uStride, i); }
+    template <typename V>
+    __attribute__((always_inline)) V Weight(size_t i) const { return Load<V>(pIn + 12 * uStride + i); }
+    template <typename V>
+    __attribute__((always_inline)) SLanes<V> TargetNormal(size_t i) const { return LoadLanes<V>(pBlend + 6 * uStride, uStride, i); }
+    template <typename V>
+    __attribute__((always_inline)) SLanes<V> TargetBinormal(size_t i) const { return LoadLanes<V>(pBlend + 9 * uStride, uStride, i); }
+    template <typename V>
+    __attribute__((always_inline)) V Fraction(size_t i) const { return Load<V>(pBlend + 12 * uStride + i); }
+    void Next() {}
+};
+
+// For a group of eight lanes whose first lane is vertex m of a ring of n: lane q's ring after the
+// first lane's, and its vertex in its ring.
+struct SRingLaneIndex
+{
+    int32_t aRing[8], aVertex[8];
+};
+
+// Every m below n for n from 2 to 8, n after n: count n's first at RingLaneBase(n).
+constexpr size_t RingLaneBase(int n) { return static_cast<size_t>(n * (n - 1) / 2 - 1); }
+struct SRingLaneTable
+{
+    SRingLaneIndex a[RingLaneBase(kMostRingInputLanes + 1)];
+};
+constexpr SRingLaneTable MakeRingLaneTable()
+{
+    SRingLaneTable t{};
+    for (int n = 2; n <= kMostRingInputLanes; ++n)
+        for (int m = 0; m < n; ++m)
+            for (int q = 0; q < 8; ++q)
+            {
+                t.a[RingLaneBase(n) + static_cast<size_t>(m)].aRing[q] = (m + q) / n;
+                t.a[RingLaneBase(n) + static_cast<size_t>(m)].aVertex[q] = (m + q) % n;
+            }
+    return t;
+}
+alignas(32) constexpr SRingLaneTable kRingLanes = MakeRingLaneTable();
+
+#if SKIN_FRAMES_WIDE_PATH
+// The tangent rows of eight lanes from lane i, whose first lane is vertex m of its ring (of n
+// vertices): each lane's next vertex minus its previous, where a ring's first lane's previous
+// is its vertex n - 2 and its last lane's next its vertex 1 (blended in from loads at those
+// places): each ring's seam lanes its vertex 1 minus its vertex n - 2, as SkinTangentBody.
+__attribute__((target("avx2"), always_inline)) inline void SeamTangentGroup(const float* pPos, size_t uPosStride,
+                                                                           size_t un, const SRingLaneIndex& lanes,
+                                                                           size_t i, float* pIn, size_t uStride)
+{
+    const __m256i vertex = _mm256_load_si256(reinterpret_cast<const __m256i*>(lanes.aVertex));
+    const __m256 bFirst = _mm256_castsi256_ps(_mm256_cmpeq_epi32(vertex, _mm256_setzero_si256()));
+    const __m256 bLast = _mm256_castsi256_ps(_mm256_cmpeq_epi32(vertex, _mm256_set1_epi32(static_cast<int>(un) - 1)));
+    for (size_t c = 0; c < 3; ++c)
+    {
+        const float* const p = pPos + c * uPosStride + i;
+        const __m256 next = _mm256_blendv_ps(_mm256_loadu_ps(p + 1), _mm256_loadu_ps(p + 2 - un), bLast);
+        const __m256 prev = _mm256_blendv_ps(_mm256_loadu_ps(p - 1), _mm256_loadu_ps(p + un - 2), bFirst);
+        _mm256_storeu_ps(pIn + c * uStride + i, _mm256_sub_ps(next, prev));
+    }
+}
+
+__attribute__((target("avx2"))) void SkinTangentRowsWide(const float* pPos, size_t uPosStride, int nRings, int n,
+                                                         float* pIn, size_t uStride, bool bUpRows)
+{
+    const size_t un = static_cast<size_t>(n), uVertices = un * static_cast<size_t>(nRings);
+    if (n > kMostRingInputLanes || uVertices < 8)
+        return SkinTangentBody<V8>(pPos, uPosStride, nRings, n, pIn, uStride, bUpRows);
+    // Groups of eight from lane 0, the last ending at the last vertex (overlapping the one before).
+    const SRingLaneIndex* const pLanes = kRingLanes.a + RingLaneBase(n);
+    const size_t uStep = 8 % un;
+    size_t m = 0, i = 0;
+    for (; i + 8 < uVertices; i += 8)
+    {
+        SeamTangentGroup(pPos, uPosStride, un, pLanes[m], i, pIn, uStride);
+        m += uStep;
+        m = m >= un ? m - un : m;
+    }
+    SeamTangentGroup(pPos, uPosStride, un, pLanes[(uVertices - 8) % un], uVertices - 8, pIn, uStride);
+    if (bUpRows)
+        SkinTangentBody<V8, false>(pPos, uPosStride, nRings, n, pIn, uStride, true);
+}
+#endif
+
+#if SKIN_FRAMES_WIDE_PATH
+// The same from the rings' words (SRingInputs), eight lanes a group, the groups one after
+// another from lane 0 (Next steps to the next group): each lane's word of its ring, and its
+// vertex's of the table, by a permute of the eight words from the group's first lane's ring
+// (pRing, pFraction) or of the table's row (in afTable, a row a group apart). With kRing0 the
+// lanes of ring 0 take their targets and fraction from the rows.
+template <bool kRing0>
+struct SWordRingInputs
+{
+    SRowRingInputs rows;
+    size_t un;
+    const float* pRing;
+    size_t uWordStride;
+    const float* pFraction;
+    const SRingLaneIndex* pLane;
+    const SRingLaneIndex* pLanesEnd;
+    size_t uRingStep, uVertexStep;
+    const float (*afTable)[8];
+
+    __attribute__((target("avx2"), always_inline)) __m256i RingIndex() const
+    {
+        return _mm256_load_si256(reinterpret_cast<const __m256i*>(pLane->aRing));
+    }
+    __attribute__((target("avx2"), always_inline)) static V8 Word(const float* pRow, __m256i index)
+    {
+        return V8(_mm256_permutevar8x32_ps(_mm256_loadu_ps(pRow), index));
+    }
+    // Ring 0's lanes (below n) of the rows, the others as given.
+    __attribute__((target("avx2"), always_inline)) V8 Ring0(V8 v, const V8& fromRows) const
+    {
+        if constexpr (!kRing0)
+            return v;
+        const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+        const __m256 bRing0 = _mm256_castsi256_ps(_mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int>(un)), lane));
+        return V8(_mm256_blendv_ps(__m256(v), __m256(fromRows), bRing0));
+    }
+    __attribute__((target("avx2"), always_inline)) SLanes<V8> Targets(size_t c, const SLanes<V8>& fromRows) const
+    {
+        const __m256i index = _mm256_load_si256(reinterpret_cast<const __m256i*>(pLane->aVertex));
+        return {Ring0(Word(afTable[c], index), fromRows.x), Ring0(Word(afTable[c + 1], index), fromRows.y),
+                Ring0(Word(afTable[c + 2], index), fromRows.z)};
+    }
+
+    template <typename V>
+    __attribute__((target("avx2"), always_inline)) SLanes<V8> Spine(size_t) const
+    {
+        const __m256i index = RingIndex();
+        return {Word(pRing, index), Word(pRing + uWordStride, index), Word(pRing + 2 * uWordStride, index)};
+    }
+    template <typename V>
+    __attribute__((target("avx2"), always_inline)) V8 Weight(size_t) const
+    {
+        return Word(pRing + 3 * uWordStride, RingIndex());
+    }
+    template <typename V>
+    __attribute__((target("avx2"), always_inline)) SLanes<V8> TargetNormal(size_t i) const
+    {
+        return Targets(0, kRing0 ? rows.TargetNormal<V8>(i) : SLanes<V8>{});
+    }
+    template <typename V>
+    __attribute__((target("avx2"), always_inline)) SLanes<V8> TargetBinormal(size_t i) const
+    {
+        return Targets(3, kRing0 ? rows.TargetBinormal<V8>(i) : SLanes<V8>{});
+    }
+    template <typename V>
+    __attribute__((target("avx2"), always_inline)) V8 Fraction(size_t i) const
+    {
+        return Ring0(Word(pFraction, RingIndex()), kRing0 ? rows.Fraction<V8>(i) : V8{});
+    }
+    // Eight lanes on: 8 / n rings and 8 % n vertices.
+    void Next()
+    {
+        pRing += uRingStep;
+        pFraction += uRingStep;
+        pLane += uVertexStep;
+        if (pLane >= pLanesEnd)
+        {
+            pLane -= un;
+            ++pRing;
+            ++pFraction;
+        }
+    }
+};
+#endif
+
 // SkinFrameBody without the fallback and tangent rows, BlendFrameBody of its normal and binormal
-// towards the target and fraction rows (pBlend's rows 6-12) and StoreFrameRowsWide of the blend,
+// towards the targets and fractions ring gives (SRowRingInputs: pBlend's rows 6-12), with the
+// spine directions and weights it gives, and StoreFrameRowsWide of the blend,
 // a group of kLanes lanes at a time in registers from lane uBegin, while lanes below uValid are
 // left and the group ends by uEnd (the last group's lanes from uValid on are not stored): the
 // same operations on the same lanes. Sets a lane of needed to 1 where SkinFrameBody finds the
 // lane needs its fallback; answers the first lane not made.
+// One group of BlendedFramesRingGroups from lane i, its first uLeft lanes below uValid (kFull:
+// all of them).
+template <typename V, bool kUpFromPositions, bool kFull, typename VU, typename TRing>
+__attribute__((target("avx2"), always_inline)) inline void
+BlendedFramesGroup(const float* pIn, const float* pPos, size_t uPosStride, size_t un, const TRing& ring,
+                   size_t uStride, size_t i, size_t uLeft, bool bFlipped, CSkinVertex* pVertices, VU& needed)
+{
+    constexpr size_t kLanes = sizeof(V) / sizeof(float);
+    if constexpr (kFull)
+        uLeft = kLanes;
+    VU lane = {};
+    for (size_t l = 0; l < kLanes; ++l)
+        lane[l] = static_cast<uint32_t>(l);
+    const SLanes<V> tangentIn = LoadLanes<V>(pIn, uStride, i);
+    SLanes<V> up;
+    if constexpr (kUpFromPositions)
+    {
+        const SLanes<V> next = LoadLanes<V>(pPos + un, uPosStride, i), prev = LoadLanes<V>(pPos - un, uPosStride, i);
+        up = {next.x - prev.x, next.y - prev.y, next.z - prev.z};
+    }
+    else
+        up = LoadLanes<V>(pIn + 3 * uStride, uStride, i);
+    const SLanes<V> s = ring.template Spine<V>(i);
+    const V w = ring.template Weight<V>(i);
+    SLanes<V> normal = Normalized(Cross(tangentIn, up));
+    AddZeroNormalLanes(normal, lane, uLeft, needed);
+    normal = UnitOrSame(Toward(s, normal, w));
+    SLanes<V> binormal = Normalized(Cross(normal, tangentIn));
+    if (bFlipped)
+    {
+        binormal = {-binormal.x, -binormal.y, -binormal.z};
+        normal = {-normal.x, -normal.y, -normal.z};
+    }
+    const V e = ring.template Fraction<V>(i);
+    const SLanes<V> blendNormal = UnitOrSame(Toward(normal, ring.template TargetNormal<V>(i), e));
+    const SLanes<V> blendBinormal = UnitOrSame(Toward(binormal, ring.template TargetBinormal<V>(i), e));
+    const SLanes<V> tangent = Normalized(Cross(blendBinormal, blendNormal));
+    const SLanes<V> binormalOut = Normalized(Cross(blendNormal, tangent));
+    StoreGroup(blendNormal, binormalOut, tangent, pVertices + i, uLeft);
+}
+
+// The groups whose lanes are all below uValid first, then the one that is not.
+template <typename V, bool kUpFromPositions, typename VU, typename TRing>
+__attribute__((target("avx2"), always_inline)) inline size_t
+BlendedFramesRingGroups(const float* pIn, const float* pPos, size_t uPosStride, size_t un, TRing& ring,
+                        size_t uStride, size_t uBegin, size_t uEnd, size_t uValid, bool bFlipped,
+                        CSkinVertex* pVertices, VU& needed)
+{
+    constexpr size_t kLanes = sizeof(V) / sizeof(float);
+    size_t i = uBegin;
+    for (; i + kLanes <= uValid && i + kLanes <= uEnd; i += kLanes)
+    {
+        BlendedFramesGroup<V, kUpFromPositions, true>(pIn, pPos, uPosStride, un, ring, uStride, i, kLanes, bFlipped,
+                                                      pVertices, needed);
+        ring.Next();
+    }
+    if (i < uValid && i + kLanes <= uEnd)
+    {
+        BlendedFramesGroup<V, kUpFromPositions, false>(pIn, pPos, uPosStride, un, ring, uStride, i, uValid - i,
+                                                       bFlipped, pVertices, needed);
+        ring.Next();
+        i += kLanes;
+    }
+    return i;
+}
+
+// BlendedFramesRingGroups with the ring inputs from the rows.
 template <typename V, bool kUpFromPositions, typename VU>
 __attribute__((target("avx2"), always_inline)) inline size_t
 BlendedFramesGroups(const float* pIn, const float* pPos, size_t uPosStride, size_t un, const float* pBlend,
                     size_t uStride, size_t uBegin, size_t uEnd, size_t uValid, bool bFlipped, CSkinVertex* pVertices,
                     VU& needed)
 {
-    constexpr size_t kLanes = sizeof(V) / sizeof(float);
-    VU lane = {};
-    for (size_t l = 0; l < kLanes; ++l)
-        lane[l] = static_cast<uint32_t>(l);
-    size_t i = uBegin;
-    for (; i < uValid && i + kLanes <= uEnd; i += kLanes)
-    {
-        const SLanes<V> tangentIn = LoadLanes<V>(pIn, uStride, i);
-        SLanes<V> up;
-        if constexpr (kUpFromPositions)
-        {
-            const SLanes<V> next = LoadLanes<V>(pPos + un, uPosStride, i), prev = LoadLanes<V>(pPos - un, uPosStride, i);
-            up = {next.x - prev.x, next.y - prev.y, next.z - prev.z};
-        }
-        else
-            up = LoadLanes<V>(pIn + 3 * uStride, uStride, i);
-        const SLanes<V> s = LoadLanes<V>(pIn + 9 * uStride, uStride, i);
-        const V w = Load<V>(pIn + 12 * uStride + i);
-        SLanes<V> normal = Normalized(Cross(tangentIn, up));
-        const size_t uLeft = std::min(uValid - i, kLanes);
-        AddZeroNormalLanes(normal, lane, uLeft, needed);
-        normal = UnitOrSame(Toward(s, normal, w));
-        SLanes<V> binormal = Normalized(Cross(normal, tangentIn));
-        if (bFlipped)
-        {
-            binormal = {-binormal.x, -binormal.y, -binormal.z};
-            normal = {-normal.x, -normal.y, -normal.z};
-        }
-        const V e = Load<V>(pBlend + 12 * uStride + i);
-        const SLanes<V> blendNormal = UnitOrSame(Toward(normal, LoadLanes<V>(pBlend + 6 * uStride, uStride, i), e));
-        const SLanes<V> blendBinormal = UnitOrSame(Toward(binormal, LoadLanes<V>(pBlend + 9 * uStride, uStride, i), e));
-        const SLanes<V> tangent = Normalized(Cross(blendBinormal, blendNormal));
-        const SLanes<V> binormalOut = Normalized(Cross(blendNormal, tangent));
-        StoreGroup(blendNormal, binormalOut, tangent, pVertices + i, uLeft);
-    }
-    return i;
+    SRowRingInputs ring{pIn, pBlend, uStride};
+    return BlendedFramesRingGroups<V, kUpFromPositions>(pIn, pPos, uPosStride, un, ring, uStride, uBegin, uEnd,
+                                                        uValid, bFlipped, pVertices, needed);
 }
 
 // BlendedFramesGroups on N groups of sixteen lanes at once (SGroups), group k from lane
@@ -615,6 +857,34 @@ __attribute__((target("avx2"))) bool BlendedFramesToVerticesWide(const float* pI
                                                                  size_t uValid, bool bFlipped, CSkinVertex* pVertices)
 {
     return BlendedFramesBody<true>(pIn, pPos, uPosStride, un, pBlend, uStride, uValid, bFlipped, pVertices);
+}
+
+// The same with the ring inputs from the rings' words (SRingInputs): group 0, which holds ring 0
+// (n up to 8), with ring 0's targets and fraction from the rows, then the others.
+__attribute__((target("avx2"))) bool BlendedFramesToVerticesWide(const float* pIn, const float* pPos, size_t uPosStride,
+                                                                 size_t un, const SRingInputs& words,
+                                                                 const float* pBlend, size_t uStride, size_t uValid,
+                                                                 bool bFlipped, CSkinVertex* pVertices)
+{
+    U8 needed = {};
+    const SRowRingInputs rows{pIn, pBlend, uStride};
+    const SRingLaneIndex* const pLanes = kRingLanes.a + RingLaneBase(static_cast<int>(un));
+    // The table's rows a group apart.
+    alignas(32) float afTable[6][8];
+    for (size_t c = 0; c < 6; ++c)
+        _mm256_store_ps(afTable[c], _mm256_loadu_ps(words.pTable + c * un));
+    SWordRingInputs<true> first{rows,      un,         words.pWords, words.uWordStride, words.pFractions,
+                                pLanes,    pLanes + un, 8 / un,       8 % un,            afTable};
+    BlendedFramesRingGroups<V8, true>(pIn, pPos, uPosStride, un, first, uStride, 0, 8, uValid, bFlipped, pVertices,
+                                      needed);
+    SWordRingInputs<false> rest{rows,        un,          first.pRing,   words.uWordStride, first.pFraction,
+                                first.pLane, pLanes + un, first.uRingStep, first.uVertexStep, afTable};
+    BlendedFramesRingGroups<V8, true>(pIn, pPos, uPosStride, un, rest, uStride, 8, uValid + 7, uValid, bFlipped,
+                                      pVertices, needed);
+    for (size_t l = 0; l < 8; ++l)
+        if (needed[l] != 0)
+            return false;
+    return true;
 }
 
 // Sets of groups of sixteen lanes made at once within the rows' groups of eight (the lanes of
@@ -870,6 +1140,14 @@ __attribute__((target("avx2"))) int RingRowsWide(float* pRows, size_t uStride, i
     return r;
 }
 
+__attribute__((target("avx2"))) void FirstRingRowsWide(float* pRows, size_t uStride, int n, const float* pWords,
+                                                       size_t uWordStride)
+{
+    const __m256i ring = _mm256_load_si256(reinterpret_cast<const __m256i*>(kRingLanes.a[RingLaneBase(n)].aRing));
+    for (size_t c = 0; c < 4; ++c)
+        _mm256_storeu_ps(pRows + c * uStride, _mm256_permutevar8x32_ps(_mm256_loadu_ps(pWords + c * uWordStride), ring));
+}
+
 __attribute__((target("avx2"))) void SpreadRowsWide(const float* pRows, size_t uStride, const SSpreadPlaces& places, int n,
                                                     float* pOut)
 {
@@ -970,6 +1248,30 @@ bool BlendedFramesToVertices(float* pIn, const float* pPos, size_t uPosStride, i
 #endif
     UpRows(pPos, uPosStride, n, pIn + 3 * uStride, uStride, uStride, path);
     return BlendedFramesToVertices(pIn, pOut, uStride, uValid, bFlipped, pVertices, path);
+}
+
+bool BlendedFramesToVertices(float* pIn, const float* pPos, size_t uPosStride, int n, const SRingInputs& rings,
+                             float* pOut, size_t uStride, size_t uValid, bool bFlipped, CSkinVertex* pVertices,
+                             EKernelPath path)
+{
+#if SKIN_FRAMES_WIDE_PATH
+    if (path == EKernelPath::Wide && HasKernelPath(path))
+        return BlendedFramesToVerticesWide(pIn, pPos, uPosStride, static_cast<size_t>(n), rings, pOut, uStride, uValid,
+                                           bFlipped, pVertices);
+#endif
+    // The rows from the words; ring 0's targets and fraction kept (the target rows' fills may run
+    // over into the first lanes of the row after).
+    const size_t un = static_cast<size_t>(n);
+    const int nRings = static_cast<int>(uValid / un);
+    RingRows(pIn + 9 * uStride, uStride, nRings, n, rings.pWords, rings.uWordStride, path);
+    float* const pTargets = pOut + 6 * uStride;
+    float afRing0[7][kMostRingInputLanes];
+    for (size_t c = 0; c < 7; ++c)
+        std::copy_n(pTargets + c * uStride, un, afRing0[c]);
+    RingTargetRows(pTargets, uStride, un, nRings - 1, n, rings.pTable, rings.pFractions + 1, path);
+    for (size_t c = 0; c < 7; ++c)
+        std::copy_n(afRing0[c], un, pTargets + c * uStride);
+    return BlendedFramesToVertices(pIn, pPos, uPosStride, n, pOut, uStride, uValid, bFlipped, pVertices, path);
 }
 
 bool BlendedFramesToVertices(float* pIn, float* pOut, size_t uStride, size_t uValid, bool bFlipped,
@@ -1086,6 +1388,44 @@ void RingRows(float* pRows, size_t uStride, int nRings, int n, const float* pWor
         FillRowsRunningOver<4>(pRows + static_cast<size_t>(r) * un, uStride, n, words(r).data());
     FillRows<4>(pRows + static_cast<size_t>(r) * un, uStride, n, words(r).data());
 }
+
+void FirstRingRows(float* pRows, size_t uStride, int n, const float* pWords, size_t uWordStride, EKernelPath path)
+{
+#if SKIN_FRAMES_WIDE_PATH
+    if (Wide(path))
+    {
+        FirstRingRowsWide(pRows, uStride, n, pWords, uWordStride);
+        return;
+    }
+#else
+    (void)path;
+#endif
+    for (size_t c = 0; c < 4; ++c)
+        for (size_t q = 0; q < 8; ++q)
+            pRows[c * uStride + q] = pWords[c * uWordStride + q / static_cast<size_t>(n)];
+}
+
+#if SKIN_FRAMES_WIDE_PATH
+// Eight lanes at either end of each row: the eight before lane 0 from the eight ending at ring
+// 0's last vertex, the eight after the skin from the eight from the last ring's first vertex.
+__attribute__((target("avx2"))) void CopyEndRingsWide(float* pPos, size_t uPosStride, int nRings, int n)
+{
+    const size_t un = static_cast<size_t>(n), uVertices = un * static_cast<size_t>(nRings);
+    for (int c = 0; c < 3; ++c, pPos += uPosStride)
+    {
+        const __m256 first = _mm256_loadu_ps(pPos + un - 8), last = _mm256_loadu_ps(pPos + uVertices - un);
+        _mm256_storeu_ps(pPos - 8, first);
+        _mm256_storeu_ps(pPos + uVertices, last);
+    }
+}
+
+__attribute__((target("avx2"))) void EightUpRows(const float* pPos, size_t uPosStride, int n, float* pUp, size_t uStride)
+{
+    const size_t un = static_cast<size_t>(n);
+    for (int c = 0; c < 3; ++c, pPos += uPosStride, pUp += uStride)
+        _mm256_storeu_ps(pUp, _mm256_sub_ps(_mm256_loadu_ps(pPos + un), _mm256_loadu_ps(pPos - un)));
+}
+#endif
 
 void SpreadRows(const float* pRows, size_t uStride, const SSpreadPlaces& places, int n, float* pOut, EKernelPath path)
 {

@@ -13,6 +13,9 @@
 #include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 #endif
 
 #include "dadedor/assets/Assets.h"
@@ -1395,11 +1398,105 @@ __attribute__((noinline)) size_t GatherRingInputs(const SSpineVertex* pSpine, co
     return uTips;
 }
 
+#if SKIN_FRAMES_WIDE_PATH
+// GatherRingInputs eight rings at a time, each word by a gather (the lanes past the last ring
+// masked out; their stores fall in the rows' padding, which no ring reads), the tips from the
+// radius compare's lanes.
+__attribute__((target("avx2"), noinline)) size_t GatherRingInputsWide(const SSpineVertex* pSpine,
+                                                                    const SFrameScratch::SRing* pRings, size_t uRings,
+                                                                    float* pWords, size_t uRingStride, uint32_t* pTips)
+{
+    static_assert(sizeof(SSpineVertex) % sizeof(float) == 0 && sizeof(SFrameScratch::SRing) % sizeof(float) == 0,
+                  "the records in words");
+    constexpr int kSpineWords = static_cast<int>(sizeof(SSpineVertex) / sizeof(float));
+    constexpr int kRingWords = static_cast<int>(sizeof(SFrameScratch::SRing) / sizeof(float));
+    float* const pSeam = pWords + 3 * uRingStride;
+    float* const pPlaces = pWords + 4 * uRingStride;
+    float* const pCx = RingCentres(pWords, uRingStride);
+    float* const pCy = pCx + RingCentreStride(uRingStride);
+    float* const pCz = pCy + RingCentreStride(uRingStride);
+    const float* const pX = &pSpine->m_vecPosition.x;
+    const float* const pRadius = &pSpine->m_fRadius;
+    const float* const pF = &pRings->f;
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i count = _mm256_set1_epi32(static_cast<int>(uRings));
+    __m256i spine = _mm256_mullo_epi32(lane, _mm256_set1_epi32(kSpineWords));
+    __m256i ring = _mm256_mullo_epi32(lane, _mm256_set1_epi32(kRingWords));
+    const __m256 zero = _mm256_setzero_ps();
+    size_t uTips = 0;
+    for (size_t r = 0; r < uRings; r += 8)
+    {
+        const __m256 bIn = _mm256_castsi256_ps(
+            _mm256_cmpgt_epi32(count, _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(r)), lane)));
+        _mm256_storeu_ps(pCx + r, _mm256_mask_i32gather_ps(zero, pX, spine, bIn, 4));
+        _mm256_storeu_ps(pCy + r, _mm256_mask_i32gather_ps(zero, pX + 1, spine, bIn, 4));
+        _mm256_storeu_ps(pCz + r, _mm256_mask_i32gather_ps(zero, pX + 2, spine, bIn, 4));
+        const __m256 f = _mm256_mask_i32gather_ps(zero, pF, ring, bIn, 4);
+        _mm256_storeu_ps(pPlaces + r, f);
+        _mm256_storeu_ps(pSeam + r, f);
+        const __m256 radius = _mm256_mask_i32gather_ps(zero, pRadius, spine, bIn, 4);
+        for (uint32_t uiTips = static_cast<uint32_t>(_mm256_movemask_ps(_mm256_and_ps(_mm256_cmp_ps(radius, zero, _CMP_EQ_OQ), bIn)));
+             uiTips != 0; uiTips &= uiTips - 1)
+            pTips[uTips++] = static_cast<uint32_t>(r) + static_cast<uint32_t>(__builtin_ctz(uiTips));
+        spine = _mm256_add_epi32(spine, _mm256_set1_epi32(8 * kSpineWords));
+        ring = _mm256_add_epi32(ring, _mm256_set1_epi32(8 * kRingWords));
+    }
+    return uTips;
+}
+#endif
+
+// GatherRingInputs, in lanes where the processor has AVX2 (rings few enough for 32-bit word
+// indices).
+size_t RingInputs(const SSpineVertex* pSpine, const SFrameScratch::SRing* pRings, size_t uRings, float* pWords,
+                  size_t uRingStride, uint32_t* pTips)
+{
+#if SKIN_FRAMES_WIDE_PATH
+    if (uRings < (size_t(1) << 24) && SkinFrames::HasKernelPath(SkinFrames::EKernelPath::Wide))
+        return GatherRingInputsWide(pSpine, pRings, uRings, pWords, uRingStride, pTips);
+#endif
+    return GatherRingInputs(pSpine, pRings, uRings, pWords, uRingStride, pTips);
+}
+
+#if SKIN_FRAMES_WIDE_PATH
+// RingWords' lanes eight rings at a time (the rows, their centres set beyond the ends), the same
+// operations in each lane; answers the first ring not made.
+__attribute__((target("avx2"), noinline)) size_t RingWordsWide(float* pWords, size_t uRingStride, size_t uRings, float s)
+{
+    float* const pX = pWords;
+    float* const pY = pX + uRingStride;
+    float* const pZ = pY + uRingStride;
+    float* const pW = pZ + uRingStride;
+    const float* const pPlaces = pW + uRingStride;
+    const float* const pCx = RingCentres(pWords, uRingStride);
+    const float* const pCy = pCx + RingCentreStride(uRingStride);
+    const float* const pCz = pCy + RingCentreStride(uRingStride);
+    const __m256 vS = _mm256_set1_ps(s), one = _mm256_set1_ps(1.0f), zero = _mm256_setzero_ps();
+    size_t r = 0;
+    for (; r < uRings; r += 8)
+    {
+        const __m256 x = _mm256_sub_ps(_mm256_loadu_ps(pCx + r + 1), _mm256_loadu_ps(pCx + r - 1));
+        const __m256 y = _mm256_sub_ps(_mm256_loadu_ps(pCy + r + 1), _mm256_loadu_ps(pCy + r - 1));
+        const __m256 z = _mm256_sub_ps(_mm256_loadu_ps(pCz + r + 1), _mm256_loadu_ps(pCz + r - 1));
+        const __m256 len =
+            _mm256_sqrt_ps(_mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(x, x), _mm256_mul_ps(y, y)), _mm256_mul_ps(z, z)));
+        const __m256 inv = _mm256_div_ps(one, len);
+        const __m256 bPositive = _mm256_cmp_ps(len, zero, _CMP_GT_OQ);
+        _mm256_storeu_ps(pX + r, _mm256_and_ps(bPositive, _mm256_mul_ps(x, inv)));
+        _mm256_storeu_ps(pY + r, _mm256_and_ps(bPositive, _mm256_mul_ps(y, inv)));
+        _mm256_storeu_ps(pZ + r, _mm256_and_ps(bPositive, _mm256_mul_ps(z, inv)));
+        const __m256 f = _mm256_loadu_ps(pPlaces + r);
+        _mm256_storeu_ps(pW + r, _mm256_mul_ps(_mm256_sub_ps(_mm256_add_ps(_mm256_mul_ps(vS, f), one), vS),
+                                               _mm256_loadu_ps(pW + r)));
+    }
+    return r;
+}
+#endif
+
 // The direction and weight rows of uRings rings from the other rows: the spine direction from
 // the positions after and before the ring (the ring's own at either end) made unit as
 // LumVector3::Normalized makes it; the weight (s f + 1 - s) times the seam sample (in row 3).
-// Four rings at a time, each with the same bits; the lanes after the last ring are made and not
-// read.
+// Four (or, where the processor has AVX2, eight) rings at a time, each with the same bits; the
+// lanes after the last ring are made and not read.
 void RingWords(float* pWords, size_t uRingStride, size_t uRings, float s)
 {
     float* const pX = pWords;
@@ -1420,6 +1517,10 @@ void RingWords(float* pWords, size_t uRingStride, size_t uRings, float s)
     const float* const pCy = pCx + uCentreStride;
     const float* const pCz = pCy + uCentreStride;
     size_t r = 0;
+#if SKIN_FRAMES_WIDE_PATH
+    if (SkinFrames::HasKernelPath(SkinFrames::EKernelPath::Wide))
+        r = RingWordsWide(pWords, uRingStride, uRings, s);
+#endif
 #if defined(__SSE2__)
     const __m128 vS = _mm_set1_ps(s), one = _mm_set1_ps(1.0f), zero = _mm_setzero_ps();
     const auto difference = [](const float* pRow, size_t k) {
@@ -1448,6 +1549,69 @@ void RingWords(float* pWords, size_t uRingStride, size_t uRings, float s)
         pW[r] = (s * pPlaces[r] + 1.0f - s) * pW[r];
     }
 }
+
+#if SKIN_FRAMES_WIDE_PATH
+// CFramePass::CollectRings' loop eight spine vertices at a time while each of them is a ring:
+// their ring starts and counts, the next vertex's count and their lengths by gathers (the lanes
+// past the last left out), each ring's record as the loop makes it (eight records stored, the
+// ones past the last ring written over later or unread), its samples added to uSamples and its
+// layout to bWhole. Answers the first spine vertex not taken (the loop takes it on).
+__attribute__((target("avx2"), noinline)) size_t CollectRingsWide(const SSpineVertex* pSpine, size_t nSpine, float fTotal,
+                                                                SFrameScratch::SRing* pRings, size_t& r, size_t& uSamples,
+                                                                bool& bWhole)
+{
+    static_assert(sizeof(SSpineVertex) % sizeof(int32_t) == 0 && sizeof(SFrameScratch::SRing) == 16 &&
+                      offsetof(SFrameScratch::SRing, nSamples) == 8 && offsetof(SFrameScratch::SRing, f) == 12,
+                  "the records in words");
+    constexpr int kWords = static_cast<int>(sizeof(SSpineVertex) / sizeof(int32_t));
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i spine = _mm256_set1_epi32(static_cast<int>(nSpine)), last = _mm256_set1_epi32(static_cast<int>(nSpine) - 1);
+    const __m256i first = _mm256_set1_epi32(pSpine->m_nRingCount), words = _mm256_set1_epi32(kWords);
+    const __m256i minusOne = _mm256_set1_epi32(-1), one = _mm256_set1_epi32(1), zero = _mm256_setzero_si256();
+    const __m256 total = _mm256_set1_ps(fTotal), bLength = _mm256_castsi256_ps(_mm256_set1_epi32(fTotal > 0.0f ? -1 : 0));
+    __m256i whole = _mm256_set1_epi32(-1), samples = zero;
+    size_t j = 0;
+    for (; j < nSpine; j += 8)
+    {
+        const __m256i vertex = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(j)), lane);
+        const __m256i bIn = _mm256_cmpgt_epi32(spine, vertex);
+        const __m256i index = _mm256_mullo_epi32(vertex, words);
+        const __m256i nextIndex = _mm256_mullo_epi32(_mm256_min_epi32(_mm256_add_epi32(vertex, one), last), words);
+        const __m256i starts = _mm256_mask_i32gather_epi32(zero, &pSpine->m_nRingStart, index, bIn, 4);
+        const __m256i counts = _mm256_mask_i32gather_epi32(zero, &pSpine->m_nRingCount, index, bIn, 4);
+        // Every vertex of the group a ring, or the loop takes the group one by one.
+        const __m256i bRing = _mm256_and_si256(_mm256_cmpgt_epi32(starts, minusOne), _mm256_cmpgt_epi32(counts, one));
+        if (!_mm256_testc_si256(bRing, bIn))
+            break;
+        const __m256i next = _mm256_mask_i32gather_epi32(zero, &pSpine->m_nRingCount, nextIndex, bIn, 4);
+        const __m256 lengths =
+            _mm256_mask_i32gather_ps(_mm256_setzero_ps(), &pSpine->m_fLength, index, _mm256_castsi256_ps(bIn), 4);
+        const __m256i bLayout = _mm256_and_si256(_mm256_cmpeq_epi32(counts, first),
+                                                 _mm256_cmpeq_epi32(starts, _mm256_mullo_epi32(vertex, first)));
+        whole = _mm256_and_si256(whole, _mm256_or_si256(bLayout, _mm256_xor_si256(bIn, minusOne)));
+        const __m256i nSamples = _mm256_and_si256(_mm256_max_epi32(counts, next), bIn);
+        samples = _mm256_add_epi32(samples, nSamples);
+        const __m256i f = _mm256_castps_si256(_mm256_and_ps(_mm256_div_ps(lengths, total), bLength));
+        // Records (j, 0, nSamples, f) of vertices 0, 4; 1, 5; 2, 6 and 3, 7 of the group, then in order.
+        const __m256i jLo = _mm256_unpacklo_epi32(vertex, zero), jHi = _mm256_unpackhi_epi32(vertex, zero);
+        const __m256i nLo = _mm256_unpacklo_epi32(nSamples, f), nHi = _mm256_unpackhi_epi32(nSamples, f);
+        const __m256i r04 = _mm256_unpacklo_epi64(jLo, nLo), r15 = _mm256_unpackhi_epi64(jLo, nLo);
+        const __m256i r26 = _mm256_unpacklo_epi64(jHi, nHi), r37 = _mm256_unpackhi_epi64(jHi, nHi);
+        __m256i* const p = reinterpret_cast<__m256i*>(pRings + r);
+        _mm256_storeu_si256(p, _mm256_permute2x128_si256(r04, r15, 0x20));
+        _mm256_storeu_si256(p + 1, _mm256_permute2x128_si256(r26, r37, 0x20));
+        _mm256_storeu_si256(p + 2, _mm256_permute2x128_si256(r04, r15, 0x31));
+        _mm256_storeu_si256(p + 3, _mm256_permute2x128_si256(r26, r37, 0x31));
+        r += std::min<size_t>(8, nSpine - j);
+    }
+    alignas(32) int32_t anSamples[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(anSamples), samples);
+    for (int32_t n : anSamples)
+        uSamples += static_cast<size_t>(static_cast<uint32_t>(n));
+    bWhole = bWhole && _mm256_testc_si256(whole, _mm256_set1_epi32(-1));
+    return std::min(j, nSpine);
+}
+#endif
 
 // One ComputeSkinFrames: the skin, its rings and the kernels' rows, shared by its stages.
 class CFramePass
@@ -1551,6 +1715,21 @@ private:
     const float* m_pPlaces = nullptr;
     // Only ring 0's frames made yet (MakeFrames): the others are made with the blend, in place.
     bool m_bDeferred = false;
+    // The ring words of a skin of rings of one count (RingWords; MakeFrames) at their stride.
+    const float* m_pWords = nullptr;
+    size_t m_uRingStride = 0;
+    // The deferred blend reads its per-ring inputs from the ring words (SkinFrames::SRingInputs):
+    // the rows of SkinFrameRows' rows 9-12 hold the rings of the first eight lanes only, the
+    // blend's target rows ring 0 only.
+    bool m_bRingWords = false;
+    // Rows 9-12 of every ring from the ring words (where only the first lanes' were written).
+    void AllRingRows()
+    {
+        if (!m_bRingWords)
+            return;
+        SkinFrames::RingRows(m_pIn + 9 * m_uStride, m_uStride, static_cast<int>(m_uRings), m_nWhole, m_pWords, m_uRingStride);
+        m_bRingWords = false;
+    }
     // The count of every ring where the skin's rings are its spine vertices, of one count, one
     // after another from vertex 0; else 0.
     int m_nWhole = 0;
@@ -1567,8 +1746,9 @@ void CFramePass::CollectRings()
     const size_t nSpine = m_spine.size();
     const float fTotal = m_spine.back().m_fLength;
     std::vector<SFrameScratch::SRing>& vRings = m_scratch.m_vRings;
-    if (vRings.size() < nSpine)
-        vRings.resize(nSpine);
+    // Eight records of room after the last (CollectRingsWide).
+    if (vRings.size() < nSpine + 8)
+        vRings.resize(nSpine + 8);
     // Every ring's samples in one block of kernel rows, ring after ring: sample k of a ring with
     // n vertices and a next ring of m samples max(n, m) of them.
     // Whether every spine vertex is a ring of one count, one after another from vertex 0.
@@ -1579,7 +1759,12 @@ void CFramePass::CollectRings()
     const SSpineVertex* const pSpine = m_spine.data();
     SFrameScratch::SRing* const pRings = vRings.data();
     const bool bLength = fTotal > 0.0f;
-    for (size_t j = 0; j < nSpine; ++j)
+    size_t j = 0;
+#if SKIN_FRAMES_WIDE_PATH
+    if (nSpine < (size_t(1) << 24) && SkinFrames::HasKernelPath(SkinFrames::EKernelPath::Wide))
+        j = CollectRingsWide(pSpine, nSpine, fTotal, pRings, r, uSamples, bWhole);
+#endif
+    for (; j < nSpine; ++j)
     {
         const SSpineVertex& sv = pSpine[j];
         if (sv.m_nRingStart < 0 || sv.m_nRingCount < 2)
@@ -1649,25 +1834,24 @@ void CFramePass::MakeFrames(float s, const CBranchNode::SCurveSampler& seamCurve
         std::vector<uint32_t>& vTips = m_scratch.m_vTips;
         if (vTips.size() < uRings)
             vTips.resize(uRings);
-        const size_t uTips = GatherRingInputs(pSpine, m_pRings, uRings, pWords, uRingStride, vTips.data());
+        const size_t uTips = RingInputs(pSpine, m_pRings, uRings, pWords, uRingStride, vTips.data());
         for (size_t t = 0; t < uTips; ++t)
         {
-            const size_t r = vTips[t], q = r * un;
-            const SSpineVertex& sv = pSpine[r];
-            const float* pTurn = m_scratch.Turns(nWhole);
-            for (int k = 0; k < nWhole; ++k)
-            {
-                const LumVector3 tangent = SkinFrames::TurnedRow1(sv.m_matFrame.m_af, pTurn[2 * k], pTurn[2 * k + 1]);
-                const size_t l = q + static_cast<size_t>(k);
-                pIn[l] = tangent.x;
-                pIn[uStride + l] = tangent.y;
-                pIn[2 * uStride + l] = tangent.z;
-            }
+            const size_t r = vTips[t];
+            SkinFrames::TurnedRows(pSpine[r].m_matFrame.m_af, m_scratch.Turns(nWhole), nWhole, pIn + r * un, uStride);
         }
         CurveSamples(seamCurve, pWords + 3 * uRingStride, uRings);
         m_pPlaces = pWords + 4 * uRingStride;
         RingWords(pWords, uRingStride, uRings, s);
-        SkinFrames::RingRows(pIn + 9 * uStride, uStride, static_cast<int>(uRings), nWhole, pWords, uRingStride);
+        m_pWords = pWords;
+        m_uRingStride = uRingStride;
+        // A deferred blend of rings of up to eight vertices reads the ring words itself: the rows
+        // of the first eight lanes' rings now (ring 0's frames read them).
+        m_bRingWords = !bTangents && nWhole <= SkinFrames::kMostRingInputLanes;
+        if (m_bRingWords && uRings * un >= 8)
+            SkinFrames::FirstRingRows(pIn + 9 * uStride, uStride, nWhole, pWords, uRingStride);
+        else
+            SkinFrames::RingRows(pIn + 9 * uStride, uStride, static_cast<int>(uRings), nWhole, pWords, uRingStride);
     }
     // The other skins ring by ring.
     size_t p = 0;
@@ -1717,6 +1901,7 @@ void CFramePass::MakeFrames(float s, const CBranchNode::SCurveSampler& seamCurve
         if (m_bDeferred)
             return;
         SkinFrames::UpRows(pPos, uPosStride, nWhole, pIn + 3 * uStride, uStride, uStride);
+        AllRingRows();
     }
     else if (SkinFrames::SkinFrameRowsWithoutFallback(pIn, m_pOut, uStride, uStride, m_uSamples, bFlipped, true))
         return;
@@ -1819,13 +2004,18 @@ void CFramePass::BlendWeldFrames(SBranchWeld& weld, const CBranchNode::SCurveSam
     BlendInputs(weld, blendCurve, bKeepUnlit, n0);
     if (m_bDeferred)
     {
-        if (SkinFrames::BlendedFramesToVertices(m_pIn, m_pPos, m_uPosStride, m_nWhole, m_pOut, m_uStride, m_uSamples,
-                                                m_bFlipped, m_skin.m_pVertices))
+        const SkinFrames::SRingInputs rings{m_pWords, m_uRingStride, m_scratch.m_vTargets.data(),
+                                            m_scratch.m_vFractions.data()};
+        if (m_bRingWords ? SkinFrames::BlendedFramesToVertices(m_pIn, m_pPos, m_uPosStride, m_nWhole, rings, m_pOut,
+                                                               m_uStride, m_uSamples, m_bFlipped, m_skin.m_pVertices)
+                         : SkinFrames::BlendedFramesToVertices(m_pIn, m_pPos, m_uPosStride, m_nWhole, m_pOut, m_uStride,
+                                                               m_uSamples, m_bFlipped, m_skin.m_pVertices))
             return;
         // A vertex past ring 0 needs its fallback normal: every frame again with the fallback
         // rows, then the blend's rows again (the frames' tangents overwrote some).
         m_bDeferred = false;
         SkinFrames::UpRows(m_pPos, m_uPosStride, m_nWhole, m_pIn + 3 * m_uStride, m_uStride, m_uStride);
+        AllRingRows();
         FallbackRows();
         SkinFrames::SkinFrameRows(m_pIn, m_pOut, m_uStride, m_uStride, m_bFlipped);
         BlendInputs(weld, blendCurve, bKeepUnlit, n0);
@@ -1907,8 +2097,9 @@ void CFramePass::BlendInputsWhole(SBranchWeld& weld, const CBranchNode::SCurveSa
                     [this](int a) { return FrameBinormal(static_cast<uint32_t>(a)); });
     std::vector<float>& vFractions = m_scratch.m_vFractions;
     // Ring 0's fraction at 0, the others' at their places.
+    // Eight places of room after the last ring (SkinFrames::SRingInputs).
     const size_t uPlaces = (m_uRings + 7) & ~size_t(7);
-    vFractions.resize(uPlaces);
+    vFractions.resize(uPlaces + 8);
     if (m_pPlaces != nullptr)
         std::copy_n(m_pPlaces, uPlaces, vFractions.data());
     else
@@ -1938,10 +2129,11 @@ void CFramePass::BlendInputsWhole(SBranchWeld& weld, const CBranchNode::SCurveSa
                 pUnlit[2 * static_cast<size_t>(i) + 1] = FrameBinormal(static_cast<uint32_t>(i));
             }
     }
-    // Rings 1 on, then ring 0 (the rows of the others may run over into ring 0's lanes of the
-    // row after): towards the weld ring's frames.
-    SkinFrames::RingTargetRows(pTargets, m_uBlendStride, static_cast<size_t>(n), static_cast<int>(m_uRings) - 1, n,
-                               m_scratch.m_vTargets.data(), vFractions.data() + 1);
+    // Rings 1 on (unless the blend reads them from the table), then ring 0 (the rows of the others
+    // may run over into ring 0's lanes of the row after): towards the weld ring's frames.
+    if (!m_bRingWords)
+        SkinFrames::RingTargetRows(pTargets, m_uBlendStride, static_cast<size_t>(n), static_cast<int>(m_uRings) - 1, n,
+                                   m_scratch.m_vTargets.data(), vFractions.data() + 1);
     for (int i = 0; i < n; ++i)
     {
         const LumVector3& normal = weld.m_vRing0[i].m_vNormal;

@@ -37,6 +37,48 @@ inline LumVector3 TurnedRow1(const float* m, float c, float s)
     return {word(0), word(1), word(2)};
 }
 
+// Rows 0-2 of a tip ring's nSamples lanes (row c at pRow + c uStride): lane k TurnedRow1(m,
+// pTurn[2 k], pTurn[2 k + 1]). Four lanes at a time where there are four or more, the last four
+// overlapping: the same operations (the negated sine's sign bit flipped), so the same bits.
+inline void TurnedRows(const float* m, const float* pTurn, int nSamples, float* pRow, size_t uStride)
+{
+#if defined(__SSE2__)
+    if (nSamples >= 4)
+    {
+        __m128 am[9];
+        for (int j = 0; j < 3; ++j)
+        {
+            am[j] = _mm_set1_ps(m[j]);
+            am[3 + j] = _mm_set1_ps(m[3 + j]);
+            am[6 + j] = _mm_set1_ps(0.0f * m[6 + j]);
+        }
+        const __m128 sign = _mm_set1_ps(-0.0f), zero = _mm_setzero_ps();
+        const auto group = [&](int k) {
+            // Four (cosine, sine) pairs as a row of cosines and one of negated sines.
+            const __m128 a = _mm_loadu_ps(pTurn + 2 * k), b = _mm_loadu_ps(pTurn + 2 * k + 4);
+            const __m128 c = _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
+            const __m128 ns = _mm_xor_ps(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)), sign);
+            for (int j = 0; j < 3; ++j)
+            {
+                const __m128 w = _mm_add_ps(_mm_add_ps(_mm_add_ps(zero, _mm_mul_ps(ns, am[j])), _mm_mul_ps(c, am[3 + j])),
+                                            am[6 + j]);
+                _mm_storeu_ps(pRow + static_cast<size_t>(j) * uStride + static_cast<size_t>(k), w);
+            }
+        };
+        for (int k = 0; k + 4 < nSamples; k += 4)
+            group(k);
+        group(nSamples - 4);
+        return;
+    }
+#endif
+    for (int k = 0; k < nSamples; ++k)
+    {
+        const LumVector3 tangent = TurnedRow1(m, pTurn[2 * k], pTurn[2 * k + 1]);
+        for (int j = 0; j < 3; ++j)
+            pRow[static_cast<size_t>(j) * uStride + static_cast<size_t>(k)] = tangent[j];
+    }
+}
+
 // A ring vertex's frame from its ring tangent and the vector from the previous to the next ring.
 struct SFrameInput
 {
@@ -103,6 +145,12 @@ EKernelPath BestKernelPath();
 // stores eight lanes a row while eight or more are left, each ring running over into the next.
 void RingRows(float* pRows, size_t uStride, int nRings, int n, const float* pWords, size_t uWordStride,
               EKernelPath path = BestKernelPath());
+
+// Lanes 0 to 7 of RingRows' rows of rings of n vertices (n from 2 to 8, at least eight lanes of
+// rings): lane q ring q / n's words. One permute of eight words a row on the Wide path (each row
+// of words readable eight words from ring 0).
+void FirstRingRows(float* pRows, size_t uStride, int n, const float* pWords, size_t uWordStride,
+                   EKernelPath path = BestKernelPath());
 
 // The six target rows of a ring of n lanes (n up to 8) spread from ring 0's frame rows: row c
 // at pOut + c n (eight lanes of room after the last), its lane i pRow[a[i]] + (pRow[b[i]] -
@@ -271,6 +319,28 @@ bool BlendedFramesToVertices(float* pIn, float* pOut, size_t uStride, size_t uVa
 bool BlendedFramesToVertices(float* pIn, const float* pPos, size_t uPosStride, int n, float* pOut, size_t uStride,
                              size_t uValid, bool bFlipped, CSkinVertex* pVertices, EKernelPath path = BestKernelPath());
 
+// The per-ring inputs of a skin of rings of n vertices (n from 2 to 8, ring r at lanes r n to
+// r n + n - 1) as the rings' own words: ring r's spine direction and weight (SkinFrameRows'
+// input rows 9-12) pWords[c uWordStride + r] for c = 0 to 3; ring 0's targets and fraction the
+// blend's rows (pOut's rows 6-12), every other ring's the table (target row c, vertex i:
+// pTable[c n + i]) and pFractions[r]. pWords' rows and pFractions are readable eight words past
+// the last ring, the table eight floats past its last row.
+struct SRingInputs
+{
+    const float* pWords;
+    size_t uWordStride;
+    const float* pTable;
+    const float* pFractions;
+};
+constexpr int kMostRingInputLanes = 8;
+// BlendedFramesToVertices with the up vectors from the positions and the per-ring inputs from
+// rings, uValid a multiple of n: the same bits. The Wide path reads each group's ring inputs by permutes and leaves pIn's
+// rows 9-12 and pOut's target and fraction rows of rings 1 on unread; the other paths write them
+// first (RingRows, RingTargetRows).
+bool BlendedFramesToVertices(float* pIn, const float* pPos, size_t uPosStride, int n, const SRingInputs& rings,
+                             float* pOut, size_t uStride, size_t uValid, bool bFlipped, CSkinVertex* pVertices,
+                             EKernelPath path = BestKernelPath());
+
 // Lanes uBegin to uEnd of the kernels' output rows to the vertices of the same numbers: lane q's
 // normal, binormal and tangent to vertex q's words 4-6, 8-10 and 12-14 (the words after each
 // stay). Eight vertices at a time on the Wide path, with the same words.
@@ -381,7 +451,8 @@ inline void RingTangentRows(const float* pPos, size_t uPosStride, int nStart, in
 // themselves): every ring's rows at its vertices' lanes, with the same bits. A few passes over
 // the skin instead of some for each ring.
 // Without bUpRows the up rows (3-5) are left as they are (UpRows makes them from the rows of
-// CopyEndRings).
+// CopyEndRings). pPos's rows have eight lanes of room on either side (the Wide path reads some
+// lanes beside the skin and does not use them).
 void SkinTangentRows(const float* pPos, size_t uPosStride, int nRings, int n, float* pIn, size_t uStride,
                      EKernelPath path = BestKernelPath(), bool bUpRows = true);
 
@@ -389,8 +460,17 @@ void SkinTangentRows(const float* pPos, size_t uPosStride, int nRings, int n, fl
 // row) with its first ring copied to the n lanes before lane 0 and its last ring to the n lanes
 // after its last vertex: lane i + n minus lane i - n is then each ring's up vector, the next
 // ring's vertex minus the previous ring's (a first or last ring beside itself).
-inline void CopyEndRings(float* pPos, size_t uPosStride, int nRings, int n)
+// On the Wide path rings of up to eight copy eight lanes at either end, running on into the
+// room beyond the ring's (CopyEndRingsWide).
+void CopyEndRingsWide(float* pPos, size_t uPosStride, int nRings, int n);
+inline void CopyEndRings(float* pPos, size_t uPosStride, int nRings, int n, EKernelPath path = BestKernelPath())
 {
+#if SKIN_FRAMES_WIDE_PATH
+    if (n <= 8 && path != EKernelPath::Default && HasKernelPath(path))
+        return CopyEndRingsWide(pPos, uPosStride, nRings, n);
+#else
+    (void)path;
+#endif
     const size_t un = static_cast<size_t>(n), uVertices = un * static_cast<size_t>(nRings);
     for (int c = 0; c < 3; ++c, pPos += uPosStride)
     {
@@ -419,9 +499,18 @@ inline void CopyEndRings(float* pPos, size_t uPosStride, int nRings, int n)
 void UpRows(const float* pPos, size_t uPosStride, int n, float* pUp, size_t uStride, size_t uCount,
             EKernelPath path = BestKernelPath());
 
-// UpRows for a few groups of four lanes (uCount a multiple of 4): ring 0's lanes.
-inline void FewUpRows(const float* pPos, size_t uPosStride, int n, float* pUp, size_t uStride, size_t uCount)
+// UpRows for a few groups of four lanes (uCount a multiple of 4): ring 0's lanes. Eight lanes in
+// one group a row on the Wide path (EightUpRows).
+void EightUpRows(const float* pPos, size_t uPosStride, int n, float* pUp, size_t uStride);
+inline void FewUpRows(const float* pPos, size_t uPosStride, int n, float* pUp, size_t uStride, size_t uCount,
+                      EKernelPath path = BestKernelPath())
 {
+#if SKIN_FRAMES_WIDE_PATH
+    if (uCount == 8 && path != EKernelPath::Default && HasKernelPath(path))
+        return EightUpRows(pPos, uPosStride, n, pUp, uStride);
+#else
+    (void)path;
+#endif
     const size_t un = static_cast<size_t>(n);
     for (int c = 0; c < 3; ++c, pPos += uPosStride, pUp += uStride)
     {

@@ -241,7 +241,8 @@ TEST(BranchSkinFramesTest, WeldBlendRowsGiveTheOneVertexBitsOnEveryPath)
 // A tip ring's tangent against RotateZ's second row, bit for bit (a NaN matches any NaN), at
 // each sample's turn of rings of several counts, with RotateZ's cosine and sine taken from the
 // turned identity: frames with signed zeros, infinities and NaN (which RotateZ's own zero turn
-// treats apart) and ordinary ones.
+// treats apart) and ordinary ones; TurnedRows the same in every lane of a ring, four lanes at a
+// time from four samples on, the lanes beside the ring untouched.
 TEST(BranchSkinFramesTest, TurnedRowIsRotateZsSecondRow)
 {
     const float inf = std::numeric_limits<float>::infinity();
@@ -261,25 +262,49 @@ TEST(BranchSkinFramesTest, TurnedRowIsRotateZsSecondRow)
         vFrames.push_back(m);
     }
     for (int nCount : {2, 3, 4, 5, 7, 12, 33})
+    {
+        // A ring's (cosine, sine) pairs, and TurnedRows of each frame at lane 3 of rows with
+        // guard lanes.
+        std::vector<float> vTurn;
+        const size_t uStride = static_cast<size_t>(nCount) + 8;
+        std::vector<std::vector<float>> vRows(vFrames.size(), std::vector<float>(3 * uStride, -7.0f));
+        for (int k = 0; k < nCount; ++k)
+        {
+            LumMatrix3 turn;
+            turn.RotateZ(360.0f * (static_cast<float>(k) / static_cast<float>(nCount - 1)));
+            vTurn.push_back(turn.m_af[0]);
+            vTurn.push_back(turn.m_af[1]);
+        }
+        for (size_t f = 0; f < vFrames.size(); ++f)
+            TurnedRows(vFrames[f].m_af, vTurn.data(), nCount, vRows[f].data() + 3, uStride);
         for (int k = 0; k < nCount; ++k)
         {
             const float fDegrees = 360.0f * (static_cast<float>(k) / static_cast<float>(nCount - 1));
-            LumMatrix3 turn;
-            turn.RotateZ(fDegrees);
             for (size_t f = 0; f < vFrames.size(); ++f)
             {
                 LumMatrix3 expected = vFrames[f];
                 expected.RotateZ(fDegrees);
-                const LumVector3 row = TurnedRow1(vFrames[f].m_af, turn.m_af[0], turn.m_af[1]);
+                const LumVector3 row = TurnedRow1(vFrames[f].m_af, vTurn[2 * k], vTurn[2 * k + 1]);
                 for (int j = 0; j < 3; ++j)
                 {
-                    const float a = row[j], b = expected.At(1, j);
+                    const float a = row[j], b = expected.At(1, j), c = vRows[f][j * uStride + 3 + k];
                     EXPECT_TRUE(std::memcmp(&a, &b, sizeof(a)) == 0 || (std::isnan(a) && std::isnan(b)))
                         << "frame " << f << " sample " << k << " of " << nCount << " word " << j << ": " << a << " against "
                         << b;
+                    EXPECT_TRUE(std::memcmp(&c, &b, sizeof(c)) == 0 || (std::isnan(c) && std::isnan(b)))
+                        << "rows, frame " << f << " sample " << k << " of " << nCount << " word " << j;
                 }
             }
         }
+        // The lanes around the ring's keep their bits.
+        for (size_t f = 0; f < vFrames.size(); ++f)
+            for (size_t j = 0; j < 3; ++j)
+                for (size_t l = 0; l < uStride; ++l)
+                {
+                    const bool bBeside = l < 3 || l >= 3 + static_cast<size_t>(nCount);
+                    EXPECT_TRUE(!bBeside || vRows[f][j * uStride + l] == -7.0f) << "frame " << f << " word " << j << " lane " << l;
+                }
+    }
 }
 
 // The ring rows from the gathered positions against the rows read vertex by vertex: rings of 2
@@ -474,6 +499,101 @@ TEST(BranchSkinFramesTest, BlendedFramesToVerticesGiveTheOneVertexBitsOnEveryPat
     }
 }
 
+// The per-ring inputs from the rings' words give the bits of the same inputs in rows, on every
+// path: rings of 2 to 8 vertices, 1 to 13 rings (groups of eight starting at every vertex of a
+// ring), ring 0's targets and fraction from the rows, lanes that need their fallback.
+TEST(BranchSkinFramesTest, BlendedFramesFromRingWordsGiveTheRowBits)
+{
+    for (const EKernelPath path : Paths())
+    {
+        CFrameInputs inputs(71);
+        int nClean = 0, nNeeded = 0;
+        for (int n = 2; n <= kMostRingInputLanes; ++n)
+            for (int nRound = 0; nRound < 3 * 13; ++nRound)
+            {
+                const int nKind = nRound % 3, nRings = 1 + nRound / 3;
+                const size_t un = static_cast<size_t>(n), uRings = static_cast<size_t>(nRings);
+                const size_t uValid = un * uRings, uStride = (uValid + 7) & ~size_t(7);
+                const size_t uRoom = un + 8, uPosStride = uStride + 2 * uRoom;
+                std::vector<float> vPos(3 * uPosStride);
+                for (float& f : vPos)
+                    f = nKind == 0 ? inputs.Coordinate() : inputs.m_rnd.Uniform(-2.0f, 2.0f);
+                const float* const pPos = vPos.data() + uRoom;
+                // The words' rows and the fractions with eight words of room, the table eight floats.
+                const size_t uWordStride = uRings + 8;
+                std::vector<float> vWords(4 * uWordStride), vFractions(uRings + 8), vTable(6 * un + 8);
+                for (size_t r = 0; r < uRings; ++r)
+                {
+                    const LumVector3 spine = inputs.Vector(nKind).Normalized();
+                    for (size_t c = 0; c < 3; ++c)
+                        vWords[c * uWordStride + r] = (&spine.x)[c];
+                    vWords[3 * uWordStride + r] = inputs.Weight();
+                    vFractions[r] = inputs.Weight();
+                }
+                for (size_t k = 0; k < 6 * un; ++k)
+                    vTable[k] = inputs.Coordinate();
+                std::vector<float> vIn(kSkinFrameInputRows * uStride, 0.0f);
+                std::vector<float> vOut((kBlendFrameInputRows + kFrameOutputRows) * uStride, 0.0f);
+                for (size_t i = 0; i < uValid; ++i)
+                {
+                    const LumVector3 up = {pPos[i + un] - pPos[i - un], pPos[uPosStride + i + un] - pPos[uPosStride + i - un],
+                                           pPos[2 * uPosStride + i + un] - pPos[2 * uPosStride + i - un]};
+                    // Up along the tangent now and then, special values in a third of the rounds.
+                    const bool bParallel = nKind == 1 && (inputs.m_rnd.Next() >> 27) == 0;
+                    SetRowVector(vIn, uStride, 0, i, bParallel ? up * 2.0f : inputs.Vector(nKind));
+                }
+                // Ring 0's targets and fraction, in the rows both forms read.
+                for (size_t i = 0; i < un; ++i)
+                {
+                    SetRowVector(vOut, uStride, 6, i, inputs.Vector(nKind));
+                    SetRowVector(vOut, uStride, 9, i, inputs.Vector(nKind));
+                    vOut[12 * uStride + i] = inputs.Weight();
+                }
+                // The row form: every lane's inputs of its ring.
+                std::vector<float> vRowIn = vIn, vRowOut = vOut;
+                for (size_t i = 0; i < uValid; ++i)
+                {
+                    const size_t r = i / un, k = i % un;
+                    for (size_t c = 0; c < 4; ++c)
+                        vRowIn[(9 + c) * uStride + i] = vWords[c * uWordStride + r];
+                    if (r == 0)
+                        continue;
+                    for (size_t c = 0; c < 6; ++c)
+                        vRowOut[(6 + c) * uStride + i] = vTable[c * un + k];
+                    vRowOut[12 * uStride + i] = vFractions[r];
+                }
+                std::vector<CSkinVertex> vBefore(uValid + 3);
+                for (CSkinVertex& v : vBefore)
+                    for (int w = 0; w < CSkinVertex::kWordCount; ++w)
+                        SetSkinWord(v, w, inputs.Coordinate());
+                std::vector<CSkinVertex> vRows = vBefore, vWordsOut = vBefore;
+                const bool bFlipped = (nRound & 4) != 0;
+                const bool bRows = BlendedFramesToVertices(vRowIn.data(), pPos, uPosStride, n, vRowOut.data(), uStride,
+                                                           uValid, bFlipped, vRows.data(), path);
+                const SRingInputs rings{vWords.data(), uWordStride, vTable.data(), vFractions.data()};
+                const bool bWords = BlendedFramesToVertices(vIn.data(), pPos, uPosStride, n, rings, vOut.data(), uStride,
+                                                            uValid, bFlipped, vWordsOut.data(), path);
+                ASSERT_EQ(bWords, bRows) << "n " << n << " rings " << nRings << " path " << static_cast<int>(path);
+                if (!bRows)
+                {
+                    ++nNeeded;
+                    continue;
+                }
+                ++nClean;
+                for (size_t q = 0; q < vBefore.size(); ++q)
+                    for (int w = 0; w < CSkinVertex::kWordCount; ++w)
+                    {
+                        const float fRows = SkinWord(vRows[q], w), fWords = SkinWord(vWordsOut[q], w);
+                        ASSERT_TRUE(std::memcmp(&fRows, &fWords, sizeof(float)) == 0 || (std::isnan(fRows) && std::isnan(fWords)))
+                            << "n " << n << " rings " << nRings << " path " << static_cast<int>(path) << " vertex " << q
+                            << " word " << w;
+                    }
+            }
+        EXPECT_GT(nClean, 120);
+        EXPECT_GT(nNeeded, 20);
+    }
+}
+
 // The blend's target and fraction rows of rings of one count on every path: each ring's lanes
 // hold the table and its fraction; the lanes before the first ring keep their bits, and so do
 // those after the last ring but for the groups of eight the Wide path may run over.
@@ -517,7 +637,8 @@ TEST(BranchSkinFramesTest, RingTargetRowsRepeatTheTableRingByRing)
 }
 
 // The ring rows of rings of one count on every path: each ring's lanes hold its four words,
-// and no lane after the last ring (nor in the rows' padding) is written.
+// and no lane after the last ring (nor in the rows' padding) is written; FirstRingRows gives
+// the first eight lanes' words.
 TEST(BranchSkinFramesTest, RingRowsHoldEachRingsWords)
 {
     CFrameInputs inputs(71);
@@ -529,7 +650,7 @@ TEST(BranchSkinFramesTest, RingRowsHoldEachRingsWords)
                              std::to_string(static_cast<int>(path)));
                 const size_t uEnd = static_cast<size_t>(n * nRings), uStride = uEnd + 3;
                 const size_t uWordStride = static_cast<size_t>(nRings) + 1;
-                std::vector<float> vWords(4 * uWordStride);
+                std::vector<float> vWords(4 * uWordStride + 8);
                 for (float& f : vWords)
                     f = inputs.Coordinate();
                 std::vector<float> vRows(4 * uStride);
@@ -545,6 +666,15 @@ TEST(BranchSkinFramesTest, RingRowsHoldEachRingsWords)
                             q < uEnd ? vWords[c * uWordStride + q / static_cast<size_t>(n)] : vBefore[c * uStride + q];
                         ASSERT_EQ(std::memcmp(&fActual, &fExpected, sizeof(float)), 0) << "row " << c << " lane " << q;
                     }
+                // The first eight lanes alone, rows eight lanes long, where the rings have them.
+                if (n > kMostRingInputLanes || uEnd < 8)
+                    continue;
+                std::vector<float> vFirst(4 * 8, -7.0f);
+                FirstRingRows(vFirst.data(), 8, n, vWords.data(), uWordStride, path);
+                for (size_t c = 0; c < 4; ++c)
+                    for (size_t q = 0; q < 8; ++q)
+                        ASSERT_EQ(std::memcmp(&vFirst[c * 8 + q], &vRows[c * uStride + q], sizeof(float)), 0)
+                            << "first lanes, row " << c << " lane " << q;
             }
 }
 
@@ -623,7 +753,7 @@ TEST(BranchSkinFramesTest, SkinTangentRowsGiveEachRingsPlainBits)
 {
     CFrameInputs inputs(53);
     for (EKernelPath path : Paths())
-        for (int n : {2, 3, 4, 5, 8, 9, 17})
+        for (int n : {2, 3, 4, 5, 7, 8, 9, 17})
             for (int nRings : {1, 2, 3, 6})
             {
                 SCOPED_TRACE(std::to_string(nRings) + " rings of " + std::to_string(n) + ", path " +
@@ -632,9 +762,10 @@ TEST(BranchSkinFramesTest, SkinTangentRowsGiveEachRingsPlainBits)
                 std::vector<CSkinVertex> vSkin(uVertices);
                 for (size_t v = 0; v < uVertices; ++v)
                     vSkin[v].m_vPosition = inputs.Vector(static_cast<int>(v % 3));
-                const size_t uPosStride = uVertices + 8;
+                // Eight lanes of room on either side of each row.
+                const size_t uPosStride = uVertices + 16;
                 std::vector<float> vPos(3 * uPosStride, -7.0f);
-                GatherPositions(vSkin.data(), uVertices, vPos.data() + 4, uPosStride);
+                GatherPositions(vSkin.data(), uVertices, vPos.data() + 8, uPosStride);
                 const size_t uStride = uVertices + 6;
                 std::vector<float> vPlain(6 * uStride);
                 for (size_t k = 0; k < vPlain.size(); ++k)
@@ -644,21 +775,21 @@ TEST(BranchSkinFramesTest, SkinTangentRowsGiveEachRingsPlainBits)
                     RingTangentRowsPlain(vSkin.data(), r * n, std::min(r + 1, nRings - 1) * n, std::max(r - 1, 0) * n, n,
                                          vPlain.data() + r * n, uStride);
                 std::vector<float> vTangentsOnly = vWhole;
-                SkinTangentRows(vPos.data() + 4, uPosStride, nRings, n, vWhole.data(), uStride, path);
+                SkinTangentRows(vPos.data() + 8, uPosStride, nRings, n, vWhole.data(), uStride, path);
                 for (size_t k = 0; k < vPlain.size(); ++k)
                     ASSERT_EQ(std::memcmp(&vPlain[k], &vWhole[k], sizeof(float)), 0)
                         << "row " << k / uStride << " lane " << k % uStride << ": " << vPlain[k] << " against " << vWhole[k];
                 // The tangent rows alone, then the up rows from the positions with the end rings
                 // copied beside them (FewUpRows for the first groups of four).
-                SkinTangentRows(vPos.data() + 4, uPosStride, nRings, n, vTangentsOnly.data(), uStride, path, false);
+                SkinTangentRows(vPos.data() + 8, uPosStride, nRings, n, vTangentsOnly.data(), uStride, path, false);
                 const size_t uRoom = static_cast<size_t>(n) + 8, uRoomStride = uVertices + 2 * uRoom;
                 std::vector<float> vRoomy(3 * uRoomStride, -7.0f);
                 GatherPositions(vSkin.data(), uVertices, vRoomy.data() + uRoom, uRoomStride);
-                CopyEndRings(vRoomy.data() + uRoom, uRoomStride, nRings, n);
+                CopyEndRings(vRoomy.data() + uRoom, uRoomStride, nRings, n, path);
                 std::vector<float> vFew = vTangentsOnly;
                 UpRows(vRoomy.data() + uRoom, uRoomStride, n, vTangentsOnly.data() + 3 * uStride, uStride, uVertices, path);
                 const size_t uFew = uVertices & ~size_t(3);
-                FewUpRows(vRoomy.data() + uRoom, uRoomStride, n, vFew.data() + 3 * uStride, uStride, uFew);
+                FewUpRows(vRoomy.data() + uRoom, uRoomStride, n, vFew.data() + 3 * uStride, uStride, uFew, path);
                 for (size_t k = 0; k < vPlain.size(); ++k)
                 {
                     ASSERT_EQ(std::memcmp(&vPlain[k], &vTangentsOnly[k], sizeof(float)), 0)
