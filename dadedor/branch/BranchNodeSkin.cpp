@@ -153,7 +153,7 @@ void CopyStrips(uint32_t* pIndices, uint32_t uiStrip, uint32_t uiEnd, int n)
 // Strip 0 of two rings of n vertices one after the other (3 to 8 vertices, StripBetween's
 // triangles), each index the lower ring's first plus the word here: side l's six indices are the
 // upper ring's vertex l, the lower's l, the upper's l + 1, the lower's l + 1, the upper's l + 1
-// and the lower's l. Eight words of room after each count's strip.
+// and the lower's l.
 struct SStripOffsets
 {
     int32_t a[9][48];
@@ -525,14 +525,17 @@ void CBranchNode::BuildTriangleIndices(SBranchLodRecord& record)
         kNext = 1;
         spine[0].m_nFirstTriangle = 0;
         // Every strip from registers where it can, else strip 0 and the others from it.
-        const bool bRepeated = skin.m_pIndices != nullptr && uiNeeded <= skin.m_uiIndexCapacity &&
-                               RepeatStrip(skin.m_pIndices, uiStrip, nSpine - 1, n, static_cast<uint32_t>(nFirst));
-        if (!bRepeated)
-            StripBetween(skin, spine[0].m_nRingStart, n, spine[1].m_nRingStart, n, uiWrite);
-        if (bRepeated || (uiWrite == uiStrip && skin.m_pIndices != nullptr && uiNeeded <= skin.m_uiIndexCapacity))
+        const bool bRoom = skin.m_pIndices != nullptr && uiNeeded <= skin.m_uiIndexCapacity;
+        bool bWhole = bRoom && RepeatStrip(skin.m_pIndices, uiStrip, nSpine - 1, n, static_cast<uint32_t>(nFirst));
+        if (!bWhole)
         {
-            if (!bRepeated)
+            StripBetween(skin, spine[0].m_nRingStart, n, spine[1].m_nRingStart, n, uiWrite);
+            bWhole = bRoom && uiWrite == uiStrip;
+            if (bWhole)
                 CopyStrips(skin.m_pIndices, uiStrip, static_cast<uint32_t>(uiNeeded), n);
+        }
+        if (bWhole)
+        {
             // The strip state the last strip leaves.
             skin.m_iStripPrevious = spine[nSpine - 1].m_nRingStart + n - 1;
             skin.m_iStripLast = spine[nSpine - 2].m_nRingStart + n - 1;

@@ -35,6 +35,16 @@ struct SLanes
     V x, y, z;
 };
 
+// True when no lane of a needed mask is set (no lane needs the fallback).
+template <typename VU>
+inline __attribute__((always_inline)) bool NoneNeeded(const VU& needed)
+{
+    for (size_t l = 0; l < sizeof(VU) / sizeof(needed[0]); ++l)
+        if (needed[l] != 0)
+            return false;
+    return true;
+}
+
 template <typename V>
 inline __attribute__((always_inline)) V Load(const float* p)
 {
@@ -264,10 +274,7 @@ inline __attribute__((always_inline)) bool SkinFrameBody(const float* pIn, float
         if constexpr (kTangents)
             StoreLanes(pOut + 6 * uStride, uStride, i, tangent);
     }
-    for (size_t l = 0; l < kLanes; ++l)
-        if (needed[l] != 0)
-            return false;
-    return true;
+    return NoneNeeded(needed);
 }
 
 template <typename V>
@@ -519,7 +526,7 @@ inline __attribute__((always_inline)) void AddZeroNormalLanes(const SLanes<V>& n
         needed |= bZero & ((lane - static_cast<uint32_t>(uLeft)) >> 31);
 }
 
-// Where BlendedFramesGroups takes a group's spine direction, weight, targets and fraction: the
+// Where BlendedFramesRingGroups takes a group's spine direction, weight, targets and fraction: the
 // rows (pIn's rows 9-12, pBlend's rows 6-12).
 struct SRowRingInputs
 {
@@ -695,23 +702,13 @@ struct SWordRingInputs
 };
 #endif
 
-// SkinFrameBody without the fallback and tangent rows, BlendFrameBody of its normal and binormal
-// towards the targets and fractions ring gives (SRowRingInputs: pBlend's rows 6-12), with the
-// spine directions and weights it gives, and StoreFrameRowsWide of the blend,
-// a group of kLanes lanes at a time in registers from lane uBegin, while lanes below uValid are
-// left and the group ends by uEnd (the last group's lanes from uValid on are not stored): the
-// same operations on the same lanes. Sets a lane of needed to 1 where SkinFrameBody finds the
-// lane needs its fallback; answers the first lane not made.
-// One group of BlendedFramesRingGroups from lane i, its first uLeft lanes below uValid (kFull:
-// all of them).
-template <typename V, bool kUpFromPositions, bool kFull, typename VU, typename TRing>
+// One group of BlendedFramesRingGroups from lane i, its first uLeft lanes below uValid.
+template <typename V, bool kUpFromPositions, typename VU, typename TRing>
 __attribute__((target("avx2"), always_inline)) inline void
 BlendedFramesGroup(const float* pIn, const float* pPos, size_t uPosStride, size_t un, const TRing& ring,
                    size_t uStride, size_t i, size_t uLeft, bool bFlipped, CSkinVertex* pVertices, VU& needed)
 {
     constexpr size_t kLanes = sizeof(V) / sizeof(float);
-    if constexpr (kFull)
-        uLeft = kLanes;
     VU lane = {};
     for (size_t l = 0; l < kLanes; ++l)
         lane[l] = static_cast<uint32_t>(l);
@@ -743,7 +740,14 @@ BlendedFramesGroup(const float* pIn, const float* pPos, size_t uPosStride, size_
     StoreGroup(blendNormal, binormalOut, tangent, pVertices + i, uLeft);
 }
 
-// The groups whose lanes are all below uValid first, then the one that is not.
+// SkinFrameBody without the fallback and tangent rows, BlendFrameBody of its normal and binormal
+// towards the targets and fractions ring gives (SRowRingInputs: pBlend's rows 6-12), with the
+// spine directions and weights it gives, and StoreFrameRowsWide of the blend,
+// a group of kLanes lanes at a time in registers from lane uBegin, while lanes below uValid are
+// left and the group ends by uEnd (the last group's lanes from uValid on are not stored): the
+// same operations on the same lanes. Sets a lane of needed to 1 where SkinFrameBody finds the
+// lane needs its fallback; answers the first lane not made.
+// The groups whose lanes are all below uValid come first, then the one that is not.
 template <typename V, bool kUpFromPositions, typename VU, typename TRing>
 __attribute__((target("avx2"), always_inline)) inline size_t
 BlendedFramesRingGroups(const float* pIn, const float* pPos, size_t uPosStride, size_t un, TRing& ring,
@@ -754,14 +758,14 @@ BlendedFramesRingGroups(const float* pIn, const float* pPos, size_t uPosStride, 
     size_t i = uBegin;
     for (; i + kLanes <= uValid && i + kLanes <= uEnd; i += kLanes)
     {
-        BlendedFramesGroup<V, kUpFromPositions, true>(pIn, pPos, uPosStride, un, ring, uStride, i, kLanes, bFlipped,
-                                                      pVertices, needed);
+        BlendedFramesGroup<V, kUpFromPositions>(pIn, pPos, uPosStride, un, ring, uStride, i, kLanes, bFlipped,
+                                                pVertices, needed);
         ring.Next();
     }
     if (i < uValid && i + kLanes <= uEnd)
     {
-        BlendedFramesGroup<V, kUpFromPositions, false>(pIn, pPos, uPosStride, un, ring, uStride, i, uValid - i,
-                                                       bFlipped, pVertices, needed);
+        BlendedFramesGroup<V, kUpFromPositions>(pIn, pPos, uPosStride, un, ring, uStride, i, uValid - i, bFlipped,
+                                                pVertices, needed);
         ring.Next();
         i += kLanes;
     }
@@ -840,10 +844,7 @@ BlendedFramesBody(const float* pIn, const float* pPos, size_t uPosStride, size_t
     U8 needed = {};
     BlendedFramesGroups<V8, kUpFromPositions>(pIn, pPos, uPosStride, un, pBlend, uStride, 0, uValid + 7, uValid,
                                               bFlipped, pVertices, needed);
-    for (size_t l = 0; l < 8; ++l)
-        if (needed[l] != 0)
-            return false;
-    return true;
+    return NoneNeeded(needed);
 }
 
 __attribute__((target("avx2"))) bool BlendedFramesToVerticesWide(const float* pIn, const float* pBlend, size_t uStride,
@@ -881,10 +882,7 @@ __attribute__((target("avx2"))) bool BlendedFramesToVerticesWide(const float* pI
                                 first.pLane, pLanes + un, first.uRingStep, first.uVertexStep, afTable};
     BlendedFramesRingGroups<V8, true>(pIn, pPos, uPosStride, un, rest, uStride, 8, uValid + 7, uValid, bFlipped,
                                       pVertices, needed);
-    for (size_t l = 0; l < 8; ++l)
-        if (needed[l] != 0)
-            return false;
-    return true;
+    return NoneNeeded(needed);
 }
 
 // Sets of groups of sixteen lanes made at once within the rows' groups of eight (the lanes of
@@ -1164,9 +1162,6 @@ __attribute__((target("avx2"))) void SpreadRowsWide(const float* pRows, size_t u
 }
 #endif
 
-// The eight-lane kernels: on the Wide path, and on the Widest one where it has no kernel of its own.
-bool Wide(EKernelPath path) { return path != EKernelPath::Default && HasKernelPath(path); }
-
 EKernelPath DetectKernelPath()
 {
 #if SKIN_FRAMES_WIDE_PATH
@@ -1196,7 +1191,7 @@ EKernelPath BestKernelPath() { return g_bestPath; }
 void SkinFrameRows(const float* pIn, float* pOut, size_t uStride, size_t uCount, bool bFlipped, EKernelPath path)
 {
 #if SKIN_FRAMES_WIDE_PATH
-    if (Wide(path))
+    if (EightLanes(path))
     {
         SkinFrameRowsWide(pIn, pOut, uStride, uCount, bFlipped);
         return;
@@ -1211,7 +1206,7 @@ bool SkinFrameRowsWithoutFallback(const float* pIn, float* pOut, size_t uStride,
                                   bool bFlipped, bool bTangents, EKernelPath path)
 {
 #if SKIN_FRAMES_WIDE_PATH
-    if (Wide(path))
+    if (EightLanes(path))
         return SkinFrameRowsWithoutFallbackWide(pIn, pOut, uStride, uCount, uValid, bFlipped, bTangents);
 #else
     (void)path;
@@ -1224,7 +1219,7 @@ bool SkinFrameRowsWithoutFallback(const float* pIn, float* pOut, size_t uStride,
 void BlendFrameRows(const float* pIn, float* pOut, size_t uStride, size_t uCount, EKernelPath path)
 {
 #if SKIN_FRAMES_WIDE_PATH
-    if (Wide(path))
+    if (EightLanes(path))
     {
         BlendFrameRowsWide(pIn, pOut, uStride, uCount);
         return;
@@ -1242,7 +1237,7 @@ bool BlendedFramesToVertices(float* pIn, const float* pPos, size_t uPosStride, i
     if (path == EKernelPath::Widest && HasKernelPath(path))
         return BlendedFramesToVerticesWidest(pIn, pPos, uPosStride, static_cast<size_t>(n), pOut, uStride, uValid,
                                              bFlipped, pVertices);
-    if (Wide(path))
+    if (EightLanes(path))
         return BlendedFramesToVerticesWide(pIn, pPos, uPosStride, static_cast<size_t>(n), pOut, uStride, uValid, bFlipped,
                                            pVertices);
 #endif
@@ -1280,7 +1275,7 @@ bool BlendedFramesToVertices(float* pIn, float* pOut, size_t uStride, size_t uVa
 #if SKIN_FRAMES_WIDE_PATH
     if (path == EKernelPath::Widest && HasKernelPath(path))
         return BlendedFramesToVerticesWidest(pIn, pOut, uStride, uValid, bFlipped, pVertices);
-    if (Wide(path))
+    if (EightLanes(path))
         return BlendedFramesToVerticesWide(pIn, pOut, uStride, uValid, bFlipped, pVertices);
 #endif
     if (!SkinFrameRowsWithoutFallback(pIn, pOut, uStride, uStride, uValid, bFlipped, false, path))
@@ -1295,7 +1290,7 @@ void SkinTangentRows(const float* pPos, size_t uPosStride, int nRings, int n, fl
                      EKernelPath path, bool bUpRows)
 {
 #if SKIN_FRAMES_WIDE_PATH
-    if (Wide(path))
+    if (EightLanes(path))
     {
         SkinTangentRowsWide(pPos, uPosStride, nRings, n, pIn, uStride, bUpRows);
         return;
@@ -1309,7 +1304,7 @@ void SkinTangentRows(const float* pPos, size_t uPosStride, int nRings, int n, fl
 void UpRows(const float* pPos, size_t uPosStride, int n, float* pUp, size_t uStride, size_t uCount, EKernelPath path)
 {
 #if SKIN_FRAMES_WIDE_PATH
-    if (Wide(path))
+    if (EightLanes(path))
     {
         UpRowsWide(pPos, uPosStride, n, pUp, uStride, uCount);
         return;
@@ -1324,7 +1319,7 @@ void StoreFrameRows(CSkinVertex* pVertices, const float* pOut, size_t uStride, s
                     EKernelPath path)
 {
 #if SKIN_FRAMES_WIDE_PATH
-    if (Wide(path))
+    if (EightLanes(path))
         uBegin = StoreFrameRowsWide(pVertices, pOut, uStride, uBegin, uEnd);
 #else
     (void)path;
@@ -1336,7 +1331,7 @@ void RingTargetRows(float* pRows, size_t uStride, size_t uFirst, int nRings, int
                     const float* pFractions, EKernelPath path)
 {
 #if SKIN_FRAMES_WIDE_PATH
-    if (Wide(path))
+    if (EightLanes(path))
     {
         RingTargetRowsWide(pRows, uStride, uFirst, nRings, n, pTable, pFractions);
         return;
@@ -1356,7 +1351,7 @@ void GatherPositionRows(const CSkinVertex* pVertices, size_t uCount, float* pRow
 {
     size_t v = 0;
 #if SKIN_FRAMES_WIDE_PATH
-    if (Wide(path))
+    if (EightLanes(path))
         v = GatherPositionRowsWide(pVertices, uCount, pRows, uStride);
 #else
     (void)path;
@@ -1371,7 +1366,7 @@ void RingRows(float* pRows, size_t uStride, int nRings, int n, const float* pWor
         return;
     int r = 0;
 #if SKIN_FRAMES_WIDE_PATH
-    if (Wide(path))
+    if (EightLanes(path))
         r = RingRowsWide(pRows, uStride, nRings, n, pWords, uWordStride);
 #else
     (void)path;
@@ -1392,7 +1387,7 @@ void RingRows(float* pRows, size_t uStride, int nRings, int n, const float* pWor
 void FirstRingRows(float* pRows, size_t uStride, int n, const float* pWords, size_t uWordStride, EKernelPath path)
 {
 #if SKIN_FRAMES_WIDE_PATH
-    if (Wide(path))
+    if (EightLanes(path))
     {
         FirstRingRowsWide(pRows, uStride, n, pWords, uWordStride);
         return;
@@ -1418,19 +1413,12 @@ __attribute__((target("avx2"))) void CopyEndRingsWide(float* pPos, size_t uPosSt
         _mm256_storeu_ps(pPos + uVertices, last);
     }
 }
-
-__attribute__((target("avx2"))) void EightUpRows(const float* pPos, size_t uPosStride, int n, float* pUp, size_t uStride)
-{
-    const size_t un = static_cast<size_t>(n);
-    for (int c = 0; c < 3; ++c, pPos += uPosStride, pUp += uStride)
-        _mm256_storeu_ps(pUp, _mm256_sub_ps(_mm256_loadu_ps(pPos + un), _mm256_loadu_ps(pPos - un)));
-}
 #endif
 
 void SpreadRows(const float* pRows, size_t uStride, const SSpreadPlaces& places, int n, float* pOut, EKernelPath path)
 {
 #if SKIN_FRAMES_WIDE_PATH
-    if (Wide(path))
+    if (EightLanes(path))
     {
         SpreadRowsWide(pRows, uStride, places, n, pOut);
         return;

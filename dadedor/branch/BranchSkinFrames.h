@@ -138,6 +138,9 @@ enum class EKernelPath
 };
 bool HasKernelPath(EKernelPath path);
 EKernelPath BestKernelPath();
+// The eight-lane kernels run: on the Wide path, and on the Widest one where it has no kernel of
+// its own.
+inline bool EightLanes(EKernelPath path) { return path != EKernelPath::Default && HasKernelPath(path); }
 
 // The ring rows (SkinFrameRows' input rows 9-12, pRows the first, at uStride) of nRings rings of
 // n lanes one after another from lane 0: ring r's lanes of row c set to pWords[c uWordStride +
@@ -466,7 +469,7 @@ void CopyEndRingsWide(float* pPos, size_t uPosStride, int nRings, int n);
 inline void CopyEndRings(float* pPos, size_t uPosStride, int nRings, int n, EKernelPath path = BestKernelPath())
 {
 #if SKIN_FRAMES_WIDE_PATH
-    if (n <= 8 && path != EKernelPath::Default && HasKernelPath(path))
+    if (n <= 8 && EightLanes(path))
         return CopyEndRingsWide(pPos, uPosStride, nRings, n);
 #else
     (void)path;
@@ -499,15 +502,14 @@ inline void CopyEndRings(float* pPos, size_t uPosStride, int nRings, int n, EKer
 void UpRows(const float* pPos, size_t uPosStride, int n, float* pUp, size_t uStride, size_t uCount,
             EKernelPath path = BestKernelPath());
 
-// UpRows for a few groups of four lanes (uCount a multiple of 4): ring 0's lanes. Eight lanes in
-// one group a row on the Wide path (EightUpRows).
-void EightUpRows(const float* pPos, size_t uPosStride, int n, float* pUp, size_t uStride);
+// UpRows for a few groups of four lanes (uCount a multiple of 4): ring 0's lanes. Eight lanes
+// go to UpRows' eight-lane kernel on the Wide path.
 inline void FewUpRows(const float* pPos, size_t uPosStride, int n, float* pUp, size_t uStride, size_t uCount,
                       EKernelPath path = BestKernelPath())
 {
 #if SKIN_FRAMES_WIDE_PATH
-    if (uCount == 8 && path != EKernelPath::Default && HasKernelPath(path))
-        return EightUpRows(pPos, uPosStride, n, pUp, uStride);
+    if (uCount == 8 && EightLanes(path))
+        return UpRows(pPos, uPosStride, n, pUp, uStride, 8, path);
 #else
     (void)path;
 #endif
