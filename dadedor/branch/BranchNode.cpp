@@ -227,12 +227,20 @@ bool CBranchNode::IsSubdSkin() const
     return k == SKIN_SUBD_RECTANGULAR || k == SKIN_SUBD_ARBITRARY;
 }
 
+CBranchNode::SFoundSegment& CBranchNode::LastFoundSegment()
+{
+    thread_local SFoundSegment t_found;
+    return t_found;
+}
+
 bool CBranchNode::FindAttachPoint(float fPosition, float fAngle, int, LumVector3& vecPosition, LumMatrix3& matFrame,
                                   LumMatrix3& matAttachFrame, float& fParameter, float& fRadius,
                                   const SChildPlacement*, uint32_t, CGenerator* pGenerator, bool)
 {
     SAttachBlend blend;
     BlendAttachPoint(fPosition, blend);
+    SFoundSegment& found = LastFoundSegment();
+    found = blend.bFound ? SFoundSegment{this, fPosition, blend.a, blend.b, blend.f} : SFoundSegment{};
     return FindAttachPointFromBlend(blend, fAngle, vecPosition, matFrame, matAttachFrame, fParameter, fRadius,
                                     pGenerator);
 }
