@@ -46,6 +46,21 @@ inline void TurnZ(float c, float s, float (&m)[9])
     std::memcpy(m, out, sizeof out);
 }
 
+// Row 0 of TurnZ's product alone, the same sums: (c, s, 0) x m.
+inline void TurnZRow0(float c, float s, const float (&m)[9], float (&out)[3])
+{
+    const float x[3] = {c, s, 0.0f};
+#pragma GCC unroll 3
+    for (int j = 0; j < 3; ++j)
+    {
+        float fSum = 0.0f;
+#pragma GCC unroll 3
+        for (int k = 0; k < 3; ++k)
+            fSum += x[k] * m[3 * k + j];
+        out[j] = fSum;
+    }
+}
+
 // The unit quaternion of the upper 3x3 block of m (row stride nStride).
 SLumQuaternion QuaternionFromRows(const float* m, int nStride);
 

@@ -199,13 +199,14 @@ float CBranchNode::GetSeasonValue(bool& bFlagOut) const
     float s = GetFloatValue(BranchValue::SEASON_START_OFFSET) + GetAccumulatedValue();
     if (m_pGenerator != nullptr)
     {
-        const LumVector3 up = m_matFrame.Transform(LumVector3{0.0f, 0.0f, 1.0f}).Normalized();
         float fBest = 0.0f;
         for (const ForceGroup& group : m_pGenerator->m_vForceGroups)
         {
             if (group.m_pForce == nullptr || group.m_pProperty == nullptr || !group.m_pProperty->m_bEnabled ||
                 group.m_pForce->GetForceType() != CForceObject::FORCE_SEASON_LIGHT)
                 continue;
+            // Made only where a season light is: most generators have none.
+            const LumVector3 up = m_matFrame.Transform(LumVector3{0.0f, 0.0f, 1.0f}).Normalized();
             const LumVector3 F = group.m_pForce->ComputeForce(group.m_pProperty->m_fValue, m_vecPosition, m_matFrame,
                                                               m_vecPosition, m_matFrame, LumVector3{}, LumVector3{});
             const float fLength = F.Length();
@@ -227,12 +228,20 @@ bool CBranchNode::IsSubdSkin() const
     return k == SKIN_SUBD_RECTANGULAR || k == SKIN_SUBD_ARBITRARY;
 }
 
+CBranchNode::SFoundSegment& CBranchNode::LastFoundSegment()
+{
+    thread_local SFoundSegment t_found;
+    return t_found;
+}
+
 bool CBranchNode::FindAttachPoint(float fPosition, float fAngle, int, LumVector3& vecPosition, LumMatrix3& matFrame,
                                   LumMatrix3& matAttachFrame, float& fParameter, float& fRadius,
                                   const SChildPlacement*, uint32_t, CGenerator* pGenerator, bool)
 {
     SAttachBlend blend;
     BlendAttachPoint(fPosition, blend);
+    SFoundSegment& found = LastFoundSegment();
+    found = blend.bFound ? SFoundSegment{this, fPosition, blend.a, blend.b, blend.f} : SFoundSegment{};
     return FindAttachPointFromBlend(blend, fAngle, vecPosition, matFrame, matAttachFrame, fParameter, fRadius,
                                     pGenerator);
 }

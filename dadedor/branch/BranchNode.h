@@ -668,6 +668,17 @@ public:
     float GetParentAttachRadius() const { return m_fParentRadius > 0.0f ? m_fParentRadius : 0.0f; }
     // The weld ray hint the parent's ray queries start from (parent sample index, length bits).
     void FillWeldRayHint(const CNode& parent);
+    // The spine segment FindAttachPoint last found on this thread (parent, position, segment and
+    // fraction), handed to the placed child's weld ray hint instead of a second search. The
+    // placement clears it (pParent null) before it places the node.
+    struct SFoundSegment
+    {
+        const CBranchNode* pParent = nullptr;
+        float fPosition = 0.0f;
+        size_t a = 0, b = 0;
+        float f = 0.0f;
+    };
+    static SFoundSegment& LastFoundSegment();
     const std::array<int32_t, 3>* WeldRayHint() const { return m_bWeldRayHint ? &m_aWeldRayHint : nullptr; }
 
     // ---- Weld and subdivision mesh helpers (BranchWeldMesh.cpp) ----

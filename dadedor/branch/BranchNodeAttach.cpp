@@ -640,7 +640,17 @@ void CBranchNode::FillWeldRayHint(const CNode& parent)
     }
     size_t a = 0, b = 0;
     float f = 0.0f;
-    if (!FindSpineSegment(*pSpine, GetClampedStartPercent(), a, b, f))
+    const float x = GetClampedStartPercent();
+    // The placement's attach point search found the segment at this position of this parent
+    // (FindSpineSegment's answer as here).
+    const SFoundSegment& found = LastFoundSegment();
+    if (found.pParent == &parent && std::memcmp(&found.fPosition, &x, sizeof x) == 0)
+    {
+        a = found.a;
+        b = found.b;
+        f = found.f;
+    }
+    else if (!FindSpineSegment(*pSpine, x, a, b, f))
         return;
     NoteSpineRead(&parent, a, b);
     const float fLength = (*pSpine)[a].m_fLength + ((*pSpine)[b].m_fLength - (*pSpine)[a].m_fLength) * f;
@@ -773,7 +783,8 @@ void CBranchNode::AttachToParent()
         m_aWeldRayHint = {-1, 0, 0};
         m_bWeldRayHint = true;
     }
-    // 10. Placement on the parent.
+    // 10. Placement on the parent; the weld ray hint takes the segment its search finds.
+    LastFoundSegment().pParent = nullptr;
     const bool bPlaced = ComputeFromParent(pParent, nullptr, nullptr);
     if (!bPlaced || !PassesKnockoutForces())
     {

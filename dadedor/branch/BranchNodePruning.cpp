@@ -117,11 +117,10 @@ float CBranchNode::OrientAndMeasure(LumMatrix3& matFrame, float& fRoll)
         if (target != LumVector3{})
         {
             const float a = AngleBetween(matFrame.GetRow(0), target);
-            LumMatrix3 plus = matFrame, minus = matFrame;
             // -a * A * s is -(a * A * s) to the bit.
-            RotateZBothWays(a * A * s, plus, minus);
-            const bool bPlus = AngleBetweenNoWider(plus.GetRow(0), up, minus.GetRow(0), up);
-            matFrame = bPlus ? plus : minus;
+            const CZTurnBothWays turns(a * A * s, matFrame);
+            const bool bPlus = AngleBetweenNoWider(turns.PlusRow0(), up, turns.MinusRow0(), up);
+            turns.Apply(bPlus, matFrame);
             fRoll += bPlus ? a * A * s : -a * A * s;
         }
     }

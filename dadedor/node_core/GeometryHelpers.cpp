@@ -84,18 +84,34 @@ LumMatrix3 AxisRotation(const LumVector3& vecAxis, float fAngle)
 // For every finite angle cos(-x) is cos(x) and sin(-x) is -sin(x) to the bit (every float
 // checked), and -(fAngle * k) is (-fAngle) * k: the two turns are RotateZ's own. A zero or
 // non-finite angle takes RotateZ itself.
-void RotateZBothWays(float fAngle, LumMatrix3& plus, LumMatrix3& minus)
+CZTurnBothWays::CZTurnBothWays(float fAngle, const LumMatrix3& frame) : m_fAngle(fAngle)
 {
     const float fRadians = fAngle * kLumDegToRad;
-    if (fRadians == 0.0f || !std::isfinite(fRadians))
+    m_bPlain = fRadians == 0.0f || !std::isfinite(fRadians);
+    if (m_bPlain)
     {
+        LumMatrix3 plus = frame, minus = frame;
         plus.RotateZ(fAngle);
         minus.RotateZ(-fAngle);
+        m_plus = plus.GetRow(0);
+        m_minus = minus.GetRow(0);
         return;
     }
-    const float c = std::cos(fRadians), s = std::sin(fRadians);
-    LumMatrixKernels::TurnZ(c, s, plus.m_af);
-    LumMatrixKernels::TurnZ(c, -s, minus.m_af);
+    m_c = std::cos(fRadians);
+    m_s = std::sin(fRadians);
+    float afPlus[3], afMinus[3];
+    LumMatrixKernels::TurnZRow0(m_c, m_s, frame.m_af, afPlus);
+    LumMatrixKernels::TurnZRow0(m_c, -m_s, frame.m_af, afMinus);
+    m_plus = {afPlus[0], afPlus[1], afPlus[2]};
+    m_minus = {afMinus[0], afMinus[1], afMinus[2]};
+}
+
+void CZTurnBothWays::Apply(bool bPlus, LumMatrix3& frame) const
+{
+    if (m_bPlain)
+        frame.RotateZ(bPlus ? m_fAngle : -m_fAngle);
+    else
+        LumMatrixKernels::TurnZ(m_c, bPlus ? m_s : -m_s, frame.m_af);
 }
 
 float DistancePointToSegment(const LumVector3& P, const LumVector3& A, const LumVector3& B, LumVector3& vecClosest)

@@ -51,8 +51,23 @@ bool AngleBetweenNoWider(const LumVector3& a1, const LumVector3& b1, const LumVe
 // as a row-vector matrix: v x R turns v.
 LumMatrix3 AxisRotation(const LumVector3& vecAxis, float fAngle);
 
-// plus.RotateZ(fAngle) and minus.RotateZ(-fAngle), to the bit, with one sine and cosine.
-void RotateZBothWays(float fAngle, LumMatrix3& plus, LumMatrix3& minus);
+// The turns frame.RotateZ(fAngle) and frame.RotateZ(-fAngle) with one sine and cosine, for a
+// caller that keeps one of them by its row 0: both rows 0 at once, the kept turn made after
+// (Apply), each to RotateZ's bit.
+class CZTurnBothWays
+{
+public:
+    CZTurnBothWays(float fAngle, const LumMatrix3& frame);
+    const LumVector3& PlusRow0() const { return m_plus; }
+    const LumVector3& MinusRow0() const { return m_minus; }
+    // frame: the frame given to the constructor.
+    void Apply(bool bPlus, LumMatrix3& frame) const;
+
+private:
+    float m_fAngle = 0.0f, m_c = 1.0f, m_s = 0.0f;
+    bool m_bPlain = false;  // a zero or non-finite angle: RotateZ itself
+    LumVector3 m_plus, m_minus;
+};
 
 // Distance from P to the segment A-B; vecClosest receives the nearest point (A for a
 // zero-length segment).

@@ -98,8 +98,8 @@ TEST(GeometryHelpersTest, AxisRotationMatchesTheTurnedIdentityBitForBit)
     }
 }
 
-// Both turns are RotateZ's to the bit: small, large and negative angles, zeros of either sign,
-// infinities and NaN, on frames with signed zeros, infinities and NaN.
+// Both turns and their rows 0 are RotateZ's to the bit: small, large and negative angles, zeros
+// of either sign, infinities and NaN, on frames with signed zeros, infinities and NaN.
 TEST(GeometryHelpersTest, BothWayTurnsAreRotateZsBitForBit)
 {
     const float fInf = std::numeric_limits<float>::infinity();
@@ -119,11 +119,16 @@ TEST(GeometryHelpersTest, BothWayTurnsAreRotateZsBitForBit)
         for (const float fAngle : afAngles)
         {
             LumMatrix3 plus = frame, minus = frame, expectedPlus = frame, expectedMinus = frame;
-            RotateZBothWays(fAngle, plus, minus);
+            const CZTurnBothWays turns(fAngle, frame);
+            turns.Apply(true, plus);
+            turns.Apply(false, minus);
             expectedPlus.RotateZ(fAngle);
             expectedMinus.RotateZ(-fAngle);
             EXPECT_TRUE(same(plus, expectedPlus)) << "angle " << fAngle << " frame " << frame.m_af[0];
             EXPECT_TRUE(same(minus, expectedMinus)) << "angle " << fAngle << " frame " << frame.m_af[0];
+            const LumVector3 rows[2] = {turns.PlusRow0(), turns.MinusRow0()};
+            EXPECT_EQ(std::memcmp(&rows[0], expectedPlus.m_af, sizeof rows[0]), 0) << "angle " << fAngle;
+            EXPECT_EQ(std::memcmp(&rows[1], expectedMinus.m_af, sizeof rows[1]), 0) << "angle " << fAngle;
         }
 }
 
