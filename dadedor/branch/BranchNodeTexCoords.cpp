@@ -2,6 +2,7 @@
 // fades the parent's texture into a welded branch.
 #include <algorithm>
 #include <atomic>
+#include <cassert>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -569,8 +570,7 @@ void CloseRingSeams(const SpineVertexList& spine, CNodeSkin& skin)
 
 void CurveSamples(const CBranchNode::SCurveSampler& curve, float* pF, size_t uCount);
 
-// Each of the uCount values times f, in place (pValues has room for uCount rounded up to four);
-// whether any product is 0.
+// Each of the uCount values times f, in place; whether any product is 0.
 bool ScaleFindingZero(float* pValues, size_t uCount, float f)
 {
     size_t i = 0;
@@ -625,23 +625,21 @@ __attribute__((target("avx2"), always_inline)) inline uint32_t PlainRingsOfCount
                                                                                  float fk, uint32_t* pRings, float* pT,
                                                                                  float* pHeights)
 {
-    static_assert(sizeof(SSpineVertex) == 43 * 4 && offsetof(SSpineVertex, m_fParameter) == 29 * 4 &&
-                      offsetof(SSpineVertex, m_nRingStart) == 33 * 4 && offsetof(SSpineVertex, m_nRingCount) == 34 * 4,
-                  "the spine vertex's words");
+    static_assert(sizeof(SSpineVertex) % sizeof(int32_t) == 0, "the spine vertex in words");
+    constexpr int kWords = static_cast<int>(sizeof(SSpineVertex) / sizeof(int32_t));
     const uint32_t m = std::min(8u, nSpine - j);
     const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256i in = _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int>(m)), lane);
-    const __m256i words = _mm256_mullo_epi32(lane, _mm256_set1_epi32(43));
-    const int* const pWords = reinterpret_cast<const int*>(pSpine + j);
+    const __m256i words = _mm256_mullo_epi32(lane, _mm256_set1_epi32(kWords));
+    const SSpineVertex* const pFirst = pSpine + j;
     const __m256i zero = _mm256_setzero_si256();
-    const __m256i start = _mm256_mask_i32gather_epi32(zero, pWords + 33, words, in, 4);
-    const __m256i count = _mm256_mask_i32gather_epi32(zero, pWords + 34, words, in, 4);
+    const __m256i start = _mm256_mask_i32gather_epi32(zero, &pFirst->m_nRingStart, words, in, 4);
+    const __m256i count = _mm256_mask_i32gather_epi32(zero, &pFirst->m_nRingCount, words, in, 4);
     // In range: a start not below 0 and the count n.
     const __m256i bFits = _mm256_andnot_si256(_mm256_cmpgt_epi32(zero, start), _mm256_cmpeq_epi32(count, _mm256_set1_epi32(n)));
     if (!_mm256_testc_si256(bFits, in))
         return 0;
-    const __m256 t = _mm256_mask_i32gather_ps(_mm256_setzero_ps(), reinterpret_cast<const float*>(pWords + 29), words,
-                                              _mm256_castsi256_ps(in), 4);
+    const __m256 t = _mm256_mask_i32gather_ps(_mm256_setzero_ps(), &pFirst->m_fParameter, words, _mm256_castsi256_ps(in), 4);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(pRings), _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(j)), lane));
     _mm256_storeu_ps(pT, t);
     _mm256_storeu_ps(pHeights, _mm256_mul_ps(_mm256_mul_ps(_mm256_set1_ps(fHeightScale), t), _mm256_set1_ps(fk)));
@@ -1086,6 +1084,7 @@ template <int kDisplaced>
 __attribute__((target("avx"), always_inline)) inline void DisplaceRunRingPairs(const SRunRings run)
 {
     static_assert(kDisplaced == 3 || kDisplaced == 4, "one group a ring");
+    assert(run.uGroupWords == 4);
     int r = 0;
     for (; r + 1 < run.nRun; r += 2)
     {
@@ -1459,7 +1458,7 @@ size_t RingInputs(const SSpineVertex* pSpine, const SFrameScratch::SRing* pRings
 
 #if SKIN_FRAMES_WIDE_PATH
 // RingWords' lanes eight rings at a time (the rows, their centres set beyond the ends), the same
-// operations in each lane; answers the first ring not made.
+// operations in each lane; makes every ring and answers uRings rounded up to eight.
 __attribute__((target("avx2"), noinline)) size_t RingWordsWide(float* pWords, size_t uRingStride, size_t uRings, float s)
 {
     float* const pX = pWords;
@@ -1795,8 +1794,8 @@ void CFramePass::MakeFrames(float s, const CBranchNode::SCurveSampler& seamCurve
     const size_t uStride = m_uStride;
     float* const pIn = m_pIn;
     // The skin's positions in rows, for the rings whose samples are their vertices; each row
-    // has four lanes of room on either side, a ring and eight lanes for a skin of rings of one
-    // count (CopyEndRings).
+    // has a ring and eight lanes of room on either side for a skin of rings of one count
+    // (CopyEndRings).
     const int nWhole = m_nWhole;
     const size_t uRoom = 8 + static_cast<size_t>(nWhole);
     const size_t uPosStride = static_cast<size_t>(m_skin.m_uiNumVertices) + 2 * uRoom;
