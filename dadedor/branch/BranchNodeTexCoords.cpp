@@ -412,6 +412,8 @@ float CBranchNode::ComputeBaseV(SBranchLodRecord& record, const STextureMappingS
         else
         {
             // From the previous V by the segment's length l (the first one's from 0: x - 0 is x).
+            // A V that is not finite keeps every V after it so, so the last V tells whether any
+            // needs its 0.
             auto fill = [&](auto next) {
                 float fPrev = pParent != nullptr ? fParentLastV : settings.m_fVOffset;
                 float fLengthBefore = 0.0f;
@@ -420,8 +422,12 @@ float CBranchNode::ComputeBaseV(SBranchLodRecord& record, const STextureMappingS
                     const float fLength = spine[j].m_fLength;
                     fPrev = next(fPrev, fLength - fLengthBefore);
                     fLengthBefore = fLength;
-                    put(j, fPrev);
+                    spine[j].m_fBaseV = fPrev;
+                    spine[j].m_fBaseVCopy = fPrev;
                 }
+                if (!std::isfinite(fPrev))
+                    for (size_t j = 0; j < nSpine; ++j)
+                        put(j, spine[j].m_fBaseV);
             };
             if (settings.m_bVKeepAspect)
                 fill([T, r](float fPrev, float l) { return fPrev + l / T * r; });
