@@ -248,46 +248,18 @@ bool CBranchNode::FindAttachPoint(float fPosition, float fAngle, int, LumVector3
 
 namespace {
 
-// The spine segment and fraction at the position, the point and the blended frame, not yet
-// orthonormalised.
-// nFrom: the first vertex the segment search tests (see FindSpineSegment).
-void BlendSpineAt(const SpineVertexList& v, bool bPlaced, float fPosition, CBranchNode::SAttachBlend& blend,
-                  size_t nFrom = 0)
-{
-    blend.bFound = false;
-    if (v.empty() || !bPlaced || !FindSpineSegment(v, fPosition, blend.a, blend.b, blend.f, nFrom))
-        return;
-    blend.bFound = true;
-    const SSpineVertex& a = v[blend.a];
-    const SSpineVertex& b = v[blend.b];
-    const float f = blend.f;
-    blend.vecPoint = a.m_vecPosition + (b.m_vecPosition - a.m_vecPosition) * f;
-    for (int i = 0; i < 9; ++i)
-        blend.matFrame.m_af[i] = a.m_matFrame.m_af[i] + (b.m_matFrame.m_af[i] - a.m_matFrame.m_af[i]) * f;
-}
-
-}  // namespace
-
-void CBranchNode::BlendAttachPoint(float fPosition, SAttachBlend& blend) const
-{
-    BlendSpineAt(m_sLod0.m_vSpine, HasValidPosition(), fPosition, blend);
-    if (blend.bFound)
-        blend.matFrame.Orthonormalize();
-}
-
 #if defined(__SSE2__)
-namespace {
-
-// BlendSpineAt's blend of a found segment in lanes: each word a + (b - a) f as there. The
-// point and the frame are twelve words in a row in the blend; in a spine vertex the frame
-// (words 0 to 8) and the position (words 21 to 23) are read four words at a time.
+// The blend of a found segment in lanes: each word a + (b - a) f. The point and the frame are
+// twelve words in a row in the blend; in a spine vertex the frame (words 0 to 8) and the
+// position are read four words at a time.
 __attribute__((always_inline)) inline void BlendSegmentLanes(const SSpineVertex& a, const SSpineVertex& b, float f,
                                                              CBranchNode::SAttachBlend& blend)
 {
     static_assert(offsetof(CBranchNode::SAttachBlend, matFrame) ==
                       offsetof(CBranchNode::SAttachBlend, vecPoint) + 3 * sizeof(float),
                   "the frame follows the point");
-    // The vertices as their 43 words (SpineVertex.h gives the words' places).
+    constexpr size_t kPositionWord = offsetof(SSpineVertex, m_vecPosition) / sizeof(float);
+    // The vertices as their words (SpineVertex.h gives the words' places).
     const float* pA = reinterpret_cast<const float*>(&a);
     const float* pB = reinterpret_cast<const float*>(&b);
     const __m128 t = _mm_set1_ps(f);
@@ -295,8 +267,8 @@ __attribute__((always_inline)) inline void BlendSegmentLanes(const SSpineVertex&
         const __m128 x = _mm_loadu_ps(pA + nWord);
         return _mm_add_ps(x, _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(pB + nWord), x), t));
     };
-    // Words 21 to 24 (the position and a word after it), 0 to 3, 1 to 4 and 5 to 8.
-    const __m128 position = lerp(21), frame0 = lerp(0), frame1 = lerp(1), frame5 = lerp(5);
+    // The position and the word after it, the frame's words 0 to 3, 1 to 4 and 5 to 8.
+    const __m128 position = lerp(kPositionWord), frame0 = lerp(0), frame1 = lerp(1), frame5 = lerp(5);
     float* pOut = &blend.vecPoint.x;
     // The point's three words, then the frame's word 0 over the fourth.
     _mm_storeu_ps(pOut, position);
@@ -304,39 +276,52 @@ __attribute__((always_inline)) inline void BlendSegmentLanes(const SSpineVertex&
     _mm_storeu_ps(pOut + 4, frame1);
     _mm_storeu_ps(pOut + 8, frame5);
 }
+#endif
+
+// The spine segment and fraction at the position, the point and the blended frame, not yet
+// orthonormalised. nCount 0 (an unplaced branch) finds nothing; nFrom: the first vertex the
+// segment search tests (see FindSpineSegment). The search's answer is kept in locals: the
+// blend's stores may alias the spine for the compiler.
+__attribute__((always_inline)) inline void BlendSpineAt(const SSpineVertex* pSpine, size_t nCount, float fPosition,
+                                                        CBranchNode::SAttachBlend& blend, size_t nFrom = 0)
+{
+    size_t a = 0, b = 0;
+    float f = 0.0f;
+    if (!FindSpineSegment(pSpine, nCount, fPosition, a, b, f, nFrom))
+    {
+        blend.bFound = false;
+        return;
+    }
+    blend.a = a;
+    blend.b = b;
+    blend.f = f;
+    blend.bFound = true;
+#if defined(__SSE2__)
+    BlendSegmentLanes(pSpine[a], pSpine[b], f, blend);
+#else
+    blend.vecPoint = pSpine[a].m_vecPosition + (pSpine[b].m_vecPosition - pSpine[a].m_vecPosition) * f;
+    for (int i = 0; i < 9; ++i)
+        blend.matFrame.m_af[i] = pSpine[a].m_matFrame.m_af[i] + (pSpine[b].m_matFrame.m_af[i] - pSpine[a].m_matFrame.m_af[i]) * f;
+#endif
+}
 
 }  // namespace
-#endif
+
+void CBranchNode::BlendAttachPoint(float fPosition, SAttachBlend& blend) const
+{
+    BlendSpineAt(m_sLod0.m_vSpine.data(), HasValidPosition() ? m_sLod0.m_vSpine.size() : 0, fPosition, blend);
+    if (blend.bFound)
+        blend.matFrame.Orthonormalize();
+}
 
 void CBranchNode::BlendAttachPoints4(const float* afPosition, SAttachBlend* aBlend, size_t nSearchFrom,
                                      size_t nCount) const
 {
-    const bool bPlaced = HasValidPosition();
-#if defined(__SSE2__)
-    static_assert(offsetof(SSpineVertex, m_vecPosition) == 21 * sizeof(float), "the position at word 21");
     // The spine's extent in locals: the blends' stores may alias the list for the compiler.
     const SSpineVertex* pSpine = m_sLod0.m_vSpine.data();
-    const size_t nSpine = bPlaced ? m_sLod0.m_vSpine.size() : 0;  // an unplaced branch finds nothing
+    const size_t nSpine = HasValidPosition() ? m_sLod0.m_vSpine.size() : 0;  // an unplaced branch finds nothing
     for (size_t k = 0; k < nCount; ++k)
-    {
-        SAttachBlend& blend = aBlend[k];
-        size_t a = 0, b = 0;
-        float f = 0.0f;
-        if (!FindSpineSegment(pSpine, nSpine, afPosition[k], a, b, f, nSearchFrom))
-        {
-            blend.bFound = false;
-            continue;
-        }
-        blend.a = a;
-        blend.b = b;
-        blend.f = f;
-        blend.bFound = true;
-        BlendSegmentLanes(pSpine[a], pSpine[b], f, blend);
-    }
-#else
-    for (size_t k = 0; k < nCount; ++k)
-        BlendSpineAt(m_sLod0.m_vSpine, bPlaced, afPosition[k], aBlend[k], nSearchFrom);
-#endif
+        BlendSpineAt(pSpine, nSpine, afPosition[k], aBlend[k], nSearchFrom);
     // The frames after all the searches: the groups' square roots and divisions, one long chain
     // each, overlap with nothing else to wait for.
     LumMatrix3 unused;

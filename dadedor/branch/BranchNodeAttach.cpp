@@ -90,7 +90,7 @@ template <typename FGroup>
 inline uint64_t ForGoodGroupsOfFour(const uint32_t* pIndices, const CSkinVertex* pVertices, uint32_t uiVertices,
                                     uint64_t j, uint64_t uiStop, FGroup&& fnGroup)
 {
-    if (uint64_t{uiVertices} * sizeof(CSkinVertex) <= uint64_t{1} << 32)
+    if (BranchRayGroups::SkinOffsetsFit32(uiVertices))
         return ForGoodGroupsOfFourAt<true>(pIndices, pVertices, uiVertices, j, uiStop, fnGroup);
     return ForGoodGroupsOfFourAt<false>(pIndices, pVertices, uiVertices, j, uiStop, fnGroup);
 }

@@ -456,7 +456,7 @@ public:
             // CastRayOnSkinPrepared's checks before its search of the range, made once.
             const CNodeSkin& skin = m_pBranch->m_sLod0.m_cSkin;
             m_bDirect = skin.m_uiNumIndices >= 3 && skin.m_pVertices != nullptr && range.m_uiFirst < range.m_uiEnd;
-            m_bOffsets32 = uint64_t{skin.m_uiNumVertices} * sizeof(CSkinVertex) <= uint64_t{1} << 32;
+            m_bOffsets32 = BranchRayGroups::SkinOffsetsFit32(skin.m_uiNumVertices);
             m_search = BranchRayGroups::SearchOf(BranchRayGroups::BestPath());
 #endif
         }

@@ -31,6 +31,14 @@ bool HasPath(EPath path);
 // The fastest path this processor has.
 EPath BestPath();
 
+// True when the byte offset of every vertex of a skin of uiVertices fits in 32 bits (the corner
+// addresses are then made from 32-bit products); the side records' offsets then fit too.
+inline bool SkinOffsetsFit32(uint32_t uiVertices)
+{
+    static_assert(sizeof(CSkinSideRecord) <= sizeof(CSkinVertex), "side records no larger than vertices");
+    return uint64_t{uiVertices} * sizeof(CSkinVertex) <= uint64_t{1} << 32;
+}
+
 struct SNearestHit
 {
     uint32_t m_uiTriangle = 0xFFFFFFFFu;  // the lane's triangle; 0xFFFFFFFF: no lane counts
