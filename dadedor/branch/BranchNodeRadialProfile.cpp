@@ -1186,6 +1186,35 @@ struct SCircleRingWalk
     float fTwistBase = 0.0f;
     float fUTileCount = 0.0f;
     float fUOffset = 0.0f;
+    // The rings' flare factors (FlareFactors) where the skin has flares, and the eight-lane
+    // writer's row of a ring's flared heights: made by the skin's first walk for the rings from
+    // its first on, and kept for the walks after it (nothing in the walks or the ring loop moves
+    // a ring's parameter).
+    const float* pFlareP = nullptr;
+    const float* pFlareF = nullptr;
+    float* pFlareRadii = nullptr;
+
+    // The flare factors of rings j to nRings - 1, unless made already; kWide: eight rings at a
+    // time.
+    template <bool kWide>
+    inline __attribute__((always_inline)) void PutFlares(size_t j)
+    {
+        if (!pShaping->bFlares || pFlareP != nullptr)
+            return;
+        CRadialScratch& scratch = RadialScratch();
+        float* pP = nullptr;
+        float* pF = nullptr;
+        scratch.FlareFactorRows(nRings, pP, pF);
+#if RADIAL_WIDE_RINGS
+        if constexpr (kWide)
+            FlareFactorsWide(*pShaping, pRings, j, nRings, pP, pF);
+        else
+#endif
+            FlareFactors(*pShaping, pRings, j, nRings, pP, pF);
+        pFlareP = pP;
+        pFlareF = pF;
+        pFlareRadii = scratch.FlareRadii();
+    }
 };
 
 // The walk's values, copied once a call. The lanes and the box stay with the writer's loop, as
@@ -1209,17 +1238,17 @@ struct SCircleWalker
     CRadialScratch::SAngles angles{};
     const float* pU = nullptr;
     const float* const pFlareNoise;
-    // The rings' flare factors (FlareFactors), set by the writer where the skin has flares, and
-    // the eight-lane writer's row of a ring's flared heights.
-    const float* pFlareP = nullptr;
-    const float* pFlareF = nullptr;
-    float* pFlareRadii = nullptr;
+    // The walk's flare factors and flared heights.
+    const float* const pFlareP;
+    const float* const pFlareF;
+    float* const pFlareRadii;
 
     explicit SCircleWalker(const SCircleRingWalk& walk)
         : shaping(*walk.pShaping), tables(*walk.pTables), pRings(walk.pRings),
           nRings(walk.nRings), pVertices(walk.pVertices), pSides(walk.pSides), fUTwist(walk.fUTwist),
           fTwistBase(walk.fTwistBase), fUTileCount(walk.fUTileCount), fUOffset(walk.fUOffset), bFlares(shaping.bFlares),
-          pFlareNoise(tables.FlareNoise())
+          pFlareNoise(tables.FlareNoise()), pFlareP(walk.pFlareP), pFlareF(walk.pFlareF),
+          pFlareRadii(walk.pFlareRadii)
     {}
 
     // Ring j's flare and tables (its radius is made before the walk), and c set to write it
@@ -1271,18 +1300,10 @@ struct SCircleWalker
 
 // kReverse: the rings are reversed (written from their last slot down).
 template <bool kReverse>
-__attribute__((noinline)) size_t WriteCircleRings(const SCircleRingWalk& walk, size_t j)
+__attribute__((noinline)) size_t WriteCircleRings(SCircleRingWalk& walk, size_t j)
 {
+    walk.PutFlares<false>(j);
     SCircleWalker w(walk);
-    if (w.bFlares)
-    {
-        float* pP = nullptr;
-        float* pF = nullptr;
-        RadialScratch().FlareFactorRows(w.nRings, pP, pF);
-        FlareFactors(w.shaping, w.pRings, j, w.nRings, pP, pF);
-        w.pFlareP = pP;
-        w.pFlareF = pF;
-    }
     SRingLanes lanes = *walk.pLanes;
     CPointBox box = *walk.pBox;
     for (; j < w.nRings; ++j)
@@ -1429,20 +1450,10 @@ __attribute__((target("avx2"), always_inline)) inline void WriteRingWide(const S
 
 // WriteCircleRings with the eight-lane groups, where the processor has AVX2.
 template <bool kReverse>
-__attribute__((target("avx2"), noinline)) size_t WriteCircleRingsWide(const SCircleRingWalk& walk, size_t j)
+__attribute__((target("avx2"), noinline)) size_t WriteCircleRingsWide(SCircleRingWalk& walk, size_t j)
 {
+    walk.PutFlares<true>(j);
     SCircleWalker w(walk);
-    if (w.bFlares)
-    {
-        CRadialScratch& scratch = RadialScratch();
-        float* pP = nullptr;
-        float* pF = nullptr;
-        scratch.FlareFactorRows(w.nRings, pP, pF);
-        FlareFactorsWide(w.shaping, w.pRings, j, w.nRings, pP, pF);
-        w.pFlareP = pP;
-        w.pFlareF = pF;
-        w.pFlareRadii = scratch.FlareRadii();
-    }
     SRingLanes lanes = *walk.pLanes;
     CPointBox box = *walk.pBox;
     SWideRingWords g(lanes);
