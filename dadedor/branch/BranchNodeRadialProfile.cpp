@@ -1051,10 +1051,11 @@ inline __attribute__((always_inline)) void WriteRing(const TRing& w, const SRing
 
 #if defined(__SSE2__)
 // Ring sv (of n vertices and radius fRadius, its first vertex and side record at pRing and pSides)
-// written as a circle: c's rows and flare set, the rest from the ring and its tables; reversed
-// from its last slot down, flared or plain.
+// written as a circle: c's rows and flare set, the rest from the ring and its tables' angles, U
+// and flare noise; reversed from its last slot down, flared or plain.
 inline __attribute__((always_inline)) void SetCircleRing(SCircleRing& c, const SSpineVertex& sv, int n, float fRadius,
-                                                         const CRingTables& tables, CSkinVertex* pRing,
+                                                         const CRadialScratch::SAngles& angles, const float* pU,
+                                                         const float* pFlareNoise, CSkinVertex* pRing,
                                                          CSkinSideRecord* pSides, bool bReverse)
 {
     const int nLast = bReverse ? n - 1 : 0;
@@ -1063,12 +1064,12 @@ inline __attribute__((always_inline)) void SetCircleRing(SCircleRing& c, const S
     c.n = n;
     c.pFirstVertex = pRing + nLast;
     c.pFirstSide = pSides + nLast;
-    c.pFirstU = tables.U() + nLast;
+    c.pFirstU = pU + nLast;
     c.nStep = bReverse ? -1 : 1;
-    c.pCosSin4 = tables.Angles().m_pCosSin4;
-    c.pCos = tables.Angles().m_pCos;
-    c.pSin = tables.Angles().m_pSin;
-    c.pFlareNoise = tables.FlareNoise();
+    c.pCosSin4 = angles.m_pCosSin4;
+    c.pCos = angles.m_pCos;
+    c.pSin = angles.m_pSin;
+    c.pFlareNoise = pFlareNoise;
 }
 
 inline __attribute__((always_inline)) void WriteCircleRing(SCircleRing& c, const SSpineVertex& sv, int n, float fRadius,
@@ -1076,7 +1077,7 @@ inline __attribute__((always_inline)) void WriteCircleRing(SCircleRing& c, const
                                                            CSkinSideRecord* pSides, bool bReverse, bool bFlared,
                                                            const SRingLanes& lanes, CPointBox& box)
 {
-    SetCircleRing(c, sv, n, fRadius, tables, pRing, pSides, bReverse);
+    SetCircleRing(c, sv, n, fRadius, tables.Angles(), tables.U(), tables.FlareNoise(), pRing, pSides, bReverse);
     if (bFlared)
         WriteRing<ERingKind::Flare>(c, lanes, box);
     else
@@ -1281,19 +1282,8 @@ struct SCircleWalker
             angles = tables.Angles();
             pU = tables.U();
         }
-        // SetCircleRing from the places kept.
-        const int nLast = bReverse ? n - 1 : 0;
-        c.centre = sv.m_vecPosition;
-        c.fRadius = fRadius;
-        c.n = n;
-        c.pFirstVertex = pVertices + uiFirst + nLast;
-        c.pFirstSide = pSides + uiFirst + nLast;
-        c.pFirstU = pU + nLast;
-        c.nStep = bReverse ? -1 : 1;
-        c.pCosSin4 = angles.m_pCosSin4;
-        c.pCos = angles.m_pCos;
-        c.pSin = angles.m_pSin;
-        c.pFlareNoise = pFlareNoise;
+        // From the places kept.
+        SetCircleRing(c, sv, n, fRadius, angles, pU, pFlareNoise, pVertices + uiFirst, pSides + uiFirst, bReverse);
         c.pFlareRadii = pFlareRadii;
     }
 };
