@@ -670,6 +670,22 @@ struct SRingShaping
         }
     }
 
+    // The flare at parameter t: the pinch's floor of the flare noise to fP and the flare's
+    // height to fF, both 0 where the flare does not reach (above the flare height of a flare
+    // that ends there).
+    void Flare(float t, float& fP, float& fF) const
+    {
+        const float h = std::min(t / fFlareHeight, 1.0f);
+        if (bFlareEnds && h == 1.0f)
+        {
+            fP = 0.0f;
+            fF = 0.0f;
+            return;
+        }
+        fP = 0.5f - 0.5f * fPinch * pinchCurve.SampleInLine(h);
+        fF = flareCurve.SampleInLine(h) * fFlareRadius * (1.0f - h);
+    }
+
     // The factors of ring j at parameter t, of the radius, frame and centre given; fWeldEase
     // scales the squash of the welded rings (1 elsewhere).
     SRingFactors Factors(float t, float fRadius, const LumMatrix3& frame, const LumVector3& centre,
@@ -677,14 +693,7 @@ struct SRingShaping
     {
         SRingFactors f;
         if (bFlares)
-        {
-            const float h = std::min(t / fFlareHeight, 1.0f);
-            if (!(bFlareEnds && h == 1.0f))
-            {
-                f.fFlareP = 0.5f - 0.5f * fPinch * pinchCurve.SampleInLine(h);
-                f.fFlare = flareCurve.SampleInLine(h) * fFlareRadius * (1.0f - h);
-            }
-        }
+            Flare(t, f.fFlareP, f.fFlare);
         f.fShape = fShapeAmount != 0.0f ? shapeCurve.SampleInLine(t) * fShapeAmount * fRadius : 0.0f;
         if (fSquash > 0.0f)
         {
@@ -1086,24 +1095,13 @@ inline __attribute__((always_inline)) void WriteCircleRing(SCircleRing& c, const
 #endif
 
 #if defined(__SSE2__)
-// SRingShaping::Factors' flare of rings j to nRings - 1: the pinch's floor to pP[r] and the
-// flare's height to pF[r] of ring r, both 0 for a ring the flare does not reach (above the
-// flare height of a flare that ends there).
-void FlareFactors(const SRingShaping& shaping, const SSpineVertex* pRings, size_t j, size_t nRings, float* pP,
+// SRingShaping::Flare of rings j to nRings - 1: the pinch's floor to pP[r] and the flare's
+// height to pF[r] of ring r. Out of line: the eight-lane form's call of it stays a jump.
+__attribute__((noinline)) void FlareFactors(const SRingShaping& shaping, const SSpineVertex* pRings, size_t j, size_t nRings, float* pP,
                   float* pF)
 {
     for (; j < nRings; ++j)
-    {
-        const float h = std::min(pRings[j].m_fParameter / shaping.fFlareHeight, 1.0f);
-        float P = 0.0f, F = 0.0f;
-        if (!(shaping.bFlareEnds && h == 1.0f))
-        {
-            P = 0.5f - 0.5f * shaping.fPinch * shaping.pinchCurve.SampleInLine(h);
-            F = shaping.flareCurve.SampleInLine(h) * shaping.fFlareRadius * (1.0f - h);
-        }
-        pP[j] = P;
-        pF[j] = F;
-    }
+        shaping.Flare(pRings[j].m_fParameter, pP[j], pF[j]);
 }
 
 #if RADIAL_WIDE_RINGS
