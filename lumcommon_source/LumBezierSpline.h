@@ -262,6 +262,7 @@ private:
     static float EntryFraction(float t, int k) { return (t - static_cast<float>(k) * kTableReadStep) / kTableReadStep; }
     static float EntryValue(const LumVector2* pTable, int k, float f);
     friend struct SLumCurveRead;
+    friend struct LumBezierSplineSteps;  // the tests' way to EvaluateSteps
     // The table is read as 1000 values 1/999 apart, although its entries were sampled at j/1000.
     static constexpr float kTableReadStep = 0.001001001f;
 

@@ -156,6 +156,26 @@ __attribute__((target("avx"))) inline void Orthonormalize8(LumMatrix3* const apM
 #define LUM_MATRIX_LANES_EIGHT 0
 #endif
 
+#if defined(__SSE2__)
+// All ones in the lanes of v that are finite (|f| <= FLT_MAX, false for NaN), else 0.
+inline __m128 FiniteLanes(__m128 v)
+{
+    const __m128 abs = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)), big = _mm_set1_ps(FLT_MAX);
+    return _mm_cmple_ps(_mm_and_ps(v, abs), big);
+}
+
+// m's rows from lanes 0-2 of r0, r1 and r2. Each row's fourth lane lands on the next row's
+// first word, written after it.
+inline void StoreRows(LumMatrix3& m, __m128 r0, __m128 r1, __m128 r2)
+{
+    float* out = m.m_af;
+    _mm_storeu_ps(out, r0);
+    _mm_storeu_ps(out + 3, r1);
+    _mm_storel_pi(reinterpret_cast<__m64*>(out + 6), r2);
+    _mm_store_ss(out + 8, _mm_movehl_ps(r2, r2));
+}
+#endif
+
 // RotateZ by an angle of 0 radians: on a finite matrix the turn only adds +0 to every entry
 // (it turns -0 into +0), which this does in place, giving true. A matrix with a NaN or an
 // infinity is left as it is, giving false: it takes the full turn.
@@ -163,11 +183,9 @@ inline bool AddZeroIfFinite(LumMatrix3& m)
 {
     float* p = m.m_af;
 #if defined(__SSE2__)
-    // Finite is |f| <= FLT_MAX (false for NaN); the packed add rounds as the scalar one.
+    // The packed add rounds as the scalar one.
     const __m128 a = _mm_loadu_ps(p), b = _mm_loadu_ps(p + 4);
-    const __m128 abs = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)), big = _mm_set1_ps(FLT_MAX);
-    const int nFinite =
-        _mm_movemask_ps(_mm_and_ps(_mm_cmple_ps(_mm_and_ps(a, abs), big), _mm_cmple_ps(_mm_and_ps(b, abs), big)));
+    const int nFinite = _mm_movemask_ps(_mm_and_ps(FiniteLanes(a), FiniteLanes(b)));
     if (nFinite != 0xF || !std::isfinite(p[8]))
         return false;
     const __m128 zero = _mm_setzero_ps();
@@ -206,10 +224,8 @@ inline bool RotationRowsPlusZero(float x, float y, float z, float fAngle, __m128
     const __m128 r0 = _mm_add_ps(_mm_mul_ps(_mm_mul_ps(_mm_set1_ps(x), v), t), q0);
     const __m128 r1 = _mm_add_ps(_mm_mul_ps(_mm_mul_ps(_mm_set1_ps(y), v), t), q1);
     const __m128 r2 = _mm_add_ps(_mm_mul_ps(_mm_mul_ps(_mm_set1_ps(z), v), t), q2);
-    // Finite is |f| <= FLT_MAX (false for NaN), lanes 0-2.
-    const __m128 abs = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)), big = _mm_set1_ps(FLT_MAX);
-    const __m128 finite = _mm_and_ps(_mm_and_ps(_mm_cmple_ps(_mm_and_ps(r0, abs), big), _mm_cmple_ps(_mm_and_ps(r1, abs), big)),
-                                     _mm_cmple_ps(_mm_and_ps(r2, abs), big));
+    // Lanes 0-2 finite.
+    const __m128 finite = _mm_and_ps(_mm_and_ps(FiniteLanes(r0), FiniteLanes(r1)), FiniteLanes(r2));
     if ((_mm_movemask_ps(finite) & 7) != 7)
         return false;
     const __m128 zero = _mm_setzero_ps();

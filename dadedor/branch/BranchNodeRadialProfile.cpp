@@ -670,6 +670,22 @@ struct SRingShaping
         }
     }
 
+    // The flare at parameter t: the pinch's floor of the flare noise to fP and the flare's
+    // height to fF, both 0 where the flare does not reach (above the flare height of a flare
+    // that ends there).
+    void Flare(float t, float& fP, float& fF) const
+    {
+        const float h = std::min(t / fFlareHeight, 1.0f);
+        if (bFlareEnds && h == 1.0f)
+        {
+            fP = 0.0f;
+            fF = 0.0f;
+            return;
+        }
+        fP = 0.5f - 0.5f * fPinch * pinchCurve.SampleInLine(h);
+        fF = flareCurve.SampleInLine(h) * fFlareRadius * (1.0f - h);
+    }
+
     // The factors of ring j at parameter t, of the radius, frame and centre given; fWeldEase
     // scales the squash of the welded rings (1 elsewhere).
     SRingFactors Factors(float t, float fRadius, const LumMatrix3& frame, const LumVector3& centre,
@@ -677,14 +693,7 @@ struct SRingShaping
     {
         SRingFactors f;
         if (bFlares)
-        {
-            const float h = std::min(t / fFlareHeight, 1.0f);
-            if (!(bFlareEnds && h == 1.0f))
-            {
-                f.fFlareP = 0.5f - 0.5f * fPinch * pinchCurve.SampleInLine(h);
-                f.fFlare = flareCurve.SampleInLine(h) * fFlareRadius * (1.0f - h);
-            }
-        }
+            Flare(t, f.fFlareP, f.fFlare);
         f.fShape = fShapeAmount != 0.0f ? shapeCurve.SampleInLine(t) * fShapeAmount * fRadius : 0.0f;
         if (fSquash > 0.0f)
         {
@@ -1051,10 +1060,11 @@ inline __attribute__((always_inline)) void WriteRing(const TRing& w, const SRing
 
 #if defined(__SSE2__)
 // Ring sv (of n vertices and radius fRadius, its first vertex and side record at pRing and pSides)
-// written as a circle: c's rows and flare set, the rest from the ring and its tables; reversed
-// from its last slot down, flared or plain.
+// written as a circle: c's rows and flare set, the rest from the ring and its tables' angles, U
+// and flare noise; reversed from its last slot down, flared or plain.
 inline __attribute__((always_inline)) void SetCircleRing(SCircleRing& c, const SSpineVertex& sv, int n, float fRadius,
-                                                         const CRingTables& tables, CSkinVertex* pRing,
+                                                         const CRadialScratch::SAngles& angles, const float* pU,
+                                                         const float* pFlareNoise, CSkinVertex* pRing,
                                                          CSkinSideRecord* pSides, bool bReverse)
 {
     const int nLast = bReverse ? n - 1 : 0;
@@ -1063,12 +1073,12 @@ inline __attribute__((always_inline)) void SetCircleRing(SCircleRing& c, const S
     c.n = n;
     c.pFirstVertex = pRing + nLast;
     c.pFirstSide = pSides + nLast;
-    c.pFirstU = tables.U() + nLast;
+    c.pFirstU = pU + nLast;
     c.nStep = bReverse ? -1 : 1;
-    c.pCosSin4 = tables.Angles().m_pCosSin4;
-    c.pCos = tables.Angles().m_pCos;
-    c.pSin = tables.Angles().m_pSin;
-    c.pFlareNoise = tables.FlareNoise();
+    c.pCosSin4 = angles.m_pCosSin4;
+    c.pCos = angles.m_pCos;
+    c.pSin = angles.m_pSin;
+    c.pFlareNoise = pFlareNoise;
 }
 
 inline __attribute__((always_inline)) void WriteCircleRing(SCircleRing& c, const SSpineVertex& sv, int n, float fRadius,
@@ -1076,7 +1086,7 @@ inline __attribute__((always_inline)) void WriteCircleRing(SCircleRing& c, const
                                                            CSkinSideRecord* pSides, bool bReverse, bool bFlared,
                                                            const SRingLanes& lanes, CPointBox& box)
 {
-    SetCircleRing(c, sv, n, fRadius, tables, pRing, pSides, bReverse);
+    SetCircleRing(c, sv, n, fRadius, tables.Angles(), tables.U(), tables.FlareNoise(), pRing, pSides, bReverse);
     if (bFlared)
         WriteRing<ERingKind::Flare>(c, lanes, box);
     else
@@ -1085,24 +1095,13 @@ inline __attribute__((always_inline)) void WriteCircleRing(SCircleRing& c, const
 #endif
 
 #if defined(__SSE2__)
-// SRingShaping::Factors' flare of rings j to nRings - 1: the pinch's floor to pP[r] and the
-// flare's height to pF[r] of ring r, both 0 for a ring the flare does not reach (above the
-// flare height of a flare that ends there).
-void FlareFactors(const SRingShaping& shaping, const SSpineVertex* pRings, size_t j, size_t nRings, float* pP,
+// SRingShaping::Flare of rings j to nRings - 1: the pinch's floor to pP[r] and the flare's
+// height to pF[r] of ring r. Out of line: the eight-lane form's call of it stays a jump.
+__attribute__((noinline)) void FlareFactors(const SRingShaping& shaping, const SSpineVertex* pRings, size_t j, size_t nRings, float* pP,
                   float* pF)
 {
     for (; j < nRings; ++j)
-    {
-        const float h = std::min(pRings[j].m_fParameter / shaping.fFlareHeight, 1.0f);
-        float P = 0.0f, F = 0.0f;
-        if (!(shaping.bFlareEnds && h == 1.0f))
-        {
-            P = 0.5f - 0.5f * shaping.fPinch * shaping.pinchCurve.SampleInLine(h);
-            F = shaping.flareCurve.SampleInLine(h) * shaping.fFlareRadius * (1.0f - h);
-        }
-        pP[j] = P;
-        pF[j] = F;
-    }
+        shaping.Flare(pRings[j].m_fParameter, pP[j], pF[j]);
 }
 
 #if RADIAL_WIDE_RINGS
@@ -1186,6 +1185,35 @@ struct SCircleRingWalk
     float fTwistBase = 0.0f;
     float fUTileCount = 0.0f;
     float fUOffset = 0.0f;
+    // The rings' flare factors (FlareFactors) where the skin has flares, and the eight-lane
+    // writer's row of a ring's flared heights: made by the skin's first walk for the rings from
+    // its first on, and kept for the walks after it (nothing in the walks or the ring loop moves
+    // a ring's parameter).
+    const float* pFlareP = nullptr;
+    const float* pFlareF = nullptr;
+    float* pFlareRadii = nullptr;
+
+    // The flare factors of rings j to nRings - 1, unless made already; kWide: eight rings at a
+    // time.
+    template <bool kWide>
+    inline __attribute__((always_inline)) void PutFlares(size_t j)
+    {
+        if (!pShaping->bFlares || pFlareP != nullptr)
+            return;
+        CRadialScratch& scratch = RadialScratch();
+        float* pP = nullptr;
+        float* pF = nullptr;
+        scratch.FlareFactorRows(nRings, pP, pF);
+#if RADIAL_WIDE_RINGS
+        if constexpr (kWide)
+            FlareFactorsWide(*pShaping, pRings, j, nRings, pP, pF);
+        else
+#endif
+            FlareFactors(*pShaping, pRings, j, nRings, pP, pF);
+        pFlareP = pP;
+        pFlareF = pF;
+        pFlareRadii = scratch.FlareRadii();
+    }
 };
 
 // The walk's values, copied once a call. The lanes and the box stay with the writer's loop, as
@@ -1209,17 +1237,17 @@ struct SCircleWalker
     CRadialScratch::SAngles angles{};
     const float* pU = nullptr;
     const float* const pFlareNoise;
-    // The rings' flare factors (FlareFactors), set by the writer where the skin has flares, and
-    // the eight-lane writer's row of a ring's flared heights.
-    const float* pFlareP = nullptr;
-    const float* pFlareF = nullptr;
-    float* pFlareRadii = nullptr;
+    // The walk's flare factors and flared heights.
+    const float* const pFlareP;
+    const float* const pFlareF;
+    float* const pFlareRadii;
 
     explicit SCircleWalker(const SCircleRingWalk& walk)
         : shaping(*walk.pShaping), tables(*walk.pTables), pRings(walk.pRings),
           nRings(walk.nRings), pVertices(walk.pVertices), pSides(walk.pSides), fUTwist(walk.fUTwist),
           fTwistBase(walk.fTwistBase), fUTileCount(walk.fUTileCount), fUOffset(walk.fUOffset), bFlares(shaping.bFlares),
-          pFlareNoise(tables.FlareNoise())
+          pFlareNoise(tables.FlareNoise()), pFlareP(walk.pFlareP), pFlareF(walk.pFlareF),
+          pFlareRadii(walk.pFlareRadii)
     {}
 
     // Ring j's flare and tables (its radius is made before the walk), and c set to write it
@@ -1252,37 +1280,18 @@ struct SCircleWalker
             angles = tables.Angles();
             pU = tables.U();
         }
-        // SetCircleRing from the places kept.
-        const int nLast = bReverse ? n - 1 : 0;
-        c.centre = sv.m_vecPosition;
-        c.fRadius = fRadius;
-        c.n = n;
-        c.pFirstVertex = pVertices + uiFirst + nLast;
-        c.pFirstSide = pSides + uiFirst + nLast;
-        c.pFirstU = pU + nLast;
-        c.nStep = bReverse ? -1 : 1;
-        c.pCosSin4 = angles.m_pCosSin4;
-        c.pCos = angles.m_pCos;
-        c.pSin = angles.m_pSin;
-        c.pFlareNoise = pFlareNoise;
+        // From the places kept.
+        SetCircleRing(c, sv, n, fRadius, angles, pU, pFlareNoise, pVertices + uiFirst, pSides + uiFirst, bReverse);
         c.pFlareRadii = pFlareRadii;
     }
 };
 
 // kReverse: the rings are reversed (written from their last slot down).
 template <bool kReverse>
-__attribute__((noinline)) size_t WriteCircleRings(const SCircleRingWalk& walk, size_t j)
+__attribute__((noinline)) size_t WriteCircleRings(SCircleRingWalk& walk, size_t j)
 {
+    walk.PutFlares<false>(j);
     SCircleWalker w(walk);
-    if (w.bFlares)
-    {
-        float* pP = nullptr;
-        float* pF = nullptr;
-        RadialScratch().FlareFactorRows(w.nRings, pP, pF);
-        FlareFactors(w.shaping, w.pRings, j, w.nRings, pP, pF);
-        w.pFlareP = pP;
-        w.pFlareF = pF;
-    }
     SRingLanes lanes = *walk.pLanes;
     CPointBox box = *walk.pBox;
     for (; j < w.nRings; ++j)
@@ -1429,20 +1438,10 @@ __attribute__((target("avx2"), always_inline)) inline void WriteRingWide(const S
 
 // WriteCircleRings with the eight-lane groups, where the processor has AVX2.
 template <bool kReverse>
-__attribute__((target("avx2"), noinline)) size_t WriteCircleRingsWide(const SCircleRingWalk& walk, size_t j)
+__attribute__((target("avx2"), noinline)) size_t WriteCircleRingsWide(SCircleRingWalk& walk, size_t j)
 {
+    walk.PutFlares<true>(j);
     SCircleWalker w(walk);
-    if (w.bFlares)
-    {
-        CRadialScratch& scratch = RadialScratch();
-        float* pP = nullptr;
-        float* pF = nullptr;
-        scratch.FlareFactorRows(w.nRings, pP, pF);
-        FlareFactorsWide(w.shaping, w.pRings, j, w.nRings, pP, pF);
-        w.pFlareP = pP;
-        w.pFlareF = pF;
-        w.pFlareRadii = scratch.FlareRadii();
-    }
     SRingLanes lanes = *walk.pLanes;
     CPointBox box = *walk.pBox;
     SWideRingWords g(lanes);

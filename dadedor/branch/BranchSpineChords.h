@@ -12,6 +12,7 @@
 #include "dadedor/node_core/GeometryHelpers.h"
 #include "lumcommon_source/LumAngle.h"
 #include "lumcommon_source/LumMatrix3.h"
+#include "lumcommon_source/LumMatrixLanes.h"
 #include "lumcommon_source/LumVector.h"
 
 #if defined(__SSE2__)
@@ -28,12 +29,7 @@ inline void TimesRowsInLanes(LumMatrix3& frame, const __m128 (&r)[3])
         return _mm_add_ps(b, _mm_mul_ps(_mm_set1_ps(f[3 * i + 2]), r[2]));
     };
     const __m128 x = row(0), y = row(1), z = row(2);
-    // Each row's fourth lane lands on the next row's first word, written after it.
-    float* out = frame.m_af;
-    _mm_storeu_ps(out, x);
-    _mm_storeu_ps(out + 3, y);
-    _mm_storel_pi(reinterpret_cast<__m64*>(out + 6), z);
-    _mm_store_ss(out + 8, _mm_movehl_ps(z, z));
+    LumMatrixLanes::StoreRows(frame, x, y, z);
 }
 #endif
 

@@ -60,12 +60,7 @@ LumMatrix3 AxisRotation(const LumVector3& vecAxis, float fAngle)
     __m128 r[3];
     if (LumMatrixLanes::RotationRowsPlusZero(vecAxis.x, vecAxis.y, vecAxis.z, fAngle, r))
     {
-        // Each row's fourth lane lands on the next row's first word, written after it.
-        float* out = m.m_af;
-        _mm_storeu_ps(out, r[0]);
-        _mm_storeu_ps(out + 3, r[1]);
-        _mm_storel_pi(reinterpret_cast<__m64*>(out + 6), r[2]);
-        _mm_store_ss(out + 8, _mm_movehl_ps(r[2], r[2]));
+        LumMatrixLanes::StoreRows(m, r[0], r[1], r[2]);
         return m;
     }
     m.RotateAxisAngle(vecAxis, fAngle);

@@ -843,6 +843,60 @@ TEST(BezierSplineTest, PicksBesideEvaluationsDoNotChangeValues)
 
 } // namespace
 
+struct LumBezierSplineSteps
+{
+    static void Evaluate(const LumBezierSpline& curve, LumVector2* pOut) { curve.EvaluateSteps(pOut); }
+};
+
+// The table's raw steps, four places at a time, are EvaluateAt's points at i / 1000 to the bit:
+// one segment, a few, and ten, where products i / 1000 x 10 round onto a segment's start from
+// either side (0.1 x 10 from above, 0.7 x 10 from below).
+TEST(BezierSplineTest, TableStepsAreTheCurvePointsBitForBit)
+{
+    const struct
+    {
+        const char* m_pszCase;
+        std::vector<SPoint> m_points;
+    } kCases[] = {
+        {"two points", {{0, 0.1f, 1, 0, 0.3f}, {1, 0.9f, 0.6f, 0.8f, 0.25f}}},
+        {"three points", {{0, 1, 1, 0, 0.2f}, {0.4f, 0.2f, 1, -1, 0.1f}, {1, 0.7f, 1, 0, 0.35f}}},
+        {"seven points",
+         {{0, 0, 1, 1, 0.05f},
+          {0.1f, 0.8f, 1, 0, 0.04f},
+          {0.25f, 0.3f, 1, -2, 0.03f},
+          {0.5f, 0.5f, 1, 0.5f, 0.1f},
+          {0.6f, -0.2f, 1, 0, 0.02f},
+          {0.85f, 0.6f, 3, 1, 0.06f},
+          {1, 0.4f, 1, 0, 0.05f}}},
+        {"eleven points",
+         {{0, 0.5f, 1, 0, 0.02f},
+          {0.1f, 0.9f, 1, 1, 0.03f},
+          {0.2f, 0.1f, 1, -1, 0.03f},
+          {0.3f, 0.7f, 1, 0, 0.02f},
+          {0.4f, 0.2f, 2, 1, 0.04f},
+          {0.5f, 0.6f, 1, 0, 0.01f},
+          {0.6f, 0.3f, 1, -3, 0.03f},
+          {0.7f, 0.8f, 1, 0, 0.02f},
+          {0.8f, 0.4f, 1, 2, 0.03f},
+          {0.9f, 1.0f, 1, 0, 0.02f},
+          {1, 0, 1, -1, 0.04f}}},
+    };
+    for (const auto& c : kCases)
+    {
+        const LumBezierSpline curve = FromPoints(c.m_points);
+        std::vector<LumVector2> steps(LumBezierSpline::kSampleCount);
+        LumBezierSplineSteps::Evaluate(curve, steps.data());
+        int nFirstDiffering = -1;
+        for (int i = 0; i < LumBezierSpline::kSampleCount && nFirstDiffering < 0; ++i)
+        {
+            const LumVector2 p = curve.EvaluateAt(static_cast<float>(i) / 1000.0f);
+            if (std::memcmp(&steps[i], &p, sizeof(LumVector2)) != 0)
+                nFirstDiffering = i;
+        }
+        EXPECT_EQ(nFirstDiffering, -1) << c.m_pszCase;
+    }
+}
+
 // A tangent whose text is exact (more than six significant digits) is kept bit for bit when it
 // is read back (normalising it again could move it by a unit in the last place); the six-digit
 // texts of older files are normalised as AddControlPoint does.
