@@ -116,39 +116,37 @@ uint64_t CBranchNode::BonesKey() const
 {
     const SBranchLodRecord& record = m_sLod0;
     const SpineVertexList& spine = record.m_vSpine;
-    // A head of the bone values, the skin flags, the size, the lengths and the spine's count,
-    // then per spine sample the position, parameter and radius in three lanes of an xor and a
-    // multiply each (HashBytes's lanes: for a given word a bijection of its lane, so a changed
-    // word always changes its lane), read straight from the samples; the lanes end in the full
-    // mix.
-    constexpr size_t kHead = 12;
-    uint32_t auHead[kHead];
-    const uint32_t auValues[] = {m_aValues[kBones].GetRawValue(),        m_aValues[kBoneStyle].GetRawValue(),
-                                 m_aValues[kDensity].GetRawValue(),      m_aValues[kRadiusScalar].GetRawValue(),
-                                 m_aValues[kLengthScalar].GetRawValue(), record.m_ucFlags,
-                                 record.m_cSkin.m_uiNumIndices};
-    const float afNumbers[] = {GetSizeScalar(), m_fSpineLength, record.m_fLength};
-    const uint64_t uCount = spine.size();
-    static_assert(sizeof auValues + sizeof afNumbers + sizeof uCount == sizeof auHead, "the head's words");
-    std::memcpy(auHead, auValues, sizeof auValues);
-    std::memcpy(auHead + 7, afNumbers, sizeof afNumbers);
-    std::memcpy(auHead + 10, &uCount, sizeof uCount);
-    const uint64_t h = HashBytes(0xB0E5ull, auHead, sizeof auHead);
+    // The bone values, the skin flags, the size, the lengths and the spine's count, then per
+    // spine sample the position, parameter and radius, go straight into three lanes of an xor
+    // and a multiply each (HashBytes's lanes: for a given word a bijection of its lane, so a
+    // changed word always changes its lane); the lanes end in the full mix.
     constexpr uint64_t kLane = 0xFF51AFD7ED558CCDull;
-    uint64_t auLanes[3] = {h ^ 0x27D4EB2F165667C5ull, h ^ 0x165667B19E3779F9ull, h ^ 0x85EBCA77C2B2AE63ull};
+    const auto words = [](uint32_t uLow, uint32_t uHigh) { return uLow | static_cast<uint64_t>(uHigh) << 32; };
+    const auto bits = [](float f) {
+        uint32_t u = 0;
+        std::memcpy(&u, &f, sizeof u);
+        return u;
+    };
+    uint64_t a = 0x27D4EB2F165667C5ull, b = 0x165667B19E3779F9ull, c = 0x85EBCA77C2B2AE63ull;
+    a = (a ^ words(m_aValues[kBones].GetRawValue(), m_aValues[kBoneStyle].GetRawValue())) * kLane;
+    b = (b ^ words(m_aValues[kDensity].GetRawValue(), m_aValues[kRadiusScalar].GetRawValue())) * kLane;
+    c = (c ^ words(m_aValues[kLengthScalar].GetRawValue(), record.m_ucFlags)) * kLane;
+    a = (a ^ words(record.m_cSkin.m_uiNumIndices, bits(GetSizeScalar()))) * kLane;
+    b = (b ^ words(bits(m_fSpineLength), bits(record.m_fLength))) * kLane;
+    c = (c ^ static_cast<uint64_t>(spine.size())) * kLane;
     for (const SSpineVertex& v : spine)
     {
         uint64_t uXY = 0;
-        uint32_t uZ = 0, uParameter = 0, uRadius = 0;
         std::memcpy(&uXY, &v.m_vecPosition.x, sizeof uXY);
-        std::memcpy(&uZ, &v.m_vecPosition.z, sizeof uZ);
-        std::memcpy(&uParameter, &v.m_fParameter, sizeof uParameter);
-        std::memcpy(&uRadius, &v.m_fRadius, sizeof uRadius);
-        auLanes[0] = (auLanes[0] ^ uXY) * kLane;
-        auLanes[1] = (auLanes[1] ^ (uZ | static_cast<uint64_t>(uParameter) << 32)) * kLane;
-        auLanes[2] = (auLanes[2] ^ uRadius) * kLane;
+        a ^= uXY;
+        b ^= words(bits(v.m_vecPosition.z), bits(v.m_fParameter));
+        c ^= bits(v.m_fRadius);
+        a *= kLane;
+        b *= kLane;
+        c *= kLane;
     }
-    return HashBytes(h, auLanes, sizeof auLanes);
+    const uint64_t auLanes[3] = {a, b, c};
+    return HashBytes(0xB0E5ull, auLanes, sizeof auLanes);
 }
 
 void CBranchNode::PrepareBones()
