@@ -817,7 +817,8 @@ CRingDisplacer::CRingDisplacer(const CBranchNode& node, SBranchLodRecord& record
     {
         SRandomPosition pos = 0;
         FoldSeed(pos, static_cast<uint32_t>(std::max(node.GetIntValue(DISPLACEMENT_SEED), 0)));
-        m_noise.Init(pos, true);
+        // No lines asked for: the node's build asks for them (PrefetchTables) before the skin.
+        m_noise.Init(pos, true, false);
     }
     // The fine noise's column offsets, read only where it has an amount (a draw from the table
     // is a miss for most branches).

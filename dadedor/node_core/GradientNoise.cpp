@@ -106,16 +106,15 @@ std::mutex SShared<T>::s_draw;
 template <class T>
 uint32_t SShared<T>::s_uiDrawn = 0;
 
+// SharedByStart's draw under the lock, out of line so that the lookup stays small where it is
+// inlined (the items are drawn once per process).
 template <class T, void (*Draw)(T&, SRandomPosition)>
-const T& SharedByStart(SRandomPosition start)
+__attribute__((noinline, cold)) const T& DrawShared(SRandomPosition start)
 {
     using S = SShared<T>;
     std::atomic<uint16_t>& slot = S::s_auiSlots[start];
-    uint32_t uiSlot = slot.load(std::memory_order_acquire);
-    if (uiSlot != 0)
-        return S::Item(uiSlot - 1);
     std::lock_guard<std::mutex> lock(S::s_draw);
-    uiSlot = slot.load(std::memory_order_relaxed);
+    uint32_t uiSlot = slot.load(std::memory_order_relaxed);
     if (uiSlot != 0)
         return S::Item(uiSlot - 1);
     // At most one item per position, so never more than kBlocks blocks.
@@ -131,6 +130,13 @@ const T& SharedByStart(SRandomPosition start)
     Draw(pBlock[uiNumber % S::kBlock], start);
     slot.store(static_cast<uint16_t>(uiNumber + 1), std::memory_order_release);
     return pBlock[uiNumber % S::kBlock];
+}
+
+template <class T, void (*Draw)(T&, SRandomPosition)>
+inline const T& SharedByStart(SRandomPosition start)
+{
+    const T* pItem = SShared<T>::Drawn(start);
+    return pItem != nullptr ? *pItem : DrawShared<T, Draw>(start);
 }
 
 } // namespace
@@ -365,7 +371,7 @@ void CGradientNoise::PrefetchTables(SRandomPosition position, bool b3D)
     PrefetchLines(*pTables, b3D ? SShared<SRows>::Drawn(start) : nullptr);
 }
 
-void CGradientNoise::Init(SRandomPosition& position, bool b3D)
+void CGradientNoise::Init(SRandomPosition& position, bool b3D, bool bAskLines)
 {
     constexpr uint32_t kDraws = kLattice * kPointDraws + (kLattice - 1);
     const SRandomPosition start = StartOf(position);
@@ -374,7 +380,8 @@ void CGradientNoise::Init(SRandomPosition& position, bool b3D)
     m_pRows = b3D ? &SharedRows(start) : nullptr;
     position = (start + kDraws) % kRandomTableSize;
     // Most users start from a position of their own and evaluate soon after.
-    PrefetchLines(*m_pTables, m_pRows);
+    if (bAskLines)
+        PrefetchLines(*m_pTables, m_pRows);
 }
 
 float CGradientNoise::Noise2D(float x, float y) const

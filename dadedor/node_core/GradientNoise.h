@@ -24,7 +24,8 @@ public:
     // lines of the tables the 2-D sums read; with b3D the 3-D gradients are drawn now (when no
     // object drew them before) and their lines asked for too, so that their loads overlap the
     // caller's work before its first evaluation. Without it a 3-D evaluation draws them.
-    void Init(SRandomPosition& position, bool b3D = false);
+    // Without bAskLines nothing is asked for, where the caller asked with PrefetchTables.
+    void Init(SRandomPosition& position, bool b3D = false, bool bAskLines = true);
     // Init's lookups for the position made ahead, so that their misses overlap the caller's work:
     // PrefetchSlot asks for the lines Init reads first (it loads nothing); PrefetchTables, some
     // work later, asks for the lines of the tables already drawn there (the 3-D ones too with
