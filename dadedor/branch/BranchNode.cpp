@@ -96,21 +96,6 @@ LumTypeId CBranchNode::GetTypeId() const
 
 // ---- Values and curves ----
 
-namespace {
-
-// The generator's own profile curve of the property, null when it has none: in line in the
-// samplers, which look one up for every curve they sample.
-inline __attribute__((always_inline)) const LumBezierSpline* GeneratorProfileCurve(const CGenerator* pGenerator,
-                                                                                   int nIndex)
-{
-    if (pGenerator != nullptr && nIndex >= 0 && static_cast<size_t>(nIndex) < pGenerator->m_vProperties.size())
-        if (const LumProperty* pProperty = pGenerator->m_vProperties[nIndex]; pProperty != nullptr && pProperty->IsCurveKind())
-            return static_cast<const CSplineProperty*>(pProperty)->m_pProfileCurve.get();
-    return nullptr;
-}
-
-}  // namespace
-
 const LumBezierSpline* CBranchNode::ProfileCurve(int nIndex) const
 {
     if (const LumBezierSpline* pCurve = GeneratorProfileCurve(m_pGenerator, nIndex))
@@ -134,7 +119,7 @@ CBranchNode::SCurveSampler CBranchNode::CurvesOf(int nIndex) const
     return sampler;
 }
 
-CBranchNode::SCurveSampler CBranchNode::CurveSampler(int nIndex) const
+CBranchNode::SCurveSampler CBranchNode::CurveSamplerOfRecords(int nIndex) const
 {
     SCurveSampler sampler = CurvesOf(nIndex);
     sampler.TakeRead();

@@ -30,10 +30,12 @@
 #include "dadedor/branch/BranchSubdivisionInput.h"
 #include "dadedor/branch/BranchWeld.h"
 #include "dadedor/branch/TextureMappingSettings.h"
+#include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/Node.h"
 #include "dadedor/node_core/ValueTableNode.h"
 #include "dadedor/node_core/NodeSkin.h"
 #include "dadedor/node_core/SpineVertex.h"
+#include "dadedor/node_core/SplineProperty.h"
 #include "lumcommon_source/LumBezierSpline.h"
 
 class LumBezierSpline;
@@ -494,9 +496,15 @@ public:
         // The sample through the curves themselves, without the read form; Sample's bits.
         float SampleCurves(float t) const;
     };
+    // In line: the skin builders make about a dozen samplers a node, most of them of a generator
+    // curve without an edit; the rest are made by CurveSamplerOfRecords.
     SCurveSampler CurveSampler(int nIndex) const;
+    // The generator's own profile curve of the property, null when it has none.
+    static const LumBezierSpline* GeneratorProfileCurve(const CGenerator* pGenerator, int nIndex);
     // The sampler's curves without its read form (a sampler of an index out of range samples 0).
     SCurveSampler CurvesOf(int nIndex) const;
+    // CurveSampler through CurvesOf: with the node's edit curve or the record's preset curve.
+    SCurveSampler CurveSamplerOfRecords(int nIndex) const;
     // The generator's profile curve of the property, or the record's preset curve; never null.
     const LumBezierSpline* ProfileCurve(int nIndex) const;
     // RGB in [0, 1] of the level-0 spine's packed colours at the parameter (the last vertex's
@@ -1093,6 +1101,32 @@ inline float CBranchNode::SCurveSampler::SampleInLine(float t) const
 inline float CBranchNode::SCurveSampler::Sample(float t) const
 {
     return SampleInLine(t);
+}
+
+#if defined(__GNUC__)
+__attribute__((always_inline))
+#endif
+inline const LumBezierSpline* CBranchNode::GeneratorProfileCurve(const CGenerator* pGenerator, int nIndex)
+{
+    if (pGenerator != nullptr && nIndex >= 0 && static_cast<size_t>(nIndex) < pGenerator->m_vProperties.size())
+        if (const LumProperty* pProperty = pGenerator->m_vProperties[nIndex]; pProperty != nullptr && pProperty->IsCurveKind())
+            return static_cast<const CSplineProperty*>(pProperty)->m_pProfileCurve.get();
+    return nullptr;
+}
+
+#if defined(__GNUC__)
+__attribute__((always_inline))
+#endif
+inline CBranchNode::SCurveSampler CBranchNode::CurveSampler(int nIndex) const
+{
+    const LumBezierSpline* pBase =
+        nIndex >= 0 && nIndex < BranchValue::COUNT ? GeneratorProfileCurve(m_pGenerator, nIndex) : nullptr;
+    if (pBase == nullptr || !m_aValues[nIndex].HasNoEdit())
+        return CurveSamplerOfRecords(nIndex);
+    SCurveSampler sampler;
+    sampler.m_pBase = pBase;
+    sampler.m_bRead = pBase->GetRead(sampler.m_read);
+    return sampler;
 }
 
 // The Branch kind's descriptor (BranchNode.cpp).
