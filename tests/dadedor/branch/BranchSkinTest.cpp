@@ -45,6 +45,24 @@ std::vector<unsigned char> SkinBytes(const CNodeSkin& skin)
 class BranchSkinTest : public BranchTest
 {
 protected:
+    // Builds p with a kernel switch off, then on (setting it back after each build), and expects
+    // the two skins' bytes to be the same and not empty. setSwitch(bOn) answers the old setting.
+    template <typename FSet>
+    void ExpectSameSkinBytesBothWays(CBranchNode* p, FSet setSwitch)
+    {
+        std::vector<unsigned char> vBytes[2];
+        for (int nOn = 0; nOn < 2; ++nOn)
+        {
+            const bool bWas = setSwitch(nOn == 1);
+            Build(p);
+            setSwitch(bWas);
+            ASSERT_GT(p->m_sLod0.m_cSkin.m_uiNumVertices, 0u);
+            vBytes[nOn] = SkinBytes(p->m_sLod0.m_cSkin);
+        }
+        ASSERT_EQ(vBytes[0].size(), vBytes[1].size());
+        EXPECT_EQ(std::memcmp(vBytes[0].data(), vBytes[1].data(), vBytes[0].size()), 0);
+    }
+
     // A weld record as the weld pass leaves it: ring 0 on the surface around the centre, the guide
     // ring above it and the surface ring under it, twelve vertices each (seam included).
     static void SetWeld(CBranchNode* p, float fBlend)
@@ -1157,18 +1175,7 @@ TEST_F(BranchSkinTest, DisplacedRunsInAvxFormsGiveTheDefaultBytes)
         PlaceStraight(p, 20.0f, 1.0f, 21, {0, 0, 2});
         if (c.m_bWelded)
             SetWeld(p, 0.75f);
-        std::vector<unsigned char> vBytes[2];
-        for (int nAvx = 0; nAvx < 2; ++nAvx)
-        {
-            const bool bWas = RingDisplacement::SetAvxRuns(nAvx == 1);
-            Build(p);
-            RingDisplacement::SetAvxRuns(bWas);
-            const CNodeSkin& skin = p->m_sLod0.m_cSkin;
-            ASSERT_GT(skin.m_uiNumVertices, 0u);
-            vBytes[nAvx] = SkinBytes(skin);
-        }
-        ASSERT_EQ(vBytes[0].size(), vBytes[1].size());
-        EXPECT_EQ(std::memcmp(vBytes[0].data(), vBytes[1].data(), vBytes[0].size()), 0);
+        ExpectSameSkinBytesBothWays(p, RingDisplacement::SetAvxRuns);
         // The displacement moves vertices off their rings.
         float fMoved = 0.0f;
         const SBranchLodRecord& r = p->m_sLod0;
@@ -1207,17 +1214,7 @@ TEST_F(BranchSkinTest, DisplacedRunsGiveTheRingByRingBytes)
         PlaceStraight(p, 20.0f, 1.0f, 41, {0, 0, 2});
         if (c.m_bWelded)
             SetWeld(p, 0.75f);
-        std::vector<unsigned char> vBytes[2];
-        for (int nRuns = 0; nRuns < 2; ++nRuns)
-        {
-            const bool bWas = RingDisplacement::SetRuns(nRuns == 1);
-            Build(p);
-            RingDisplacement::SetRuns(bWas);
-            vBytes[nRuns] = SkinBytes(p->m_sLod0.m_cSkin);
-        }
-        ASSERT_FALSE(vBytes[0].empty());
-        ASSERT_EQ(vBytes[0].size(), vBytes[1].size());
-        EXPECT_EQ(std::memcmp(vBytes[0].data(), vBytes[1].data(), vBytes[0].size()), 0);
+        ExpectSameSkinBytesBothWays(p, RingDisplacement::SetRuns);
         // The zero cases reach rings without an amount, and keep some with one.
         int nZero = 0, nRings = 0;
         for (const SSpineVertex& sv : p->m_sLod0.m_vSpine)
