@@ -112,8 +112,18 @@ __attribute__((always_inline)) inline void BlendHitVertex(CSkinVertex& out, cons
     _mm_storeu_ps(out.m_afWindData, wind0);
     _mm_storeu_ps(out.m_afWindData + 4, wind1);
     _mm_storeu_ps(out.m_afWindData + 8, wind2);
-    for (int i : {25, 28, 31, 34})
-        blendWord(i);
+    // Words 25, 28, 31 and 34 (the third word of each wind group) blended in the lanes of one
+    // register, read after the wind words' stores as the plain form reads them. None of the four
+    // is an input of another, so reading all four before writing any gives the plain form's words.
+    auto thirds = [](const float* p) {
+        return _mm_shuffle_ps(_mm_loadu_ps(p + 25), _mm_loadu_ps(p + 31), _MM_SHUFFLE(3, 0, 3, 0));
+    };
+    const __m128 blended =
+        _mm_add_ps(_mm_add_ps(_mm_mul_ps(thirds(p0), w0), _mm_mul_ps(thirds(p1), w1)), _mm_mul_ps(thirds(p2), w2));
+    _mm_store_ss(o + 25, blended);
+    _mm_store_ss(o + 28, _mm_shuffle_ps(blended, blended, _MM_SHUFFLE(1, 1, 1, 1)));
+    _mm_store_ss(o + 31, _mm_movehl_ps(blended, blended));
+    _mm_store_ss(o + 34, _mm_shuffle_ps(blended, blended, _MM_SHUFFLE(3, 3, 3, 3)));
 }
 #else
 inline void BlendHitVertex(CSkinVertex& out, const CSkinVertex* const v[3], const float w[3],
