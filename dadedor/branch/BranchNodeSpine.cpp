@@ -236,14 +236,16 @@ void CBranchNode::BuildSpine(SBranchLodRecord& record, float fLodFraction)
         // loads four positions and four Z rows. Past the last vertex the lanes repeat it.
         constexpr size_t kVertexWords = sizeof(SSpineVertex) / sizeof(float);
         static_assert(sizeof(SSpineVertex) % sizeof(float) == 0, "a vertex is whole words");
-        // Words nWord to nWord + 2 of vertices i to i + 3 in lanes (the last vertex past it).
-        const auto lanesOf = [&](size_t i, size_t nWord, __m128 (&r)[3]) {
+        // Words nWord to nWord + 2 of vertices i to i + 3 in lanes; with bPast, the last vertex
+        // past it (only the last group reaches past it, so the others load without the clamps).
+        const auto lanesOf = [&](size_t i, size_t nWord, bool bPast, __m128 (&r)[3]) __attribute__((always_inline)) {
             const size_t m = n - 1;
             const float* p = pSpine[0].m_matFrame.m_af + nWord;
-            __m128 r0 = _mm_loadu_ps(p + std::min(i, m) * kVertexWords);
-            __m128 r1 = _mm_loadu_ps(p + std::min(i + 1, m) * kVertexWords);
-            __m128 r2 = _mm_loadu_ps(p + std::min(i + 2, m) * kVertexWords);
-            __m128 r3 = _mm_loadu_ps(p + std::min(i + 3, m) * kVertexWords);
+            const auto at = [&](size_t q) { return p + (bPast ? std::min(q, m) : q) * kVertexWords; };
+            __m128 r0 = _mm_loadu_ps(at(i));
+            __m128 r1 = _mm_loadu_ps(at(i + 1));
+            __m128 r2 = _mm_loadu_ps(at(i + 2));
+            __m128 r3 = _mm_loadu_ps(at(i + 3));
             _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
             r[0] = r0, r[1] = r1, r[2] = r2;
         };
@@ -252,15 +254,14 @@ void CBranchNode::BuildSpine(SBranchLodRecord& record, float fLodFraction)
         __m128 before[3];
         for (int c = 0; c < 3; ++c)
             before[c] = _mm_set1_ps((&pSpine[0].m_vecPosition.x)[c]);
-        for (size_t j = 0; j < n; j += 4)
-        {
+        const auto group = [&](size_t j, bool bPast) __attribute__((always_inline)) {
             __m128 to[3], z[3], from[3];
-            lanesOf(j + 1, kPositionWord, to);
-            lanesOf(j, kZRowWord, z);
+            lanesOf(j + 1, kPositionWord, bPast, to);
+            lanesOf(j, kZRowWord, bPast, z);
             for (int c = 0; c < 3; ++c)
                 from[c] = _mm_shuffle_ps(before[c], to[c], _MM_SHUFFLE(1, 0, 3, 2));
             const SSpineChords4 chords = SpineChordsOfLanes(from[0], from[1], from[2], to[0], to[1], to[2], z[0], z[1], z[2]);
-            const size_t nLanes = std::min<size_t>(4, n - j);
+            const size_t nLanes = bPast ? n - j : 4;
             for (size_t k = 0; k < nLanes; ++k)
                 pSpine[j + k].m_fParameter = T != 0.0f ? pSpine[j + k].m_fLength / T : 0.0f;
             // The turning lanes, lowest first.
@@ -272,7 +273,12 @@ void CBranchNode::BuildSpine(SBranchLodRecord& record, float fLodFraction)
             }
             for (int c = 0; c < 3; ++c)
                 before[c] = to[c];
-        }
+        };
+        // The groups whose "to" lanes (j + 1 to j + 4) are all vertices, then the last group.
+        size_t j = 0;
+        for (; j + 4 < n; j += 4)
+            group(j, false);
+        group(j, true);
 #else
         const auto turn = [&](SSpineVertex& v, const SSpineChords4& chords, size_t k) {
             v.m_fParameter = T != 0.0f ? v.m_fLength / T : 0.0f;
