@@ -248,7 +248,8 @@ TEST_F(BranchSurfaceQueryTest, CastsGiveThePlainLoopsHitWordForWord)
 }
 
 // A child's attachment in two parts (the spine blended at four positions at once, then the
-// rest) answers as the one-call attachment, bit for bit, on a bent and twisted spine, at the
+// rest) answers as the one-call attachment, bit for bit, on a bent and twisted spine, on a
+// straight one whose vertices share a skewed frame (its blends take one frame's answer), at the
 // ends, between and beyond them, and on a branch that has no placed spine; one call over three
 // groups gives each group's blends.
 TEST_F(BranchSurfaceQueryTest, BlendedAttachPointsAnswerAsTheOneCall)
@@ -266,8 +267,16 @@ TEST_F(BranchSurfaceQueryTest, BlendedAttachPointsAnswerAsTheOneCall)
     Build(p);
     const float afPositions[] = {-0.1f, 0.0f, 1e-8f, 0.13f, 0.31f, 0.5f, 0.77f, 0.999f, 1.0f, 1.2f, std::nanf("")};
     const size_t nCount = sizeof(afPositions) / sizeof(afPositions[0]);
+    // A straight spine whose vertices share one frame, skewed so that it is orthonormalised
+    // to other bits.
+    CBranchNode* pStraight = NewBranch();
+    PlaceStraight(pStraight, 12.0f, 0.8f, 17);
+    Build(pStraight);
+    const float afSkewed[9] = {1.5f, 0.2f, 0.0f, -0.1f, 0.9f, 0.3f, 0.05f, -0.0f, 1.1f};
+    for (SSpineVertex& v : pStraight->m_sLod0.m_vSpine)
+        v.m_matFrame = LumMatrix3::FromArray(afSkewed);
     CBranchNode* pUnplaced = NewBranch();
-    for (CBranchNode* pNode : {p, pUnplaced})
+    for (CBranchNode* pNode : {p, pStraight, pUnplaced})
     {
         // Every group blended in one call gives the group's own answers.
         CBranchNode::SAttachBlend aAll[12];
@@ -305,7 +314,7 @@ TEST_F(BranchSurfaceQueryTest, BlendedAttachPointsAnswerAsTheOneCall)
                                                        nullptr, false);
                 const bool b2 = pNode->FindAttachPointFromBlend(aBlend[j], fAngle, P2, F2, A2, t2, r2, nullptr);
                 ASSERT_EQ(b1, b2) << afFour[j];
-                EXPECT_EQ(b1, pNode == p && afFour[j] <= 1.0f) << afFour[j];
+                EXPECT_EQ(b1, pNode != pUnplaced && afFour[j] <= 1.0f) << afFour[j];
                 if (!b1)
                     continue;
                 EXPECT_EQ(std::memcmp(&P1, &P2, sizeof(P1)), 0) << afFour[j];
