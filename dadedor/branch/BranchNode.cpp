@@ -311,6 +311,32 @@ inline bool SameFrameBits(const LumMatrix3& x, const LumMatrix3& y)
 #endif
 }
 
+// The last attach frame this thread orthonormalised, as blended, and its answer: a child's attach
+// point and its weld's ring points, and the children along one stretch of a parent, mostly
+// blend frames of the same bits, and the answer depends on the bits alone. Made of constants, so
+// the thread's copy needs no set-up call.
+struct SAttachFrameMemo
+{
+    LumMatrix3 blended, frame;
+    bool bSet = false;
+};
+thread_local SAttachFrameMemo t_attachFrameMemo;
+
+// The frame orthonormalised, or the memo's answer where it has the memo's bits.
+void OrthonormalizeAttachFrame(LumMatrix3& m)
+{
+    SAttachFrameMemo& memo = t_attachFrameMemo;
+    if (memo.bSet && SameFrameBits(m, memo.blended))
+    {
+        m = memo.frame;
+        return;
+    }
+    memo.blended = m;
+    m.Orthonormalize();
+    memo.frame = m;
+    memo.bSet = true;
+}
+
 // The found blends' frames orthonormalised, after all the searches. The points mostly lie on a
 // stretch of the spine whose vertices share their frame, where every blend has the bits of the
 // first: the first is orthonormalised alone and a frame with its bits takes its answer (the
@@ -324,7 +350,7 @@ void OrthonormalizeBlendFrames(CBranchNode::SAttachBlend* aBlend, size_t nCount)
     if (nFirst == nCount)
         return;
     const LumMatrix3 blended = aBlend[nFirst].matFrame;
-    aBlend[nFirst].matFrame.Orthonormalize();
+    OrthonormalizeAttachFrame(aBlend[nFirst].matFrame);
     const LumMatrix3 frame = aBlend[nFirst].matFrame;  // in locals: the frames' stores may alias them
 #if LUM_MATRIX_LANES_EIGHT
     const size_t nLanes = LumMatrixLanes::HasEightLanes() ? 8 : 4;
@@ -373,7 +399,7 @@ void CBranchNode::BlendAttachPoint(float fPosition, SAttachBlend& blend) const
 {
     BlendSpineAt(m_sLod0.m_vSpine.data(), HasValidPosition() ? m_sLod0.m_vSpine.size() : 0, fPosition, blend);
     if (blend.bFound)
-        blend.matFrame.Orthonormalize();
+        OrthonormalizeAttachFrame(blend.matFrame);
 }
 
 void CBranchNode::BlendAttachPoints4(const float* afPosition, SAttachBlend* aBlend, size_t nSearchFrom,

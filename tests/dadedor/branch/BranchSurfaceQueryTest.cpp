@@ -327,6 +327,55 @@ TEST_F(BranchSurfaceQueryTest, BlendedAttachPointsAnswerAsTheOneCall)
     }
 }
 
+// An attach blend's frame is the blend of its segment's frames orthonormalised, whatever the
+// thread blended before: positions on a bent spine and on a straight one whose vertices share a
+// skewed frame, taken in turn and again (the last frame's answer is kept and reused).
+TEST_F(BranchSurfaceQueryTest, AttachBlendFramesDoNotDependOnTheBlendsBefore)
+{
+    CBranchNode* pBent = NewBranch();
+    PlaceStraight(pBent, 12.0f, 0.8f, 17);
+    for (size_t i = 0; i < pBent->m_vSpineSamples.size(); ++i)
+        pBent->m_vSpineSamples[i].m_matFrame.RotateX(3.0f * static_cast<float>(i));
+    Build(pBent);
+    CBranchNode* pStraight = NewBranch();
+    PlaceStraight(pStraight, 12.0f, 0.8f, 17);
+    Build(pStraight);
+    const float afSkewed[9] = {1.5f, 0.2f, 0.0f, -0.1f, 0.9f, 0.3f, 0.05f, -0.0f, 1.1f};
+    for (SSpineVertex& v : pStraight->m_sLod0.m_vSpine)
+        v.m_matFrame = LumMatrix3::FromArray(afSkewed);
+    const std::pair<CBranchNode*, float> aCases[] = {
+        {pBent, 0.3f},     {pBent, 0.3f},      {pStraight, 0.3f}, {pStraight, 0.71f}, {pBent, 0.3f},
+        {pBent, 0.31f},    {pStraight, 0.0f},  {pBent, 1.0f},     {pStraight, 1.0f},  {pBent, 0.31f},
+    };
+    for (const auto& [pNode, fPosition] : aCases)
+    {
+        for (bool bFour : {false, true})
+        {
+            CBranchNode::SAttachBlend blend;
+            if (bFour)
+            {
+                CBranchNode::SAttachBlend aBlend[4];
+                const float afFour[4] = {fPosition, fPosition, fPosition, fPosition};
+                pNode->BlendAttachPoints4(afFour, aBlend);
+                blend = aBlend[3];
+            }
+            else
+                pNode->BlendAttachPoint(fPosition, blend);
+            ASSERT_TRUE(blend.bFound) << fPosition;
+            const SpineVertexList& v = pNode->m_sLod0.m_vSpine;
+            LumMatrix3 expected;
+            for (int i = 0; i < 9; ++i)
+            {
+                const float x = v[blend.a].m_matFrame.m_af[i];
+                expected.m_af[i] = x + (v[blend.b].m_matFrame.m_af[i] - x) * blend.f;
+            }
+            expected.Orthonormalize();
+            EXPECT_EQ(std::memcmp(&blend.matFrame, &expected, sizeof(LumMatrix3)), 0)
+                << (pNode == pBent ? "bent " : "straight ") << fPosition << (bFour ? " four" : " one");
+        }
+    }
+}
+
 // The weld's shortcut for a ring point (the point and row 1 of the turned frame alone) gives
 // the bits of the full attachment without masks: blended frames of a bent spine and frames with
 // signed zeros, infinities, NaN and overflowing products, each at zero, signed-zero, tiny, plain,
