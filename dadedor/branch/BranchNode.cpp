@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <new>
 #if defined(__SSE2__)
+#include <emmintrin.h>
 #include <xmmintrin.h>
 #endif
 
@@ -290,13 +293,113 @@ __attribute__((always_inline)) inline void BlendSpineAt(const SSpineVertex* pSpi
 #endif
 }
 
+// True where the two frames hold the same bits.
+inline bool SameFrameBits(const LumMatrix3& x, const LumMatrix3& y)
+{
+#if defined(__SSE2__)
+    auto words = [](const LumMatrix3& m, size_t nWord) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(m.m_af + nWord));
+    };
+    const __m128i same = _mm_and_si128(_mm_cmpeq_epi32(words(x, 0), words(y, 0)),
+                                       _mm_cmpeq_epi32(words(x, 4), words(y, 4)));
+    uint32_t uiX = 0, uiY = 0;
+    std::memcpy(&uiX, &x.m_af[8], sizeof(float));
+    std::memcpy(&uiY, &y.m_af[8], sizeof(float));
+    return _mm_movemask_epi8(same) == 0xFFFF && uiX == uiY;
+#else
+    return std::memcmp(x.m_af, y.m_af, sizeof(x.m_af)) == 0;
+#endif
+}
+
+// The last attach frame this thread orthonormalised, as blended, and its answer: a child's attach
+// point and its weld's ring points, and the children along one stretch of a parent, mostly
+// blend frames of the same bits, and the answer depends on the bits alone. Made of constants, so
+// the thread's copy needs no set-up call.
+struct SAttachFrameMemo
+{
+    LumMatrix3 blended, frame;
+    bool bSet = false;
+};
+thread_local SAttachFrameMemo t_attachFrameMemo;
+
+// The frame orthonormalised, or the memo's answer where it has the memo's bits.
+void OrthonormalizeAttachFrame(LumMatrix3& m)
+{
+    SAttachFrameMemo& memo = t_attachFrameMemo;
+    if (memo.bSet && SameFrameBits(m, memo.blended))
+    {
+        m = memo.frame;
+        return;
+    }
+    memo.blended = m;
+    m.Orthonormalize();
+    memo.frame = m;
+    memo.bSet = true;
+}
+
+// The found blends' frames orthonormalised, after all the searches. The points mostly lie on a
+// stretch of the spine whose vertices share their frame, where every blend has the bits of the
+// first: the first is orthonormalised alone and a frame with its bits takes its answer (the
+// lanes give each frame the one-matrix answer). Any other frame is orthonormalised in a group
+// of eight or four, whose square roots and divisions, one long chain each, overlap.
+void OrthonormalizeBlendFrames(CBranchNode::SAttachBlend* aBlend, size_t nCount)
+{
+    size_t nFirst = 0;
+    while (nFirst < nCount && !aBlend[nFirst].bFound)
+        ++nFirst;
+    if (nFirst == nCount)
+        return;
+    const LumMatrix3 blended = aBlend[nFirst].matFrame;
+    OrthonormalizeAttachFrame(aBlend[nFirst].matFrame);
+    const LumMatrix3 frame = aBlend[nFirst].matFrame;  // in locals: the frames' stores may alias them
+#if LUM_MATRIX_LANES_EIGHT
+    const size_t nLanes = LumMatrixLanes::HasEightLanes() ? 8 : 4;
+#else
+    const size_t nLanes = 4;
+#endif
+    LumMatrix3 unused;
+    LumMatrix3* apFrames[8];
+    size_t nFrames = 0;
+    auto orthonormalize = [&]() {
+        while (nFrames % 4 != 0)
+            apFrames[nFrames++] = &unused;
+#if LUM_MATRIX_LANES_EIGHT
+        if (nFrames == 8)
+        {
+            LumMatrixLanes::Orthonormalize8(apFrames);
+            nFrames = 0;
+            return;
+        }
+#endif
+        for (size_t i = 0; i < nFrames; i += 4)
+            LumMatrixLanes::Orthonormalize4(apFrames + i);
+        nFrames = 0;
+    };
+    for (size_t k = nFirst + 1; k < nCount; ++k)
+    {
+        if (!aBlend[k].bFound)
+            continue;
+        LumMatrix3& m = aBlend[k].matFrame;
+        if (SameFrameBits(m, blended))
+            m = frame;
+        else
+        {
+            apFrames[nFrames++] = &m;
+            if (nFrames == nLanes)
+                orthonormalize();
+        }
+    }
+    if (nFrames != 0)
+        orthonormalize();
+}
+
 }  // namespace
 
 void CBranchNode::BlendAttachPoint(float fPosition, SAttachBlend& blend) const
 {
     BlendSpineAt(m_sLod0.m_vSpine.data(), HasValidPosition() ? m_sLod0.m_vSpine.size() : 0, fPosition, blend);
     if (blend.bFound)
-        blend.matFrame.Orthonormalize();
+        OrthonormalizeAttachFrame(blend.matFrame);
 }
 
 void CBranchNode::BlendAttachPoints4(const float* afPosition, SAttachBlend* aBlend, size_t nSearchFrom,
@@ -307,27 +410,7 @@ void CBranchNode::BlendAttachPoints4(const float* afPosition, SAttachBlend* aBle
     const size_t nSpine = HasValidPosition() ? m_sLod0.m_vSpine.size() : 0;  // an unplaced branch finds nothing
     for (size_t k = 0; k < nCount; ++k)
         BlendSpineAt(pSpine, nSpine, afPosition[k], aBlend[k], nSearchFrom);
-    // The frames after all the searches: the groups' square roots and divisions, one long chain
-    // each, overlap with nothing else to wait for.
-    LumMatrix3 unused;
-    size_t k = 0;
-#if LUM_MATRIX_LANES_EIGHT
-    if (LumMatrixLanes::HasEightLanes())
-        for (; k + 8 <= nCount; k += 8)
-        {
-            LumMatrix3* apFrames[8];
-            for (size_t j = 0; j < 8; ++j)
-                apFrames[j] = aBlend[k + j].bFound ? &aBlend[k + j].matFrame : &unused;
-            LumMatrixLanes::Orthonormalize8(apFrames);
-        }
-#endif
-    for (; k < nCount; k += 4)
-    {
-        LumMatrix3* apFrames[4];
-        for (size_t j = 0; j < 4; ++j)
-            apFrames[j] = aBlend[k + j].bFound ? &aBlend[k + j].matFrame : &unused;
-        LumMatrixLanes::Orthonormalize4(apFrames);
-    }
+    OrthonormalizeBlendFrames(aBlend, nCount);
 }
 
 bool CBranchNode::FindAttachPointFromBlend(const SAttachBlend& blend, float fAngle, LumVector3& vecPosition,

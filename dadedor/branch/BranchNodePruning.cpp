@@ -86,7 +86,7 @@ float CBranchNode::OrientAndMeasure(LumMatrix3& matFrame, float& fRoll)
         matFrame.RotateX(90.0f);
 
     // Tilt away from the parent's axis: row 2 turns toward row 1.
-    matFrame.RotateAxisAngle(-1.0f, 0.0f, 0.0f, GetStartAngle());
+    TiltAboutMinusX(matFrame, GetStartAngle());
 
     // The half turn about Z comes with or without "Unify": it puts the frame's X row on the
     // side where the weld rings start.

@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "lumcommon_source/LumAngle.h"
@@ -74,6 +75,38 @@ LumMatrix3 AxisRotation(const LumVector3& vecAxis, float fAngle)
     m.RotateAxisAngle(vecAxis, fAngle);
     return m;
 #endif
+}
+
+namespace {
+
+// The rows of the last turn TiltAboutMinusX made on this thread and its angle's bits.
+struct STiltRows
+{
+    uint32_t uiAngleBits = 0;
+    bool bSet = false;
+    float afRows[9] = {};
+};
+thread_local STiltRows t_tiltRows;
+
+}  // namespace
+
+// RotateAxisAngle's operations: the rows of the general formula, then m <- R x m.
+void TiltAboutMinusX(LumMatrix3& m, float fAngle)
+{
+    STiltRows& tilt = t_tiltRows;
+    uint32_t uiBits = 0;
+    std::memcpy(&uiBits, &fAngle, sizeof(float));
+    if (!tilt.bSet || tilt.uiAngleBits != uiBits)
+    {
+        float afRows[3][3];
+        LumMatrixKernels::RotationRows(-1.0f, 0.0f, 0.0f, fAngle, afRows);
+        std::memcpy(tilt.afRows, afRows, sizeof(tilt.afRows));
+        tilt.uiAngleBits = uiBits;
+        tilt.bSet = true;
+    }
+    float afOut[9];
+    LumMatrixKernels::MultiplyRows(tilt.afRows, m.m_af, afOut);
+    std::memcpy(m.m_af, afOut, sizeof(afOut));
 }
 
 // For every finite angle cos(-x) is cos(x) and sin(-x) is -sin(x) to the bit (every float

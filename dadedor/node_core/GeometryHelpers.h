@@ -51,6 +51,10 @@ bool AngleBetweenNoWider(const LumVector3& a1, const LumVector3& b1, const LumVe
 // as a row-vector matrix: v x R turns v.
 LumMatrix3 AxisRotation(const LumVector3& vecAxis, float fAngle);
 
+// m.RotateAxisAngle(-1, 0, 0, fAngle) to the bit, the turn's rows kept by the thread for the
+// last angle's bits (the start frames of a level's branches mostly share their tilt).
+void TiltAboutMinusX(LumMatrix3& m, float fAngle);
+
 // The turns frame.RotateZ(fAngle) and frame.RotateZ(-fAngle) with one sine and cosine, for a
 // caller that keeps one of them by its row 0: both rows 0 at once, the kept turn made after
 // (Apply), each to RotateZ's bit.

@@ -248,7 +248,8 @@ TEST_F(BranchSurfaceQueryTest, CastsGiveThePlainLoopsHitWordForWord)
 }
 
 // A child's attachment in two parts (the spine blended at four positions at once, then the
-// rest) answers as the one-call attachment, bit for bit, on a bent and twisted spine, at the
+// rest) answers as the one-call attachment, bit for bit, on a bent and twisted spine, on a
+// straight one whose vertices share a skewed frame (its blends take one frame's answer), at the
 // ends, between and beyond them, and on a branch that has no placed spine; one call over three
 // groups gives each group's blends.
 TEST_F(BranchSurfaceQueryTest, BlendedAttachPointsAnswerAsTheOneCall)
@@ -266,8 +267,16 @@ TEST_F(BranchSurfaceQueryTest, BlendedAttachPointsAnswerAsTheOneCall)
     Build(p);
     const float afPositions[] = {-0.1f, 0.0f, 1e-8f, 0.13f, 0.31f, 0.5f, 0.77f, 0.999f, 1.0f, 1.2f, std::nanf("")};
     const size_t nCount = sizeof(afPositions) / sizeof(afPositions[0]);
+    // A straight spine whose vertices share one frame, skewed so that it is orthonormalised
+    // to other bits.
+    CBranchNode* pStraight = NewBranch();
+    PlaceStraight(pStraight, 12.0f, 0.8f, 17);
+    Build(pStraight);
+    const float afSkewed[9] = {1.5f, 0.2f, 0.0f, -0.1f, 0.9f, 0.3f, 0.05f, -0.0f, 1.1f};
+    for (SSpineVertex& v : pStraight->m_sLod0.m_vSpine)
+        v.m_matFrame = LumMatrix3::FromArray(afSkewed);
     CBranchNode* pUnplaced = NewBranch();
-    for (CBranchNode* pNode : {p, pUnplaced})
+    for (CBranchNode* pNode : {p, pStraight, pUnplaced})
     {
         // Every group blended in one call gives the group's own answers.
         CBranchNode::SAttachBlend aAll[12];
@@ -305,7 +314,7 @@ TEST_F(BranchSurfaceQueryTest, BlendedAttachPointsAnswerAsTheOneCall)
                                                        nullptr, false);
                 const bool b2 = pNode->FindAttachPointFromBlend(aBlend[j], fAngle, P2, F2, A2, t2, r2, nullptr);
                 ASSERT_EQ(b1, b2) << afFour[j];
-                EXPECT_EQ(b1, pNode == p && afFour[j] <= 1.0f) << afFour[j];
+                EXPECT_EQ(b1, pNode != pUnplaced && afFour[j] <= 1.0f) << afFour[j];
                 if (!b1)
                     continue;
                 EXPECT_EQ(std::memcmp(&P1, &P2, sizeof(P1)), 0) << afFour[j];
@@ -314,6 +323,55 @@ TEST_F(BranchSurfaceQueryTest, BlendedAttachPointsAnswerAsTheOneCall)
                 EXPECT_EQ(std::memcmp(&t1, &t2, sizeof(t1)), 0) << afFour[j];
                 EXPECT_EQ(std::memcmp(&r1, &r2, sizeof(r1)), 0) << afFour[j];
             }
+        }
+    }
+}
+
+// An attach blend's frame is the blend of its segment's frames orthonormalised, whatever the
+// thread blended before: positions on a bent spine and on a straight one whose vertices share a
+// skewed frame, taken in turn and again (the last frame's answer is kept and reused).
+TEST_F(BranchSurfaceQueryTest, AttachBlendFramesDoNotDependOnTheBlendsBefore)
+{
+    CBranchNode* pBent = NewBranch();
+    PlaceStraight(pBent, 12.0f, 0.8f, 17);
+    for (size_t i = 0; i < pBent->m_vSpineSamples.size(); ++i)
+        pBent->m_vSpineSamples[i].m_matFrame.RotateX(3.0f * static_cast<float>(i));
+    Build(pBent);
+    CBranchNode* pStraight = NewBranch();
+    PlaceStraight(pStraight, 12.0f, 0.8f, 17);
+    Build(pStraight);
+    const float afSkewed[9] = {1.5f, 0.2f, 0.0f, -0.1f, 0.9f, 0.3f, 0.05f, -0.0f, 1.1f};
+    for (SSpineVertex& v : pStraight->m_sLod0.m_vSpine)
+        v.m_matFrame = LumMatrix3::FromArray(afSkewed);
+    const std::pair<CBranchNode*, float> aCases[] = {
+        {pBent, 0.3f},     {pBent, 0.3f},      {pStraight, 0.3f}, {pStraight, 0.71f}, {pBent, 0.3f},
+        {pBent, 0.31f},    {pStraight, 0.0f},  {pBent, 1.0f},     {pStraight, 1.0f},  {pBent, 0.31f},
+    };
+    for (const auto& [pNode, fPosition] : aCases)
+    {
+        for (bool bFour : {false, true})
+        {
+            CBranchNode::SAttachBlend blend;
+            if (bFour)
+            {
+                CBranchNode::SAttachBlend aBlend[4];
+                const float afFour[4] = {fPosition, fPosition, fPosition, fPosition};
+                pNode->BlendAttachPoints4(afFour, aBlend);
+                blend = aBlend[3];
+            }
+            else
+                pNode->BlendAttachPoint(fPosition, blend);
+            ASSERT_TRUE(blend.bFound) << fPosition;
+            const SpineVertexList& v = pNode->m_sLod0.m_vSpine;
+            LumMatrix3 expected;
+            for (int i = 0; i < 9; ++i)
+            {
+                const float x = v[blend.a].m_matFrame.m_af[i];
+                expected.m_af[i] = x + (v[blend.b].m_matFrame.m_af[i] - x) * blend.f;
+            }
+            expected.Orthonormalize();
+            EXPECT_EQ(std::memcmp(&blend.matFrame, &expected, sizeof(LumMatrix3)), 0)
+                << (pNode == pBent ? "bent " : "straight ") << fPosition << (bFour ? " four" : " one");
         }
     }
 }

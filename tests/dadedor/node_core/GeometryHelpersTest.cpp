@@ -98,6 +98,32 @@ TEST(GeometryHelpersTest, AxisRotationMatchesTheTurnedIdentityBitForBit)
     }
 }
 
+// The tilt about -X is RotateAxisAngle's to the bit whatever angle the thread tilted by before:
+// angles repeated, changed and taken again, zeros of either sign, tiny, huge, infinite and NaN,
+// on a turned frame and on one with signed zeros, infinities and NaN.
+TEST(GeometryHelpersTest, TiltAboutMinusXIsRotateAxisAnglesBitForBit)
+{
+    const float fInf = std::numeric_limits<float>::infinity();
+    const float fNaN = std::numeric_limits<float>::quiet_NaN();
+    const float afAngles[] = {45.0f, 45.0f, 90.0f, 45.0f, 0.0f, -0.0f, -0.0f, 0.0f, 1e-40f,
+                              -171.3f, 1e30f, fInf, fNaN, fNaN, -45.0f, 45.0f};
+    LumMatrix3 turned;
+    turned.RotateAxisAngle(0.267f, -0.534f, 0.802f, 33.0f);
+    const LumMatrix3 frames[] = {
+        turned,
+        LumMatrix3::FromArray(std::array<float, 9>{-0.0f, 1.0f, -0.0f, 0.5f, fInf, 2.0f, 0.0f, fNaN, -1.0f}.data()),
+    };
+    for (float fAngle : afAngles)
+        for (const LumMatrix3& frame : frames)
+        {
+            LumMatrix3 expected = frame, actual = frame;
+            expected.RotateAxisAngle(-1.0f, 0.0f, 0.0f, fAngle);
+            TiltAboutMinusX(actual, fAngle);
+            EXPECT_EQ(std::memcmp(expected.m_af, actual.m_af, sizeof(actual.m_af)), 0)
+                << "angle " << fAngle << " frame " << &frame - frames;
+        }
+}
+
 // Both turns and their rows 0 are RotateZ's to the bit: small, large and negative angles, zeros
 // of either sign, infinities and NaN, on frames with signed zeros, infinities and NaN.
 TEST(GeometryHelpersTest, BothWayTurnsAreRotateZsBitForBit)
