@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "lumcommon_source/LumAssert.h"
 #include "lumcommon_source/LumGlHooks.h"
@@ -294,6 +297,34 @@ void LumDisplayObject::GetWorldMatrix(LumMatrix4& out)
 
 void LumDisplayObject::SetBoundingBox(const LumBoundingBox& box)
 {
+#if defined(__SSE2__)
+    // The six words as two overlapping groups of four (words 0-3 and 2-5), each test of
+    // operator==, IsValid and the farthest corner below in the lanes at once: the same
+    // operations, so the same answers and bits.
+    const float* const pNew = &box.m_vecMin.x;
+    const float* const pOld = &m_boxBounds.m_vecMin.x;
+    const __m128 lo = _mm_loadu_ps(pNew), hi = _mm_loadu_ps(pNew + 2);
+    if ((_mm_movemask_ps(_mm_cmpeq_ps(lo, _mm_loadu_ps(pOld))) &
+         _mm_movemask_ps(_mm_cmpeq_ps(hi, _mm_loadu_ps(pOld + 2)))) == 0xF)
+        return;
+    m_boxBounds = box;
+    // The minimum in lanes 0-2 of lo, the maximum in those of max.
+    const __m128 max = _mm_shuffle_ps(hi, hi, _MM_SHUFFLE(3, 3, 2, 1));
+    const __m128 invalid = _mm_or_ps(
+        _mm_or_ps(_mm_cmpeq_ps(lo, _mm_set1_ps(FLT_MAX)), _mm_cmpeq_ps(max, _mm_set1_ps(-FLT_MAX))), _mm_cmpnle_ps(lo, max));
+    if ((_mm_movemask_ps(invalid) & 0x7) != 0)
+    {
+        m_fBoundingRadius = 0.0f;
+        return;
+    }
+    // The farthest corner as below: a valid box holds no NaN, and there the lanes' maximum
+    // picks what std::max does.
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+    const __m128 far = _mm_max_ps(_mm_and_ps(lo, magnitude), _mm_and_ps(max, magnitude));
+    const __m128 sq = _mm_mul_ps(far, far);
+    m_fBoundingRadius =
+        _mm_cvtss_f32(_mm_sqrt_ss(_mm_add_ss(_mm_add_ss(sq, _mm_shuffle_ps(sq, sq, 1)), _mm_movehl_ps(sq, sq))));
+#else
     if (box == m_boxBounds)
         return;
     m_boxBounds = box;
@@ -308,6 +339,7 @@ void LumDisplayObject::SetBoundingBox(const LumBoundingBox& box)
     const LumVector3 far{farther(box.m_vecMin.x, box.m_vecMax.x), farther(box.m_vecMin.y, box.m_vecMax.y),
                          farther(box.m_vecMin.z, box.m_vecMax.z)};
     m_fBoundingRadius = far.Length();
+#endif
 }
 
 void LumDisplayObject::GetWorldBoundingBox(LumBoundingBox& out, bool bIncludeOrigin)

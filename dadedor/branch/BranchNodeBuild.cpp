@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <typeinfo>
 
 #include "dadedor/assets/Assets.h"
 #include "dadedor/branch/BranchNode.h"
@@ -15,6 +16,15 @@ namespace {
 
 constexpr int kWindKind = 7;
 constexpr int kSkinVisibility = 137;
+
+// p as a branch, or null: a plain branch by its type alone (cheaper than the cast, which the
+// other kinds still take).
+CBranchNode* AsBranch(CNode* p)
+{
+    if (p != nullptr && typeid(*p) == typeid(CBranchNode))
+        return static_cast<CBranchNode*>(p);
+    return dynamic_cast<CBranchNode*>(p);
+}
 
 // The ring vertices [first, first + count) of a spine vertex, held to the skin's vertex count.
 bool RingInSkin(const SSpineVertex& v, uint32_t uiCount)
@@ -126,8 +136,8 @@ void CBranchNode::BuildGeometry()
     if (HasValidPosition())
     {
         if (m_nMaterialId == 0)
-            if (auto* pParent = dynamic_cast<CBranchNode*>(GetParentNode()))
-                if (auto* pSurface = dynamic_cast<CBranchNode*>(pParent->GetSurfaceNode()))
+            if (auto* pParent = AsBranch(GetParentNode()))
+                if (auto* pSurface = AsBranch(pParent->GetSurfaceNode()))
                     m_nMaterialId = pSurface->GetMaterialId(MATERIALS_BRANCH);
         // The skin's noises (displacement, flares, shape, weld blend), as their users start them:
         // the lines of their start positions asked for before the spine is built and those of

@@ -2363,12 +2363,16 @@ struct SBlendExtent
 
 // (a - b).Length() of two vertices' positions: in lanes where there are SSE2 ones (words 0-3
 // of each, the fourth unread), the squares summed as (x x + y y) + z z, so the bits are the same.
+// y y and z z come to lane 0 by integer shuffles, which keep their source (a float shuffle
+// overwrites its own, so each took a copy of the squares first).
 inline float PositionDistance(const CSkinVertex& a, const CSkinVertex& b)
 {
 #if defined(__SSE2__)
     const __m128 v = _mm_sub_ps(_mm_loadu_ps(a.Words()), _mm_loadu_ps(b.Words()));
     const __m128 sq = _mm_mul_ps(v, v);
-    return _mm_cvtss_f32(_mm_sqrt_ss(_mm_add_ss(_mm_add_ss(sq, _mm_shuffle_ps(sq, sq, 1)), _mm_movehl_ps(sq, sq))));
+    const __m128i q = _mm_castps_si128(sq);
+    const __m128 yy = _mm_castsi128_ps(_mm_shuffle_epi32(q, 1)), zz = _mm_castsi128_ps(_mm_shuffle_epi32(q, 2));
+    return _mm_cvtss_f32(_mm_sqrt_ss(_mm_add_ss(_mm_add_ss(sq, yy), zz)));
 #else
     return (a.m_vPosition - b.m_vPosition).Length();
 #endif
@@ -2409,11 +2413,21 @@ SBlendExtent WeldBlendExtent(const CNodeSkin& skin, const SpineVertexList& spine
     return {d, ap};
 }
 
-// a + (b - a) t of two texture coordinates.
+// a + (b - a) t of two texture coordinates (in two lanes where there are SSE2 ones: the same
+// operations, so the same bits).
 void LerpTexCoords(float (&out)[2], const float (&a)[2], const float (&b)[2], float t)
 {
+#if defined(__SSE2__)
+    const auto load = [](const float (&p)[2]) {
+        return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+    };
+    const __m128 va = load(a);
+    const __m128 v = _mm_add_ps(va, _mm_mul_ps(_mm_sub_ps(load(b), va), _mm_set1_ps(t)));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_castps_si128(v));
+#else
     for (int j = 0; j < 2; ++j)
         out[j] = a[j] + (b[j] - a[j]) * t;
+#endif
 }
 
 // The blend skin's vertices and side records: rings 0 to d - 2 of the skin, then ring d - 1
@@ -2569,7 +2583,6 @@ void CBlendRingWriter::FinishRing(CSkinVertex* pOut, CSkinSideRecord* pOutSides,
 {
     constexpr int nStep = bExtra ? 2 : 1;
     const float* const pNoise = m_vRingNoise.data();
-    float afBefore[2] = {0.0f, 0.0f};  // the texture coordinates of column n - 1
     for (int n = 0; n < b; ++n)
     {
         const float fWeight = BlendWeight(weight, pNoise, n);
@@ -2591,9 +2604,7 @@ void CBlendRingWriter::FinishRing(CSkinVertex* pOut, CSkinSideRecord* pOutSides,
         else
             TexCoords(vertex, n);
         if (bExtra && n > 0)
-            LerpTexCoords(pOut[2 * n - 1].m_afTexCoords, afBefore, vertex.m_afTexCoords, cp);
-        afBefore[0] = vertex.m_afTexCoords[0];
-        afBefore[1] = vertex.m_afTexCoords[1];
+            LerpTexCoords(pOut[2 * n - 1].m_afTexCoords, pOut[2 * n - 2].m_afTexCoords, vertex.m_afTexCoords, cp);
         vertex.m_fRefineWeight = fWeight;
         pOutSides[nStep * n] = pRingSides[n];
     }

@@ -299,16 +299,23 @@ SYLVA_SKIN_WIDE __m128 HalfOf(__m256 v)
     return H == 0 ? _mm256_castps256_ps128(v) : _mm256_extractf128_ps(v, 1);
 }
 
+// The twelve wind words in a 256-bit and a 128-bit register.
+struct SWindLanes
+{
+    __m256 first8;
+    __m128 last4;
+};
+
 // The words of one vertex as InterpolateWordsPair stores them, from half H of g (words 0-23
 // in g[0] to g[5], 35-38 in g[6]); the wind words, vertex id and colour from registers.
 template <int H>
-SYLVA_SKIN_WIDE void StoreWordsHalf(CSkinVertex& out, const __m256 (&g)[7], const __m128 (&wind)[3], __m128i idColor)
+SYLVA_SKIN_WIDE void StoreWordsHalf(CSkinVertex& out, const __m256 (&g)[7], const SWindLanes& wind, __m128i idColor)
 {
     float* const po = out.Words();
     for (int k = 0; k < 6; ++k)
         _mm_storeu_ps(po + 4 * k, HalfOf<H>(g[k]));
-    for (int k = 0; k < 3; ++k)
-        _mm_storeu_ps(po + 23 + 4 * k, wind[k]);
+    _mm256_storeu_ps(po + 23, wind.first8);
+    _mm_storeu_ps(po + 31, wind.last4);
     _mm_storeu_ps(po + 35, HalfOf<H>(g[6]));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(po + 39), idColor);
 }
@@ -333,7 +340,7 @@ __attribute__((target("avx"))) void InterpolateRingWithDiagonalsWide(CSkinVertex
                                                                      const SWindData& wind, uint32_t uiColor)
 {
     const __m256 T = _mm256_set1_ps(t);
-    const __m128 aWind[3] = {_mm_loadu_ps(wind.m_af), _mm_loadu_ps(wind.m_af + 4), _mm_loadu_ps(wind.m_af + 8)};
+    const SWindLanes aWind{_mm256_loadu_ps(wind.m_af), _mm_loadu_ps(wind.m_af + 8)};
     const __m128i idColor = _mm_setr_epi32(0, static_cast<int>(uiColor), 0, 0);
     __m256 x[7], y[7], g[7];
     for (int k = 0; k < 7; ++k)

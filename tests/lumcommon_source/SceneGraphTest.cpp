@@ -2,6 +2,7 @@
 // collection walks, render and world matrices, bounding boxes and the scene-bounds walk.
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 #include "tests/lumcommon_source/SceneFixtures.h"
@@ -426,6 +427,45 @@ TEST_F(SceneGraphTest, BoundingRadiusIsTheFarthestCorner)
     EXPECT_EQ(fresh.GetBoundingRadius(), FLT_MAX);
     fresh.SetBoundingBox(LumBoundingBox());
     EXPECT_EQ(fresh.GetBoundingRadius(), FLT_MAX);
+}
+
+// Each of the six words alone tells a box from the one held (a signed zero alone does not: the
+// held box keeps its bits), and each axis alone can make a box invalid, by each of the tests.
+TEST_F(SceneGraphTest, BoundingBoxReadsEveryWordAndAxis)
+{
+    const LumBoundingBox unit{{-1, -1, -1}, {1, 1, 1}};
+    const auto word = [](LumBoundingBox& box, int w) -> float& {
+        return w < 3 ? box.m_vecMin[w] : box.m_vecMax[w - 3];
+    };
+    const auto set = [](TestObject& object, const LumBoundingBox& held, const LumBoundingBox& box) {
+        object.SetBoundingBox(held);
+        object.SetBoundingBox(box);
+        return object.GetBoundingBox();
+    };
+    for (int w = 0; w < 6; ++w)
+    {
+        LumBoundingBox box = unit, zero{{0, 0, 0}, {0, 0, 0}}, negative = zero;
+        word(box, w) = w < 3 ? -2.0f : 2.0f;
+        word(negative, w) = -0.0f;
+        TestObject object("Object"), zeros("Zeros");
+        EXPECT_EQ(set(object, unit, box), box) << w;
+        EXPECT_EQ(object.GetBoundingRadius(), std::sqrt(6.0f)) << w;
+        LumBoundingBox held = set(zeros, zero, negative);
+        EXPECT_FALSE(std::signbit(word(held, w))) << w;
+    }
+
+    const LumVector2 invalid[] = {{FLT_MAX, FLT_MAX}, {-FLT_MAX, -FLT_MAX}, {1.0f, -1.0f}, {NAN, 1.0f}, {1.0f, NAN}};
+    for (const LumVector2& axis : invalid)
+        for (int a = 0; a < 3; ++a)
+        {
+            LumBoundingBox box = unit;
+            box.m_vecMin[a] = axis.x;
+            box.m_vecMax[a] = axis.y;
+            TestObject object("Object");
+            const LumBoundingBox held = set(object, unit, box);
+            EXPECT_EQ(std::memcmp(&held, &box, sizeof(box)), 0) << a << " " << axis.x;
+            EXPECT_EQ(object.GetBoundingRadius(), 0.0f) << a << " " << axis.x;
+        }
 }
 
 TEST_F(SceneGraphTest, WorldBoundingBoxIsTheBoxInWorldCoordinates)
