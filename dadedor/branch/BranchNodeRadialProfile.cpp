@@ -631,6 +631,8 @@ struct SRingShaping
     SRingShaping(const CBranchNode& node, bool bWeldPinch)
     {
         using namespace BranchValue;
+        // Each kind's values and curves are read only where the rings read them: the flares'
+        // with flares, the shape noise's with a shape amount, the squash's with a squash.
         fFlareRadius = node.GetFloatValue(FLARES_RADIUS);
         fFlareHeight = node.GetFloatValue(FLARES_HEIGHT);
         bFlares = fFlareRadius != 0.0f && fFlareHeight != 0.0f;
@@ -640,31 +642,26 @@ struct SRingShaping
             SRandomPosition pos = 0;
             FoldSeed(pos, static_cast<uint32_t>(std::max(node.GetIntValue(FLARES_SEED), 0)));
             flareNoise.Init(pos);
+            fPinch = bWeldPinch ? 1.0f : node.GetFloatValue(FLARES_PINCH);
+            fFlareNoiseScale = node.GetFloatValue(FLARES_NOISE_SCALE);
+            fFlareAngle = node.GetFloatValue(FLARES_ANGLE);
+            pinchCurve = node.CurveSampler(FLARES_PINCH);
+            flareCurve = node.CurveSampler(FLARES_HEIGHT);
         }
-        fPinch = bWeldPinch ? 1.0f : node.GetFloatValue(FLARES_PINCH);
-        fFlareNoiseScale = node.GetFloatValue(FLARES_NOISE_SCALE);
-        fFlareAngle = node.GetFloatValue(FLARES_ANGLE);
         fShapeAmount = node.GetFloatValue(SHAPE_AMOUNT);
         if (fShapeAmount != 0.0f)
         {
             SRandomPosition pos = 0;
             FoldSeed(pos, static_cast<uint32_t>(std::max(node.GetIntValue(SHAPE_SEED), 0)));
             shapeNoise.Init(pos);
-        }
-        fShapeScale = node.GetFloatValue(SHAPE_SCALE);
-        fShapeTwist = node.GetFloatValue(SHAPE_TWIST);
-        fSquash = std::min(node.GetFloatValue(SQUASH_AMOUNT), 0.999f);
-        fSquashAngle = node.GetFloatValue(SQUASH_ROTATE) * 180.0f;
-        // The curves where they are read.
-        if (bFlares)
-        {
-            pinchCurve = node.CurveSampler(FLARES_PINCH);
-            flareCurve = node.CurveSampler(FLARES_HEIGHT);
-        }
-        if (fShapeAmount != 0.0f)
+            fShapeScale = node.GetFloatValue(SHAPE_SCALE);
+            fShapeTwist = node.GetFloatValue(SHAPE_TWIST);
             shapeCurve = node.CurveSampler(SHAPE_AMOUNT);
+        }
+        fSquash = std::min(node.GetFloatValue(SQUASH_AMOUNT), 0.999f);
         if (fSquash > 0.0f)
         {
+            fSquashAngle = node.GetFloatValue(SQUASH_ROTATE) * 180.0f;
             squashCurve = node.CurveSampler(SQUASH_AMOUNT);
             squashRotateCurve = node.CurveSampler(SQUASH_ROTATE);
         }
