@@ -684,14 +684,16 @@ struct SRingShaping
     }
 
     // The factors of ring j at parameter t, of the radius, frame and centre given; fWeldEase
-    // scales the squash of the welded rings (1 elsewhere).
+    // scales the squash of the welded rings (1 elsewhere). bSquashOnly: the ring's points are
+    // not its circle's (each slot a weld point), so its flare and shape stay 0.
     SRingFactors Factors(float t, float fRadius, const LumMatrix3& frame, const LumVector3& centre,
-                         bool bWeldEase, float fWeldEase) const
+                         bool bWeldEase, float fWeldEase, bool bSquashOnly) const
     {
         SRingFactors f;
-        if (bFlares)
+        if (bFlares && !bSquashOnly)
             Flare(t, f.fFlareP, f.fFlare);
-        f.fShape = fShapeAmount != 0.0f ? shapeCurve.SampleInLine(t) * fShapeAmount * fRadius : 0.0f;
+        if (fShapeAmount != 0.0f && !bSquashOnly)
+            f.fShape = shapeCurve.SampleInLine(t) * fShapeAmount * fRadius;
         if (fSquash > 0.0f)
         {
             f.fSquash = squashCurve.SampleInLine(t) * fSquash;
@@ -1858,8 +1860,10 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
         const int n = sv.m_nRingCount;
         const uint32_t uiFirst = static_cast<uint32_t>(sv.m_nRingStart);
         const bool bWeldEase = pWeld != nullptr && static_cast<int>(j) < N && N > 0;
+        // A weld ring 0 with a point for every slot takes those points, shaped by the squash alone.
+        const bool bWeldPoints = bWeldRing0 && n <= static_cast<int>(pWeld->m_vRing0.size());
         const SRingFactors factors = shaping.Factors(t, fRadius, *pFrame, sv.m_vecPosition, bWeldEase,
-                                                     bWeldEase ? static_cast<float>(j) / N : 1.0f);
+                                                     bWeldEase ? static_cast<float>(j) / N : 1.0f, bWeldPoints);
         tables.ForCount(n, shaping);
         tables.ForTwist(n, settings.m_fUTwist * (sv.m_fBaseV - fTwistBase), settings.m_fUTileCount,
                         settings.m_fUOffset);
@@ -1904,7 +1908,7 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
             w.fShapeTwist = shaping.fShapeTwist;
             return w;
         };
-        if (bWeldRing0 && !w.bSquash && n <= static_cast<int>(pWeld->m_vRing0.size()))
+        if (bWeldPoints && !w.bSquash)
             WriteRing<ERingKind::Weld>(withShape(), lanes, box);
 #if defined(__SSE2__)
         else
