@@ -1251,8 +1251,8 @@ struct SCircleWalker
 
     // Ring j's flare and tables (its radius is made before the walk), and c set to write it
     // but for its rows, which the writer takes where it tests the frame (RowsTurnedByZero). The
-    // ring's words (ForRing) are the writer's.
-    inline __attribute__((always_inline)) void SetUp(size_t j, bool bReverse, SCircleRing& c, bool& bFlared)
+    // ring's words (ForRing) are the writer's. True where the ring's U table (pU) was made anew.
+    inline __attribute__((always_inline)) bool SetUp(size_t j, bool bReverse, SCircleRing& c, bool& bFlared)
     {
         SSpineVertex& sv = pRings[j];
         const float fRadius = sv.m_fRadius;
@@ -1270,7 +1270,8 @@ struct SCircleWalker
         const float fTwist = fUTwist * (sv.m_fBaseV - fTwistBase);
         uint32_t uiBits;
         std::memcpy(&uiBits, &fTwist, sizeof(uiBits));
-        if (n != nTableCount || uiBits != uiTwistBits)
+        const bool bNewTables = n != nTableCount || uiBits != uiTwistBits;
+        if (bNewTables)
         {
             tables.ForCount(n, shaping);
             tables.ForTwist(n, fTwist, fUTileCount, fUOffset);
@@ -1282,6 +1283,7 @@ struct SCircleWalker
         // From the places kept.
         SetCircleRing(c, sv, n, fRadius, angles, pU, pFlareNoise, pVertices + uiFirst, pSides + uiFirst, bReverse);
         c.pFlareRadii = pFlareRadii;
+        return bNewTables;
     }
 };
 
@@ -1322,6 +1324,7 @@ struct SWideRingWords
     __m128 S16;
     uint32_t uiColor = 0;       // vertex word 40
     __m256 K16, K32, KS0, KS8;  // the templates' words of R16, R32, S0 and S8
+    __m256 KS0U, KS8U;          // KS0 and KS8 with the first and last U of the U table (ForTable)
 
     __attribute__((target("avx2"), always_inline)) explicit SWideRingWords(const SRingLanes& lanes)
     {
@@ -1335,23 +1338,34 @@ struct SWideRingWords
         KS0 = _mm256_set_m128(lanes.ks4, lanes.ks0);
         KS8 = _mm256_set_m128(lanes.s12, lanes.s12);
         S16 = lanes.s16;
+        // Until the first ring's ForTable.
+        KS0U = KS0;
+        KS8U = KS8;
+    }
+    // The first and last U of the rings' U table pU of n slots (side words 7 and 8), set where
+    // the table is made anew.
+    __attribute__((target("avx2"), always_inline)) void ForTable(const float* pU, int n)
+    {
+        KS0U = _mm256_blend_ps(KS0, _mm256_broadcast_ss(pU), 0x80);
+        KS8U = _mm256_blend_ps(KS8, _mm256_broadcast_ss(pU + n - 1), 0x01);
     }
     // The ring's words, as SRingLanes::ForRing makes them: V (vertex word 16, side word 1), the
-    // wind words (23-34), the colour (40), the first and last U (side words 7, 8) and the detail
-    // (side words 9-11).
-    __attribute__((target("avx2"), always_inline)) void ForRing(const SSpineVertex& sv, const float* pU, int n)
+    // wind words (23-34), the colour (40) and the detail (side words 9-11), with the first and
+    // last U of the table (ForTable).
+    __attribute__((target("avx2"), always_inline)) void ForRing(const SSpineVertex& sv)
     {
+        static_assert(offsetof(SSpineVertex, m_afWind) + 17 * sizeof(float) <= sizeof(SSpineVertex),
+                      "eight words from wind word 9 lie in the vertex");
         const __m256 V = _mm256_set1_ps(sv.m_fBaseV);
         const float* const pWind = sv.m_afWind;
         R16 = _mm256_blend_ps(_mm256_blend_ps(K16, V, 0x01), _mm256_broadcast_ss(pWind), 0x80);
         R24 = _mm256_loadu_ps(pWind + 1);
-        R32 = _mm256_blend_ps(
-            K32, _mm256_permutevar8x32_ps(_mm256_loadu_ps(pWind + 4), _mm256_setr_epi32(5, 6, 7, 7, 7, 7, 7, 7)), 0x07);
+        // Wind words 9-11 in lanes 0-2.
+        R32 = _mm256_blend_ps(K32, _mm256_loadu_ps(pWind + 9), 0x07);
         uiColor = sv.m_uiColor;
-        S0 = _mm256_blend_ps(_mm256_blend_ps(KS0, V, 0x02), _mm256_broadcast_ss(pU), 0x80);
-        // Spine words 23-26 are the position's z and the detail: lane 0 the last U.
-        S8 = _mm256_blend_ps(
-            KS8, _mm256_castps128_ps256(_mm_move_ss(_mm_loadu_ps(&sv.m_vecPosition.z), _mm_load_ss(pU + n - 1))), 0x0F);
+        S0 = _mm256_blend_ps(KS0U, V, 0x02);
+        // Spine words 24-26 (after the position's z) are the detail.
+        S8 = _mm256_blend_ps(KS8U, _mm256_castps128_ps256(_mm_loadu_ps(&sv.m_vecPosition.z)), 0x0E);
     }
 };
 
@@ -1451,8 +1465,9 @@ __attribute__((target("avx2"), noinline)) size_t WriteCircleRingsWide(SCircleRin
         SWideRingRows rows;
         if (!WideRowsTurnedByZero(w.pRings[j], rows))
             break;
-        w.SetUp(j, kReverse, c, bFlared);
-        g.ForRing(w.pRings[j], w.pU, c.n);
+        if (w.SetUp(j, kReverse, c, bFlared))
+            g.ForTable(w.pU, c.n);
+        g.ForRing(w.pRings[j]);
         if (bFlared)
             WriteRingWide<ERingKind::Flare>(c, g, rows, box);
         else
