@@ -1249,22 +1249,14 @@ struct SCircleWalker
           pFlareRadii(walk.pFlareRadii)
     {}
 
-    // Ring j's flare and tables (its radius is made before the walk), and c set to write it
-    // but for its rows, which the writer takes where it tests the frame (RowsTurnedByZero). The
-    // ring's words (ForRing) are the writer's. True where the ring's U table (pU) was made anew.
-    inline __attribute__((always_inline)) bool SetUp(size_t j, bool bReverse, SCircleRing& c, bool& bFlared)
+    // Ring j's tables (its radius is made before the walk), and c set to write it but for its
+    // rows, which the writer takes where it tests the frame (RowsTurnedByZero), and its flare
+    // (Flared). The ring's words (ForRing) are the writer's. True where the ring's U table (pU)
+    // was made anew.
+    inline __attribute__((always_inline)) bool SetUp(size_t j, bool bReverse, SCircleRing& c)
     {
         SSpineVertex& sv = pRings[j];
         const float fRadius = sv.m_fRadius;
-        // SRingShaping::Factors' flare, made for the walk's rings before them; without it the
-        // flare is 0 and the ring plain.
-        bFlared = false;
-        if (bFlares)
-        {
-            c.fFlareP = pFlareP[j];
-            c.fFlare = pFlareF[j];
-            bFlared = c.fFlare != 0.0f;
-        }
         const int n = sv.m_nRingCount;
         const uint32_t uiFirst = static_cast<uint32_t>(sv.m_nRingStart);
         const float fTwist = fUTwist * (sv.m_fBaseV - fTwistBase);
@@ -1285,6 +1277,16 @@ struct SCircleWalker
         c.pFlareRadii = pFlareRadii;
         return bNewTables;
     }
+    // Ring j's flare into c: SRingShaping::Factors' flare, made for the walk's rings before
+    // them. False for a plain ring (no flares, or a flare of 0), taken right before its writer.
+    inline __attribute__((always_inline)) bool Flared(size_t j, SCircleRing& c) const
+    {
+        if (!bFlares)
+            return false;
+        c.fFlareP = pFlareP[j];
+        c.fFlare = pFlareF[j];
+        return c.fFlare != 0.0f;
+    }
 };
 
 // kReverse: the rings are reversed (written from their last slot down).
@@ -1298,12 +1300,11 @@ __attribute__((noinline)) size_t WriteCircleRings(SCircleRingWalk& walk, size_t 
     for (; j < w.nRings; ++j)
     {
         SCircleRing c;
-        bool bFlared;
         if (!RowsTurnedByZero(w.pRings[j].m_matFrame, c.rows))
             break;
-        w.SetUp(j, kReverse, c, bFlared);
+        w.SetUp(j, kReverse, c);
         lanes.ForRing(w.pRings[j], w.pU, c.n);
-        if (bFlared)
+        if (w.Flared(j, c))
             WriteRing<ERingKind::Flare>(c, lanes, box);
         else
             WriteRing<ERingKind::Plain>(c, lanes, box);
@@ -1461,14 +1462,13 @@ __attribute__((target("avx2"), noinline)) size_t WriteCircleRingsWide(SCircleRin
     for (; j < w.nRings; ++j)
     {
         SCircleRing c;
-        bool bFlared;
         SWideRingRows rows;
         if (!WideRowsTurnedByZero(w.pRings[j], rows))
             break;
-        if (w.SetUp(j, kReverse, c, bFlared))
+        if (w.SetUp(j, kReverse, c))
             g.ForTable(w.pU, c.n);
         g.ForRing(w.pRings[j]);
-        if (bFlared)
+        if (w.Flared(j, c))
             WriteRingWide<ERingKind::Flare>(c, g, rows, box);
         else
             WriteRingWide<ERingKind::Plain>(c, g, rows, box);
