@@ -124,37 +124,61 @@ public:
         pP = m_vFlareFactors.data();
         pF = pP + uRow;
     }
-    // The flare noise's places of the slots of a ring of n (pFraction its places): cos and sin
-    // of each slot's angle turned by the flare angle, times the noise scale, the last place
-    // repeated up to a multiple of four slots. Kept while n and the two values' bits stay (the
-    // skins of a generator share them).
+    // The flare noise's places of the slots of a ring of n (pFraction its places, 1 <= n <=
+    // kMaxRing): cos and sin of each slot's angle turned by the flare angle, times the noise
+    // scale, the last place repeated up to a multiple of four slots. Kept for each count while
+    // the two values' bits stay (the skins of a generator share them, in rings of a few counts).
     void FlarePlaces(int n, const float* pFraction, float fAngle, float fScale, const float*& pX, const float*& pY)
     {
         uint32_t auiBits[2];
         std::memcpy(&auiBits[0], &fAngle, sizeof(float));
         std::memcpy(&auiBits[1], &fScale, sizeof(float));
-        if (n != m_nFlareCount || auiBits[0] != m_auiFlareBits[0] || auiBits[1] != m_auiFlareBits[1])
+        const size_t uSlots = (static_cast<size_t>(n) + 3) / 4 * 4;
+        std::unique_ptr<SFlarePlaces>& pPlaces = m_apFlarePlaces[static_cast<size_t>(n)];
+        if (!pPlaces)
         {
-            for (int c = 0; c < n; ++c)
-            {
-                const float b = (pFraction[c] + fAngle) * kTwoPi;
-                m_vFlareX[c] = std::cos(b) * fScale;
-                m_vFlareY[c] = std::sin(b) * fScale;
-            }
-            for (int c = n; c % 4 != 0; ++c)
-            {
-                m_vFlareX[c] = m_vFlareX[c - 1];
-                m_vFlareY[c] = m_vFlareY[c - 1];
-            }
-            m_nFlareCount = n;
-            m_auiFlareBits[0] = auiBits[0];
-            m_auiFlareBits[1] = auiBits[1];
+            pPlaces = std::make_unique<SFlarePlaces>();
+            pPlaces->vXY.resize(2 * uSlots);
         }
-        pX = m_vFlareX.data();
-        pY = m_vFlareY.data();
+        SFlarePlaces& places = *pPlaces;
+        if (!places.bMade || auiBits[0] != places.auiBits[0] || auiBits[1] != places.auiBits[1])
+            MakeFlarePlaces(n, pFraction, fAngle, fScale, uSlots, places);
+        places.auiBits[0] = auiBits[0];
+        places.auiBits[1] = auiBits[1];
+        places.bMade = true;
+        pX = places.vXY.data();
+        pY = pX + uSlots;
     }
 
 private:
+    // A count's flare places: x then y, each of the count rounded up to four slots, and the
+    // bits of the flare angle and noise scale they were made for.
+    struct SFlarePlaces
+    {
+        uint32_t auiBits[2] = {};
+        bool bMade = false;
+        std::vector<float> vXY;
+    };
+
+    // FlarePlaces' places made anew (out of line: the skins of a count mostly keep them).
+    __attribute__((noinline)) static void MakeFlarePlaces(int n, const float* pFraction, float fAngle, float fScale,
+                                                          size_t uSlots, SFlarePlaces& places)
+    {
+        float* const pPlaceX = places.vXY.data();
+        float* const pPlaceY = pPlaceX + uSlots;
+        for (int c = 0; c < n; ++c)
+        {
+            const float b = (pFraction[c] + fAngle) * kTwoPi;
+            pPlaceX[c] = std::cos(b) * fScale;
+            pPlaceY[c] = std::sin(b) * fScale;
+        }
+        for (int c = n; c % 4 != 0; ++c)
+        {
+            pPlaceX[c] = pPlaceX[c - 1];
+            pPlaceY[c] = pPlaceY[c - 1];
+        }
+    }
+
     std::vector<std::unique_ptr<float[]>> m_apAngles = std::vector<std::unique_ptr<float[]>>(kMaxRing + 1);
 #if defined(__SSE2__)
     std::vector<std::unique_ptr<SCosSin4[]>> m_apCosSin4 = std::vector<std::unique_ptr<SCosSin4[]>>(kMaxRing + 1);
@@ -162,11 +186,10 @@ private:
     // Room for eight-lane reads from any slot of a multiple of eight.
     std::vector<float> m_vFlareNoise = std::vector<float>(kMaxRing + 7);
     std::vector<float> m_vRingU = std::vector<float>(kMaxRing);
-    std::vector<float> m_vFlareX = std::vector<float>(kMaxRing + 3), m_vFlareY = std::vector<float>(kMaxRing + 3);
+    std::vector<std::unique_ptr<SFlarePlaces>> m_apFlarePlaces =
+        std::vector<std::unique_ptr<SFlarePlaces>>(kMaxRing + 1);
     std::vector<float> m_vFlareFactors;
     std::vector<float> m_vFlareRadii = std::vector<float>(kMaxRing + 7);
-    int m_nFlareCount = -1;
-    uint32_t m_auiFlareBits[2] = {};
 };
 
 // frame.RotateZ(fDegrees) for a roll whose radians are 0, without the call on a finite frame.
@@ -427,6 +450,32 @@ LumMatrix3 RingFrame(const LumMatrix3& spineFrame, const SProfileRoll& roll)
     return frame;
 }
 
+// frame * AxisRotation(axis, fAngle) into frame, for an axis that is not zero. Where the turn's
+// rows are finite (AxisRotation's rows then), the product in lanes: each entry MultiplyRows'
+// sum from +0 over k in its order. Out of line: in line, BuildRadialProfile's value reads went
+// out of line instead.
+__attribute__((noinline)) void TurnByAxis(LumMatrix3& frame, const LumVector3& axis, float fAngle)
+{
+#if defined(__SSE2__)
+    __m128 turn[3];
+    if (LumMatrixLanes::RotationRowsPlusZero(axis.x, axis.y, axis.z, fAngle, turn))
+    {
+        const float* const f = frame.m_af;
+        __m128 rows[3];
+        for (int i = 0; i < 3; ++i)
+        {
+            __m128 sum = _mm_setzero_ps();
+            for (int k = 0; k < 3; ++k)
+                sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(f[3 * i + k]), turn[k]));
+            rows[i] = sum;
+        }
+        LumMatrixLanes::StoreRows(frame, rows[0], rows[1], rows[2]);
+        return;
+    }
+#endif
+    frame = frame * AxisRotation(axis, fAngle);
+}
+
 // The first ring of a welded skin turned about the axis across its Z (flattened on the first
 // branch level: bFlat) and the node's Z (z), by the angle between them.
 void TiltWeldRing(LumMatrix3& frame, const LumVector3& z, bool bFlat)
@@ -438,7 +487,7 @@ void TiltWeldRing(LumMatrix3& frame, const LumVector3& z, bool bFlat)
     const float fAngle = AngleBetween(z, p);
     const LumVector3 axis = p.Cross(z).Normalized();
     if (fAngle != 0.0f && axis != LumVector3{})
-        frame = frame * AxisRotation(axis, fAngle);
+        TurnByAxis(frame, axis, fAngle);
 }
 
 // Rows 0 and 1 of a ring's frame as the ring writer takes them.
@@ -631,6 +680,8 @@ struct SRingShaping
     SRingShaping(const CBranchNode& node, bool bWeldPinch)
     {
         using namespace BranchValue;
+        // Each kind's values and curves are read only where the rings read them: the flares'
+        // with flares, the shape noise's with a shape amount, the squash's with a squash.
         fFlareRadius = node.GetFloatValue(FLARES_RADIUS);
         fFlareHeight = node.GetFloatValue(FLARES_HEIGHT);
         bFlares = fFlareRadius != 0.0f && fFlareHeight != 0.0f;
@@ -640,31 +691,26 @@ struct SRingShaping
             SRandomPosition pos = 0;
             FoldSeed(pos, static_cast<uint32_t>(std::max(node.GetIntValue(FLARES_SEED), 0)));
             flareNoise.Init(pos);
+            fPinch = bWeldPinch ? 1.0f : node.GetFloatValue(FLARES_PINCH);
+            fFlareNoiseScale = node.GetFloatValue(FLARES_NOISE_SCALE);
+            fFlareAngle = node.GetFloatValue(FLARES_ANGLE);
+            pinchCurve = node.CurveSampler(FLARES_PINCH);
+            flareCurve = node.CurveSampler(FLARES_HEIGHT);
         }
-        fPinch = bWeldPinch ? 1.0f : node.GetFloatValue(FLARES_PINCH);
-        fFlareNoiseScale = node.GetFloatValue(FLARES_NOISE_SCALE);
-        fFlareAngle = node.GetFloatValue(FLARES_ANGLE);
         fShapeAmount = node.GetFloatValue(SHAPE_AMOUNT);
         if (fShapeAmount != 0.0f)
         {
             SRandomPosition pos = 0;
             FoldSeed(pos, static_cast<uint32_t>(std::max(node.GetIntValue(SHAPE_SEED), 0)));
             shapeNoise.Init(pos);
-        }
-        fShapeScale = node.GetFloatValue(SHAPE_SCALE);
-        fShapeTwist = node.GetFloatValue(SHAPE_TWIST);
-        fSquash = std::min(node.GetFloatValue(SQUASH_AMOUNT), 0.999f);
-        fSquashAngle = node.GetFloatValue(SQUASH_ROTATE) * 180.0f;
-        // The curves where they are read.
-        if (bFlares)
-        {
-            pinchCurve = node.CurveSampler(FLARES_PINCH);
-            flareCurve = node.CurveSampler(FLARES_HEIGHT);
-        }
-        if (fShapeAmount != 0.0f)
+            fShapeScale = node.GetFloatValue(SHAPE_SCALE);
+            fShapeTwist = node.GetFloatValue(SHAPE_TWIST);
             shapeCurve = node.CurveSampler(SHAPE_AMOUNT);
+        }
+        fSquash = std::min(node.GetFloatValue(SQUASH_AMOUNT), 0.999f);
         if (fSquash > 0.0f)
         {
+            fSquashAngle = node.GetFloatValue(SQUASH_ROTATE) * 180.0f;
             squashCurve = node.CurveSampler(SQUASH_AMOUNT);
             squashRotateCurve = node.CurveSampler(SQUASH_ROTATE);
         }
@@ -687,14 +733,16 @@ struct SRingShaping
     }
 
     // The factors of ring j at parameter t, of the radius, frame and centre given; fWeldEase
-    // scales the squash of the welded rings (1 elsewhere).
+    // scales the squash of the welded rings (1 elsewhere). bSquashOnly: the ring's points are
+    // not its circle's (each slot a weld point), so its flare and shape stay 0.
     SRingFactors Factors(float t, float fRadius, const LumMatrix3& frame, const LumVector3& centre,
-                         bool bWeldEase, float fWeldEase) const
+                         bool bWeldEase, float fWeldEase, bool bSquashOnly) const
     {
         SRingFactors f;
-        if (bFlares)
+        if (bFlares && !bSquashOnly)
             Flare(t, f.fFlareP, f.fFlare);
-        f.fShape = fShapeAmount != 0.0f ? shapeCurve.SampleInLine(t) * fShapeAmount * fRadius : 0.0f;
+        if (fShapeAmount != 0.0f && !bSquashOnly)
+            f.fShape = shapeCurve.SampleInLine(t) * fShapeAmount * fRadius;
         if (fSquash > 0.0f)
         {
             f.fSquash = squashCurve.SampleInLine(t) * fSquash;
@@ -1250,28 +1298,21 @@ struct SCircleWalker
           pFlareRadii(walk.pFlareRadii)
     {}
 
-    // Ring j's flare and tables (its radius is made before the walk), and c set to write it
-    // but for its rows, which the writer takes where it tests the frame (RowsTurnedByZero). The
-    // ring's words (ForRing) are the writer's.
-    inline __attribute__((always_inline)) void SetUp(size_t j, bool bReverse, SCircleRing& c, bool& bFlared)
+    // Ring j's tables (its radius is made before the walk), and c set to write it but for its
+    // rows, which the writer takes where it tests the frame (RowsTurnedByZero), and its flare
+    // (Flared). The ring's words (ForRing) are the writer's. True where the ring's U table (pU)
+    // was made anew.
+    inline __attribute__((always_inline)) bool SetUp(size_t j, bool bReverse, SCircleRing& c)
     {
         SSpineVertex& sv = pRings[j];
         const float fRadius = sv.m_fRadius;
-        // SRingShaping::Factors' flare, made for the walk's rings before them; without it the
-        // flare is 0 and the ring plain.
-        bFlared = false;
-        if (bFlares)
-        {
-            c.fFlareP = pFlareP[j];
-            c.fFlare = pFlareF[j];
-            bFlared = c.fFlare != 0.0f;
-        }
         const int n = sv.m_nRingCount;
         const uint32_t uiFirst = static_cast<uint32_t>(sv.m_nRingStart);
         const float fTwist = fUTwist * (sv.m_fBaseV - fTwistBase);
         uint32_t uiBits;
         std::memcpy(&uiBits, &fTwist, sizeof(uiBits));
-        if (n != nTableCount || uiBits != uiTwistBits)
+        const bool bNewTables = n != nTableCount || uiBits != uiTwistBits;
+        if (bNewTables)
         {
             tables.ForCount(n, shaping);
             tables.ForTwist(n, fTwist, fUTileCount, fUOffset);
@@ -1283,6 +1324,17 @@ struct SCircleWalker
         // From the places kept.
         SetCircleRing(c, sv, n, fRadius, angles, pU, pFlareNoise, pVertices + uiFirst, pSides + uiFirst, bReverse);
         c.pFlareRadii = pFlareRadii;
+        return bNewTables;
+    }
+    // Ring j's flare into c: SRingShaping::Factors' flare, made for the walk's rings before
+    // them. False for a plain ring (no flares, or a flare of 0), taken right before its writer.
+    inline __attribute__((always_inline)) bool Flared(size_t j, SCircleRing& c) const
+    {
+        if (!bFlares)
+            return false;
+        c.fFlareP = pFlareP[j];
+        c.fFlare = pFlareF[j];
+        return c.fFlare != 0.0f;
     }
 };
 
@@ -1297,12 +1349,11 @@ __attribute__((noinline)) size_t WriteCircleRings(SCircleRingWalk& walk, size_t 
     for (; j < w.nRings; ++j)
     {
         SCircleRing c;
-        bool bFlared;
         if (!RowsTurnedByZero(w.pRings[j].m_matFrame, c.rows))
             break;
-        w.SetUp(j, kReverse, c, bFlared);
+        w.SetUp(j, kReverse, c);
         lanes.ForRing(w.pRings[j], w.pU, c.n);
-        if (bFlared)
+        if (w.Flared(j, c))
             WriteRing<ERingKind::Flare>(c, lanes, box);
         else
             WriteRing<ERingKind::Plain>(c, lanes, box);
@@ -1323,6 +1374,7 @@ struct SWideRingWords
     __m128 S16;
     uint32_t uiColor = 0;       // vertex word 40
     __m256 K16, K32, KS0, KS8;  // the templates' words of R16, R32, S0 and S8
+    __m256 KS0U, KS8U;          // KS0 and KS8 with the first and last U of the U table (ForTable)
 
     __attribute__((target("avx2"), always_inline)) explicit SWideRingWords(const SRingLanes& lanes)
     {
@@ -1336,23 +1388,34 @@ struct SWideRingWords
         KS0 = _mm256_set_m128(lanes.ks4, lanes.ks0);
         KS8 = _mm256_set_m128(lanes.s12, lanes.s12);
         S16 = lanes.s16;
+        // Until the first ring's ForTable.
+        KS0U = KS0;
+        KS8U = KS8;
+    }
+    // The first and last U of the rings' U table pU of n slots (side words 7 and 8), set where
+    // the table is made anew.
+    __attribute__((target("avx2"), always_inline)) void ForTable(const float* pU, int n)
+    {
+        KS0U = _mm256_blend_ps(KS0, _mm256_broadcast_ss(pU), 0x80);
+        KS8U = _mm256_blend_ps(KS8, _mm256_broadcast_ss(pU + n - 1), 0x01);
     }
     // The ring's words, as SRingLanes::ForRing makes them: V (vertex word 16, side word 1), the
-    // wind words (23-34), the colour (40), the first and last U (side words 7, 8) and the detail
-    // (side words 9-11).
-    __attribute__((target("avx2"), always_inline)) void ForRing(const SSpineVertex& sv, const float* pU, int n)
+    // wind words (23-34), the colour (40) and the detail (side words 9-11), with the first and
+    // last U of the table (ForTable).
+    __attribute__((target("avx2"), always_inline)) void ForRing(const SSpineVertex& sv)
     {
+        static_assert(offsetof(SSpineVertex, m_afWind) + 17 * sizeof(float) <= sizeof(SSpineVertex),
+                      "eight words from wind word 9 lie in the vertex");
         const __m256 V = _mm256_set1_ps(sv.m_fBaseV);
         const float* const pWind = sv.m_afWind;
         R16 = _mm256_blend_ps(_mm256_blend_ps(K16, V, 0x01), _mm256_broadcast_ss(pWind), 0x80);
         R24 = _mm256_loadu_ps(pWind + 1);
-        R32 = _mm256_blend_ps(
-            K32, _mm256_permutevar8x32_ps(_mm256_loadu_ps(pWind + 4), _mm256_setr_epi32(5, 6, 7, 7, 7, 7, 7, 7)), 0x07);
+        // Wind words 9-11 in lanes 0-2.
+        R32 = _mm256_blend_ps(K32, _mm256_loadu_ps(pWind + 9), 0x07);
         uiColor = sv.m_uiColor;
-        S0 = _mm256_blend_ps(_mm256_blend_ps(KS0, V, 0x02), _mm256_broadcast_ss(pU), 0x80);
-        // Spine words 23-26 are the position's z and the detail: lane 0 the last U.
-        S8 = _mm256_blend_ps(
-            KS8, _mm256_castps128_ps256(_mm_move_ss(_mm_loadu_ps(&sv.m_vecPosition.z), _mm_load_ss(pU + n - 1))), 0x0F);
+        S0 = _mm256_blend_ps(KS0U, V, 0x02);
+        // Spine words 24-26 (after the position's z) are the detail.
+        S8 = _mm256_blend_ps(KS8U, _mm256_castps128_ps256(_mm_loadu_ps(&sv.m_vecPosition.z)), 0x0E);
     }
 };
 
@@ -1448,13 +1511,13 @@ __attribute__((target("avx2"), noinline)) size_t WriteCircleRingsWide(SCircleRin
     for (; j < w.nRings; ++j)
     {
         SCircleRing c;
-        bool bFlared;
         SWideRingRows rows;
         if (!WideRowsTurnedByZero(w.pRings[j], rows))
             break;
-        w.SetUp(j, kReverse, c, bFlared);
-        g.ForRing(w.pRings[j], w.pU, c.n);
-        if (bFlared)
+        if (w.SetUp(j, kReverse, c))
+            g.ForTable(w.pU, c.n);
+        g.ForRing(w.pRings[j]);
+        if (w.Flared(j, c))
             WriteRingWide<ERingKind::Flare>(c, g, rows, box);
         else
             WriteRingWide<ERingKind::Plain>(c, g, rows, box);
@@ -1861,8 +1924,10 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
         const int n = sv.m_nRingCount;
         const uint32_t uiFirst = static_cast<uint32_t>(sv.m_nRingStart);
         const bool bWeldEase = pWeld != nullptr && static_cast<int>(j) < N && N > 0;
+        // A weld ring 0 with a point for every slot takes those points, shaped by the squash alone.
+        const bool bWeldPoints = bWeldRing0 && n <= static_cast<int>(pWeld->m_vRing0.size());
         const SRingFactors factors = shaping.Factors(t, fRadius, *pFrame, sv.m_vecPosition, bWeldEase,
-                                                     bWeldEase ? static_cast<float>(j) / N : 1.0f);
+                                                     bWeldEase ? static_cast<float>(j) / N : 1.0f, bWeldPoints);
         tables.ForCount(n, shaping);
         tables.ForTwist(n, settings.m_fUTwist * (sv.m_fBaseV - fTwistBase), settings.m_fUTileCount,
                         settings.m_fUOffset);
@@ -1907,7 +1972,7 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
             w.fShapeTwist = shaping.fShapeTwist;
             return w;
         };
-        if (bWeldRing0 && !w.bSquash && n <= static_cast<int>(pWeld->m_vRing0.size()))
+        if (bWeldPoints && !w.bSquash)
             WriteRing<ERingKind::Weld>(withShape(), lanes, box);
 #if defined(__SSE2__)
         else
