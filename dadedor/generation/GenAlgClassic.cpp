@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "dadedor/generation/Generator.h"
+#include "dadedor/generation/ParentCurveRead.h"
 #include "dadedor/generation/PlacementMath.h"
 #include "dadedor/node_core/Node.h"
 #include "dadedor/node_core/SplineProperty.h"
@@ -233,6 +234,8 @@ void CGenAlgClassic::PlacePlain(std::vector<SChildPlacement>& vRecords, CNode* p
     vRecords.reserve(nFirstRecord + static_cast<size_t>(std::max(nCount, 0)));
     float fMin = FLT_MAX;
     float fMax = -FLT_MAX;
+    const CParentCurveRead size = SizeRead(pParent);
+    const CParentCurveRead sink = SinkRead(pParent);
     for (int i = 0; i < nCount; ++i)
     {
         if (m_pFrequency != nullptr)
@@ -246,7 +249,7 @@ void CGenAlgClassic::PlacePlain(std::vector<SChildPlacement>& vRecords, CNode* p
         record.m_fAnglePercent = ((2.0f * O * u2 - O) * 0.5f + fBase) * S;
         fMin = std::min(fMin, record.m_fAnglePercent);
         fMax = std::max(fMax, record.m_fAnglePercent);
-        ApplySizeAndSink(record, pParent, streams);
+        ApplySizeAndSink(record, size, sink, streams);
         vRecords.push_back(record);
     }
     const float fCenter = nAlignment == ALIGN_CENTERED && vRecords.size() > nFirstRecord ? (fMin + fMax) * 0.5f : 0.0f;
@@ -360,6 +363,8 @@ bool CGenAlgClassic::PlaceSteps(std::vector<SChildPlacement>& vRecords, CNode* p
 
     SChildPlacement record;
     record.m_pGenerator = m_pGenerator;
+    const CParentCurveRead size = SizeRead(pParent);
+    const CParentCurveRead sink = SinkRead(pParent);
     for (int j = 0; j < n; ++j)
     {
         const float fLo = vBounds[static_cast<size_t>(j)];
@@ -397,7 +402,7 @@ bool CGenAlgClassic::PlaceSteps(std::vector<SChildPlacement>& vRecords, CNode* p
                 S2 * ((2.0f * O2 * u3 - O2) * 0.5f + (bBalanced ? static_cast<float>(q) * u : u2));
             fMin = std::min(fMin, record.m_fAnglePercent);
             fMax = std::max(fMax, record.m_fAnglePercent);
-            ApplySizeAndSink(record, pParent, streams);
+            ApplySizeAndSink(record, size, sink, streams);
             vRecords.push_back(record);
         }
         const float fCenter = nAlignment == ALIGN_CENTERED ? (fMin + fMax) * 0.5f : 0.0f;

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "dadedor/generation/Generator.h"
+#include "dadedor/generation/ParentCurveRead.h"
 #include "dadedor/node_core/Node.h"
 #include "dadedor/node_core/NodeBones.h"
 #include "dadedor/node_core/NodeGeneratorEditing.h"
@@ -96,10 +97,10 @@ float CGenerationAlgorithm::DensityRatio(const CNode* pParent) const
 void CGenerationAlgorithm::CullByProbability(std::vector<SChildPlacement>& vRecords, size_t nFirst, size_t nEnd,
                                              SRandomPosition& stream, CNode* pParent) const
 {
+    const CParentCurveRead pruning(*m_pGenerator, pParent, m_pGenerator->m_pPruningProperty, 0.0f);
     for (size_t i = nFirst; i < nEnd && i < vRecords.size(); ++i)
     {
-        const float v =
-            m_pGenerator->EvaluateCurveChain(pParent, m_pGenerator->m_pPruningProperty, vRecords[i].m_fRelativePercent);
+        const float v = pruning.Chain(vRecords[i].m_fRelativePercent);
         const float u = DrawRandom(stream);
         if (u > v)
             vRecords[i].m_uFlags |= SChildPlacement::FLAG_REMOVED;
@@ -218,11 +219,24 @@ void CGenerationAlgorithm::EvaluateRange(CNode* pParent, SStreams& streams, floa
 
 void CGenerationAlgorithm::ApplySizeAndSink(SChildPlacement& record, CNode* pParent, SStreams& streams) const
 {
-    record.m_fSizeScalar = m_pGenerator->EvaluateVariedCurve(pParent, m_pGenerator->m_pSizeScalarProperty,
-                                                             &streams.m_uSize, record.m_fRelativePercent,
-                                                             record.m_fAnglePercent, 22.0f);
-    record.m_fSink = m_pGenerator->EvaluateVariedCurve(pParent, m_pGenerator->m_pSinkProperty, &streams.m_uSink,
-                                                       record.m_fRelativePercent, record.m_fAnglePercent, 25.0f);
+    ApplySizeAndSink(record, SizeRead(pParent), SinkRead(pParent), streams);
+}
+
+void CGenerationAlgorithm::ApplySizeAndSink(SChildPlacement& record, const CParentCurveRead& size,
+                                            const CParentCurveRead& sink, SStreams& streams) const
+{
+    record.m_fSizeScalar = size.Varied(record.m_fRelativePercent, record.m_fAnglePercent, &streams.m_uSize);
+    record.m_fSink = sink.Varied(record.m_fRelativePercent, record.m_fAnglePercent, &streams.m_uSink);
+}
+
+CParentCurveRead CGenerationAlgorithm::SizeRead(const CNode* pParent) const
+{
+    return CParentCurveRead(*m_pGenerator, pParent, m_pGenerator->m_pSizeScalarProperty, 22.0f);
+}
+
+CParentCurveRead CGenerationAlgorithm::SinkRead(const CNode* pParent) const
+{
+    return CParentCurveRead(*m_pGenerator, pParent, m_pGenerator->m_pSinkProperty, 25.0f);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -21,6 +21,7 @@
 
 class CGenerator;
 class CNode;
+class CParentCurveRead;
 class CSplineProperty;
 class LumProperty;
 
@@ -129,6 +130,12 @@ protected:
     // Size and sink of a record from the size and sink streams at its relative position and
     // angle; called right before the record is appended.
     void ApplySizeAndSink(SChildPlacement& record, CNode* pParent, SStreams& streams) const;
+    // The same from the size and sink curves read once for the parent (SizeRead, SinkRead), for
+    // the loops over its records.
+    void ApplySizeAndSink(SChildPlacement& record, const CParentCurveRead& size, const CParentCurveRead& sink,
+                          SStreams& streams) const;
+    CParentCurveRead SizeRead(const CNode* pParent) const;
+    CParentCurveRead SinkRead(const CNode* pParent) const;
 
     // Property creation on the generator; each created property is remembered as one of the
     // algorithm's own. Null when the generator refuses it.

@@ -13,6 +13,7 @@
 
 #include "dadedor/generation/GenerationAlgorithm.h"
 #include "dadedor/generation/Generator.h"
+#include "dadedor/generation/ParentCurveRead.h"
 #include "dadedor/node_core/Node.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/scene_objects/ForceObject.h"
@@ -207,12 +208,12 @@ bool CGenerator::PlaceChildren(uint32_t uiSeedIndex, std::vector<SChildPlacement
         float d = 0.0f;
         if (m_pResolutionProperty != nullptr && m_pResolutionProperty->m_pProfileCurve != nullptr)
             d = m_pResolutionProperty->m_pProfileCurve->SampleValue(m_pModel != nullptr ? m_pModel->m_fSeason : 0.0f);
+        const CParentCurveRead knockout(*this, pParent, m_pKnockoutProperty, 20.0f);
         const size_t nEnd = vRecords.size();
         for (size_t i = m; i < nEnd; ++i)
         {
             SChildPlacement& record = vRecords[i];
-            const float g = EvaluateVariedCurve(pParent, m_pKnockoutProperty, nullptr, record.m_fRelativePercent,
-                                                record.m_fAnglePercent, 20.0f);
+            const float g = knockout.Varied(record.m_fRelativePercent, record.m_fAnglePercent, nullptr);
             const float u = DrawRandom(stream);
             if (u < g + d)
                 record.m_uFlags |= SChildPlacement::FLAG_REMOVED;
@@ -296,16 +297,16 @@ bool CGenerator::PlaceChildren(uint32_t uiSeedIndex, std::vector<SChildPlacement
     }
 
     // 11. Per-record finish.
+    const CParentCurveRead rotation(*this, pParent, m_pRotationProperty, 23.0f);
+    const CParentCurveRead position(*this, pParent, m_pPositionProperty, 24.0f);
     const size_t nEnd = vRecords.size();
     for (size_t i = m; i < nEnd; ++i)
     {
         SChildPlacement& record = vRecords[i];
         record.m_nOrdinal = static_cast<int32_t>(i - m);
         record.m_nSeed = SeedFromDraw(DrawRandom(stream));
-        record.m_fAnglePercent += EvaluateVariedCurve(pParent, m_pRotationProperty, &stream, record.m_fRelativePercent,
-                                                      record.m_fAnglePercent, 23.0f);
-        record.m_fAbsolutePercent += EvaluateVariedCurve(pParent, m_pPositionProperty, &stream,
-                                                         record.m_fRelativePercent, record.m_fAnglePercent, 24.0f);
+        record.m_fAnglePercent += rotation.Varied(record.m_fRelativePercent, record.m_fAnglePercent, &stream);
+        record.m_fAbsolutePercent += position.Varied(record.m_fRelativePercent, record.m_fAnglePercent, &stream);
         if (bClip && (record.m_uFlags & SChildPlacement::FLAG_EXTENSION) == 0 &&
             (record.m_fAbsolutePercent < fLower || record.m_fAbsolutePercent > fUpper))
             record.m_uFlags |= SChildPlacement::FLAG_REMOVED;

@@ -4,11 +4,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "dadedor/assets/Assets.h"
+#include "dadedor/generation/ParentCurveRead.h"
 #include "tests/dadedor/generation/GenerationTestKinds.h"
 
 namespace {
@@ -131,6 +134,79 @@ TEST_F(EvaluationTest, VariedCurveTakesTheSeedOffsetWhereTheCohesionReadsIt)
     SRandomPosition a = 11, b = 11;
     EXPECT_NE(pGenerator->EvaluateVariedCurve(pNode, p, &a, 0.3f, 0.1f, fSalt),
               pGenerator->EvaluateVariedCurve(pNode, p, &b, 0.3f, 0.1f, fSalt + 50.0f));
+}
+
+// A curve read once for a parent answers the generator's chain and varied evaluation bit for
+// bit and draws as they draw: no curve, no chain, chains shorter and longer than the ancestry,
+// a chain longer than the read keeps, the cohesion's seed offset, with and without a position.
+TEST_F(EvaluationTest, ParentCurveReadAnswersTheGeneratorsEvaluation)
+{
+    CGenerator* pGenerator = Generator();
+    CSplineProperty* p = Curve(pGenerator, "Shape:Curve");
+    ASSERT_NE(p, nullptr);
+    // Ten nodes, each the parent of the next, at starts 0.05 to 0.95.
+    std::vector<CGenTestNode*> vChain;
+    for (int i = 0; i < 10; ++i)
+    {
+        vChain.push_back(Parent());
+        if (i > 0)
+            vChain[static_cast<size_t>(i)]->LinkTo(vChain[static_cast<size_t>(i) - 1], true);
+        vChain.back()->SetRelativeStart(0.05f + 0.1f * static_cast<float>(i));
+        vChain.back()->SetSeedId(static_cast<uint32_t>(3 * i + 1));
+    }
+    struct SCase
+    {
+        bool bProperty;
+        bool bChain;
+        int nCurves;
+        int nDepth;  // the parent's ancestors and itself; 0: no parent
+        float fCohesion;
+    };
+    const SCase cases[] = {
+        {false, true, 1, 3, 0.0f}, {true, false, 1, 3, 0.0f}, {true, true, 0, 3, 0.0f}, {true, true, 1, 1, 0.0f},
+        {true, true, 3, 10, 0.6f}, {true, true, 5, 2, 0.0f},  {true, true, 7, 10, 0.6f}, {true, true, 9, 10, 0.6f},
+        {true, true, 3, 0, 0.6f},
+    };
+    const int aiPresets[] = {1, 4, 7, 12};
+    const float afX[] = {-0.5f, 0.0f, 0.37f, 1.0f, 1.5f, std::nanf("")};
+    for (const SCase& c : cases)
+    {
+        p->m_bHasParentCurves = c.bChain;
+        p->m_bHasVariance = true;
+        p->m_fVariance = 0.3f;
+        p->m_fCohesion = c.fCohesion;
+        p->m_fValue = 0.8f;
+        p->m_vecParentCurves.clear();
+        p->EnsureCurveCount(c.nCurves);
+        for (int nPreset : aiPresets)
+        {
+            for (int k = 0; k < c.nCurves; ++k)
+                p->m_vecParentCurves[static_cast<size_t>(k)].SetPreset(k == 0 ? nPreset : 4 + k);
+            const CSplineProperty* pProperty = c.bProperty ? p : nullptr;
+            const CNode* pParent = c.nDepth > 0 ? vChain[static_cast<size_t>(c.nDepth) - 1] : nullptr;
+            const CParentCurveRead read(*pGenerator, pParent, pProperty, 24.0f);
+            for (float x : afX)
+            {
+                const auto Bits = [](float f) {
+                    uint32_t u = 0;
+                    std::memcpy(&u, &f, sizeof(u));
+                    return u;
+                };
+                const std::string where = std::to_string(c.nCurves) + " curves, depth " + std::to_string(c.nDepth) +
+                                          ", preset " + std::to_string(nPreset) + ", x " + std::to_string(x);
+                EXPECT_EQ(Bits(read.Chain(x)), Bits(pGenerator->EvaluateCurveChain(pParent, pProperty, x))) << where;
+                for (bool bPosition : {false, true})
+                {
+                    SRandomPosition a = 11, b = 11;
+                    const float fRead = read.Varied(x, 0.2f, bPosition ? &a : nullptr);
+                    const float fValue =
+                        pGenerator->EvaluateVariedCurve(pParent, pProperty, bPosition ? &b : nullptr, x, 0.2f, 24.0f);
+                    EXPECT_EQ(Bits(fRead), Bits(fValue)) << where << ", position " << bPosition;
+                    EXPECT_EQ(a, b) << where;
+                }
+            }
+        }
+    }
 }
 
 TEST_F(EvaluationTest, RandomizeDrawsFromTheCallersPosition)
