@@ -461,27 +461,34 @@ __attribute__((target("avx2"), always_inline)) inline void StoreVertexVectors(co
 }
 
 // The same for eight vertices, two stores a vertex: its normal and binormal (words 4-6 and 8-10)
-// in one, its words 7 and 11 left, and its tangent.
+// in one, its words 7 and 11 left, and its tangent, all under one mask. The normal and binormal
+// rows are paired first (lanes 0-3 of both, then lanes 4-7), so that their quads come out side
+// by side. Vertex k + 4's tangent is the high half of vertex k's register: stored from its word
+// 8, the low half lands on its words 8-10, which its binormal's store after it writes again.
 __attribute__((target("avx2"), always_inline)) inline void StoreEightVertices(const SLanes<V8>* const (&apVectors)[3],
                                                                                float* pWords)
 {
     const __m256i mask = _mm256_setr_epi32(-1, -1, -1, 0, -1, -1, -1, 0);
-    __m256 aNormal[4], aBinormal[4];
-    VertexQuadPairs(__m256(apVectors[0]->x), __m256(apVectors[0]->y), __m256(apVectors[0]->z), aNormal);
-    VertexQuadPairs(__m256(apVectors[1]->x), __m256(apVectors[1]->y), __m256(apVectors[1]->z), aBinormal);
-    // Vertex k's normal and binormal from the low halves, vertex k + 4's from the high ones.
+    __m256 aTangent[4];
+    VertexQuadPairs(__m256(apVectors[2]->x), __m256(apVectors[2]->y), __m256(apVectors[2]->z), aTangent);
     for (size_t k = 0; k < 4; ++k)
     {
-        _mm256_maskstore_ps(pWords + k * CSkinVertex::kWordCount, mask,
-                            _mm256_permute2f128_ps(aNormal[k], aBinormal[k], 0x20));
-        _mm256_maskstore_ps(pWords + (k + 4) * CSkinVertex::kWordCount, mask,
-                            _mm256_permute2f128_ps(aNormal[k], aBinormal[k], 0x31));
+        _mm_maskstore_ps(pWords + k * CSkinVertex::kWordCount + 8, _mm256_castsi256_si128(mask),
+                         _mm256_castps256_ps128(aTangent[k]));
+        _mm256_maskstore_ps(pWords + (k + 4) * CSkinVertex::kWordCount + 4, mask, aTangent[k]);
     }
-    const __m128i mask3 = _mm_setr_epi32(-1, -1, -1, 0);
-    __m128 aTangent[8];
-    VertexQuads(__m256(apVectors[2]->x), __m256(apVectors[2]->y), __m256(apVectors[2]->z), aTangent);
-    for (size_t k = 0; k < 8; ++k)
-        _mm_maskstore_ps(pWords + k * CSkinVertex::kWordCount + 8, mask3, aTangent[k]);
+    const __m256 nx = __m256(apVectors[0]->x), ny = __m256(apVectors[0]->y), nz = __m256(apVectors[0]->z);
+    const __m256 bx = __m256(apVectors[1]->x), by = __m256(apVectors[1]->y), bz = __m256(apVectors[1]->z);
+    __m256 aLow[4], aHigh[4];
+    VertexQuadPairs(_mm256_permute2f128_ps(nx, bx, 0x20), _mm256_permute2f128_ps(ny, by, 0x20),
+                    _mm256_permute2f128_ps(nz, bz, 0x20), aLow);
+    VertexQuadPairs(_mm256_permute2f128_ps(nx, bx, 0x31), _mm256_permute2f128_ps(ny, by, 0x31),
+                    _mm256_permute2f128_ps(nz, bz, 0x31), aHigh);
+    for (size_t k = 0; k < 4; ++k)
+    {
+        _mm256_maskstore_ps(pWords + k * CSkinVertex::kWordCount, mask, aLow[k]);
+        _mm256_maskstore_ps(pWords + (k + 4) * CSkinVertex::kWordCount, mask, aHigh[k]);
+    }
 }
 
 // A group's three frame vectors to its first uLeft vertices, eight vertices a store call: a
