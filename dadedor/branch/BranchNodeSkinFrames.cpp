@@ -582,17 +582,44 @@ constexpr SRingLaneTable MakeRingLaneTable()
 alignas(32) constexpr SRingLaneTable kRingLanes = MakeRingLaneTable();
 
 #if SKIN_FRAMES_WIDE_PATH
-// The tangent rows of eight lanes from lane i, whose first lane is vertex m of its ring (of n
-// vertices): each lane's next vertex minus its previous, where a ring's first lane's previous
-// is its vertex n - 2 and its last lane's next its vertex 1 (blended in from loads at those
-// places): each ring's seam lanes its vertex 1 minus its vertex n - 2, as SkinTangentBody.
+// Groups of eight lanes from lane 0 over rings of n vertices (n from 2 to 8) repeat their ring
+// vertices every n / gcd(8, n) groups: each group's seam lanes of that cycle, in group order,
+// those holding a ring's vertex 0 (aFirst) and its vertex n - 1 (aLast) set to -1. The cycles
+// one after another, n after n: count n's first at SeamCycleBase(n).
+struct SSeamMasks
+{
+    int32_t aFirst[8], aLast[8];
+};
+// n & -n: the largest power of two dividing n.
+constexpr size_t SeamCycle(int n) { return static_cast<size_t>(n / std::min(n & -n, 8)); }
+constexpr size_t SeamCycleBase(int n) { return n <= 2 ? 0 : SeamCycleBase(n - 1) + SeamCycle(n - 1); }
+struct SSeamMaskTable
+{
+    SSeamMasks a[SeamCycleBase(kMostRingInputLanes + 1)];
+};
+constexpr SSeamMaskTable MakeSeamMaskTable()
+{
+    SSeamMaskTable t{};
+    for (int n = 2; n <= kMostRingInputLanes; ++n)
+        for (size_t g = 0; g < SeamCycle(n); ++g)
+            for (int q = 0; q < 8; ++q)
+            {
+                const int nVertex = static_cast<int>((8 * g + static_cast<size_t>(q)) % static_cast<size_t>(n));
+                t.a[SeamCycleBase(n) + g].aFirst[q] = nVertex == 0 ? -1 : 0;
+                t.a[SeamCycleBase(n) + g].aLast[q] = nVertex == n - 1 ? -1 : 0;
+            }
+    return t;
+}
+alignas(32) constexpr SSeamMaskTable kSeamMasks = MakeSeamMaskTable();
+
+// The tangent rows of eight lanes from lane i, each lane's next vertex minus its previous, where
+// a ring's first lane's previous is its vertex n - 2 and its last lane's next its vertex 1 (the
+// lanes of bFirst and bLast, blended in from loads at those places): each ring's seam lanes its
+// vertex 1 minus its vertex n - 2, as SkinTangentBody.
 __attribute__((target("avx2"), always_inline)) inline void SeamTangentGroup(const float* pPos, size_t uPosStride,
-                                                                           size_t un, const SRingLaneIndex& lanes,
+                                                                           size_t un, __m256 bFirst, __m256 bLast,
                                                                            size_t i, float* pIn, size_t uStride)
 {
-    const __m256i vertex = _mm256_load_si256(reinterpret_cast<const __m256i*>(lanes.aVertex));
-    const __m256 bFirst = _mm256_castsi256_ps(_mm256_cmpeq_epi32(vertex, _mm256_setzero_si256()));
-    const __m256 bLast = _mm256_castsi256_ps(_mm256_cmpeq_epi32(vertex, _mm256_set1_epi32(static_cast<int>(un) - 1)));
     for (size_t c = 0; c < 3; ++c)
     {
         const float* const p = pPos + c * uPosStride + i;
@@ -602,23 +629,36 @@ __attribute__((target("avx2"), always_inline)) inline void SeamTangentGroup(cons
     }
 }
 
+__attribute__((target("avx2"), always_inline)) inline __m256 SeamMask(const int32_t (&a)[8])
+{
+    return _mm256_castsi256_ps(_mm256_load_si256(reinterpret_cast<const __m256i*>(a)));
+}
+
 __attribute__((target("avx2"))) void SkinTangentRowsWide(const float* pPos, size_t uPosStride, int nRings, int n,
                                                          float* pIn, size_t uStride, bool bUpRows)
 {
     const size_t un = static_cast<size_t>(n), uVertices = un * static_cast<size_t>(nRings);
     if (n > kMostRingInputLanes || uVertices < 8)
         return SkinTangentBody<V8>(pPos, uPosStride, nRings, n, pIn, uStride, bUpRows);
-    // Groups of eight from lane 0, the last ending at the last vertex (overlapping the one before).
-    const SRingLaneIndex* const pLanes = kRingLanes.a + RingLaneBase(n);
-    const size_t uStep = 8 % un;
-    size_t m = 0, i = 0;
-    for (; i + 8 < uVertices; i += 8)
+    // Groups of eight from lane 0, the last ending at the last vertex (overlapping the one before):
+    // its first lane is vertex -8 mod n, the first lane's of the cycle's last group.
+    const SSeamMasks* const pBegin = kSeamMasks.a + SeamCycleBase(n);
+    const SSeamMasks* const pLast = pBegin + SeamCycle(n) - 1;
+    size_t i = 0;
+    if (pLast == pBegin)
     {
-        SeamTangentGroup(pPos, uPosStride, un, pLanes[m], i, pIn, uStride);
-        m += uStep;
-        m = m >= un ? m - un : m;
+        // Rings of 2, 4 or 8: every group the same lanes.
+        const __m256 bFirst = SeamMask(pBegin->aFirst), bLast = SeamMask(pBegin->aLast);
+        for (; i + 8 < uVertices; i += 8)
+            SeamTangentGroup(pPos, uPosStride, un, bFirst, bLast, i, pIn, uStride);
     }
-    SeamTangentGroup(pPos, uPosStride, un, pLanes[(uVertices - 8) % un], uVertices - 8, pIn, uStride);
+    else
+        for (const SSeamMasks* pMasks = pBegin; i + 8 < uVertices; i += 8)
+        {
+            SeamTangentGroup(pPos, uPosStride, un, SeamMask(pMasks->aFirst), SeamMask(pMasks->aLast), i, pIn, uStride);
+            pMasks = pMasks == pLast ? pBegin : pMasks + 1;
+        }
+    SeamTangentGroup(pPos, uPosStride, un, SeamMask(pLast->aFirst), SeamMask(pLast->aLast), uVertices - 8, pIn, uStride);
     if (bUpRows)
         SkinTangentBody<V8, false>(pPos, uPosStride, nRings, n, pIn, uStride, true);
 }

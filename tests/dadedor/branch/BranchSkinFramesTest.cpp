@@ -753,8 +753,8 @@ TEST(BranchSkinFramesTest, SkinTangentRowsGiveEachRingsPlainBits)
 {
     CFrameInputs inputs(53);
     for (EKernelPath path : Paths())
-        for (int n : {2, 3, 4, 5, 7, 8, 9, 17})
-            for (int nRings : {1, 2, 3, 6})
+        for (int n : {2, 3, 4, 5, 6, 7, 8, 9, 17})
+            for (int nRings : {1, 2, 3, 6, 13})
             {
                 SCOPED_TRACE(std::to_string(nRings) + " rings of " + std::to_string(n) + ", path " +
                              std::to_string(static_cast<int>(path)));
