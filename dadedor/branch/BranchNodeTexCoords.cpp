@@ -1635,6 +1635,9 @@ public:
     // A welded skin: its frames blended towards the weld ring's; bKeepUnlit keeps ring 0's
     // frames before the blend in the weld for a refresh from the parent's surface.
     void BlendWeldFrames(SBranchWeld& weld, const CBranchNode::SCurveSampler& blendCurve, bool bKeepUnlit);
+    // The count of every ring where the skin's rings are its spine vertices, of one count, one
+    // after another from vertex 0 (CollectRings); else 0.
+    int EvenCount() const { return m_nWhole; }
 
 private:
     const SSpineVertex& Next(size_t j) const { return m_spine[j + 1 < m_spine.size() ? j + 1 : m_spine.size() - 1]; }
@@ -2254,23 +2257,27 @@ void CFramePass::StoreBlendedFrames(int n0, int nWeldCount)
 
 }  // namespace
 
-void CBranchNode::ComputeSkinFrames(SBranchLodRecord& record)
+int CBranchNode::ComputeSkinFrames(SBranchLodRecord& record)
 {
     using namespace BranchValue;
     if (record.m_vSpine.empty())
-        return;
+        return 0;
     CFramePass pass(record.m_vSpine, record.m_cSkin);
     pass.CollectRings();
     // A welded branch blends its lighting from the weld ring up.
     SBranchWeld* pWeld = IsWelded() ? ActiveWeld() : nullptr;
     pass.MakeFrames(GetFloatValue(LIGHT_SEAM_REDUCTION), CurveSampler(LIGHT_SEAM_REDUCTION), m_bFlipped, pWeld);
     if (pWeld == nullptr)
-        return pass.StoreFrames();
+    {
+        pass.StoreFrames();
+        return pass.EvenCount();
+    }
     // What a refresh from the parent's surface blends again (RefreshFromParentSurface). A
     // compute that packs its skins for an export refreshes nothing afterwards.
     const CTreeModel* pModel = GetModel();
     const bool bPackingSkins = pModel != nullptr && pModel->IsPackingFinishedSkins();
     pass.BlendWeldFrames(*pWeld, CurveSampler(WELD_BLEND_LIGHTING), &record == &m_sLod0 && pWeld == m_pWeld.get() && !bPackingSkins);
+    return pass.EvenCount();
 }
 
 namespace {
