@@ -1207,6 +1207,54 @@ __attribute__((target("avx2"))) void SpreadRowsWide(const float* pRows, size_t u
         _mm256_storeu_ps(pOut, _mm256_add_ps(fA, _mm256_mul_ps(_mm256_sub_ps(fB, fA), g)));
     }
 }
+
+// RowsToVectorPairs of up to eight lanes: each lane's two vectors by three-word masked stores.
+__attribute__((target("avx2"))) void RowsToVectorPairsWide(const float* pRows, size_t uStride, size_t n, float* pOut)
+{
+    __m256 aFirst[4], aSecond[4];
+    VertexQuadPairs(_mm256_loadu_ps(pRows), _mm256_loadu_ps(pRows + uStride), _mm256_loadu_ps(pRows + 2 * uStride),
+                    aFirst);
+    VertexQuadPairs(_mm256_loadu_ps(pRows + 3 * uStride), _mm256_loadu_ps(pRows + 4 * uStride),
+                    _mm256_loadu_ps(pRows + 5 * uStride), aSecond);
+    const __m128i mask = _mm_setr_epi32(-1, -1, -1, 0);
+    // Lane k's vectors in the low halves of register k, lane k + 4's in the high ones.
+    for (size_t k = 0; k < 8; ++k)
+    {
+        if (k >= n)
+            break;
+        const __m128 first = k < 4 ? _mm256_castps256_ps128(aFirst[k & 3]) : _mm256_extractf128_ps(aFirst[k & 3], 1);
+        const __m128 second = k < 4 ? _mm256_castps256_ps128(aSecond[k & 3]) : _mm256_extractf128_ps(aSecond[k & 3], 1);
+        _mm_maskstore_ps(pOut + 6 * k, mask, first);
+        _mm_maskstore_ps(pOut + 6 * k + 3, mask, second);
+    }
+}
+
+// FramesToRows of four to eight vertices: vertices 0-3, then n - 4 to n - 1 (overlapping them
+// where n is below 8), each four as their words 4-11 transposed: the lanes of those four in one
+// 16-byte store a row.
+__attribute__((target("avx2"))) void FramesToRowsWide(const CSkinVertex* pVertices, size_t n, float* pRows, size_t uStride)
+{
+    for (size_t uFirst : {size_t(0), n - 4})
+    {
+        // Per vertex (normal x y z, word 7 | binormal x y z, word 11).
+        __m256 v[4];
+        for (size_t k = 0; k < 4; ++k)
+            v[k] = _mm256_loadu_ps(pVertices[uFirst + k].Words() + 4);
+        const __m256 t0 = _mm256_unpacklo_ps(v[0], v[1]), t1 = _mm256_unpacklo_ps(v[2], v[3]);
+        const __m256 t2 = _mm256_unpackhi_ps(v[0], v[1]), t3 = _mm256_unpackhi_ps(v[2], v[3]);
+        // (normal x of the four | binormal x of the four), then y, then z.
+        const __m256 a[3] = {_mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(1, 0, 1, 0)),
+                             _mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(3, 2, 3, 2)),
+                             _mm256_shuffle_ps(t2, t3, _MM_SHUFFLE(1, 0, 1, 0))};
+        for (size_t c = 0; c < 3; ++c)
+        {
+            _mm_storeu_ps(pRows + c * uStride + uFirst, _mm256_castps256_ps128(a[c]));
+            _mm_storeu_ps(pRows + (3 + c) * uStride + uFirst, _mm256_extractf128_ps(a[c], 1));
+        }
+        if (n == 4)
+            break;
+    }
+}
 #endif
 
 EKernelPath DetectKernelPath()
@@ -1479,6 +1527,41 @@ void SpreadRows(const float* pRows, size_t uStride, const SSpreadPlaces& places,
             const float fA = pRows[places.a[i]];
             pOut[i] = fA + (pRows[places.b[i]] - fA) * places.g[i];
         }
+}
+
+void RowsToVectorPairs(const float* pRows, size_t uStride, int n, LumVector3* pOut, EKernelPath path)
+{
+    static_assert(sizeof(LumVector3) == 3 * sizeof(float), "a vector's three words");
+#if SKIN_FRAMES_WIDE_PATH
+    if (n >= 1 && n <= 8 && EightLanes(path))
+        return RowsToVectorPairsWide(pRows, uStride, static_cast<size_t>(n), &pOut[0].x);
+#else
+    (void)path;
+#endif
+    for (int i = 0; i < n; ++i)
+    {
+        const size_t k = static_cast<size_t>(i);
+        pOut[2 * k] = {pRows[k], pRows[uStride + k], pRows[2 * uStride + k]};
+        pOut[2 * k + 1] = {pRows[3 * uStride + k], pRows[4 * uStride + k], pRows[5 * uStride + k]};
+    }
+}
+
+void FramesToRows(const CSkinVertex* pVertices, int n, float* pRows, size_t uStride, EKernelPath path)
+{
+#if SKIN_FRAMES_WIDE_PATH
+    if (n >= 4 && n <= 8 && EightLanes(path))
+        return FramesToRowsWide(pVertices, static_cast<size_t>(n), pRows, uStride);
+#else
+    (void)path;
+#endif
+    for (int i = 0; i < n; ++i)
+    {
+        const LumVector3& normal = pVertices[i].m_vNormal;
+        const LumVector3& binormal = pVertices[i].m_vBinormal;
+        const float afFrame[6] = {normal.x, normal.y, normal.z, binormal.x, binormal.y, binormal.z};
+        for (int c = 0; c < 6; ++c)
+            pRows[static_cast<size_t>(c) * uStride + static_cast<size_t>(i)] = afFrame[c];
+    }
 }
 
 }  // namespace SkinFrames

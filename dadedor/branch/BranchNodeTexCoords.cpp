@@ -2122,15 +2122,7 @@ void CFramePass::BlendInputsWhole(SBranchWeld& weld, const CBranchNode::SCurveSa
         weld.m_vUnlitFrames.resize(2 * static_cast<size_t>(n));
         LumVector3* const pUnlit = weld.m_vUnlitFrames.data();
         if (m_bIdentity)
-        {
-            const CFrameRows rows(m_pOut, m_uStride);
-            for (int i = 0; i < n; ++i)
-            {
-                const size_t k = static_cast<size_t>(i);
-                pUnlit[2 * k] = {rows.Get(0, k), rows.Get(1, k), rows.Get(2, k)};
-                pUnlit[2 * k + 1] = {rows.Get(3, k), rows.Get(4, k), rows.Get(5, k)};
-            }
-        }
+            SkinFrames::RowsToVectorPairs(m_pOut, m_uStride, n, pUnlit);
         else
             for (int i = 0; i < n; ++i)
             {
@@ -2143,14 +2135,7 @@ void CFramePass::BlendInputsWhole(SBranchWeld& weld, const CBranchNode::SCurveSa
     if (!m_bRingWords)
         SkinFrames::RingTargetRows(pTargets, m_uBlendStride, static_cast<size_t>(n), static_cast<int>(m_uRings) - 1, n,
                                    m_scratch.m_vTargets.data(), vFractions.data() + 1);
-    for (int i = 0; i < n; ++i)
-    {
-        const LumVector3& normal = weld.m_vRing0[i].m_vNormal;
-        const LumVector3& binormal = weld.m_vRing0[i].m_vBinormal;
-        const float afTarget[6] = {normal.x, normal.y, normal.z, binormal.x, binormal.y, binormal.z};
-        for (int c = 0; c < 6; ++c)
-            pTargets[static_cast<size_t>(c) * m_uBlendStride + static_cast<size_t>(i)] = afTarget[c];
-    }
+    SkinFrames::FramesToRows(weld.m_vRing0.data(), n, pTargets, m_uBlendStride);
     SkinFrames::FillRows(pTargets + 6 * m_uBlendStride, m_uBlendStride, 1, n, &vFractions[0]);
 }
 
