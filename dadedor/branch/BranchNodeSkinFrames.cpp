@@ -552,6 +552,8 @@ struct SRowRingInputs
     template <typename V>
     __attribute__((always_inline)) V Fraction(size_t i) const { return Load<V>(pBlend + 12 * uStride + i); }
     void Next() {}
+    // The frames are made by the group.
+    static constexpr const float* GivenFrames() { return nullptr; }
 };
 
 // For a group of eight lanes whose first lane is vertex m of a ring of n: lane q's ring after the
@@ -682,6 +684,10 @@ struct SWordRingInputs
     const SRingLaneIndex* pLanesEnd;
     size_t uRingStep, uVertexStep;
     const float (*afTable)[8];
+    // Ring 0's group: its frames before the blend in rows 0-5 here where not null.
+    const float* pFrames = nullptr;
+
+    const float* GivenFrames() const { return kRing0 ? pFrames : nullptr; }
 
     __attribute__((target("avx2"), always_inline)) __m256i RingIndex() const
     {
@@ -749,11 +755,12 @@ struct SWordRingInputs
 };
 #endif
 
-// One group of BlendedFramesRingGroups from lane i, its first uLeft lanes below uValid.
+// The frames of one group of BlendedFramesRingGroups before the blend (SkinFrameBody's normal
+// and binormal), from lane i, its first uLeft lanes below uValid.
 template <typename V, bool kUpFromPositions, typename VU, typename TRing>
 __attribute__((target("avx2"), always_inline)) inline void
-BlendedFramesGroup(const float* pIn, const float* pPos, size_t uPosStride, size_t un, const TRing& ring,
-                   size_t uStride, size_t i, size_t uLeft, bool bFlipped, CSkinVertex* pVertices, VU& needed)
+GroupFrames(const float* pIn, const float* pPos, size_t uPosStride, size_t un, const TRing& ring, size_t uStride,
+            size_t i, size_t uLeft, bool bFlipped, VU& needed, SLanes<V>& normalOut, SLanes<V>& binormalOut)
 {
     constexpr size_t kLanes = sizeof(V) / sizeof(float);
     VU lane = {};
@@ -779,6 +786,25 @@ BlendedFramesGroup(const float* pIn, const float* pPos, size_t uPosStride, size_
         binormal = {-binormal.x, -binormal.y, -binormal.z};
         normal = {-normal.x, -normal.y, -normal.z};
     }
+    normalOut = normal;
+    binormalOut = binormal;
+}
+
+// One group of BlendedFramesRingGroups from lane i, its first uLeft lanes below uValid.
+template <typename V, bool kUpFromPositions, typename VU, typename TRing>
+__attribute__((target("avx2"), always_inline)) inline void
+BlendedFramesGroup(const float* pIn, const float* pPos, size_t uPosStride, size_t un, const TRing& ring,
+                   size_t uStride, size_t i, size_t uLeft, bool bFlipped, CSkinVertex* pVertices, VU& needed)
+{
+    SLanes<V> normal, binormal;
+    if (const float* const pGiven = ring.GivenFrames())
+    {
+        normal = LoadLanes<V>(pGiven, uStride, i);
+        binormal = LoadLanes<V>(pGiven + 3 * uStride, uStride, i);
+    }
+    else
+        GroupFrames<V, kUpFromPositions>(pIn, pPos, uPosStride, un, ring, uStride, i, uLeft, bFlipped, needed, normal,
+                                         binormal);
     const V e = ring.template Fraction<V>(i);
     const SLanes<V> blendNormal = UnitOrSame(Toward(normal, ring.template TargetNormal<V>(i), e));
     const SLanes<V> blendBinormal = UnitOrSame(Toward(binormal, ring.template TargetBinormal<V>(i), e));
@@ -921,8 +947,9 @@ __attribute__((target("avx2"))) bool BlendedFramesToVerticesWide(const float* pI
     alignas(32) float afTable[6][8];
     for (size_t c = 0; c < 6; ++c)
         _mm256_store_ps(afTable[c], _mm256_loadu_ps(words.pTable + c * un));
-    SWordRingInputs<true> first{rows,      un,         words.pWords, words.uWordStride, words.pFractions,
-                                pLanes,    pLanes + un, 8 / un,       8 % un,            afTable};
+    SWordRingInputs<true> first{rows,   un,          words.pWords, words.uWordStride, words.pFractions,
+                                pLanes, pLanes + un, 8 / un,       8 % un,            afTable,
+                                words.bFirstFrames ? pBlend : nullptr};
     BlendedFramesRingGroups<V8, true>(pIn, pPos, uPosStride, un, first, uStride, 0, 8, uValid, bFlipped, pVertices,
                                       needed);
     SWordRingInputs<false> rest{rows,        un,          first.pRing,   words.uWordStride, first.pFraction,

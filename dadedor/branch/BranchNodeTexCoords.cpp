@@ -1902,11 +1902,13 @@ void CFramePass::MakeFrames(float s, const CBranchNode::SCurveSampler& seamCurve
     m_bFlipped = bFlipped;
     if (!bTangents)
     {
-        // Ring 0's frames now, for the blend's targets; the others with the blend itself.
+        // Ring 0's frames now, for the blend's targets; the others with the blend itself. A blend
+        // from the ring words takes the frames of these lanes as they are: each lane checked.
         const size_t uRing0 = std::min(RowCount(nWhole), uStride);
         SkinFrames::FewUpRows(pPos, uPosStride, nWhole, pIn + 3 * uStride, uStride, uRing0);
+        const size_t uChecked = m_bRingWords ? uRing0 : static_cast<size_t>(nWhole);
         m_bDeferred = SkinFrames::SkinFrameRowsWithoutFallback(pIn, m_pOut, uStride, uRing0,
-                                                               std::min(static_cast<size_t>(nWhole), m_uSamples), bFlipped, false);
+                                                               std::min(uChecked, m_uSamples), bFlipped, false);
         if (m_bDeferred)
             return;
         SkinFrames::UpRows(pPos, uPosStride, nWhole, pIn + 3 * uStride, uStride, uStride);
@@ -2014,7 +2016,7 @@ void CFramePass::BlendWeldFrames(SBranchWeld& weld, const CBranchNode::SCurveSam
     if (m_bDeferred)
     {
         const SkinFrames::SRingInputs rings{m_pWords, m_uRingStride, m_scratch.m_vTargets.data(),
-                                            m_scratch.m_vFractions.data()};
+                                            m_scratch.m_vFractions.data(), true};
         if (m_bRingWords ? SkinFrames::BlendedFramesToVertices(m_pIn, m_pPos, m_uPosStride, m_nWhole, rings, m_pOut,
                                                                m_uStride, m_uSamples, m_bFlipped, m_skin.m_pVertices)
                          : SkinFrames::BlendedFramesToVertices(m_pIn, m_pPos, m_uPosStride, m_nWhole, m_pOut, m_uStride,

@@ -343,6 +343,10 @@ struct SRingInputs
     size_t uWordStride;
     const float* pTable;
     const float* pFractions;
+    // pOut's rows 0-5 hold lanes 0-7's frames before the blend, as SkinFrameRowsWithoutFallback
+    // (without tangents) makes them and finds every lane below 8 and uValid without a need of
+    // its fallback: the Wide path blends those instead of making them again.
+    bool bFirstFrames = false;
 };
 constexpr int kMostRingInputLanes = 8;
 // BlendedFramesToVertices with the up vectors from the positions and the per-ring inputs from

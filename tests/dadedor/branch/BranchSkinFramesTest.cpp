@@ -580,13 +580,32 @@ TEST(BranchSkinFramesTest, BlendedFramesFromRingWordsGiveTheRowBits)
                     continue;
                 }
                 ++nClean;
+                // Lanes 0-7's frames given in the rows, made first as the frame pass makes them
+                // (without tangents, up and ring rows of those lanes, each lane checked).
+                std::vector<float> vGivenIn = vIn, vGivenOut = vOut;
+                UpRows(pPos, uPosStride, n, vGivenIn.data() + 3 * uStride, uStride, 8, path);
+                for (size_t i = 0; i < 8; ++i)
+                    for (size_t c = 0; c < 4; ++c)
+                        vGivenIn[(9 + c) * uStride + i] = vWords[c * uWordStride + i / un];
+                std::vector<CSkinVertex> vGiven = vBefore;
+                SRingInputs given = rings;
+                given.bFirstFrames = true;
+                const bool bGiven = SkinFrameRowsWithoutFallback(vGivenIn.data(), vGivenOut.data(), uStride, 8,
+                                                                 std::min<size_t>(8, uValid), bFlipped, false, path) &&
+                                    BlendedFramesToVertices(vGivenIn.data(), pPos, uPosStride, n, given, vGivenOut.data(),
+                                                            uStride, uValid, bFlipped, vGiven.data(), path);
+                ASSERT_TRUE(bGiven) << "n " << n << " rings " << nRings << " path " << static_cast<int>(path);
                 for (size_t q = 0; q < vBefore.size(); ++q)
                     for (int w = 0; w < CSkinVertex::kWordCount; ++w)
                     {
                         const float fRows = SkinWord(vRows[q], w), fWords = SkinWord(vWordsOut[q], w);
+                        const float fGiven = SkinWord(vGiven[q], w);
                         ASSERT_TRUE(std::memcmp(&fRows, &fWords, sizeof(float)) == 0 || (std::isnan(fRows) && std::isnan(fWords)))
                             << "n " << n << " rings " << nRings << " path " << static_cast<int>(path) << " vertex " << q
                             << " word " << w;
+                        ASSERT_TRUE(std::memcmp(&fRows, &fGiven, sizeof(float)) == 0 || (std::isnan(fRows) && std::isnan(fGiven)))
+                            << "given frames, n " << n << " rings " << nRings << " path " << static_cast<int>(path)
+                            << " vertex " << q << " word " << w;
                     }
             }
         EXPECT_GT(nClean, 120);
