@@ -45,6 +45,23 @@ inline __attribute__((always_inline)) bool NoneNeeded(const VU& needed)
     return true;
 }
 
+#if SKIN_FRAMES_WIDE_PATH
+// The same for eight lanes (the eight-lane kernels' masks): their two halves or'ed, then one
+// test of the four words (in the baseline's instructions, so that the generic bodies inline it).
+template <typename VU8>
+inline __attribute__((always_inline)) bool NoneOfEightNeeded(const VU8& needed)
+{
+    static_assert(sizeof(VU8) == 32, "eight lanes");
+    __m128i halves[2];
+    std::memcpy(halves, &needed, sizeof(halves));
+    const __m128i bits = _mm_or_si128(halves[0], halves[1]);
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(bits, _mm_setzero_si128())) == 0xffff;
+}
+typedef int32_t I8 __attribute__((vector_size(32)));
+inline __attribute__((always_inline)) bool NoneNeeded(const I8& needed) { return NoneOfEightNeeded(needed); }
+inline __attribute__((always_inline)) bool NoneNeeded(const U8& needed) { return NoneOfEightNeeded(needed); }
+#endif
+
 template <typename V>
 inline __attribute__((always_inline)) V Load(const float* p)
 {
