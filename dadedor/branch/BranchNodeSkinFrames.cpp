@@ -604,7 +604,8 @@ alignas(32) constexpr SRingLaneTable kRingLanes = MakeRingLaneTable();
 // Groups of eight lanes from lane 0 over rings of n vertices (n from 2 to 8) repeat their ring
 // vertices every n / gcd(8, n) groups: each group's seam lanes of that cycle, in group order,
 // those holding a ring's vertex 0 (aFirst) and its vertex n - 1 (aLast) set to -1. The cycles
-// one after another, n after n: count n's first at SeamCycleBase(n).
+// one after another, n after n: count n's first at SeamCycleBase(n), in aBase[n] at run time,
+// its cycle's last in aLast[n].
 struct SSeamMasks
 {
     int32_t aFirst[8], aLast[8];
@@ -615,11 +616,15 @@ constexpr size_t SeamCycleBase(int n) { return n <= 2 ? 0 : SeamCycleBase(n - 1)
 struct SSeamMaskTable
 {
     SSeamMasks a[SeamCycleBase(kMostRingInputLanes + 1)];
+    uint32_t aBase[kMostRingInputLanes + 1], aLast[kMostRingInputLanes + 1];
 };
 constexpr SSeamMaskTable MakeSeamMaskTable()
 {
     SSeamMaskTable t{};
     for (int n = 2; n <= kMostRingInputLanes; ++n)
+    {
+        t.aBase[n] = static_cast<uint32_t>(SeamCycleBase(n));
+        t.aLast[n] = static_cast<uint32_t>(SeamCycleBase(n) + SeamCycle(n) - 1);
         for (size_t g = 0; g < SeamCycle(n); ++g)
             for (int q = 0; q < 8; ++q)
             {
@@ -627,6 +632,7 @@ constexpr SSeamMaskTable MakeSeamMaskTable()
                 t.a[SeamCycleBase(n) + g].aFirst[q] = nVertex == 0 ? -1 : 0;
                 t.a[SeamCycleBase(n) + g].aLast[q] = nVertex == n - 1 ? -1 : 0;
             }
+    }
     return t;
 }
 alignas(32) constexpr SSeamMaskTable kSeamMasks = MakeSeamMaskTable();
@@ -661,8 +667,8 @@ __attribute__((target("avx2"))) void SkinTangentRowsWide(const float* pPos, size
         return SkinTangentBody<V8>(pPos, uPosStride, nRings, n, pIn, uStride, bUpRows);
     // Groups of eight from lane 0, the last ending at the last vertex (overlapping the one before):
     // its first lane is vertex -8 mod n, the first lane's of the cycle's last group.
-    const SSeamMasks* const pBegin = kSeamMasks.a + SeamCycleBase(n);
-    const SSeamMasks* const pLast = pBegin + SeamCycle(n) - 1;
+    const SSeamMasks* const pBegin = kSeamMasks.a + kSeamMasks.aBase[n];
+    const SSeamMasks* const pLast = kSeamMasks.a + kSeamMasks.aLast[n];
     size_t i = 0;
     if (pLast == pBegin)
     {
