@@ -415,7 +415,10 @@ public:
     // call (null: the node's own); the node's own is in place again on return.
     void BuildSkin(SBranchLodRecord& record, float fLodFraction, int nLodIndex, SBranchWeld* pWeldOverride);
     void UpdateSplitHints(const STextureMappingSettings& settings);
-    void BuildTriangleIndices(SBranchLodRecord& record);
+    // nEvenCount: the ring count n where the caller found every spine vertex a ring of n
+    // vertices from vertex k n (ComputeSkinFrames' answer); the rings' layout is then not
+    // checked again. 0: checked here.
+    void BuildTriangleIndices(SBranchLodRecord& record, int nEvenCount = 0);
     void BuildQuadIndices(SBranchLodRecord& record);
     void BuildReversedSpine(SBranchLodRecord& record);
     int GetRadialSegmentCount(float fLodFraction, int nLodIndex) const;
@@ -443,7 +446,9 @@ public:
     // the welded rings, the displacement and the seams.
     void ApplyTexCoordsAndDisplacement(SBranchLodRecord& record, const STextureMappingSettings& settings,
                                        bool bTexCoordsOnly, bool bVOnly);
-    void ComputeSkinFrames(SBranchLodRecord& record);
+    // Answers the count of every ring where every spine vertex is a ring of one count, one after
+    // another from vertex 0, over the whole skin; else 0.
+    int ComputeSkinFrames(SBranchLodRecord& record);
     void SampleRing(const SBranchLodRecord& record, float x, int nRing, CSkinVertex& vertexOut,
                     CSkinSideRecord& sideOut) const;
     void BuildWeldBlendSkin(SBranchLodRecord& record);

@@ -269,13 +269,14 @@ void CBranchNode::BuildSkin(SBranchLodRecord& record, float fLodFraction, int nL
         CachePrefetch::Elements(record.m_cBlendSkin.m_pVertices, record.m_cBlendSkin.m_uiNumVertices);
         CachePrefetch::Elements(record.m_cBlendSkin.m_pSideRecords, record.m_cBlendSkin.m_uiNumVertices);
     }
-    ComputeSkinFrames(record);
+    // The frames find the rings' layout that the strips check.
+    const int nEvenCount = ComputeSkinFrames(record);
     if (IsSubdSkin() || model.m_bQuads)
         BuildQuadIndices(record);
     else
     {
         record.m_cSkin.ClearQuadIndices(true);
-        BuildTriangleIndices(record);
+        BuildTriangleIndices(record, nEvenCount);
     }
     if (m_bFlipped)
         record.m_cSkin.FlipWinding();
@@ -476,7 +477,7 @@ void CBranchNode::UpdateSplitHints(const STextureMappingSettings& settings)
     }
 }
 
-void CBranchNode::BuildTriangleIndices(SBranchLodRecord& record)
+void CBranchNode::BuildTriangleIndices(SBranchLodRecord& record, int nEvenCount)
 {
     SpineVertexList& spine = record.m_vSpine;
     CNodeSkin& skin = record.m_cSkin;
@@ -498,13 +499,17 @@ void CBranchNode::BuildTriangleIndices(SBranchLodRecord& record)
     uint32_t uiOff = 0;  // nonzero once a ring's count or start is not the layout's
     const uint32_t uiStrip = 6u * static_cast<uint32_t>(n - 1);
     uint32_t uiFirstTriangle = 0;
-    for (size_t k = 0; k < nSpine; ++k, uiExpected += static_cast<uint32_t>(n), uiFirstTriangle += uiStrip)
-    {
-        SSpineVertex& sv = spine[k];
-        uiOff |= (static_cast<uint32_t>(sv.m_nRingCount) ^ static_cast<uint32_t>(n)) |
-                 (static_cast<uint32_t>(sv.m_nRingStart) ^ uiExpected);
-        sv.m_nFirstTriangle = static_cast<int32_t>(uiFirstTriangle);
-    }
+    if (nEvenCount > 0 && nEvenCount == n && nFirst == 0)
+        for (size_t k = 0; k < nSpine; ++k, uiFirstTriangle += uiStrip)
+            spine[k].m_nFirstTriangle = static_cast<int32_t>(uiFirstTriangle);
+    else
+        for (size_t k = 0; k < nSpine; ++k, uiExpected += static_cast<uint32_t>(n), uiFirstTriangle += uiStrip)
+        {
+            SSpineVertex& sv = spine[k];
+            uiOff |= (static_cast<uint32_t>(sv.m_nRingCount) ^ static_cast<uint32_t>(n)) |
+                     (static_cast<uint32_t>(sv.m_nRingStart) ^ uiExpected);
+            sv.m_nFirstTriangle = static_cast<int32_t>(uiFirstTriangle);
+        }
     bEvenRings = bEvenRings && uiOff == 0;
     int64_t nSum = static_cast<int64_t>(n) * static_cast<int64_t>(nSpine);
     if (!bEvenRings)

@@ -45,6 +45,23 @@ inline __attribute__((always_inline)) bool NoneNeeded(const VU& needed)
     return true;
 }
 
+#if SKIN_FRAMES_WIDE_PATH
+// The same for eight lanes (the eight-lane kernels' masks): their two halves or'ed, then one
+// test of the four words (in the baseline's instructions, so that the generic bodies inline it).
+template <typename VU8>
+inline __attribute__((always_inline)) bool NoneOfEightNeeded(const VU8& needed)
+{
+    static_assert(sizeof(VU8) == 32, "eight lanes");
+    __m128i halves[2];
+    std::memcpy(halves, &needed, sizeof(halves));
+    const __m128i bits = _mm_or_si128(halves[0], halves[1]);
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(bits, _mm_setzero_si128())) == 0xffff;
+}
+typedef int32_t I8 __attribute__((vector_size(32)));
+inline __attribute__((always_inline)) bool NoneNeeded(const I8& needed) { return NoneOfEightNeeded(needed); }
+inline __attribute__((always_inline)) bool NoneNeeded(const U8& needed) { return NoneOfEightNeeded(needed); }
+#endif
+
 template <typename V>
 inline __attribute__((always_inline)) V Load(const float* p)
 {
@@ -461,27 +478,34 @@ __attribute__((target("avx2"), always_inline)) inline void StoreVertexVectors(co
 }
 
 // The same for eight vertices, two stores a vertex: its normal and binormal (words 4-6 and 8-10)
-// in one, its words 7 and 11 left, and its tangent.
+// in one, its words 7 and 11 left, and its tangent, all under one mask. The normal and binormal
+// rows are paired first (lanes 0-3 of both, then lanes 4-7), so that their quads come out side
+// by side. Vertex k + 4's tangent is the high half of vertex k's register: stored from its word
+// 8, the low half lands on its words 8-10, which its binormal's store after it writes again.
 __attribute__((target("avx2"), always_inline)) inline void StoreEightVertices(const SLanes<V8>* const (&apVectors)[3],
                                                                                float* pWords)
 {
     const __m256i mask = _mm256_setr_epi32(-1, -1, -1, 0, -1, -1, -1, 0);
-    __m256 aNormal[4], aBinormal[4];
-    VertexQuadPairs(__m256(apVectors[0]->x), __m256(apVectors[0]->y), __m256(apVectors[0]->z), aNormal);
-    VertexQuadPairs(__m256(apVectors[1]->x), __m256(apVectors[1]->y), __m256(apVectors[1]->z), aBinormal);
-    // Vertex k's normal and binormal from the low halves, vertex k + 4's from the high ones.
+    __m256 aTangent[4];
+    VertexQuadPairs(__m256(apVectors[2]->x), __m256(apVectors[2]->y), __m256(apVectors[2]->z), aTangent);
     for (size_t k = 0; k < 4; ++k)
     {
-        _mm256_maskstore_ps(pWords + k * CSkinVertex::kWordCount, mask,
-                            _mm256_permute2f128_ps(aNormal[k], aBinormal[k], 0x20));
-        _mm256_maskstore_ps(pWords + (k + 4) * CSkinVertex::kWordCount, mask,
-                            _mm256_permute2f128_ps(aNormal[k], aBinormal[k], 0x31));
+        _mm_maskstore_ps(pWords + k * CSkinVertex::kWordCount + 8, _mm256_castsi256_si128(mask),
+                         _mm256_castps256_ps128(aTangent[k]));
+        _mm256_maskstore_ps(pWords + (k + 4) * CSkinVertex::kWordCount + 4, mask, aTangent[k]);
     }
-    const __m128i mask3 = _mm_setr_epi32(-1, -1, -1, 0);
-    __m128 aTangent[8];
-    VertexQuads(__m256(apVectors[2]->x), __m256(apVectors[2]->y), __m256(apVectors[2]->z), aTangent);
-    for (size_t k = 0; k < 8; ++k)
-        _mm_maskstore_ps(pWords + k * CSkinVertex::kWordCount + 8, mask3, aTangent[k]);
+    const __m256 nx = __m256(apVectors[0]->x), ny = __m256(apVectors[0]->y), nz = __m256(apVectors[0]->z);
+    const __m256 bx = __m256(apVectors[1]->x), by = __m256(apVectors[1]->y), bz = __m256(apVectors[1]->z);
+    __m256 aLow[4], aHigh[4];
+    VertexQuadPairs(_mm256_permute2f128_ps(nx, bx, 0x20), _mm256_permute2f128_ps(ny, by, 0x20),
+                    _mm256_permute2f128_ps(nz, bz, 0x20), aLow);
+    VertexQuadPairs(_mm256_permute2f128_ps(nx, bx, 0x31), _mm256_permute2f128_ps(ny, by, 0x31),
+                    _mm256_permute2f128_ps(nz, bz, 0x31), aHigh);
+    for (size_t k = 0; k < 4; ++k)
+    {
+        _mm256_maskstore_ps(pWords + k * CSkinVertex::kWordCount, mask, aLow[k]);
+        _mm256_maskstore_ps(pWords + (k + 4) * CSkinVertex::kWordCount, mask, aHigh[k]);
+    }
 }
 
 // A group's three frame vectors to its first uLeft vertices, eight vertices a store call: a
@@ -545,6 +569,8 @@ struct SRowRingInputs
     template <typename V>
     __attribute__((always_inline)) V Fraction(size_t i) const { return Load<V>(pBlend + 12 * uStride + i); }
     void Next() {}
+    // The frames are made by the group.
+    static constexpr const float* GivenFrames() { return nullptr; }
 };
 
 // For a group of eight lanes whose first lane is vertex m of a ring of n: lane q's ring after the
@@ -575,17 +601,50 @@ constexpr SRingLaneTable MakeRingLaneTable()
 alignas(32) constexpr SRingLaneTable kRingLanes = MakeRingLaneTable();
 
 #if SKIN_FRAMES_WIDE_PATH
-// The tangent rows of eight lanes from lane i, whose first lane is vertex m of its ring (of n
-// vertices): each lane's next vertex minus its previous, where a ring's first lane's previous
-// is its vertex n - 2 and its last lane's next its vertex 1 (blended in from loads at those
-// places): each ring's seam lanes its vertex 1 minus its vertex n - 2, as SkinTangentBody.
+// Groups of eight lanes from lane 0 over rings of n vertices (n from 2 to 8) repeat their ring
+// vertices every n / gcd(8, n) groups: each group's seam lanes of that cycle, in group order,
+// those holding a ring's vertex 0 (aFirst) and its vertex n - 1 (aLast) set to -1. The cycles
+// one after another, n after n: count n's first at SeamCycleBase(n), in aBase[n] at run time,
+// its cycle's last in aLast[n].
+struct SSeamMasks
+{
+    int32_t aFirst[8], aLast[8];
+};
+// n & -n: the largest power of two dividing n.
+constexpr size_t SeamCycle(int n) { return static_cast<size_t>(n / std::min(n & -n, 8)); }
+constexpr size_t SeamCycleBase(int n) { return n <= 2 ? 0 : SeamCycleBase(n - 1) + SeamCycle(n - 1); }
+struct SSeamMaskTable
+{
+    SSeamMasks a[SeamCycleBase(kMostRingInputLanes + 1)];
+    uint32_t aBase[kMostRingInputLanes + 1], aLast[kMostRingInputLanes + 1];
+};
+constexpr SSeamMaskTable MakeSeamMaskTable()
+{
+    SSeamMaskTable t{};
+    for (int n = 2; n <= kMostRingInputLanes; ++n)
+    {
+        t.aBase[n] = static_cast<uint32_t>(SeamCycleBase(n));
+        t.aLast[n] = static_cast<uint32_t>(SeamCycleBase(n) + SeamCycle(n) - 1);
+        for (size_t g = 0; g < SeamCycle(n); ++g)
+            for (int q = 0; q < 8; ++q)
+            {
+                const int nVertex = static_cast<int>((8 * g + static_cast<size_t>(q)) % static_cast<size_t>(n));
+                t.a[SeamCycleBase(n) + g].aFirst[q] = nVertex == 0 ? -1 : 0;
+                t.a[SeamCycleBase(n) + g].aLast[q] = nVertex == n - 1 ? -1 : 0;
+            }
+    }
+    return t;
+}
+alignas(32) constexpr SSeamMaskTable kSeamMasks = MakeSeamMaskTable();
+
+// The tangent rows of eight lanes from lane i, each lane's next vertex minus its previous, where
+// a ring's first lane's previous is its vertex n - 2 and its last lane's next its vertex 1 (the
+// lanes of bFirst and bLast, blended in from loads at those places): each ring's seam lanes its
+// vertex 1 minus its vertex n - 2, as SkinTangentBody.
 __attribute__((target("avx2"), always_inline)) inline void SeamTangentGroup(const float* pPos, size_t uPosStride,
-                                                                           size_t un, const SRingLaneIndex& lanes,
+                                                                           size_t un, __m256 bFirst, __m256 bLast,
                                                                            size_t i, float* pIn, size_t uStride)
 {
-    const __m256i vertex = _mm256_load_si256(reinterpret_cast<const __m256i*>(lanes.aVertex));
-    const __m256 bFirst = _mm256_castsi256_ps(_mm256_cmpeq_epi32(vertex, _mm256_setzero_si256()));
-    const __m256 bLast = _mm256_castsi256_ps(_mm256_cmpeq_epi32(vertex, _mm256_set1_epi32(static_cast<int>(un) - 1)));
     for (size_t c = 0; c < 3; ++c)
     {
         const float* const p = pPos + c * uPosStride + i;
@@ -595,23 +654,36 @@ __attribute__((target("avx2"), always_inline)) inline void SeamTangentGroup(cons
     }
 }
 
+__attribute__((target("avx2"), always_inline)) inline __m256 SeamMask(const int32_t (&a)[8])
+{
+    return _mm256_castsi256_ps(_mm256_load_si256(reinterpret_cast<const __m256i*>(a)));
+}
+
 __attribute__((target("avx2"))) void SkinTangentRowsWide(const float* pPos, size_t uPosStride, int nRings, int n,
                                                          float* pIn, size_t uStride, bool bUpRows)
 {
     const size_t un = static_cast<size_t>(n), uVertices = un * static_cast<size_t>(nRings);
     if (n > kMostRingInputLanes || uVertices < 8)
         return SkinTangentBody<V8>(pPos, uPosStride, nRings, n, pIn, uStride, bUpRows);
-    // Groups of eight from lane 0, the last ending at the last vertex (overlapping the one before).
-    const SRingLaneIndex* const pLanes = kRingLanes.a + RingLaneBase(n);
-    const size_t uStep = 8 % un;
-    size_t m = 0, i = 0;
-    for (; i + 8 < uVertices; i += 8)
+    // Groups of eight from lane 0, the last ending at the last vertex (overlapping the one before):
+    // its first lane is vertex -8 mod n, the first lane's of the cycle's last group.
+    const SSeamMasks* const pBegin = kSeamMasks.a + kSeamMasks.aBase[n];
+    const SSeamMasks* const pLast = kSeamMasks.a + kSeamMasks.aLast[n];
+    size_t i = 0;
+    if (pLast == pBegin)
     {
-        SeamTangentGroup(pPos, uPosStride, un, pLanes[m], i, pIn, uStride);
-        m += uStep;
-        m = m >= un ? m - un : m;
+        // Rings of 2, 4 or 8: every group the same lanes.
+        const __m256 bFirst = SeamMask(pBegin->aFirst), bLast = SeamMask(pBegin->aLast);
+        for (; i + 8 < uVertices; i += 8)
+            SeamTangentGroup(pPos, uPosStride, un, bFirst, bLast, i, pIn, uStride);
     }
-    SeamTangentGroup(pPos, uPosStride, un, pLanes[(uVertices - 8) % un], uVertices - 8, pIn, uStride);
+    else
+        for (const SSeamMasks* pMasks = pBegin; i + 8 < uVertices; i += 8)
+        {
+            SeamTangentGroup(pPos, uPosStride, un, SeamMask(pMasks->aFirst), SeamMask(pMasks->aLast), i, pIn, uStride);
+            pMasks = pMasks == pLast ? pBegin : pMasks + 1;
+        }
+    SeamTangentGroup(pPos, uPosStride, un, SeamMask(pLast->aFirst), SeamMask(pLast->aLast), uVertices - 8, pIn, uStride);
     if (bUpRows)
         SkinTangentBody<V8, false>(pPos, uPosStride, nRings, n, pIn, uStride, true);
 }
@@ -635,6 +707,10 @@ struct SWordRingInputs
     const SRingLaneIndex* pLanesEnd;
     size_t uRingStep, uVertexStep;
     const float (*afTable)[8];
+    // Ring 0's group: its frames before the blend in rows 0-5 here where not null.
+    const float* pFrames = nullptr;
+
+    const float* GivenFrames() const { return kRing0 ? pFrames : nullptr; }
 
     __attribute__((target("avx2"), always_inline)) __m256i RingIndex() const
     {
@@ -702,11 +778,12 @@ struct SWordRingInputs
 };
 #endif
 
-// One group of BlendedFramesRingGroups from lane i, its first uLeft lanes below uValid.
+// The frames of one group of BlendedFramesRingGroups before the blend (SkinFrameBody's normal
+// and binormal), from lane i, its first uLeft lanes below uValid.
 template <typename V, bool kUpFromPositions, typename VU, typename TRing>
 __attribute__((target("avx2"), always_inline)) inline void
-BlendedFramesGroup(const float* pIn, const float* pPos, size_t uPosStride, size_t un, const TRing& ring,
-                   size_t uStride, size_t i, size_t uLeft, bool bFlipped, CSkinVertex* pVertices, VU& needed)
+GroupFrames(const float* pIn, const float* pPos, size_t uPosStride, size_t un, const TRing& ring, size_t uStride,
+            size_t i, size_t uLeft, bool bFlipped, VU& needed, SLanes<V>& normalOut, SLanes<V>& binormalOut)
 {
     constexpr size_t kLanes = sizeof(V) / sizeof(float);
     VU lane = {};
@@ -732,6 +809,25 @@ BlendedFramesGroup(const float* pIn, const float* pPos, size_t uPosStride, size_
         binormal = {-binormal.x, -binormal.y, -binormal.z};
         normal = {-normal.x, -normal.y, -normal.z};
     }
+    normalOut = normal;
+    binormalOut = binormal;
+}
+
+// One group of BlendedFramesRingGroups from lane i, its first uLeft lanes below uValid.
+template <typename V, bool kUpFromPositions, typename VU, typename TRing>
+__attribute__((target("avx2"), always_inline)) inline void
+BlendedFramesGroup(const float* pIn, const float* pPos, size_t uPosStride, size_t un, const TRing& ring,
+                   size_t uStride, size_t i, size_t uLeft, bool bFlipped, CSkinVertex* pVertices, VU& needed)
+{
+    SLanes<V> normal, binormal;
+    if (const float* const pGiven = ring.GivenFrames())
+    {
+        normal = LoadLanes<V>(pGiven, uStride, i);
+        binormal = LoadLanes<V>(pGiven + 3 * uStride, uStride, i);
+    }
+    else
+        GroupFrames<V, kUpFromPositions>(pIn, pPos, uPosStride, un, ring, uStride, i, uLeft, bFlipped, needed, normal,
+                                         binormal);
     const V e = ring.template Fraction<V>(i);
     const SLanes<V> blendNormal = UnitOrSame(Toward(normal, ring.template TargetNormal<V>(i), e));
     const SLanes<V> blendBinormal = UnitOrSame(Toward(binormal, ring.template TargetBinormal<V>(i), e));
@@ -874,8 +970,9 @@ __attribute__((target("avx2"))) bool BlendedFramesToVerticesWide(const float* pI
     alignas(32) float afTable[6][8];
     for (size_t c = 0; c < 6; ++c)
         _mm256_store_ps(afTable[c], _mm256_loadu_ps(words.pTable + c * un));
-    SWordRingInputs<true> first{rows,      un,         words.pWords, words.uWordStride, words.pFractions,
-                                pLanes,    pLanes + un, 8 / un,       8 % un,            afTable};
+    SWordRingInputs<true> first{rows,   un,          words.pWords, words.uWordStride, words.pFractions,
+                                pLanes, pLanes + un, 8 / un,       8 % un,            afTable,
+                                words.bFirstFrames ? pBlend : nullptr};
     BlendedFramesRingGroups<V8, true>(pIn, pPos, uPosStride, un, first, uStride, 0, 8, uValid, bFlipped, pVertices,
                                       needed);
     SWordRingInputs<false> rest{rows,        un,          first.pRing,   words.uWordStride, first.pFraction,
@@ -1160,6 +1257,54 @@ __attribute__((target("avx2"))) void SpreadRowsWide(const float* pRows, size_t u
         _mm256_storeu_ps(pOut, _mm256_add_ps(fA, _mm256_mul_ps(_mm256_sub_ps(fB, fA), g)));
     }
 }
+
+// RowsToVectorPairs of up to eight lanes: each lane's two vectors by three-word masked stores.
+__attribute__((target("avx2"))) void RowsToVectorPairsWide(const float* pRows, size_t uStride, size_t n, float* pOut)
+{
+    __m256 aFirst[4], aSecond[4];
+    VertexQuadPairs(_mm256_loadu_ps(pRows), _mm256_loadu_ps(pRows + uStride), _mm256_loadu_ps(pRows + 2 * uStride),
+                    aFirst);
+    VertexQuadPairs(_mm256_loadu_ps(pRows + 3 * uStride), _mm256_loadu_ps(pRows + 4 * uStride),
+                    _mm256_loadu_ps(pRows + 5 * uStride), aSecond);
+    const __m128i mask = _mm_setr_epi32(-1, -1, -1, 0);
+    // Lane k's vectors in the low halves of register k, lane k + 4's in the high ones.
+    for (size_t k = 0; k < 8; ++k)
+    {
+        if (k >= n)
+            break;
+        const __m128 first = k < 4 ? _mm256_castps256_ps128(aFirst[k & 3]) : _mm256_extractf128_ps(aFirst[k & 3], 1);
+        const __m128 second = k < 4 ? _mm256_castps256_ps128(aSecond[k & 3]) : _mm256_extractf128_ps(aSecond[k & 3], 1);
+        _mm_maskstore_ps(pOut + 6 * k, mask, first);
+        _mm_maskstore_ps(pOut + 6 * k + 3, mask, second);
+    }
+}
+
+// FramesToRows of four to eight vertices: vertices 0-3, then n - 4 to n - 1 (overlapping them
+// where n is below 8), each four as their words 4-11 transposed: the lanes of those four in one
+// 16-byte store a row.
+__attribute__((target("avx2"))) void FramesToRowsWide(const CSkinVertex* pVertices, size_t n, float* pRows, size_t uStride)
+{
+    for (size_t uFirst : {size_t(0), n - 4})
+    {
+        // Per vertex (normal x y z, word 7 | binormal x y z, word 11).
+        __m256 v[4];
+        for (size_t k = 0; k < 4; ++k)
+            v[k] = _mm256_loadu_ps(pVertices[uFirst + k].Words() + 4);
+        const __m256 t0 = _mm256_unpacklo_ps(v[0], v[1]), t1 = _mm256_unpacklo_ps(v[2], v[3]);
+        const __m256 t2 = _mm256_unpackhi_ps(v[0], v[1]), t3 = _mm256_unpackhi_ps(v[2], v[3]);
+        // (normal x of the four | binormal x of the four), then y, then z.
+        const __m256 a[3] = {_mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(1, 0, 1, 0)),
+                             _mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(3, 2, 3, 2)),
+                             _mm256_shuffle_ps(t2, t3, _MM_SHUFFLE(1, 0, 1, 0))};
+        for (size_t c = 0; c < 3; ++c)
+        {
+            _mm_storeu_ps(pRows + c * uStride + uFirst, _mm256_castps256_ps128(a[c]));
+            _mm_storeu_ps(pRows + (3 + c) * uStride + uFirst, _mm256_extractf128_ps(a[c], 1));
+        }
+        if (n == 4)
+            break;
+    }
+}
 #endif
 
 EKernelPath DetectKernelPath()
@@ -1432,6 +1577,41 @@ void SpreadRows(const float* pRows, size_t uStride, const SSpreadPlaces& places,
             const float fA = pRows[places.a[i]];
             pOut[i] = fA + (pRows[places.b[i]] - fA) * places.g[i];
         }
+}
+
+void RowsToVectorPairs(const float* pRows, size_t uStride, int n, LumVector3* pOut, EKernelPath path)
+{
+    static_assert(sizeof(LumVector3) == 3 * sizeof(float), "a vector's three words");
+#if SKIN_FRAMES_WIDE_PATH
+    if (n >= 1 && n <= 8 && EightLanes(path))
+        return RowsToVectorPairsWide(pRows, uStride, static_cast<size_t>(n), &pOut[0].x);
+#else
+    (void)path;
+#endif
+    for (int i = 0; i < n; ++i)
+    {
+        const size_t k = static_cast<size_t>(i);
+        pOut[2 * k] = {pRows[k], pRows[uStride + k], pRows[2 * uStride + k]};
+        pOut[2 * k + 1] = {pRows[3 * uStride + k], pRows[4 * uStride + k], pRows[5 * uStride + k]};
+    }
+}
+
+void FramesToRows(const CSkinVertex* pVertices, int n, float* pRows, size_t uStride, EKernelPath path)
+{
+#if SKIN_FRAMES_WIDE_PATH
+    if (n >= 4 && n <= 8 && EightLanes(path))
+        return FramesToRowsWide(pVertices, static_cast<size_t>(n), pRows, uStride);
+#else
+    (void)path;
+#endif
+    for (int i = 0; i < n; ++i)
+    {
+        const LumVector3& normal = pVertices[i].m_vNormal;
+        const LumVector3& binormal = pVertices[i].m_vBinormal;
+        const float afFrame[6] = {normal.x, normal.y, normal.z, binormal.x, binormal.y, binormal.z};
+        for (int c = 0; c < 6; ++c)
+            pRows[static_cast<size_t>(c) * uStride + static_cast<size_t>(i)] = afFrame[c];
+    }
 }
 
 }  // namespace SkinFrames

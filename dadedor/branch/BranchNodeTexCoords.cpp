@@ -1635,6 +1635,9 @@ public:
     // A welded skin: its frames blended towards the weld ring's; bKeepUnlit keeps ring 0's
     // frames before the blend in the weld for a refresh from the parent's surface.
     void BlendWeldFrames(SBranchWeld& weld, const CBranchNode::SCurveSampler& blendCurve, bool bKeepUnlit);
+    // The count of every ring where the skin's rings are its spine vertices, of one count, one
+    // after another from vertex 0 (CollectRings); else 0.
+    int EvenCount() const { return m_nWhole; }
 
 private:
     const SSpineVertex& Next(size_t j) const { return m_spine[j + 1 < m_spine.size() ? j + 1 : m_spine.size() - 1]; }
@@ -1899,11 +1902,13 @@ void CFramePass::MakeFrames(float s, const CBranchNode::SCurveSampler& seamCurve
     m_bFlipped = bFlipped;
     if (!bTangents)
     {
-        // Ring 0's frames now, for the blend's targets; the others with the blend itself.
+        // Ring 0's frames now, for the blend's targets; the others with the blend itself. A blend
+        // from the ring words takes the frames of these lanes as they are: each lane checked.
         const size_t uRing0 = std::min(RowCount(nWhole), uStride);
         SkinFrames::FewUpRows(pPos, uPosStride, nWhole, pIn + 3 * uStride, uStride, uRing0);
+        const size_t uChecked = m_bRingWords ? uRing0 : static_cast<size_t>(nWhole);
         m_bDeferred = SkinFrames::SkinFrameRowsWithoutFallback(pIn, m_pOut, uStride, uRing0,
-                                                               std::min(static_cast<size_t>(nWhole), m_uSamples), bFlipped, false);
+                                                               std::min(uChecked, m_uSamples), bFlipped, false);
         if (m_bDeferred)
             return;
         SkinFrames::UpRows(pPos, uPosStride, nWhole, pIn + 3 * uStride, uStride, uStride);
@@ -2011,7 +2016,7 @@ void CFramePass::BlendWeldFrames(SBranchWeld& weld, const CBranchNode::SCurveSam
     if (m_bDeferred)
     {
         const SkinFrames::SRingInputs rings{m_pWords, m_uRingStride, m_scratch.m_vTargets.data(),
-                                            m_scratch.m_vFractions.data()};
+                                            m_scratch.m_vFractions.data(), true};
         if (m_bRingWords ? SkinFrames::BlendedFramesToVertices(m_pIn, m_pPos, m_uPosStride, m_nWhole, rings, m_pOut,
                                                                m_uStride, m_uSamples, m_bFlipped, m_skin.m_pVertices)
                          : SkinFrames::BlendedFramesToVertices(m_pIn, m_pPos, m_uPosStride, m_nWhole, m_pOut, m_uStride,
@@ -2119,15 +2124,7 @@ void CFramePass::BlendInputsWhole(SBranchWeld& weld, const CBranchNode::SCurveSa
         weld.m_vUnlitFrames.resize(2 * static_cast<size_t>(n));
         LumVector3* const pUnlit = weld.m_vUnlitFrames.data();
         if (m_bIdentity)
-        {
-            const CFrameRows rows(m_pOut, m_uStride);
-            for (int i = 0; i < n; ++i)
-            {
-                const size_t k = static_cast<size_t>(i);
-                pUnlit[2 * k] = {rows.Get(0, k), rows.Get(1, k), rows.Get(2, k)};
-                pUnlit[2 * k + 1] = {rows.Get(3, k), rows.Get(4, k), rows.Get(5, k)};
-            }
-        }
+            SkinFrames::RowsToVectorPairs(m_pOut, m_uStride, n, pUnlit);
         else
             for (int i = 0; i < n; ++i)
             {
@@ -2140,14 +2137,7 @@ void CFramePass::BlendInputsWhole(SBranchWeld& weld, const CBranchNode::SCurveSa
     if (!m_bRingWords)
         SkinFrames::RingTargetRows(pTargets, m_uBlendStride, static_cast<size_t>(n), static_cast<int>(m_uRings) - 1, n,
                                    m_scratch.m_vTargets.data(), vFractions.data() + 1);
-    for (int i = 0; i < n; ++i)
-    {
-        const LumVector3& normal = weld.m_vRing0[i].m_vNormal;
-        const LumVector3& binormal = weld.m_vRing0[i].m_vBinormal;
-        const float afTarget[6] = {normal.x, normal.y, normal.z, binormal.x, binormal.y, binormal.z};
-        for (int c = 0; c < 6; ++c)
-            pTargets[static_cast<size_t>(c) * m_uBlendStride + static_cast<size_t>(i)] = afTarget[c];
-    }
+    SkinFrames::FramesToRows(weld.m_vRing0.data(), n, pTargets, m_uBlendStride);
     SkinFrames::FillRows(pTargets + 6 * m_uBlendStride, m_uBlendStride, 1, n, &vFractions[0]);
 }
 
@@ -2254,23 +2244,27 @@ void CFramePass::StoreBlendedFrames(int n0, int nWeldCount)
 
 }  // namespace
 
-void CBranchNode::ComputeSkinFrames(SBranchLodRecord& record)
+int CBranchNode::ComputeSkinFrames(SBranchLodRecord& record)
 {
     using namespace BranchValue;
     if (record.m_vSpine.empty())
-        return;
+        return 0;
     CFramePass pass(record.m_vSpine, record.m_cSkin);
     pass.CollectRings();
     // A welded branch blends its lighting from the weld ring up.
     SBranchWeld* pWeld = IsWelded() ? ActiveWeld() : nullptr;
     pass.MakeFrames(GetFloatValue(LIGHT_SEAM_REDUCTION), CurveSampler(LIGHT_SEAM_REDUCTION), m_bFlipped, pWeld);
     if (pWeld == nullptr)
-        return pass.StoreFrames();
+    {
+        pass.StoreFrames();
+        return pass.EvenCount();
+    }
     // What a refresh from the parent's surface blends again (RefreshFromParentSurface). A
     // compute that packs its skins for an export refreshes nothing afterwards.
     const CTreeModel* pModel = GetModel();
     const bool bPackingSkins = pModel != nullptr && pModel->IsPackingFinishedSkins();
     pass.BlendWeldFrames(*pWeld, CurveSampler(WELD_BLEND_LIGHTING), &record == &m_sLod0 && pWeld == m_pWeld.get() && !bPackingSkins);
+    return pass.EvenCount();
 }
 
 namespace {

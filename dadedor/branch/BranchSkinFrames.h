@@ -168,6 +168,15 @@ struct SSpreadPlaces
 void SpreadRows(const float* pRows, size_t uStride, const SSpreadPlaces& places, int n, float* pOut,
                 EKernelPath path = BestKernelPath());
 
+// Lanes 0 to n - 1 of six rows (at uStride) as vector pairs: lane k's rows 0-2 to pOut[2 k],
+// its rows 3-5 to pOut[2 k + 1], the same words. For up to eight lanes the Wide path reads each
+// row's eight lanes from 0.
+void RowsToVectorPairs(const float* pRows, size_t uStride, int n, LumVector3* pOut, EKernelPath path = BestKernelPath());
+// Vertex k's normal and binormal (k below n) to lane k of six rows (at uStride): rows 0-2 and
+// 3-5, the same words; the rows' other lanes stay. Four vertices at a time on the Wide path for
+// four to eight vertices (the last four overlapping).
+void FramesToRows(const CSkinVertex* pVertices, int n, float* pRows, size_t uStride, EKernelPath path = BestKernelPath());
+
 // The kernel rows of a skin's rings: lane i a ring vertex's inputs, at stride uStride.
 // SkinFrame: input rows 0-2 the ring tangent, 3-5 the up vector, 6-8 the fallback normal,
 // 9-11 the spine direction, 12 the weight; output rows 0-2 the normal, 3-5 the binormal, 6-8
@@ -334,6 +343,10 @@ struct SRingInputs
     size_t uWordStride;
     const float* pTable;
     const float* pFractions;
+    // pOut's rows 0-5 hold lanes 0-7's frames before the blend, as SkinFrameRowsWithoutFallback
+    // (without tangents) makes them and finds every lane below 8 and uValid without a need of
+    // its fallback: the Wide path blends those instead of making them again.
+    bool bFirstFrames = false;
 };
 constexpr int kMostRingInputLanes = 8;
 // BlendedFramesToVertices with the up vectors from the positions and the per-ring inputs from

@@ -580,13 +580,32 @@ TEST(BranchSkinFramesTest, BlendedFramesFromRingWordsGiveTheRowBits)
                     continue;
                 }
                 ++nClean;
+                // Lanes 0-7's frames given in the rows, made first as the frame pass makes them
+                // (without tangents, up and ring rows of those lanes, each lane checked).
+                std::vector<float> vGivenIn = vIn, vGivenOut = vOut;
+                UpRows(pPos, uPosStride, n, vGivenIn.data() + 3 * uStride, uStride, 8, path);
+                for (size_t i = 0; i < 8; ++i)
+                    for (size_t c = 0; c < 4; ++c)
+                        vGivenIn[(9 + c) * uStride + i] = vWords[c * uWordStride + i / un];
+                std::vector<CSkinVertex> vGiven = vBefore;
+                SRingInputs given = rings;
+                given.bFirstFrames = true;
+                const bool bGiven = SkinFrameRowsWithoutFallback(vGivenIn.data(), vGivenOut.data(), uStride, 8,
+                                                                 std::min<size_t>(8, uValid), bFlipped, false, path) &&
+                                    BlendedFramesToVertices(vGivenIn.data(), pPos, uPosStride, n, given, vGivenOut.data(),
+                                                            uStride, uValid, bFlipped, vGiven.data(), path);
+                ASSERT_TRUE(bGiven) << "n " << n << " rings " << nRings << " path " << static_cast<int>(path);
                 for (size_t q = 0; q < vBefore.size(); ++q)
                     for (int w = 0; w < CSkinVertex::kWordCount; ++w)
                     {
                         const float fRows = SkinWord(vRows[q], w), fWords = SkinWord(vWordsOut[q], w);
+                        const float fGiven = SkinWord(vGiven[q], w);
                         ASSERT_TRUE(std::memcmp(&fRows, &fWords, sizeof(float)) == 0 || (std::isnan(fRows) && std::isnan(fWords)))
                             << "n " << n << " rings " << nRings << " path " << static_cast<int>(path) << " vertex " << q
                             << " word " << w;
+                        ASSERT_TRUE(std::memcmp(&fRows, &fGiven, sizeof(float)) == 0 || (std::isnan(fRows) && std::isnan(fGiven)))
+                            << "given frames, n " << n << " rings " << nRings << " path " << static_cast<int>(path)
+                            << " vertex " << q << " word " << w;
                     }
             }
         EXPECT_GT(nClean, 120);
@@ -717,6 +736,47 @@ TEST(BranchSkinFramesTest, SpreadRowsGiveThePlainBits)
             }
 }
 
+// A ring's frames between rows and vectors on every path, for 1 to 10 lanes (the Wide path
+// takes up to eight, the frames to the rows four at a time from four, the last four
+// overlapping): each word the row's or the vertex's bit for bit, the vector after the last pair
+// and the rows' lanes from n on kept.
+TEST(BranchSkinFramesTest, RingFramesBetweenRowsAndVectorsKeepTheirBits)
+{
+    CFrameInputs inputs(79);
+    const auto same = [](float a, float b) { return std::memcmp(&a, &b, sizeof(float)) == 0; };
+    for (EKernelPath path : Paths())
+        for (int n = 1; n <= 10; ++n)
+        {
+            SCOPED_TRACE(std::to_string(n) + " lanes, path " + std::to_string(static_cast<int>(path)));
+            const size_t un = static_cast<size_t>(n), uStride = 13;
+            std::vector<float> vRows(6 * uStride);
+            for (float& f : vRows)
+                f = inputs.Coordinate();
+            std::vector<LumVector3> vPairs(2 * un + 1, LumVector3{-7.0f, -7.0f, -7.0f});
+            RowsToVectorPairs(vRows.data(), uStride, n, vPairs.data(), path);
+            for (size_t k = 0; k < un; ++k)
+                for (size_t c = 0; c < 6; ++c)
+                    ASSERT_TRUE(same(vPairs[2 * k + c / 3][static_cast<int>(c % 3)], vRows[c * uStride + k]))
+                        << "lane " << k << " row " << c;
+            for (int c = 0; c < 3; ++c)
+                EXPECT_EQ(vPairs[2 * un][c], -7.0f);
+
+            std::vector<CSkinVertex> vVertices(un);
+            for (CSkinVertex& v : vVertices)
+                for (int w = 0; w < CSkinVertex::kWordCount; ++w)
+                    SetSkinWord(v, w, inputs.Coordinate());
+            std::vector<float> vOut(6 * uStride, -7.0f);
+            FramesToRows(vVertices.data(), n, vOut.data(), uStride, path);
+            for (size_t c = 0; c < 6; ++c)
+                for (size_t l = 0; l < uStride; ++l)
+                {
+                    // Normal words 4-6 to rows 0-2, binormal words 8-10 to rows 3-5.
+                    const float fExpected = l < un ? SkinWord(vVertices[l], static_cast<int>(c < 3 ? 4 + c : 5 + c)) : -7.0f;
+                    ASSERT_TRUE(same(vOut[c * uStride + l], fExpected)) << "row " << c << " lane " << l;
+                }
+        }
+}
+
 // The positions' rows on every path for 0 to 27 vertices: each row word the vertex's, bit for
 // bit, and the lanes on either side kept.
 TEST(BranchSkinFramesTest, PositionRowsHoldEachVertexsWords)
@@ -753,8 +813,8 @@ TEST(BranchSkinFramesTest, SkinTangentRowsGiveEachRingsPlainBits)
 {
     CFrameInputs inputs(53);
     for (EKernelPath path : Paths())
-        for (int n : {2, 3, 4, 5, 7, 8, 9, 17})
-            for (int nRings : {1, 2, 3, 6})
+        for (int n : {2, 3, 4, 5, 6, 7, 8, 9, 17})
+            for (int nRings : {1, 2, 3, 6, 13})
             {
                 SCOPED_TRACE(std::to_string(nRings) + " rings of " + std::to_string(n) + ", path " +
                              std::to_string(static_cast<int>(path)));

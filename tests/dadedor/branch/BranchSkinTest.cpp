@@ -303,6 +303,25 @@ TEST_F(BranchSkinTest, StripBetweenRingsOfOneSize)
         EXPECT_EQ(skin.m_iStripLast, strip.m_iStripLast);
         EXPECT_EQ(skin.m_iStripPrevious, strip.m_iStripPrevious);
         EXPECT_EQ(skin.m_bStripForward, strip.m_bStripForward);
+        // Rings end to end from vertex 0, the layout given as the frames find it: the same.
+        bool bFromZero = true;
+        for (size_t k = 0; k < c.vStarts.size(); ++k)
+            bFromZero = bFromZero && c.vStarts[k] == static_cast<int>(k) * c.n;
+        if (!bFromZero)
+            continue;
+        SBranchLodRecord given;
+        given.m_vSpine = record.m_vSpine;
+        for (SSpineVertex& sv : given.m_vSpine)
+            sv.m_nFirstTriangle = -1;
+        p->BuildTriangleIndices(given, c.n);
+        ASSERT_EQ(given.m_cSkin.m_uiNumIndices, uiWrite) << c.n << " " << c.vStarts.size() << " given";
+        for (uint32_t k = 0; k < uiWrite; ++k)
+            ASSERT_EQ(given.m_cSkin.m_pIndices[k], strip.m_pIndices[k]) << c.n << " " << c.vStarts.size() << " given " << k;
+        for (size_t k = 0; k < c.vStarts.size(); ++k)
+            EXPECT_EQ(given.m_vSpine[k].m_nFirstTriangle, vFirst[k]) << c.n << " given, ring " << k;
+        EXPECT_EQ(given.m_cSkin.m_iStripLast, strip.m_iStripLast);
+        EXPECT_EQ(given.m_cSkin.m_iStripPrevious, strip.m_iStripPrevious);
+        EXPECT_EQ(given.m_cSkin.m_bStripForward, strip.m_bStripForward);
     }
 }
 
@@ -765,12 +784,19 @@ TEST_F(BranchSkinTest, SkinFramesByVertexMatchTheLaneTable)
             vFlat[static_cast<size_t>(sv.m_nRingStart + 2)].m_vPosition = vFlat[static_cast<size_t>(sv.m_nRingStart)].m_vPosition;
             r.m_cSkin.CopyVertices(vFlat);
         }
-        p->ComputeSkinFrames(r);
+        // The rings' layout the frames answer (the strips take it unchecked): every spine vertex
+        // a ring of the first's count from vertex k n, over the whole skin, and not with a
+        // vertex after the rings.
+        const int n = r.m_vSpine[0].m_nRingCount;
+        bool bEven = uiCount == static_cast<uint32_t>(n) * r.m_vSpine.size();
+        for (size_t k = 0; k < r.m_vSpine.size(); ++k)
+            bEven = bEven && r.m_vSpine[k].m_nRingCount == n && r.m_vSpine[k].m_nRingStart == static_cast<int>(k) * n;
+        EXPECT_EQ(p->ComputeSkinFrames(r), bEven ? n : 0);
         std::vector<CSkinVertex> vVertices(r.m_cSkin.m_pVertices, r.m_cSkin.m_pVertices + uiCount);
         const std::vector<CSkinVertex> vByVertex = vVertices;
         vVertices.emplace_back();
         r.m_cSkin.CopyVertices(vVertices);
-        p->ComputeSkinFrames(r);
+        EXPECT_EQ(p->ComputeSkinFrames(r), 0);
         for (uint32_t i = 0; i < uiCount; ++i)
         {
             const CSkinVertex& a = vByVertex[i];
