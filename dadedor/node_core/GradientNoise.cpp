@@ -947,6 +947,151 @@ __attribute__((target("avx2"))) void Fractal3D4GatherAtHeights(const float (*pRo
 SYLVA_GATHER __m256 Pair(__m128 lo, __m128 hi) { return _mm256_insertf128_ps(_mm256_castps128_ps256(lo), hi, 1); }
 SYLVA_GATHER __m256i Pair(__m128i lo, __m128i hi) { return _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1); }
 
+// Rings of three displaced vertices take their columns 0 to 2 in lanes 0 to 2 and repeat
+// column 2 in lane 3. Their sums at heights take four heights' twelve columns in three groups
+// of lanes instead of four, each lane at its own height: lane i of group g is column (4 g + i)
+// mod 3 at height (4 g + i) / 3 of the four.
+
+// A lane selector as _MM_SHUFFLE makes it: lane i takes entry p_i.
+constexpr int Lanes(int p0, int p1, int p2, int p3) { return p0 | p1 << 2 | p2 << 4 | p3 << 6; }
+
+// A column record's words two fields to a register: b00 and b10, b01 and b11, then rx0 and rx1,
+// ry0 and ry1, sx and sy.
+struct SColumnWords
+{
+    __m256i cells[2];
+    __m256 offsets[3];
+};
+
+SYLVA_GATHER SColumnWords LoadColumnWords(const CGradientNoise::SColumn4& c)
+{
+    return {{_mm256_loadu_si256(reinterpret_cast<const __m256i*>(c.b00)), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c.b01))},
+            {_mm256_loadu_ps(c.rx0), _mm256_loadu_ps(c.ry0), _mm256_loadu_ps(c.sx)}};
+}
+
+// ColumnPairLanes with lane i (pair i) taking column p_i of the selector kColumns.
+template <int kColumns>
+SYLVA_GATHER void ColumnPairLanesOf(const SColumnWords& w, SColumnPairLanes& lanes)
+{
+    static_assert(offsetof(SColumnPairLanes, b) == 0 && sizeof(lanes.b) == 64, "the cells two to a register");
+    constexpr int p0 = kColumns & 3, p1 = kColumns >> 2 & 3, p2 = kColumns >> 4 & 3, p3 = kColumns >> 6 & 3;
+    // The first field's words, then the second's, spread to the pairs.
+    const __m256i first = _mm256_setr_epi32(p0, p0, p1, p1, p2, p2, p3, p3);
+    const __m256i second = _mm256_add_epi32(first, _mm256_set1_epi32(4));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(&lanes.b[0]), _mm256_shuffle_epi32(w.cells[0], kColumns));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(&lanes.b[2]), _mm256_shuffle_epi32(w.cells[1], kColumns));
+    lanes.rx0 = _mm256_permutevar8x32_ps(w.offsets[0], first);
+    lanes.rx1 = _mm256_permutevar8x32_ps(w.offsets[0], second);
+    lanes.ry0 = _mm256_permutevar8x32_ps(w.offsets[1], first);
+    lanes.ry1 = _mm256_permutevar8x32_ps(w.offsets[1], second);
+    lanes.sx = _mm256_permutevar8x32_ps(w.offsets[2], first);
+    lanes.sy = _mm256_permutevar8x32_ps(w.offsets[2], second);
+}
+
+// Four heights at both octaves, each as HeightPairs makes it: the lower cells one a lane; the
+// lower and upper offsets, and the fade twice, as one 64-bit word a height.
+struct SHeightQuad
+{
+    __m128i cells[2];
+    __m256 offsets[2], fades[2];
+};
+
+SYLVA_GATHER SHeightQuad HeightQuad(__m128 z, float f0, float f1)
+{
+    SHeightQuad q;
+    const float afFrequency[2] = {f0, f1};
+    for (int o = 0; o < 2; ++o)
+    {
+        const __m128 v = _mm_add_ps(_mm_mul_ps(z, _mm_set1_ps(afFrequency[o])), _mm_set1_ps(4096.0f));
+        const __m128i n = _mm_cvttps_epi32(v);
+        const __m128 r = _mm_sub_ps(v, _mm_cvtepi32_ps(n));
+        const __m128 r1 = _mm_sub_ps(r, _mm_set1_ps(1.0f));
+        const __m128 s = _mm_mul_ps(_mm_mul_ps(r, r), _mm_sub_ps(_mm_set1_ps(3.0f), _mm_mul_ps(_mm_set1_ps(2.0f), r)));
+        q.cells[o] = _mm_and_si128(n, _mm_set1_epi32(kMask));
+        q.offsets[o] = Pair(_mm_unpacklo_ps(r, r1), _mm_unpackhi_ps(r, r1));
+        q.fades[o] = Pair(_mm_unpacklo_ps(s, s), _mm_unpackhi_ps(s, s));
+    }
+    return q;
+}
+
+// Words 2 p_i and 2 p_i + 1 to lanes 2 i and 2 i + 1.
+template <int kHeights>
+SYLVA_GATHER __m256 SpreadPairs(__m256 words)
+{
+    return _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(words), kHeights));
+}
+
+// The two-octave sum of a group whose lane i is at height p_i of the quad (kHeights a selector):
+// the operations of Fractal3D4GatherAtHeights' group, in its order.
+template <int kHeights>
+SYLVA_GATHER __m128 PairSumAtQuad(const float (*pRows)[128], const SColumnPairLanes* pLanes, const SHeightQuad& q,
+                                  __m256 w0, __m256 w1)
+{
+    const __m256 first = OctavePairLanes(pRows, pLanes[0], _mm_shuffle_epi32(q.cells[0], kHeights),
+                                         SpreadPairs<kHeights>(q.offsets[0]), SpreadPairs<kHeights>(q.fades[0]));
+    const __m256 sum = _mm256_add_ps(_mm256_setzero_ps(), _mm256_mul_ps(w0, first));
+    const __m256 second = OctavePairLanes(pRows, pLanes[1], _mm_shuffle_epi32(q.cells[1], kHeights),
+                                          SpreadPairs<kHeights>(q.offsets[1]), SpreadPairs<kHeights>(q.fades[1]));
+    const __m256 both = _mm256_add_ps(sum, _mm256_mul_ps(w1, second));
+    return _mm256_castps256_ps128(_mm256_permutevar8x32_ps(both, _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6)));
+}
+
+// The groups of lanes of a block of four heights that its first kHeights heights read (the
+// last three groups for all four), written four values a height to pOut (16 floats).
+template <int kHeights>
+SYLVA_GATHER void ThreeColumnBlock(const float (*pRows)[128], const SColumnPairLanes (*pLanes)[2], const SHeightQuad& q,
+                                   __m256 w0, __m256 w1, float* pOut)
+{
+    static_assert(kHeights >= 1 && kHeights <= 4, "one block");
+    // r0 stands in for the groups not made.
+    const __m128 r0 = PairSumAtQuad<Lanes(0, 0, 0, 1)>(pRows, pLanes[0], q, w0, w1);
+    const __m128 r1 = kHeights > 1 ? PairSumAtQuad<Lanes(1, 1, 2, 2)>(pRows, pLanes[1], q, w0, w1) : r0;
+    const __m128 r2 = kHeights > 2 ? PairSumAtQuad<Lanes(2, 3, 3, 3)>(pRows, pLanes[2], q, w0, w1) : r0;
+    // Height 1's columns start at lane 3 of r0.
+    const __m128 second = _mm_castsi128_ps(_mm_alignr_epi8(_mm_castps_si128(r1), _mm_castps_si128(r0), 12));
+    _mm_storeu_ps(pOut, _mm_shuffle_ps(r0, r0, _MM_SHUFFLE(2, 2, 1, 0)));
+    _mm_storeu_ps(pOut + 4, _mm_shuffle_ps(second, second, _MM_SHUFFLE(2, 2, 1, 0)));
+    _mm_storeu_ps(pOut + 8, _mm_shuffle_ps(r1, r2, _MM_SHUFFLE(0, 0, 3, 2)));
+    _mm_storeu_ps(pOut + 12, _mm_shuffle_ps(r2, r2, _MM_SHUFFLE(3, 3, 2, 1)));
+}
+
+// Fractal3D4GatherAtHeights of one group of two octaves whose lane 3 repeats lane 2, four
+// heights at a time in three groups of lanes; each height's lane 3 is its lane 2.
+__attribute__((target("avx2"))) void Fractal3D4GatherAtHeightsOfThree(const float (*pRows)[128],
+                                                                      const CGradientNoise::SColumn4* pColumns,
+                                                                      float fFrequency, float fAmplitude, const float* pZ,
+                                                                      int nHeights, float* pfOut)
+{
+    const __m256 w0 = _mm256_set1_ps(fAmplitude), w1 = _mm256_mul_ps(w0, _mm256_set1_ps(0.5f));
+    const float f0 = fFrequency, f1 = fFrequency * 2.0f;
+    SColumnPairLanes aLanes[3][2];
+    for (int o = 0; o < 2; ++o)
+    {
+        const SColumnWords words = LoadColumnWords(pColumns[o]);
+        ColumnPairLanesOf<Lanes(0, 1, 2, 0)>(words, aLanes[0][o]);
+        ColumnPairLanesOf<Lanes(1, 2, 0, 1)>(words, aLanes[1][o]);
+        ColumnPairLanesOf<Lanes(2, 0, 1, 2)>(words, aLanes[2][o]);
+    }
+    int h = 0;
+    for (; h + 4 <= nHeights; h += 4)
+        ThreeColumnBlock<4>(pRows, aLanes, HeightQuad(_mm_loadu_ps(pZ + h), f0, f1), w0, w1,
+                            pfOut + 4 * static_cast<ptrdiff_t>(h));
+    const int nLeft = nHeights - h;
+    if (nLeft <= 0)
+        return;
+    // The last one to three heights with zeros after them, their values made in a scratch block.
+    const __m128i inLeft = _mm_cmpgt_epi32(_mm_set1_epi32(nLeft), _mm_setr_epi32(0, 1, 2, 3));
+    const SHeightQuad q = HeightQuad(_mm_maskload_ps(pZ + h, inLeft), f0, f1);
+    alignas(16) float afLast[16];
+    switch (nLeft)
+    {
+    case 1: ThreeColumnBlock<1>(pRows, aLanes, q, w0, w1, afLast); break;
+    case 2: ThreeColumnBlock<2>(pRows, aLanes, q, w0, w1, afLast); break;
+    default: ThreeColumnBlock<3>(pRows, aLanes, q, w0, w1, afLast); break;
+    }
+    std::copy_n(afLast, 4 * nLeft, pfOut + 4 * static_cast<ptrdiff_t>(h));
+}
+
 // Entries of the permutation at the indices, one per lane (the four bytes from each, the first kept).
 SYLVA_GATHER __m256i Permuted(const uint8_t* p, __m256i k)
 {
@@ -1341,6 +1486,17 @@ void CGradientNoise::Fractal3D4AtHeights(const SColumn4* pColumns, int nGroups, 
 #endif
     for (int h = 0; h < nHeights; ++h)
         Fractal3D4AtHeightLoads(pColumns, nGroups, pZ[h], pHeights, pfOut + 4 * static_cast<ptrdiff_t>(h) * nGroups);
+}
+
+void CGradientNoise::Fractal3D4AtHeightsOfThree(const SColumn4* pColumns, const float* pZ, int nHeights, SHeight* pHeights,
+                                                float* pfOut) const
+{
+#if defined(SYLVA_NOISE_WIDE_LANES)
+    if (s_nLanes.load(std::memory_order_relaxed) == kGather && m_nOctaves == 2)
+        return Fractal3D4GatherAtHeightsOfThree(Rows().m_afComponents, pColumns, m_fFrequency, m_fAmplitude, pZ, nHeights,
+                                                pfOut);
+#endif
+    Fractal3D4AtHeights(pColumns, 1, pZ, nHeights, pHeights, pfOut);
 }
 
 __attribute__((noinline)) void CGradientNoise::Fractal3D4AtHeightLoads(const SColumn4* pColumns, int nGroups, float z,

@@ -468,6 +468,87 @@ TEST(GradientNoiseTest, FourLaneSumsGiveTheOneColumnBits)
     EXPECT_GT(nNonZero, 50000);
 }
 
+TEST(GradientNoiseTest, ThreeColumnRunsGiveTheOneGroupBits)
+{
+    struct SCase
+    {
+        int32_t m_nOctaves;
+        float m_fFrequency;
+        float m_fAmplitude;
+    };
+    // The displacement's noise; NaN sums from an infinite amplitude; other octave counts, which
+    // take the one-group form.
+    const SCase cases[] = {{2, 0.8f, 1.0f}, {2, 0.8f, std::numeric_limits<float>::infinity()}, {2, 1e-30f, -0.37f},
+                           {1, 0.8f, 1.0f}, {3, -0.3f, 0.37f}};
+    const float kEdges[] = {0.0f, -0.0f, 1e-45f, -1.0f, 63.0f, 64.0f, 0.99999994f, -4096.0f, -5000.3f, 1e6f};
+    skintest::CRandom rnd(47);
+    auto coordinate = [&]() {
+        const uint32_t k = rnd.Next() >> 24;
+        return k < 60 ? kEdges[k % (sizeof(kEdges) / sizeof(kEdges[0]))] : rnd.Uniform(-300.0f, 300.0f);
+    };
+    // Runs of whole blocks of four heights and with one to three left over.
+    const int anHeights[] = {1, 2, 3, 4, 5, 6, 7, 8, 13};
+    constexpr int kMaxHeights = 13, kGuard = 8;
+    struct SLanes
+    {
+        bool m_bWide, m_bGathers, m_bPermutes;
+    };
+    const SLanes lanes[] = {{false, false, false}, {true, false, false}, {true, true, false}, {true, true, true}};
+    const bool bWasWide = CGradientNoise::SetWideLanes(false);
+    const bool bWasGathers = CGradientNoise::SetGathers(false);
+    const bool bWasPermutes = CGradientNoise::SetPermutes(false);
+    int nNaN = 0;
+    for (const SLanes& form : lanes)
+    for (const SCase& c : cases)
+    {
+        CGradientNoise::SetWideLanes(form.m_bWide);
+        CGradientNoise::SetGathers(form.m_bGathers);
+        CGradientNoise::SetPermutes(form.m_bPermutes);
+        CGradientNoise noise(c.m_nOctaves, c.m_fFrequency, c.m_fAmplitude);
+        SRandomPosition position = 0;
+        FoldSeed(position, 78);
+        noise.Init(position, true);
+        const size_t nOctaves = static_cast<size_t>(noise.OctaveCount());
+        std::vector<CGradientNoise::SColumn4> vColumns(nOctaves);
+        std::vector<CGradientNoise::SHeight> vScratch(nOctaves);
+        for (int nRound = 0; nRound < 200; ++nRound)
+        {
+            // Three columns, the third again in lane 3.
+            float afX[4], afY[4];
+            for (int l = 0; l < 3; ++l)
+            {
+                afX[l] = coordinate();
+                afY[l] = coordinate();
+            }
+            afX[3] = afX[2];
+            afY[3] = afY[2];
+            noise.Column4(afX, afY, vColumns.data());
+            for (int nHeights : anHeights)
+            {
+                float afZ[kMaxHeights], afOne[4 * kMaxHeights], afThree[4 * kMaxHeights + kGuard];
+                for (int h = 0; h < nHeights; ++h)
+                    afZ[h] = coordinate();
+                std::fill(std::begin(afThree), std::end(afThree), 7.0f);
+                noise.Fractal3D4AtHeights(vColumns.data(), 1, afZ, nHeights, vScratch.data(), afOne);
+                noise.Fractal3D4AtHeightsOfThree(vColumns.data(), afZ, nHeights, vScratch.data(), afThree);
+                for (int w = 0; w < 4 * nHeights; ++w)
+                {
+                    ASSERT_TRUE(SameBits(afThree[w], afOne[w]))
+                        << c.m_nOctaves << " octaves, " << nHeights << " heights, height " << w / 4 << " lane " << w % 4
+                        << " at " << afZ[w / 4] << ": " << afThree[w] << " against " << afOne[w];
+                    nNaN += std::isnan(afOne[w]);
+                }
+                for (int w = 4 * nHeights; w < 4 * nHeights + kGuard; ++w)
+                    ASSERT_EQ(Bits(afThree[w]), Bits(7.0f)) << nHeights << " heights: word " << w << " past the run written";
+            }
+        }
+    }
+    CGradientNoise::SetWideLanes(bWasWide);
+    CGradientNoise::SetGathers(bWasGathers);
+    CGradientNoise::SetPermutes(bWasPermutes);
+    EXPECT_GT(nNaN, 10);
+}
+
 TEST(GradientNoiseTest, FourLaneTwoDimensionalSumsGiveTheOnePointBits)
 {
     struct SCase
