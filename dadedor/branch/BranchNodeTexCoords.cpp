@@ -1125,13 +1125,9 @@ void CRingDisplacer::DisplaceRun(const uint32_t* pRings, const float* pAmounts, 
     std::vector<float>& vNoise = m_scratch.vRunNoise;
     if (vNoise.size() < uGroupWords * static_cast<size_t>(nRun))
         vNoise.resize(uGroupWords * static_cast<size_t>(nRun));
-    // Rings of three displaced vertices have one group, its lane 3 a copy of lane 2 (RingTables).
-    if (n - m_nSeamSkip == 3)
-        m_noise.Fractal3D4AtHeightsOfThree(m_scratch.vMainColumns.data(), pHeights, nRun, m_scratch.vMainHeights.data(),
-                                           vNoise.data());
-    else
-        m_noise.Fractal3D4AtHeights(m_scratch.vMainColumns.data(), m_nGroups, pHeights, nRun,
-                                    m_scratch.vMainHeights.data(), vNoise.data());
+    // The lanes past a ring's displaced vertices repeat its last one (RingTables).
+    m_noise.Fractal3D4AtHeightsOfRing(m_scratch.vMainColumns.data(), n - m_nSeamSkip, pHeights, nRun,
+                                      m_scratch.vMainHeights.data(), vNoise.data());
     const SRunRings run{pRings, pAmounts, vNoise.data(), uGroupWords, nRun, n, m_pWeld != nullptr ? N : 0,
                         m_spine.data(), m_skin.m_pVertices, m_skin.m_pSideRecords};
 #if defined(SYLVA_AVX_RUNS)

@@ -468,7 +468,7 @@ TEST(GradientNoiseTest, FourLaneSumsGiveTheOneColumnBits)
     EXPECT_GT(nNonZero, 50000);
 }
 
-TEST(GradientNoiseTest, ThreeColumnRunsGiveTheOneGroupBits)
+TEST(GradientNoiseTest, RingRunsGiveTheGroupBits)
 {
     struct SCase
     {
@@ -477,7 +477,7 @@ TEST(GradientNoiseTest, ThreeColumnRunsGiveTheOneGroupBits)
         float m_fAmplitude;
     };
     // The displacement's noise; NaN sums from an infinite amplitude; other octave counts, which
-    // take the one-group form.
+    // take the groups' form.
     const SCase cases[] = {{2, 0.8f, 1.0f}, {2, 0.8f, std::numeric_limits<float>::infinity()}, {2, 1e-30f, -0.37f},
                            {1, 0.8f, 1.0f}, {3, -0.3f, 0.37f}};
     const float kEdges[] = {0.0f, -0.0f, 1e-45f, -1.0f, 63.0f, 64.0f, 0.99999994f, -4096.0f, -5000.3f, 1e6f};
@@ -486,9 +486,11 @@ TEST(GradientNoiseTest, ThreeColumnRunsGiveTheOneGroupBits)
         const uint32_t k = rnd.Next() >> 24;
         return k < 60 ? kEdges[k % (sizeof(kEdges) / sizeof(kEdges[0]))] : rnd.Uniform(-300.0f, 300.0f);
     };
-    // Runs of whole blocks of four heights and with one to three left over.
+    // Rings whose lanes are shared four heights at a time (3 and 5 columns) and others; runs of
+    // whole blocks of four heights and with one to three left over.
+    const int anColumns[] = {3, 5, 4, 6};
     const int anHeights[] = {1, 2, 3, 4, 5, 6, 7, 8, 13};
-    constexpr int kMaxHeights = 13, kGuard = 8;
+    constexpr int kMaxGroups = 2, kMaxHeights = 13, kGuard = 8;
     struct SLanes
     {
         bool m_bWide, m_bGathers, m_bPermutes;
@@ -509,37 +511,52 @@ TEST(GradientNoiseTest, ThreeColumnRunsGiveTheOneGroupBits)
         FoldSeed(position, 78);
         noise.Init(position, true);
         const size_t nOctaves = static_cast<size_t>(noise.OctaveCount());
-        std::vector<CGradientNoise::SColumn4> vColumns(nOctaves);
+        std::vector<CGradientNoise::SColumn4> vColumns(kMaxGroups * nOctaves);
         std::vector<CGradientNoise::SHeight> vScratch(nOctaves);
-        for (int nRound = 0; nRound < 200; ++nRound)
+        for (int nRound = 0; nRound < 100; ++nRound)
+        for (int nColumns : anColumns)
         {
-            // Three columns, the third again in lane 3.
-            float afX[4], afY[4];
-            for (int l = 0; l < 3; ++l)
+            // The ring's columns, the last one again in the lanes after it, as the texture pass
+            // makes them.
+            float afX[4 * kMaxGroups], afY[4 * kMaxGroups];
+            for (int l = 0; l < nColumns; ++l)
             {
                 afX[l] = coordinate();
                 afY[l] = coordinate();
             }
-            afX[3] = afX[2];
-            afY[3] = afY[2];
-            noise.Column4(afX, afY, vColumns.data());
+            const int nGroups = (nColumns + 3) / 4;
+            for (int l = nColumns; l < 4 * nGroups; ++l)
+            {
+                afX[l] = afX[nColumns - 1];
+                afY[l] = afY[nColumns - 1];
+            }
+            for (int g = 0; g < nGroups; ++g)
+            {
+                float afGroupX[4], afGroupY[4];
+                std::copy_n(afX + 4 * g, 4, afGroupX);
+                std::copy_n(afY + 4 * g, 4, afGroupY);
+                noise.Column4(afGroupX, afGroupY, vColumns.data() + g * nOctaves);
+            }
             for (int nHeights : anHeights)
             {
-                float afZ[kMaxHeights], afOne[4 * kMaxHeights], afThree[4 * kMaxHeights + kGuard];
+                const int nWords = 4 * nGroups * nHeights;
+                float afZ[kMaxHeights], afGroups[4 * kMaxGroups * kMaxHeights], afRing[4 * kMaxGroups * kMaxHeights + kGuard];
                 for (int h = 0; h < nHeights; ++h)
                     afZ[h] = coordinate();
-                std::fill(std::begin(afThree), std::end(afThree), 7.0f);
-                noise.Fractal3D4AtHeights(vColumns.data(), 1, afZ, nHeights, vScratch.data(), afOne);
-                noise.Fractal3D4AtHeightsOfThree(vColumns.data(), afZ, nHeights, vScratch.data(), afThree);
-                for (int w = 0; w < 4 * nHeights; ++w)
+                std::fill(std::begin(afRing), std::end(afRing), 7.0f);
+                noise.Fractal3D4AtHeights(vColumns.data(), nGroups, afZ, nHeights, vScratch.data(), afGroups);
+                noise.Fractal3D4AtHeightsOfRing(vColumns.data(), nColumns, afZ, nHeights, vScratch.data(), afRing);
+                for (int w = 0; w < nWords; ++w)
                 {
-                    ASSERT_TRUE(SameBits(afThree[w], afOne[w]))
-                        << c.m_nOctaves << " octaves, " << nHeights << " heights, height " << w / 4 << " lane " << w % 4
-                        << " at " << afZ[w / 4] << ": " << afThree[w] << " against " << afOne[w];
-                    nNaN += std::isnan(afOne[w]);
+                    const int h = w / (4 * nGroups);
+                    ASSERT_TRUE(SameBits(afRing[w], afGroups[w]))
+                        << c.m_nOctaves << " octaves, " << nColumns << " columns, " << nHeights << " heights, height " << h
+                        << " lane " << w % (4 * nGroups) << " at " << afZ[h] << ": " << afRing[w] << " against " << afGroups[w];
+                    nNaN += std::isnan(afGroups[w]);
                 }
-                for (int w = 4 * nHeights; w < 4 * nHeights + kGuard; ++w)
-                    ASSERT_EQ(Bits(afThree[w]), Bits(7.0f)) << nHeights << " heights: word " << w << " past the run written";
+                for (int w = nWords; w < nWords + kGuard; ++w)
+                    ASSERT_EQ(Bits(afRing[w]), Bits(7.0f)) << nColumns << " columns, " << nHeights << " heights: word " << w
+                                                           << " past the run written";
             }
         }
     }
