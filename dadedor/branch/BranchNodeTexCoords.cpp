@@ -470,23 +470,28 @@ bool PassesThrough(const CBranchNode::SCurveSampler& curve)
     return curve.m_pBase->GetShapeClass() == LumBezierSpline::ShapeIdentity;
 }
 
-// cos and sin of the vertex angles 2 pi l / (n - 1) of a ring of n as the displacement takes
-// them (n of each), made once per count and thread and kept.
-const float* DisplacementRingAngles(int n)
+// cos, then sin, of the vertex angles 2 pi l / (n - 1) of a ring of n as the displacement's
+// column groups take them: entry 4 g + i of each is vertex min(4 g + i, nLast)'s, nLast the last
+// displaced vertex (n - 1 less the seam skip, 0 or 1), for the (n - nSeamSkip + 3) / 4 groups.
+// Made once per count, skip and thread and kept.
+const float* DisplacementColumnAngles(int n, int nSeamSkip)
 {
-    thread_local std::vector<std::unique_ptr<float[]>> t_vByCount;
-    const size_t uCount = static_cast<size_t>(n);
-    if (t_vByCount.size() <= uCount)
-        t_vByCount.resize(uCount + 1);
-    std::unique_ptr<float[]>& pTable = t_vByCount[uCount];
+    thread_local std::vector<std::unique_ptr<float[]>> t_vByKey;
+    const size_t uKey = 2 * static_cast<size_t>(n) + static_cast<size_t>(nSeamSkip);
+    if (t_vByKey.size() <= uKey)
+        t_vByKey.resize(uKey + 1);
+    std::unique_ptr<float[]>& pTable = t_vByKey[uKey];
     if (!pTable)
     {
-        pTable.reset(new float[2 * uCount]);
-        for (int l = 0; l < n; ++l)
+        const int nLast = n - 1 - nSeamSkip;
+        const size_t uWords = 4 * static_cast<size_t>((n - nSeamSkip + 3) / 4);
+        pTable.reset(new float[2 * uWords]);
+        for (size_t w = 0; w < uWords; ++w)
         {
+            const int l = std::min(static_cast<int>(w), nLast);
             const float a = kTwoPi * static_cast<float>(l) / static_cast<float>(n - 1);
-            pTable[l] = std::cos(a);
-            pTable[uCount + l] = std::sin(a);
+            pTable[w] = std::cos(a);
+            pTable[uWords + w] = std::sin(a);
         }
     }
     return pTable.get();
@@ -785,8 +790,6 @@ private:
     // Whether an extension's rings may follow its parent's last ring (of their count).
     bool m_bParentRings;
     // The ring tables, kept while consecutive rings have the same count.
-    const float* m_pRingCos = nullptr;
-    const float* m_pRingSin = nullptr;
     int m_nTableCount = -1;
     int m_nGroups = 0;
 };
@@ -855,37 +858,45 @@ void CRingDisplacer::RingTables(int n)
         if (v.size() < uSize)
             v.resize(uSize);
     };
-    m_pRingCos = DisplacementRingAngles(n);
-    m_pRingSin = m_pRingCos + n;
     m_nGroups = (n - m_nSeamSkip + 3) / 4;
+    const float* const pCos = DisplacementColumnAngles(n, m_nSeamSkip);
+    const float* const pSin = pCos + 4 * static_cast<size_t>(m_nGroups);
     const size_t uColumns = static_cast<size_t>(m_nGroups) * static_cast<size_t>(m_nOctaves);
     atLeast(m_scratch.vMainColumns, uColumns);
-    atLeast(m_scratch.vFineColumns, uColumns);
     atLeast(m_scratch.vMainNoise, 4 * static_cast<size_t>(m_nGroups));
-    atLeast(m_scratch.vFineNoise, 4 * static_cast<size_t>(m_nGroups));
-    // Lattice cells only for the noise that is read.
+    // Lattice cells only for the noise that is read; the fine lists only with a fine amount.
     const bool bFine = m_fFineAmount != 0.0f;
+    if (bFine)
+    {
+        atLeast(m_scratch.vFineColumns, uColumns);
+        atLeast(m_scratch.vFineNoise, 4 * static_cast<size_t>(m_nGroups));
+    }
     for (int g = 0; g < m_nGroups; ++g)
     {
+        const float* const pGroupCos = pCos + 4 * g;
+        const float* const pGroupSin = pSin + 4 * g;
         float afX[4], afY[4];
-        int al[4];
-        for (int i = 0; i < 4; ++i)
-            al[i] = std::min(4 * g + i, n - 1 - m_nSeamSkip);
         if (m_bMainNoise)
         {
+#if defined(__SSE2__)
+            const __m128 u = _mm_set1_ps(m_u);
+            _mm_storeu_ps(afX, _mm_mul_ps(_mm_loadu_ps(pGroupCos), u));
+            _mm_storeu_ps(afY, _mm_mul_ps(_mm_loadu_ps(pGroupSin), u));
+#else
             for (int i = 0; i < 4; ++i)
             {
-                afX[i] = m_pRingCos[al[i]] * m_u;
-                afY[i] = m_pRingSin[al[i]] * m_u;
+                afX[i] = pGroupCos[i] * m_u;
+                afY[i] = pGroupSin[i] * m_u;
             }
+#endif
             m_noise.Column4(afX, afY, m_scratch.vMainColumns.data() + g * m_nOctaves);
         }
         if (bFine)
         {
             for (int i = 0; i < 4; ++i)
             {
-                afX[i] = m_pRingCos[al[i]] * m_fFine + m_o1;
-                afY[i] = m_pRingSin[al[i]] * m_fFine + m_o2;
+                afX[i] = pGroupCos[i] * m_fFine + m_o1;
+                afY[i] = pGroupSin[i] * m_fFine + m_o2;
             }
             m_noise.Column4(afX, afY, m_scratch.vFineColumns.data() + g * m_nOctaves);
         }
@@ -1125,8 +1136,9 @@ void CRingDisplacer::DisplaceRun(const uint32_t* pRings, const float* pAmounts, 
     std::vector<float>& vNoise = m_scratch.vRunNoise;
     if (vNoise.size() < uGroupWords * static_cast<size_t>(nRun))
         vNoise.resize(uGroupWords * static_cast<size_t>(nRun));
-    m_noise.Fractal3D4AtHeights(m_scratch.vMainColumns.data(), m_nGroups, pHeights, nRun, m_scratch.vMainHeights.data(),
-                                vNoise.data());
+    // The lanes past a ring's displaced vertices repeat its last one (RingTables).
+    m_noise.Fractal3D4AtHeightsOfRing(m_scratch.vMainColumns.data(), n - m_nSeamSkip, pHeights, nRun,
+                                      m_scratch.vMainHeights.data(), vNoise.data());
     const SRunRings run{pRings, pAmounts, vNoise.data(), uGroupWords, nRun, n, m_pWeld != nullptr ? N : 0,
                         m_spine.data(), m_skin.m_pVertices, m_skin.m_pSideRecords};
 #if defined(SYLVA_AVX_RUNS)

@@ -947,6 +947,220 @@ __attribute__((target("avx2"))) void Fractal3D4GatherAtHeights(const float (*pRo
 SYLVA_GATHER __m256 Pair(__m128 lo, __m128 hi) { return _mm256_insertf128_ps(_mm256_castps128_ps256(lo), hi, 1); }
 SYLVA_GATHER __m256i Pair(__m128i lo, __m128i hi) { return _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1); }
 
+// A ring of D displaced vertices (3 or 5) has its D columns in lanes 0 to D - 1 of its groups and
+// the last column again in the lanes after them. Its sums at heights take four heights' 4 D
+// columns in D groups of lanes instead of four heights' groups each, every lane at its own
+// height: lane i of group g is column (4 g + i) mod D at height (4 g + i) / D of the four.
+
+// A lane selector as _MM_SHUFFLE makes it: lane i takes entry p_i.
+constexpr int Lanes(int p0, int p1, int p2, int p3) { return p0 | p1 << 2 | p2 << 4 | p3 << 6; }
+// The column and the height of lane i of group g.
+constexpr int PackedColumn(int nColumns, int g, int i) { return (4 * g + i) % nColumns; }
+constexpr int PackedHeights(int nColumns, int g)
+{
+    return Lanes(4 * g / nColumns, (4 * g + 1) / nColumns, (4 * g + 2) / nColumns, (4 * g + 3) / nColumns);
+}
+
+// A ring's column records of one octave two fields to a register: where it has one group (three
+// columns) two fields of it side by side (b00 and b10, b01 and b11, rx0 and rx1, ry0 and ry1,
+// sx and sy in the first five registers); where it has two, a field of the first group then the
+// same field of the second (b00, b10, b01, b11, rx0, rx1, ry0, ry1, sx, sy).
+template <int kColumns>
+SYLVA_GATHER void LoadColumnFields(const CGradientNoise::SColumn4* pColumns, int nOctave, __m256 (&fields)[10])
+{
+    static_assert(sizeof(CGradientNoise::SColumn4) == 10 * 4 * sizeof(float), "ten fields of four words");
+    const float* const p = reinterpret_cast<const float*>(pColumns + nOctave);
+    if constexpr (kColumns < 4)
+    {
+        for (int k = 0; k < 5; ++k)
+            fields[k] = _mm256_loadu_ps(p + 8 * k);
+    }
+    else
+    {
+        // The second group's records follow the first's two.
+        const float* const q = reinterpret_cast<const float*>(pColumns + 2 + nOctave);
+        for (int k = 0; k < 10; ++k)
+            fields[k] = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_load_ps(p + 4 * k)), _mm_load_ps(q + 4 * k), 1);
+    }
+}
+
+// ColumnPairLanes of group g of a block: lane i (pair i) takes column PackedColumn(kColumns, g, i).
+template <int kColumns, int g>
+SYLVA_GATHER void PackedColumnLanes(const __m256 (&fields)[10], SColumnPairLanes& lanes)
+{
+    static_assert(offsetof(SColumnPairLanes, b) == 0 && sizeof(lanes.b) == 64, "the cells two to a register");
+    constexpr int c0 = PackedColumn(kColumns, g, 0), c1 = PackedColumn(kColumns, g, 1), c2 = PackedColumn(kColumns, g, 2),
+                  c3 = PackedColumn(kColumns, g, 3);
+    const __m256i pairs = _mm256_setr_epi32(c0, c0, c1, c1, c2, c2, c3, c3);
+    __m256* const pOffsets[6] = {&lanes.rx0, &lanes.rx1, &lanes.ry0, &lanes.ry1, &lanes.sx, &lanes.sy};
+    if constexpr (kColumns < 4)
+    {
+        // Both fields of a register take the columns at once; the second's words are 4 on.
+        constexpr int kCells = Lanes(c0, c1, c2, c3);
+        __m256i* const pCells = reinterpret_cast<__m256i*>(lanes.b);
+        _mm256_store_si256(pCells, _mm256_shuffle_epi32(_mm256_castps_si256(fields[0]), kCells));
+        _mm256_store_si256(pCells + 1, _mm256_shuffle_epi32(_mm256_castps_si256(fields[1]), kCells));
+        const __m256i secondPairs = _mm256_add_epi32(pairs, _mm256_set1_epi32(4));
+        for (int k = 0; k < 3; ++k)
+        {
+            *pOffsets[2 * k] = _mm256_permutevar8x32_ps(fields[2 + k], pairs);
+            *pOffsets[2 * k + 1] = _mm256_permutevar8x32_ps(fields[2 + k], secondPairs);
+        }
+    }
+    else
+    {
+        const __m256i columns = _mm256_setr_epi32(c0, c1, c2, c3, c0, c1, c2, c3);
+        for (int k = 0; k < 4; ++k)
+            lanes.b[k] = _mm_castps_si128(_mm256_castps256_ps128(_mm256_permutevar8x32_ps(fields[k], columns)));
+        for (int k = 0; k < 6; ++k)
+            *pOffsets[k] = _mm256_permutevar8x32_ps(fields[4 + k], pairs);
+    }
+}
+
+// Four heights at both octaves, each as HeightPairs makes it: the lower cells one a lane; the
+// lower and upper offsets, and the fade twice, as one 64-bit word a height.
+struct SHeightQuad
+{
+    __m128i cells[2];
+    __m256 offsets[2], fades[2];
+};
+
+SYLVA_GATHER SHeightQuad HeightQuad(__m128 z, float f0, float f1)
+{
+    SHeightQuad q;
+    const float afFrequency[2] = {f0, f1};
+    for (int o = 0; o < 2; ++o)
+    {
+        const __m128 v = _mm_add_ps(_mm_mul_ps(z, _mm_set1_ps(afFrequency[o])), _mm_set1_ps(4096.0f));
+        const __m128i n = _mm_cvttps_epi32(v);
+        const __m128 r = _mm_sub_ps(v, _mm_cvtepi32_ps(n));
+        const __m128 r1 = _mm_sub_ps(r, _mm_set1_ps(1.0f));
+        const __m128 s = _mm_mul_ps(_mm_mul_ps(r, r), _mm_sub_ps(_mm_set1_ps(3.0f), _mm_mul_ps(_mm_set1_ps(2.0f), r)));
+        q.cells[o] = _mm_and_si128(n, _mm_set1_epi32(kMask));
+        q.offsets[o] = Pair(_mm_unpacklo_ps(r, r1), _mm_unpackhi_ps(r, r1));
+        q.fades[o] = Pair(_mm_unpacklo_ps(s, s), _mm_unpackhi_ps(s, s));
+    }
+    return q;
+}
+
+// Words 2 p_i and 2 p_i + 1 to lanes 2 i and 2 i + 1.
+template <int kHeights>
+SYLVA_GATHER __m256 SpreadPairs(__m256 words)
+{
+    return _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(words), kHeights));
+}
+
+// The two-octave sum of group g of a block, its lane i at height PackedHeights' p_i of the quad:
+// the operations of Fractal3D4GatherAtHeights' group, in its order. Where the block's first
+// kMade groups are all its heights read, fill stands in for the others.
+template <int kColumns, int g, int kMade>
+SYLVA_GATHER __m128 PackedGroupSum(const float (*pRows)[128], const SColumnPairLanes (*pLanes)[2], const SHeightQuad& q,
+                                   __m256 w0, __m256 w1, __m128 fill)
+{
+    if constexpr (g >= kMade)
+        return fill;
+    constexpr int kHeights = PackedHeights(kColumns, g);
+    const SColumnPairLanes* const pGroup = pLanes[g];
+    const __m256 first = OctavePairLanes(pRows, pGroup[0], _mm_shuffle_epi32(q.cells[0], kHeights),
+                                         SpreadPairs<kHeights>(q.offsets[0]), SpreadPairs<kHeights>(q.fades[0]));
+    const __m256 sum = _mm256_add_ps(_mm256_setzero_ps(), _mm256_mul_ps(w0, first));
+    const __m256 second = OctavePairLanes(pRows, pGroup[1], _mm_shuffle_epi32(q.cells[1], kHeights),
+                                          SpreadPairs<kHeights>(q.offsets[1]), SpreadPairs<kHeights>(q.fades[1]));
+    const __m256 both = _mm256_add_ps(sum, _mm256_mul_ps(w1, second));
+    return _mm256_castps256_ps128(_mm256_permutevar8x32_ps(both, _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6)));
+}
+
+// Words k to k + 3 of the eight of low and high (k 1 to 3).
+template <int k>
+SYLVA_GATHER __m128 WordsFrom(__m128 low, __m128 high)
+{
+    return _mm_castsi128_ps(_mm_alignr_epi8(_mm_castps_si128(high), _mm_castps_si128(low), 4 * k));
+}
+
+// The block's groups of lanes that its first kHeights heights read, written as
+// Fractal3D4AtHeights writes four heights to pOut (16 or 32 floats): each height's columns in
+// order, the last one again in the lanes after them.
+template <int kColumns, int kHeights>
+SYLVA_GATHER void PackedBlock(const float (*pRows)[128], const SColumnPairLanes (*pLanes)[2], const SHeightQuad& q,
+                              __m256 w0, __m256 w1, float* pOut)
+{
+    static_assert(kColumns == 3 || kColumns == 5, "three or five columns");
+    static_assert(kHeights >= 1 && kHeights <= 4, "one block");
+    constexpr int kMade = (kColumns * kHeights + 3) / 4;
+    const __m128 r0 = PackedGroupSum<kColumns, 0, kMade>(pRows, pLanes, q, w0, w1, _mm_setzero_ps());
+    const __m128 r1 = PackedGroupSum<kColumns, 1, kMade>(pRows, pLanes, q, w0, w1, r0);
+    const __m128 r2 = PackedGroupSum<kColumns, 2, kMade>(pRows, pLanes, q, w0, w1, r0);
+    if constexpr (kColumns == 3)
+    {
+        // Heights 0 to 3 start at words 0, 3, 6 and 9 of r0 to r2.
+        _mm_storeu_ps(pOut, _mm_shuffle_ps(r0, r0, _MM_SHUFFLE(2, 2, 1, 0)));
+        const __m128 second = WordsFrom<3>(r0, r1);
+        _mm_storeu_ps(pOut + 4, _mm_shuffle_ps(second, second, _MM_SHUFFLE(2, 2, 1, 0)));
+        _mm_storeu_ps(pOut + 8, _mm_shuffle_ps(r1, r2, _MM_SHUFFLE(0, 0, 3, 2)));
+        _mm_storeu_ps(pOut + 12, _mm_shuffle_ps(r2, r2, _MM_SHUFFLE(3, 3, 2, 1)));
+    }
+    else
+    {
+        // Heights 0 to 3 start at words 0, 5, 10 and 15 of r0 to r4; each one's fifth column
+        // fills its second group.
+        const __m128 r3 = PackedGroupSum<kColumns, 3, kMade>(pRows, pLanes, q, w0, w1, r0);
+        const __m128 r4 = PackedGroupSum<kColumns, 4, kMade>(pRows, pLanes, q, w0, w1, r0);
+        _mm_storeu_ps(pOut, r0);
+        _mm_storeu_ps(pOut + 4, _mm_shuffle_ps(r1, r1, _MM_SHUFFLE(0, 0, 0, 0)));
+        _mm_storeu_ps(pOut + 8, WordsFrom<1>(r1, r2));
+        _mm_storeu_ps(pOut + 12, _mm_shuffle_ps(r2, r2, _MM_SHUFFLE(1, 1, 1, 1)));
+        _mm_storeu_ps(pOut + 16, _mm_shuffle_ps(r2, r3, _MM_SHUFFLE(1, 0, 3, 2)));
+        _mm_storeu_ps(pOut + 20, _mm_shuffle_ps(r3, r3, _MM_SHUFFLE(2, 2, 2, 2)));
+        _mm_storeu_ps(pOut + 24, WordsFrom<3>(r3, r4));
+        _mm_storeu_ps(pOut + 28, _mm_shuffle_ps(r4, r4, _MM_SHUFFLE(3, 3, 3, 3)));
+    }
+}
+
+// The column lanes of a block's kColumns groups, both octaves.
+template <int kColumns, int... g>
+SYLVA_GATHER void PackedColumnLanesOfBlock(const CGradientNoise::SColumn4* pColumns, SColumnPairLanes (*pLanes)[2],
+                                           std::integer_sequence<int, g...>)
+{
+    for (int o = 0; o < 2; ++o)
+    {
+        __m256 fields[10];
+        LoadColumnFields<kColumns>(pColumns, o, fields);
+        (PackedColumnLanes<kColumns, g>(fields, pLanes[g][o]), ...);
+    }
+}
+
+// Fractal3D4GatherAtHeights of two octaves for a ring of kColumns displaced vertices (the groups
+// at pColumns, their lanes past the last column repeating it), four heights at a time.
+template <int kColumns>
+__attribute__((target("avx2"))) void Fractal3D4GatherAtHeightsPacked(const float (*pRows)[128],
+                                                                     const CGradientNoise::SColumn4* pColumns, float fFrequency,
+                                                                     float fAmplitude, const float* pZ, int nHeights, float* pfOut)
+{
+    constexpr int kGroupWords = 4 * ((kColumns + 3) / 4);
+    const __m256 w0 = _mm256_set1_ps(fAmplitude), w1 = _mm256_mul_ps(w0, _mm256_set1_ps(0.5f));
+    const float f0 = fFrequency, f1 = fFrequency * 2.0f;
+    SColumnPairLanes aLanes[kColumns][2];
+    PackedColumnLanesOfBlock<kColumns>(pColumns, aLanes, std::make_integer_sequence<int, kColumns>());
+    int h = 0;
+    for (; h + 4 <= nHeights; h += 4)
+        PackedBlock<kColumns, 4>(pRows, aLanes, HeightQuad(_mm_loadu_ps(pZ + h), f0, f1), w0, w1,
+                                 pfOut + kGroupWords * static_cast<ptrdiff_t>(h));
+    const int nLeft = nHeights - h;
+    if (nLeft <= 0)
+        return;
+    // The last one to three heights with zeros after them, their values made in a scratch block.
+    const __m128i inLeft = _mm_cmpgt_epi32(_mm_set1_epi32(nLeft), _mm_setr_epi32(0, 1, 2, 3));
+    const SHeightQuad q = HeightQuad(_mm_maskload_ps(pZ + h, inLeft), f0, f1);
+    alignas(16) float afLast[4 * kGroupWords];
+    switch (nLeft)
+    {
+    case 1: PackedBlock<kColumns, 1>(pRows, aLanes, q, w0, w1, afLast); break;
+    case 2: PackedBlock<kColumns, 2>(pRows, aLanes, q, w0, w1, afLast); break;
+    default: PackedBlock<kColumns, 3>(pRows, aLanes, q, w0, w1, afLast); break;
+    }
+    std::copy_n(afLast, kGroupWords * nLeft, pfOut + kGroupWords * static_cast<ptrdiff_t>(h));
+}
+
 // Entries of the permutation at the indices, one per lane (the four bytes from each, the first kept).
 SYLVA_GATHER __m256i Permuted(const uint8_t* p, __m256i k)
 {
@@ -1341,6 +1555,19 @@ void CGradientNoise::Fractal3D4AtHeights(const SColumn4* pColumns, int nGroups, 
 #endif
     for (int h = 0; h < nHeights; ++h)
         Fractal3D4AtHeightLoads(pColumns, nGroups, pZ[h], pHeights, pfOut + 4 * static_cast<ptrdiff_t>(h) * nGroups);
+}
+
+void CGradientNoise::Fractal3D4AtHeightsOfRing(const SColumn4* pColumns, int nColumns, const float* pZ, int nHeights,
+                                               SHeight* pHeights, float* pfOut) const
+{
+#if defined(SYLVA_NOISE_WIDE_LANES)
+    if (s_nLanes.load(std::memory_order_relaxed) == kGather && m_nOctaves == 2 && (nColumns == 3 || nColumns == 5))
+    {
+        const auto sum = nColumns == 3 ? Fractal3D4GatherAtHeightsPacked<3> : Fractal3D4GatherAtHeightsPacked<5>;
+        return sum(Rows().m_afComponents, pColumns, m_fFrequency, m_fAmplitude, pZ, nHeights, pfOut);
+    }
+#endif
+    Fractal3D4AtHeights(pColumns, (nColumns + 3) / 4, pZ, nHeights, pHeights, pfOut);
 }
 
 __attribute__((noinline)) void CGradientNoise::Fractal3D4AtHeightLoads(const SColumn4* pColumns, int nGroups, float z,

@@ -86,6 +86,11 @@ public:
     // pfOut + 4 (h nGroups + g). pHeights is scratch as there.
     void Fractal3D4AtHeights(const SColumn4* pColumns, int nGroups, const float* pZ, int nHeights, SHeight* pHeights,
                              float* pfOut) const;
+    // Fractal3D4AtHeights of the (nColumns + 3) / 4 groups of a ring of nColumns columns whose
+    // lanes past the last column repeat it, bit for bit, those lanes' values made as the last
+    // column's. Rings of three and five columns share their lanes four heights at a time.
+    void Fractal3D4AtHeightsOfRing(const SColumn4* pColumns, int nColumns, const float* pZ, int nHeights,
+                                   SHeight* pHeights, float* pfOut) const;
 
     // Fractal2D at four points, one per lane, bit for bit: pfOut[i] is Fractal2D(afX[i], afY[i]).
     void Fractal2D4(const float (&afX)[4], const float (&afY)[4], float* pfOut) const;

@@ -468,6 +468,104 @@ TEST(GradientNoiseTest, FourLaneSumsGiveTheOneColumnBits)
     EXPECT_GT(nNonZero, 50000);
 }
 
+TEST(GradientNoiseTest, RingRunsGiveTheGroupBits)
+{
+    struct SCase
+    {
+        int32_t m_nOctaves;
+        float m_fFrequency;
+        float m_fAmplitude;
+    };
+    // The displacement's noise; NaN sums from an infinite amplitude; other octave counts, which
+    // take the groups' form.
+    const SCase cases[] = {{2, 0.8f, 1.0f}, {2, 0.8f, std::numeric_limits<float>::infinity()}, {2, 1e-30f, -0.37f},
+                           {1, 0.8f, 1.0f}, {3, -0.3f, 0.37f}};
+    const float kEdges[] = {0.0f, -0.0f, 1e-45f, -1.0f, 63.0f, 64.0f, 0.99999994f, -4096.0f, -5000.3f, 1e6f};
+    skintest::CRandom rnd(47);
+    auto coordinate = [&]() {
+        const uint32_t k = rnd.Next() >> 24;
+        return k < 60 ? kEdges[k % (sizeof(kEdges) / sizeof(kEdges[0]))] : rnd.Uniform(-300.0f, 300.0f);
+    };
+    // Rings whose lanes are shared four heights at a time (3 and 5 columns) and others; runs of
+    // whole blocks of four heights and with one to three left over.
+    const int anColumns[] = {3, 5, 4, 6};
+    const int anHeights[] = {1, 2, 3, 4, 5, 6, 7, 8, 13};
+    constexpr int kMaxGroups = 2, kMaxHeights = 13, kGuard = 8;
+    struct SLanes
+    {
+        bool m_bWide, m_bGathers, m_bPermutes;
+    };
+    const SLanes lanes[] = {{false, false, false}, {true, false, false}, {true, true, false}, {true, true, true}};
+    const bool bWasWide = CGradientNoise::SetWideLanes(false);
+    const bool bWasGathers = CGradientNoise::SetGathers(false);
+    const bool bWasPermutes = CGradientNoise::SetPermutes(false);
+    int nNaN = 0;
+    for (const SLanes& form : lanes)
+    for (const SCase& c : cases)
+    {
+        CGradientNoise::SetWideLanes(form.m_bWide);
+        CGradientNoise::SetGathers(form.m_bGathers);
+        CGradientNoise::SetPermutes(form.m_bPermutes);
+        CGradientNoise noise(c.m_nOctaves, c.m_fFrequency, c.m_fAmplitude);
+        SRandomPosition position = 0;
+        FoldSeed(position, 78);
+        noise.Init(position, true);
+        const size_t nOctaves = static_cast<size_t>(noise.OctaveCount());
+        std::vector<CGradientNoise::SColumn4> vColumns(kMaxGroups * nOctaves);
+        std::vector<CGradientNoise::SHeight> vScratch(nOctaves);
+        for (int nRound = 0; nRound < 100; ++nRound)
+        for (int nColumns : anColumns)
+        {
+            // The ring's columns, the last one again in the lanes after it, as the texture pass
+            // makes them.
+            float afX[4 * kMaxGroups], afY[4 * kMaxGroups];
+            for (int l = 0; l < nColumns; ++l)
+            {
+                afX[l] = coordinate();
+                afY[l] = coordinate();
+            }
+            const int nGroups = (nColumns + 3) / 4;
+            for (int l = nColumns; l < 4 * nGroups; ++l)
+            {
+                afX[l] = afX[nColumns - 1];
+                afY[l] = afY[nColumns - 1];
+            }
+            for (int g = 0; g < nGroups; ++g)
+            {
+                float afGroupX[4], afGroupY[4];
+                std::copy_n(afX + 4 * g, 4, afGroupX);
+                std::copy_n(afY + 4 * g, 4, afGroupY);
+                noise.Column4(afGroupX, afGroupY, vColumns.data() + g * nOctaves);
+            }
+            for (int nHeights : anHeights)
+            {
+                const int nWords = 4 * nGroups * nHeights;
+                float afZ[kMaxHeights], afGroups[4 * kMaxGroups * kMaxHeights], afRing[4 * kMaxGroups * kMaxHeights + kGuard];
+                for (int h = 0; h < nHeights; ++h)
+                    afZ[h] = coordinate();
+                std::fill(std::begin(afRing), std::end(afRing), 7.0f);
+                noise.Fractal3D4AtHeights(vColumns.data(), nGroups, afZ, nHeights, vScratch.data(), afGroups);
+                noise.Fractal3D4AtHeightsOfRing(vColumns.data(), nColumns, afZ, nHeights, vScratch.data(), afRing);
+                for (int w = 0; w < nWords; ++w)
+                {
+                    const int h = w / (4 * nGroups);
+                    ASSERT_TRUE(SameBits(afRing[w], afGroups[w]))
+                        << c.m_nOctaves << " octaves, " << nColumns << " columns, " << nHeights << " heights, height " << h
+                        << " lane " << w % (4 * nGroups) << " at " << afZ[h] << ": " << afRing[w] << " against " << afGroups[w];
+                    nNaN += std::isnan(afGroups[w]);
+                }
+                for (int w = nWords; w < nWords + kGuard; ++w)
+                    ASSERT_EQ(Bits(afRing[w]), Bits(7.0f)) << nColumns << " columns, " << nHeights << " heights: word " << w
+                                                           << " past the run written";
+            }
+        }
+    }
+    CGradientNoise::SetWideLanes(bWasWide);
+    CGradientNoise::SetGathers(bWasGathers);
+    CGradientNoise::SetPermutes(bWasPermutes);
+    EXPECT_GT(nNaN, 10);
+}
+
 TEST(GradientNoiseTest, FourLaneTwoDimensionalSumsGiveTheOnePointBits)
 {
     struct SCase
