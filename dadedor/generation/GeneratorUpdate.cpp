@@ -131,12 +131,19 @@ void CGenerator::ApplySeedsAndCurves(CNode* pNode, bool bForcesChanged, bool bAl
         return;
     const uint32_t h = pNode->GetSeedHash();
     PrepareNodeFrame(pNode, context);
-    for (size_t i = 0; i < m_vSlotSeeds.size() && i < m_sSettings.m_vSlotSeeds.size(); ++i)
+    // The slots' positions from the frame just made (SeedPosition's answer for its node); the
+    // bounds in locals, as the stores could reach the lists as far as the compiler knows.
+    const size_t nSlots = std::min(m_vSlotSeeds.size(), m_sSettings.m_vSlotSeeds.size());
+    const SSlotSeed* const pSlots = m_vSlotSeeds.data();
+    const uint32_t* const pSlotSeeds = m_sSettings.m_vSlotSeeds.data();
+    for (size_t i = 0; i < nSlots; ++i)
     {
-        if (!m_vSlotSeeds[i].m_bChanged && !bAll)
+        if (!bAll && !pSlots[i].m_bChanged)
             continue;
-        if (SRandomPosition* pSeed = SeedPosition(pNode, static_cast<int>(i), context))
-            *pSeed = (h * m_sSettings.m_vSlotSeeds[i]) % 9999u;
+        SRandomPosition* const pSeed =
+            i < context.m_nSeeds ? context.m_apSeeds[i] : SeedPosition(pNode, static_cast<int>(i), context);
+        if (pSeed != nullptr)
+            *pSeed = (h * pSlotSeeds[i]) % 9999u;
     }
     if (pNode->IsTreeRoot())
         pNode->SetLocalSizeScalar(EvaluateNodeValue(pNode, m_pSizeScalarProperty, nullptr, 0.0f));
