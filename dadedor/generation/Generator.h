@@ -34,6 +34,7 @@
 #include "dadedor/node_core/ChildPlacement.h"
 #include "dadedor/generation/ForceGroup.h"
 #include "dadedor/node_core/NodeMessageBuckets.h"
+#include "dadedor/node_core/NodeValues.h"
 #include "dadedor/generation/PropertyValueTable.h"
 #include "dadedor/node_core/GradientNoise.h"
 #include "dadedor/node_core/NodeAssetOptions.h"
@@ -55,7 +56,6 @@ class LumBoundingBox;
 class LumMultiProperty;
 class CMeshRenderBuffer;
 class CNodeSkin;
-struct SNodeValue;
 class CRenderCacheBuffer;
 struct SGeneratorRenderCache;
 struct SRenderCacheGroup;
@@ -816,6 +816,10 @@ protected:
     std::vector<SNewNodeDraw> m_vNewNodeDraws;
     std::vector<SNewNodeDrawGroup> m_vNewNodeDrawGroups;
     std::vector<SNewNodeRun> m_vNewNodeRuns;
+    // One value per step: a bits step's bits, every other value 0 without an edit. Each run's
+    // records are bits steps and value draws alone, so a node without edits takes a run's
+    // values from here in one copy, its draws written after.
+    std::vector<SNodeValue> m_vNewNodeBits;
     bool m_bNewNodeStepsReady = false;
     // The seed slots the drawn steps use (each below SApplyContext::kSeedSlots).
     size_t m_nNewNodeStepSeeds = 0;

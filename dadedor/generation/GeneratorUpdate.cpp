@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 
 #include "dadedor/generation/GenerationAlgorithm.h"
 #include "dadedor/generation/Generator.h"
@@ -130,12 +131,19 @@ void CGenerator::ApplySeedsAndCurves(CNode* pNode, bool bForcesChanged, bool bAl
         return;
     const uint32_t h = pNode->GetSeedHash();
     PrepareNodeFrame(pNode, context);
-    for (size_t i = 0; i < m_vSlotSeeds.size() && i < m_sSettings.m_vSlotSeeds.size(); ++i)
+    // The slots' positions from the frame just made (SeedPosition's answer for its node); the
+    // bounds in locals, as the stores could reach the lists as far as the compiler knows.
+    const size_t nSlots = std::min(m_vSlotSeeds.size(), m_sSettings.m_vSlotSeeds.size());
+    const SSlotSeed* const pSlots = m_vSlotSeeds.data();
+    const uint32_t* const pSlotSeeds = m_sSettings.m_vSlotSeeds.data();
+    for (size_t i = 0; i < nSlots; ++i)
     {
-        if (!m_vSlotSeeds[i].m_bChanged && !bAll)
+        if (!bAll && !pSlots[i].m_bChanged)
             continue;
-        if (SRandomPosition* pSeed = SeedPosition(pNode, static_cast<int>(i), context))
-            *pSeed = (h * m_sSettings.m_vSlotSeeds[i]) % 9999u;
+        SRandomPosition* const pSeed =
+            i < context.m_nSeeds ? context.m_apSeeds[i] : SeedPosition(pNode, static_cast<int>(i), context);
+        if (pSeed != nullptr)
+            *pSeed = (h * pSlotSeeds[i]) % 9999u;
     }
     if (pNode->IsTreeRoot())
         pNode->SetLocalSizeScalar(EvaluateNodeValue(pNode, m_pSizeScalarProperty, nullptr, 0.0f));
@@ -367,6 +375,7 @@ void CGenerator::PrepareNewNodeSteps()
     m_vNewNodeDraws.clear();
     m_vNewNodeDrawGroups.clear();
     m_vNewNodeRuns.clear();
+    m_vNewNodeBits.assign(nSteps, SNodeValue());
     size_t nRunDraws = 0;
     const auto endRun = [&](uint32_t uEnd) {
         std::stable_sort(m_vNewNodeDraws.begin() + static_cast<std::ptrdiff_t>(nRunDraws), m_vNewNodeDraws.end(),
@@ -393,7 +402,10 @@ void CGenerator::PrepareNewNodeSteps()
         const SNewNodeStep& step = m_vNewNodeSteps[r];
         const uint32_t uIndex = static_cast<uint32_t>(r);
         if (step.m_eStep == NEW_NODE_STEP_BITS)
+        {
             m_vNewNodeWrites.push_back(SNewNodeWrite{uIndex, step.m_uBits});
+            m_vNewNodeBits[r].SetRawInt(static_cast<int32_t>(step.m_uBits));
+        }
         else if (step.m_eStep == NEW_NODE_STEP_VALUE_DRAWN)
             m_vNewNodeDraws.push_back(SNewNodeDraw{uIndex, step.m_uSlot, step.m_bInteger, 0, step.m_fValue,
                                                    step.m_fVariance, 2.0f * step.m_fVariance});
@@ -532,10 +544,22 @@ void CGenerator::ApplyRecordsToNewNode(CNode* pNode, SApplyContext& context)
             const SNewNodeWrite* pWrite = m_vNewNodeWrites.data();
             const SNewNodeDraw* pDraw = m_vNewNodeDraws.data();
             const SNewNodeDrawGroup* pGroup = m_vNewNodeDrawGroups.data();
+            // Without edits every value's edit slot is -1, as in the bits block.
+            const SNodeValue* const pBits = m_vNewNodeBits.size() == nPlan && !pNode->HasEditTable()
+                                                ? m_vNewNodeBits.data()
+                                                : nullptr;
+            size_t nRunBegin = 0;
             for (const SNewNodeRun& run : m_vNewNodeRuns)
             {
-                for (const SNewNodeWrite* const pWritesEnd = m_vNewNodeWrites.data() + run.m_uWritesEnd;
-                     pWrite != pWritesEnd; ++pWrite)
+                const SNewNodeWrite* const pWritesEnd = m_vNewNodeWrites.data() + run.m_uWritesEnd;
+                if (pBits != nullptr && pWrite != pWritesEnd)
+                {
+                    // The run's records, from nRunBegin up to the step that ends it, in one copy.
+                    const size_t nRunEnd = run.m_uEnd == SNewNodeRun::kNoRunEnd ? nPlan : run.m_uEnd;
+                    std::memcpy(pValues + nRunBegin, pBits + nRunBegin, (nRunEnd - nRunBegin) * sizeof(SNodeValue));
+                    pWrite = pWritesEnd;
+                }
+                for (; pWrite != pWritesEnd; ++pWrite)
                     pValues[pWrite->m_uIndex].SetRawInt(static_cast<int32_t>(pWrite->m_uBits));
                 // A slot's draws with its position in a register, advanced as DrawRandom does.
                 for (const SNewNodeDrawGroup* const pGroupsEnd = m_vNewNodeDrawGroups.data() + run.m_uGroupsEnd;
@@ -575,6 +599,7 @@ void CGenerator::ApplyRecordsToNewNode(CNode* pNode, SApplyContext& context)
                     pValues[run.m_uEnd].SetRawInt(static_cast<int32_t>(uBits));
                 else
                     applyPlanned(run.m_uEnd);
+                nRunBegin = static_cast<size_t>(run.m_uEnd) + 1;
             }
         }
         else
