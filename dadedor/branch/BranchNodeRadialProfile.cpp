@@ -19,6 +19,7 @@
 #define RADIAL_WIDE_RINGS 0
 #endif
 
+#include "dadedor/branch/BranchFlarePlaces.h"
 #include "dadedor/branch/BranchNode.h"
 #include "dadedor/branch/BranchPointBox.h"
 #include "dadedor/node_core/CachePrefetch.h"
@@ -124,61 +125,13 @@ public:
         pP = m_vFlareFactors.data();
         pF = pP + uRow;
     }
-    // The flare noise's places of the slots of a ring of n (pFraction its places, 1 <= n <=
-    // kMaxRing): cos and sin of each slot's angle turned by the flare angle, times the noise
-    // scale, the last place repeated up to a multiple of four slots. Kept for each count while
-    // the two values' bits stay (the skins of a generator share them, in rings of a few counts).
-    void FlarePlaces(int n, const float* pFraction, float fAngle, float fScale, const float*& pX, const float*& pY)
+    // The flare noise's places of the slots of a ring of n (BranchFlarePlaces::CKeptPlaces).
+    void FlarePlaces(int n, float fAngle, float fScale, const float*& pX, const float*& pY)
     {
-        uint32_t auiBits[2];
-        std::memcpy(&auiBits[0], &fAngle, sizeof(float));
-        std::memcpy(&auiBits[1], &fScale, sizeof(float));
-        const size_t uSlots = (static_cast<size_t>(n) + 3) / 4 * 4;
-        std::unique_ptr<SFlarePlaces>& pPlaces = m_apFlarePlaces[static_cast<size_t>(n)];
-        if (!pPlaces)
-        {
-            pPlaces = std::make_unique<SFlarePlaces>();
-            pPlaces->vXY.resize(2 * uSlots);
-        }
-        SFlarePlaces& places = *pPlaces;
-        if (!places.bMade || auiBits[0] != places.auiBits[0] || auiBits[1] != places.auiBits[1])
-            MakeFlarePlaces(n, pFraction, fAngle, fScale, uSlots, places);
-        places.auiBits[0] = auiBits[0];
-        places.auiBits[1] = auiBits[1];
-        places.bMade = true;
-        pX = places.vXY.data();
-        pY = pX + uSlots;
+        m_flarePlaces.Get(n, fAngle, fScale, pX, pY);
     }
 
 private:
-    // A count's flare places: x then y, each of the count rounded up to four slots, and the
-    // bits of the flare angle and noise scale they were made for.
-    struct SFlarePlaces
-    {
-        uint32_t auiBits[2] = {};
-        bool bMade = false;
-        std::vector<float> vXY;
-    };
-
-    // FlarePlaces' places made anew (out of line: the skins of a count mostly keep them).
-    __attribute__((noinline)) static void MakeFlarePlaces(int n, const float* pFraction, float fAngle, float fScale,
-                                                          size_t uSlots, SFlarePlaces& places)
-    {
-        float* const pPlaceX = places.vXY.data();
-        float* const pPlaceY = pPlaceX + uSlots;
-        for (int c = 0; c < n; ++c)
-        {
-            const float b = (pFraction[c] + fAngle) * kTwoPi;
-            pPlaceX[c] = std::cos(b) * fScale;
-            pPlaceY[c] = std::sin(b) * fScale;
-        }
-        for (int c = n; c % 4 != 0; ++c)
-        {
-            pPlaceX[c] = pPlaceX[c - 1];
-            pPlaceY[c] = pPlaceY[c - 1];
-        }
-    }
-
     std::vector<std::unique_ptr<float[]>> m_apAngles = std::vector<std::unique_ptr<float[]>>(kMaxRing + 1);
 #if defined(__SSE2__)
     std::vector<std::unique_ptr<SCosSin4[]>> m_apCosSin4 = std::vector<std::unique_ptr<SCosSin4[]>>(kMaxRing + 1);
@@ -186,8 +139,7 @@ private:
     // Room for eight-lane reads from any slot of a multiple of eight.
     std::vector<float> m_vFlareNoise = std::vector<float>(kMaxRing + 7);
     std::vector<float> m_vRingU = std::vector<float>(kMaxRing);
-    std::vector<std::unique_ptr<SFlarePlaces>> m_apFlarePlaces =
-        std::vector<std::unique_ptr<SFlarePlaces>>(kMaxRing + 1);
+    BranchFlarePlaces::CKeptPlaces m_flarePlaces;
     std::vector<float> m_vFlareFactors;
     std::vector<float> m_vFlareRadii = std::vector<float>(kMaxRing + 7);
 };
@@ -779,7 +731,7 @@ public:
         {
             const float* pX = nullptr;
             const float* pY = nullptr;
-            m_rScratch.FlarePlaces(n, m_angles.m_pFraction, shaping.fFlareAngle, shaping.fFlareNoiseScale, pX, pY);
+            m_rScratch.FlarePlaces(n, shaping.fFlareAngle, shaping.fFlareNoiseScale, pX, pY);
             for (int c = 0; c < n; c += 4)
                 shaping.flareNoise.Fractal2D4(*reinterpret_cast<const float(*)[4]>(pX + c),
                                               *reinterpret_cast<const float(*)[4]>(pY + c), m_pFlareNoise + c);

@@ -9,7 +9,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <typeinfo>
 #include <vector>
@@ -17,6 +16,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "dadedor/branch/BranchFlarePlaces.h"
 #include "dadedor/branch/BranchNode.h"
 #include "dadedor/branch/BranchRayGroups.h"
 #include "dadedor/generation/Generator.h"
@@ -55,16 +55,6 @@ float Clamp(float f, float lo, float hi) { return f < lo ? lo : (f > hi ? hi : f
 // i / (n - 1) for ring vertex i; a ring of one vertex counts as a ring of two.
 float RingFraction(int i, int n) { return static_cast<float>(i) / static_cast<float>(std::max(n - 1, 1)); }
 
-// The flare noise's places of the vertices of a ring (CWeldFlares::Point's), the last repeated
-// up to a multiple of four vertices. Kept while the count and the flare angle's and noise
-// scale's bits stay: the welds of a generator share them.
-struct SWeldFlarePlaces
-{
-    int n = -1;
-    uint32_t auiBits[2] = {};
-    std::vector<float> vX, vY;
-};
-
 // The flare noise around the weld rings: on when the flare radius and height are both non-zero.
 class CWeldFlares
 {
@@ -91,36 +81,17 @@ public:
     // The radius factor of ring vertex i of n: 1 + radius x noise, 1 without flares.
     float Scale(int i, int n) const { return m_bOn ? 1.0f + m_fRadius * Noise(i, n) : 1.0f; }
     // Scale(i, n) for every vertex i of a ring of n into pfOut, the noise four vertices at a
-    // time (Fractal2D4 gives each lane Fractal2D's bits) at the places kept in places, made
-    // again where they were made for another count or other values.
-    void Scales(int n, float* pfOut, SWeldFlarePlaces& places) const
+    // time (Fractal2D4 gives each lane Fractal2D's bits) at the places kept in places.
+    void Scales(int n, float* pfOut, BranchFlarePlaces::CKeptPlaces& places) const
     {
         if (!m_bOn)
         {
             std::fill(pfOut, pfOut + std::max(n, 0), 1.0f);
             return;
         }
-        uint32_t auiBits[2];
-        std::memcpy(&auiBits[0], &m_fAngle, sizeof(float));
-        std::memcpy(&auiBits[1], &m_fScale, sizeof(float));
-        if (n != places.n || auiBits[0] != places.auiBits[0] || auiBits[1] != places.auiBits[1])
-        {
-            const size_t nPadded = (static_cast<size_t>(std::max(n, 0)) + 3) / 4 * 4;
-            places.vX.resize(nPadded);
-            places.vY.resize(nPadded);
-            for (int i = 0; i < n; ++i)
-                Point(i, n, places.vX[static_cast<size_t>(i)], places.vY[static_cast<size_t>(i)]);
-            for (size_t i = static_cast<size_t>(std::max(n, 1)); i < nPadded; ++i)
-            {
-                places.vX[i] = places.vX[i - 1];
-                places.vY[i] = places.vY[i - 1];
-            }
-            places.n = n;
-            places.auiBits[0] = auiBits[0];
-            places.auiBits[1] = auiBits[1];
-        }
-        const float* pX = places.vX.data();
-        const float* pY = places.vY.data();
+        const float* pX = nullptr;
+        const float* pY = nullptr;
+        places.Get(n, m_fAngle, m_fScale, pX, pY);
         for (int i0 = 0; i0 < n; i0 += 4)
         {
             const int nLanes = std::min(4, n - i0);
@@ -134,12 +105,7 @@ public:
 
 private:
     // Where ring vertex i of n reads the noise.
-    void Point(int i, int n, float& x, float& y) const
-    {
-        const float psi = (RingFraction(i, n) + m_fAngle) * 2.0f * kPi;
-        x = std::cos(psi) * m_fScale;
-        y = std::sin(psi) * m_fScale;
-    }
+    void Point(int i, int n, float& x, float& y) const { BranchFlarePlaces::Place(i, n, m_fAngle, m_fScale, x, y); }
 
     float m_fRadius;
     bool m_bOn;
@@ -263,7 +229,7 @@ struct SWeldLists
     std::vector<float> vPositions;
     std::vector<float> vSin, vCos;
     std::vector<float> vFlares;
-    SWeldFlarePlaces flarePlaces;
+    BranchFlarePlaces::CKeptPlaces flarePlaces;
     std::vector<CBranchNode::SAttachBlend> vBlends;
     std::vector<BranchRayGroups::SNearestHit> vNearest;
     std::vector<SLumRay> vRays;
