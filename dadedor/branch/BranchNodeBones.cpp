@@ -104,6 +104,19 @@ bool FlatSample(const CBranchNode::SCurveSampler& curve, float& fValue)
     return true;
 }
 
+// The last vertex of (pFirst, pLast] whose parameter is not above d, or pFirst when there is none,
+// searched from pLast down (parameters need not rise). The first bone's position is 0, above which
+// most spines lie whole: four vertices a step while four remain.
+const SSpineVertex* LastVertexNotAbove(const SSpineVertex* pFirst, const SSpineVertex* pLast, float d)
+{
+    while (pLast - pFirst >= 4 && pLast[0].m_fParameter > d && pLast[-1].m_fParameter > d &&
+           pLast[-2].m_fParameter > d && pLast[-3].m_fParameter > d)
+        pLast -= 4;
+    while (pLast > pFirst && pLast->m_fParameter > d)
+        --pLast;
+    return pLast;
+}
+
 // PrepareBones outcomes. The first three hold that the node was editable when prepared (nothing
 // before the skeleton build changes that), so BuildBones does not ask again.
 constexpr uint8_t kBonesNone = 1;         // no bones: the children hang on the parent's bone
@@ -213,8 +226,6 @@ void CBranchNode::PrepareBones()
     m_aValues[kBones].GetDistribution(static_cast<unsigned int>(nCount), vPositions,
                                       const_cast<LumBezierSpline*>(ProfileCurve(kBones)), m_vEdits);
     const float fLengthScalar = GetFloatValue(kLengthScalar);
-    for (float& d : vPositions)
-        d *= fLengthScalar;
     std::vector<CBone>& vBones = record.m_vBones;
     const SpineVertexList& spine = record.m_vSpine;
     if (spine.size() < 2)
@@ -250,16 +261,10 @@ void CBranchNode::PrepareBones()
     }
     const float* const afMasses = t_vMasses.data();
     size_t s = 0;
-    for (float d : vPositions)
+    for (const float fPosition : vPositions)
     {
-        // The last vertex not above d, from the end down (parameters need not rise).
-        size_t e = s;
-        for (size_t j = spine.size() - 1; j > s; --j)
-            if (!(spine[j].m_fParameter > d))
-            {
-                e = j;
-                break;
-            }
+        const size_t e = static_cast<size_t>(LastVertexNotAbove(&spine[s], &spine.back(), fPosition * fLengthScalar) -
+                                             spine.data());
         if (e == s)
             continue;
         // A default bone; one made in place of an old one keeps its child list's room.
