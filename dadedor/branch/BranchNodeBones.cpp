@@ -132,7 +132,7 @@ uint64_t CBranchNode::BonesKey() const
     // The bone values, the skin flags, the size, the lengths and the spine's count, then per
     // spine sample the position, parameter and radius, go straight into three lanes of an xor
     // and a multiply each (HashBytes's lanes: for a given word a bijection of its lane, so a
-    // changed word always changes its lane); the lanes end in the full mix.
+    // changed word always changes its lane).
     constexpr uint64_t kLane = 0xFF51AFD7ED558CCDull;
     const auto words = [](uint32_t uLow, uint32_t uHigh) { return uLow | static_cast<uint64_t>(uHigh) << 32; };
     const auto bits = [](float f) {
@@ -147,6 +147,8 @@ uint64_t CBranchNode::BonesKey() const
     a = (a ^ words(record.m_cSkin.m_uiNumIndices, bits(GetSizeScalar()))) * kLane;
     b = (b ^ words(bits(m_fSpineLength), bits(record.m_fLength))) * kLane;
     c = (c ^ static_cast<uint64_t>(spine.size())) * kLane;
+    // Two samples a step: the loop's own count and branch are a fifth of a sample's work.
+#pragma GCC unroll 2
     for (const SSpineVertex& v : spine)
     {
         uint64_t uXY = 0;
@@ -158,8 +160,11 @@ uint64_t CBranchNode::BonesKey() const
         b *= kLane;
         c *= kLane;
     }
-    const uint64_t auLanes[3] = {a, b, c};
-    return HashBytes(0xB0E5ull, auLanes, sizeof auLanes);
+    // The lanes folded by rotations, then one multiply and shift: each step is a bijection of a
+    // lane when the others are fixed, so a changed lane always changes the key.
+    uint64_t h = a ^ (b << 21 | b >> 43) ^ (c << 42 | c >> 22);
+    h *= 0x9E3779B97F4A7C15ull;
+    return h ^ h >> 32;
 }
 
 void CBranchNode::PrepareBones()
