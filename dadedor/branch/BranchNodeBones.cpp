@@ -131,8 +131,10 @@ uint64_t CBranchNode::BonesKey() const
     const SpineVertexList& spine = record.m_vSpine;
     // The bone values, the skin flags, the size, the lengths and the spine's count, then per
     // spine sample the position, parameter and radius, go straight into three lanes of an xor
-    // and a multiply each (HashBytes's lanes: for a given word a bijection of its lane, so a
-    // changed word always changes its lane).
+    // and a multiply each (for a given word a bijection of its lane, so a changed word always
+    // changes its lane). A multiply carries a changed bit only upwards, so a lane is turned
+    // before each multiply: else a change in the top bits of one word could be cancelled by the
+    // same change in the next word of its lane. The radius lane's words have no high half.
     constexpr uint64_t kLane = 0xFF51AFD7ED558CCDull;
     const auto words = [](uint32_t uLow, uint32_t uHigh) { return uLow | static_cast<uint64_t>(uHigh) << 32; };
     const auto bits = [](float f) {
@@ -140,25 +142,26 @@ uint64_t CBranchNode::BonesKey() const
         std::memcpy(&u, &f, sizeof u);
         return u;
     };
+    const auto mix = [](uint64_t x, uint64_t w) {
+        x ^= w;
+        return (x << 29 | x >> 35) * kLane;
+    };
     uint64_t a = 0x27D4EB2F165667C5ull, b = 0x165667B19E3779F9ull, c = 0x85EBCA77C2B2AE63ull;
-    a = (a ^ words(m_aValues[kBones].GetRawValue(), m_aValues[kBoneStyle].GetRawValue())) * kLane;
-    b = (b ^ words(m_aValues[kDensity].GetRawValue(), m_aValues[kRadiusScalar].GetRawValue())) * kLane;
-    c = (c ^ words(m_aValues[kLengthScalar].GetRawValue(), record.m_ucFlags)) * kLane;
-    a = (a ^ words(record.m_cSkin.m_uiNumIndices, bits(GetSizeScalar()))) * kLane;
-    b = (b ^ words(bits(m_fSpineLength), bits(record.m_fLength))) * kLane;
-    c = (c ^ static_cast<uint64_t>(spine.size())) * kLane;
+    a = mix(a, words(m_aValues[kBones].GetRawValue(), m_aValues[kBoneStyle].GetRawValue()));
+    b = mix(b, words(m_aValues[kDensity].GetRawValue(), m_aValues[kRadiusScalar].GetRawValue()));
+    c = mix(c, words(m_aValues[kLengthScalar].GetRawValue(), record.m_ucFlags));
+    a = mix(a, words(record.m_cSkin.m_uiNumIndices, bits(GetSizeScalar())));
+    b = mix(b, words(bits(m_fSpineLength), bits(record.m_fLength)));
+    c = mix(c, static_cast<uint64_t>(spine.size()));
     // Two samples a step: the loop's own count and branch are a fifth of a sample's work.
 #pragma GCC unroll 2
     for (const SSpineVertex& v : spine)
     {
         uint64_t uXY = 0;
         std::memcpy(&uXY, &v.m_vecPosition.x, sizeof uXY);
-        a ^= uXY;
-        b ^= words(bits(v.m_vecPosition.z), bits(v.m_fParameter));
-        c ^= bits(v.m_fRadius);
-        a *= kLane;
-        b *= kLane;
-        c *= kLane;
+        a = mix(a, uXY);
+        b = mix(b, words(bits(v.m_vecPosition.z), bits(v.m_fParameter)));
+        c = (c ^ bits(v.m_fRadius)) * kLane;
     }
     // The lanes folded by rotations, then one multiply and shift: each step is a bijection of a
     // lane when the others are fixed, so a changed lane always changes the key.
