@@ -104,6 +104,19 @@ bool FlatSample(const CBranchNode::SCurveSampler& curve, float& fValue)
     return true;
 }
 
+// The last vertex of (pFirst, pLast] whose parameter is not above d, or pFirst when there is none,
+// searched from pLast down (parameters need not rise). The first bone's position is 0, above which
+// most spines lie whole: four vertices a step while four remain.
+const SSpineVertex* LastVertexNotAbove(const SSpineVertex* pFirst, const SSpineVertex* pLast, float d)
+{
+    while (pLast - pFirst >= 4 && pLast[0].m_fParameter > d && pLast[-1].m_fParameter > d &&
+           pLast[-2].m_fParameter > d && pLast[-3].m_fParameter > d)
+        pLast -= 4;
+    while (pLast > pFirst && pLast->m_fParameter > d)
+        --pLast;
+    return pLast;
+}
+
 // PrepareBones outcomes. The first three hold that the node was editable when prepared (nothing
 // before the skeleton build changes that), so BuildBones does not ask again.
 constexpr uint8_t kBonesNone = 1;         // no bones: the children hang on the parent's bone
@@ -118,8 +131,10 @@ uint64_t CBranchNode::BonesKey() const
     const SpineVertexList& spine = record.m_vSpine;
     // The bone values, the skin flags, the size, the lengths and the spine's count, then per
     // spine sample the position, parameter and radius, go straight into three lanes of an xor
-    // and a multiply each (HashBytes's lanes: for a given word a bijection of its lane, so a
-    // changed word always changes its lane); the lanes end in the full mix.
+    // and a multiply each (for a given word a bijection of its lane, so a changed word always
+    // changes its lane). A multiply carries a changed bit only upwards, so a lane is turned
+    // before each multiply: else a change in the top bits of one word could be cancelled by the
+    // same change in the next word of its lane. The radius lane's words have no high half.
     constexpr uint64_t kLane = 0xFF51AFD7ED558CCDull;
     const auto words = [](uint32_t uLow, uint32_t uHigh) { return uLow | static_cast<uint64_t>(uHigh) << 32; };
     const auto bits = [](float f) {
@@ -127,26 +142,32 @@ uint64_t CBranchNode::BonesKey() const
         std::memcpy(&u, &f, sizeof u);
         return u;
     };
+    const auto mix = [](uint64_t x, uint64_t w) {
+        x ^= w;
+        return (x << 29 | x >> 35) * kLane;
+    };
     uint64_t a = 0x27D4EB2F165667C5ull, b = 0x165667B19E3779F9ull, c = 0x85EBCA77C2B2AE63ull;
-    a = (a ^ words(m_aValues[kBones].GetRawValue(), m_aValues[kBoneStyle].GetRawValue())) * kLane;
-    b = (b ^ words(m_aValues[kDensity].GetRawValue(), m_aValues[kRadiusScalar].GetRawValue())) * kLane;
-    c = (c ^ words(m_aValues[kLengthScalar].GetRawValue(), record.m_ucFlags)) * kLane;
-    a = (a ^ words(record.m_cSkin.m_uiNumIndices, bits(GetSizeScalar()))) * kLane;
-    b = (b ^ words(bits(m_fSpineLength), bits(record.m_fLength))) * kLane;
-    c = (c ^ static_cast<uint64_t>(spine.size())) * kLane;
+    a = mix(a, words(m_aValues[kBones].GetRawValue(), m_aValues[kBoneStyle].GetRawValue()));
+    b = mix(b, words(m_aValues[kDensity].GetRawValue(), m_aValues[kRadiusScalar].GetRawValue()));
+    c = mix(c, words(m_aValues[kLengthScalar].GetRawValue(), record.m_ucFlags));
+    a = mix(a, words(record.m_cSkin.m_uiNumIndices, bits(GetSizeScalar())));
+    b = mix(b, words(bits(m_fSpineLength), bits(record.m_fLength)));
+    c = mix(c, static_cast<uint64_t>(spine.size()));
+    // Two samples a step: the loop's own count and branch are a fifth of a sample's work.
+#pragma GCC unroll 2
     for (const SSpineVertex& v : spine)
     {
         uint64_t uXY = 0;
         std::memcpy(&uXY, &v.m_vecPosition.x, sizeof uXY);
-        a ^= uXY;
-        b ^= words(bits(v.m_vecPosition.z), bits(v.m_fParameter));
-        c ^= bits(v.m_fRadius);
-        a *= kLane;
-        b *= kLane;
-        c *= kLane;
+        a = mix(a, uXY);
+        b = mix(b, words(bits(v.m_vecPosition.z), bits(v.m_fParameter)));
+        c = (c ^ bits(v.m_fRadius)) * kLane;
     }
-    const uint64_t auLanes[3] = {a, b, c};
-    return HashBytes(0xB0E5ull, auLanes, sizeof auLanes);
+    // The lanes folded by rotations, then one multiply and shift: each step is a bijection of a
+    // lane when the others are fixed, so a changed lane always changes the key.
+    uint64_t h = a ^ (b << 21 | b >> 43) ^ (c << 42 | c >> 22);
+    h *= 0x9E3779B97F4A7C15ull;
+    return h ^ h >> 32;
 }
 
 void CBranchNode::PrepareBones()
@@ -213,8 +234,6 @@ void CBranchNode::PrepareBones()
     m_aValues[kBones].GetDistribution(static_cast<unsigned int>(nCount), vPositions,
                                       const_cast<LumBezierSpline*>(ProfileCurve(kBones)), m_vEdits);
     const float fLengthScalar = GetFloatValue(kLengthScalar);
-    for (float& d : vPositions)
-        d *= fLengthScalar;
     std::vector<CBone>& vBones = record.m_vBones;
     const SpineVertexList& spine = record.m_vSpine;
     if (spine.size() < 2)
@@ -250,16 +269,10 @@ void CBranchNode::PrepareBones()
     }
     const float* const afMasses = t_vMasses.data();
     size_t s = 0;
-    for (float d : vPositions)
+    for (const float fPosition : vPositions)
     {
-        // The last vertex not above d, from the end down (parameters need not rise).
-        size_t e = s;
-        for (size_t j = spine.size() - 1; j > s; --j)
-            if (!(spine[j].m_fParameter > d))
-            {
-                e = j;
-                break;
-            }
+        const size_t e = static_cast<size_t>(LastVertexNotAbove(&spine[s], &spine.back(), fPosition * fLengthScalar) -
+                                             spine.data());
         if (e == s)
             continue;
         // A default bone; one made in place of an old one keeps its child list's room.

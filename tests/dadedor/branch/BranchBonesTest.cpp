@@ -212,6 +212,45 @@ TEST_F(BranchBonesTest, EachBoneEndsAtTheLastVertexNotAboveItsPosition)
     }
 }
 
+TEST_F(BranchBonesTest, TheOneVertexNotAboveTheFirstPositionEndsTheBoneAtEveryPlace)
+{
+    // The search goes four vertices a step while four remain: spines of 2 to 11 vertices (every
+    // tail after the steps) with one vertex at parameter 0, in every place after the first, and
+    // every other above all positions. The chain is one bone from the first vertex to that one;
+    // with no such vertex there is none. One node takes every spine without a build, so the
+    // bones key must change with each: the next place's spine differs from this one only in the
+    // top bits of two neighbours' parameters (0 and 2 swapped).
+    CBranchNode* p = NewBranch();
+    Absolute(p, 4);
+    PlaceStraight(p, 6.0f, 0.5f, 7);
+    p->BuildGeometry();
+    SpineVertexList& spine = p->m_sLod0.m_vSpine;
+    ASSERT_GE(spine.size(), 2u);
+    const SSpineVertex model = spine[1];
+    for (size_t n = 2; n <= 11; ++n)
+        for (size_t k = 1; k <= n; ++k)  // k = n: no vertex at 0
+        {
+            SCOPED_TRACE("vertices " + std::to_string(n) + ", at 0: " + std::to_string(k));
+            spine.assign(n, model);
+            for (size_t i = 0; i < n; ++i)
+            {
+                spine[i].m_fParameter = i == 0 || i == k ? 0.0f : 2.0f;
+                spine[i].m_vecPosition = {0.0f, 0.0f, static_cast<float>(i)};
+            }
+            CBone root;
+            Bones(p, root);
+            const std::vector<CBone>& v = p->m_sLod0.m_vBones;
+            if (k == n)
+            {
+                EXPECT_TRUE(v.empty());
+                continue;
+            }
+            ASSERT_EQ(v.size(), 1u);
+            EXPECT_EQ(v[0].m_afStart[2], 0.0f);
+            EXPECT_EQ(v[0].m_afEnd[2], static_cast<float>(k));
+        }
+}
+
 TEST_F(BranchBonesTest, LengthScalarKeepsBonesLowAndChildrenHangOnTheLast)
 {
     CBranchNode* p = NewBranch();
