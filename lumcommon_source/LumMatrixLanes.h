@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "lumcommon_source/LumAngle.h"
+#include "lumcommon_source/LumCpuFeatures.h"
 #include "lumcommon_source/LumMatrix3.h"
 
 #if defined(__SSE2__)
@@ -104,11 +105,7 @@ inline void Orthonormalize4(LumMatrix3* const apMatrix[4])
 // True where the processor runs Orthonormalize8.
 inline bool HasEightLanes()
 {
-    static const bool s_bAvx = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx") != 0;
-    }();
-    return s_bAvx;
+    return LumCpu::HasAvx();
 }
 
 // Orthonormalize4 on eight matrices at once, 256-bit lanes (the same operations in the same

@@ -12,6 +12,7 @@
 
 #include "dadedor/branch/BranchRingDisplacement.h"
 #include "dadedor/node_core/SkinVertex.h"
+#include "lumcommon_source/LumCpuFeatures.h"
 #include "lumcommon_source/LumVector.h"
 
 namespace BlendSink {
@@ -74,11 +75,6 @@ __attribute__((target("avx"))) inline void SinkRingAvx(CSkinVertex* pRing, int n
         SinkVertex(pRing[k], _mm256_castps256_ps128(c), _mm256_castps256_ps128(move));
 }
 
-inline bool SinkHasAvx()
-{
-    static const bool s_bAvx = __builtin_cpu_supports("avx") != 0;
-    return s_bAvx;
-}
 #endif
 
 // SinkRingPlain where there are SSE2 lanes, one vertex at a time in the lanes of its words
@@ -87,7 +83,7 @@ inline bool SinkHasAvx()
 inline void SinkRing(CSkinVertex* pRing, int n, const LumVector3& centre, float fMove)
 {
 #if defined(SYLVA_BLEND_SINK_AVX)
-    if (SinkHasAvx())
+    if (LumCpu::HasAvx())
         return SinkRingAvx(pRing, n, centre, fMove);
 #endif
 #if defined(__SSE2__)

@@ -24,6 +24,7 @@
 #include "dadedor/node_core/NodeCapabilities.h"
 #include "dadedor/node_core/NodeSubdivision.h"
 #include "dadedor/tree_model/TreeModel.h"
+#include "lumcommon_source/LumCpuFeatures.h"
 #include "lumcommon_source/LumRay.h"
 
 namespace {
@@ -325,10 +326,7 @@ __attribute__((target("avx"), noinline)) void NearestEightLanes(const float* pGr
 namespace {
 // Set once at load, so that a ray's test asks no guard. A test made before it is set runs on
 // four lanes, with the same answer.
-const bool g_bAvx = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx") != 0;
-}();
+const bool g_bAvx = LumCpu::HasAvx();
 }  // namespace
 #endif
 

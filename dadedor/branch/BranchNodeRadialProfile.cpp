@@ -28,6 +28,7 @@
 #include "dadedor/node_core/GradientNoise.h"
 #include "dadedor/node_core/NodeCapabilities.h"
 #include "lumcommon_source/LumAngle.h"
+#include "lumcommon_source/LumCpuFeatures.h"
 #include "lumcommon_source/LumMatrixLanes.h"
 #include "lumcommon_source/LumSaturate.h"
 
@@ -1482,8 +1483,7 @@ std::atomic<bool> s_bWideCircleRingsAllowed{true};
 
 bool WideCircleRings()
 {
-    static const bool s_bWide = __builtin_cpu_supports("avx2") != 0;
-    return s_bWide && s_bWideCircleRingsAllowed.load(std::memory_order_relaxed);
+    return LumCpu::HasAvx2() && s_bWideCircleRingsAllowed.load(std::memory_order_relaxed);
 }
 #endif
 #endif
@@ -1571,8 +1571,7 @@ void SpreadWeldRing(const CSkinVertex* pRing0, const CSkinVertex* pRingN, const 
                     CSkinVertex* pRing, const CSkinVertex* pGuide, int n, int nGuide, float D, float E, float fPull)
 {
 #if RADIAL_WIDE_RINGS
-    static const bool s_bAvx2 = __builtin_cpu_supports("avx2") != 0;
-    if (s_bAvx2)
+    if (LumCpu::HasAvx2())
     {
         SpreadWeldRingAvx2(pRing0, pRingN, pRingN1, pRing, pGuide, n, nGuide, D, E, fPull);
         return;

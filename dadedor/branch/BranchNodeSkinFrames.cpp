@@ -9,6 +9,8 @@
 #include <immintrin.h>
 #endif
 
+#include "lumcommon_source/LumCpuFeatures.h"
+
 namespace SkinFrames {
 
 namespace {
@@ -1310,13 +1312,9 @@ __attribute__((target("avx2"))) void FramesToRowsWide(const CSkinVertex* pVertic
 EKernelPath DetectKernelPath()
 {
 #if SKIN_FRAMES_WIDE_PATH
-    // Runs as a static initialiser: the processor model may not be read yet.
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx2") == 0)
+    if (!LumCpu::HasAvx2())
         return EKernelPath::Default;
-    const bool bWidest = __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512dq") != 0 &&
-                         __builtin_cpu_supports("avx512vl") != 0;
-    return bWidest ? EKernelPath::Widest : EKernelPath::Wide;
+    return LumCpu::HasAvx512Kernels() ? EKernelPath::Widest : EKernelPath::Wide;
 #else
     return EKernelPath::Default;
 #endif

@@ -28,6 +28,7 @@
 #include "dadedor/branch/BranchRingDisplacement.h"
 #include "dadedor/branch/BranchSkinFrames.h"
 #include "dadedor/tree_model/TreeModel.h"
+#include "lumcommon_source/LumCpuFeatures.h"
 #include "lumcommon_source/LumSaturate.h"
 
 namespace {
@@ -617,14 +618,12 @@ std::atomic<bool> s_bAvxRunsAllowed{true};
 
 bool AvxRuns()
 {
-    static const bool s_bAvx = __builtin_cpu_supports("avx") != 0;
-    return s_bAvx && s_bAvxRunsAllowed.load(std::memory_order_relaxed);
+    return LumCpu::HasAvx() && s_bAvxRunsAllowed.load(std::memory_order_relaxed);
 }
 
 bool EightRingRuns()
 {
-    static const bool s_bAvx2 = __builtin_cpu_supports("avx2") != 0;
-    return s_bAvx2 && AvxRuns();
+    return LumCpu::HasAvx2() && AvxRuns();
 }
 
 // RunClamped's walk over spine vertices j to j + 7 (those below nSpine), for processors with

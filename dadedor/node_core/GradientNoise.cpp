@@ -8,6 +8,8 @@
 #include <mutex>
 #include <utility>
 
+#include "lumcommon_source/LumCpuFeatures.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -573,24 +575,6 @@ inline SRows3 Transpose3(__m128 r0, __m128 r1, __m128 r2, __m128 r3)
 #if defined(SYLVA_NOISE_WIDE_LANES)
 namespace {
 
-bool HasWideLanes()
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx") != 0;
-}
-
-bool HasGathers()
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-}
-
-bool HasPermutes()
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx512f") != 0;
-}
-
 // Which form Fractal3D4 takes: 0 the 128-bit lanes, 1 the 256-bit ones with row loads, 2 with
 // gathers, 3 as 2 but with the tables held in 512-bit registers and read by permutes where a
 // form has them. The settings the tests make are kept apart so that each can be undone alone.
@@ -604,11 +588,11 @@ enum ELanes : int
 std::atomic<bool> s_bWideAllowed{true}, s_bGathersAllowed{true}, s_bPermutesAllowed{true};
 int LanesAllowed()
 {
-    if (!s_bWideAllowed.load(std::memory_order_relaxed) || !HasWideLanes())
+    if (!s_bWideAllowed.load(std::memory_order_relaxed) || !LumCpu::HasAvx())
         return kNarrow;
-    if (!s_bGathersAllowed.load(std::memory_order_relaxed) || !HasGathers())
+    if (!s_bGathersAllowed.load(std::memory_order_relaxed) || !LumCpu::HasAvx2())
         return kWide;
-    return s_bPermutesAllowed.load(std::memory_order_relaxed) && HasPermutes() ? kPermute : kGather;
+    return s_bPermutesAllowed.load(std::memory_order_relaxed) && LumCpu::HasAvx512f() ? kPermute : kGather;
 }
 std::atomic<int> s_nLanes{LanesAllowed()};
 bool GathersTaken() { return s_nLanes.load(std::memory_order_relaxed) >= kGather; }

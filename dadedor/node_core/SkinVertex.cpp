@@ -12,6 +12,7 @@
 #endif
 
 #include "dadedor/node_core/SkinWindData.h"
+#include "lumcommon_source/LumCpuFeatures.h"
 
 namespace {
 
@@ -365,11 +366,6 @@ __attribute__((target("avx"))) void InterpolateRingWithDiagonalsWide(CSkinVertex
     }
 }
 
-bool HasWideLanes()
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx") != 0;
-}
 
 }  // namespace
 #endif
@@ -477,7 +473,7 @@ void InterpolateSkinVertexPair(CSkinVertex& out0, const CSkinVertex& a0, const C
                                uint32_t uiColor)
 {
 #if defined(SYLVA_SKIN_WIDE_LANES)
-    static const bool s_bWide = HasWideLanes();
+    static const bool s_bWide = LumCpu::HasAvx();
     if (s_bWide)
         return InterpolateWordsPair(out0, a0, b0, out1, a1, b1, t, wind, uiColor);
 #endif
@@ -491,7 +487,7 @@ void InterpolateSkinRingWithDiagonals(CSkinVertex* pOut, const CSkinVertex* pA, 
     if (n < 1)
         return;
 #if defined(SYLVA_SKIN_WIDE_LANES)
-    static const bool s_bWide = HasWideLanes();
+    static const bool s_bWide = LumCpu::HasAvx();
     if (s_bWide)
         return InterpolateRingWithDiagonalsWide(pOut, pA, pB, n, t, wind, uiColor);
 #endif
