@@ -34,6 +34,16 @@ protected:
         EXPECT_GT(p->m_sLod0.m_cSkin.m_uiNumIndices, 0u);
         return p;
     }
+    // A branch of length 12 whose 17 spine samples turn 3 radians more about X each, built.
+    CBranchNode* BuiltBentBranch()
+    {
+        CBranchNode* p = NewBranch();
+        PlaceStraight(p, 12.0f, 0.8f, 17);
+        for (size_t i = 0; i < p->m_vSpineSamples.size(); ++i)
+            p->m_vSpineSamples[i].m_matFrame.RotateX(3.0f * static_cast<float>(i));
+        Build(p);
+        return p;
+    }
     static SLumRay Ray(LumVector3 o, LumVector3 d)
     {
         SLumRay r;
@@ -332,11 +342,7 @@ TEST_F(BranchSurfaceQueryTest, BlendedAttachPointsAnswerAsTheOneCall)
 // skewed frame, taken in turn and again (the last frame's answer is kept and reused).
 TEST_F(BranchSurfaceQueryTest, AttachBlendFramesDoNotDependOnTheBlendsBefore)
 {
-    CBranchNode* pBent = NewBranch();
-    PlaceStraight(pBent, 12.0f, 0.8f, 17);
-    for (size_t i = 0; i < pBent->m_vSpineSamples.size(); ++i)
-        pBent->m_vSpineSamples[i].m_matFrame.RotateX(3.0f * static_cast<float>(i));
-    Build(pBent);
+    CBranchNode* pBent = BuiltBentBranch();
     CBranchNode* pStraight = NewBranch();
     PlaceStraight(pStraight, 12.0f, 0.8f, 17);
     Build(pStraight);
@@ -382,11 +388,7 @@ TEST_F(BranchSurfaceQueryTest, AttachBlendFramesDoNotDependOnTheBlendsBefore)
 // huge, infinite and NaN angles.
 TEST_F(BranchSurfaceQueryTest, OutwardRowAnswersAsTheTurnedFrame)
 {
-    CBranchNode* p = NewBranch();
-    PlaceStraight(p, 12.0f, 0.8f, 17);
-    for (size_t i = 0; i < p->m_vSpineSamples.size(); ++i)
-        p->m_vSpineSamples[i].m_matFrame.RotateX(3.0f * static_cast<float>(i));
-    Build(p);
+    CBranchNode* p = BuiltBentBranch();
     const float fInf = std::numeric_limits<float>::infinity(), fNaN = std::nanf("");
     std::vector<CBranchNode::SAttachBlend> vBlends;
     for (float fPosition : {0.0f, 0.21f, 0.5f, 0.87f, 1.0f})

@@ -23,6 +23,39 @@ uint32_t Bits(float f)
 // operand order the compiler picks).
 bool SameBits(float a, float b) { return Bits(a) == Bits(b) || (std::isnan(a) && std::isnan(b)); }
 
+// The noise's lane forms in turn: the narrow lanes, the wide ones with row loads, with gathers
+// and with permutes (each where the processor has it, else a narrower form again).
+struct SLaneForm
+{
+    bool m_bWide, m_bGathers, m_bPermutes;
+};
+constexpr SLaneForm kLaneForms[] = {{false, false, false}, {true, false, false}, {true, true, false}, {true, true, true}};
+
+// Sets the noise's lane form for a test and gives the settings back when it ends, a failed
+// assertion included.
+class CLaneFormScope
+{
+public:
+    CLaneFormScope()
+        : m_bWide(CGradientNoise::SetWideLanes(false)), m_bGathers(CGradientNoise::SetGathers(false)),
+          m_bPermutes(CGradientNoise::SetPermutes(false))
+    {
+    }
+    ~CLaneFormScope() { Use({m_bWide, m_bGathers, m_bPermutes}); }
+    CLaneFormScope(const CLaneFormScope&) = delete;
+    CLaneFormScope& operator=(const CLaneFormScope&) = delete;
+
+    static void Use(const SLaneForm& form)
+    {
+        CGradientNoise::SetWideLanes(form.m_bWide);
+        CGradientNoise::SetGathers(form.m_bGathers);
+        CGradientNoise::SetPermutes(form.m_bPermutes);
+    }
+
+private:
+    bool m_bWide, m_bGathers, m_bPermutes;
+};
+
 TEST(Noise1DTest, DrawsInterleaveTheOctaves)
 {
     SRandomPosition position = 100;
@@ -355,24 +388,13 @@ TEST(GradientNoiseTest, FourLaneSumsGiveTheOneColumnBits)
         const uint32_t k = rnd.Next() >> 24;
         return k < 80 ? kSpecial[k % (sizeof(kSpecial) / sizeof(kSpecial[0]))] : rnd.Uniform(-300.0f, 300.0f);
     };
-    // Both lane widths, the wider with row loads, with gathers and with permutes, where the
-    // processor has them (otherwise a narrower path again).
-    struct SLanes
-    {
-        bool m_bWide, m_bGathers, m_bPermutes;
-    };
-    const SLanes lanes[] = {{false, false, false}, {true, false, false}, {true, true, false}, {true, true, true}};
-    const bool bWasWide = CGradientNoise::SetWideLanes(false);
-    const bool bWasGathers = CGradientNoise::SetGathers(false);
-    const bool bWasPermutes = CGradientNoise::SetPermutes(false);
+    const CLaneFormScope scope;
     int nNaN = 0, nNonZero = 0;
-    for (const SLanes& form : lanes)
+    for (const SLaneForm& form : kLaneForms)
     for (const SCase& c : cases)
     {
         const bool bWide = form.m_bWide;
-        CGradientNoise::SetWideLanes(bWide);
-        CGradientNoise::SetGathers(form.m_bGathers);
-        CGradientNoise::SetPermutes(form.m_bPermutes);
+        CLaneFormScope::Use(form);
         CGradientNoise noise(c.m_nOctaves, c.m_fFrequency, c.m_fAmplitude);
         SRandomPosition position = 0;
         FoldSeed(position, 77);
@@ -461,9 +483,6 @@ TEST(GradientNoiseTest, FourLaneSumsGiveTheOneColumnBits)
                         << nGroups << " groups, height " << h << " of a run, lane " << l;
         }
     }
-    CGradientNoise::SetWideLanes(bWasWide);
-    CGradientNoise::SetGathers(bWasGathers);
-    CGradientNoise::SetPermutes(bWasPermutes);
     EXPECT_GT(nNaN, 10);
     EXPECT_GT(nNonZero, 50000);
 }
@@ -491,21 +510,12 @@ TEST(GradientNoiseTest, RingRunsGiveTheGroupBits)
     const int anColumns[] = {3, 5, 4, 6};
     const int anHeights[] = {1, 2, 3, 4, 5, 6, 7, 8, 13};
     constexpr int kMaxGroups = 2, kMaxHeights = 13, kGuard = 8;
-    struct SLanes
-    {
-        bool m_bWide, m_bGathers, m_bPermutes;
-    };
-    const SLanes lanes[] = {{false, false, false}, {true, false, false}, {true, true, false}, {true, true, true}};
-    const bool bWasWide = CGradientNoise::SetWideLanes(false);
-    const bool bWasGathers = CGradientNoise::SetGathers(false);
-    const bool bWasPermutes = CGradientNoise::SetPermutes(false);
+    const CLaneFormScope scope;
     int nNaN = 0;
-    for (const SLanes& form : lanes)
+    for (const SLaneForm& form : kLaneForms)
     for (const SCase& c : cases)
     {
-        CGradientNoise::SetWideLanes(form.m_bWide);
-        CGradientNoise::SetGathers(form.m_bGathers);
-        CGradientNoise::SetPermutes(form.m_bPermutes);
+        CLaneFormScope::Use(form);
         CGradientNoise noise(c.m_nOctaves, c.m_fFrequency, c.m_fAmplitude);
         SRandomPosition position = 0;
         FoldSeed(position, 78);
@@ -560,9 +570,6 @@ TEST(GradientNoiseTest, RingRunsGiveTheGroupBits)
             }
         }
     }
-    CGradientNoise::SetWideLanes(bWasWide);
-    CGradientNoise::SetGathers(bWasGathers);
-    CGradientNoise::SetPermutes(bWasPermutes);
     EXPECT_GT(nNaN, 10);
 }
 
@@ -583,21 +590,14 @@ TEST(GradientNoiseTest, FourLaneTwoDimensionalSumsGiveTheOnePointBits)
         const uint32_t k = rnd.Next() >> 24;
         return k < 80 ? kSpecial[k % (sizeof(kSpecial) / sizeof(kSpecial[0]))] : rnd.Uniform(-300.0f, 300.0f);
     };
-    // With the lookups by loads, by gathers and by permutes, where the processor has them.
-    struct SLookups
-    {
-        bool m_bGathers, m_bPermutes;
-    };
-    const SLookups lookups[] = {{false, false}, {true, false}, {true, true}};
-    const bool bWasGathers = CGradientNoise::SetGathers(false);
-    const bool bWasPermutes = CGradientNoise::SetPermutes(false);
+    // The wide forms: the lookups by loads, by gathers and by permutes.
+    const CLaneFormScope scope;
     int nNaN = 0, nNonZero = 0;
-    for (const SLookups& form : lookups)
+    for (const SLaneForm& form : {kLaneForms[1], kLaneForms[2], kLaneForms[3]})
     for (const SCase& c : cases)
     {
         const bool bGathers = form.m_bGathers;
-        CGradientNoise::SetGathers(bGathers);
-        CGradientNoise::SetPermutes(form.m_bPermutes);
+        CLaneFormScope::Use(form);
         CGradientNoise noise(c.m_nOctaves, c.m_fFrequency, c.m_fAmplitude);
         SRandomPosition position = 0;
         FoldSeed(position, 78);
@@ -621,8 +621,6 @@ TEST(GradientNoiseTest, FourLaneTwoDimensionalSumsGiveTheOnePointBits)
             }
         }
     }
-    CGradientNoise::SetGathers(bWasGathers);
-    CGradientNoise::SetPermutes(bWasPermutes);
     EXPECT_GT(nNaN, 10);
     EXPECT_GT(nNonZero, 10000);
 }
