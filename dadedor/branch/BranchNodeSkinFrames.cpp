@@ -1270,10 +1270,8 @@ __attribute__((target("avx2"))) void RowsToVectorPairsWide(const float* pRows, s
                     _mm256_loadu_ps(pRows + 5 * uStride), aSecond);
     const __m128i mask = _mm_setr_epi32(-1, -1, -1, 0);
     // Lane k's vectors in the low halves of register k, lane k + 4's in the high ones.
-    for (size_t k = 0; k < 8; ++k)
+    for (size_t k = 0; k < n; ++k)
     {
-        if (k >= n)
-            break;
         const __m128 first = k < 4 ? _mm256_castps256_ps128(aFirst[k & 3]) : _mm256_extractf128_ps(aFirst[k & 3], 1);
         const __m128 second = k < 4 ? _mm256_castps256_ps128(aSecond[k & 3]) : _mm256_extractf128_ps(aSecond[k & 3], 1);
         _mm_maskstore_ps(pOut + 6 * k, mask, first);

@@ -177,7 +177,6 @@ public:
         for (int c = 0; c < SkinFrames::kFrameOutputRows; ++c)
             m_apRow[c] = pOut + static_cast<size_t>(c) * uStride;
     }
-    float Get(int c, size_t k) const { return m_apRow[c][k]; }
     // Lane k to the vertex's frame; the words after the normal and the binormal stay.
     void Store(CSkinVertex& vertex, size_t k) const
     {

@@ -366,7 +366,6 @@ __attribute__((target("avx"))) void InterpolateRingWithDiagonalsWide(CSkinVertex
     }
 }
 
-
 }  // namespace
 #endif
 
@@ -473,8 +472,7 @@ void InterpolateSkinVertexPair(CSkinVertex& out0, const CSkinVertex& a0, const C
                                uint32_t uiColor)
 {
 #if defined(SYLVA_SKIN_WIDE_LANES)
-    static const bool s_bWide = LumCpu::HasAvx();
-    if (s_bWide)
+    if (LumCpu::HasAvx())
         return InterpolateWordsPair(out0, a0, b0, out1, a1, b1, t, wind, uiColor);
 #endif
     InterpolateSkinVertex(out0, a0, b0, t, wind, uiColor);
@@ -487,8 +485,7 @@ void InterpolateSkinRingWithDiagonals(CSkinVertex* pOut, const CSkinVertex* pA, 
     if (n < 1)
         return;
 #if defined(SYLVA_SKIN_WIDE_LANES)
-    static const bool s_bWide = LumCpu::HasAvx();
-    if (s_bWide)
+    if (LumCpu::HasAvx())
         return InterpolateRingWithDiagonalsWide(pOut, pA, pB, n, t, wind, uiColor);
 #endif
     for (int i = 0; i < n; ++i)

@@ -294,15 +294,19 @@ TEST_F(BranchSkinTest, StripBetweenRingsOfOneSize)
             }
         }
         vFirst.push_back(static_cast<int32_t>(uiWrite));
-        const CNodeSkin& skin = record.m_cSkin;
-        ASSERT_EQ(skin.m_uiNumIndices, uiWrite) << c.n << " " << c.vStarts.size();
-        for (uint32_t k = 0; k < uiWrite; ++k)
-            ASSERT_EQ(skin.m_pIndices[k], strip.m_pIndices[k]) << c.n << " " << c.vStarts.size() << " " << k;
-        for (size_t k = 0; k < c.vStarts.size(); ++k)
-            EXPECT_EQ(record.m_vSpine[k].m_nFirstTriangle, vFirst[k]) << c.n << " ring " << k;
-        EXPECT_EQ(skin.m_iStripLast, strip.m_iStripLast);
-        EXPECT_EQ(skin.m_iStripPrevious, strip.m_iStripPrevious);
-        EXPECT_EQ(skin.m_bStripForward, strip.m_bStripForward);
+        // A built record against the strip fed index by index.
+        const auto expectStrip = [&](const SBranchLodRecord& built, const char* pszHow) {
+            const CNodeSkin& skin = built.m_cSkin;
+            ASSERT_EQ(skin.m_uiNumIndices, uiWrite) << c.n << " " << c.vStarts.size() << pszHow;
+            for (uint32_t k = 0; k < uiWrite; ++k)
+                ASSERT_EQ(skin.m_pIndices[k], strip.m_pIndices[k]) << c.n << " " << c.vStarts.size() << pszHow << " " << k;
+            for (size_t k = 0; k < c.vStarts.size(); ++k)
+                EXPECT_EQ(built.m_vSpine[k].m_nFirstTriangle, vFirst[k]) << c.n << pszHow << " ring " << k;
+            EXPECT_EQ(skin.m_iStripLast, strip.m_iStripLast) << pszHow;
+            EXPECT_EQ(skin.m_iStripPrevious, strip.m_iStripPrevious) << pszHow;
+            EXPECT_EQ(skin.m_bStripForward, strip.m_bStripForward) << pszHow;
+        };
+        ASSERT_NO_FATAL_FAILURE(expectStrip(record, ""));
         // Rings end to end from vertex 0, the layout given as the frames find it: the same.
         bool bFromZero = true;
         for (size_t k = 0; k < c.vStarts.size(); ++k)
@@ -314,14 +318,7 @@ TEST_F(BranchSkinTest, StripBetweenRingsOfOneSize)
         for (SSpineVertex& sv : given.m_vSpine)
             sv.m_nFirstTriangle = -1;
         p->BuildTriangleIndices(given, c.n);
-        ASSERT_EQ(given.m_cSkin.m_uiNumIndices, uiWrite) << c.n << " " << c.vStarts.size() << " given";
-        for (uint32_t k = 0; k < uiWrite; ++k)
-            ASSERT_EQ(given.m_cSkin.m_pIndices[k], strip.m_pIndices[k]) << c.n << " " << c.vStarts.size() << " given " << k;
-        for (size_t k = 0; k < c.vStarts.size(); ++k)
-            EXPECT_EQ(given.m_vSpine[k].m_nFirstTriangle, vFirst[k]) << c.n << " given, ring " << k;
-        EXPECT_EQ(given.m_cSkin.m_iStripLast, strip.m_iStripLast);
-        EXPECT_EQ(given.m_cSkin.m_iStripPrevious, strip.m_iStripPrevious);
-        EXPECT_EQ(given.m_cSkin.m_bStripForward, strip.m_bStripForward);
+        ASSERT_NO_FATAL_FAILURE(expectStrip(given, " given"));
     }
 }
 
