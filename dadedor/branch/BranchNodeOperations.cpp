@@ -264,6 +264,7 @@ bool CBranchNode::ReleaseStepData()
         // A refresh from the parent's surface reads these with the rings.
         std::vector<SWeldHitPlace>().swap(m_pWeld->m_vHitPlaces);
         std::vector<LumVector3>().swap(m_pWeld->m_vUnlitFrames);
+        std::vector<LumVector3>().swap(m_pWeld->m_vUnlitBlock);
     }
     return true;
 }

@@ -234,6 +234,7 @@ void CBranchNode::BuildSkin(SBranchLodRecord& record, float fLodFraction, int nL
     record.m_vSeamRings.clear();
     if (bLod0 && m_pWeld && pWeldOverride == nullptr)
     {
+        m_pWeld->m_vUnlitBlock.swap(m_pWeld->m_vUnlitFrames);
         m_pWeld->m_vUnlitFrames.clear();
         m_pWeld->m_nBlendRings = 0;
     }

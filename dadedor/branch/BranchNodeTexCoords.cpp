@@ -2103,6 +2103,16 @@ void CFramePass::TargetTableFromRows(int n)
     }
 }
 
+// The weld's unlit frames of n vertices (2 n vectors) to be written: the last build's block
+// again (BuildSkin put it by) when it is empty, at its length without filling it, else resized.
+LumVector3* UnlitFrames(SBranchWeld& weld, int n)
+{
+    if (weld.m_vUnlitFrames.empty())
+        weld.m_vUnlitFrames.swap(weld.m_vUnlitBlock);
+    weld.m_vUnlitFrames.resize(2 * static_cast<size_t>(n));
+    return weld.m_vUnlitFrames.data();
+}
+
 void CFramePass::BlendInputsWhole(SBranchWeld& weld, const CBranchNode::SCurveSampler& blendCurve, bool bKeepUnlit, int n)
 {
     // In place: the frames' rows (the blend's rows 0-5) have every lane; the target and
@@ -2131,8 +2141,7 @@ void CFramePass::BlendInputsWhole(SBranchWeld& weld, const CBranchNode::SCurveSa
     if (bKeepUnlit)
     {
         weld.m_fLightingBlend = vFractions[0];
-        weld.m_vUnlitFrames.resize(2 * static_cast<size_t>(n));
-        LumVector3* const pUnlit = weld.m_vUnlitFrames.data();
+        LumVector3* const pUnlit = UnlitFrames(weld, n);
         if (m_bIdentity)
             SkinFrames::RowsToVectorPairs(m_pOut, m_uStride, n, pUnlit);
         else
@@ -2175,12 +2184,12 @@ void CFramePass::BlendInputs(SBranchWeld& weld, const CBranchNode::SCurveSampler
         if (ring.j == 0 && bKeepUnlit)
         {
             weld.m_fLightingBlend = e;
-            weld.m_vUnlitFrames.resize(2 * static_cast<size_t>(nBlended));
+            LumVector3* const pUnlit = UnlitFrames(weld, nBlended);
             for (int i = 0; i < nBlended; ++i)
             {
                 const uint32_t uiVertex = static_cast<uint32_t>(sv.m_nRingStart + i);
-                weld.m_vUnlitFrames[2 * static_cast<size_t>(i)] = FrameNormal(uiVertex);
-                weld.m_vUnlitFrames[2 * static_cast<size_t>(i) + 1] = FrameBinormal(uiVertex);
+                pUnlit[2 * static_cast<size_t>(i)] = FrameNormal(uiVertex);
+                pUnlit[2 * static_cast<size_t>(i) + 1] = FrameBinormal(uiVertex);
             }
         }
         if (nBlended <= 0)

@@ -56,6 +56,10 @@ struct SBranchWeld
     // blended vertex), the blend's amount, and the weld blend skin's ring count and last cut.
     std::vector<SWeldHitPlace> m_vHitPlaces;
     std::vector<LumVector3> m_vUnlitFrames;
+    // While a level-0 build runs, the block of the last build's unlit frames: m_vUnlitFrames
+    // reads empty until the frame pass takes the block back and writes the frames over it (a
+    // block of the same length is not filled with zeros first).
+    std::vector<LumVector3> m_vUnlitBlock;
     float m_fLightingBlend = 0.0f;
     int m_nBlendRings = 0;
     float m_fBlendCut = 1.0f;

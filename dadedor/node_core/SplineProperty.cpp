@@ -76,6 +76,31 @@ float GaussianDeviation(SRandomPosition& cursor)
     return 0.0f;
 }
 
+// CSplineProperty::EvaluateRandomized's end when the deviation is not a uniform draw without
+// cohesion: r plus the deviation, plus 0.5 for integer properties. Out of line (and called last)
+// so that the plain draw needs no saved registers.
+__attribute__((noinline)) float WithDrawnDeviation(const CSplineProperty& curve, float r, float u, float v, float w,
+                                                   SRandomPosition& cursor, const CGradientNoise* pNoise)
+{
+    const float fVariance = curve.m_fVariance;
+    float d = 0.0f;
+    if (curve.m_eDistribution == 0)
+        d = 2.0f * fVariance * DrawRandom(cursor) - fVariance;
+    else if (curve.m_eDistribution == 1)
+        d = GaussianDeviation(cursor) * fVariance;
+    if (curve.m_fCohesion != 0.0f)
+    {
+        const float s = curve.m_fCohesionScale;
+        float afPoint[2] = {s * u + w, w + curve.m_fCohesionOffset + s * v};
+        const float n = pNoise ? pNoise->FractalAtPoint(afPoint) : 0.0f;
+        d = (n / 0.6f) * fVariance * curve.m_fCohesion + (1.0f - curve.m_fCohesion) * d;
+    }
+    r += d;
+    if (curve.m_bInteger)
+        r += 0.5f;
+    return r;
+}
+
 } // namespace
 
 CSplineProperty::CSplineProperty(const std::string& name, LumPropertyContainer* pContainer)
@@ -100,19 +125,10 @@ float CSplineProperty::EvaluateRandomized(float x, float u, float v, float w, SR
     float r = x * m_fValue;
     if (m_bHasVariance && pCursor != nullptr)
     {
+        if (m_eDistribution != 0 || m_fCohesion != 0.0f)
+            return WithDrawnDeviation(*this, r, u, v, w, *pCursor, pNoise);
         const float fVariance = m_fVariance;
-        float d = 0.0f;
-        if (m_eDistribution == 0)
-            d = 2.0f * fVariance * DrawRandom(*pCursor) - fVariance;
-        else if (m_eDistribution == 1)
-            d = GaussianDeviation(*pCursor) * fVariance;
-        if (m_fCohesion != 0.0f)
-        {
-            float afPoint[2] = {m_fCohesionScale * u + w, w + m_fCohesionOffset + m_fCohesionScale * v};
-            const float n = pNoise ? pNoise->FractalAtPoint(afPoint) : 0.0f;
-            d = (n / 0.6f) * fVariance * m_fCohesion + (1.0f - m_fCohesion) * d;
-        }
-        r += d;
+        r += 2.0f * fVariance * DrawRandom(*pCursor) - fVariance;
     }
     if (m_bInteger)
         r += 0.5f;

@@ -355,6 +355,64 @@ TEST_F(BranchWeldTest, AWeldMadeAgainGivesTheRingsOfAFirstWeld)
     }
 }
 
+// What a level-0 build keeps for a refresh from the parent's surface: ring 0's frames before the
+// lighting blend, written again by each build over the last one's (of another length after
+// another ring count), none after a build that blends none.
+TEST_F(BranchWeldTest, ASkinBuiltAgainKeepsTheUnlitFramesOfAFirstBuild)
+{
+    CBranchNode* pParent = BuiltParent();
+    // Placed afresh before each build, with a straight spine from there: a build differs from
+    // the last only by what the weld and the skin kept.
+    auto build = [&](CBranchNode* c) {
+        ASSERT_TRUE(c->ComputeFromParent(static_cast<CNode*>(pParent), nullptr, nullptr));
+        c->m_vSpineSamples.clear();
+        PlaceStraight(c, 3.0f, 0.2f, 11, c->m_vecPosition, c->m_matFrame.GetRow(2));
+        c->m_bWeldActive = true;
+        c->WeldToParent();
+        ASSERT_TRUE(c->IsWelded());
+        Build(c);
+    };
+    CBranchNode* pFirst = PlacedChild(pParent, 0.5f, 0.25f);
+    build(pFirst);
+    const SBranchWeld& first = *pFirst->m_pWeld;
+    ASSERT_FALSE(first.m_vUnlitFrames.empty());
+    struct SCase
+    {
+        const char* pszBefore;
+        std::function<void(CBranchNode*)> fnBefore;
+    };
+    const SCase cases[] = {
+        {"the same build", build},
+        {"another ring count",
+         [&](CBranchNode* c) {
+             SetInt(c, RADIAL_SEGMENTS_ABSOLUTE, 5);
+             build(c);
+             EXPECT_NE(c->m_pWeld->m_vUnlitFrames.size(), first.m_vUnlitFrames.size());
+             SetInt(c, RADIAL_SEGMENTS_ABSOLUTE, 7);
+         }},
+        {"a build without the weld",
+         [&](CBranchNode* c) {
+             build(c);
+             c->m_bWeldActive = false;
+             Build(c);
+             EXPECT_TRUE(c->m_pWeld->m_vUnlitFrames.empty());
+         }},
+    };
+    for (const SCase& test : cases)
+    {
+        SCOPED_TRACE(test.pszBefore);
+        CBranchNode* c = PlacedChild(pParent, 0.5f, 0.25f);
+        test.fnBefore(c);
+        build(c);
+        const SBranchWeld& weld = *c->m_pWeld;
+        ASSERT_EQ(weld.m_vUnlitFrames.size(), first.m_vUnlitFrames.size());
+        EXPECT_EQ(std::memcmp(weld.m_vUnlitFrames.data(), first.m_vUnlitFrames.data(),
+                              first.m_vUnlitFrames.size() * sizeof(LumVector3)),
+                  0);
+        EXPECT_EQ(weld.m_fLightingBlend, first.m_fLightingBlend);
+    }
+}
+
 // The straight casts on a built parent's prepared triangles: a weld, narrow or wide, keeps a hit
 // place for every ring point; a ring point below the parent's base fails the weld with the hint
 // of that end, after the centre ray hit, and the start goes back where it was.
