@@ -4,10 +4,8 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <new>
 #if defined(__SSE2__)
-#include <emmintrin.h>
 #include <xmmintrin.h>
 #endif
 
@@ -293,24 +291,6 @@ __attribute__((always_inline)) inline void BlendSpineAt(const SSpineVertex* pSpi
 #endif
 }
 
-// True where the two frames hold the same bits.
-inline bool SameFrameBits(const LumMatrix3& x, const LumMatrix3& y)
-{
-#if defined(__SSE2__)
-    auto words = [](const LumMatrix3& m, size_t nWord) {
-        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(m.m_af + nWord));
-    };
-    const __m128i same = _mm_and_si128(_mm_cmpeq_epi32(words(x, 0), words(y, 0)),
-                                       _mm_cmpeq_epi32(words(x, 4), words(y, 4)));
-    uint32_t uiX = 0, uiY = 0;
-    std::memcpy(&uiX, &x.m_af[8], sizeof(float));
-    std::memcpy(&uiY, &y.m_af[8], sizeof(float));
-    return _mm_movemask_epi8(same) == 0xFFFF && uiX == uiY;
-#else
-    return std::memcmp(x.m_af, y.m_af, sizeof(x.m_af)) == 0;
-#endif
-}
-
 // The last attach frame this thread orthonormalised, as blended, and its answer: a child's attach
 // point and its weld's ring points, and the children along one stretch of a parent, mostly
 // blend frames of the same bits, and the answer depends on the bits alone. Made of constants, so
@@ -326,7 +306,7 @@ thread_local SAttachFrameMemo t_attachFrameMemo;
 void OrthonormalizeAttachFrame(LumMatrix3& m)
 {
     SAttachFrameMemo& memo = t_attachFrameMemo;
-    if (memo.bSet && SameFrameBits(m, memo.blended))
+    if (memo.bSet && SameFrameWords(m, memo.blended))
     {
         m = memo.frame;
         return;
@@ -380,7 +360,7 @@ void OrthonormalizeBlendFrames(CBranchNode::SAttachBlend* aBlend, size_t nCount)
         if (!aBlend[k].bFound)
             continue;
         LumMatrix3& m = aBlend[k].matFrame;
-        if (SameFrameBits(m, blended))
+        if (SameFrameWords(m, blended))
             m = frame;
         else
         {

@@ -22,6 +22,7 @@
 #include "dadedor/branch/BranchFlarePlaces.h"
 #include "dadedor/branch/BranchNode.h"
 #include "dadedor/branch/BranchPointBox.h"
+#include "dadedor/branch/BranchSpineChords.h"
 #include "dadedor/node_core/CachePrefetch.h"
 #include "dadedor/node_core/GeometryHelpers.h"
 #include "dadedor/generation/Generator.h"
@@ -404,25 +405,15 @@ LumMatrix3 RingFrame(const LumMatrix3& spineFrame, const SProfileRoll& roll)
 }
 
 // frame * AxisRotation(axis, fAngle) into frame, for an axis that is not zero. Where the turn's
-// rows are finite (AxisRotation's rows then), the product in lanes: each entry MultiplyRows'
-// sum from +0 over k in its order. Out of line: in line, BuildRadialProfile's value reads went
-// out of line instead.
+// rows are finite (AxisRotation's rows then), the product in lanes (TimesRowsInLanes). Out of
+// line: in line, BuildRadialProfile's value reads went out of line instead.
 __attribute__((noinline)) void TurnByAxis(LumMatrix3& frame, const LumVector3& axis, float fAngle)
 {
 #if defined(__SSE2__)
     __m128 turn[3];
     if (LumMatrixLanes::RotationRowsPlusZero(axis.x, axis.y, axis.z, fAngle, turn))
     {
-        const float* const f = frame.m_af;
-        __m128 rows[3];
-        for (int i = 0; i < 3; ++i)
-        {
-            __m128 sum = _mm_setzero_ps();
-            for (int k = 0; k < 3; ++k)
-                sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(f[3 * i + k]), turn[k]));
-            rows[i] = sum;
-        }
-        LumMatrixLanes::StoreRows(frame, rows[0], rows[1], rows[2]);
+        TimesRowsInLanes(frame, turn);
         return;
     }
 #endif

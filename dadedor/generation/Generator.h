@@ -237,6 +237,9 @@ public:
                             float fExtra) const;
     float EvaluateVariedCurve(const CNode* pNode, const CSplineProperty* pProperty, SRandomPosition* pPosition,
                               float x, float y, float fSalt) const;
+    // The seed offset a varied draw with cohesion reads for pNode (its seed hash, the draw's salt
+    // and the generation seed).
+    float CohesionOffset(const CNode* pNode, float fSalt) const;
     // Writes First and Last for the node and returns Last.
     float EvaluateBoundaries(const CNode* pNode, float& fFirst, float& fLast) const;
     // The node's material pair by the season settings (0 and 0 when nothing is chosen, -9 and

@@ -154,12 +154,15 @@ float CGenerator::EvaluateVariedCurve(const CNode* pNode, const CSplineProperty*
     // hash (a walk up the ancestors) is taken only then.
     float fOffset = 0.0f;
     if (pProperty->m_bHasVariance && pPosition != nullptr && pProperty->m_fCohesion != 0.0f)
-    {
-        const float h = static_cast<float>(pNode != nullptr ? pNode->GetSeedHash() : 0u);
-        const float g = static_cast<float>(static_cast<int32_t>(m_sSettings.m_uGenerationSeed));
-        fOffset = h / 1000.0f + fSalt + g / 1000.0f;
-    }
+        fOffset = CohesionOffset(pNode, fSalt);
     return pProperty->EvaluateRandomized(fProduct, x, y, fOffset, pPosition, &m_cNoise);
+}
+
+float CGenerator::CohesionOffset(const CNode* pNode, float fSalt) const
+{
+    const float h = static_cast<float>(pNode != nullptr ? pNode->GetSeedHash() : 0u);
+    const float g = static_cast<float>(static_cast<int32_t>(m_sSettings.m_uGenerationSeed));
+    return h / 1000.0f + fSalt + g / 1000.0f;
 }
 
 float CGenerator::EvaluateBoundaries(const CNode* pNode, float& fFirst, float& fLast) const

@@ -34,11 +34,7 @@ public:
             return;
         }
         if (pProperty->m_bHasVariance && pProperty->m_fCohesion != 0.0f)
-        {
-            const float h = static_cast<float>(pParent != nullptr ? pParent->GetSeedHash() : 0u);
-            const float g = static_cast<float>(static_cast<int32_t>(generator.GetGenerationSeedValue()));
-            m_fOffset = h / 1000.0f + fSalt + g / 1000.0f;
-        }
+            m_fOffset = generator.CohesionOffset(pParent, fSalt);
         const std::vector<LumBezierSpline>& vCurves = pProperty->m_vecParentCurves;
         if (vCurves.empty() || pParent == nullptr)
         {

@@ -44,6 +44,18 @@ protected:
         Build(p);
         return p;
     }
+    // A built straight branch of length 12 whose spine vertices then share one frame, skewed so
+    // that it is orthonormalised to other bits.
+    CBranchNode* SkewedStraightBranch()
+    {
+        CBranchNode* p = NewBranch();
+        PlaceStraight(p, 12.0f, 0.8f, 17);
+        Build(p);
+        const float afSkewed[9] = {1.5f, 0.2f, 0.0f, -0.1f, 0.9f, 0.3f, 0.05f, -0.0f, 1.1f};
+        for (SSpineVertex& v : p->m_sLod0.m_vSpine)
+            v.m_matFrame = LumMatrix3::FromArray(afSkewed);
+        return p;
+    }
     static SLumRay Ray(LumVector3 o, LumVector3 d)
     {
         SLumRay r;
@@ -277,14 +289,7 @@ TEST_F(BranchSurfaceQueryTest, BlendedAttachPointsAnswerAsTheOneCall)
     Build(p);
     const float afPositions[] = {-0.1f, 0.0f, 1e-8f, 0.13f, 0.31f, 0.5f, 0.77f, 0.999f, 1.0f, 1.2f, std::nanf("")};
     const size_t nCount = sizeof(afPositions) / sizeof(afPositions[0]);
-    // A straight spine whose vertices share one frame, skewed so that it is orthonormalised
-    // to other bits.
-    CBranchNode* pStraight = NewBranch();
-    PlaceStraight(pStraight, 12.0f, 0.8f, 17);
-    Build(pStraight);
-    const float afSkewed[9] = {1.5f, 0.2f, 0.0f, -0.1f, 0.9f, 0.3f, 0.05f, -0.0f, 1.1f};
-    for (SSpineVertex& v : pStraight->m_sLod0.m_vSpine)
-        v.m_matFrame = LumMatrix3::FromArray(afSkewed);
+    CBranchNode* pStraight = SkewedStraightBranch();
     CBranchNode* pUnplaced = NewBranch();
     for (CBranchNode* pNode : {p, pStraight, pUnplaced})
     {
@@ -343,12 +348,7 @@ TEST_F(BranchSurfaceQueryTest, BlendedAttachPointsAnswerAsTheOneCall)
 TEST_F(BranchSurfaceQueryTest, AttachBlendFramesDoNotDependOnTheBlendsBefore)
 {
     CBranchNode* pBent = BuiltBentBranch();
-    CBranchNode* pStraight = NewBranch();
-    PlaceStraight(pStraight, 12.0f, 0.8f, 17);
-    Build(pStraight);
-    const float afSkewed[9] = {1.5f, 0.2f, 0.0f, -0.1f, 0.9f, 0.3f, 0.05f, -0.0f, 1.1f};
-    for (SSpineVertex& v : pStraight->m_sLod0.m_vSpine)
-        v.m_matFrame = LumMatrix3::FromArray(afSkewed);
+    CBranchNode* pStraight = SkewedStraightBranch();
     const std::pair<CBranchNode*, float> aCases[] = {
         {pBent, 0.3f},     {pBent, 0.3f},      {pStraight, 0.3f}, {pStraight, 0.71f}, {pBent, 0.3f},
         {pBent, 0.31f},    {pStraight, 0.0f},  {pBent, 1.0f},     {pStraight, 1.0f},  {pBent, 0.31f},
