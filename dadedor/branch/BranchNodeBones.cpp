@@ -207,14 +207,10 @@ void CBranchNode::PrepareBones()
         return;
     }
 
-    // The thread's list: the distribution overwrites it, and no bones are prepared inside this.
-    static thread_local std::vector<float> t_vPositions;
-    std::vector<float>& vPositions = t_vPositions;
-    m_aValues[kBones].GetDistribution(static_cast<unsigned int>(nCount), vPositions,
-                                      const_cast<LumBezierSpline*>(ProfileCurve(kBones)), m_vEdits);
+    // Read in place (no other distribution is asked for below); each is scaled where it is read.
+    const std::vector<float>& vPositions = m_aValues[kBones].Distribution(
+        static_cast<unsigned int>(nCount), const_cast<LumBezierSpline*>(ProfileCurve(kBones)), m_vEdits);
     const float fLengthScalar = GetFloatValue(kLengthScalar);
-    for (float& d : vPositions)
-        d *= fLengthScalar;
     std::vector<CBone>& vBones = record.m_vBones;
     const SpineVertexList& spine = record.m_vSpine;
     if (spine.size() < 2)
@@ -250,8 +246,9 @@ void CBranchNode::PrepareBones()
     }
     const float* const afMasses = t_vMasses.data();
     size_t s = 0;
-    for (float d : vPositions)
+    for (const float fPosition : vPositions)
     {
+        const float d = fPosition * fLengthScalar;
         // The last vertex not above d, from the end down (parameters need not rise).
         size_t e = s;
         for (size_t j = spine.size() - 1; j > s; --j)
