@@ -553,24 +553,30 @@ void LumBezierSpline::BuildDistribution(uint32_t nCount, std::vector<float>& lis
 void LumBezierSpline::GetDistribution(uint32_t nCount, std::vector<float>& listOut, const LumBezierSpline* pSecond,
                                       bool bInverted) const
 {
+    listOut = Distribution(nCount, pSecond, bInverted);
+}
+
+const std::vector<float>& LumBezierSpline::Distribution(uint32_t nCount, const LumBezierSpline* pSecond,
+                                                        bool bInverted) const
+{
     const uint64_t uiSecondVersion = pSecond != nullptr ? pSecond->m_uiVersion : 0;
     SThreadDistributions& recent = t_distributions;
     for (const SThreadDistribution& entry : recent.m_aEntries)
         if (entry.m_uiVersion == m_uiVersion && entry.m_uiSecondVersion == uiSecondVersion &&
             entry.m_nCount == nCount && entry.m_bSecond == (pSecond != nullptr) && entry.m_bInverted == bInverted)
-        {
-            listOut = entry.m_vecList;
-            return;
-        }
-    const auto Remember = [&]() {
-        SThreadDistribution& entry = recent.m_aEntries[recent.m_uNext];
-        recent.m_uNext = (recent.m_uNext + 1) % recent.m_aEntries.size();
+            return entry.m_vecList;
+    // The new list is made in the entry it replaces, which names it only once the list is whole.
+    SThreadDistribution& entry = recent.m_aEntries[recent.m_uNext];
+    recent.m_uNext = (recent.m_uNext + 1) % recent.m_aEntries.size();
+    entry.m_uiVersion = 0;
+    std::vector<float>& listOut = entry.m_vecList;
+    const auto Remember = [&]() -> const std::vector<float>& {
         entry.m_uiVersion = m_uiVersion;
         entry.m_uiSecondVersion = uiSecondVersion;
         entry.m_nCount = nCount;
         entry.m_bSecond = pSecond != nullptr;
         entry.m_bInverted = bInverted;
-        entry.m_vecList = listOut;
+        return listOut;
     };
     const SDistributionKey key{nCount, pSecond, bInverted};
     if (!HasFlag(kTotalStale) && !(pSecond && pSecond->HasFlag(kTotalStale)))
@@ -581,8 +587,7 @@ void LumBezierSpline::GetDistribution(uint32_t nCount, std::vector<float>& listO
         {
             listOut = it->second.m_vecList;
             lock.unlock();
-            Remember();
-            return;
+            return Remember();
         }
     }
     UpdateTotal();
@@ -604,7 +609,7 @@ void LumBezierSpline::GetDistribution(uint32_t nCount, std::vector<float>& listO
         std::unique_lock<std::shared_mutex> lock(CurveLock());
         m_mapDistributions[key] = {pSecond ? pSecond->m_uiVersion : 0, listOut};
     }
-    Remember();
+    return Remember();
 }
 
 float LumBezierSpline::FindParameterForValue(float fValue, const LumBezierSpline* pSecond) const

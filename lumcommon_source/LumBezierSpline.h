@@ -169,6 +169,9 @@ public:
     // (count, second curve, inverted); the cache never serves a list for a changed curve.
     void GetDistribution(uint32_t nCount, std::vector<float>& listOut, const LumBezierSpline* pSecond,
                          bool bInverted) const;
+    // The same list read in place: the calling thread's copy, valid until that thread's next
+    // GetDistribution or Distribution call.
+    const std::vector<float>& Distribution(uint32_t nCount, const LumBezierSpline* pSecond, bool bInverted) const;
 
     // The first parameter of the table walk at which the value exceeds fValue, interpolated
     // between walk steps; 0 when the value at 0 already exceeds it; fValue itself when the curve

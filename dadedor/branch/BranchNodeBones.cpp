@@ -228,11 +228,9 @@ void CBranchNode::PrepareBones()
         return;
     }
 
-    // The thread's list: the distribution overwrites it, and no bones are prepared inside this.
-    static thread_local std::vector<float> t_vPositions;
-    std::vector<float>& vPositions = t_vPositions;
-    m_aValues[kBones].GetDistribution(static_cast<unsigned int>(nCount), vPositions,
-                                      const_cast<LumBezierSpline*>(ProfileCurve(kBones)), m_vEdits);
+    // Read in place (no other distribution is asked for below); each is scaled where it is read.
+    const std::vector<float>& vPositions = m_aValues[kBones].Distribution(
+        static_cast<unsigned int>(nCount), const_cast<LumBezierSpline*>(ProfileCurve(kBones)), m_vEdits);
     const float fLengthScalar = GetFloatValue(kLengthScalar);
     std::vector<CBone>& vBones = record.m_vBones;
     const SpineVertexList& spine = record.m_vSpine;

@@ -94,23 +94,30 @@ void CBranchNode::BuildSpine(SBranchLodRecord& record, float fLodFraction)
     if (D > kMaxSpineSegments)
         D = kMaxSpineSegments;
 
-    // Parameter list along the master spine (the thread's list: only this build reads it, and
-    // no build runs inside another on a thread).
-    static thread_local std::vector<float> t_vList;
-    std::vector<float>& vList = t_vList;
-    m_aValues[LENGTH_SEGMENTS_ABSOLUTE].GetDistribution(static_cast<unsigned int>(D), vList,
-                                                        const_cast<LumBezierSpline*>(ProfileCurve(LENGTH_SEGMENTS_ABSOLUTE)),
-                                                        m_vEdits);
-    if (vList.size() < 2)
-        vList = {0.0f, 1.0f};
-    if (m_bBroken)
-        InsertStop(vList, m_fBreakPoint, false);
-    if (m_fCutPoint != -1.0f && !vList.empty() && m_fCutPoint < vList.back())
+    // Parameter list along the master spine: the distribution read in place (no other is asked
+    // for below), or, to be changed, the thread's copy (only this build reads it, and no build
+    // runs inside another on a thread).
+    const std::vector<float>& vDistribution = m_aValues[LENGTH_SEGMENTS_ABSOLUTE].Distribution(
+        static_cast<unsigned int>(D), const_cast<LumBezierSpline*>(ProfileCurve(LENGTH_SEGMENTS_ABSOLUTE)), m_vEdits);
+    const std::vector<float>* pParameters = &vDistribution;
+    if (vDistribution.size() < 2 || m_bBroken || (m_fCutPoint != -1.0f && m_fCutPoint < vDistribution.back()))
     {
-        if (m_bBroken && m_fCutPoint < m_fBreakPoint)
-            m_bBroken = false;
-        InsertStop(vList, m_fCutPoint, true);
+        static thread_local std::vector<float> t_vList;
+        std::vector<float>& vCopy = t_vList;
+        vCopy = vDistribution;
+        if (vCopy.size() < 2)
+            vCopy = {0.0f, 1.0f};
+        if (m_bBroken)
+            InsertStop(vCopy, m_fBreakPoint, false);
+        if (m_fCutPoint != -1.0f && !vCopy.empty() && m_fCutPoint < vCopy.back())
+        {
+            if (m_bBroken && m_fCutPoint < m_fBreakPoint)
+                m_bBroken = false;
+            InsertStop(vCopy, m_fCutPoint, true);
+        }
+        pParameters = &vCopy;
     }
+    const std::vector<float>& vList = *pParameters;
 
     // Resampling.
     SpineVertexList& spine = record.m_vSpine;

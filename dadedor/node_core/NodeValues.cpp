@@ -76,13 +76,19 @@ uint32_t SNodeValue::GetEditValue(const NodeEditTable& vEdits) const
 void SNodeValue::GetDistribution(unsigned int nCount, std::vector<float>& vOut, LumBezierSpline* pBase,
                                  const NodeEditTable& vEdits) const
 {
+    vOut = Distribution(nCount, pBase, vEdits);
+}
+
+const std::vector<float>& SNodeValue::Distribution(unsigned int nCount, LumBezierSpline* pBase,
+                                                   const NodeEditTable& vEdits) const
+{
+    static const std::vector<float> s_vNone;
     const SNodeEdit* pEdit = FindEdit(vEdits);
     if (pEdit != nullptr && pEdit->m_pProfile)
-        pEdit->m_pProfile->GetDistribution(nCount, vOut, pBase, false);
-    else if (pBase != nullptr)
-        pBase->GetDistribution(nCount, vOut, nullptr, false);
-    else
-        vOut.clear();
+        return pEdit->m_pProfile->Distribution(nCount, pBase, false);
+    if (pBase != nullptr)
+        return pBase->Distribution(nCount, nullptr, false);
+    return s_vNone;
 }
 
 float SNodeValue::FindParameterForValue(float fValue, LumBezierSpline* pBase, const NodeEditTable& vEdits) const

@@ -112,6 +112,10 @@ struct SNodeValue
     // edit has a profile; with neither the list is emptied.
     void GetDistribution(unsigned int nCount, std::vector<float>& vOut, LumBezierSpline* pBase,
                          const NodeEditTable& vEdits) const;
+    // The same list read in place, valid until the thread's next distribution of any curve
+    // (LumBezierSpline::Distribution); empty with neither curve.
+    const std::vector<float>& Distribution(unsigned int nCount, LumBezierSpline* pBase,
+                                           const NodeEditTable& vEdits) const;
     // Inverse look-up on the edit's profile plus the base curve, or on the base curve alone;
     // answers fValue when there is no curve at all.
     float FindParameterForValue(float fValue, LumBezierSpline* pBase, const NodeEditTable& vEdits) const;
