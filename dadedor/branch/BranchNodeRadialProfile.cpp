@@ -404,20 +404,11 @@ LumMatrix3 RingFrame(const LumMatrix3& spineFrame, const SProfileRoll& roll)
     return frame;
 }
 
-// frame * AxisRotation(axis, fAngle) into frame, for an axis that is not zero. Where the turn's
-// rows are finite (AxisRotation's rows then), the product in lanes (TimesRowsInLanes). Out of
-// line: in line, BuildRadialProfile's value reads went out of line instead.
+// frame * AxisRotation(axis, fAngle) into frame, for an axis that is not zero. Out of line: in
+// line, BuildRadialProfile's value reads went out of line instead.
 __attribute__((noinline)) void TurnByAxis(LumMatrix3& frame, const LumVector3& axis, float fAngle)
 {
-#if defined(__SSE2__)
-    __m128 turn[3];
-    if (LumMatrixLanes::RotationRowsPlusZero(axis.x, axis.y, axis.z, fAngle, turn))
-    {
-        TimesRowsInLanes(frame, turn);
-        return;
-    }
-#endif
-    frame = frame * AxisRotation(axis, fAngle);
+    TimesAxisRotation(frame, axis, fAngle);
 }
 
 // The first ring of a welded skin turned about the axis across its Z (flattened on the first

@@ -46,17 +46,7 @@ __attribute__((noinline)) void TurnZRowBy(LumMatrix3& frame, const LumVector3& v
         axis = frame.GetRow(0).Normalized();  // opposite directions: turn about the X row
     if (axis == LumVector3{})
         return;
-#if defined(__SSE2__)
-    // AxisRotation's rows, kept in registers for the product.
-    __m128 rows[3];
-    if (LumMatrixLanes::RotationRowsPlusZero(axis.x, axis.y, axis.z, fAngle, rows))
-    {
-        TimesRowsInLanes(frame, rows);
-        return;
-    }
-#endif
-    const LumMatrix3 rotation = AxisRotation(axis, fAngle);
-    TimesInLanes(frame, rotation);
+    TimesAxisRotation(frame, axis, fAngle);
 }
 
 uint32_t PackColor(float r, float g, float b)

@@ -47,6 +47,21 @@ inline void TimesInLanes(LumMatrix3& frame, const LumMatrix3& m)
 #endif
 }
 
+// frame = frame * AxisRotation(axis, fAngle), with the turn's rows kept in registers where they
+// are finite (AxisRotation's rows then).
+inline void TimesAxisRotation(LumMatrix3& frame, const LumVector3& axis, float fAngle)
+{
+#if defined(__SSE2__)
+    __m128 rows[3];
+    if (LumMatrixLanes::RotationRowsPlusZero(axis.x, axis.y, axis.z, fAngle, rows))
+    {
+        TimesRowsInLanes(frame, rows);
+        return;
+    }
+#endif
+    TimesInLanes(frame, AxisRotation(axis, fAngle));
+}
+
 struct SSpineChords4
 {
     float afChord[3][4];  // x, y and z of the unit chords, lane k of vertex k
