@@ -35,6 +35,15 @@ protected:
         p->BuildGeometry();
         return p;
     }
+    // Four absolute bones on a built spine of 7 samples, whose vertices a test then rewrites.
+    CBranchNode* FourBonesOnSevenSamples()
+    {
+        CBranchNode* p = NewBranch();
+        Absolute(p, 4);
+        PlaceStraight(p, 6.0f, 0.5f, 7);
+        p->BuildGeometry();
+        return p;
+    }
     static void Relative(CBranchNode* p, float fBones)
     {
         SetInt(p, kBoneStyle, 1);
@@ -171,10 +180,7 @@ TEST_F(BranchBonesTest, EachBoneEndsAtTheLastVertexNotAboveItsPosition)
     for (const auto& c : kCases)
     {
         SCOPED_TRACE(c.m_pszName);
-        CBranchNode* p = NewBranch();
-        Absolute(p, 4);
-        PlaceStraight(p, 6.0f, 0.5f, 7);
-        p->BuildGeometry();
+        CBranchNode* p = FourBonesOnSevenSamples();
         SpineVertexList& spine = p->m_sLod0.m_vSpine;
         ASSERT_GE(spine.size(), 5u);
         for (size_t i = 0; i < spine.size(); ++i)
@@ -220,10 +226,7 @@ TEST_F(BranchBonesTest, TheOneVertexNotAboveTheFirstPositionEndsTheBoneAtEveryPl
     // with no such vertex there is none. One node takes every spine without a build, so the
     // bones key must change with each: the next place's spine differs from this one only in the
     // top bits of two neighbours' parameters (0 and 2 swapped).
-    CBranchNode* p = NewBranch();
-    Absolute(p, 4);
-    PlaceStraight(p, 6.0f, 0.5f, 7);
-    p->BuildGeometry();
+    CBranchNode* p = FourBonesOnSevenSamples();
     SpineVertexList& spine = p->m_sLod0.m_vSpine;
     ASSERT_GE(spine.size(), 2u);
     const SSpineVertex model = spine[1];
