@@ -1304,24 +1304,6 @@ void ClearPadding(float* pRows, int nRows, size_t uStride, size_t uCount)
     SkinFrames::FillRows(pRows + uCount, uStride, nRows, static_cast<int>(uStride - uCount), s_afZeros);
 }
 
-// The same before the rows are written, in two stores a row: lanes uCount to uCount + 7 of each
-// row, the padding and the first lanes of the row after (which its writer then writes; eight
-// lanes of room after the last row).
-void ClearPaddingAhead(float* pRows, int nRows, size_t uStride, size_t uCount)
-{
-    if (uCount >= uStride)
-        return;
-    for (int c = 0; c < nRows; ++c, pRows += uStride)
-    {
-#if defined(__SSE2__)
-        _mm_storeu_ps(pRows + uCount, _mm_setzero_ps());
-        _mm_storeu_ps(pRows + uCount + 4, _mm_setzero_ps());
-#else
-        std::fill_n(pRows + uCount, 8, 0.0f);
-#endif
-    }
-}
-
 // curve.SampleInLine at each of uCount places, in place: four or, where the processor has
 // AVX2, eight places at a time through the curve's read form, the same bits (pF has room for
 // uCount rounded up to eight).
@@ -1824,7 +1806,8 @@ void CFramePass::MakeFrames(float s, const CBranchNode::SCurveSampler& seamCurve
     float* const pPos = m_scratch.m_vPositions.data() + uRoom;
     m_pPos = pPos;
     m_uPosStride = uPosStride;
-    ClearPaddingAhead(pIn, SkinFrames::kSkinFrameInputRows, uStride, m_uSamples);
+    // The rows' lanes past the samples keep what the last skin left there: the kernels make those
+    // lanes and no frame, blend or fallback test takes them.
     SkinFrames::GatherPositionRows(m_skin.m_pVertices, m_skin.m_uiNumVertices, pPos, uPosStride);
     const int nVertexCount = static_cast<int>(std::min<uint32_t>(m_skin.m_uiNumVertices, INT32_MAX));
     // Whether the blend will replace every frame: ring 0's frames are then made first (the
@@ -2115,11 +2098,9 @@ LumVector3* UnlitFrames(SBranchWeld& weld, int n)
 
 void CFramePass::BlendInputsWhole(SBranchWeld& weld, const CBranchNode::SCurveSampler& blendCurve, bool bKeepUnlit, int n)
 {
-    // In place: the frames' rows (the blend's rows 0-5) have every lane; the target and
-    // fraction rows' padding is cleared ahead (RingTargetRows may then leave copies of its
-    // table there, which no vertex takes).
+    // In place: the blend's rows 0-5 are the frames' rows. The lanes past the samples are left
+    // (RingTargetRows may leave copies of its table there), as in MakeFrames: no vertex takes them.
     float* const pTargets = m_pBlendIn + 6 * m_uBlendStride;
-    ClearPaddingAhead(pTargets, SkinFrames::kBlendFrameInputRows - 6, m_uBlendStride, m_uBlended);
     // Ring 0's frames read from the rows (ring 0 is lanes 0 to n - 1), each lane its vertex.
     if (m_bIdentity)
         TargetTableFromRows(n);

@@ -613,6 +613,116 @@ TEST(BranchSkinFramesTest, BlendedFramesFromRingWordsGiveTheRowBits)
     }
 }
 
+// The frame pass leaves the rows' lanes past the samples as the last skin left them: no
+// kernel's answer nor any frame of a lane below the count may read those lanes. Each kernel
+// on rows whose lanes from the count on hold a plain frame's inputs, then on the same rows with
+// every one of those lanes a special value or a tangent along its up (no normal of its own,
+// which a fallback test that took the lane would count): the same answers and the same bits.
+TEST(BranchSkinFramesTest, LanesPastTheCountChangeNoAnswerNorFrame)
+{
+    struct SCase
+    {
+        int n;
+        size_t uValid;
+    };
+    const SCase aCases[] = {{2, 6}, {3, 9}, {4, 12}, {5, 15}, {4, 20}, {5, 35}, {7, 21}, {8, 40}, {3, 3}};
+    const float fNaN = std::numeric_limits<float>::quiet_NaN();
+    const float kPoison[] = {fNaN, std::numeric_limits<float>::infinity(), -0.0f, 3e38f, 1e-45f, -2.0f};
+    for (const EKernelPath path : Paths())
+        for (const SCase& c : aCases)
+        {
+            SCOPED_TRACE("n " + std::to_string(c.n) + " count " + std::to_string(c.uValid) + " path " +
+                         std::to_string(static_cast<int>(path)));
+            CFrameInputs inputs(static_cast<uint32_t>(29 + c.uValid));
+            const size_t un = static_cast<size_t>(c.n), uRings = c.uValid / un;
+            const size_t uStride = (c.uValid + 7) & ~size_t(7);
+            const size_t uRoom = un + 8, uPosStride = uStride + 2 * uRoom;
+            std::vector<float> vPos(3 * uPosStride);
+            for (float& f : vPos)
+                f = inputs.m_rnd.Uniform(-2.0f, 2.0f);
+            const float* const pPos = vPos.data() + uRoom;
+            const size_t uWordStride = uRings + 8;
+            std::vector<float> vWords(4 * uWordStride), vFractions(uRings + 8), vTable(6 * un + 8);
+            for (float& f : vWords)
+                f = inputs.Weight();
+            for (float& f : vFractions)
+                f = inputs.Weight();
+            for (float& f : vTable)
+                f = inputs.m_rnd.Uniform(-1.0f, 1.0f);
+            // Every input row and the blend's rows 6-12 (pOut's); past the count the frame of
+            // tangent x and up y (fallback and spine z), its targets x and y.
+            const LumVector3 aPlain[4] = {
+                {1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 1.0f}};
+            std::vector<float> vIn(kSkinFrameInputRows * uStride, 0.5f);
+            std::vector<float> vOut((kBlendFrameInputRows + kFrameOutputRows) * uStride, 0.5f);
+            for (size_t i = 0; i < uStride; ++i)
+            {
+                const bool bPast = i >= c.uValid;
+                for (int r = 0; r < 12; r += 3)
+                    SetRowVector(vIn, uStride, r, i, bPast ? aPlain[r / 3] : inputs.Vector(1));
+                SetRowVector(vOut, uStride, 6, i, bPast ? LumVector3{1.0f, 0.0f, 0.0f} : inputs.Vector(1));
+                SetRowVector(vOut, uStride, 9, i, bPast ? LumVector3{0.0f, 1.0f, 0.0f} : inputs.Vector(1));
+                if (bPast)
+                    continue;
+                vIn[12 * uStride + i] = inputs.Weight();
+                vOut[12 * uStride + i] = inputs.Weight();
+            }
+            std::vector<float> vPoisonedIn = vIn, vPoisonedOut = vOut;
+            for (size_t i = c.uValid; i < uStride; ++i)
+            {
+                const float f = kPoison[i % (sizeof(kPoison) / sizeof(kPoison[0]))];
+                for (int r = 0; r < kSkinFrameInputRows; ++r)
+                    vPoisonedIn[r * uStride + i] = f;
+                for (int r = 6; r < kBlendFrameInputRows; ++r)
+                    vPoisonedOut[r * uStride + i] = f;
+                if (i % 2 == 0)
+                    SetRowVector(vPoisonedIn, uStride, 0, i, RowVector(vPoisonedIn, uStride, 3, i) * 2.0f);
+            }
+            std::vector<CSkinVertex> vBefore(c.uValid);
+            for (CSkinVertex& v : vBefore)
+                for (int w = 0; w < CSkinVertex::kWordCount; ++w)
+                    SetSkinWord(v, w, inputs.Coordinate());
+            // Each kernel's answers and the words it leaves (the frame rows' lanes below the count,
+            // the vertices).
+            const auto run = [&](std::vector<float> in, std::vector<float> out, bool bFlipped) {
+                std::vector<float> v;
+                const auto keep = [&](const std::vector<float>& rows) {
+                    for (size_t r = 0; r < kFrameOutputRows; ++r)
+                        v.insert(v.end(), rows.begin() + r * uStride, rows.begin() + r * uStride + c.uValid);
+                };
+                std::vector<float> frames(kFrameOutputRows * uStride, 0.0f);
+                v.push_back(SkinFrameRowsWithoutFallback(in.data(), frames.data(), uStride, uStride, c.uValid, bFlipped,
+                                                         true, path));
+                keep(frames);
+                SkinFrameRows(in.data(), frames.data(), uStride, uStride, bFlipped, path);
+                keep(frames);
+                std::vector<CSkinVertex> vertices = vBefore;
+                std::vector<float> blend = out;
+                v.push_back(BlendedFramesToVertices(in.data(), pPos, uPosStride, c.n, blend.data(), uStride, c.uValid,
+                                                    bFlipped, vertices.data(), path));
+                const SRingInputs rings{vWords.data(), uWordStride, vTable.data(), vFractions.data()};
+                std::vector<CSkinVertex> fromWords = vBefore;
+                v.push_back(BlendedFramesToVertices(in.data(), pPos, uPosStride, c.n, rings, out.data(), uStride,
+                                                    c.uValid, bFlipped, fromWords.data(), path));
+                for (const std::vector<CSkinVertex>* p : {&vertices, &fromWords})
+                    for (const CSkinVertex& vertex : *p)
+                        for (int w = 0; w < CSkinVertex::kWordCount; ++w)
+                            v.push_back(SkinWord(vertex, w));
+                return v;
+            };
+            for (const bool bFlipped : {false, true})
+            {
+                const std::vector<float> vPlain = run(vIn, vOut, bFlipped);
+                const std::vector<float> vPoisoned = run(vPoisonedIn, vPoisonedOut, bFlipped);
+                ASSERT_EQ(vPlain.size(), vPoisoned.size());
+                for (size_t k = 0; k < vPlain.size(); ++k)
+                    ASSERT_TRUE(std::memcmp(&vPlain[k], &vPoisoned[k], sizeof(float)) == 0 ||
+                                (std::isnan(vPlain[k]) && std::isnan(vPoisoned[k])))
+                        << "word " << k << " flipped " << bFlipped << ": " << vPlain[k] << " against " << vPoisoned[k];
+            }
+        }
+}
+
 // The blend's target and fraction rows of rings of one count on every path: each ring's lanes
 // hold the table and its fraction; the lanes before the first ring keep their bits, and so do
 // those after the last ring but for the groups of eight the Wide path may run over.
