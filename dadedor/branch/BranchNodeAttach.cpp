@@ -255,68 +255,132 @@ inline void TestGroup4(const float* pGroup, const uint32_t* pLanes, const SRayLa
 #endif
 
 #if SYLVA_RAY_GROUPS_EIGHT_LANES
-// Two groups at once: IntersectRayTriangleEdges4 written for eight lanes (the same operations
-// in the same order; the ordered compares give NaN the answers of the SSE2 compares). A group
-// pair's lanes are all tested before the one branch on its hits: the tests' early outs were
-// seldom taken and cost their compares and branches on every pair. Out of line: SearchOf
-// hands it to callers.
-__attribute__((target("avx"), noinline)) void NearestEightLanes(const float* pGroups, const uint32_t* pLanes,
-                                                                size_t uLanes, const LumVector3& origin,
-                                                                const LumVector3& direction, SNearestHit& best)
+// A ray's words, each in all eight lanes, or two rays' (the first in lanes 0 to 3).
+struct SRayLanes8
 {
-    const __m256 dx = _mm256_broadcast_ss(&direction.x), dy = _mm256_broadcast_ss(&direction.y);
-    const __m256 dz = _mm256_broadcast_ss(&direction.z), ox = _mm256_broadcast_ss(&origin.x);
-    const __m256 oy = _mm256_broadcast_ss(&origin.y), oz = _mm256_broadcast_ss(&origin.z);
+    __m256 ox, oy, oz, dx, dy, dz;
+};
+
+__attribute__((target("avx"), always_inline)) inline SRayLanes8 RayLanes8(const LumVector3& origin,
+                                                                        const LumVector3& direction)
+{
+    return {_mm256_broadcast_ss(&origin.x),    _mm256_broadcast_ss(&origin.y),    _mm256_broadcast_ss(&origin.z),
+            _mm256_broadcast_ss(&direction.x), _mm256_broadcast_ss(&direction.y), _mm256_broadcast_ss(&direction.z)};
+}
+
+// Row r of a group pair at p (eight floats at p + 8 r), or with bTwoRays of the group at p
+// (four floats) in both halves.
+template <bool bTwoRays>
+__attribute__((target("avx"), always_inline)) inline __m256 Row8(const float* p, int r)
+{
+    return bTwoRays ? _mm256_broadcast_ps(reinterpret_cast<const __m128*>(p + 8 * r)) : _mm256_loadu_ps(p + 8 * r);
+}
+
+// IntersectRayTriangleEdges4 written for eight lanes (the same operations in the same order;
+// the ordered compares give NaN the answers of the SSE2 compares) on the rows of the eight
+// triangles at p (Row8), whose lanes are pLanes[0] to pLanes[7]. All lanes are tested before the
+// one branch on their hits: the four-lane test's early outs were seldom taken and cost their
+// compares and branches on every group pair. With bTwoRays the rows hold one group twice, its
+// lanes pLanes[0] to pLanes[3], the first ray's in the low lanes (its hits go to bestLow), the
+// second's in the high ones (to bestHigh); else every hit goes to bestLow.
+template <bool bTwoRays>
+__attribute__((target("avx"), always_inline)) inline void TestLanes8(const float* p, const SRayLanes8& ray,
+                                                                   const uint32_t* pLanes, SNearestHit& bestLow,
+                                                                   SNearestHit& bestHigh)
+{
+    const __m256 dx = ray.dx, dy = ray.dy, dz = ray.dz;
     const __m256 eps = _mm256_set1_ps(kRayTriangleEpsilon), zero = _mm256_setzero_ps();
+    const __m256 e1x = Row8<bTwoRays>(p, 3), e1y = Row8<bTwoRays>(p, 4), e1z = Row8<bTwoRays>(p, 5);
+    const __m256 e2x = Row8<bTwoRays>(p, 6), e2y = Row8<bTwoRays>(p, 7), e2z = Row8<bTwoRays>(p, 8);
+    const __m256 px = _mm256_sub_ps(_mm256_mul_ps(dy, e2z), _mm256_mul_ps(dz, e2y));
+    const __m256 py = _mm256_sub_ps(_mm256_mul_ps(dz, e2x), _mm256_mul_ps(dx, e2z));
+    const __m256 pz = _mm256_sub_ps(_mm256_mul_ps(dx, e2y), _mm256_mul_ps(dy, e2x));
+    __m256 det = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(e1x, px), _mm256_mul_ps(e1y, py)), _mm256_mul_ps(e1z, pz));
+    __m256 hit = _mm256_cmp_ps(det, eps, _CMP_GE_OQ);
+    det = _mm256_add_ps(det, eps);
+    const __m256 sx = _mm256_sub_ps(ray.ox, Row8<bTwoRays>(p, 0));
+    const __m256 sy = _mm256_sub_ps(ray.oy, Row8<bTwoRays>(p, 1));
+    const __m256 sz = _mm256_sub_ps(ray.oz, Row8<bTwoRays>(p, 2));
+    const __m256 u =
+        _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(sx, px), _mm256_mul_ps(sy, py)), _mm256_mul_ps(sz, pz));
+    hit = _mm256_andnot_ps(_mm256_or_ps(_mm256_cmp_ps(u, zero, _CMP_LT_OQ), _mm256_cmp_ps(u, det, _CMP_GT_OQ)), hit);
+    const __m256 qx = _mm256_sub_ps(_mm256_mul_ps(sy, e1z), _mm256_mul_ps(sz, e1y));
+    const __m256 qy = _mm256_sub_ps(_mm256_mul_ps(sz, e1x), _mm256_mul_ps(sx, e1z));
+    const __m256 qz = _mm256_sub_ps(_mm256_mul_ps(sx, e1y), _mm256_mul_ps(sy, e1x));
+    const __m256 v =
+        _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(dx, qx), _mm256_mul_ps(dy, qy)), _mm256_mul_ps(dz, qz));
+    hit = _mm256_andnot_ps(
+        _mm256_or_ps(_mm256_cmp_ps(v, zero, _CMP_LT_OQ), _mm256_cmp_ps(_mm256_add_ps(u, v), det, _CMP_GT_OQ)), hit);
+    const int nHits = _mm256_movemask_ps(hit);
+    if (nHits == 0)
+        return;
+    const __m256 inv = _mm256_div_ps(_mm256_set1_ps(1.0f), det);
+    const __m256 t = _mm256_mul_ps(
+        _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(e2x, qx), _mm256_mul_ps(e2y, qy)), _mm256_mul_ps(e2z, qz)), inv);
+    float afT[8], afU[8], afV[8];
+    _mm256_storeu_ps(afT, t);
+    _mm256_storeu_ps(afU, _mm256_mul_ps(u, inv));
+    _mm256_storeu_ps(afV, _mm256_mul_ps(v, inv));
+    if (bTwoRays)
+    {
+        TakeLanes(nHits & 15, afT, afU, afV, pLanes, bestLow);
+        TakeLanes(nHits >> 4, afT + 4, afU + 4, afV + 4, pLanes, bestHigh);
+    }
+    else
+        TakeLanes(nHits, afT, afU, afV, pLanes, bestLow);
+}
+
+// The whole group pairs of one ray, in lane order; returns the odd group's first row.
+__attribute__((target("avx"), always_inline)) inline const float* TestPairs8(const float* pGroups,
+                                                                           const uint32_t* pLanes, size_t uLanes,
+                                                                           const SRayLanes8& ray, SNearestHit& best)
+{
     // Pointers to the pair's rows and lanes, stepped to the end of the whole pairs.
     const float* p = pGroups;
     const uint32_t* pPairLanes = pLanes;
     const float* const pPairsEnd = pGroups + 9 * (uLanes & ~size_t{7});
     for (; p != pPairsEnd; p += 72, pPairLanes += 8)
-    {
-        // Row r of the pair: eight floats at p + 8 r.
-        const __m256 e1x = _mm256_loadu_ps(p + 24), e1y = _mm256_loadu_ps(p + 32);
-        const __m256 e1z = _mm256_loadu_ps(p + 40), e2x = _mm256_loadu_ps(p + 48);
-        const __m256 e2y = _mm256_loadu_ps(p + 56), e2z = _mm256_loadu_ps(p + 64);
-        const __m256 px = _mm256_sub_ps(_mm256_mul_ps(dy, e2z), _mm256_mul_ps(dz, e2y));
-        const __m256 py = _mm256_sub_ps(_mm256_mul_ps(dz, e2x), _mm256_mul_ps(dx, e2z));
-        const __m256 pz = _mm256_sub_ps(_mm256_mul_ps(dx, e2y), _mm256_mul_ps(dy, e2x));
-        __m256 det =
-            _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(e1x, px), _mm256_mul_ps(e1y, py)), _mm256_mul_ps(e1z, pz));
-        __m256 hit = _mm256_cmp_ps(det, eps, _CMP_GE_OQ);
-        det = _mm256_add_ps(det, eps);
-        const __m256 sx = _mm256_sub_ps(ox, _mm256_loadu_ps(p));
-        const __m256 sy = _mm256_sub_ps(oy, _mm256_loadu_ps(p + 8));
-        const __m256 sz = _mm256_sub_ps(oz, _mm256_loadu_ps(p + 16));
-        const __m256 u =
-            _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(sx, px), _mm256_mul_ps(sy, py)), _mm256_mul_ps(sz, pz));
-        hit = _mm256_andnot_ps(_mm256_or_ps(_mm256_cmp_ps(u, zero, _CMP_LT_OQ), _mm256_cmp_ps(u, det, _CMP_GT_OQ)),
-                               hit);
-        const __m256 qx = _mm256_sub_ps(_mm256_mul_ps(sy, e1z), _mm256_mul_ps(sz, e1y));
-        const __m256 qy = _mm256_sub_ps(_mm256_mul_ps(sz, e1x), _mm256_mul_ps(sx, e1z));
-        const __m256 qz = _mm256_sub_ps(_mm256_mul_ps(sx, e1y), _mm256_mul_ps(sy, e1x));
-        const __m256 v =
-            _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(dx, qx), _mm256_mul_ps(dy, qy)), _mm256_mul_ps(dz, qz));
-        hit = _mm256_andnot_ps(
-            _mm256_or_ps(_mm256_cmp_ps(v, zero, _CMP_LT_OQ), _mm256_cmp_ps(_mm256_add_ps(u, v), det, _CMP_GT_OQ)), hit);
-        const int nHits = _mm256_movemask_ps(hit);
-        if (nHits == 0)
-            continue;
-        const __m256 inv = _mm256_div_ps(_mm256_set1_ps(1.0f), det);
-        const __m256 t = _mm256_mul_ps(
-            _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(e2x, qx), _mm256_mul_ps(e2y, qy)), _mm256_mul_ps(e2z, qz)), inv);
-        float afT[8], afU[8], afV[8];
-        _mm256_storeu_ps(afT, t);
-        _mm256_storeu_ps(afU, _mm256_mul_ps(u, inv));
-        _mm256_storeu_ps(afV, _mm256_mul_ps(v, inv));
-        TakeLanes(nHits, afT, afU, afV, pPairLanes, best);
-    }
+        TestLanes8<false>(p, ray, pPairLanes, best, best);
+    return p;
+}
+
+// Two groups at once where the processor has AVX, the odd group last on four lanes. Out of
+// line: SearchOf hands it to callers.
+__attribute__((target("avx"), noinline)) void NearestEightLanes(const float* pGroups, const uint32_t* pLanes,
+                                                                size_t uLanes, const LumVector3& origin,
+                                                                const LumVector3& direction, SNearestHit& best)
+{
+    const SRayLanes8 ray = RayLanes8(origin, direction);
+    const float* p = TestPairs8(pGroups, pLanes, uLanes, ray, best);
     // The odd group (the first of a pair) with the ray's lanes in the low halves.
     if ((uLanes & 4) != 0)
-        TestGroup4(p, pPairLanes,
-                   SRayLanes4{_mm256_castps256_ps128(ox), _mm256_castps256_ps128(oy), _mm256_castps256_ps128(oz),
-                              _mm256_castps256_ps128(dx), _mm256_castps256_ps128(dy), _mm256_castps256_ps128(dz)},
+        TestGroup4(p, pLanes + (uLanes & ~size_t{7}),
+                   SRayLanes4{_mm256_castps256_ps128(ray.ox), _mm256_castps256_ps128(ray.oy),
+                              _mm256_castps256_ps128(ray.oz), _mm256_castps256_ps128(ray.dx),
+                              _mm256_castps256_ps128(ray.dy), _mm256_castps256_ps128(ray.dz)},
                    best);
+}
+
+// NearestEightLanes for two rays: the pairs of each, then the odd group of both in one test,
+// the first ray's words in the low lanes and the second's in the high ones, the group's rows
+// in both halves.
+__attribute__((target("avx"), noinline)) void NearestTwoEightLanes(const float* pGroups, const uint32_t* pLanes,
+                                                                   size_t uLanes, const SLumRay& a, const SLumRay& b,
+                                                                   SNearestHit& bestA, SNearestHit& bestB)
+{
+    // Each ray's words broadcast where they are used: kept across the other ray's loop, they
+    // would be stored and read again.
+    const float* p = TestPairs8(pGroups, pLanes, uLanes, RayLanes8(a.m_vecOrigin, a.m_vecDirection), bestA);
+    const SRayLanes8 rayB = RayLanes8(b.m_vecOrigin, b.m_vecDirection);
+    TestPairs8(pGroups, pLanes, uLanes, rayB, bestB);
+    if ((uLanes & 4) == 0)
+        return;
+    const SRayLanes8 rayA = RayLanes8(a.m_vecOrigin, a.m_vecDirection);
+    const SRayLanes8 both{_mm256_blend_ps(rayA.ox, rayB.ox, 0xF0), _mm256_blend_ps(rayA.oy, rayB.oy, 0xF0),
+                          _mm256_blend_ps(rayA.oz, rayB.oz, 0xF0), _mm256_blend_ps(rayA.dx, rayB.dx, 0xF0),
+                          _mm256_blend_ps(rayA.dy, rayB.dy, 0xF0), _mm256_blend_ps(rayA.dz, rayB.dz, 0xF0)};
+    const uint32_t* pOddLanes = pLanes + (uLanes & ~size_t{7});
+    TestLanes8<true>(p, both, pOddLanes, bestA, bestB);
 }
 #endif
 
@@ -363,7 +427,26 @@ __attribute__((noinline)) void NearestByFours(const float* pGroups, const uint32
 #endif
 }
 
+__attribute__((noinline)) void NearestTwoByFours(const float* pGroups, const uint32_t* pLanes, size_t uLanes,
+                                                 const SLumRay& a, const SLumRay& b, SNearestHit& bestA,
+                                                 SNearestHit& bestB)
+{
+    NearestByFours(pGroups, pLanes, uLanes, a.m_vecOrigin, a.m_vecDirection, bestA);
+    NearestByFours(pGroups, pLanes, uLanes, b.m_vecOrigin, b.m_vecDirection, bestB);
+}
+
 }  // namespace
+
+SearchTwo SearchTwoOf(EPath path)
+{
+#if SYLVA_RAY_GROUPS_EIGHT_LANES
+    if (path == EPath::EightLanes && HasPath(path))
+        return NearestTwoEightLanes;
+#else
+    (void)path;
+#endif
+    return NearestTwoByFours;
+}
 
 Search SearchOf(EPath path)
 {

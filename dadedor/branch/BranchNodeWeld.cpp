@@ -774,6 +774,8 @@ private:
         const uint32_t* pLanes = range.m_vLanes.data();
         const size_t nLanes = range.m_vLanes.size();
         const BranchRayGroups::Search search = m_search;
+        // The process's path, chosen once.
+        static const BranchRayGroups::SearchTwo searchTwo = BranchRayGroups::SearchTwoOf(BranchRayGroups::BestPath());
         const CBranchNode& parent = *m_pBranch;
         const CNodeSkin& skin = parent.m_sLod0.m_cSkin;
         const uint32_t* pIndices = skin.m_pIndices;
@@ -827,12 +829,9 @@ private:
 #endif
             rayOf(k, pRays[k]);
         }
-        for (size_t k = 0; k < nFailed; ++k)
-        {
-            const SLumRay& ringRay = pRays[k];
-            BranchRayGroups::SNearestHit& best = pNearest[k];
-            best = BranchRayGroups::SNearestHit{};
-            search(pGroups, pLanes, nLanes, ringRay.m_vecOrigin, ringRay.m_vecDirection, best);
+        // Asks for the lines of point k's hit corners that its blend reads.
+        auto askForCorners = [&](size_t k) {
+            const BranchRayGroups::SNearestHit& best = pNearest[k];
             if (best.m_uiTriangle != 0xFFFFFFFFu)
                 for (uint32_t c = 0; c < 3; ++c)
                 {
@@ -864,6 +863,24 @@ private:
                         CachePrefetch::Line(uVertex + 75);
                     }
                 }
+        };
+        // Two rays a search: the call's set-up is shared, and an odd group of lanes is tested
+        // for both at once.
+        size_t nSearched = 0;
+        for (; nSearched + 2 <= nFailed; nSearched += 2)
+        {
+            const size_t k = nSearched;
+            pNearest[k] = pNearest[k + 1] = BranchRayGroups::SNearestHit{};
+            searchTwo(pGroups, pLanes, nLanes, pRays[k], pRays[k + 1], pNearest[k], pNearest[k + 1]);
+            askForCorners(k);
+            askForCorners(k + 1);
+        }
+        if (nSearched < nFailed)
+        {
+            const size_t k = nSearched;
+            pNearest[k] = BranchRayGroups::SNearestHit{};
+            search(pGroups, pLanes, nLanes, pRays[k].m_vecOrigin, pRays[k].m_vecDirection, pNearest[k]);
+            askForCorners(k);
         }
         bool bOk = true;
         bool bPlain = true;  // every point a straight hit

@@ -16,6 +16,7 @@
 #endif
 
 #include "dadedor/node_core/NodeSkin.h"
+#include "lumcommon_source/LumRay.h"
 #include "lumcommon_source/LumVector.h"
 
 namespace BranchRayGroups {
@@ -56,6 +57,13 @@ SNearestHit Nearest(const float* pGroups, const uint32_t* pLanes, size_t uLanes,
 using Search = void (*)(const float* pGroups, const uint32_t* pLanes, size_t uLanes, const LumVector3& origin,
                         const LumVector3& direction, SNearestHit& best);
 Search SearchOf(EPath path);
+
+// Search for two rays a and b over the same groups: bestA and bestB (two records), each from
+// SNearestHit{}, get Nearest's answer for their ray (an odd group of lanes is tested for both
+// rays at once).
+using SearchTwo = void (*)(const float* pGroups, const uint32_t* pLanes, size_t uLanes, const SLumRay& a,
+                           const SLumRay& b, SNearestHit& bestA, SNearestHit& bestB);
+SearchTwo SearchTwoOf(EPath path);
 
 #if defined(__SSE2__)
 // Words i to i + 3 of three corners blended, (a w0 + b w1) + c w2 in each lane.

@@ -1,5 +1,5 @@
-// The nearest hit over prepared triangle groups, on four lanes and on eight, against the
-// one-triangle test taken triangle by triangle in lane order.
+// The nearest hit over prepared triangle groups, on four lanes and on eight, one ray a search
+// and two, against the one-triangle test taken triangle by triangle in lane order.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -117,6 +117,9 @@ TEST(BranchRayGroupsTest, BothPathsFindTheOneByOneNearestHitBitForBit)
         }
         const SGroups groups = Prepare(vTriangles);
         int nHits = 0;
+        // The ray before, searched again beside each ray (the two-ray search).
+        SLumRay before{};
+        SNearestHit expectedBefore = OneByOne(vTriangles, before.m_vecOrigin, before.m_vecDirection);
         for (int i = 0; i < 400; ++i)
         {
             // Rays at a triangle's centroid from both sides, toward its corners and edges, and
@@ -147,7 +150,25 @@ TEST(BranchRayGroupsTest, BothPathsFindTheOneByOneNearestHitBitForBit)
                 EXPECT_EQ(Bits(actual.m_fT), Bits(expected.m_fT)) << where;
                 EXPECT_EQ(Bits(actual.m_fU), Bits(expected.m_fU)) << where;
                 EXPECT_EQ(Bits(actual.m_fV), Bits(expected.m_fV)) << where;
+
+                // Both rays of a two-ray search get their own answers, the odd group's lanes
+                // (tested for both at once) included.
+                SNearestHit actualBefore, actualNow;
+                BranchRayGroups::SearchTwoOf(path)(groups.vRows.data(), groups.vLanes.data(), groups.vLanes.size(),
+                                                   before, SLumRay{origin, direction}, actualBefore, actualNow);
+                const SNearestHit* const apActual[2] = {&actualBefore, &actualNow};
+                const SNearestHit* const apExpected[2] = {&expectedBefore, &expected};
+                for (int r = 0; r < 2; ++r)
+                {
+                    const std::string which = where + ", two rays, the " + (r == 0 ? "first" : "second");
+                    ASSERT_EQ(apActual[r]->m_uiTriangle, apExpected[r]->m_uiTriangle) << which;
+                    EXPECT_EQ(Bits(apActual[r]->m_fT), Bits(apExpected[r]->m_fT)) << which;
+                    EXPECT_EQ(Bits(apActual[r]->m_fU), Bits(apExpected[r]->m_fU)) << which;
+                    EXPECT_EQ(Bits(apActual[r]->m_fV), Bits(apExpected[r]->m_fV)) << which;
+                }
             }
+            before = SLumRay{origin, direction};
+            expectedBefore = expected;
         }
         EXPECT_GT(nHits, 25) << nTriangles << " triangles";
     }
