@@ -132,42 +132,20 @@ void CBranchNode::BuildSpine(SBranchLodRecord& record, float fLodFraction)
         }
         if (spine.capacity() < spine.size() + vList.size())
             spine.reserve(spine.size() + vList.size());
-        // The resampled frames are blended first and orthonormalised after (OrthonormalizeSpineFrames).
-        const size_t nBlendedFirst = spine.size() + 1;
-        const float fSpan = static_cast<float>(Z - d);
-        const float* const pList = vList.data();
         const size_t nList = vList.size();
-        const SBranchSpineSample* const pSamples = m_vSpineSamples.data();
         // The resampled vertices made at their defaults in the reserved room first, then
-        // blended in place.
+        // blended in place; their frames are blended first and orthonormalised after.
         const size_t nResampledFirst = spine.size();
         spine.resize(nResampledFirst + nList);
         SSpineVertex* const pResampled = spine.data() + nResampledFirst;
         pResampled[0] = first;
-        // The samples and fractions four parameters at a time (the sample indices whole floats).
-        size_t k = 1;
-        for (; Z < (1 << 24) && k + 4 <= nList; k += 4)
+        if (!ResampleSpineOfOneFrame(m_vSpineSamples.data(), d, Z, vList.data(), nList, pResampled))
         {
-            int aF[4], aG[4];
-            float aB[4];
-            SpineResamplePlaces4(pList + k, fSpan, d, Z, aF, aG, aB);
-            for (size_t i = 0; i < 4; ++i)
-            {
-                SSpineVertex& v = pResampled[k + i];
-                BlendSpineSamples(pSamples[aF[i]], pSamples[aG[i]], aB[i], v.m_matFrame, v.m_vecPosition);
-            }
-        }
-        for (; k < nList; ++k)
-        {
-            int F = 0, G = 0;
-            float B = 1.0f;
-            SpineResamplePlacePlain(pList[k], fSpan, d, Z, F, G, B);
-            SSpineVertex& v = pResampled[k];
-            BlendSpineSamples(pSamples[F], pSamples[G], B, v.m_matFrame, v.m_vecPosition);
+            ResampleSpine(m_vSpineSamples.data(), d, Z, vList.data(), nList, pResampled);
+            OrthonormalizeSpineFrames(spine.data(), nResampledFirst + 1, spine.size());
         }
         SSpineVertex* const pSpine = spine.data();
         const size_t nSpine = spine.size();
-        OrthonormalizeSpineFrames(pSpine, nBlendedFirst, nSpine);
         static_assert(offsetof(SSpineVertex, m_vecPosition) == offsetof(SSpineVertex, m_afWind) + 12 * sizeof(float),
                       "the position follows the wind words");
         CPointBox points{box};

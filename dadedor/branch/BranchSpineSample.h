@@ -4,6 +4,7 @@
 // the frame and the position vary along a master spine; a spine vertex made from a sample
 // takes every other field at its default (AsSpineVertex). A plain value, 12 words.
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -12,10 +13,15 @@
 #include <emmintrin.h>
 #include <xmmintrin.h>
 #endif
+#if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+#include <immintrin.h>
+#define SYLVA_SPINE_SAMPLES_AVX 1
+#endif
 
 #include "dadedor/branch/BranchPointBox.h"
 #include "dadedor/node_core/SpineVertex.h"
 #include "lumcommon_source/LumBoundingBox.h"
+#include "lumcommon_source/LumCpuFeatures.h"
 #include "lumcommon_source/LumMatrix3.h"
 #include "lumcommon_source/LumMatrixLanes.h"
 #include "lumcommon_source/LumSaturate.h"
@@ -171,6 +177,21 @@ inline void BlendSpineSamples(const SBranchSpineSample& a, const SBranchSpineSam
 #endif
 }
 
+// The position between samples a and b at fraction f, BlendSpineSamplesPlain's, in the lanes of
+// words 8 to 11 (word 8, the frame's last, is blended and dropped).
+inline void BlendSpinePosition(const SBranchSpineSample& a, const SBranchSpineSample& b, float f, LumVector3& position)
+{
+#if defined(__SSE2__)
+    const __m128 x = _mm_loadu_ps(a.m_matFrame.m_af + 8);
+    const __m128 w8 = _mm_add_ps(x, _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(b.m_matFrame.m_af + 8), x), _mm_set1_ps(f)));
+    float afRest[4];
+    _mm_storeu_ps(afRest, w8);
+    position = LumVector3{afRest[1], afRest[2], afRest[3]};
+#else
+    position = a.m_vecPosition + (b.m_vecPosition - a.m_vecPosition) * f;
+#endif
+}
+
 // True when the two frames hold the same nine words, bit for bit.
 inline bool SameFrameWords(const LumMatrix3& a, const LumMatrix3& b)
 {
@@ -229,4 +250,115 @@ inline void OrthonormalizeSpineFrames(SSpineVertex* pSpine, size_t nFirst, size_
         anStarts[nStarts++] = q;
     }
     finish(nEnd);
+}
+
+// Vertices 1 to nList - 1 of the spine resampled from the master samples d to Z at the list's
+// parameters: frames and positions blended, the frames not orthonormalised. The samples and
+// fractions four parameters at a time (the sample indices whole floats).
+inline void ResampleSpine(const SBranchSpineSample* pSamples, int d, int Z, const float* pList, size_t nList,
+                          SSpineVertex* pOut)
+{
+    const float fSpan = static_cast<float>(Z - d);
+    size_t k = 1;
+    for (; Z < (1 << 24) && k + 4 <= nList; k += 4)
+    {
+        int aF[4], aG[4];
+        float aB[4];
+        SpineResamplePlaces4(pList + k, fSpan, d, Z, aF, aG, aB);
+        for (size_t i = 0; i < 4; ++i)
+        {
+            SSpineVertex& v = pOut[k + i];
+            BlendSpineSamples(pSamples[aF[i]], pSamples[aG[i]], aB[i], v.m_matFrame, v.m_vecPosition);
+        }
+    }
+    for (; k < nList; ++k)
+    {
+        int F = 0, G = 0;
+        float B = 1.0f;
+        SpineResamplePlacePlain(pList[k], fSpan, d, Z, F, G, B);
+        BlendSpineSamples(pSamples[F], pSamples[G], B, pOut[k].m_matFrame, pOut[k].m_vecPosition);
+    }
+}
+
+#if defined(SYLVA_SPINE_SAMPLES_AVX)
+// ResampleSpine and then OrthonormalizeSpineFrames of vertices 1 to nList - 1, where the samples
+// the vertices read hold one finite frame, sample d's: b - a is then +0 in every frame word and
+// its product with a finite fraction of clear sign +0, so every vertex blends the frame of the
+// blend at fraction 1 and takes its one orthonormalised answer; only the positions are blended.
+// False where a sample read holds another frame, the frame is not finite or a fraction is
+// negative (-0 too) or not finite; the vertices are then to be made by ResampleSpine.
+// False too for one sample (d = Z), whose reads hold no pair.
+__attribute__((target("avx"))) inline bool ResampleSpineOfOneFrameAvx(const SBranchSpineSample* pSamples, int d, int Z,
+                                                                      const float* pList, size_t nList,
+                                                                      SSpineVertex* pOut)
+{
+    static_assert(sizeof(SBranchSpineSample) == 12 * sizeof(float), "two samples are three registers");
+    if (Z <= d)
+        return false;
+    const SBranchSpineSample& a = pSamples[d];
+    // The differences are not zeros where a word is infinite or NaN.
+    for (float f : a.m_matFrame.m_af)
+        if (!std::isfinite(f))
+            return false;
+    LumMatrix3 frame;
+    LumVector3 position;
+    BlendSpineSamplesPlain(a, a, 1.0f, frame, position);
+    frame.Orthonormalize();
+    // A vertex reads samples F and G = F + 1 (F alone at Z): the 24 words from G - 1's, three
+    // registers, against the words of two samples of sample d, their differences gathered.
+    float afTwo[24];
+    std::memcpy(afTwo, &a, sizeof a);
+    std::memcpy(afTwo + 12, &a, sizeof a);
+    const __m256 r0 = _mm256_loadu_ps(afTwo), r1 = _mm256_loadu_ps(afTwo + 8), r2 = _mm256_loadu_ps(afTwo + 16);
+    __m256 d0 = _mm256_setzero_ps(), d1 = d0, d2 = d0;
+    const auto vertex = [&](size_t k, int F, int G, float B) __attribute__((target("avx"), always_inline)) {
+        const float* const p = pSamples[G - 1].m_matFrame.m_af;
+        d0 = _mm256_or_ps(d0, _mm256_xor_ps(_mm256_loadu_ps(p), r0));
+        d1 = _mm256_or_ps(d1, _mm256_xor_ps(_mm256_loadu_ps(p + 8), r1));
+        d2 = _mm256_or_ps(d2, _mm256_xor_ps(_mm256_loadu_ps(p + 16), r2));
+        pOut[k].m_matFrame = frame;
+        BlendSpinePosition(pSamples[F], pSamples[G], B, pOut[k].m_vecPosition);
+    };
+    // ResampleSpine's walk. Each fraction times 0 has no bit set where the fraction
+    // is finite and of clear sign.
+    const __m128 zero = _mm_setzero_ps();
+    __m128 fractionBits = zero;
+    const float fSpan = static_cast<float>(Z - d);
+    size_t k = 1;
+    for (; Z < (1 << 24) && k + 4 <= nList; k += 4)
+    {
+        int aF[4], aG[4];
+        float aB[4];
+        SpineResamplePlaces4(pList + k, fSpan, d, Z, aF, aG, aB);
+        fractionBits = _mm_or_ps(fractionBits, _mm_mul_ps(_mm_loadu_ps(aB), zero));
+        for (size_t i = 0; i < 4; ++i)
+            vertex(k + i, aF[i], aG[i], aB[i]);
+    }
+    for (; k < nList; ++k)
+    {
+        int F = 0, G = 0;
+        float B = 1.0f;
+        SpineResamplePlacePlain(pList[k], fSpan, d, Z, F, G, B);
+        fractionBits = _mm_or_ps(fractionBits, _mm_mul_ss(_mm_set_ss(B), zero));
+        vertex(k, F, G, B);
+    }
+    // Frame words: 0 to 7 of the first register, 8 and 12 to 15 of the second, 16 to 20 of the third.
+    const __m256 frame1 = _mm256_castsi256_ps(_mm256_setr_epi32(-1, 0, 0, 0, -1, -1, -1, -1));
+    const __m256 frame2 = _mm256_castsi256_ps(_mm256_setr_epi32(-1, -1, -1, -1, -1, 0, 0, 0));
+    const __m256 any = _mm256_or_ps(d0, _mm256_or_ps(_mm256_and_ps(d1, frame1), _mm256_and_ps(d2, frame2)));
+    return _mm256_testz_si256(_mm256_castps_si256(any), _mm256_castps_si256(any)) != 0 &&
+           _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_castps_si128(fractionBits), _mm_setzero_si128())) == 0xFFFF;
+}
+#endif
+
+// ResampleSpineOfOneFrameAvx where the processor has 256-bit lanes; false (the blends to be
+// made) where it has not.
+inline bool ResampleSpineOfOneFrame(const SBranchSpineSample* pSamples, int d, int Z, const float* pList, size_t nList,
+                                    SSpineVertex* pOut)
+{
+#if defined(SYLVA_SPINE_SAMPLES_AVX)
+    if (LumCpu::HasAvx())
+        return ResampleSpineOfOneFrameAvx(pSamples, d, Z, pList, nList, pOut);
+#endif
+    return false;
 }

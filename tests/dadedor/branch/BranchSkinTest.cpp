@@ -1176,6 +1176,91 @@ TEST(BranchSpineSampleTest, FramesOrthonormalisedByRunsAreThePlainFrames)
     }
 }
 
+// The resample of a master spine of one frame (256-bit lanes): where it answers true, every
+// vertex's bytes are those of the blends orthonormalised by runs; it declines a sample read of
+// another frame (one differing by a zero's sign alone, the first or last sample, the second of a
+// pair read, the one before the last, read with it), a frame that is not finite, one sample, and
+// fractions that are negative (-0 too) or not finite. Frames with signed zeros, unread samples
+// of other frames, parameters past the ends and lists that end in and out of a lane group.
+TEST(BranchSpineSampleTest, OneFrameResampleIsTheBlendsOrthonormalised)
+{
+    if (!LumCpu::HasAvx())
+        GTEST_SKIP() << "no AVX";
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    LumMatrix3 turned, zeros, zeroSign, infinite, notANumber;
+    turned.RotateAxisAngle(LumVector3{0.3f, -0.5f, 0.8f}.Normalized(), 37.0f);
+    turned.m_af[4] = 1.5f;
+    const float afZeros[9] = {1.0f, -0.0f, 0.0f, -0.0f, 0.5f, -0.0f, 0.25f, -0.0f, 1.0f};
+    zeros = LumMatrix3::FromArray(afZeros);
+    zeroSign = zeros;
+    zeroSign.m_af[7] = 0.0f;
+    infinite = turned;
+    infinite.m_af[2] = inf;
+    notANumber = turned;
+    notANumber.m_af[8] = nan;
+    const LumMatrix3* const apFrames[] = {&turned, &zeros, &zeroSign, &infinite, &notANumber};
+    std::vector<float> vNinths;
+    for (int k = 0; k <= 9; ++k)
+        vNinths.push_back(static_cast<float>(k) / 9.0f);
+    // Each case: the samples' frames by their index above, the first sample read, the list's
+    // parameters and whether the resample takes them.
+    const struct
+    {
+        const char* m_pFrames;
+        int m_nFirst;
+        std::vector<float> m_vList;
+        bool m_bOne;
+    } kCases[] = {
+        {"000000", 0, vNinths, true},
+        {"11111", 0, {0.0f, 0.25f, 0.5f, 0.75f, 1.0f}, true},
+        {"1", 0, {0.0f, 0.5f, 1.0f}, false},
+        {"420000", 2, vNinths, true},
+        {"0002000000", 0, {0.0f, 0.5f, 1.0f}, true},
+        {"0003040000", 0, {0.0f, 1.0f, 0.7f, 0.1f}, true},
+        {"0000020000", 0, {0.0f, 0.5f, 1.0f}, false},
+        {"0000000020", 0, {0.0f, 0.5f, 1.0f}, false},
+        {"0000000002", 0, {0.0f, 0.5f, 1.0f}, false},
+        {"0000", 0, {0.0f, 1.5f, 2.0f, 0.25f, FLT_MAX, inf}, true},
+        {"0000", 0, {0.0f, 1.0f}, true},
+        {"0000", 0, {0.0f}, true},
+        {"111112", 0, vNinths, false},
+        {"211111", 0, vNinths, false},
+        {"333", 0, {0.0f, 0.5f, 1.0f}, false},
+        {"44", 0, {0.0f, 0.5f, 1.0f}, false},
+        {"0000", 0, {0.0f, 0.5f, -0.0f, 1.0f}, false},
+        {"0000", 0, {0.0f, 0.5f, 0.75f, 1.0f, -0.25f}, false},
+        {"0000", 0, {0.0f, nan, 1.0f}, false},
+        {"0000", 0, {0.0f, 0.5f, 0.75f, 1.0f, 0.8f, 0.9f, -inf}, false},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(testing::Message() << c.m_pFrames << " from " << c.m_nFirst << " with " << c.m_vList.size()
+                                        << " parameters");
+        const int nSamples = static_cast<int>(std::strlen(c.m_pFrames));
+        std::vector<SBranchSpineSample> vSamples(static_cast<size_t>(nSamples));
+        for (int q = 0; q < nSamples; ++q)
+        {
+            vSamples[q].m_matFrame = *apFrames[c.m_pFrames[q] - '0'];
+            vSamples[q].m_vecPosition = {0.5f * q, 1.0f - 0.25f * q * q, q % 2 == 0 ? -0.0f : 3.0f};
+        }
+        const size_t n = c.m_vList.size();
+        std::vector<SSpineVertex> vBlended(n);
+        vBlended[0] = vSamples[c.m_nFirst].AsSpineVertex();
+        std::vector<SSpineVertex> vOne = vBlended;
+        ResampleSpine(vSamples.data(), c.m_nFirst, nSamples - 1, c.m_vList.data(), n, vBlended.data());
+        OrthonormalizeSpineFrames(vBlended.data(), 1, n);
+        const bool bOne = ResampleSpineOfOneFrame(vSamples.data(), c.m_nFirst, nSamples - 1, c.m_vList.data(), n,
+                                                  vOne.data());
+        ASSERT_EQ(bOne, c.m_bOne);
+        if (bOne)
+        {
+            for (size_t q = 0; q < n; ++q)
+                EXPECT_EQ(std::memcmp(&vOne[q], &vBlended[q], sizeof(SSpineVertex)), 0) << "vertex " << q;
+        }
+    }
+}
+
 // The texture pass's runs of plain displaced rings in the forms compiled for AVX give the default
 // build's bytes: every vertex and side record of a plain skin, a welded one (its faded rings) and
 // one of several ring counts (several runs). Without AVX both builds take the default forms.
