@@ -2424,6 +2424,26 @@ void LerpTexCoords(float (&out)[2], const float (&a)[2], const float (&b)[2], fl
 #endif
 }
 
+// from copied to a and b, its words read once (in SSE2 lanes where there are some: a record
+// is five 16-byte groups).
+inline void CopySideRecordTwice(CSkinSideRecord& a, CSkinSideRecord& b, const CSkinSideRecord& from)
+{
+#if defined(__SSE2__)
+    static_assert(sizeof(CSkinSideRecord) == 5 * sizeof(__m128i), "a side record is five 16-byte groups");
+    __m128i g[5];
+    for (int k = 0; k < 5; ++k)
+        g[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&from) + k);
+    for (int k = 0; k < 5; ++k)
+    {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(&a) + k, g[k]);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(&b) + k, g[k]);
+    }
+#else
+    a = from;
+    b = from;
+#endif
+}
+
 // The blend skin's vertices and side records: rings 0 to d - 2 of the skin, then ring d - 1
 // (cut where the blend ends) with the strip's diagonal vertices between its columns; each
 // vertex with the texture coordinates of the weld ring faded towards the parent's and its
@@ -2524,16 +2544,26 @@ private:
     {
         return ring.bNoise ? Clamped01(ring.w + ring.k * pNoise[n]) : ring.fPlain;
     }
+    // The weld rings and column lengths the texture coordinates read, as plain pointers: held
+    // in a local by each ring loop, they stay in registers across the loop's record copies
+    // (which the compiler would otherwise take for writes to the vectors' own pointers).
+    struct SWeldColumns
+    {
+        const CSkinVertex* pRing0;
+        const CSkinVertex* pRing2;
+        const float* pDistance;
+    };
+    SWeldColumns Columns() const { return {m_weld.m_vRing0.data(), m_weld.m_vRing2.data(), m_vWeldDistance.data()}; }
     // The texture coordinates of out at column n, from the position of from (the vertex out was
     // copied from, where there is one: the copy's stores are not read back).
-    void TexCoords(CSkinVertex& out, int n) const { TexCoords(out, out, n); }
-    void TexCoords(CSkinVertex& out, const CSkinVertex& from, int n) const
+    static void TexCoords(CSkinVertex& out, const SWeldColumns& weld, int n) { TexCoords(out, out, weld, n); }
+    static void TexCoords(CSkinVertex& out, const CSkinVertex& from, const SWeldColumns& weld, int n)
     {
-        const float fDist = PositionDistance(from, m_weld.m_vRing0[n]);
-        const float f = m_vWeldDistance[n] > 0.0f ? std::min(fDist / m_vWeldDistance[n], 1.0f) : 1.0f;
+        const CSkinVertex& r0 = weld.pRing0[n];
+        const float fDist = PositionDistance(from, r0);
+        const float f = weld.pDistance[n] > 0.0f ? std::min(fDist / weld.pDistance[n], 1.0f) : 1.0f;
         for (int k = 0; k < 2; ++k)
-            out.m_afTexCoords[k] = m_weld.m_vRing0[n].m_afTexCoords[k] +
-                                   (m_weld.m_vRing2[n].m_afTexCoords[k] - m_weld.m_vRing0[n].m_afTexCoords[k]) * f;
+            out.m_afTexCoords[k] = r0.m_afTexCoords[k] + (weld.pRing2[n].m_afTexCoords[k] - r0.m_afTexCoords[k]) * f;
     }
 
     const CNodeSkin& m_skin;
@@ -2577,7 +2607,9 @@ void CBlendRingWriter::FinishRing(CSkinVertex* pOut, CSkinSideRecord* pOutSides,
 {
     constexpr int nStep = bExtra ? 2 : 1;
     const float* const pNoise = m_vRingNoise.data();
-    for (int n = 0; n < b; ++n)
+    const SWeldColumns weld = Columns();
+    const int nCount = b;
+    for (int n = 0; n < nCount; ++n)
     {
         const float fWeight = BlendWeight(weight, pNoise, n);
         if (bExtra && n > 0)
@@ -2585,22 +2617,23 @@ void CBlendRingWriter::FinishRing(CSkinVertex* pOut, CSkinSideRecord* pOutSides,
             // The texture coordinates between the extra vertex's ring neighbours' (those of
             // columns n - 1 and n): its side record's here, its own with column n's below.
             CSkinSideRecord& extra = pOutSides[2 * n - 1];
-            extra = pRingSides[n];
+            CopySideRecordTwice(extra, pOutSides[2 * n], pRingSides[n]);
             LerpTexCoords(extra.m_afTexCoords, pRingSides[n - 1].m_afTexCoords, pRingSides[n].m_afTexCoords, cp);
             pOut[2 * n - 1].m_fRefineWeight = fWeight;
         }
+        else
+            pOutSides[nStep * n] = pRingSides[n];
         CSkinVertex& vertex = pOut[nStep * n];
         if (!bCut)
         {
             vertex = pRing[n];
-            TexCoords(vertex, pRing[n], n);
+            TexCoords(vertex, pRing[n], weld, n);
         }
         else
-            TexCoords(vertex, n);
+            TexCoords(vertex, weld, n);
         if (bExtra && n > 0)
             LerpTexCoords(pOut[2 * n - 1].m_afTexCoords, pOut[2 * n - 2].m_afTexCoords, vertex.m_afTexCoords, cp);
         vertex.m_fRefineWeight = fWeight;
-        pOutSides[nStep * n] = pRingSides[n];
     }
 }
 
@@ -2642,9 +2675,10 @@ uint32_t CBlendRingWriter::Write(uint32_t uiCount, uint32_t uiAsked, float& fLas
             std::copy_n(pFrom, b, pOut);
             std::copy_n(m_skin.m_pSideRecords + nStart, b, m_blend.m_pSideRecords + uiOut);
             const float* const pNoise = m_vRingNoise.data();
+            const SWeldColumns weld = Columns();
             for (int n = 0; n < b; ++n)
             {
-                TexCoords(pOut[n], pFrom[n], n);
+                TexCoords(pOut[n], pFrom[n], weld, n);
                 pOut[n].m_fRefineWeight = BlendWeight(weight, pNoise, n);
             }
             uiOut += static_cast<uint32_t>(b);
