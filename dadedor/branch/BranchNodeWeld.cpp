@@ -81,7 +81,9 @@ public:
     // The radius factor of ring vertex i of n: 1 + radius x noise, 1 without flares.
     float Scale(int i, int n) const { return m_bOn ? 1.0f + m_fRadius * Noise(i, n) : 1.0f; }
     // Scale(i, n) for every vertex i of a ring of n into pfOut, the noise four vertices at a
-    // time (Fractal2D4 gives each lane Fractal2D's bits) at the places kept in places.
+    // time (Fractal2D4 gives each lane Fractal2D's bits) at the places kept in places. pfOut
+    // has room for n rounded up to four: the entries past n are written with the lanes of the
+    // last group (their places repeat the last vertex's).
     void Scales(int n, float* pfOut, BranchFlarePlaces::CKeptPlaces& places) const
     {
         if (!m_bOn)
@@ -92,14 +94,20 @@ public:
         const float* pX = nullptr;
         const float* pY = nullptr;
         places.Get(n, m_fAngle, m_fScale, pX, pY);
+#if defined(__SSE2__)
+        const __m128 one = _mm_set1_ps(1.0f), radius = _mm_set1_ps(m_fRadius);
+#endif
         for (int i0 = 0; i0 < n; i0 += 4)
         {
-            const int nLanes = std::min(4, n - i0);
             float afNoise[4];
             m_cNoise.Fractal2D4(*reinterpret_cast<const float(*)[4]>(pX + i0),
                                 *reinterpret_cast<const float(*)[4]>(pY + i0), afNoise);
-            for (int k = 0; k < nLanes; ++k)
+#if defined(__SSE2__)
+            _mm_storeu_ps(pfOut + i0, _mm_add_ps(one, _mm_mul_ps(radius, _mm_loadu_ps(afNoise))));
+#else
+            for (int k = 0; k < 4; ++k)
                 pfOut[i0 + k] = 1.0f + m_fRadius * afNoise[k];
+#endif
         }
     }
 
