@@ -332,6 +332,12 @@ void OrthonormalizeBlendFrames(CBranchNode::SAttachBlend* aBlend, size_t nCount)
     const LumMatrix3 blended = aBlend[nFirst].matFrame;
     OrthonormalizeAttachFrame(aBlend[nFirst].matFrame);
     const LumMatrix3 frame = aBlend[nFirst].matFrame;  // in locals: the frames' stores may alias them
+#if defined(__SSE2__)
+    // The answer as words 0 to 3, 4 to 7 and 8, copied in three stores (as a matrix it was
+    // copied a word at a time).
+    const __m128 frame0 = _mm_loadu_ps(frame.m_af), frame4 = _mm_loadu_ps(frame.m_af + 4);
+    const float frame8 = frame.m_af[8];
+#endif
 #if LUM_MATRIX_LANES_EIGHT
     const size_t nLanes = LumMatrixLanes::HasEightLanes() ? 8 : 4;
 #else
@@ -361,7 +367,15 @@ void OrthonormalizeBlendFrames(CBranchNode::SAttachBlend* aBlend, size_t nCount)
             continue;
         LumMatrix3& m = aBlend[k].matFrame;
         if (SameFrameWords(m, blended))
+        {
+#if defined(__SSE2__)
+            _mm_storeu_ps(m.m_af, frame0);
+            _mm_storeu_ps(m.m_af + 4, frame4);
+            m.m_af[8] = frame8;
+#else
             m = frame;
+#endif
+        }
         else
         {
             apFrames[nFrames++] = &m;

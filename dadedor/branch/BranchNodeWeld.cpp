@@ -19,6 +19,7 @@
 #include "dadedor/branch/BranchFlarePlaces.h"
 #include "dadedor/branch/BranchNode.h"
 #include "dadedor/branch/BranchRayGroups.h"
+#include "dadedor/branch/BranchRingTurns.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/CachePrefetch.h"
 #include "dadedor/node_core/ChildInputs.h"
@@ -81,7 +82,9 @@ public:
     // The radius factor of ring vertex i of n: 1 + radius x noise, 1 without flares.
     float Scale(int i, int n) const { return m_bOn ? 1.0f + m_fRadius * Noise(i, n) : 1.0f; }
     // Scale(i, n) for every vertex i of a ring of n into pfOut, the noise four vertices at a
-    // time (Fractal2D4 gives each lane Fractal2D's bits) at the places kept in places.
+    // time (Fractal2D4 gives each lane Fractal2D's bits) at the places kept in places. pfOut
+    // has room for n rounded up to four: the entries past n are written with the lanes of the
+    // last group (their places repeat the last vertex's).
     void Scales(int n, float* pfOut, BranchFlarePlaces::CKeptPlaces& places) const
     {
         if (!m_bOn)
@@ -92,14 +95,20 @@ public:
         const float* pX = nullptr;
         const float* pY = nullptr;
         places.Get(n, m_fAngle, m_fScale, pX, pY);
+#if defined(__SSE2__)
+        const __m128 one = _mm_set1_ps(1.0f), radius = _mm_set1_ps(m_fRadius);
+#endif
         for (int i0 = 0; i0 < n; i0 += 4)
         {
-            const int nLanes = std::min(4, n - i0);
             float afNoise[4];
             m_cNoise.Fractal2D4(*reinterpret_cast<const float(*)[4]>(pX + i0),
                                 *reinterpret_cast<const float(*)[4]>(pY + i0), afNoise);
-            for (int k = 0; k < nLanes; ++k)
+#if defined(__SSE2__)
+            _mm_storeu_ps(pfOut + i0, _mm_add_ps(one, _mm_mul_ps(radius, _mm_loadu_ps(afNoise))));
+#else
+            for (int k = 0; k < 4; ++k)
                 pfOut[i0 + k] = 1.0f + m_fRadius * afNoise[k];
+#endif
         }
     }
 
@@ -227,7 +236,8 @@ struct SWeldLists
     CBranchNode::SPreparedRayRange range;
     std::vector<float> vPoints;
     std::vector<float> vPositions;
-    std::vector<float> vSin, vCos;
+    std::vector<float> vSin, vCos;  // rings longer than the kept turns'
+    BranchRingTurns::CKeptTurns turns;
     std::vector<float> vFlares;
     BranchFlarePlaces::CKeptPlaces flarePlaces;
     std::vector<CBranchNode::SAttachBlend> vBlends;
@@ -489,35 +499,44 @@ public:
     {
         const int n = m_n;
         const size_t nRing = static_cast<size_t>(std::max(n, 0));
-        // The three rings share their angles: sine and cosine once per ring vertex. The lists
-        // run to whole groups of four, the last vertex repeated.
+        // The three rings share their angles: sine and cosine once per ring vertex, of a short
+        // ring found among the thread's kept rings. The lists run to whole groups of four, the
+        // last vertex repeated.
         const size_t nGroups = (nRing + 3) / 4 * 4;
-        std::vector<float>& vSin = m_lists.vSin;
-        std::vector<float>& vCos = m_lists.vCos;
-        GrowTo(vSin, nGroups);  // every entry read is written below
-        GrowTo(vCos, nGroups);
-        for (int i = 0; i < n; ++i)
+        const float* pSin = nullptr;
+        const float* pCos = nullptr;
+        if (n >= 1 && n <= BranchRingTurns::CKeptTurns::kMaxCount)
+            m_lists.turns.Get(n, s.bHalfTurn, s.f0, pSin, pCos);
+        else
         {
-            const float phi = RingFraction(i, n) * 2.0f * kPi + (s.bHalfTurn ? kPi : 0.0f) + s.f0;
-            vSin[static_cast<size_t>(i)] = std::sin(phi);
-            vCos[static_cast<size_t>(i)] = std::cos(phi);
+            std::vector<float>& vSin = m_lists.vSin;
+            std::vector<float>& vCos = m_lists.vCos;
+            GrowTo(vSin, nGroups);  // every entry read is written here
+            GrowTo(vCos, nGroups);
+            for (int i = 0; i < n; ++i)
+            {
+                const float phi = BranchRingTurns::Angle(i, n, s.bHalfTurn, s.f0);
+                vSin[static_cast<size_t>(i)] = std::sin(phi);
+                vCos[static_cast<size_t>(i)] = std::cos(phi);
+            }
+            for (size_t i = std::max<size_t>(nRing, 1); i < nGroups; ++i)
+            {
+                vSin[i] = vSin[i - 1];
+                vCos[i] = vCos[i - 1];
+            }
+            pSin = vSin.data();
+            pCos = vCos.data();
         }
         std::vector<float>& vFlares = m_lists.vFlares;
         GrowTo(vFlares, nGroups);  // every entry read is written here
         flares.Scales(n, vFlares.data(), m_lists.flarePlaces);
         for (size_t i = std::max<size_t>(nRing, 1); i < nGroups; ++i)
-        {
-            vSin[i] = vSin[i - 1];
-            vCos[i] = vCos[i - 1];
             vFlares[i] = vFlares[i - 1];
-        }
         // The shape, the lists and the lowest point in locals: the points' stores may alias them
         // for the compiler.
         const float a = s.a, x = s.x, z = s.z, m = s.m;
         const float t0 = s.t0, q0 = s.q0, w0 = s.w0, w1 = s.w1;
         const float fSpread = s.fSpread, fUpper = s.fUpper, fLower = s.fLower;
-        const float* pSin = vSin.data();
-        const float* pCos = vCos.data();
         const float* pFlares = vFlares.data();
         float* pPoints = m_lists.vPoints.data();
         float* pPositions = m_lists.vPositions.data();
