@@ -758,6 +758,9 @@ private:
     // group, a ring's groups after the ring before's): the node's kept values where what they
     // depend on holds, else made and kept. m_nGroups is set as RingTables sets it.
     const float* RunNoise(int n, const float* pHeights, int nRun);
+    // The noise, started from its position on first use: a run whose kept values hold reads
+    // none of its tables.
+    const CGradientNoise& Noise();
     // The ring's noise at its height, for the noise that it reads.
     void RingNoise(float t, bool bMainHere, bool bFineHere);
     // A ring by the general form: any source, the fine noise, a parent ring to follow or a
@@ -781,8 +784,10 @@ private:
     // The main noise where it is the source and has an amount; the fine noise where it has one.
     bool m_bMainNoise;
     CGradientNoise m_noise{2, 0.8f, 1.0f};
-    // The position the noise's Init starts from (its tables depend on it alone).
+    // The position the noise's Init starts from (its tables depend on it alone), and whether
+    // the noise is read and not yet started (Noise).
     SRandomPosition m_uNoiseStart = 0;
+    bool m_bNoiseToInit = false;
     CBranchNode::SDisplacementNoise& m_kept;
     float m_o1 = 0.0f, m_o2 = 0.0f;
     const SSpineVertex* m_pParentLast;
@@ -829,8 +834,7 @@ CRingDisplacer::CRingDisplacer(const CBranchNode& node, SBranchLodRecord& record
         SRandomPosition pos = 0;
         FoldSeed(pos, static_cast<uint32_t>(std::max(node.GetIntValue(DISPLACEMENT_SEED), 0)));
         m_uNoiseStart = pos;
-        // No lines asked for: the node's build asks for them (PrefetchTables) before the skin.
-        m_noise.Init(pos, true, false);
+        m_bNoiseToInit = true;
     }
     // The fine noise's column offsets, read only where it has an amount (a draw from the table
     // is a miss for most branches).
@@ -880,6 +884,7 @@ void CRingDisplacer::RingTables(int n)
         atLeast(m_scratch.vFineColumns, uColumns);
         atLeast(m_scratch.vFineNoise, 4 * static_cast<size_t>(m_nGroups));
     }
+    const CGradientNoise& noise = Noise();
     for (int g = 0; g < m_nGroups; ++g)
     {
         const float* const pGroupCos = pCos + 4 * g;
@@ -898,7 +903,7 @@ void CRingDisplacer::RingTables(int n)
                 afY[i] = pGroupSin[i] * m_u;
             }
 #endif
-            m_noise.Column4(afX, afY, m_scratch.vMainColumns.data() + g * m_nOctaves);
+            noise.Column4(afX, afY, m_scratch.vMainColumns.data() + g * m_nOctaves);
         }
         if (bFine)
         {
@@ -907,7 +912,7 @@ void CRingDisplacer::RingTables(int n)
                 afX[i] = pGroupCos[i] * m_fFine + m_o1;
                 afY[i] = pGroupSin[i] * m_fFine + m_o2;
             }
-            m_noise.Column4(afX, afY, m_scratch.vFineColumns.data() + g * m_nOctaves);
+            noise.Column4(afX, afY, m_scratch.vFineColumns.data() + g * m_nOctaves);
         }
     }
     m_nTableCount = n;
@@ -942,19 +947,31 @@ const float* CRingDisplacer::RunNoise(int n, const float* pHeights, int nRun)
     kept.nRingCount = n;
     kept.uHeights = static_cast<uint32_t>(uHeights);
     // The lanes past a ring's displaced vertices repeat its last one (RingTables).
-    m_noise.Fractal3D4AtHeightsOfRing(m_scratch.vMainColumns.data(), n - m_nSeamSkip, pHeights, nRun,
+    Noise().Fractal3D4AtHeightsOfRing(m_scratch.vMainColumns.data(), n - m_nSeamSkip, pHeights, nRun,
                                       m_scratch.vMainHeights.data(), pValues);
     return pValues;
+}
+
+const CGradientNoise& CRingDisplacer::Noise()
+{
+    if (m_bNoiseToInit)
+    {
+        // No lines asked for: the node's build asks for them (PrefetchTables) before the skin.
+        SRandomPosition pos = m_uNoiseStart;
+        m_noise.Init(pos, true, false);
+        m_bNoiseToInit = false;
+    }
+    return m_noise;
 }
 
 void CRingDisplacer::RingNoise(float t, bool bMainHere, bool bFineHere)
 {
     if (bMainHere)
-        m_noise.Fractal3D4AtHeight(m_scratch.vMainColumns.data(), m_nGroups, m_vScale * m_u * t * m_fk,
-                                   m_scratch.vMainHeights.data(), m_scratch.vMainNoise.data());
+        Noise().Fractal3D4AtHeight(m_scratch.vMainColumns.data(), m_nGroups, m_vScale * m_u * t * m_fk,
+                                     m_scratch.vMainHeights.data(), m_scratch.vMainNoise.data());
     if (bFineHere)
-        m_noise.Fractal3D4AtHeight(m_scratch.vFineColumns.data(), m_nGroups, m_fFine * t * m_fk,
-                                   m_scratch.vFineHeights.data(), m_scratch.vFineNoise.data());
+        Noise().Fractal3D4AtHeight(m_scratch.vFineColumns.data(), m_nGroups, m_fFine * t * m_fk,
+                                     m_scratch.vFineHeights.data(), m_scratch.vFineNoise.data());
 }
 
 // Whether skins of plain clamped rings are displaced in runs (RingDisplacement::SetRuns).
