@@ -31,6 +31,7 @@
 #include "dadedor/branch/BranchWeld.h"
 #include "dadedor/branch/TextureMappingSettings.h"
 #include "dadedor/generation/Generator.h"
+#include "dadedor/node_core/GradientNoise.h"
 #include "dadedor/node_core/Node.h"
 #include "dadedor/node_core/ValueTableNode.h"
 #include "dadedor/node_core/NodeSkin.h"
@@ -547,6 +548,20 @@ public:
     // on (m_bWeldRayHint); WeldRayHint() gives it, or nullptr before then.
     std::array<int32_t, 3> m_aWeldRayHint{-1, 0, 0};
     bool m_bWeldRayHint = false;
+    // The main displacement noise of the node's last run of plain rings (CRingDisplacer::RunNoise)
+    // and what it depends on: the noise's start position, the U scale, the ring count and the
+    // run's heights. The block holds the values (four words a group), then the heights; most
+    // recomputes keep all of them.
+    struct SDisplacementNoise
+    {
+        uint32_t uStart = 0;
+        uint32_t uUScaleBits = 0;
+        int32_t nRingCount = -1;
+        uint32_t uHeights = 0;
+        size_t uRoom = 0;
+        std::unique_ptr<float[]> pWords;
+    };
+    SDisplacementNoise m_displacementNoise;
     int32_t m_nMaterialId = 0;
     // 1 to 4; 0 no wind level.
     int32_t m_nWindLevel = 0;

@@ -223,9 +223,9 @@ struct STexCoordScratch
     std::vector<CGradientNoise::SColumn4> vMainColumns, vFineColumns;
     std::vector<CGradientNoise::SHeight> vMainHeights, vFineHeights;
     // The plain rings of a skin (RunClamped): each ring's spine vertex, amount and noise
-    // height, and a run's noise, ring by ring.
+    // height (a run's noise is kept in the node).
     std::vector<uint32_t> vRunRings;
-    std::vector<float> vRunAmounts, vRunHeights, vRunNoise;
+    std::vector<float> vRunAmounts, vRunHeights;
     // Where each ring count's rings start in those lists, then their end.
     std::vector<uint32_t> vRunCountStarts;
 };
@@ -735,7 +735,8 @@ class CRingDisplacer
 {
 public:
     CRingDisplacer(const CBranchNode& node, SBranchLodRecord& record, const STextureMappingSettings& settings,
-                   const SBranchWeld* pWeld, std::vector<float>* pSubdDisplacement);
+                   const SBranchWeld* pWeld, std::vector<float>* pSubdDisplacement,
+                   CBranchNode::SDisplacementNoise& keptNoise);
     // Every ring displaced (a weld's ring 0 aside) and its seam closed right after it
     // (CloseRingSeam): a ring's displacement reads no other ring's seam vertex.
     void Run();
@@ -753,6 +754,13 @@ private:
     // The ring angles' cosines and sines and the noise's lattice cells of the vertex columns for
     // rings of n vertices (in groups of four, the last padded with the last displaced vertex).
     void RingTables(int n);
+    // RunClamped's main noise of a run of nRun rings of n at the heights pHeights (four words a
+    // group, a ring's groups after the ring before's): the node's kept values where what they
+    // depend on holds, else made and kept. m_nGroups is set as RingTables sets it.
+    const float* RunNoise(int n, const float* pHeights, int nRun);
+    // The noise, started from its position on first use: a run whose kept values hold reads
+    // none of its tables.
+    const CGradientNoise& Noise();
     // The ring's noise at its height, for the noise that it reads.
     void RingNoise(float t, bool bMainHere, bool bFineHere);
     // A ring by the general form: any source, the fine noise, a parent ring to follow or a
@@ -776,6 +784,11 @@ private:
     // The main noise where it is the source and has an amount; the fine noise where it has one.
     bool m_bMainNoise;
     CGradientNoise m_noise{2, 0.8f, 1.0f};
+    // The position the noise's Init starts from (its tables depend on it alone), and whether
+    // the noise is read and not yet started (Noise).
+    SRandomPosition m_uNoiseStart = 0;
+    bool m_bNoiseToInit = false;
+    CBranchNode::SDisplacementNoise& m_kept;
     float m_o1 = 0.0f, m_o2 = 0.0f;
     const SSpineVertex* m_pParentLast;
     const CAssets* m_pAssets = nullptr;
@@ -793,7 +806,8 @@ private:
 };
 
 CRingDisplacer::CRingDisplacer(const CBranchNode& node, SBranchLodRecord& record, const STextureMappingSettings& settings,
-                               const SBranchWeld* pWeld, std::vector<float>* pSubdDisplacement)
+                               const SBranchWeld* pWeld, std::vector<float>* pSubdDisplacement,
+                               CBranchNode::SDisplacementNoise& keptNoise)
     : m_spine(record.m_vSpine),
       m_skin(record.m_cSkin),
       m_pWeld(pWeld),
@@ -802,7 +816,8 @@ CRingDisplacer::CRingDisplacer(const CBranchNode& node, SBranchLodRecord& record
       m_bSubd(pSubdDisplacement != nullptr),
       m_bExtension(node.IsExtension() && !settings.m_bFreeExtension),
       m_arm(node, settings),
-      m_scratch(TexCoordScratch())
+      m_scratch(TexCoordScratch()),
+      m_kept(keptNoise)
 {
     using namespace BranchValue;
     m_fAmount = node.GetFloatValue(DISPLACEMENT_AMOUNT);
@@ -818,8 +833,8 @@ CRingDisplacer::CRingDisplacer(const CBranchNode& node, SBranchLodRecord& record
     {
         SRandomPosition pos = 0;
         FoldSeed(pos, static_cast<uint32_t>(std::max(node.GetIntValue(DISPLACEMENT_SEED), 0)));
-        // No lines asked for: the node's build asks for them (PrefetchTables) before the skin.
-        m_noise.Init(pos, true, false);
+        m_uNoiseStart = pos;
+        m_bNoiseToInit = true;
     }
     // The fine noise's column offsets, read only where it has an amount (a draw from the table
     // is a miss for most branches).
@@ -869,6 +884,7 @@ void CRingDisplacer::RingTables(int n)
         atLeast(m_scratch.vFineColumns, uColumns);
         atLeast(m_scratch.vFineNoise, 4 * static_cast<size_t>(m_nGroups));
     }
+    const CGradientNoise& noise = Noise();
     for (int g = 0; g < m_nGroups; ++g)
     {
         const float* const pGroupCos = pCos + 4 * g;
@@ -887,7 +903,7 @@ void CRingDisplacer::RingTables(int n)
                 afY[i] = pGroupSin[i] * m_u;
             }
 #endif
-            m_noise.Column4(afX, afY, m_scratch.vMainColumns.data() + g * m_nOctaves);
+            noise.Column4(afX, afY, m_scratch.vMainColumns.data() + g * m_nOctaves);
         }
         if (bFine)
         {
@@ -896,20 +912,66 @@ void CRingDisplacer::RingTables(int n)
                 afX[i] = pGroupCos[i] * m_fFine + m_o1;
                 afY[i] = pGroupSin[i] * m_fFine + m_o2;
             }
-            m_noise.Column4(afX, afY, m_scratch.vFineColumns.data() + g * m_nOctaves);
+            noise.Column4(afX, afY, m_scratch.vFineColumns.data() + g * m_nOctaves);
         }
     }
     m_nTableCount = n;
 }
 
+const float* CRingDisplacer::RunNoise(int n, const float* pHeights, int nRun)
+{
+    // The run's noise: two octaves at frequency 0.8, the seam vertex skipped (RunClamped takes
+    // no subdivision skin), the main noise alone.
+    uint32_t uUBits;
+    std::memcpy(&uUBits, &m_u, sizeof(uUBits));
+    CBranchNode::SDisplacementNoise& kept = m_kept;
+    const size_t uHeights = static_cast<size_t>(nRun);
+    const size_t uValues = 4 * static_cast<size_t>((n - m_nSeamSkip + 3) / 4) * uHeights;
+    if (kept.nRingCount == n && kept.uStart == m_uNoiseStart && kept.uUScaleBits == uUBits && kept.uHeights == uHeights &&
+        std::memcmp(kept.pWords.get() + uValues, pHeights, uHeights * sizeof(float)) == 0)
+    {
+        m_nGroups = (n - m_nSeamSkip + 3) / 4;
+        return kept.pWords.get();
+    }
+    if (n != m_nTableCount)
+        RingTables(n);
+    if (kept.uRoom < uValues + uHeights)
+    {
+        kept.pWords.reset(new float[uValues + uHeights]);
+        kept.uRoom = uValues + uHeights;
+    }
+    float* const pValues = kept.pWords.get();
+    std::copy_n(pHeights, uHeights, pValues + uValues);
+    kept.uStart = m_uNoiseStart;
+    kept.uUScaleBits = uUBits;
+    kept.nRingCount = n;
+    kept.uHeights = static_cast<uint32_t>(uHeights);
+    // The lanes past a ring's displaced vertices repeat its last one (RingTables).
+    Noise().Fractal3D4AtHeightsOfRing(m_scratch.vMainColumns.data(), n - m_nSeamSkip, pHeights, nRun,
+                                      m_scratch.vMainHeights.data(), pValues);
+    return pValues;
+}
+
+const CGradientNoise& CRingDisplacer::Noise()
+{
+    if (m_bNoiseToInit)
+    {
+        // No lines asked for: the node's build asks for them (PrefetchTables) before the skin.
+        SRandomPosition pos = m_uNoiseStart;
+        m_noise.Init(pos, true, false);
+        m_bNoiseToInit = false;
+    }
+    return m_noise;
+}
+
 void CRingDisplacer::RingNoise(float t, bool bMainHere, bool bFineHere)
 {
     if (bMainHere)
-        m_noise.Fractal3D4AtHeight(m_scratch.vMainColumns.data(), m_nGroups, m_vScale * m_u * t * m_fk,
-                                   m_scratch.vMainHeights.data(), m_scratch.vMainNoise.data());
+        Noise().Fractal3D4AtHeight(m_scratch.vMainColumns.data(), m_nGroups, m_vScale * m_u * t * m_fk,
+                                     m_scratch.vMainHeights.data(), m_scratch.vMainNoise.data());
     if (bFineHere)
-        m_noise.Fractal3D4AtHeight(m_scratch.vFineColumns.data(), m_nGroups, m_fFine * t * m_fk,
-                                   m_scratch.vFineHeights.data(), m_scratch.vFineNoise.data());
+        Noise().Fractal3D4AtHeight(m_scratch.vFineColumns.data(), m_nGroups, m_fFine * t * m_fk,
+                                     m_scratch.vFineHeights.data(), m_scratch.vFineNoise.data());
 }
 
 // Whether skins of plain clamped rings are displaced in runs (RingDisplacement::SetRuns).
@@ -1128,16 +1190,9 @@ __attribute__((target("avx"), noinline)) void DisplaceRunRingsAvx(const SRunRing
 
 void CRingDisplacer::DisplaceRun(const uint32_t* pRings, const float* pAmounts, const float* pHeights, int nRun, int n)
 {
-    if (n != m_nTableCount)
-        RingTables(n);
+    const float* const pNoise = RunNoise(n, pHeights, nRun);
     const size_t uGroupWords = 4 * static_cast<size_t>(m_nGroups);
-    std::vector<float>& vNoise = m_scratch.vRunNoise;
-    if (vNoise.size() < uGroupWords * static_cast<size_t>(nRun))
-        vNoise.resize(uGroupWords * static_cast<size_t>(nRun));
-    // The lanes past a ring's displaced vertices repeat its last one (RingTables).
-    m_noise.Fractal3D4AtHeightsOfRing(m_scratch.vMainColumns.data(), n - m_nSeamSkip, pHeights, nRun,
-                                      m_scratch.vMainHeights.data(), vNoise.data());
-    const SRunRings run{pRings, pAmounts, vNoise.data(), uGroupWords, nRun, n, m_pWeld != nullptr ? N : 0,
+    const SRunRings run{pRings, pAmounts, pNoise, uGroupWords, nRun, n, m_pWeld != nullptr ? N : 0,
                         m_spine.data(), m_skin.m_pVertices, m_skin.m_pSideRecords};
 #if defined(SYLVA_AVX_RUNS)
     if (AvxRuns())
@@ -1287,7 +1342,9 @@ void CBranchNode::ApplyTexCoordsAndDisplacement(SBranchLodRecord& record, const 
         ContinueWeldedV(spine, skin, pWeld->m_nWeldSegments);
     if ((IsExtension() && !settings.m_bFreeExtension) || GetFloatValue(DISPLACEMENT_AMOUNT) != 0.0f ||
         GetFloatValue(DISPLACEMENT_FINE_AMOUNT) != 0.0f)
-        CRingDisplacer(*this, record, settings, pWeld, bSubd ? &m_pSubdivision->m_vDisplacement : nullptr).Run();
+        CRingDisplacer(*this, record, settings, pWeld, bSubd ? &m_pSubdivision->m_vDisplacement : nullptr,
+                       m_displacementNoise)
+            .Run();
     else
         CloseRingSeams(spine, skin);
     if (bSubd)

@@ -1335,6 +1335,46 @@ TEST_F(BranchSkinTest, DisplacedRunsGiveTheRingByRingBytes)
     }
 }
 
+// A node's displacement noise, kept from build to build with what it depends on, follows each
+// of those values: rebuilt after its seed, its U scale (the columns), its V scale (the run's
+// heights) or its ring count changes (and after all of them go back), a displaced skin has the
+// bytes of a new node's with those values.
+TEST_F(BranchSkinTest, DisplacedRunsFollowEachBuildsNoiseValues)
+{
+    struct SCase
+    {
+        const char* m_pName;
+        int m_nSeed;
+        float m_fUScale, m_fVScale;
+        int m_nSegments;
+    };
+    const auto displacedBytes = [this](CBranchNode* p, const SCase& c) {
+        SetInt(p, DISPLACEMENT_SOURCE, -2);
+        SetFloat(p, DISPLACEMENT_AMOUNT, 0.3f);
+        SetInt(p, DISPLACEMENT_SEED, c.m_nSeed);
+        SetFloat(p, DISPLACEMENT_U_SCALE, c.m_fUScale);
+        SetFloat(p, DISPLACEMENT_V_SCALE, c.m_fVScale);
+        SetInt(p, RADIAL_SEGMENTS_ABSOLUTE, c.m_nSegments);
+        PlaceStraight(p, 20.0f, 1.0f, 21, {0, 0, 2});
+        Build(p);
+        return SkinBytes(p->m_sLod0.m_cSkin);
+    };
+    SetCurve(RADIAL_SEGMENTS_ABSOLUTE, 1);
+    CBranchNode* kept = NewBranch();
+    // A V scale of 0 puts every ring at height 0, so that the U scale changes the columns alone.
+    std::vector<unsigned char> before = displacedBytes(kept, SCase{"first", 7, 1.0f, 0.0f, 5});
+    for (const SCase& c : {SCase{"seed", 8, 1.0f, 0.0f, 5}, SCase{"U scale", 8, 1.5f, 0.0f, 5},
+                           SCase{"V scale", 8, 1.5f, 0.7f, 5}, SCase{"ring count", 8, 1.5f, 0.7f, 6},
+                           SCase{"all back", 7, 1.0f, 0.0f, 5}})
+    {
+        SCOPED_TRACE(c.m_pName);
+        const std::vector<unsigned char> bytes = displacedBytes(kept, c);
+        ASSERT_TRUE(bytes != before);
+        EXPECT_TRUE(bytes == displacedBytes(NewBranch(), c));
+        before = bytes;
+    }
+}
+
 // A vertex's copies follow it through the passes after the radial profile (displacement, V
 // continued down the welded rings, the seams): the level-of-detail position is the position,
 // the side record's texture coordinates are the vertex's, its surface coordinates the ring's
