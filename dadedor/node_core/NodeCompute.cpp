@@ -303,53 +303,62 @@ bool CNode::ComputeStep(int nPass)
                                 (m_ucModelFlags & MODEL_COMPUTED) != 0 && pModel != nullptr &&
                                 pModel->AllowsChildChecks() && HasChildNode(*this);
     m_bKeepChildren = false;
-    SChildInputs before;
     bool bMarkSubtree = bOwnGeometry && bCheckChildren;
     if (bOwnGeometry && !bCheckChildren)
         ForEachChildNode(*this, [](CNode& child) { child.MarkSubtreeGeometryDirty(); });
-    if (bCheckChildren)
-    {
-        AttachOf(*this).DescribeForChildren(*this, before);
-        before.CopyData();
-    }
-    if ((m_ucStateFlags & STATE_PLACEMENT_DIRTY) != 0 || bForce)
-    {
-        const bool bGeometryWasDirty = (m_ucStateFlags & STATE_GEOMETRY_DIRTY) != 0;
-        m_nPlacementStamp = 0;
-        geometry.AttachToParent(*this);
-        m_bStepDataReleased = false;
-        m_ucStateFlags &= ~STATE_PLACEMENT_DIRTY;
-        if (!bGeometryWasDirty)
-        {
-            if (bCheckChildren)
-                bMarkSubtree = true;
-            else
-                MarkSubtreeGeometryDirty();
-        }
-        m_ucStateFlags &= ~STATE_HAS_SKIN;
-        m_ucStateFlags |= STATE_GEOMETRY_DIRTY | STATE_CHILDREN_DIRTY;
-        bPlaced = true;
-    }
-
     bool bBuilt = false;
-    if ((m_ucStateFlags & STATE_GEOMETRY_DIRTY) != 0 || bForce)
-    {
-        geometry.BuildGeometry(*this);
-        m_ucStateFlags &= ~STATE_GEOMETRY_DIRTY;
-        bBuilt = true;
-    }
-    if ((bBuilt || bPlaced) && m_pGenerator != nullptr)
-        RaiseShared(m_pGenerator->m_bChanged);
-    if (bBuilt || bPlaced)
-        if (CTreeModel* pWorkModel = GetModel())
-            pWorkModel->MarkSkeletonStale();
+    // The placement and the build.
+    const auto PlaceAndBuild = [&]() {
+        if ((m_ucStateFlags & STATE_PLACEMENT_DIRTY) != 0 || bForce)
+        {
+            const bool bGeometryWasDirty = (m_ucStateFlags & STATE_GEOMETRY_DIRTY) != 0;
+            m_nPlacementStamp = 0;
+            geometry.AttachToParent(*this);
+            m_bStepDataReleased = false;
+            m_ucStateFlags &= ~STATE_PLACEMENT_DIRTY;
+            if (!bGeometryWasDirty)
+            {
+                if (bCheckChildren)
+                    bMarkSubtree = true;
+                else
+                    MarkSubtreeGeometryDirty();
+            }
+            m_ucStateFlags &= ~STATE_HAS_SKIN;
+            m_ucStateFlags |= STATE_GEOMETRY_DIRTY | STATE_CHILDREN_DIRTY;
+            bPlaced = true;
+        }
+        if ((m_ucStateFlags & STATE_GEOMETRY_DIRTY) != 0 || bForce)
+        {
+            geometry.BuildGeometry(*this);
+            m_ucStateFlags &= ~STATE_GEOMETRY_DIRTY;
+            bBuilt = true;
+        }
+        if ((bBuilt || bPlaced) && m_pGenerator != nullptr)
+            RaiseShared(m_pGenerator->m_bChanged);
+        if (bBuilt || bPlaced)
+            if (CTreeModel* pWorkModel = GetModel())
+                pWorkModel->MarkSkeletonStale();
+    };
 
     SChildChanges changes;
-    if (bCheckChildren && before.m_bKnown)
+    if (bCheckChildren)
     {
-        SChildInputs after;
-        AttachOf(*this).DescribeForChildren(*this, after);
-        changes.Compare(before, after);
+        // The descriptions before and after the steps live only here: most steps check no
+        // children, and would make and destroy them unread.
+        SChildInputs before;
+        AttachOf(*this).DescribeForChildren(*this, before);
+        before.CopyData();
+        PlaceAndBuild();
+        if (before.m_bKnown)
+        {
+            SChildInputs after;
+            AttachOf(*this).DescribeForChildren(*this, after);
+            changes.Compare(before, after);
+        }
+    }
+    else
+    {
+        PlaceAndBuild();
     }
     // Every child invalidated: the subtree's geometry is marked as the placement would have.
     if (bMarkSubtree && changes.m_bAll && (bOwnGeometry || PropagatesGeometryChange(*this)))
