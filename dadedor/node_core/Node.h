@@ -735,8 +735,11 @@ private:
     void ApplyAnchorRotation();
     bool PlaceOnParent(CNode* pParent, const SChildPlacement* pPlacement, const LumMatrix3* pExtraRotation, float t,
                        float r, bool bTipChild);
-    // ReconcileChildren's stage that gives a child its placement record.
+    // ReconcileChildren's stage that gives a child its placement record: Apply answers whether
+    // the record changed what the child had, Write only writes it.
     bool ApplyPlacementRecord(CNode& child, const SChildPlacement& p, size_t i, const CGenerator& generator,
+                              bool& bChanged);
+    void WritePlacementRecord(CNode& child, const SChildPlacement& p, size_t i, const CGenerator& generator,
                               bool& bChanged);
     bool FitControlPoints(float fSmoothness, int nStyle);
 

@@ -76,10 +76,16 @@ size_t RunLength(const std::vector<LumDisplayObject*>& vChildren, const CGenerat
 // existing child (the run of the link's generator), where memory ran out or where the kind
 // builds further nodes in its constructor. The built nodes leave their draw from the
 // process-wide random position to the section (CNode::DrawRandomId), where it keeps its order.
+// bKeepsEveryRun: every link's run of children holds one child per placement already; the
+// placements then make, link and delete no node, and the children step writes only this node's
+// children (their records and states). A recompute with unchanged counts takes that path on
+// every parent.
 std::vector<std::vector<CNode*>> BuildNewChildren(const std::vector<LumDisplayObject*>& vChildren,
                                                   const std::vector<CLink*>& vLinks,
-                                                  const std::vector<std::vector<SChildPlacement>>& vPlacements)
+                                                  const std::vector<std::vector<SChildPlacement>>& vPlacements,
+                                                  bool& bKeepsEveryRun)
 {
+    bKeepsEveryRun = true;
     std::vector<std::vector<CNode*>> vBuilt(vLinks.size());
     for (size_t k = 0; k < vLinks.size(); ++k)
     {
@@ -88,6 +94,8 @@ std::vector<std::vector<CNode*>> BuildNewChildren(const std::vector<LumDisplayOb
             continue;
         const size_t nKept = RunLength(vChildren, pG);
         const std::vector<SChildPlacement>& vList = vPlacements[k];
+        if (nKept != vList.size())
+            bKeepsEveryRun = false;
         if (nKept >= vList.size())
             continue;
         vBuilt[k].assign(vList.size(), nullptr);
@@ -112,23 +120,6 @@ std::vector<std::vector<CNode*>> BuildNewChildren(const std::vector<LumDisplayOb
         }
     }
     return vBuilt;
-}
-
-// Every link's run of children holds one child per placement already: the placements make,
-// link and delete no node, and the children step writes only this node's children (their
-// records and states). A recompute with unchanged counts takes that path on every parent.
-bool KeepsEveryRun(const std::vector<LumDisplayObject*>& vChildren, const std::vector<CLink*>& vLinks,
-                   const std::vector<std::vector<SChildPlacement>>& vPlacements)
-{
-    for (size_t k = 0; k < vLinks.size(); ++k)
-    {
-        const CGenerator* pG = vLinks[k]->GetTarget();
-        if (pG == nullptr)
-            continue;
-        if (RunLength(vChildren, pG) != vPlacements[k].size())
-            return false;
-    }
-    return true;
 }
 
 // The node built ahead for placement i, taken out of its slot; null when there is none.
@@ -312,53 +303,62 @@ bool CNode::ComputeStep(int nPass)
                                 (m_ucModelFlags & MODEL_COMPUTED) != 0 && pModel != nullptr &&
                                 pModel->AllowsChildChecks() && HasChildNode(*this);
     m_bKeepChildren = false;
-    SChildInputs before;
     bool bMarkSubtree = bOwnGeometry && bCheckChildren;
     if (bOwnGeometry && !bCheckChildren)
         ForEachChildNode(*this, [](CNode& child) { child.MarkSubtreeGeometryDirty(); });
-    if (bCheckChildren)
-    {
-        AttachOf(*this).DescribeForChildren(*this, before);
-        before.CopyData();
-    }
-    if ((m_ucStateFlags & STATE_PLACEMENT_DIRTY) != 0 || bForce)
-    {
-        const bool bGeometryWasDirty = (m_ucStateFlags & STATE_GEOMETRY_DIRTY) != 0;
-        m_nPlacementStamp = 0;
-        geometry.AttachToParent(*this);
-        m_bStepDataReleased = false;
-        m_ucStateFlags &= ~STATE_PLACEMENT_DIRTY;
-        if (!bGeometryWasDirty)
-        {
-            if (bCheckChildren)
-                bMarkSubtree = true;
-            else
-                MarkSubtreeGeometryDirty();
-        }
-        m_ucStateFlags &= ~STATE_HAS_SKIN;
-        m_ucStateFlags |= STATE_GEOMETRY_DIRTY | STATE_CHILDREN_DIRTY;
-        bPlaced = true;
-    }
-
     bool bBuilt = false;
-    if ((m_ucStateFlags & STATE_GEOMETRY_DIRTY) != 0 || bForce)
-    {
-        geometry.BuildGeometry(*this);
-        m_ucStateFlags &= ~STATE_GEOMETRY_DIRTY;
-        bBuilt = true;
-    }
-    if ((bBuilt || bPlaced) && m_pGenerator != nullptr)
-        RaiseShared(m_pGenerator->m_bChanged);
-    if (bBuilt || bPlaced)
-        if (CTreeModel* pWorkModel = GetModel())
-            pWorkModel->MarkSkeletonStale();
+    // The placement and the build.
+    const auto PlaceAndBuild = [&]() {
+        if ((m_ucStateFlags & STATE_PLACEMENT_DIRTY) != 0 || bForce)
+        {
+            const bool bGeometryWasDirty = (m_ucStateFlags & STATE_GEOMETRY_DIRTY) != 0;
+            m_nPlacementStamp = 0;
+            geometry.AttachToParent(*this);
+            m_bStepDataReleased = false;
+            m_ucStateFlags &= ~STATE_PLACEMENT_DIRTY;
+            if (!bGeometryWasDirty)
+            {
+                if (bCheckChildren)
+                    bMarkSubtree = true;
+                else
+                    MarkSubtreeGeometryDirty();
+            }
+            m_ucStateFlags &= ~STATE_HAS_SKIN;
+            m_ucStateFlags |= STATE_GEOMETRY_DIRTY | STATE_CHILDREN_DIRTY;
+            bPlaced = true;
+        }
+        if ((m_ucStateFlags & STATE_GEOMETRY_DIRTY) != 0 || bForce)
+        {
+            geometry.BuildGeometry(*this);
+            m_ucStateFlags &= ~STATE_GEOMETRY_DIRTY;
+            bBuilt = true;
+        }
+        if ((bBuilt || bPlaced) && m_pGenerator != nullptr)
+            RaiseShared(m_pGenerator->m_bChanged);
+        if (bBuilt || bPlaced)
+            if (CTreeModel* pWorkModel = GetModel())
+                pWorkModel->MarkSkeletonStale();
+    };
 
     SChildChanges changes;
-    if (bCheckChildren && before.m_bKnown)
+    if (bCheckChildren)
     {
-        SChildInputs after;
-        AttachOf(*this).DescribeForChildren(*this, after);
-        changes.Compare(before, after);
+        // The descriptions before and after the steps live only here: most steps check no
+        // children, and would make and destroy them unread.
+        SChildInputs before;
+        AttachOf(*this).DescribeForChildren(*this, before);
+        before.CopyData();
+        PlaceAndBuild();
+        if (before.m_bKnown)
+        {
+            SChildInputs after;
+            AttachOf(*this).DescribeForChildren(*this, after);
+            changes.Compare(before, after);
+        }
+    }
+    else
+    {
+        PlaceAndBuild();
     }
     // Every child invalidated: the subtree's geometry is marked as the placement would have.
     if (bMarkSubtree && changes.m_bAll && (bOwnGeometry || PropagatesGeometryChange(*this)))
@@ -540,7 +540,14 @@ bool CNode::ApplyPlacementRecord(CNode& child, const SChildPlacement& p, size_t 
                                c.m_nAnchorIndex);
     };
     const auto recordBefore = Record(child);
+    WritePlacementRecord(child, p, i, generator, bChanged);
+    return Record(child) != recordBefore;
+}
 
+// ApplyPlacementRecord's writes, without the comparison.
+void CNode::WritePlacementRecord(CNode& child, const SChildPlacement& p, size_t i, const CGenerator& generator,
+                                 bool& bChanged)
+{
     child.m_uiSeedId = static_cast<uint32_t>(i);
     if (p.m_uFlags & SChildPlacement::FLAG_PARENT_GENERATION)
         child.m_ucPlacementFlags |= PLACE_PARENT_GENERATION;
@@ -574,7 +581,6 @@ bool CNode::ApplyPlacementRecord(CNode& child, const SChildPlacement& p, size_t 
         child.m_ucPlacementFlags &= ~PLACE_INHERITED_BRANCH_MARK;
     child.m_nSeedKey = p.m_nSeed;
     child.m_nAnchorIndex = p.m_nAnchorIndex;
-    return Record(child) != recordBefore;
 }
 
 void CNode::ReconcileChildren(const SChildChanges* pChanges)
@@ -631,12 +637,13 @@ void CNode::ReconcileChildren(const SChildChanges* pChanges)
 
     // The placements above only read this node and the generators (many parents place at once).
     // Creating, linking and deleting nodes touches the shared scene graph and the model: one
-    // node at a time, process-wide. A parent that keeps every child as it is (KeepsEveryRun)
+    // node at a time, process-wide. A parent that keeps every child as it is (bKeepsEveryRun)
     // writes only its children and needs no section. The new children are seeded afterwards,
     // outside the section: seeding writes only the child.
     std::vector<std::pair<CGenerator*, CNode*>> vToSeed;
     std::vector<LumDisplayObject*>& vChildren = GetMutableChildList();
-    std::vector<std::vector<CNode*>> vBuilt = BuildNewChildren(vChildren, vLinks, vPlacements);
+    bool bKeepsEveryRun = false;
+    std::vector<std::vector<CNode*>> vBuilt = BuildNewChildren(vChildren, vLinks, vPlacements, bKeepsEveryRun);
     // No exception may leave the section: out of memory, the children made so far stay and the
     // compute stops, naming the generator.
     const CGenerator* pOutOfMemory = nullptr;
@@ -719,7 +726,13 @@ void CNode::ReconcileChildren(const SChildChanges* pChanges)
                     }
                     ++nPos;
 
-                    const bool bRecordChanged = ApplyPlacementRecord(*pChild, p, i, *pG, bChanged);
+                    // A new child, or any child when all are invalidated, is invalidated whatever
+                    // its record held: only the others compare theirs.
+                    bool bRecordChanged = false;
+                    if (bChanged || bInvalidateAll)
+                        WritePlacementRecord(*pChild, p, i, *pG, bChanged);
+                    else
+                        bRecordChanged = ApplyPlacementRecord(*pChild, p, i, *pG, bChanged);
                     if (bChanged)
                         vToSeed.emplace_back(pG, pChild);
                     if (bChanged || bInvalidateAll || bRecordChanged)
@@ -761,7 +774,7 @@ void CNode::ReconcileChildren(const SChildChanges* pChanges)
             OnChildrenChanged();
         }
     };
-    if (KeepsEveryRun(vChildren, vLinks, vPlacements))
+    if (bKeepsEveryRun)
     {
         LinkChildren();
     }

@@ -477,7 +477,7 @@ TEST_F(BranchBonesTest, SkeletonBuiltAgainReshapesOnlyWhatChanged)
 }
 
 // The segment masses of flat curves in lanes: each weight has the plain form's bits, on spines
-// of every length from 2 to 13 vertices (every tail after the groups of four), with equal
+// of every length from 2 to 21 vertices (every tail after the groups of eight and four), with equal
 // neighbours, signed zeros, a denormal, huge, infinite and NaN positions and radii. A NaN weight
 // is a NaN in both: which NaN a product keeps follows its operands' order, which the compiler
 // may swap in either form.
@@ -490,7 +490,7 @@ TEST(BranchBoneMassesTest, LanesGiveThePlainSegmentMasses)
     std::uniform_real_distribution<float> word(-10.0f, 10.0f);
     std::uniform_int_distribution<size_t> odd(0, std::size(afOdd) - 1);
     for (int nSeed = 0; nSeed < 4; ++nSeed)
-        for (size_t n = 2; n <= 13; ++n)
+        for (size_t n = 2; n <= 21; ++n)
         {
             std::vector<SSpineVertex> vSpine(n);
             for (size_t j = 0; j < n; ++j)
