@@ -212,14 +212,14 @@ namespace {
 
 #if defined(__SSE2__)
 // Takes the counting lanes of one test (the set bits of nHits), in lane order, with the
-// comparison of the one-at-a-time loop.
+// comparison of the one-at-a-time loop. A padding lane's rows are NaN: it never hits.
 inline void TakeLanes(int nHits, const float* afT, const float* afU, const float* afV, const uint32_t* pLanes,
                       SNearestHit& best)
 {
     for (unsigned uBits = static_cast<unsigned>(nHits); uBits != 0; uBits &= uBits - 1)
     {
         const int k = __builtin_ctz(uBits);
-        if (pLanes[k] != 0xFFFFFFFFu && afT[k] >= 0.0f && afT[k] < best.m_fT)
+        if (afT[k] >= 0.0f && afT[k] < best.m_fT)
         {
             best.m_fT = afT[k];
             best.m_fU = afU[k];
@@ -613,11 +613,13 @@ void CBranchNode::PrepareRayRange(uint32_t uiFirst, uint32_t uiEnd, SPreparedRay
         });
     const float* apCorner[4][3];
     int nLanes = 0;
+    // A padding lane's corners: NaN rows, which no ray hits.
+    static const float s_afNoCorner[4] = {NAN, NAN, NAN, NAN};
     auto flush = [&]() {
         for (int k = nLanes; k < 4; ++k)
         {
             for (int c = 0; c < 3; ++c)
-                apCorner[k][c] = apCorner[0][c];
+                apCorner[k][c] = s_afNoCorner;
             *pLanes++ = 0xFFFFFFFFu;
         }
         writeGroup(apCorner);
