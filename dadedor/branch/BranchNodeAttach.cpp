@@ -212,14 +212,14 @@ namespace {
 
 #if defined(__SSE2__)
 // Takes the counting lanes of one test (the set bits of nHits), in lane order, with the
-// comparison of the one-at-a-time loop.
+// comparison of the one-at-a-time loop. A padding lane's rows are NaN: it never hits.
 inline void TakeLanes(int nHits, const float* afT, const float* afU, const float* afV, const uint32_t* pLanes,
                       SNearestHit& best)
 {
     for (unsigned uBits = static_cast<unsigned>(nHits); uBits != 0; uBits &= uBits - 1)
     {
         const int k = __builtin_ctz(uBits);
-        if (pLanes[k] != 0xFFFFFFFFu && afT[k] >= 0.0f && afT[k] < best.m_fT)
+        if (afT[k] >= 0.0f && afT[k] < best.m_fT)
         {
             best.m_fT = afT[k];
             best.m_fU = afU[k];
@@ -562,6 +562,73 @@ bool CBranchNode::CastRayOnSkinInRange(const SLumRay& ray, CSkinVertex& hitVerte
     return HitInRange(skin, ray, 0, skin.m_uiNumIndices, hitVertex, hit);
 }
 
+#if SYLVA_RAY_GROUPS_EIGHT_LANES
+namespace {
+
+// PrepareRayRange's whole group pairs on AVX, from index j on while every index of a pair's 24
+// is below uiVertices (each below 2^32 bytes of vertices, SkinOffsetsFit32): both groups of a
+// pair in the two halves of each register, with the four-lane preparation's operations (the
+// transposes, the offset's adds, the edges' subtractions) in each half. Writes the pairs at
+// pGroup and their lanes at pLanes, both stepped past them; returns the first index not taken.
+__attribute__((target("avx"), noinline)) uint64_t PrepareGoodPairs8(const uint32_t* pIndices,
+                                                                   const CSkinVertex* pVertices, uint32_t uiVertices,
+                                                                   uint64_t j, uint64_t uiEnd, const LumVector3& offset,
+                                                                   uint32_t*& pLanes, float*& pGroup)
+{
+    if (uiVertices == 0)
+        return j;
+    const __m128i bias = _mm_set1_epi32(static_cast<int>(0x80000000u));
+    const __m128i last = _mm_set1_epi32(static_cast<int>((uiVertices - 1u) ^ 0x80000000u));
+    const __m256 ox = _mm256_broadcast_ss(&offset.x), oy = _mm256_broadcast_ss(&offset.y);
+    const __m256 oz = _mm256_broadcast_ss(&offset.z);
+    const char* pBase = reinterpret_cast<const char*>(pVertices);
+    constexpr uint32_t uSize = sizeof(CSkinVertex);
+    for (; j + 24 <= uiEnd; j += 24)
+    {
+        const uint32_t* I = pIndices + j;
+        __m128i bad = _mm_setzero_si128();
+        for (int q = 0; q < 24; q += 4)
+            bad = _mm_or_si128(
+                bad, _mm_cmpgt_epi32(_mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(I + q)), bias),
+                                     last));
+        if (_mm_movemask_epi8(bad) != 0)
+            break;
+        // Corner c of triangle k of the first group in the low half, of the second's in the high.
+        auto corners = [&](int k, int c) __attribute__((target("avx"), always_inline)) {
+            const __m128 a = _mm_loadu_ps(reinterpret_cast<const float*>(pBase + I[3 * k + c] * uSize));
+            const __m128 b = _mm_loadu_ps(reinterpret_cast<const float*>(pBase + I[12 + 3 * k + c] * uSize));
+            return _mm256_insertf128_ps(_mm256_castps128_ps256(a), b, 1);
+        };
+        __m256 rows[9];
+        for (int c = 0; c < 3; ++c)
+        {
+            // _MM_TRANSPOSE4_PS's rows 0 to 2 in each half.
+            const __m256 r0 = corners(0, c), r1 = corners(1, c), r2 = corners(2, c), r3 = corners(3, c);
+            const __m256 t0 = _mm256_unpacklo_ps(r0, r1), t1 = _mm256_unpacklo_ps(r2, r3);
+            const __m256 t2 = _mm256_unpackhi_ps(r0, r1), t3 = _mm256_unpackhi_ps(r2, r3);
+            rows[3 * c] = _mm256_add_ps(_mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(1, 0, 1, 0)), ox);
+            rows[3 * c + 1] = _mm256_add_ps(_mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(3, 2, 3, 2)), oy);
+            rows[3 * c + 2] = _mm256_add_ps(_mm256_shuffle_ps(t2, t3, _MM_SHUFFLE(1, 0, 1, 0)), oz);
+        }
+        for (int r = 0; r < 3; ++r)
+        {
+            _mm256_storeu_ps(pGroup + 8 * r, rows[r]);
+            _mm256_storeu_ps(pGroup + 24 + 8 * r, _mm256_sub_ps(rows[3 + r], rows[r]));
+            _mm256_storeu_ps(pGroup + 48 + 8 * r, _mm256_sub_ps(rows[6 + r], rows[r]));
+        }
+        pGroup += 72;
+        // Lanes j, j + 3, ..., j + 21.
+        const __m128i lanes = _mm_add_epi32(_mm_set1_epi32(static_cast<int>(j)), _mm_setr_epi32(0, 3, 6, 9));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pLanes), lanes);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pLanes + 4), _mm_add_epi32(lanes, _mm_set1_epi32(12)));
+        pLanes += 8;
+    }
+    return j;
+}
+
+}  // namespace
+#endif
+
 void CBranchNode::PrepareRayRange(uint32_t uiFirst, uint32_t uiEnd, SPreparedRayRange& range) const
 {
     range.m_uiFirst = uiFirst;
@@ -600,6 +667,10 @@ void CBranchNode::PrepareRayRange(uint32_t uiFirst, uint32_t uiEnd, SPreparedRay
     const CSkinVertex* pVertices = skin.m_pVertices;
     const uint32_t uiVertices = skin.m_uiNumVertices;
     uint64_t j = uiFirst;
+#if SYLVA_RAY_GROUPS_EIGHT_LANES
+    if (BranchRayGroups::HasPath(BranchRayGroups::EPath::EightLanes) && BranchRayGroups::SkinOffsetsFit32(uiVertices))
+        j = PrepareGoodPairs8(pIndices, pVertices, uiVertices, j, uiEnd, offset, pLanes, pGroup);
+#endif
     // Whole groups of four straight from the index list while every index of a group is good
     // (the groups the gather below would make of them); the first group with a bad index and
     // everything after it go through the gather.
@@ -613,11 +684,13 @@ void CBranchNode::PrepareRayRange(uint32_t uiFirst, uint32_t uiEnd, SPreparedRay
         });
     const float* apCorner[4][3];
     int nLanes = 0;
+    // A padding lane's corners: NaN rows, which no ray hits.
+    static const float s_afNoCorner[4] = {NAN, NAN, NAN, NAN};
     auto flush = [&]() {
         for (int k = nLanes; k < 4; ++k)
         {
             for (int c = 0; c < 3; ++c)
-                apCorner[k][c] = apCorner[0][c];
+                apCorner[k][c] = s_afNoCorner;
             *pLanes++ = 0xFFFFFFFFu;
         }
         writeGroup(apCorner);

@@ -27,8 +27,8 @@ struct STriangle
 };
 
 // The triangles in groups of four lanes as CBranchNode::PrepareRayRange lays them out (pairs of
-// groups row by row); the last group is padded with copies of its first triangle, marked
-// 0xFFFFFFFF. Lane k's triangle is numbered 3 k, as an index position would be.
+// groups row by row); the last group is padded with NaN corners, marked 0xFFFFFFFF. Lane k's
+// triangle is numbered 3 k, as an index position would be.
 struct SGroups
 {
     std::vector<float> vRows;
@@ -44,7 +44,8 @@ SGroups Prepare(const std::vector<STriangle>& vTriangles)
         for (size_t k = 0; k < 4; ++k)
         {
             const bool bPad = g + k >= vTriangles.size();
-            const STriangle& tri = vTriangles[bPad ? g : g + k];
+            const LumVector3 none{NAN, NAN, NAN};
+            const STriangle tri = bPad ? STriangle{none, none, none} : vTriangles[g + k];
             const LumVector3 c[3] = {tri.c0, tri.c1, tri.c2};
             for (int n = 0; n < 3; ++n)
             {

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -267,6 +268,75 @@ TEST_F(BranchSurfaceQueryTest, CastsGiveThePlainLoopsHitWordForWord)
         }
     }
     EXPECT_GT(nHits, 200);
+}
+
+// The prepared range's layout against the range's triangles taken one by one: each triangle
+// with its three indices below the vertex count a lane, in index order, its corner 0 and edges
+// from the corners plus the anchor; the last group's padding lanes NaN. Ranges that hold whole
+// group pairs and a tail, start off a group's bounds, and hold a bad index in either group of
+// a pair or in the tail.
+TEST_F(BranchSurfaceQueryTest, PreparedRangeLaysOutTheGoodTrianglesInOrder)
+{
+    struct SCase
+    {
+        uint32_t uiFirstTriangle, uiTriangles;
+        int nBadTriangle;  // the triangle (from the range's first) given a bad index, or -1
+        bool bAnchor;
+    };
+    const SCase aCases[] = {{0, 16, -1, false}, {3, 29, -1, true}, {1, 27, 2, false},  {0, 40, 5, false},
+                            {2, 40, 13, true},  {0, 19, 17, false}, {5, 8, -1, false}, {4, 7, 0, true}};
+    for (const SCase& c : aCases)
+    {
+        CBranchNode* p = NewBranch();
+        SetInt(p, RADIAL_SEGMENTS_ABSOLUTE, 7);
+        PlaceStraight(p, 20.0f, 1.0f);
+        Build(p);
+        CNodeSkin& skin = p->m_sLod0.m_cSkin;
+        const uint32_t uiFirst = 3 * c.uiFirstTriangle, uiEnd = uiFirst + 3 * c.uiTriangles;
+        ASSERT_LE(uiEnd, skin.m_uiNumIndices);
+        if (c.bAnchor)
+            skin.SetAnchor({0.25f, -0.5f, 1.0f}, true);
+        if (c.nBadTriangle >= 0)
+            skin.m_pIndices[uiFirst + 3 * uint32_t(c.nBadTriangle) + 1] = skin.m_uiNumVertices;
+        CBranchNode::SPreparedRayRange range;
+        p->PrepareRayRange(uiFirst, uiEnd, range);
+        const LumVector3 offset = skin.m_bAnchorAdded ? skin.m_vAnchor : LumVector3{};
+        std::vector<uint32_t> vExpectedLanes;
+        for (uint32_t j = uiFirst; j < uiEnd; j += 3)
+            if (std::max({skin.m_pIndices[j], skin.m_pIndices[j + 1], skin.m_pIndices[j + 2]}) < skin.m_uiNumVertices)
+                vExpectedLanes.push_back(j);
+        const size_t nGroups = (vExpectedLanes.size() + 3) / 4;
+        vExpectedLanes.resize(4 * nGroups, 0xFFFFFFFFu);
+        const std::string what = std::to_string(c.uiFirstTriangle) + " + " + std::to_string(c.uiTriangles);
+        ASSERT_EQ(vExpectedLanes, range.m_vLanes) << what;
+        ASSERT_GE(range.m_vGroups.size(), 72 * ((nGroups + 1) / 2)) << what;
+        for (size_t nLane = 0; nLane < vExpectedLanes.size(); ++nLane)
+        {
+            // Row r of lane k of group g at 72 (g / 2) + 8 r + 4 (g % 2) + k.
+            const size_t g = nLane / 4, k = nLane % 4;
+            const float* pRows = range.m_vGroups.data() + 72 * (g / 2) + 4 * (g % 2) + k;
+            const uint32_t j = vExpectedLanes[nLane];
+            float afExpected[9];
+            if (j != 0xFFFFFFFFu)
+            {
+                LumVector3 corner[3];
+                for (int n = 0; n < 3; ++n)
+                    corner[n] = skin.m_pVertices[skin.m_pIndices[j + n]].m_vPosition + offset;
+                const LumVector3 rows[3] = {corner[0], corner[1] - corner[0], corner[2] - corner[0]};
+                for (int r = 0; r < 9; ++r)
+                    afExpected[r] = rows[r / 3][r % 3];
+            }
+            for (int r = 0; r < 9; ++r)
+            {
+                const float fActual = pRows[8 * r];
+                if (j == 0xFFFFFFFFu)
+                    EXPECT_TRUE(std::isnan(fActual)) << what << ", padding lane " << nLane << ", row " << r;
+                else
+                    EXPECT_EQ(0, std::memcmp(&afExpected[r], &fActual, sizeof(float)))
+                        << what << ", lane " << nLane << ", row " << r;
+            }
+        }
+    }
 }
 
 // A child's attachment in two parts (the spine blended at four positions at once, then the
