@@ -49,6 +49,12 @@ __attribute__((noinline)) void TurnZRowBy(LumMatrix3& frame, const LumVector3& v
     TimesAxisRotation(frame, axis, fAngle);
 }
 
+// Whether ApplyVertexColors gives every vertex plain white (no vertex colours, no wind colour).
+bool PlainWhiteVertexColors(bool bVertexColors, int nWindMode)
+{
+    return !bVertexColors && nWindMode != 8;
+}
+
 uint32_t PackColor(float r, float g, float b)
 {
     auto byte = [](float c) {
@@ -199,6 +205,12 @@ void CBranchNode::BuildSpine(SBranchLodRecord& record, float fLodFraction)
         const float T = m_bBroken ? m_fSpineLength : record.m_fLength;
         const size_t n = spine.size();
         SSpineVertex* const pSpine = spine.data();
+        // ApplyVertexColors' plain white is written here with the parameters, in the same walk
+        // (nothing before it writes a colour or makes a vertex). Every vertex holds the default
+        // colour so far, and the other colour modes write that default again.
+        const SModelSettings settings = GetModelSettings();
+        const uint32_t uiColor =
+            PlainWhiteVertexColors(settings.m_bVertexColors, settings.m_nWindMode) ? 0xFFFFFFFFu : SSpineVertex{}.m_uiColor;
         // Each frame turns onto the chord through its neighbours (its own position at the ends).
         // A turn changes only its own frame: the chords and cosines are made four at a time first.
         static_assert(offsetof(SSpineVertex, m_vecPosition) + 4 * sizeof(float) <= sizeof(SSpineVertex) &&
@@ -238,7 +250,10 @@ void CBranchNode::BuildSpine(SBranchLodRecord& record, float fLodFraction)
             const SSpineChords4 chords = SpineChordsOfLanes(from[0], from[1], from[2], to[0], to[1], to[2], z[0], z[1], z[2]);
             const size_t nLanes = bPast ? n - j : 4;
             for (size_t k = 0; k < nLanes; ++k)
+            {
                 pSpine[j + k].m_fParameter = T != 0.0f ? pSpine[j + k].m_fLength / T : 0.0f;
+                pSpine[j + k].m_uiColor = uiColor;
+            }
             // The turning lanes, lowest first.
             for (unsigned m = static_cast<unsigned>(chords.nTurning) & ((1u << nLanes) - 1); m != 0; m &= m - 1)
             {
@@ -257,6 +272,7 @@ void CBranchNode::BuildSpine(SBranchLodRecord& record, float fLodFraction)
 #else
         const auto turn = [&](SSpineVertex& v, const SSpineChords4& chords, size_t k) {
             v.m_fParameter = T != 0.0f ? v.m_fLength / T : 0.0f;
+            v.m_uiColor = uiColor;
             if ((chords.nTurning >> k) & 1)
                 TurnZRowBy(v.m_matFrame, {chords.afChord[0][k], chords.afChord[1][k], chords.afChord[2][k]},
                            AngleOfCosine(chords.afCosine[k]));
@@ -465,6 +481,5 @@ void CBranchNode::ApplyVertexColors(SBranchLodRecord& record)
         }
         return;
     }
-    for (SSpineVertex& v : record.m_vSpine)
-        v.m_uiColor = 0xFFFFFFFFu;
+    // Plain white (PlainWhiteVertexColors): BuildSpine wrote it with the parameters.
 }

@@ -311,14 +311,22 @@ __attribute__((target("avx"))) inline bool ResampleSpineOfOneFrameAvx(const SBra
     std::memcpy(afTwo + 12, &a, sizeof a);
     const __m256 r0 = _mm256_loadu_ps(afTwo), r1 = _mm256_loadu_ps(afTwo + 8), r2 = _mm256_loadu_ps(afTwo + 16);
     __m256 d0 = _mm256_setzero_ps(), d1 = d0, d2 = d0;
-    const auto vertex = [&](size_t k, int F, int G, float B) __attribute__((target("avx"), always_inline)) {
-        const float* const p = pSamples[G - 1].m_matFrame.m_af;
+    // The vertex between samples f = F and g = G (g - 1 is the sample before g).
+    const auto vertex = [&](size_t k, const SBranchSpineSample& f, const SBranchSpineSample& g, float B)
+                            __attribute__((target("avx"), always_inline)) {
+        const float* const p = (&g - 1)->m_matFrame.m_af;
         d0 = _mm256_or_ps(d0, _mm256_xor_ps(_mm256_loadu_ps(p), r0));
         d1 = _mm256_or_ps(d1, _mm256_xor_ps(_mm256_loadu_ps(p + 8), r1));
         d2 = _mm256_or_ps(d2, _mm256_xor_ps(_mm256_loadu_ps(p + 16), r2));
         pOut[k].m_matFrame = frame;
-        BlendSpinePosition(pSamples[F], pSamples[G], B, pOut[k].m_vecPosition);
+        BlendSpinePosition(f, g, B, pOut[k].m_vecPosition);
     };
+    // The sample at a byte offset from the first; the offsets of four vertices' samples are
+    // made in lanes (whole numbers below 2^24 samples: no product overflows).
+    const auto at = [pSamples](int nByteOffset) -> const SBranchSpineSample& {
+        return *reinterpret_cast<const SBranchSpineSample*>(reinterpret_cast<const char*>(pSamples) + nByteOffset);
+    };
+    const __m128i sampleBytes = _mm_set1_epi32(static_cast<int>(sizeof(SBranchSpineSample)));
     // ResampleSpine's walk. Each fraction times 0 has no bit set where the fraction
     // is finite and of clear sign.
     const __m128 zero = _mm_setzero_ps();
@@ -331,8 +339,13 @@ __attribute__((target("avx"))) inline bool ResampleSpineOfOneFrameAvx(const SBra
         float aB[4];
         SpineResamplePlaces4(pList + k, fSpan, d, Z, aF, aG, aB);
         fractionBits = _mm_or_ps(fractionBits, _mm_mul_ps(_mm_loadu_ps(aB), zero));
+        int aFBytes[4], aGBytes[4];
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(aFBytes),
+                         _mm_mullo_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(aF)), sampleBytes));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(aGBytes),
+                         _mm_mullo_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(aG)), sampleBytes));
         for (size_t i = 0; i < 4; ++i)
-            vertex(k + i, aF[i], aG[i], aB[i]);
+            vertex(k + i, at(aFBytes[i]), at(aGBytes[i]), aB[i]);
     }
     for (; k < nList; ++k)
     {
@@ -340,7 +353,7 @@ __attribute__((target("avx"))) inline bool ResampleSpineOfOneFrameAvx(const SBra
         float B = 1.0f;
         SpineResamplePlacePlain(pList[k], fSpan, d, Z, F, G, B);
         fractionBits = _mm_or_ps(fractionBits, _mm_mul_ss(_mm_set_ss(B), zero));
-        vertex(k, F, G, B);
+        vertex(k, pSamples[F], pSamples[G], B);
     }
     // Frame words: 0 to 7 of the first register, 8 and 12 to 15 of the second, 16 to 20 of the third.
     const __m256 frame1 = _mm256_castsi256_ps(_mm256_setr_epi32(-1, 0, 0, 0, -1, -1, -1, -1));

@@ -328,3 +328,28 @@ TEST_F(BranchWindTest, VertexColoursSetAndOffsetFromTheParent)
     EXPECT_EQ(m_pChild->m_sLod0.m_vSpine.back().m_uiColor & 0xFFu, 255u);
     EXPECT_EQ(m_pChild->m_sLod0.m_vSpine.back().m_uiColor >> 24, 255u);
 }
+
+// Every vertex of spines of 2 to 10 vertices (each tail of a four-vertex group) takes the
+// colour of the mode it is built in, built with vertex colours first and then plain.
+TEST_F(BranchWindTest, EveryVertexTakesTheColourOfItsBuild)
+{
+    MakePair(9);
+    SetInt(m_pTrunk, VERTEX_COLOR_RED_STYLE, 0);
+    SetFloat(m_pTrunk, VERTEX_COLOR_RED_VALUE, 0.5f);
+    SetCurve(VERTEX_COLOR_RED_VALUE, 1);
+    SetFloat(m_pTrunk, LENGTH_SEGMENTS_RELATIVE, 0.0f);
+    for (int nSegments = 1; nSegments <= 9; ++nSegments)
+    {
+        SCOPED_TRACE(nSegments);
+        SetInt(m_pTrunk, LENGTH_SEGMENTS_ABSOLUTE, nSegments);
+        for (bool bColours : {true, false})
+        {
+            m_model.m_bComputeVertexColors = bColours;
+            m_pTrunk->BuildSpine(m_pTrunk->m_sLod0, 0.0f);
+            const SpineVertexList& s = m_pTrunk->m_sLod0.m_vSpine;
+            ASSERT_EQ(s.size(), static_cast<size_t>(nSegments) + 1);
+            for (size_t j = 0; j < s.size(); ++j)
+                EXPECT_EQ(s[j].m_uiColor, bColours ? 0xFF00007Fu : 0xFFFFFFFFu) << j << (bColours ? " coloured" : " plain");
+        }
+    }
+}
