@@ -1662,7 +1662,8 @@ int RadialSegmentCount(const CBranchNode& node, float fLodSample, int nLodIndex,
     const double r = (s != 0.0f && fRadius / s > 0.0f) ? std::sqrt(static_cast<double>(fRadius) / s) : 0.0;
     const double n = std::trunc(node.GetFloatValue(RADIAL_SEGMENTS_RELATIVE) * r * kTwoPi) +
                      static_cast<double>(node.GetIntValue(RADIAL_SEGMENTS_ABSOLUTE)) + 1.0;
-    int c = HoldCount(std::trunc(n * fLodSample), CBranchNode::kMaxRingVertices);
+    // HoldCount(x) is HoldCount(trunc(x)): the bounds 4 and the limit are whole.
+    int c = HoldCount(n * fLodSample, CBranchNode::kMaxRingVertices);
     if (node.IsExtension())
         if (const CBranchNode* pParent = dynamic_cast<const CBranchNode*>(node.GetParentNode()))
         {
@@ -1674,7 +1675,7 @@ int RadialSegmentCount(const CBranchNode& node, float fLodSample, int nLodIndex,
             if (pSpine != nullptr && !pSpine->empty())
                 return HoldCount(pSpine->back().m_nRingCount, CBranchNode::kMaxRingVertices);
         }
-    return HoldCount(std::trunc(c * static_cast<double>(node.SampleCurve(RESOLUTION_RADIAL, fResolution))),
+    return HoldCount(c * static_cast<double>(node.SampleCurve(RESOLUTION_RADIAL, fResolution)),
                      CBranchNode::kMaxRingVertices);
 }
 
