@@ -30,6 +30,23 @@
 namespace {
 
 #if defined(__SSE2__)
+// Whether any of the nWords (a multiple of four) indices at I is at or past the vertex count:
+// both sides' sign bits flipped, so that a signed compare orders them as unsigned numbers. last
+// is LastIndexBound's answer for the count (at least 1).
+inline __m128i LastIndexBound(uint32_t uiVertices)
+{
+    return _mm_set1_epi32(static_cast<int>((uiVertices - 1u) ^ 0x80000000u));
+}
+inline bool AnyIndexPast(const uint32_t* I, int nWords, __m128i last)
+{
+    const __m128i bias = _mm_set1_epi32(static_cast<int>(0x80000000u));
+    __m128i bad = _mm_cmpgt_epi32(_mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(I)), bias), last);
+    for (int q = 4; q < nWords; q += 4)
+        bad = _mm_or_si128(
+            bad, _mm_cmpgt_epi32(_mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(I + q)), bias), last));
+    return _mm_movemask_epi8(bad) != 0;
+}
+
 // Four triangles from their corners (position words x, y, z and one more, read as four floats),
 // transposed into lanes with the offset added.
 inline SRayTriangles4 GatherFour(const float* const (&apCorner)[4][3], __m128 ox, __m128 oy, __m128 oz)
@@ -53,18 +70,11 @@ inline uint64_t ForGoodGroupsOfFourAt(const uint32_t* pIndices, const CSkinVerte
 {
     if (uiVertices == 0)
         return j;
-    // i >= uiVertices unsigned, as a signed compare of both sides with the sign bit flipped.
-    const __m128i bias = _mm_set1_epi32(static_cast<int>(0x80000000u));
-    const __m128i last = _mm_set1_epi32(static_cast<int>((uiVertices - 1u) ^ 0x80000000u));
+    const __m128i last = LastIndexBound(uiVertices);
     for (; j + 12 <= uiStop; j += 12)
     {
         const uint32_t* I = pIndices + j;
-        const __m128i a = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(I)), bias);
-        const __m128i b = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(I + 4)), bias);
-        const __m128i c = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(I + 8)), bias);
-        const __m128i bad = _mm_or_si128(_mm_or_si128(_mm_cmpgt_epi32(a, last), _mm_cmpgt_epi32(b, last)),
-                                         _mm_cmpgt_epi32(c, last));
-        if (_mm_movemask_epi8(bad) != 0)
+        if (AnyIndexPast(I, 12, last))
             break;
         // With 32-bit offsets a corner's address is one multiply from the index list (the
         // 64-bit form loads the index and scales it in two steps).
@@ -577,8 +587,7 @@ __attribute__((target("avx"), noinline)) uint64_t PrepareGoodPairs8(const uint32
 {
     if (uiVertices == 0)
         return j;
-    const __m128i bias = _mm_set1_epi32(static_cast<int>(0x80000000u));
-    const __m128i last = _mm_set1_epi32(static_cast<int>((uiVertices - 1u) ^ 0x80000000u));
+    const __m128i last = LastIndexBound(uiVertices);
     const __m256 ox = _mm256_broadcast_ss(&offset.x), oy = _mm256_broadcast_ss(&offset.y);
     const __m256 oz = _mm256_broadcast_ss(&offset.z);
     const char* pBase = reinterpret_cast<const char*>(pVertices);
@@ -586,12 +595,7 @@ __attribute__((target("avx"), noinline)) uint64_t PrepareGoodPairs8(const uint32
     for (; j + 24 <= uiEnd; j += 24)
     {
         const uint32_t* I = pIndices + j;
-        __m128i bad = _mm_setzero_si128();
-        for (int q = 0; q < 24; q += 4)
-            bad = _mm_or_si128(
-                bad, _mm_cmpgt_epi32(_mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(I + q)), bias),
-                                     last));
-        if (_mm_movemask_epi8(bad) != 0)
+        if (AnyIndexPast(I, 24, last))
             break;
         // Corner c of triangle k of the first group in the low half, of the second's in the high.
         auto corners = [&](int k, int c) __attribute__((target("avx"), always_inline)) {

@@ -3,11 +3,12 @@
 // CBranchNode::PrepareRayRange lays them out: nine rows of four lanes a group (corner 0 x, y, z,
 // edge 1 x, y, z, edge 2 x, y, z), two groups side by side in 72 floats (row r of both groups as
 // eight floats at 8 r, the first group's four first), and beside them each lane's triangle
-// (0xFFFFFFFF for a padding lane, whose rows are NaN, so that no ray hits it). A lane counts when IntersectRayTriangle hits its triangle
-// with t >= 0; the nearest is the first such lane, in lane order, of the smallest t. Four lanes
-// at a time (SSE2), or eight (two groups) where the processor has AVX; every lane does the
-// one-triangle test's float operations in their order, so both paths give its lane, t, u and v
-// bit for bit. Plain functions, safe on any thread.
+// (0xFFFFFFFF for a padding lane, whose rows are NaN, so that no ray hits it). A lane counts
+// when IntersectRayTriangle hits its triangle with t >= 0; the nearest is the first such lane,
+// in lane order, of the smallest t. Four lanes at a time (SSE2), or eight (two groups) where
+// the processor has AVX; every lane does the one-triangle test's float operations in their
+// order, so both paths give its lane, t, u and v bit for bit. Plain functions, safe on any
+// thread.
 #include <cfloat>
 #include <cstddef>
 #include <cstdint>
