@@ -754,9 +754,11 @@ private:
     // The ring angles' cosines and sines and the noise's lattice cells of the vertex columns for
     // rings of n vertices (in groups of four, the last padded with the last displaced vertex).
     void RingTables(int n);
-    // RunClamped's main noise of a run of nRun rings of n at the heights pHeights (four words a
-    // group, a ring's groups after the ring before's): the node's kept values where what they
-    // depend on holds, else made and kept. m_nGroups is set as RingTables sets it.
+    // The groups of four of a ring of n's displaced vertices.
+    int GroupCount(int n) const { return (n - m_nSeamSkip + 3) / 4; }
+    // RunClamped's main noise of a run of nRun rings of n at the heights pHeights (GroupCount(n)
+    // groups of four words a ring, a ring's groups after the ring before's): the node's kept
+    // values where what they depend on holds, else made (through RingTables) and kept.
     const float* RunNoise(int n, const float* pHeights, int nRun);
     // The noise, started from its position on first use: a run whose kept values hold reads
     // none of its tables.
@@ -871,7 +873,7 @@ void CRingDisplacer::RingTables(int n)
         if (v.size() < uSize)
             v.resize(uSize);
     };
-    m_nGroups = (n - m_nSeamSkip + 3) / 4;
+    m_nGroups = GroupCount(n);
     const float* const pCos = DisplacementColumnAngles(n, m_nSeamSkip);
     const float* const pSin = pCos + 4 * static_cast<size_t>(m_nGroups);
     const size_t uColumns = static_cast<size_t>(m_nGroups) * static_cast<size_t>(m_nOctaves);
@@ -926,13 +928,11 @@ const float* CRingDisplacer::RunNoise(int n, const float* pHeights, int nRun)
     std::memcpy(&uUBits, &m_u, sizeof(uUBits));
     CBranchNode::SDisplacementNoise& kept = m_kept;
     const size_t uHeights = static_cast<size_t>(nRun);
-    const size_t uValues = 4 * static_cast<size_t>((n - m_nSeamSkip + 3) / 4) * uHeights;
+    const size_t uValues = 4 * static_cast<size_t>(GroupCount(n)) * uHeights;
+    // A kept run leaves the ring tables as they are (m_nGroups stays their count's).
     if (kept.nRingCount == n && kept.uStart == m_uNoiseStart && kept.uUScaleBits == uUBits && kept.uHeights == uHeights &&
         std::memcmp(kept.pWords.get() + uValues, pHeights, uHeights * sizeof(float)) == 0)
-    {
-        m_nGroups = (n - m_nSeamSkip + 3) / 4;
         return kept.pWords.get();
-    }
     if (n != m_nTableCount)
         RingTables(n);
     if (kept.uRoom < uValues + uHeights)
@@ -1191,7 +1191,7 @@ __attribute__((target("avx"), noinline)) void DisplaceRunRingsAvx(const SRunRing
 void CRingDisplacer::DisplaceRun(const uint32_t* pRings, const float* pAmounts, const float* pHeights, int nRun, int n)
 {
     const float* const pNoise = RunNoise(n, pHeights, nRun);
-    const size_t uGroupWords = 4 * static_cast<size_t>(m_nGroups);
+    const size_t uGroupWords = 4 * static_cast<size_t>(GroupCount(n));
     const SRunRings run{pRings, pAmounts, pNoise, uGroupWords, nRun, n, m_pWeld != nullptr ? N : 0,
                         m_spine.data(), m_skin.m_pVertices, m_skin.m_pSideRecords};
 #if defined(SYLVA_AVX_RUNS)
