@@ -237,9 +237,14 @@ namespace {
 #if defined(__SSE2__)
 // The blend of a found segment in lanes: each word a + (b - a) f. The point and the frame are
 // twelve words in a row in the blend; in a spine vertex the frame (words 0 to 8) and the
-// position are read four words at a time.
-__attribute__((always_inline)) inline void BlendSegmentLanes(const SSpineVertex& a, const SSpineVertex& b, float f,
-                                                             CBranchNode::SAttachBlend& blend)
+// position are read four words at a time. The lanes: the position and the word after it, the
+// frame's words 0 to 3, 1 to 4 and 5 to 8.
+struct SBlendLanes
+{
+    __m128 position, frame0, frame1, frame5;
+};
+
+__attribute__((always_inline)) inline SBlendLanes BlendLanes(const SSpineVertex& a, const SSpineVertex& b, float f)
 {
     static_assert(offsetof(CBranchNode::SAttachBlend, matFrame) ==
                       offsetof(CBranchNode::SAttachBlend, vecPoint) + 3 * sizeof(float),
@@ -253,14 +258,23 @@ __attribute__((always_inline)) inline void BlendSegmentLanes(const SSpineVertex&
         const __m128 x = _mm_loadu_ps(pA + nWord);
         return _mm_add_ps(x, _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(pB + nWord), x), t));
     };
-    // The position and the word after it, the frame's words 0 to 3, 1 to 4 and 5 to 8.
-    const __m128 position = lerp(kPositionWord), frame0 = lerp(0), frame1 = lerp(1), frame5 = lerp(5);
+    return SBlendLanes{lerp(kPositionWord), lerp(0), lerp(1), lerp(5)};
+}
+
+__attribute__((always_inline)) inline void StoreBlendLanes(const SBlendLanes& lanes, CBranchNode::SAttachBlend& blend)
+{
     float* pOut = &blend.vecPoint.x;
     // The point's three words, then the frame's word 0 over the fourth.
-    _mm_storeu_ps(pOut, position);
-    _mm_store_ss(pOut + 3, frame0);
-    _mm_storeu_ps(pOut + 4, frame1);
-    _mm_storeu_ps(pOut + 8, frame5);
+    _mm_storeu_ps(pOut, lanes.position);
+    _mm_store_ss(pOut + 3, lanes.frame0);
+    _mm_storeu_ps(pOut + 4, lanes.frame1);
+    _mm_storeu_ps(pOut + 8, lanes.frame5);
+}
+
+__attribute__((always_inline)) inline void BlendSegmentLanes(const SSpineVertex& a, const SSpineVertex& b, float f,
+                                                             CBranchNode::SAttachBlend& blend)
+{
+    StoreBlendLanes(BlendLanes(a, b, f), blend);
 }
 #endif
 
@@ -317,6 +331,52 @@ void OrthonormalizeAttachFrame(LumMatrix3& m)
     memo.bSet = true;
 }
 
+// Frames orthonormalised in place, in groups of eight or four as they are added (each lane gives
+// the one-matrix answer); Finish takes the last group.
+class CFrameLanes
+{
+public:
+    void Add(LumMatrix3& m)
+    {
+        m_apFrames[m_nFrames++] = &m;
+        if (m_nFrames == m_nLanes)
+            Flush();
+    }
+    void Finish()
+    {
+        if (m_nFrames != 0)
+            Flush();
+    }
+
+private:
+    void Flush()
+    {
+        while (m_nFrames % 4 != 0)
+            m_apFrames[m_nFrames++] = &m_unused;
+#if LUM_MATRIX_LANES_EIGHT
+        if (m_nFrames == 8)
+        {
+            LumMatrixLanes::Orthonormalize8(m_apFrames);
+            m_nFrames = 0;
+            return;
+        }
+#endif
+        for (size_t i = 0; i < m_nFrames; i += 4)
+            LumMatrixLanes::Orthonormalize4(m_apFrames + i);
+        m_nFrames = 0;
+    }
+
+#if LUM_MATRIX_LANES_EIGHT
+    const size_t m_nLanes = LumMatrixLanes::HasEightLanes() ? 8 : 4;
+#else
+    const size_t m_nLanes = 4;
+#endif
+    LumMatrix3 m_unused;
+    LumMatrix3* m_apFrames[8];
+    size_t m_nFrames = 0;
+};
+
+#if !defined(__SSE2__)
 // The found blends' frames orthonormalised, after all the searches. The points mostly lie on a
 // stretch of the spine whose vertices share their frame, where every blend has the bits of the
 // first: the first is orthonormalised alone and a frame with its bits takes its answer (the
@@ -332,60 +392,81 @@ void OrthonormalizeBlendFrames(CBranchNode::SAttachBlend* aBlend, size_t nCount)
     const LumMatrix3 blended = aBlend[nFirst].matFrame;
     OrthonormalizeAttachFrame(aBlend[nFirst].matFrame);
     const LumMatrix3 frame = aBlend[nFirst].matFrame;  // in locals: the frames' stores may alias them
-#if defined(__SSE2__)
-    // The answer as words 0 to 3, 4 to 7 and 8, copied in three stores (as a matrix it was
-    // copied a word at a time).
-    const __m128 frame0 = _mm_loadu_ps(frame.m_af), frame4 = _mm_loadu_ps(frame.m_af + 4);
-    const float frame8 = frame.m_af[8];
-#endif
-#if LUM_MATRIX_LANES_EIGHT
-    const size_t nLanes = LumMatrixLanes::HasEightLanes() ? 8 : 4;
-#else
-    const size_t nLanes = 4;
-#endif
-    LumMatrix3 unused;
-    LumMatrix3* apFrames[8];
-    size_t nFrames = 0;
-    auto orthonormalize = [&]() {
-        while (nFrames % 4 != 0)
-            apFrames[nFrames++] = &unused;
-#if LUM_MATRIX_LANES_EIGHT
-        if (nFrames == 8)
-        {
-            LumMatrixLanes::Orthonormalize8(apFrames);
-            nFrames = 0;
-            return;
-        }
-#endif
-        for (size_t i = 0; i < nFrames; i += 4)
-            LumMatrixLanes::Orthonormalize4(apFrames + i);
-        nFrames = 0;
-    };
+    CFrameLanes lanes;
     for (size_t k = nFirst + 1; k < nCount; ++k)
     {
         if (!aBlend[k].bFound)
             continue;
         LumMatrix3& m = aBlend[k].matFrame;
         if (SameFrameWords(m, blended))
-        {
-#if defined(__SSE2__)
-            _mm_storeu_ps(m.m_af, frame0);
-            _mm_storeu_ps(m.m_af + 4, frame4);
-            m.m_af[8] = frame8;
-#else
             m = frame;
-#endif
+        else
+            lanes.Add(m);
+    }
+    lanes.Finish();
+}
+#else
+// BlendSpineAt at every position and OrthonormalizeBlendFrames in one pass, with the same
+// answers: the first found blend's frame is orthonormalised as soon as it is made, and each
+// later blend's frame is compared with the first's bits in its lanes, taking the first's answer
+// without being stored.
+void BlendAndOrthonormalize(const SSpineVertex* pSpine, size_t nSpine, const float* afPosition,
+                            CBranchNode::SAttachBlend* aBlend, size_t nSearchFrom, size_t nCount)
+{
+    size_t k = 0;
+    for (; k < nCount; ++k)
+    {
+        BlendSpineAt(pSpine, nSpine, afPosition[k], aBlend[k], nSearchFrom);
+        if (aBlend[k].bFound)
+            break;
+    }
+    if (k == nCount)
+        return;
+    LumMatrix3& first = aBlend[k].matFrame;
+    // The first's words 0 to 3, 1 to 4 and 5 to 8, as the blend's lanes hold them.
+    const __m128i first0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first.m_af));
+    const __m128i first1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first.m_af + 1));
+    const __m128i first5 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first.m_af + 5));
+    OrthonormalizeAttachFrame(first);
+    const __m128 answer0 = _mm_loadu_ps(first.m_af), answer4 = _mm_loadu_ps(first.m_af + 4);
+    const float answer8 = first.m_af[8];
+    CFrameLanes lanes;
+    for (++k; k < nCount; ++k)
+    {
+        CBranchNode::SAttachBlend& blend = aBlend[k];
+        size_t a = 0, b = 0;
+        float f = 0.0f;
+        if (!FindSpineSegment(pSpine, nSpine, afPosition[k], a, b, f, nSearchFrom))
+        {
+            blend.bFound = false;
+            continue;
+        }
+        blend.a = a;
+        blend.b = b;
+        blend.f = f;
+        blend.bFound = true;
+        const SBlendLanes l = BlendLanes(pSpine[a], pSpine[b], f);
+        const __m128i same = _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi32(_mm_castps_si128(l.frame0), first0),
+                                                         _mm_cmpeq_epi32(_mm_castps_si128(l.frame1), first1)),
+                                           _mm_cmpeq_epi32(_mm_castps_si128(l.frame5), first5));
+        if (_mm_movemask_epi8(same) == 0xFFFF)
+        {
+            // The point's three words, then the answer from the fourth word on.
+            float* pOut = &blend.vecPoint.x;
+            _mm_storeu_ps(pOut, l.position);
+            _mm_storeu_ps(pOut + 3, answer0);
+            _mm_storeu_ps(pOut + 7, answer4);
+            pOut[11] = answer8;
         }
         else
         {
-            apFrames[nFrames++] = &m;
-            if (nFrames == nLanes)
-                orthonormalize();
+            StoreBlendLanes(l, blend);
+            lanes.Add(blend.matFrame);
         }
     }
-    if (nFrames != 0)
-        orthonormalize();
+    lanes.Finish();
 }
+#endif
 
 }  // namespace
 
@@ -402,9 +483,13 @@ void CBranchNode::BlendAttachPoints4(const float* afPosition, SAttachBlend* aBle
     // The spine's extent in locals: the blends' stores may alias the list for the compiler.
     const SSpineVertex* pSpine = m_sLod0.m_vSpine.data();
     const size_t nSpine = HasValidPosition() ? m_sLod0.m_vSpine.size() : 0;  // an unplaced branch finds nothing
+#if defined(__SSE2__)
+    BlendAndOrthonormalize(pSpine, nSpine, afPosition, aBlend, nSearchFrom, nCount);
+#else
     for (size_t k = 0; k < nCount; ++k)
         BlendSpineAt(pSpine, nSpine, afPosition[k], aBlend[k], nSearchFrom);
     OrthonormalizeBlendFrames(aBlend, nCount);
+#endif
 }
 
 bool CBranchNode::FindAttachPointFromBlend(const SAttachBlend& blend, float fAngle, LumVector3& vecPosition,

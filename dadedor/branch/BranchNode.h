@@ -373,8 +373,7 @@ public:
     void BlendAttachPoint(float fPosition, SAttachBlend& blend) const;
     // nSearchFrom: the first level-0 spine vertex the segment search tests, for a caller that
     // knows no vertex before it passes the test at any of the positions (FindSpineSegment).
-    // aBlend: nCount blends (a multiple of four), one per position; each group of four gives the
-    // answers it gives alone.
+    // aBlend: nCount blends, one per position; each gives the answer it gives alone.
     void BlendAttachPoints4(const float* afPosition, SAttachBlend* aBlend, size_t nSearchFrom = 0,
                             size_t nCount = 4) const;
     bool FindAttachPointFromBlend(const SAttachBlend& blend, float fAngle, LumVector3& vecPosition, LumMatrix3& matFrame,

@@ -484,12 +484,11 @@ public:
     {
         m_n = n;
         m_nPoints = 3 * static_cast<size_t>(std::max(n, 0));
-        m_nPadded = (m_nPoints + 3) / 4 * 4;
         m_pPlaces = &weld.m_vHitPlaces;
         m_pPlaces->resize(m_pBranch != nullptr ? m_nPoints : 0);
         // Room for the points' groups of four (PlaceRingPoints).
         GrowTo(m_lists.vPoints, 2 * (m_nPoints + 3));
-        GrowTo(m_lists.vPositions, std::max(m_nPadded, m_nPoints + 3));
+        GrowTo(m_lists.vPositions, m_nPoints + 3);
     }
 
     // Point k of the rings (ring 0's, ring 1's, ring 2's) at position vPoints[2k] and angle
@@ -648,14 +647,14 @@ public:
         m_bOutwardOnly = m_pBranch != nullptr && m_pMaskGenerator == nullptr;
     }
 
-    // A plain branch parent blends its spine at every point first, four points at a time.
+    // A plain branch parent blends its spine at every point first.
     void BlendParentSpine()
     {
         if (m_pBranch == nullptr)
             return;
         std::vector<float>& vPositions = m_lists.vPositions;
         std::vector<CBranchNode::SAttachBlend>& vBlends = m_lists.vBlends;
-        GrowTo(vBlends, m_nPadded);  // blended in place, four at a time
+        GrowTo(vBlends, m_nPoints);  // blended in place
         // No vertex before the first that passes the segment search's test at the lowest
         // position passes it at a higher one, rising parameters or not: every search starts
         // there.
@@ -663,9 +662,7 @@ public:
         size_t a = 0, b = 0;
         float f = 0.0f;
         const size_t nSearchFrom = FindSpineSegment(vParentSpine, m_fLowest, a, b, f) ? b : vParentSpine.size();
-        for (size_t k = m_nPoints; k < m_nPadded; ++k)
-            vPositions[k] = vPositions[m_nPoints - 1];
-        m_pBranch->BlendAttachPoints4(vPositions.data(), vBlends.data(), nSearchFrom, m_nPadded);
+        m_pBranch->BlendAttachPoints4(vPositions.data(), vBlends.data(), nSearchFrom, m_nPoints);
     }
 
     // The ring points are cast straight on the prepared range, each giving its way out alone:
@@ -993,7 +990,6 @@ private:
     std::vector<SWeldHitPlace>* m_pPlaces = nullptr;  // the weld's hit places, one a point
     int m_n = 0;
     size_t m_nPoints = 0;
-    size_t m_nPadded = 0;  // the points in whole groups of four
     float m_fLowest = FLT_MAX;
     CGenerator* m_pMaskGenerator = nullptr;
     bool m_bOutwardOnly = false;
