@@ -1105,9 +1105,8 @@ void CBranchNode::RecordGrowthWeld()
         return;
     auto pCopy = std::make_unique<SBranchWeld>(*m_pWeld);
     const LumVector3 anchor = m_pGrowth->m_vecStoredAttach;
-    for (std::vector<CSkinVertex>* pRing : {&pCopy->m_vRing0, &pCopy->m_vRing1, &pCopy->m_vRing2})
-        for (CSkinVertex& v : *pRing)
-            v.m_vPosition = v.m_vPosition - anchor;
+    for (CSkinVertex& v : pCopy->m_vRings)
+        v.m_vPosition = v.m_vPosition - anchor;
     pCopy->m_vecCentre = pCopy->m_vecCentre - anchor;
     m_pGrowth->m_vecWeldOffset = m_pWeld->m_vecCentre - anchor;
     m_pGrowth->m_pGrowthWeld = std::move(pCopy);

@@ -207,9 +207,8 @@ bool CBranchNode::CanRefreshWeld() const
         (m_pLodRecords && !m_pLodRecords->empty()) || m_usSplitState != SPLIT_NONE || !HasValidPosition() ||
         (m_sLod0.m_ucFlags & SBranchLodRecord::FLAG_NO_SKIN) != 0)
         return false;
-    const size_t n = pWeld->m_vRing0.size();
-    return n > 0 && pWeld->m_vHitPlaces.size() == 3 * n && pWeld->m_vRing1.size() == n &&
-           pWeld->m_vRing2.size() == n && pWeld->m_vHits.size() == n && !pWeld->m_vUnlitFrames.empty();
+    const size_t n = pWeld->RingCount();
+    return n > 0 && pWeld->m_vHitPlaces.size() == 3 * n && pWeld->m_vHits.size() == n && !pWeld->m_vUnlitFrames.empty();
 }
 
 bool CBranchNode::BlendWeldHitPlace(const SWeldHitPlace& place, CSkinVertex& hitVertex, SSkinHitRecord& hit) const
@@ -267,7 +266,7 @@ ESurfaceRefresh CBranchNode::RefreshFromParentSurface()
     CNodeSkin& skin = record.m_cSkin;
     CNodeSkin& blend = record.m_cBlendSkin;
     const SpineVertexList& spine = record.m_vSpine;
-    const int b = static_cast<int>(weld.m_vRing0.size());
+    const int b = static_cast<int>(weld.RingCount());
 
     // What the frames reach, as the build left it: the first skin ring's blended vertices and
     // the weld blend skin's rings.
@@ -294,25 +293,25 @@ ESurfaceRefresh CBranchNode::RefreshFromParentSurface()
     // (KeepsThroughParentChange), so of rings 1 and 2 only the frames would change, which
     // nothing reads: they keep the cast's.
     const size_t n = static_cast<size_t>(b);
-    SBranchWeld fresh;
-    fresh.m_vRing0.assign(n, CSkinVertex());
-    fresh.m_vHits.assign(n, SSkinHitRecord());
+    std::vector<CSkinVertex> vFresh(n);
+    std::vector<SSkinHitRecord> vFreshHits(n);
     for (size_t i = 0; i < n; ++i)
-        if (!parent.BlendWeldHitPlace(weld.m_vHitPlaces[i], fresh.m_vRing0[i], fresh.m_vHits[i]))
+        if (!parent.BlendWeldHitPlace(weld.m_vHitPlaces[i], vFresh[i], vFreshHits[i]))
             return SURFACE_REFRESH_FAILED;
-    UnwrapRingU(fresh);
+    UnwrapRingU(vFresh.data(), nullptr, n, vFreshHits[0]);
     // Positions, texture coordinates, colours and wind shape the spine, the rings and the skin's
     // texture coordinates: a change there needs the whole build.
     bool bTargets = false;
+    CSkinVertex* const pRing0 = weld.Ring(0);
     for (size_t i = 0; i < n; ++i)
     {
-        if (!SameOffFrames(fresh.m_vRing0[i], weld.m_vRing0[i]))
+        if (!SameOffFrames(vFresh[i], pRing0[i]))
             return SURFACE_REFRESH_FAILED;
-        if (static_cast<int>(i) < nBlended && !SameTarget(fresh.m_vRing0[i], weld.m_vRing0[i]))
+        if (static_cast<int>(i) < nBlended && !SameTarget(vFresh[i], pRing0[i]))
             bTargets = true;
     }
-    weld.m_vRing0.swap(fresh.m_vRing0);
-    weld.m_vHits.swap(fresh.m_vHits);
+    std::copy(vFresh.begin(), vFresh.end(), pRing0);
+    weld.m_vHits.swap(vFreshHits);
     if (!bTargets)
         return SURFACE_REFRESH_UNCHANGED;
 
@@ -326,9 +325,8 @@ ESurfaceRefresh CBranchNode::RefreshFromParentSurface()
     for (int i = 0; i < nBlended; ++i)
     {
         const LumVector3 aIn[4] = {weld.m_vUnlitFrames[2 * static_cast<size_t>(i)],
-                                   weld.m_vUnlitFrames[2 * static_cast<size_t>(i) + 1],
-                                   weld.m_vRing0[static_cast<size_t>(i)].m_vNormal,
-                                   weld.m_vRing0[static_cast<size_t>(i)].m_vBinormal};
+                                   weld.m_vUnlitFrames[2 * static_cast<size_t>(i) + 1], pRing0[i].m_vNormal,
+                                   pRing0[i].m_vBinormal};
         for (int c = 0; c < 12; ++c)
             vRows[static_cast<size_t>(c) * uStride + static_cast<size_t>(i)] = aIn[c / 3][c % 3];
         vRows[12 * uStride + static_cast<size_t>(i)] = e;

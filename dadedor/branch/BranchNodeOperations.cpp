@@ -257,10 +257,8 @@ bool CBranchNode::ReleaseStepData()
     SpineSampleList().swap(m_vSpineSamples);
     if (m_pWeld)
     {
-        std::vector<CSkinVertex>().swap(m_pWeld->m_vRing0);
+        std::vector<CSkinVertex>().swap(m_pWeld->m_vRings);
         std::vector<SSkinHitRecord>().swap(m_pWeld->m_vHits);
-        std::vector<CSkinVertex>().swap(m_pWeld->m_vRing1);
-        std::vector<CSkinVertex>().swap(m_pWeld->m_vRing2);
         // A refresh from the parent's surface reads these with the rings.
         std::vector<SWeldHitPlace>().swap(m_pWeld->m_vHitPlaces);
         std::vector<LumVector3>().swap(m_pWeld->m_vUnlitFrames);

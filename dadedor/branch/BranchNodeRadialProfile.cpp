@@ -880,7 +880,8 @@ struct SRingWrite
     bool bFlare = false;
     bool bShape = false;
     bool bSquash = false;
-    const std::vector<CSkinVertex>* pWeldPoints = nullptr;  // ring 0 of a weld
+    const CSkinVertex* pWeldPoints = nullptr;  // ring 0 of a weld, nWeldPoints points
+    int nWeldPoints = 0;
     const CGradientNoise* pShapeNoise = nullptr;
     float fShapeScale = 0.0f;
     float fShapeTwist = 0.0f;
@@ -914,8 +915,8 @@ inline __attribute__((always_inline)) LumVector3 RingPoint(const SRingWrite& w, 
     if (kShaped && w.pWeldPoints != nullptr)
     {
         const int nSlot = w.bReverse ? w.n - 1 - c : c;
-        if (nSlot < static_cast<int>(w.pWeldPoints->size()))
-            p = (*w.pWeldPoints)[nSlot].m_vPosition;
+        if (nSlot < w.nWeldPoints)
+            p = w.pWeldPoints[nSlot].m_vPosition;
     }
     if (kShaped && w.bSquash)
     {
@@ -990,7 +991,7 @@ inline __attribute__((always_inline)) void WriteRing(const TRing& w, const SRing
         else if constexpr (kKind == ERingKind::Weld)
         {
             // Words 0-3 of the weld point: its position in lanes 0-2.
-            p = _mm_loadu_ps((*w.pWeldPoints)[static_cast<size_t>(w.bReverse ? n - 1 - c : c)].Words());
+            p = _mm_loadu_ps(w.pWeldPoints[static_cast<size_t>(w.bReverse ? n - 1 - c : c)].Words());
         }
         else
         {
@@ -1581,8 +1582,8 @@ void SpreadWeldRings(CNodeSkin& skin, const SpineVertexList& spine, const SBranc
         const int n = ring.m_nRingCount;
         if (n != spine[0].m_nRingCount || n != ringN.m_nRingCount || n != ringN1.m_nRingCount)
             continue;
-        const int nGuide = static_cast<int>(weld.m_vRing1.size());
-        const CSkinVertex* const pGuide = weld.m_vRing1.data();
+        const int nGuide = static_cast<int>(weld.RingCount());
+        const CSkinVertex* const pGuide = weld.Ring(1);
         // The rings' vertices and the pull read once per ring: the stores below reach none of them.
         const CSkinVertex* const pRing0 = skin.m_pVertices + spine[0].m_nRingStart;
         const CSkinVertex* const pRingN = skin.m_pVertices + ringN.m_nRingStart;
@@ -1727,7 +1728,7 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
     counts.R = R;
     counts.bWeld = pWeld != nullptr;
     counts.N = N;
-    counts.nWeldCount = pWeld != nullptr ? static_cast<int>(pWeld->m_vRing0.size()) : 0;
+    counts.nWeldCount = pWeld != nullptr ? static_cast<int>(pWeld->RingCount()) : 0;
     counts.fWeldLodSegments = pWeld != nullptr ? fLodSegments : 1.0f;
     bool bFirstNotOne = false;
     const uint64_t uiTotal =
@@ -1859,7 +1860,7 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
         const uint32_t uiFirst = static_cast<uint32_t>(sv.m_nRingStart);
         const bool bWeldEase = pWeld != nullptr && static_cast<int>(j) < N && N > 0;
         // A weld ring 0 with a point for every slot takes those points, shaped by the squash alone.
-        const bool bWeldPoints = bWeldRing0 && n <= static_cast<int>(pWeld->m_vRing0.size());
+        const bool bWeldPoints = bWeldRing0 && n <= static_cast<int>(pWeld->RingCount());
         const SRingFactors factors = shaping.Factors(t, fRadius, *pFrame, sv.m_vecPosition, bWeldEase,
                                                      bWeldEase ? static_cast<float>(j) / N : 1.0f, bWeldPoints);
         tables.ForCount(n, shaping);
@@ -1896,7 +1897,8 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
         w.bFlare = shaping.bFlares && factors.fFlare != 0.0f;
         w.bShape = factors.fShape != 0.0f;
         w.bSquash = factors.fSquash > 0.0f;
-        w.pWeldPoints = bWeldRing0 ? &pWeld->m_vRing0 : nullptr;
+        w.pWeldPoints = bWeldRing0 ? pWeld->Ring(0) : nullptr;
+        w.nWeldPoints = bWeldRing0 ? static_cast<int>(pWeld->RingCount()) : 0;
         // What the shape noise reads, for the kinds that may read it.
         const auto withShape = [&]() -> const SRingWrite& {
             w.t = t;

@@ -125,7 +125,7 @@ void CBranchNode::BuildSpine(SBranchLodRecord& record, float fLodFraction)
         if (SBranchWeld* pWeld = ActiveWeld(); pWeld != nullptr && IsWelded())
         {
             const double fLead = std::trunc(static_cast<double>(GetFloatValue(WELD_SCALAR)) *
-                                            static_cast<double>(pWeld->m_vRing0.size()) * GetFloatValue(WELDING_OFFSET));
+                                            static_cast<double>(pWeld->RingCount()) * GetFloatValue(WELDING_OFFSET));
             int n = (std::isfinite(fLead) && fLead < kMaxSpineSegments) ? static_cast<int>(fLead) / 2 : kMaxSpineSegments / 2;
             if (n < 2)
                 n = 2;

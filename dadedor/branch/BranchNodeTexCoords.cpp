@@ -1869,7 +1869,7 @@ void CFramePass::MakeFrames(float s, const CBranchNode::SCurveSampler& seamCurve
     const int nVertexCount = static_cast<int>(std::min<uint32_t>(m_skin.m_uiNumVertices, INT32_MAX));
     // Whether the blend will replace every frame: ring 0's frames are then made first (the
     // blend's targets), the others with the blend, their up vectors from the positions.
-    const bool bTangents = pWeld == nullptr || !BlendsWhole(static_cast<int>(pWeld->m_vRing0.size()));
+    const bool bTangents = pWeld == nullptr || !BlendsWhole(static_cast<int>(pWeld->RingCount()));
     // Most skins: every spine vertex a ring of one count, one after another from vertex 0. Their
     // tangents and up vectors are made for the whole skin at once (a tip ring's tangents, of
     // radius 0, again in the ring loop after it).
@@ -2047,7 +2047,7 @@ void CFramePass::BlendWeldFrames(SBranchWeld& weld, const CBranchNode::SCurveSam
             m_pLane[m_pVertex[q]] = static_cast<uint32_t>(q);
     }
     const int n0 = m_spine[0].m_nRingStart >= 0 ? m_spine[0].m_nRingCount : 0;
-    const int nWeldCount = static_cast<int>(weld.m_vRing0.size());
+    const int nWeldCount = static_cast<int>(weld.RingCount());
     // Blended whole: every ring's every vertex.
     if (BlendsWhole(nWeldCount))
         m_uBlended = m_uSamples;
@@ -2194,7 +2194,7 @@ void CFramePass::BlendInputsWhole(SBranchWeld& weld, const CBranchNode::SCurveSa
     if (!m_bRingWords)
         SkinFrames::RingTargetRows(pTargets, m_uBlendStride, static_cast<size_t>(n), static_cast<int>(m_uRings) - 1, n,
                                    m_scratch.m_vTargets.data(), vFractions.data() + 1);
-    SkinFrames::FramesToRows(weld.m_vRing0.data(), n, pTargets, m_uBlendStride);
+    SkinFrames::FramesToRows(weld.Ring(0), n, pTargets, m_uBlendStride);
     SkinFrames::FillRows(pTargets + 6 * m_uBlendStride, m_uBlendStride, 1, n, &vFractions[0]);
 }
 
@@ -2202,7 +2202,7 @@ void CFramePass::BlendInputs(SBranchWeld& weld, const CBranchNode::SCurveSampler
 {
     const size_t uBlendStride = m_uBlendStride;
     float* const pBlendIn = m_pBlendIn;
-    const int nWeldCount = static_cast<int>(weld.m_vRing0.size());
+    const int nWeldCount = static_cast<int>(weld.RingCount());
     if (BlendsWhole(nWeldCount))
         return BlendInputsWhole(weld, blendCurve, bKeepUnlit, m_nWhole);
     // Ring 0's frames before the blend, which the other rings blend towards.
@@ -2241,8 +2241,8 @@ void CFramePass::BlendInputs(SBranchWeld& weld, const CBranchNode::SCurveSampler
         if (ring.j == 0)
             for (int i = 0; i < nBlended; ++i)
             {
-                const LumVector3& normal = weld.m_vRing0[i].m_vNormal;
-                const LumVector3& binormal = weld.m_vRing0[i].m_vBinormal;
+                const LumVector3& normal = weld.Ring(0)[i].m_vNormal;
+                const LumVector3& binormal = weld.Ring(0)[i].m_vBinormal;
                 const float afTarget[6] = {normal.x, normal.y, normal.z, binormal.x, binormal.y, binormal.z};
                 for (int c = 0; c < 6; ++c)
                     pBlendIn[static_cast<size_t>(6 + c) * uBlendStride + p + static_cast<size_t>(i)] = afTarget[c];
@@ -2433,19 +2433,20 @@ SBlendExtent WeldBlendExtent(const CNodeSkin& skin, const SpineVertexList& spine
                              std::vector<float>& vWeldDistance)
 {
     const int N = weld.m_nWeldSegments;
-    const int b = static_cast<int>(weld.m_vRing0.size());
-    if (N < 1 || b < 2 || static_cast<size_t>(N) >= spine.size() || weld.m_vRing2.size() != static_cast<size_t>(b))
+    const int b = static_cast<int>(weld.RingCount());
+    if (N < 1 || b < 2 || static_cast<size_t>(N) >= spine.size())
         return {};
     for (int k = 0; k <= N; ++k)
         if (spine[k].m_nRingCount != b || spine[k].m_nRingStart < 0)
             return {};
     float M1 = 0.0f, M2 = FLT_MAX;
     vWeldDistance.resize(static_cast<size_t>(b));
+    const CSkinVertex *pRing0 = weld.Ring(0), *pRing2 = weld.Ring(2);
     for (int i = 0; i < b; ++i)
     {
         M1 = std::max(M1, PositionDistance(skin.m_pVertices[spine[N].m_nRingStart + i],
                                            skin.m_pVertices[spine[0].m_nRingStart + i]));
-        vWeldDistance[i] = PositionDistance(weld.m_vRing0[i], weld.m_vRing2[i]);
+        vWeldDistance[i] = PositionDistance(pRing0[i], pRing2[i]);
         M2 = std::min(M2, vWeldDistance[i]);
     }
     if (!(M1 > 0.0f))
@@ -2511,8 +2512,8 @@ public:
     CBlendRingWriter(const CNodeSkin& skin, const SpineVertexList& spine, const SBranchWeld& weld, CNodeSkin& blend,
                      const SBlendExtent& extent, const std::vector<float>& vWeldDistance, float c, float fFrequency)
         : m_skin(skin), m_spine(spine), m_weld(weld), m_blend(blend), N(weld.m_nWeldSegments),
-          b(static_cast<int>(weld.m_vRing0.size())), d(extent.d), ap(extent.ap), m_vWeldDistance(vWeldDistance),
-          m_vRingNoise(TexCoordScratch().vBlendRingNoise),
+          b(static_cast<int>(weld.RingCount())), d(extent.d), ap(extent.ap), m_pRing0(weld.Ring(0)),
+          m_pRing2(weld.Ring(2)), m_vWeldDistance(vWeldDistance), m_vRingNoise(TexCoordScratch().vBlendRingNoise),
           m_fFrequency(fFrequency), m_c(c)
     {
     }
@@ -2610,7 +2611,7 @@ private:
         const CSkinVertex* pRing2;
         const float* pDistance;
     };
-    SWeldColumns Columns() const { return {m_weld.m_vRing0.data(), m_weld.m_vRing2.data(), m_vWeldDistance.data()}; }
+    SWeldColumns Columns() const { return {m_pRing0, m_pRing2, m_vWeldDistance.data()}; }
     // The texture coordinates of out at column n, from the position of from (the vertex out was
     // copied from, where there is one: the copy's stores are not read back).
     static void TexCoords(CSkinVertex& out, const SWeldColumns& weld, int n) { TexCoords(out, out, weld, n); }
@@ -2629,6 +2630,8 @@ private:
     CNodeSkin& m_blend;
     const int N, b, d;
     const float ap;
+    const CSkinVertex* const m_pRing0;  // the weld's rings 0 and 2, b points each
+    const CSkinVertex* const m_pRing2;
     const std::vector<float>& m_vWeldDistance;
     const float* m_pColumnCos = nullptr;
     std::vector<float>& m_vRingNoise;
@@ -2821,7 +2824,7 @@ void CBranchNode::BuildWeldBlendSkin(SBranchLodRecord& record)
     const SBlendExtent extent = WeldBlendExtent(skin, spine, *pWeld, a, vWeldDistance);
     if (extent.d == 0)
         return blend.ResetCounts();
-    const int b = static_cast<int>(pWeld->m_vRing0.size());
+    const int b = static_cast<int>(pWeld->RingCount());
     const int d = extent.d;
 
     const uint32_t uiCount = static_cast<uint32_t>(b * (d + 1) - 1);

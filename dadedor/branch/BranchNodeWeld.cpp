@@ -136,10 +136,8 @@ void StoreRay(SBranchWeld& weld, const SLumRay& ray)
 void EmptyRings(SBranchWeld& weld)
 {
     weld.m_bPlainRings = false;
-    weld.m_vRing0.clear();
+    weld.m_vRings.clear();
     weld.m_vHits.clear();
-    weld.m_vRing1.clear();
-    weld.m_vRing2.clear();
     weld.m_vHitPlaces.clear();
 }
 
@@ -162,16 +160,12 @@ const SSkinHitRecord& DefaultHit()
 bool FillRings(SBranchWeld& weld, int n, bool bBlendsAlone = false)
 {
     const size_t k = static_cast<size_t>(std::max(n, 0));
-    const bool bLeft = bBlendsAlone && weld.m_bPlainRings && weld.m_vRing0.size() == k && weld.m_vHits.size() == k &&
-                       weld.m_vRing1.size() == k && weld.m_vRing2.size() == k;
+    const bool bLeft = bBlendsAlone && weld.m_bPlainRings && weld.m_vRings.size() == 3 * k && weld.m_vHits.size() == k;
     weld.m_bPlainRings = false;
     if (!bLeft)
     {
-        const CSkinVertex& point = DefaultPoint();
-        weld.m_vRing0.assign(k, point);
+        weld.AssignRings(k, DefaultPoint());
         weld.m_vHits.assign(k, DefaultHit());
-        weld.m_vRing1.assign(k, point);
-        weld.m_vRing2.assign(k, point);
     }
     return bLeft;
 }
@@ -683,10 +677,10 @@ public:
         else
         {
             for (int i = 0; bOk && i < n; ++i)
-                bOk = CastPoint(static_cast<size_t>(i), weld.m_vRing0[i], &weld.m_vHits[i], static_cast<size_t>(i));
+                bOk = CastPoint(static_cast<size_t>(i), weld.Ring(0)[i], &weld.m_vHits[i], static_cast<size_t>(i));
             for (int nRing = 1; bOk && nRing <= 2; ++nRing)
             {
-                std::vector<CSkinVertex>& ring = nRing == 1 ? weld.m_vRing1 : weld.m_vRing2;
+                CSkinVertex* const ring = weld.Ring(nRing);
                 for (int i = 0; bOk && i < n; ++i)
                 {
                     const size_t k = static_cast<size_t>(nRing) * static_cast<size_t>(n) + static_cast<size_t>(i);
@@ -903,7 +897,7 @@ private:
         SSkinHitRecord* pHits = weld.m_vHits.data();
         for (size_t nRing = 0; bOk && nRing <= 2; ++nRing)
         {
-            CSkinVertex* pRing = (nRing == 0 ? weld.m_vRing0 : nRing == 1 ? weld.m_vRing1 : weld.m_vRing2).data();
+            CSkinVertex* pRing = weld.Ring(static_cast<int>(nRing));
             // The ring's points before nFailed.
             const size_t nCast = std::min(n, nFailed - std::min(nFailed, nRing * n));
             bOk = nCast == n;
@@ -1017,17 +1011,13 @@ bool CBranchNode::AttachRowFromBlend(const SAttachBlend& blend, float fAngle, Lu
     return true;
 }
 
-void UnwrapRingU(SBranchWeld& weld)
+void UnwrapRingU(CSkinVertex* pRing0, CSkinVertex* pRing2, size_t n, const SSkinHitRecord& first)
 {
-    if (weld.m_vRing0.empty() || weld.m_vHits.empty())
-        return;
-    const float fSpan = weld.m_vHits[0].m_afSurfaceCoords[1] - weld.m_vHits[0].m_afSurfaceCoords[0];
-    if (!(fSpan > 0.0f) || !std::isfinite(fSpan))
+    const float fSpan = first.m_afSurfaceCoords[1] - first.m_afSurfaceCoords[0];
+    if (n == 0 || !(fSpan > 0.0f) || !std::isfinite(fSpan))
         return;
     // Each u unwrapped against the one before, and the range of the unwrapped u taken in the
     // same pass, in the same order.
-    CSkinVertex* pRing0 = weld.m_vRing0.data();
-    const size_t n = weld.m_vRing0.size();
     const float fHalf = fSpan * 0.5f;
     float fPrevious = pRing0[0].m_afTexCoords[0];
     float fMin = fPrevious, fMax = fPrevious;
@@ -1043,13 +1033,23 @@ void UnwrapRingU(SBranchWeld& weld)
         fMax = std::max(fMax, u);
         fPrevious = u;
     }
-    for (CSkinVertex& v : weld.m_vRing2)
+    if (pRing2 == nullptr)
+        return;
+    for (size_t i = 0; i < n; ++i)
     {
-        if (v.m_afTexCoords[0] < fMin)
-            v.m_afTexCoords[0] += fSpan;
-        else if (v.m_afTexCoords[0] > fMax)
-            v.m_afTexCoords[0] -= fSpan;
+        float& u = pRing2[i].m_afTexCoords[0];
+        if (u < fMin)
+            u += fSpan;
+        else if (u > fMax)
+            u -= fSpan;
     }
+}
+
+void UnwrapRingU(SBranchWeld& weld)
+{
+    if (weld.m_vRings.empty() || weld.m_vHits.empty())
+        return;
+    UnwrapRingU(weld.Ring(0), weld.Ring(2), weld.RingCount(), weld.m_vHits[0]);
 }
 
 float CBranchNode::GetWeldRadius()
@@ -1146,10 +1146,8 @@ void CBranchNode::WeldByParentFrame(SOrientedStart* pKeep)
     // The rings' lists, last written a compute ago, are written again below (FillRings and the
     // ring rays): asked for now, while the ray range is found and prepared and the first ray
     // cast.
-    CachePrefetch::Elements(weld.m_vRing0.data(), weld.m_vRing0.size());
+    CachePrefetch::Elements(weld.m_vRings.data(), weld.m_vRings.size());
     CachePrefetch::Elements(weld.m_vHits.data(), weld.m_vHits.size());
-    CachePrefetch::Elements(weld.m_vRing1.data(), weld.m_vRing1.size());
-    CachePrefetch::Elements(weld.m_vRing2.data(), weld.m_vRing2.size());
     CachePrefetch::Elements(weld.m_vHitPlaces.data(), weld.m_vHitPlaces.size());
     // The flare noise's start position, as CWeldFlares takes it: its slot asked for now, its
     // tables once the centre's ray is cast.
@@ -1330,7 +1328,7 @@ void CBranchNode::WeldByRayCasts(SOrientedStart* pKeep)
     bool bOk = true;
     for (int nRing = 0; bOk && nRing <= 2; ++nRing)
     {
-        std::vector<CSkinVertex>& ring = nRing == 0 ? weld.m_vRing0 : (nRing == 1 ? weld.m_vRing1 : weld.m_vRing2);
+        CSkinVertex* const ring = weld.Ring(nRing);
         for (int i = 0; bOk && i < n; ++i)
         {
             const float g = flares.Scale(i, n);
@@ -1429,7 +1427,7 @@ void CBranchNode::WeldOnGround(SOrientedStart* pKeep)
         }
         const float theta = RingFraction(i, n) * 2.0f * kPi + B;
         const float radii[3] = {(fSpread + 1.0f) * b * K, (fSpread + 1.0f) * b * J, b};
-        CSkinVertex* rings[3] = {&weld.m_vRing0[i], &weld.m_vRing1[i], &weld.m_vRing2[i]};
+        CSkinVertex* rings[3] = {&weld.Ring(0)[i], &weld.Ring(1)[i], &weld.Ring(2)[i]};
         for (int k = 0; k < 3; ++k)
         {
             rings[k]->ResetForMesh();
@@ -1548,7 +1546,7 @@ void CBranchNode::WeldHandDrawn()
     const int n = GetWeldRingCount();
     ResizeRings(weld, n);
     const float t = GetClampedStartPercent();
-    std::vector<CSkinVertex>* rings[3] = {&weld.m_vRing0, &weld.m_vRing1, &weld.m_vRing2};
+    CSkinVertex* rings[3] = {weld.Ring(0), weld.Ring(1), weld.Ring(2)};
     for (int k = 0; k < 3; ++k)
         for (int j = 0; j < n; ++j)
         {
@@ -1565,7 +1563,7 @@ void CBranchNode::WeldHandDrawn()
             }
             ray.m_vecDirection = direction;
             SSkinHitRecord scratch;
-            if (!surface.IntersectSkin(*pSurface, ray, (*rings[k])[j], k == 0 ? weld.m_vHits[j] : scratch))
+            if (!surface.IntersectSkin(*pSurface, ray, rings[k][j], k == 0 ? weld.m_vHits[j] : scratch))
             {
                 fail(HandDrawnHint(t));
                 return;
@@ -1632,7 +1630,7 @@ void CBranchNode::WeldHandDrawnRings()
     ResizeRings(weld, n);
     const CWeldFlares flares(GetFloatValue(FLARES_RADIUS), GetFloatValue(FLARES_HEIGHT), GetIntValue(FLARES_SEED),
                             GetFloatValue(FLARES_ANGLE), GetFloatValue(FLARES_NOISE_SCALE));
-    std::vector<CSkinVertex>* rings[3] = {&weld.m_vRing0, &weld.m_vRing1, &weld.m_vRing2};
+    CSkinVertex* rings[3] = {weld.Ring(0), weld.Ring(1), weld.Ring(2)};
     for (int k = 0; k < 3; ++k)
         for (int i = 0; i < n; ++i)
         {
@@ -1650,7 +1648,7 @@ void CBranchNode::WeldHandDrawnRings()
             ringRay.m_vecOrigin = centre + D.GetRow(0) * fRadius + growth * u;
             ringRay.m_vecDirection = growth * -1.0f;
             SSkinHitRecord scratch;
-            if (!castOnSurface(ringRay, (*rings[k])[i], k == 0 ? weld.m_vHits[i] : scratch))
+            if (!castOnSurface(ringRay, rings[k][i], k == 0 ? weld.m_vHits[i] : scratch))
             {
                 StoreRay(weld, ringRay);
                 fail();

@@ -4,6 +4,7 @@
 // stores the number of spine segments the weld takes; the radial profile, the texture
 // coordinates and the blend skin read it. Created on first use and owned by its branch node;
 // one thread at a time.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -21,15 +22,14 @@ struct SWeldHitPlace
 
 struct SBranchWeld
 {
-    // The three rings, all of one count: ring 0 on the parent's surface (the branch's first
-    // skin ring), ring 1 the guide that shapes the spread between ring 0 and the first free
-    // ring, ring 2 the parent-surface points under ring 0 (the blend skin fades toward their
-    // texture coordinates). Of rings 1 and 2 nothing reads the frames: a refresh from the
-    // parent's surface leaves them as the cast made them.
-    std::vector<CSkinVertex> m_vRing0;
+    // The three rings, all of one count, one after another in one block (Ring(k)): ring 0 on
+    // the parent's surface (the branch's first skin ring), ring 1 the guide that shapes the
+    // spread between ring 0 and the first free ring, ring 2 the parent-surface points under
+    // ring 0 (the blend skin fades toward their texture coordinates). Of rings 1 and 2 nothing
+    // reads the frames: a refresh from the parent's surface leaves them as the cast made them.
+    std::vector<CSkinVertex> m_vRings;
+    // Ring 0's hit records, one a point.
     std::vector<SSkinHitRecord> m_vHits;
-    std::vector<CSkinVertex> m_vRing1;
-    std::vector<CSkinVertex> m_vRing2;
     // The weld centre on the parent's surface: the lead-in of the spine starts here.
     LumVector3 m_vecCentre;
     LumVector3 m_vecUnweldedStart;
@@ -64,8 +64,19 @@ struct SBranchWeld
     int m_nBlendRings = 0;
     float m_fBlendCut = 1.0f;
     bool m_bBlendCut = false;
+
+    // The points of each ring.
+    size_t RingCount() const { return m_vRings.size() / 3; }
+    // Ring k's first point (k of 0 to 2).
+    CSkinVertex* Ring(int k) { return m_vRings.data() + static_cast<size_t>(k) * RingCount(); }
+    const CSkinVertex* Ring(int k) const { return m_vRings.data() + static_cast<size_t>(k) * RingCount(); }
+    // The three rings at n copies of point each.
+    void AssignRings(size_t n, const CSkinVertex& point) { m_vRings.assign(3 * n, point); }
 };
 
 // U made continuous along ring 0 and ring 2 brought into ring 0's U range, by the U span of the
 // first hit record (the last step of a weld that hit its parent's surface).
 void UnwrapRingU(SBranchWeld& weld);
+// The same for rings of n points at pRing0 and pRing2 (ring 0 alone where pRing2 is null) and
+// the first hit record of ring 0.
+void UnwrapRingU(CSkinVertex* pRing0, CSkinVertex* pRing2, size_t n, const SSkinHitRecord& first);

@@ -68,18 +68,20 @@ protected:
     static void SetWeld(CBranchNode* p, float fBlend)
     {
         auto pWeld = std::make_unique<SBranchWeld>();
-        for (int i = 0; i < 12; ++i)
+        const int n = 12;
+        pWeld->AssignRings(n, CSkinVertex());
+        for (int i = 0; i < n; ++i)
         {
             const float a = 6.2831853f * static_cast<float>(i % 11) / 11.0f;
             CSkinVertex v;
             v.m_vPosition = {1.5f * std::cos(a), 1.5f * std::sin(a), 0.0f};
             v.m_afTexCoords[0] = static_cast<float>(i) / 11.0f;
-            pWeld->m_vRing0.push_back(v);
+            pWeld->Ring(0)[i] = v;
             v.m_vPosition = {1.2f * std::cos(a), 1.2f * std::sin(a), 0.5f};
-            pWeld->m_vRing1.push_back(v);
+            pWeld->Ring(1)[i] = v;
             v.m_vPosition = {1.5f * std::cos(a), 1.5f * std::sin(a), -0.5f};
             v.m_afTexCoords[1] = 1.0f;
-            pWeld->m_vRing2.push_back(v);
+            pWeld->Ring(2)[i] = v;
         }
         pWeld->m_bDone = true;
         p->m_pWeld = std::move(pWeld);
@@ -714,7 +716,7 @@ TEST_F(BranchSkinTest, WeldedTrunkBlendSkin)
         for (int j = 0; j <= N + 1; ++j)
             EXPECT_EQ(r.m_vSpine[j].m_nRingCount, 12) << j;
         for (int i = 0; i < 11; ++i)
-            EXPECT_NEAR((r.m_cSkin.m_pVertices[i].m_vPosition - p->m_pWeld->m_vRing0[i].m_vPosition).Length(), 0.0f,
+            EXPECT_NEAR((r.m_cSkin.m_pVertices[i].m_vPosition - p->m_pWeld->Ring(0)[i].m_vPosition).Length(), 0.0f,
                         0.02f)
                 << i;
         ExpectSoundSkin(r, false);

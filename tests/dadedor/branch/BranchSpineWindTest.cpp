@@ -155,7 +155,7 @@ TEST_F(BranchSpineTest, WeldLeadInAndOptimisation)
         SetFloat(p, LENGTH_SEGMENTS_RELATIVE, 0.0f);
         PlaceStraight(p, 20.0f, 1.0f, 21, {0, 0, 2});
         p->m_pWeld = std::make_unique<SBranchWeld>();
-        p->m_pWeld->m_vRing0.resize(12);
+        p->m_pWeld->AssignRings(12, CSkinVertex());
         p->m_pWeld->m_vecCentre = {0, 0, 0};
         p->m_bWeldActive = true;
         p->BuildSpine(p->m_sLod0, fLod);

@@ -9,11 +9,18 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "dadedor/generation/StartNode.h"
 #include "tests/dadedor/branch/BranchFixture.h"
 
 namespace {
+
+// Ring k of a weld record (0 to 2) as a list of its points.
+std::vector<CSkinVertex> RingOf(const SBranchWeld& weld, int k)
+{
+    return {weld.Ring(k), weld.Ring(k) + weld.RingCount()};
+}
 
 using namespace BranchValue;
 
@@ -166,9 +173,8 @@ TEST_F(BranchWeldTest, ParentFrameWeldPutsThreeRingsOnTheParentsSurface)
     const SBranchWeld& weld = *c->m_pWeld;
     EXPECT_TRUE(weld.m_bDone);
     EXPECT_TRUE(weld.m_bRadiusKnown);
-    ASSERT_EQ(weld.m_vRing0.size(), 8u);
-    ASSERT_EQ(weld.m_vRing1.size(), 8u);
-    ASSERT_EQ(weld.m_vRing2.size(), 8u);
+    ASSERT_EQ(weld.RingCount(), 8u);
+    ASSERT_EQ(weld.m_vRings.size(), 3u * 8u);
     ASSERT_EQ(weld.m_vHits.size(), 8u);
     EXPECT_EQ(weld.m_vecUnweldedStart, placed);
     // The centre lies on the surface straight out from the placement; the start point is the
@@ -180,9 +186,9 @@ TEST_F(BranchWeldTest, ParentFrameWeldPutsThreeRingsOnTheParentsSurface)
     EXPECT_GT(std::hypot(c->m_vecPosition.x, c->m_vecPosition.y), fCentreRadius);
     // Every ring point is a vertex of the parent's surface; ring 0 spreads widest.
     float afSpread[3] = {0, 0, 0};
-    const std::vector<CSkinVertex>* rings[3] = {&weld.m_vRing0, &weld.m_vRing1, &weld.m_vRing2};
+    const std::vector<CSkinVertex> rings[3] = {RingOf(weld, 0), RingOf(weld, 1), RingOf(weld, 2)};
     for (int k = 0; k < 3; ++k)
-        for (const CSkinVertex& v : *rings[k])
+        for (const CSkinVertex& v : rings[k])
         {
             const float fRadius = std::hypot(v.m_vPosition.x, v.m_vPosition.y);
             EXPECT_GT(fRadius, 0.95f * RadiusAt(pParent, v.m_vPosition.z)) << k;
@@ -225,15 +231,14 @@ TEST_F(BranchWeldTest, RayCastWeldAlongTheBranchAxis)
         EXPECT_TRUE(Messages().empty());
         const SBranchWeld& weld = *c->m_pWeld;
         EXPECT_TRUE(weld.m_bDone);
-        ASSERT_EQ(weld.m_vRing0.size(), 8u);
-        for (const std::vector<CSkinVertex>* ring : {&weld.m_vRing0, &weld.m_vRing1, &weld.m_vRing2})
-            for (const CSkinVertex& v : *ring)
-            {
-                const float fRadius = std::hypot(v.m_vPosition.x, v.m_vPosition.y);
-                EXPECT_GT(fRadius, 0.9f * RadiusAt(pParent, v.m_vPosition.z));
-                EXPECT_LE(fRadius, RadiusAt(pParent, v.m_vPosition.z) + 1e-3f);
-                EXPECT_LE((v.m_vPosition - weld.m_vecCentre).Length(), 10.0f * 0.2f);
-            }
+        ASSERT_EQ(weld.RingCount(), 8u);
+        for (const CSkinVertex& v : weld.m_vRings)
+        {
+            const float fRadius = std::hypot(v.m_vPosition.x, v.m_vPosition.y);
+            EXPECT_GT(fRadius, 0.9f * RadiusAt(pParent, v.m_vPosition.z));
+            EXPECT_LE(fRadius, RadiusAt(pParent, v.m_vPosition.z) + 1e-3f);
+            EXPECT_LE((v.m_vPosition - weld.m_vecCentre).Length(), 10.0f * 0.2f);
+        }
     }
 }
 
@@ -309,14 +314,14 @@ TEST_F(BranchWeldTest, AWeldMadeAgainGivesTheRingsOfAFirstWeld)
          [&](CBranchNode* c) {
              SetFloat(c, FLARES_ANGLE, 0.35f);
              c->WeldToParent();
-             EXPECT_FALSE(sameBytes(c->m_pWeld->m_vRing0, pFirst->m_pWeld->m_vRing0));
+             EXPECT_FALSE(sameBytes(RingOf(*c->m_pWeld, 0), RingOf(*pFirst->m_pWeld, 0)));
              SetFloat(c, FLARES_ANGLE, 0.1f);
          }},
         {"another flare noise scale",
          [&](CBranchNode* c) {
              SetFloat(c, FLARES_NOISE_SCALE, 3.0f);
              c->WeldToParent();
-             EXPECT_FALSE(sameBytes(c->m_pWeld->m_vRing0, pFirst->m_pWeld->m_vRing0));
+             EXPECT_FALSE(sameBytes(RingOf(*c->m_pWeld, 0), RingOf(*pFirst->m_pWeld, 0)));
              SetFloat(c, FLARES_NOISE_SCALE, 2.0f);
          }},
         {"another ring count after another flare angle",
@@ -347,10 +352,8 @@ TEST_F(BranchWeldTest, AWeldMadeAgainGivesTheRingsOfAFirstWeld)
         c->WeldToParent();
         ASSERT_TRUE(c->IsWelded());
         const SBranchWeld &weld = *c->m_pWeld, &first = *pFirst->m_pWeld;
-        EXPECT_TRUE(sameBytes(weld.m_vRing0, first.m_vRing0));
+        EXPECT_TRUE(sameBytes(weld.m_vRings, first.m_vRings));
         EXPECT_TRUE(sameBytes(weld.m_vHits, first.m_vHits));
-        EXPECT_TRUE(sameBytes(weld.m_vRing1, first.m_vRing1));
-        EXPECT_TRUE(sameBytes(weld.m_vRing2, first.m_vRing2));
         EXPECT_TRUE(sameBytes(weld.m_vHitPlaces, first.m_vHitPlaces));
     }
 }
@@ -447,12 +450,12 @@ TEST_F(BranchWeldTest, StraightRingCastsFailAtAPointOffTheParent)
             ASSERT_TRUE(c->IsWelded()) << (Messages().empty() ? "" : Messages()[0]);
             EXPECT_TRUE(Messages().empty());
             const SBranchWeld& weld = *c->m_pWeld;
-            ASSERT_EQ(weld.m_vRing0.size(), 8u);
+            ASSERT_EQ(weld.RingCount(), 8u);
             EXPECT_EQ(weld.m_vHitPlaces.size(), 3u * 8u);
             for (const SWeldHitPlace& place : weld.m_vHitPlaces)
                 EXPECT_NE(place.m_uiTriangle, 0xFFFFFFFFu);
             EXPECT_TRUE(weld.m_bPlainRings);
-            for (const CSkinVertex& v : weld.m_vRing0)
+            for (const CSkinVertex& v : RingOf(weld, 0))
                 EXPECT_GT(std::hypot(v.m_vPosition.x, v.m_vPosition.y), 0.95f * RadiusAt(pParent, v.m_vPosition.z));
             continue;
         }
@@ -462,7 +465,7 @@ TEST_F(BranchWeldTest, StraightRingCastsFailAtAPointOffTheParent)
         EXPECT_EQ(c->m_vecPosition, placed);
         ASSERT_NE(c->m_pWeld, nullptr);
         EXPECT_NE(c->m_pWeld->m_vecCentre, LumVector3{});  // the centre ray hit: a ring point failed
-        EXPECT_TRUE(c->m_pWeld->m_vRing0.empty());
+        EXPECT_TRUE(c->m_pWeld->m_vRings.empty());
         EXPECT_TRUE(c->m_pWeld->m_vHitPlaces.empty());
     }
 }
@@ -700,8 +703,8 @@ TEST_F(BranchWeldTest, WeldVariantsWithTheirMessages)
         {
             ASSERT_TRUE(c->m_pWeld != nullptr);
             const SBranchWeld& weld = *c->m_pWeld;
-            for (const std::vector<CSkinVertex>* ring : {&weld.m_vRing0, &weld.m_vRing1, &weld.m_vRing2})
-                EXPECT_EQ(ring->size(), static_cast<size_t>(n));
+            EXPECT_EQ(weld.RingCount(), static_cast<size_t>(n));
+            EXPECT_EQ(weld.m_vRings.size(), 3 * static_cast<size_t>(n));
             EXPECT_EQ(weld.m_vHits.size(), static_cast<size_t>(n));
             EXPECT_EQ(weld.m_bDone, k.eKind != GROUND);
         }
@@ -710,8 +713,7 @@ TEST_F(BranchWeldTest, WeldVariantsWithTheirMessages)
             // A failed procedural weld empties the rings and puts the start point back; the
             // first weld ray stays for display.
             const SBranchWeld& weld = *c->m_pWeld;
-            EXPECT_TRUE(weld.m_vRing0.empty() && weld.m_vRing1.empty() && weld.m_vRing2.empty() &&
-                        weld.m_vHits.empty());
+            EXPECT_TRUE(weld.m_vRings.empty() && weld.m_vHits.empty());
             EXPECT_EQ(c->m_vecPosition, placed);
             EXPECT_NE((LumVector3{weld.m_afWeldRay[3], weld.m_afWeldRay[4], weld.m_afWeldRay[5]}).Length(), 0.0f);
         }
@@ -770,11 +772,11 @@ TEST_F(BranchWeldTest, GroundWeldRingsAreFlatCircles)
     EXPECT_GT(c->m_vecPosition.z, placed.z) << "the start rises by the weld offset";
     const float b = 0.5f + 0.5f * c->m_vecPosition.z;
     const float radii[3] = {1.5f * b, 1.5f * b, b};
-    const std::vector<CSkinVertex>* rings[3] = {&weld.m_vRing0, &weld.m_vRing1, &weld.m_vRing2};
+    const std::vector<CSkinVertex> rings[3] = {RingOf(weld, 0), RingOf(weld, 1), RingOf(weld, 2)};
     for (int k = 0; k < 3; ++k)
     {
-        ASSERT_EQ(rings[k]->size(), 12u);
-        for (const CSkinVertex& v : *rings[k])
+        ASSERT_EQ(rings[k].size(), 12u);
+        for (const CSkinVertex& v : rings[k])
         {
             EXPECT_EQ(v.m_vPosition.z, 0.0f) << k;
             EXPECT_NEAR(std::hypot(v.m_vPosition.x - c->m_vecPosition.x, v.m_vPosition.y - c->m_vecPosition.y),
