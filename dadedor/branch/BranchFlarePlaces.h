@@ -10,13 +10,14 @@
 #include <memory>
 #include <vector>
 
+#include "dadedor/branch/BranchRingTurns.h"
+
 namespace BranchFlarePlaces {
 
 // Vertex i of n's place (x, y).
 inline void Place(int i, int n, float fAngle, float fScale, float& x, float& y)
 {
-    const float fRing = static_cast<float>(i) / static_cast<float>(std::max(n - 1, 1));
-    const float b = (fRing + fAngle) * 6.28318530718f;  // 2 pi: the float of 2.0f * 3.14159265358979f
+    const float b = (BranchRingTurns::RingFraction(i, n) + fAngle) * 6.28318530718f;  // 2 pi: the float of 2.0f * 3.14159265358979f
     x = std::cos(b) * fScale;
     y = std::sin(b) * fScale;
 }

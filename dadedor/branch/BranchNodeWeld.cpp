@@ -53,8 +53,7 @@ const char* HintByPosition(float t)
 
 float Clamp(float f, float lo, float hi) { return f < lo ? lo : (f > hi ? hi : f); }
 
-// i / (n - 1) for ring vertex i; a ring of one vertex counts as a ring of two.
-float RingFraction(int i, int n) { return static_cast<float>(i) / static_cast<float>(std::max(n - 1, 1)); }
+using BranchRingTurns::RingFraction;
 
 // The flare noise around the weld rings: on when the flare radius and height are both non-zero.
 class CWeldFlares
@@ -83,13 +82,13 @@ public:
     float Scale(int i, int n) const { return m_bOn ? 1.0f + m_fRadius * Noise(i, n) : 1.0f; }
     // Scale(i, n) for every vertex i of a ring of n into pfOut, the noise four vertices at a
     // time (Fractal2D4 gives each lane Fractal2D's bits) at the places kept in places. pfOut
-    // has room for n rounded up to four: the entries past n are written with the lanes of the
-    // last group (their places repeat the last vertex's).
+    // has room for n rounded up to four, and the entries past n repeat the last vertex's factor
+    // (with flares, the lanes of the last group, whose places repeat the last vertex's).
     void Scales(int n, float* pfOut, BranchFlarePlaces::CKeptPlaces& places) const
     {
         if (!m_bOn)
         {
-            std::fill(pfOut, pfOut + std::max(n, 0), 1.0f);
+            std::fill(pfOut, pfOut + std::max((n + 3) / 4 * 4, 0), 1.0f);
             return;
         }
         const float* pX = nullptr;
@@ -506,25 +505,13 @@ public:
             std::vector<float>& vCos = m_lists.vCos;
             GrowTo(vSin, nGroups);  // every entry read is written here
             GrowTo(vCos, nGroups);
-            for (int i = 0; i < n; ++i)
-            {
-                const float phi = BranchRingTurns::Angle(i, n, s.bHalfTurn, s.f0);
-                vSin[static_cast<size_t>(i)] = std::sin(phi);
-                vCos[static_cast<size_t>(i)] = std::cos(phi);
-            }
-            for (size_t i = std::max<size_t>(nRing, 1); i < nGroups; ++i)
-            {
-                vSin[i] = vSin[i - 1];
-                vCos[i] = vCos[i - 1];
-            }
+            BranchRingTurns::FillRing(n, s.bHalfTurn, s.f0, vSin.data(), vCos.data());
             pSin = vSin.data();
             pCos = vCos.data();
         }
         std::vector<float>& vFlares = m_lists.vFlares;
         GrowTo(vFlares, nGroups);  // every entry read is written here
         flares.Scales(n, vFlares.data(), m_lists.flarePlaces);
-        for (size_t i = std::max<size_t>(nRing, 1); i < nGroups; ++i)
-            vFlares[i] = vFlares[i - 1];
         // The shape, the lists and the lowest point in locals: the points' stores may alias them
         // for the compiler.
         const float a = s.a, x = s.x, z = s.z, m = s.m;

@@ -13,12 +13,33 @@
 
 namespace BranchRingTurns {
 
+// i / (n - 1) for ring vertex i; a ring of one vertex counts as a ring of two.
+inline float RingFraction(int i, int n) { return static_cast<float>(i) / static_cast<float>(std::max(n - 1, 1)); }
+
 // The angle of vertex i of n, in radians.
 inline float Angle(int i, int n, bool bHalfTurn, float fRoll)
 {
     constexpr float kPi = 3.14159265358979f;
-    const float fRing = static_cast<float>(i) / static_cast<float>(std::max(n - 1, 1));
-    return fRing * 2.0f * kPi + (bHalfTurn ? kPi : 0.0f) + fRoll;
+    return RingFraction(i, n) * 2.0f * kPi + (bHalfTurn ? kPi : 0.0f) + fRoll;
+}
+
+// The sines and cosines of the n vertices of a ring into pSin and pCos, the last vertex's
+// repeated up to a multiple of four (both lists have that room); nothing for n < 1.
+inline void FillRing(int n, bool bHalfTurn, float fRoll, float* pSin, float* pCos)
+{
+    if (n < 1)
+        return;
+    for (int i = 0; i < n; ++i)
+    {
+        const float phi = Angle(i, n, bHalfTurn, fRoll);
+        pSin[i] = std::sin(phi);
+        pCos[i] = std::cos(phi);
+    }
+    for (int i = n; i < (n + 3) / 4 * 4; ++i)
+    {
+        pSin[i] = pSin[i - 1];
+        pCos[i] = pCos[i - 1];
+    }
 }
 
 class CKeptTurns
@@ -60,17 +81,7 @@ private:
     {
         slot.uiRoll = uiRoll;
         slot.uiKey = uiKey;
-        for (int i = 0; i < n; ++i)
-        {
-            const float phi = Angle(i, n, bHalfTurn, fRoll);
-            slot.afSin[i] = std::sin(phi);
-            slot.afCos[i] = std::cos(phi);
-        }
-        for (int i = n; i < (n + 3) / 4 * 4; ++i)
-        {
-            slot.afSin[i] = slot.afSin[i - 1];
-            slot.afCos[i] = slot.afCos[i - 1];
-        }
+        FillRing(n, bHalfTurn, fRoll, slot.afSin, slot.afCos);
     }
 
     std::vector<SSlot> m_vSlots;  // made at the first call
