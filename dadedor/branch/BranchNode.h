@@ -549,7 +549,7 @@ public:
     bool m_bWeldRayHint = false;
     // The main displacement noise of the node's last run of plain rings (CRingDisplacer::RunNoise)
     // and what it depends on: the noise's start position, the U scale, the ring count and the
-    // run's heights. The block holds the values (four words a group), then the heights; most
+    // run's heights. The block holds the main values (four words a group), then the heights; most
     // recomputes keep all of them.
     struct SDisplacementNoise
     {

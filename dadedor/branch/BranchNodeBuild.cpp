@@ -145,15 +145,24 @@ void CBranchNode::BuildGeometry()
         SRandomPosition aNoise[4];
         bool ab3D[4];
         int nNoise = 0;
-        const auto noise = [&](int nSeed, bool b3D) {
+        const auto position = [](int nSeed) {
             SRandomPosition pos = 0;
             FoldSeed(pos, static_cast<uint32_t>(nSeed));
-            aNoise[nNoise] = pos;
+            return pos;
+        };
+        const auto noise = [&](int nSeed, bool b3D) {
+            aNoise[nNoise] = position(nSeed);
             ab3D[nNoise++] = b3D;
         };
+        // The displacement's lines are left out where the node's kept run noise starts at its
+        // position: the runs then most likely read the kept values alone (CRingDisplacer::RunNoise).
         if ((GetIntValue(DISPLACEMENT_SOURCE) == -2 && GetFloatValue(DISPLACEMENT_AMOUNT) != 0.0f) ||
             GetFloatValue(DISPLACEMENT_FINE_AMOUNT) != 0.0f)
-            noise(std::max(GetIntValue(DISPLACEMENT_SEED), 0), true);
+        {
+            const int nSeed = std::max(GetIntValue(DISPLACEMENT_SEED), 0);
+            if (m_displacementNoise.nRingCount < 0 || m_displacementNoise.uStart != position(nSeed))
+                noise(nSeed, true);
+        }
         if (GetFloatValue(FLARES_RADIUS) != 0.0f && GetFloatValue(FLARES_HEIGHT) != 0.0f)
             noise(std::max(GetIntValue(FLARES_SEED), 0), false);
         if (GetFloatValue(SHAPE_AMOUNT) != 0.0f)

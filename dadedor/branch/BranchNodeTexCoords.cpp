@@ -923,7 +923,7 @@ void CRingDisplacer::RingTables(int n)
 const float* CRingDisplacer::RunNoise(int n, const float* pHeights, int nRun)
 {
     // The run's noise: two octaves at frequency 0.8, the seam vertex skipped (RunClamped takes
-    // no subdivision skin), the main noise alone.
+    // no subdivision skin), the main noise alone; answered as its main values through Clamped.
     uint32_t uUBits;
     std::memcpy(&uUBits, &m_u, sizeof(uUBits));
     CBranchNode::SDisplacementNoise& kept = m_kept;
@@ -949,6 +949,8 @@ const float* CRingDisplacer::RunNoise(int n, const float* pHeights, int nRun)
     // The lanes past a ring's displaced vertices repeat its last one (RingTables).
     Noise().Fractal3D4AtHeightsOfRing(m_scratch.vMainColumns.data(), n - m_nSeamSkip, pHeights, nRun,
                                       m_scratch.vMainHeights.data(), pValues);
+    // Kept as the main values the runs read (the sharpness is Clamped).
+    RingDisplacement::ToClampedMains(pValues, uValues);
     return pValues;
 }
 
@@ -1067,8 +1069,9 @@ void CRingDisplacer::RunClamped()
     }
 }
 
-// A run's rings after its noise: each ring displaced and its seam closed. n is the rings' count,
-// nWeld the welded rings' count where the skin is welded (0 where not).
+// A run's rings after its noise (pNoise: the main values, RunNoise): each ring displaced and its
+// seam closed. n is the rings' count, nWeld the welded rings' count where the skin is welded (0
+// where not).
 struct SRunRings
 {
     const uint32_t* pRings;
@@ -1133,11 +1136,11 @@ inline __attribute__((always_inline)) void DisplaceRunRingsBody(const SRunRings 
 #if defined(__SSE2__)
         if constexpr (kDisplaced != 0)
         {
-            MoveRunRing<kDisplaced>(ring, RingDisplacement::CClampedLanes(ring.ring).Scales(pNoise));
+            MoveRunRing<kDisplaced>(ring, RingDisplacement::CClampedLanes(ring.ring).ScalesOfMain(_mm_loadu_ps(pNoise)));
             continue;
         }
 #endif
-        RingDisplacement::DisplaceClamped(ring.pRing, run.n - 1, pNoise, ring.ring);
+        RingDisplacement::DisplaceClamped<true>(ring.pRing, run.n - 1, pNoise, ring.ring);
         CloseRingSeam(ring.pRing, ring.pSides, run.n);
     }
 }
@@ -1156,21 +1159,34 @@ inline __attribute__((always_inline)) void DisplaceRunRingsByCount(const SRunRin
 __attribute__((noinline)) void DisplaceRunRings(const SRunRings& run) { DisplaceRunRingsByCount(run); }
 
 #if defined(SYLVA_AVX_RUNS)
+// Rings r to nEnd - 1 (in pairs) of DisplaceRunRingPairs; kFaded false where none of them fades.
+template <int kDisplaced, bool kFaded>
+__attribute__((target("avx"), always_inline)) inline int DisplaceRingPairsTo(const SRunRings& run, int r, int nEnd)
+{
+    for (; r + 1 < nEnd; r += 2)
+    {
+        const SRunRing a = RunRing(run, r), b = RunRing(run, r + 1);
+        const __m256 scales = RingDisplacement::ScalesOfTwoFromMain<kFaded>(
+            _mm256_loadu_ps(run.pNoise + 4 * static_cast<size_t>(r)), a.ring, b.ring);
+        MoveRunRing<kDisplaced>(a, _mm256_castps256_ps128(scales));
+        MoveRunRing<kDisplaced>(b, _mm256_extractf128_ps(scales, 1));
+    }
+    return r;
+}
+
 // DisplaceRunRingsBody of one-group rings, their scale factors made two rings at a time in eight
-// lanes (the rings' noise is four words each, one after the other); an odd last ring alone.
+// lanes (the rings' noise is four words each, one after the other); an odd last ring alone. The
+// run's rings are in spine order, so the welded rings (which fade) come first.
 template <int kDisplaced>
 __attribute__((target("avx"), always_inline)) inline void DisplaceRunRingPairs(const SRunRings run)
 {
     static_assert(kDisplaced == 3 || kDisplaced == 4, "one group a ring");
     assert(run.uGroupWords == 4);
-    int r = 0;
-    for (; r + 1 < run.nRun; r += 2)
-    {
-        const SRunRing a = RunRing(run, r), b = RunRing(run, r + 1);
-        const __m256 scales = RingDisplacement::ClampedScalesOfTwo(run.pNoise + 4 * static_cast<size_t>(r), a.ring, b.ring);
-        MoveRunRing<kDisplaced>(a, _mm256_castps256_ps128(scales));
-        MoveRunRing<kDisplaced>(b, _mm256_extractf128_ps(scales, 1));
-    }
+    int nFaded = 0;
+    while (nFaded < run.nRun && static_cast<int>(run.pRings[nFaded]) <= run.nWeld)
+        ++nFaded;
+    int r = DisplaceRingPairsTo<kDisplaced, true>(run, 0, nFaded);
+    r = DisplaceRingPairsTo<kDisplaced, false>(run, r, run.nRun);
     DisplaceRunRingsBody<kDisplaced>(run, r);
 }
 

@@ -58,16 +58,15 @@ inline void StoreMovedPoint(float* pWords, __m128 moved)
 }
 #endif
 
-// Vertices 0 to n - 1 of pRing, one at a time: vertex l by the noise value pNoise[l] read
-// through sharpness (a float to float callable); position and level-of-detail position get the
-// moved point.
-template <class FSharpness>
-inline void DisplacePlain(CSkinVertex* pRing, int n, const float* pNoise, const SRing& ring, const FSharpness& sharpness)
+// Vertices 0 to n - 1 of pRing, one at a time: vertex l by the main value mainOf(pNoise[l]);
+// position and level-of-detail position get the moved point.
+template <class FMain>
+inline void DisplaceByMain(CSkinVertex* pRing, int n, const float* pNoise, const SRing& ring, const FMain& mainOf)
 {
     for (int l = 0; l < n; ++l)
     {
         CSkinVertex& vertex = pRing[l];
-        const float fMain = sharpness((pNoise[l] + 0.81f) / 1.62f) * 1.62f - 0.81f;
+        const float fMain = mainOf(pNoise[l]);
         const float fTotal = Finite((fMain * ring.fAmount + ring.fFineTerm) * ring.fWeldScale, 0.0f);
         const LumVector3 offset = vertex.m_vPosition - ring.centre;
         const float fScale = 1.0f + fTotal * ring.fScale;
@@ -77,9 +76,41 @@ inline void DisplacePlain(CSkinVertex* pRing, int n, const float* pNoise, const 
     }
 }
 
+// DisplaceByMain of the noise values read through sharpness (a float to float callable).
+template <class FSharpness>
+inline void DisplacePlain(CSkinVertex* pRing, int n, const float* pNoise, const SRing& ring, const FSharpness& sharpness)
+{
+    DisplaceByMain(pRing, n, pNoise, ring, [&sharpness](float f) { return sharpness((f + 0.81f) / 1.62f) * 1.62f - 0.81f; });
+}
+
 // The sharpness of a curve that passes its parameter through (the identity shape): the
 // parameter clamped to 0..1, NaN read as 0, -0 kept.
 inline float Clamped(float t) { return LumBezierSpline::ClampUnit(t); }
+
+#if defined(__SSE2__)
+// The main values of four noise values through Clamped (DisplacePlain's fMain).
+inline __m128 ClampedMain(__m128 fNoise)
+{
+    const __m128 fShift = _mm_set1_ps(0.81f), fSpan = _mm_set1_ps(1.62f);
+    const __m128 t = _mm_div_ps(_mm_add_ps(fNoise, fShift), fSpan);
+    // Clamped: t where t >= 0 (0 for NaN and below), then the smaller of it and 1.
+    const __m128 fSharp = _mm_min_ps(_mm_and_ps(_mm_cmpge_ps(t, _mm_setzero_ps()), t), _mm_set1_ps(1.0f));
+    return _mm_sub_ps(_mm_mul_ps(fSharp, fSpan), fShift);
+}
+#endif
+
+// The noise values p[0] to p[uCount - 1] replaced by their main values through Clamped, for the
+// forms that take main values (DisplaceClamped<true>, ScalesOfTwoFromMain).
+inline void ToClampedMains(float* p, size_t uCount)
+{
+    size_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 4 <= uCount; i += 4)
+        _mm_storeu_ps(p + i, ClampedMain(_mm_loadu_ps(p + i)));
+#endif
+    for (; i < uCount; ++i)
+        p[i] = Clamped((p[i] + 0.81f) / 1.62f) * 1.62f - 0.81f;
+}
 
 #if defined(__SSE2__)
 // DisplacePlain's steps through Clamped in four lanes, one vertex a lane: the ring's values and
@@ -93,13 +124,11 @@ public:
     {
     }
     // The scale factors (Finite(1 + fTotal * fScale, 1)) of four vertices from their noise values.
-    __m128 Scales(const float* pNoise) const
+    __m128 Scales(const float* pNoise) const { return ScalesOfMain(ClampedMain(_mm_loadu_ps(pNoise))); }
+    // The same from their main values.
+    __m128 ScalesOfMain(__m128 fMain) const
     {
-        const __m128 fShift = _mm_set1_ps(0.81f), fSpan = _mm_set1_ps(1.62f), fOne = _mm_set1_ps(1.0f);
-        const __m128 t = _mm_div_ps(_mm_add_ps(_mm_loadu_ps(pNoise), fShift), fSpan);
-        // Clamped: t where t >= 0 (0 for NaN and below), then the smaller of it and 1.
-        const __m128 fSharp = _mm_min_ps(_mm_and_ps(_mm_cmpge_ps(t, _mm_setzero_ps()), t), fOne);
-        const __m128 fMain = _mm_sub_ps(_mm_mul_ps(fSharp, fSpan), fShift);
+        const __m128 fOne = _mm_set1_ps(1.0f);
         const __m128 fTotal =
             Finite4(_mm_mul_ps(_mm_add_ps(_mm_mul_ps(fMain, m_fAmount), m_fFine), m_fWeld), _mm_setzero_ps());
         return Finite4(_mm_add_ps(fOne, _mm_mul_ps(fTotal, m_fRingScale)), fOne);
@@ -135,7 +164,9 @@ inline __m128 Lane(__m128 v)
 
 // DisplacePlain with Clamped for the sharpness, four vertices at a time: each lane does the
 // same operations in the same order, each point's three words too, so the bits are the same.
-// pNoise is read in whole groups of four (room for n rounded up to 4).
+// pNoise is read in whole groups of four (room for n rounded up to 4). kMains: pNoise holds the
+// main values (ToClampedMains) instead of the noise.
+template <bool kMains = false>
 inline void DisplaceClamped(CSkinVertex* pRing, int n, const float* pNoise, const SRing& ring)
 {
 #if defined(__SSE2__)
@@ -144,14 +175,17 @@ inline void DisplaceClamped(CSkinVertex* pRing, int n, const float* pNoise, cons
     for (int k = 0; k < n; k += 4)
     {
         alignas(16) float afScale[4];
-        _mm_store_ps(afScale, lanes.Scales(pNoise + k));
+        _mm_store_ps(afScale, kMains ? lanes.ScalesOfMain(_mm_loadu_ps(pNoise + k)) : lanes.Scales(pNoise + k));
         const int m = n - k < 4 ? n - k : 4;
         CSkinVertex* const pGroup = pRing + k;
         for (int i = 0; i < m; ++i)
             MoveVertex(pGroup[i].Words(), centre, _mm_set1_ps(afScale[i]));
     }
 #else
-    DisplacePlain(pRing, n, pNoise, ring, Clamped);
+    if (kMains)
+        DisplaceByMain(pRing, n, pNoise, ring, [](float f) { return f; });
+    else
+        DisplacePlain(pRing, n, pNoise, ring, Clamped);
 #endif
 }
 
@@ -183,26 +217,38 @@ inline __m128 DisplaceClampedGroup(CSkinVertex* pRing, const float* pNoise, cons
 
 #if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
 #define SYLVA_RING_DISPLACEMENT_AVX 1
-// CClampedLanes::Scales of two rings in eight lanes, for processors with AVX: ring a's from pNoise
-// in the lower half, ring b's from pNoise + 4 in the upper, each lane by the same operations.
-__attribute__((target("avx"))) inline __m256 ClampedScalesOfTwo(const float* pNoise, const SRing& a, const SRing& b)
+// CClampedLanes::ScalesOfMain of two rings in eight lanes, for processors with AVX: ring a's from
+// the lower half of fMain, ring b's from the upper, each lane by the same operations. kFaded
+// false: rings without a fine term (+-0) or a fade (1), whose sum skips their add and multiply
+// (the sum's zero sign is lost in 1 + total * scale).
+template <bool kFaded = true>
+__attribute__((target("avx"))) inline __m256 ScalesOfTwoFromMain(__m256 fMain, const SRing& a, const SRing& b)
 {
-    const __m256 fShift = _mm256_set1_ps(0.81f), fSpan = _mm256_set1_ps(1.62f), fOne = _mm256_set1_ps(1.0f);
-    const __m256 fZero = _mm256_setzero_ps();
+    const __m256 fOne = _mm256_set1_ps(1.0f);
     const __m256 fAbs = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff)), fMax = _mm256_set1_ps(3.40282347e38f);
     const __m256 fAmount = _mm256_insertf128_ps(_mm256_set1_ps(a.fAmount), _mm_set1_ps(b.fAmount), 1);
-    const __m256 fFine = _mm256_insertf128_ps(_mm256_set1_ps(a.fFineTerm), _mm_set1_ps(b.fFineTerm), 1);
-    const __m256 fWeld = _mm256_insertf128_ps(_mm256_set1_ps(a.fWeldScale), _mm_set1_ps(b.fWeldScale), 1);
     const __m256 fRingScale = _mm256_insertf128_ps(_mm256_set1_ps(a.fScale), _mm_set1_ps(b.fScale), 1);
-    const __m256 t = _mm256_div_ps(_mm256_add_ps(_mm256_loadu_ps(pNoise), fShift), fSpan);
-    const __m256 fSharp = _mm256_min_ps(_mm256_and_ps(_mm256_cmp_ps(t, fZero, _CMP_GE_OQ), t), fOne);
-    const __m256 fMain = _mm256_sub_ps(_mm256_mul_ps(fSharp, fSpan), fShift);
-    const __m256 fSum = _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(fMain, fAmount), fFine), fWeld);
+    __m256 fSum = _mm256_mul_ps(fMain, fAmount);
+    if constexpr (kFaded)
+    {
+        const __m256 fFine = _mm256_insertf128_ps(_mm256_set1_ps(a.fFineTerm), _mm_set1_ps(b.fFineTerm), 1);
+        const __m256 fWeld = _mm256_insertf128_ps(_mm256_set1_ps(a.fWeldScale), _mm_set1_ps(b.fWeldScale), 1);
+        fSum = _mm256_mul_ps(_mm256_add_ps(fSum, fFine), fWeld);
+    }
     const __m256 bSumFinite = _mm256_cmp_ps(_mm256_and_ps(fSum, fAbs), fMax, _CMP_LE_OQ);
     const __m256 fTotal = _mm256_and_ps(bSumFinite, fSum);
     const __m256 fScale = _mm256_add_ps(fOne, _mm256_mul_ps(fTotal, fRingScale));
     const __m256 bScaleFinite = _mm256_cmp_ps(_mm256_and_ps(fScale, fAbs), fMax, _CMP_LE_OQ);
     return _mm256_or_ps(_mm256_and_ps(bScaleFinite, fScale), _mm256_andnot_ps(bScaleFinite, fOne));
+}
+
+// CClampedLanes::Scales of two rings in eight lanes: ring a's from pNoise, ring b's from pNoise + 4.
+__attribute__((target("avx"))) inline __m256 ClampedScalesOfTwo(const float* pNoise, const SRing& a, const SRing& b)
+{
+    const __m256 fShift = _mm256_set1_ps(0.81f), fSpan = _mm256_set1_ps(1.62f), fOne = _mm256_set1_ps(1.0f);
+    const __m256 t = _mm256_div_ps(_mm256_add_ps(_mm256_loadu_ps(pNoise), fShift), fSpan);
+    const __m256 fSharp = _mm256_min_ps(_mm256_and_ps(_mm256_cmp_ps(t, _mm256_setzero_ps(), _CMP_GE_OQ), t), fOne);
+    return ScalesOfTwoFromMain(_mm256_sub_ps(_mm256_mul_ps(fSharp, fSpan), fShift), a, b);
 }
 #endif
 

@@ -980,13 +980,24 @@ __attribute__((target("avx"))) void StoreScalesOfTwo(const float* pNoise, const 
 {
     _mm256_storeu_ps(pOut, RingDisplacement::ClampedScalesOfTwo(pNoise, a, b));
 }
+
+// RingDisplacement::ScalesOfTwoFromMain's lanes of the main values pMain (eight floats), the form
+// with the fade or without it.
+__attribute__((target("avx"))) void StoreScalesOfTwoFromMain(const float* pMain, const RingDisplacement::SRing& a,
+                                                             const RingDisplacement::SRing& b, bool bFaded, float* pOut)
+{
+    const __m256 fMain = _mm256_loadu_ps(pMain);
+    _mm256_storeu_ps(pOut, bFaded ? RingDisplacement::ScalesOfTwoFromMain<true>(fMain, a, b)
+                                  : RingDisplacement::ScalesOfTwoFromMain<false>(fMain, a, b));
+}
 #endif
 
 // The plain ring's displacement through a pass-through sharpness in lanes against the one-vertex
 // loop: rings of 1 to 13 vertices, noise and ring values with signed zeros, infinities and NaN;
 // every word of every vertex, and the vertex after the ring untouched; the same for the form of
-// one group of known count, and two rings' factors in eight lanes against each ring's four.
-// Clamped is what a curve of the identity shape samples.
+// one group of known count, the form that takes the noise's main values, and two rings' factors in
+// eight lanes against each ring's four (without the fade where the rings have none). Clamped is
+// what a curve of the identity shape samples.
 TEST(BranchRingDisplacementTest, ClampedLanesGiveThePlainBits)
 {
     const float inf = std::numeric_limits<float>::infinity();
@@ -1007,7 +1018,7 @@ TEST(BranchRingDisplacementTest, ClampedLanesGiveThePlainBits)
     };
     const SRingCase kRings[] = {{0.5f, 0.3f, 0.0f, 1.0f},  {1.0f, -2.0f, -0.0f, 0.25f}, {0.0f, 0.3f, 0.0f, 1.0f},
                                 {2.0f, 3e38f, 0.0f, 1.0f}, {inf, 1.0f, 0.0f, 0.5f},     {1.0f, nan, 0.0f, 1.0f},
-                                {-0.0f, 0.0f, -0.0f, 0.0f}};
+                                {-0.0f, 0.0f, -0.0f, 0.0f}, {inf, 0.0f, -0.0f, 1.0f},  {-0.0f, -1.0f, -0.0f, 1.0f}};
     CFrameInputs inputs(53);
     for (int n : {1, 2, 3, 4, 5, 7, 8, 13})
         for (const SRingCase& rc : kRings)
@@ -1044,6 +1055,13 @@ TEST(BranchRingDisplacementTest, ClampedLanesGiveThePlainBits)
                         << "vertex " << v << " word " << w << ": " << a << " against " << b;
                 }
             EXPECT_EQ(std::memcmp(&vBefore.back(), &vLanes.back(), sizeof(CSkinVertex)), 0);
+            // The main values made first (lanes, then one at a time past the last group of four).
+            std::vector<float> vMains(vNoise.begin(), vNoise.begin() + n);
+            RingDisplacement::ToClampedMains(vMains.data(), vMains.size());
+            vMains.resize(vNoise.size());
+            std::vector<CSkinVertex> vOfMains = vBefore;
+            RingDisplacement::DisplaceClamped<true>(vOfMains.data(), n, vMains.data(), ring);
+            EXPECT_EQ(std::memcmp(vOfMains.data(), vPlain.data(), vPlain.size() * sizeof(CSkinVertex)), 0);
 #if defined(__SSE2__)
             // A ring of one group by its count known, its centre's fourth lane a NaN (not stored).
             if (n > 4)
@@ -1082,6 +1100,15 @@ TEST(BranchRingDisplacementTest, ClampedLanesGiveThePlainBits)
             _mm_storeu_ps(afOne, RingDisplacement::CClampedLanes(a).Scales(afNoise));
             _mm_storeu_ps(afOne + 4, RingDisplacement::CClampedLanes(b).Scales(afNoise + 4));
             EXPECT_EQ(std::memcmp(afTwo, afOne, sizeof(afOne)), 0) << ca.fAmount << " and " << cb.fAmount;
+            float afMains[8];
+            std::copy(afNoise, afNoise + 8, afMains);
+            RingDisplacement::ToClampedMains(afMains, 8);
+            StoreScalesOfTwoFromMain(afMains, a, b, true, afTwo);
+            EXPECT_EQ(std::memcmp(afTwo, afOne, sizeof(afOne)), 0) << ca.fAmount << " and " << cb.fAmount << ", faded";
+            if (a.fFineTerm != 0.0f || b.fFineTerm != 0.0f || a.fWeldScale != 1.0f || b.fWeldScale != 1.0f)
+                continue;
+            StoreScalesOfTwoFromMain(afMains, a, b, false, afTwo);
+            EXPECT_EQ(std::memcmp(afTwo, afOne, sizeof(afOne)), 0) << ca.fAmount << " and " << cb.fAmount << ", not faded";
         }
 #endif
 }
