@@ -331,6 +331,16 @@ __attribute__((target("avx"))) inline bool ResampleSpineOfOneFrameAvx(const SBra
     // is finite and of clear sign.
     const __m128 zero = _mm_setzero_ps();
     __m128 fractionBits = zero;
+    // Whether a frame read so far differs from sample d's or a fraction is not finite and of
+    // clear sign. Frame words: 0 to 7 of the first register, 8 and 12 to 15 of the second, 16 to
+    // 20 of the third.
+    const __m256 frame1 = _mm256_castsi256_ps(_mm256_setr_epi32(-1, 0, 0, 0, -1, -1, -1, -1));
+    const __m256 frame2 = _mm256_castsi256_ps(_mm256_setr_epi32(-1, -1, -1, -1, -1, 0, 0, 0));
+    const auto declines = [&]() __attribute__((target("avx"), always_inline)) {
+        const __m256 any = _mm256_or_ps(d0, _mm256_or_ps(_mm256_and_ps(d1, frame1), _mm256_and_ps(d2, frame2)));
+        return _mm256_testz_si256(_mm256_castps_si256(any), _mm256_castps_si256(any)) == 0 ||
+               _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_castps_si128(fractionBits), _mm_setzero_si128())) != 0xFFFF;
+    };
     const float fSpan = static_cast<float>(Z - d);
     size_t k = 1;
     for (; Z < (1 << 24) && k + 4 <= nList; k += 4)
@@ -346,6 +356,9 @@ __attribute__((target("avx"))) inline bool ResampleSpineOfOneFrameAvx(const SBra
                          _mm_mullo_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(aG)), sampleBytes));
         for (size_t i = 0; i < 4; ++i)
             vertex(k + i, at(aFBytes[i]), at(aGBytes[i]), aB[i]);
+        // A spine of several frames is left to the blends at its first group that reads another.
+        if (declines())
+            return false;
     }
     for (; k < nList; ++k)
     {
@@ -355,12 +368,7 @@ __attribute__((target("avx"))) inline bool ResampleSpineOfOneFrameAvx(const SBra
         fractionBits = _mm_or_ps(fractionBits, _mm_mul_ss(_mm_set_ss(B), zero));
         vertex(k, pSamples[F], pSamples[G], B);
     }
-    // Frame words: 0 to 7 of the first register, 8 and 12 to 15 of the second, 16 to 20 of the third.
-    const __m256 frame1 = _mm256_castsi256_ps(_mm256_setr_epi32(-1, 0, 0, 0, -1, -1, -1, -1));
-    const __m256 frame2 = _mm256_castsi256_ps(_mm256_setr_epi32(-1, -1, -1, -1, -1, 0, 0, 0));
-    const __m256 any = _mm256_or_ps(d0, _mm256_or_ps(_mm256_and_ps(d1, frame1), _mm256_and_ps(d2, frame2)));
-    return _mm256_testz_si256(_mm256_castps_si256(any), _mm256_castps_si256(any)) != 0 &&
-           _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_castps_si128(fractionBits), _mm_setzero_si128())) == 0xFFFF;
+    return !declines();
 }
 #endif
 
