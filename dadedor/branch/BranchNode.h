@@ -549,8 +549,9 @@ public:
     bool m_bWeldRayHint = false;
     // The main displacement noise of the node's last run of plain rings (CRingDisplacer::RunNoise)
     // and what it depends on: the noise's start position, the U scale, the ring count and the
-    // run's heights. The block holds the main values (four words a group), then the heights; most
-    // recomputes keep all of them.
+    // run's heights. The block holds the main values (four words a group), then the heights. One
+    // run is kept: a skin of one run at level of detail 0 finds it again; every other build of
+    // the node (several runs or ring counts, the other levels) makes its runs anew.
     struct SDisplacementNoise
     {
         uint32_t uStart = 0;
