@@ -1377,6 +1377,49 @@ TEST_F(BranchSkinTest, DisplacedRunsFollowEachBuildsNoiseValues)
     }
 }
 
+// A kept run found between rings of another count: the ring counts go m, n, m along the skin,
+// the first build's last run is the n run, and the second build displaces the m rings before it
+// alone (no amount there) and the m rings after it as a run. The run after the kept one must
+// read its own count's tables and stride: the rebuilt skin has the bytes of a new node's.
+TEST_F(BranchSkinTest, KeptRunBetweenRingsOfAnotherCountLeavesTheirTables)
+{
+    // Straight segments through the points (x, y), steps between rings (a ring every 0.025).
+    const auto curve = [this](int n, std::initializer_list<std::pair<float, float>> points) {
+        std::vector<SLumControlPoint> v;
+        for (const auto& [x, y] : points)
+        {
+            SLumControlPoint c;
+            c.m_fX = x;
+            c.m_fY = y;
+            v.push_back(c);
+        }
+        SetCurve(n, 1).ResetToControlPoints(v.data(), nullptr, v.size());
+    };
+    const auto build = [this](CBranchNode* p) {
+        SetInt(p, DISPLACEMENT_SOURCE, -2);
+        SetFloat(p, DISPLACEMENT_AMOUNT, 0.3f);
+        SetFloat(p, DISPLACEMENT_V_SCALE, 0.7f);
+        SetInt(p, RADIAL_SEGMENTS_ABSOLUTE, 9);
+        PlaceStraight(p, 20.0f, 1.0f, 41, {0, 0, 2});
+        Build(p);
+        return SkinBytes(p->m_sLod0.m_cSkin);
+    };
+    curve(RADIAL_SEGMENTS_ABSOLUTE, {{0.0f, 0.5f}, {0.31f, 0.5f}, {0.32f, 1.0f}, {0.68f, 1.0f}, {0.69f, 0.5f}, {1.0f, 0.5f}});
+    // First the amount ends after the middle run, then it starts with it.
+    curve(DISPLACEMENT_AMOUNT, {{0.0f, 1.0f}, {0.68f, 1.0f}, {0.69f, 0.0f}, {1.0f, 0.0f}});
+    CBranchNode* kept = NewBranch();
+    build(kept);
+    std::vector<int> vCounts;
+    for (const SSpineVertex& sv : kept->m_sLod0.m_vSpine)
+        if (vCounts.empty() || vCounts.back() != sv.m_nRingCount)
+            vCounts.push_back(sv.m_nRingCount);
+    ASSERT_EQ(vCounts.size(), 3u);
+    ASSERT_NE((vCounts[0] + 2) / 4, (vCounts[1] + 2) / 4);
+    curve(DISPLACEMENT_AMOUNT, {{0.0f, 0.0f}, {0.31f, 0.0f}, {0.32f, 1.0f}, {1.0f, 1.0f}});
+    const std::vector<unsigned char> bytes = build(kept);
+    EXPECT_TRUE(bytes == build(NewBranch()));
+}
+
 // A vertex's copies follow it through the passes after the radial profile (displacement, V
 // continued down the welded rings, the seams): the level-of-detail position is the position,
 // the side record's texture coordinates are the vertex's, its surface coordinates the ring's
