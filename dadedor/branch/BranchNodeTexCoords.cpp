@@ -317,9 +317,8 @@ void CBranchNode::GetTextureMappingSettings(STextureMappingSettings& settings) c
     else
     {
         const float fRoot = d * settings.m_fRadius > 0.0f ? std::sqrt(d * settings.m_fRadius) : 0.0f;
-        const float fCount =
-            std::floor(fRoot * settings.m_fTilesPerUnit + static_cast<float>(settings.m_nUAbsoluteTiles) + 0.5f);
-        settings.m_fUTileCount = std::isfinite(fCount) ? std::max(fCount, 1.0f) : 1.0f;
+        settings.m_fUTileCount =
+            UTileCountOf(fRoot * settings.m_fTilesPerUnit + static_cast<float>(settings.m_nUAbsoluteTiles) + 0.5f);
     }
     settings.m_bVFromStart = GetEnumValue(V_ANCHOR) == 0;
     if (!settings.m_bVFromStart)

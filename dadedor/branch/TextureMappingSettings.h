@@ -3,6 +3,7 @@
 // by CBranchNode::GetTextureMappingSettings from the node's values and read by the radial
 // profile, the split and the texture-coordinate pass. A plain value made on the stack.
 #include <cstdint>
+#include <limits>
 
 struct STextureMappingSettings
 {
@@ -26,3 +27,13 @@ struct STextureMappingSettings
     bool m_bVFromStart = true;      // "UV Mapping:V:Anchor" "Start"
     float m_afReservedC[2] = {0.0f, 1.0f};
 };
+
+// The U tiles around a ring from its unrounded count: std::floor(fCount), at least 1, and 1
+// where the count is not finite. Below 2^23 the (positive) count is floored by truncation;
+// from 2^23 on every float is whole already.
+inline float UTileCountOf(float fCount)
+{
+    if (!(fCount >= 1.0f) || !(fCount <= std::numeric_limits<float>::max()))
+        return 1.0f;
+    return fCount < 8388608.0f ? static_cast<float>(static_cast<int32_t>(fCount)) : fCount;
+}

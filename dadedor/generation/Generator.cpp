@@ -384,8 +384,13 @@ __attribute__((noinline)) void AppendMaskIds(const LumMultiProperty& masks, std:
 
 void CGenerator::GetMaskIds(std::vector<int32_t>& vIds) const
 {
-    if (m_pMasksProperty != nullptr && m_pMasksProperty->GetRowCount() > 0)
+    if (HasMaskRows())
         AppendMaskIds(*m_pMasksProperty, vIds);
+}
+
+bool CGenerator::HasMaskRows() const
+{
+    return m_pMasksProperty != nullptr && m_pMasksProperty->GetRowCount() > 0;
 }
 
 void CGenerator::CaptureDeferredSettings()

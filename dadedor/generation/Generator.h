@@ -271,6 +271,8 @@ public:
     void GetEnabledCollectionIds(std::vector<int32_t>& vIds) const;
     bool AnyCollectionEnabled() const;
     void GetMaskIds(std::vector<int32_t>& vIds) const;
+    // Whether the generator has mask rows (GetMaskIds gives none without).
+    bool HasMaskRows() const;
     bool HasGenerationProperties() const { return m_pGenerationSeedProperty != nullptr; }
     // An Integer (clamped) or Boolean property's value as of the last settings snapshot, for
     // compute threads; a property the snapshot does not hold is read directly on a single

@@ -409,6 +409,9 @@ void CNode::AddFrameOffset(float fX, float fY, float fZ)
 
 void CNode::ApplyAnchorRotation()
 {
+    // Without edits every offset below is 0.
+    if (!HasEditTable())
+        return;
     const float fAnchorX = GetCommonOffset(COMMON_ANCHOR_X);
     const float fAnchorY = GetCommonOffset(COMMON_ANCHOR_Y);
     const float fAnchorZ = GetCommonOffset(COMMON_ANCHOR_Z);

@@ -127,7 +127,7 @@ bool CNode::PassesMask(const LumVector3& vecPoint, const LumMatrix3& matFrame, c
 bool CNode::PassesGeneratorMasks(const LumVector3& vecPoint, const LumMatrix3& matFrame,
                                  const CGenerator* pGenerator) const
 {
-    if (pGenerator == nullptr)
+    if (pGenerator == nullptr || !pGenerator->HasMaskRows())
         return true;
     std::vector<int32_t> vIds;
     pGenerator->GetMaskIds(vIds);

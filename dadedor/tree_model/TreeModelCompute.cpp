@@ -213,12 +213,14 @@ void AppendChildNodes(const CNode* pNode, std::vector<CNode*>& vOut)
 
 // The depth at which a pass over the node tree (parent indices in breadth-first order) splits
 // into subtrees for the threads: the first with several nodes per thread, so that unequal
-// subtrees even out; -1 when one thread or few nodes would not gain. vDepths: every node's.
+// subtrees even out; -1 when one thread or few nodes would not gain. vDepths: every node's,
+// left empty when one thread or few nodes would not gain.
 int SplitDepth(const std::vector<int>& vParents, int nThreads, std::vector<int>& vDepths)
 {
-    vDepths.assign(vParents.size(), 0);
+    vDepths.clear();
     if (nThreads < 2 || vParents.size() < static_cast<size_t>(kParallelNodes))
         return -1;
+    vDepths.assign(vParents.size(), 0);
     std::vector<size_t> vPerDepth(1, 1);
     for (size_t i = 1; i < vParents.size(); ++i)
     {

@@ -19,6 +19,7 @@
 #include "dadedor/branch/BranchSkinFrames.h"
 #include "dadedor/branch/BranchSpineChords.h"
 #include "dadedor/branch/BranchSpineSample.h"
+#include "dadedor/branch/TextureMappingSettings.h"
 #include "dadedor/node_core/GeometryHelpers.h"
 #include "tests/dadedor/branch/BranchFixture.h"
 #include "tests/dadedor/branch/SkinChecks.h"
@@ -89,6 +90,22 @@ protected:
         SetFloat(p, WELD_BLEND_TEXTURE, fBlend);
     }
 };
+
+// The U tile count is the floored count, at least 1 and 1 where it is not finite, on both
+// sides of the truncation's range.
+TEST(BranchUTileCount, FloorsTheCountAtLeastOne)
+{
+    const float fInf = std::numeric_limits<float>::infinity();
+    const float afCounts[] = {-fInf, -3.5f, -0.0f, 0.0f, 0.99f, 1.0f, 1.5f, 2.999f, 7.0f, 8388607.5f,
+                              8388608.0f, 16777216.0f, 3.0e9f, FLT_MAX, fInf, std::nanf("")};
+    for (const float f : afCounts)
+    {
+        const float fFloor = std::floor(f);
+        const float fExpected = std::isfinite(fFloor) ? std::max(fFloor, 1.0f) : 1.0f;
+        const float fGot = UTileCountOf(f);
+        EXPECT_EQ(std::memcmp(&fGot, &fExpected, sizeof(float)), 0) << f;
+    }
+}
 
 TEST_F(BranchSkinTest, TrunkSkinIsClosedAndWoundAtEveryDetail)
 {
