@@ -30,13 +30,13 @@
 namespace {
 
 #if defined(__SSE2__)
-// Whether any of the nWords (a multiple of four) indices at I is at or past the vertex count:
-// both sides' sign bits flipped, so that a signed compare orders them as unsigned numbers. last
-// is LastIndexBound's answer for the count (at least 1).
+// The last index of a vertex count of at least 1, its sign bit flipped, in every lane.
 inline __m128i LastIndexBound(uint32_t uiVertices)
 {
     return _mm_set1_epi32(static_cast<int>((uiVertices - 1u) ^ 0x80000000u));
 }
+// Whether any of the nWords (a multiple of four) indices at I is past last (LastIndexBound's):
+// both sides' sign bits flipped, so that a signed compare orders them as unsigned numbers.
 inline bool AnyIndexPast(const uint32_t* I, int nWords, __m128i last)
 {
     const __m128i bias = _mm_set1_epi32(static_cast<int>(0x80000000u));

@@ -155,7 +155,8 @@ void CBranchNode::BuildGeometry()
             ab3D[nNoise++] = b3D;
         };
         // The displacement's lines are left out where the node's kept run noise starts at its
-        // position: the runs then most likely read the kept values alone (CRingDisplacer::RunNoise).
+        // position: a skin of one run then reads the kept values alone (CRingDisplacer::RunNoise;
+        // a build without runs drops the kept run).
         if ((GetIntValue(DISPLACEMENT_SOURCE) == -2 && GetFloatValue(DISPLACEMENT_AMOUNT) != 0.0f) ||
             GetFloatValue(DISPLACEMENT_FINE_AMOUNT) != 0.0f)
         {

@@ -983,6 +983,8 @@ void CRingDisplacer::Run()
     if (m_bClampedSharpness && m_fFineAmount == 0.0f && !m_bParentRings && !m_bSubd &&
         s_bRunsAllowed.load(std::memory_order_relaxed))
         return RunClamped();
+    // No run kept: the build then asks for the noise's lines again.
+    m_kept.nRingCount = -1;
     const size_t nSpine = m_spine.size();
     for (size_t j = 0; j < nSpine; ++j)
     {
@@ -1184,7 +1186,8 @@ __attribute__((target("avx"), always_inline)) inline void DisplaceRunRingPairs(c
     int nFaded = 0;
     while (nFaded < run.nRun && static_cast<int>(run.pRings[nFaded]) <= run.nWeld)
         ++nFaded;
-    int r = DisplaceRingPairsTo<kDisplaced, true>(run, 0, nFaded);
+    // A pair of a faded ring and the first unfaded one takes the faded form (the full one).
+    int r = DisplaceRingPairsTo<kDisplaced, true>(run, 0, std::min(nFaded + (nFaded & 1), run.nRun));
     r = DisplaceRingPairsTo<kDisplaced, false>(run, r, run.nRun);
     DisplaceRunRingsBody<kDisplaced>(run, r);
 }

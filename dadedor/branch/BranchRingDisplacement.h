@@ -241,15 +241,6 @@ __attribute__((target("avx"))) inline __m256 ScalesOfTwoFromMain(__m256 fMain, c
     const __m256 bScaleFinite = _mm256_cmp_ps(_mm256_and_ps(fScale, fAbs), fMax, _CMP_LE_OQ);
     return _mm256_or_ps(_mm256_and_ps(bScaleFinite, fScale), _mm256_andnot_ps(bScaleFinite, fOne));
 }
-
-// CClampedLanes::Scales of two rings in eight lanes: ring a's from pNoise, ring b's from pNoise + 4.
-__attribute__((target("avx"))) inline __m256 ClampedScalesOfTwo(const float* pNoise, const SRing& a, const SRing& b)
-{
-    const __m256 fShift = _mm256_set1_ps(0.81f), fSpan = _mm256_set1_ps(1.62f), fOne = _mm256_set1_ps(1.0f);
-    const __m256 t = _mm256_div_ps(_mm256_add_ps(_mm256_loadu_ps(pNoise), fShift), fSpan);
-    const __m256 fSharp = _mm256_min_ps(_mm256_and_ps(_mm256_cmp_ps(t, _mm256_setzero_ps(), _CMP_GE_OQ), t), fOne);
-    return ScalesOfTwoFromMain(_mm256_sub_ps(_mm256_mul_ps(fSharp, fSpan), fShift), a, b);
-}
 #endif
 
 }  // namespace RingDisplacement

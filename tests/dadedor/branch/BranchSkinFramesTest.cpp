@@ -974,13 +974,6 @@ TEST(BranchSkinFramesTest, SkinTangentRowsGiveEachRingsPlainBits)
 }
 
 #if defined(SYLVA_RING_DISPLACEMENT_AVX)
-// RingDisplacement::ClampedScalesOfTwo's lanes stored to pOut (eight floats), for processors with AVX.
-__attribute__((target("avx"))) void StoreScalesOfTwo(const float* pNoise, const RingDisplacement::SRing& a,
-                                                     const RingDisplacement::SRing& b, float* pOut)
-{
-    _mm256_storeu_ps(pOut, RingDisplacement::ClampedScalesOfTwo(pNoise, a, b));
-}
-
 // RingDisplacement::ScalesOfTwoFromMain's lanes of the main values pMain (eight floats), the form
 // with the fade or without it.
 __attribute__((target("avx"))) void StoreScalesOfTwoFromMain(const float* pMain, const RingDisplacement::SRing& a,
@@ -1096,10 +1089,8 @@ TEST(BranchRingDisplacementTest, ClampedLanesGiveThePlainBits)
             for (float& f : afNoise)
                 f = inputs.m_rnd.Next() % 4 == 0 ? inputs.Coordinate() : inputs.m_rnd.Uniform(-1.2f, 1.2f);
             float afTwo[8], afOne[8];
-            StoreScalesOfTwo(afNoise, a, b, afTwo);
             _mm_storeu_ps(afOne, RingDisplacement::CClampedLanes(a).Scales(afNoise));
             _mm_storeu_ps(afOne + 4, RingDisplacement::CClampedLanes(b).Scales(afNoise + 4));
-            EXPECT_EQ(std::memcmp(afTwo, afOne, sizeof(afOne)), 0) << ca.fAmount << " and " << cb.fAmount;
             float afMains[8];
             std::copy(afNoise, afNoise + 8, afMains);
             RingDisplacement::ToClampedMains(afMains, 8);
