@@ -356,8 +356,9 @@ __attribute__((target("avx"))) inline bool ResampleSpineOfOneFrameAvx(const SBra
                          _mm_mullo_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(aG)), sampleBytes));
         for (size_t i = 0; i < 4; ++i)
             vertex(k + i, at(aFBytes[i]), at(aGBytes[i]), aB[i]);
-        // A spine of several frames is left to the blends at its first group that reads another.
-        if (declines())
+        // A spine of several frames mostly reads another within its first group: it is left to
+        // the blends there.
+        if (k == 1 && declines())
             return false;
     }
     for (; k < nList; ++k)
