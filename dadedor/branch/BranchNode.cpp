@@ -278,24 +278,31 @@ __attribute__((always_inline)) inline void BlendSegmentLanes(const SSpineVertex&
 }
 #endif
 
-// The spine segment and fraction at the position, the point and the blended frame, not yet
-// orthonormalised. nCount 0 (an unplaced branch) finds nothing; nFrom: the first vertex the
-// segment search tests (see FindSpineSegment). The search's answer is kept in locals: the
-// blend's stores may alias the spine for the compiler.
+// The spine segment and fraction at the position into the blend (a, b, f and bFound) and into a,
+// b and f, for the caller's locals: the blend's stores may alias the spine for the compiler.
+// nCount 0 (an unplaced branch) finds nothing; nFrom: the first vertex the segment search tests
+// (see FindSpineSegment).
+__attribute__((always_inline)) inline bool FindBlendSegment(const SSpineVertex* pSpine, size_t nCount, float fPosition,
+                                                            CBranchNode::SAttachBlend& blend, size_t nFrom, size_t& a,
+                                                            size_t& b, float& f)
+{
+    blend.bFound = FindSpineSegment(pSpine, nCount, fPosition, a, b, f, nFrom);
+    if (!blend.bFound)
+        return false;
+    blend.a = a;
+    blend.b = b;
+    blend.f = f;
+    return true;
+}
+
+// The segment (FindBlendSegment), the point and the blended frame, not yet orthonormalised.
 __attribute__((always_inline)) inline void BlendSpineAt(const SSpineVertex* pSpine, size_t nCount, float fPosition,
                                                         CBranchNode::SAttachBlend& blend, size_t nFrom = 0)
 {
     size_t a = 0, b = 0;
     float f = 0.0f;
-    if (!FindSpineSegment(pSpine, nCount, fPosition, a, b, f, nFrom))
-    {
-        blend.bFound = false;
+    if (!FindBlendSegment(pSpine, nCount, fPosition, blend, nFrom, a, b, f))
         return;
-    }
-    blend.a = a;
-    blend.b = b;
-    blend.f = f;
-    blend.bFound = true;
 #if defined(__SSE2__)
     BlendSegmentLanes(pSpine[a], pSpine[b], f, blend);
 #else
@@ -436,15 +443,8 @@ void BlendAndOrthonormalize(const SSpineVertex* pSpine, size_t nSpine, const flo
         CBranchNode::SAttachBlend& blend = aBlend[k];
         size_t a = 0, b = 0;
         float f = 0.0f;
-        if (!FindSpineSegment(pSpine, nSpine, afPosition[k], a, b, f, nSearchFrom))
-        {
-            blend.bFound = false;
+        if (!FindBlendSegment(pSpine, nSpine, afPosition[k], blend, nSearchFrom, a, b, f))
             continue;
-        }
-        blend.a = a;
-        blend.b = b;
-        blend.f = f;
-        blend.bFound = true;
         const SBlendLanes l = BlendLanes(pSpine[a], pSpine[b], f);
         const __m128i same = _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi32(_mm_castps_si128(l.frame0), first0),
                                                          _mm_cmpeq_epi32(_mm_castps_si128(l.frame1), first1)),

@@ -145,27 +145,27 @@ TEST(BranchRayGroupsTest, BothPathsFindTheOneByOneNearestHitBitForBit)
             {
                 const SNearestHit actual = BranchRayGroups::Nearest(groups.vRows.data(), groups.vLanes.data(),
                                                                     groups.vLanes.size(), origin, direction, path);
-                const std::string where = std::to_string(nTriangles) + " triangles, ray " + std::to_string(i) +
-                                          (path == EPath::EightLanes ? ", eight lanes" : ", four lanes");
-                ASSERT_EQ(actual.m_uiTriangle, expected.m_uiTriangle) << where;
-                EXPECT_EQ(Bits(actual.m_fT), Bits(expected.m_fT)) << where;
-                EXPECT_EQ(Bits(actual.m_fU), Bits(expected.m_fU)) << where;
-                EXPECT_EQ(Bits(actual.m_fV), Bits(expected.m_fV)) << where;
-
                 // Both rays of a two-ray search get their own answers, the odd group's lanes
                 // (tested for both at once) included.
                 SNearestHit actualBefore, actualNow;
                 BranchRayGroups::SearchTwoOf(path)(groups.vRows.data(), groups.vLanes.data(), groups.vLanes.size(),
                                                    before, SLumRay{origin, direction}, actualBefore, actualNow);
-                const SNearestHit* const apActual[2] = {&actualBefore, &actualNow};
-                const SNearestHit* const apExpected[2] = {&expectedBefore, &expected};
-                for (int r = 0; r < 2; ++r)
+                const struct
                 {
-                    const std::string which = where + ", two rays, the " + (r == 0 ? "first" : "second");
-                    ASSERT_EQ(apActual[r]->m_uiTriangle, apExpected[r]->m_uiTriangle) << which;
-                    EXPECT_EQ(Bits(apActual[r]->m_fT), Bits(apExpected[r]->m_fT)) << which;
-                    EXPECT_EQ(Bits(apActual[r]->m_fU), Bits(apExpected[r]->m_fU)) << which;
-                    EXPECT_EQ(Bits(apActual[r]->m_fV), Bits(apExpected[r]->m_fV)) << which;
+                    const SNearestHit& actual;
+                    const SNearestHit& expected;
+                    const char* pWhich;
+                } aChecks[] = {{actual, expected, ""},
+                               {actualBefore, expectedBefore, ", two rays, the first"},
+                               {actualNow, expected, ", two rays, the second"}};
+                for (const auto& c : aChecks)
+                {
+                    const std::string where = std::to_string(nTriangles) + " triangles, ray " + std::to_string(i) +
+                                              (path == EPath::EightLanes ? ", eight lanes" : ", four lanes") + c.pWhich;
+                    ASSERT_EQ(c.actual.m_uiTriangle, c.expected.m_uiTriangle) << where;
+                    EXPECT_EQ(Bits(c.actual.m_fT), Bits(c.expected.m_fT)) << where;
+                    EXPECT_EQ(Bits(c.actual.m_fU), Bits(c.expected.m_fU)) << where;
+                    EXPECT_EQ(Bits(c.actual.m_fV), Bits(c.expected.m_fV)) << where;
                 }
             }
             before = SLumRay{origin, direction};
