@@ -154,6 +154,13 @@ struct SFrameScratch
             v.resize(uSize);
         return v.data();
     }
+    // The ring words and the tips' list at uWords and uTips entries at least (out of line: the
+    // frame pass grows them only for a longer skin than any before).
+    __attribute__((noinline)) void GrowRingInputs(size_t uWords, size_t uTips)
+    {
+        m_vRingWords.resize(std::max(m_vRingWords.size(), uWords));
+        m_vTips.resize(std::max(m_vTips.size(), uTips));
+    }
     static uint32_t* Vertices(std::vector<uint32_t>& v, size_t uCount)
     {
         if (v.size() < uCount)
@@ -1443,6 +1450,16 @@ size_t RingCentreStride(size_t uRingStride) { return uRingStride + 8; }
 size_t RingWordsSize(size_t uRingStride) { return 5 * uRingStride + 3 * RingCentreStride(uRingStride); }
 float* RingCentres(float* pWords, size_t uRingStride) { return pWords + 5 * uRingStride + 4; }
 
+// Where the ring words' inputs go (GatherRingInputs' rows at pWords, the tips at pTips) and the
+// count of tips found.
+struct SRingInputRows
+{
+    float* pWords;
+    size_t uRingStride;
+    uint32_t* pTips;
+    size_t uTips;
+};
+
 // Rows 3 and 4 (each ring's place) and the spine positions of the ring words of uRings rings,
 // ring r spine vertex r; the rings of radius 0 (tips) listed in pTips, their count answered.
 // Out of line: inside MakeFrames the loop's pointers would not stay in registers.
@@ -1629,9 +1646,12 @@ void RingWords(float* pWords, size_t uRingStride, size_t uRings, float s)
 // past the last left out), each ring's record as the loop makes it (eight records stored, the
 // ones past the last ring written over later or unread), its samples added to uSamples and its
 // layout to bWhole. Answers the first spine vertex not taken (the loop takes it on).
+// On the way, the ring words' inputs of the vertices taken as GatherRingInputsWide makes them
+// (ring r spine vertex r, as in a skin whose every spine vertex is a ring): their positions,
+// places and tips, the lanes past the last spine vertex 0.
 __attribute__((target("avx2"), noinline)) size_t CollectRingsWide(const SSpineVertex* pSpine, size_t nSpine, float fTotal,
                                                                 SFrameScratch::SRing* pRings, size_t& r, size_t& uSamples,
-                                                                bool& bWhole)
+                                                                bool& bWhole, SRingInputRows& inputs)
 {
     static_assert(sizeof(SSpineVertex) % sizeof(int32_t) == 0 && sizeof(SFrameScratch::SRing) == 16 &&
                       offsetof(SFrameScratch::SRing, nSamples) == 8 && offsetof(SFrameScratch::SRing, f) == 12,
@@ -1643,6 +1663,12 @@ __attribute__((target("avx2"), noinline)) size_t CollectRingsWide(const SSpineVe
     const __m256i minusOne = _mm256_set1_epi32(-1), one = _mm256_set1_epi32(1), zero = _mm256_setzero_si256();
     const __m256 total = _mm256_set1_ps(fTotal), bLength = _mm256_castsi256_ps(_mm256_set1_epi32(fTotal > 0.0f ? -1 : 0));
     __m256i whole = _mm256_set1_epi32(-1), samples = zero;
+    float* const pSeam = inputs.pWords + 3 * inputs.uRingStride;
+    float* const pPlaces = inputs.pWords + 4 * inputs.uRingStride;
+    float* const pCx = RingCentres(inputs.pWords, inputs.uRingStride);
+    float* const pCy = pCx + RingCentreStride(inputs.uRingStride);
+    float* const pCz = pCy + RingCentreStride(inputs.uRingStride);
+    size_t uTips = 0;
     size_t j = 0;
     for (; j < nSpine; j += 8)
     {
@@ -1676,7 +1702,18 @@ __attribute__((target("avx2"), noinline)) size_t CollectRingsWide(const SSpineVe
         _mm256_storeu_si256(p + 2, _mm256_permute2x128_si256(r04, r15, 0x31));
         _mm256_storeu_si256(p + 3, _mm256_permute2x128_si256(r26, r37, 0x31));
         r += std::min<size_t>(8, nSpine - j);
+        const __m256 bInWords = _mm256_castsi256_ps(bIn), zeroWords = _mm256_setzero_ps();
+        _mm256_storeu_ps(pCx + j, _mm256_mask_i32gather_ps(zeroWords, &pSpine->m_vecPosition.x, index, bInWords, 4));
+        _mm256_storeu_ps(pCy + j, _mm256_mask_i32gather_ps(zeroWords, &pSpine->m_vecPosition.y, index, bInWords, 4));
+        _mm256_storeu_ps(pCz + j, _mm256_mask_i32gather_ps(zeroWords, &pSpine->m_vecPosition.z, index, bInWords, 4));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(pPlaces + j), f);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(pSeam + j), f);
+        const __m256 radius = _mm256_mask_i32gather_ps(zeroWords, &pSpine->m_fRadius, index, bInWords, 4);
+        for (uint32_t uiTips = static_cast<uint32_t>(_mm256_movemask_ps(_mm256_and_ps(_mm256_cmp_ps(radius, zeroWords, _CMP_EQ_OQ), bInWords)));
+             uiTips != 0; uiTips &= uiTips - 1)
+            inputs.pTips[uTips++] = static_cast<uint32_t>(j) + static_cast<uint32_t>(__builtin_ctz(uiTips));
     }
+    inputs.uTips = uTips;
     alignas(32) int32_t anSamples[8];
     _mm256_store_si256(reinterpret_cast<__m256i*>(anSamples), samples);
     for (int32_t n : anSamples)
@@ -1717,6 +1754,22 @@ private:
         for (size_t q = 0; q < uLanes; ++q)
             m_pVertex[q] = static_cast<uint32_t>(q);
         m_bIdentity = false;
+    }
+    // The ring words' block and the tips' list for uRings rings, at the words' stride.
+    SRingInputRows RingInputBlock(size_t uRings)
+    {
+        const size_t uRingStride = (uRings + 7) & ~size_t(7);
+        if (m_scratch.m_vRingWords.size() < RingWordsSize(uRingStride) || m_scratch.m_vTips.size() < uRings)
+            m_scratch.GrowRingInputs(RingWordsSize(uRingStride), uRings);
+        return {m_scratch.m_vRingWords.data(), uRingStride, m_scratch.m_vTips.data(), 0};
+    }
+    // The ring words' inputs of a skin whose every spine vertex is a ring (ring r spine vertex
+    // r), where CollectRings did not make them on the way.
+    __attribute__((noinline)) SRingInputRows GatheredRingInputs()
+    {
+        SRingInputRows inputs = RingInputBlock(m_uRings);
+        inputs.uTips = RingInputs(m_spine.data(), m_pRings, m_uRings, inputs.pWords, inputs.uRingStride, inputs.pTips);
+        return inputs;
     }
     // Rows 6-8 of every ring's samples, the ring's fallback normal.
     void FallbackRows();
@@ -1794,6 +1847,9 @@ private:
     // The ring words of a skin of rings of one count (RingWords; MakeFrames) at their stride.
     const float* m_pWords = nullptr;
     size_t m_uRingStride = 0;
+    // The ring words' inputs CollectRings made for every spine vertex as a ring, where it did.
+    SRingInputRows m_ringInputs = {};
+    bool m_bRingInputs = false;
     // The deferred blend reads its per-ring inputs from the ring words (SkinFrames::SRingInputs):
     // the rows of SkinFrameRows' rows 9-12 hold the rings of the first eight lanes only, the
     // blend's target rows ring 0 only.
@@ -1838,7 +1894,11 @@ void CFramePass::CollectRings()
     size_t j = 0;
 #if SKIN_FRAMES_WIDE_PATH
     if (nSpine < (size_t(1) << 24) && SkinFrames::HasKernelPath(SkinFrames::EKernelPath::Wide))
-        j = CollectRingsWide(pSpine, nSpine, fTotal, pRings, r, uSamples, bWhole);
+    {
+        m_ringInputs = RingInputBlock(nSpine);
+        j = CollectRingsWide(pSpine, nSpine, fTotal, pRings, r, uSamples, bWhole, m_ringInputs);
+        m_bRingInputs = j == nSpine;
+    }
 #endif
     for (; j < nSpine; ++j)
     {
@@ -1903,18 +1963,14 @@ void CFramePass::MakeFrames(float s, const CBranchNode::SCurveSampler& seamCurve
         const SSpineVertex* const pSpine = m_spine.data();
         const size_t un = static_cast<size_t>(nWhole);
         const size_t uRings = m_uRings;
-        const size_t uRingStride = (uRings + 7) & ~size_t(7);
-        std::vector<float>& vWords = m_scratch.m_vRingWords;
-        if (vWords.size() < RingWordsSize(uRingStride))
-            vWords.resize(RingWordsSize(uRingStride));
-        float* const pWords = vWords.data();
-        std::vector<uint32_t>& vTips = m_scratch.m_vTips;
-        if (vTips.size() < uRings)
-            vTips.resize(uRings);
-        const size_t uTips = RingInputs(pSpine, m_pRings, uRings, pWords, uRingStride, vTips.data());
-        for (size_t t = 0; t < uTips; ++t)
+        // Every spine vertex is a ring here: where CollectRings made the inputs, they are these
+        // rings'.
+        const SRingInputRows inputs = m_bRingInputs ? m_ringInputs : GatheredRingInputs();
+        float* const pWords = inputs.pWords;
+        const size_t uRingStride = inputs.uRingStride;
+        for (size_t t = 0; t < inputs.uTips; ++t)
         {
-            const size_t r = vTips[t];
+            const size_t r = inputs.pTips[t];
             SkinFrames::TurnedRows(pSpine[r].m_matFrame.m_af, m_scratch.Turns(nWhole), nWhole, pIn + r * un, uStride);
         }
         CurveSamples(seamCurve, pWords + 3 * uRingStride, uRings);
