@@ -2626,14 +2626,6 @@ private:
             m_windPair.emplace();
         InterpolateSkinVertex(out, p, r, f, m_windPair->Interpolate(p.m_afWindData, r.m_afWindData, f, 7));
     }
-    // Whether the n vertices from p all hold the wind words and colour of p[0].
-    static bool OneRingRecord(const CSkinVertex* p, int n)
-    {
-        for (int i = 1; i < n; ++i)
-            if (!SameWindWords(p[i].m_afWindData, p[0].m_afWindData) || p[i].m_uiColor != p[0].m_uiColor)
-                return false;
-        return true;
-    }
     void RingNoise(float m)
     {
         if (!m_noise)
@@ -2835,7 +2827,7 @@ uint32_t CBlendRingWriter::Write(uint32_t uiCount, uint32_t uiAsked, float& fLas
             // Every vertex here blends a vertex of each ring at cp: their wind records and
             // colours once, where each ring has one.
             std::optional<SRingPairWords> pair;
-            if (OneRingRecord(pBelow, b) && OneRingRecord(pRing, b))
+            if (EachRingHoldsOneWindRecord(pBelow, pRing, b))
                 pair = SRingPairWords{InterpolateWindData(pBelow[0].m_afWindData, pRing[0].m_afWindData, cp, 7),
                                       InterpolateSkinColor(pBelow[0].m_uiColor, pRing[0].m_uiColor, cp)};
             const SRingPairWords* const pPair = pair ? &*pair : nullptr;

@@ -366,6 +366,36 @@ __attribute__((target("avx"))) void InterpolateRingWithDiagonalsWide(CSkinVertex
     }
 }
 
+// Words 23-30, 27-34 or 33-40 of v (k of 0 to 2): the wind words 23-34 and the colour, 40.
+SYLVA_SKIN_WIDE __m256 WindGroup(const CSkinVertex& v, int k)
+{
+    constexpr int kWindGroupWord[3] = {23, 27, 33};
+    return _mm256_loadu_ps(v.Words() + kWindGroupWord[k]);
+}
+
+// EachRingHoldsOneWindRecord in 256-bit lanes: the bits in which each vertex's words 23-30,
+// 27-34 and 33-40 differ from its ring's first vertex's, gathered by or over both rings, with no
+// test until the end; of words 33-40 only the colour (40) counts there (33 and 34 are in 27-34,
+// 35-39 are no wind words).
+__attribute__((target("avx"))) bool EachRingHoldsOneWindRecordWide(const CSkinVertex* pA, const CSkinVertex* pB,
+                                                                    int n)
+{
+    __m256 a0[3], b0[3], diff[3];
+    for (int k = 0; k < 3; ++k)
+    {
+        a0[k] = WindGroup(pA[0], k);
+        b0[k] = WindGroup(pB[0], k);
+        diff[k] = _mm256_setzero_ps();
+    }
+    for (int i = 1; i < n; ++i)
+        for (int k = 0; k < 3; ++k)
+            diff[k] = _mm256_or_ps(diff[k], _mm256_or_ps(_mm256_xor_ps(WindGroup(pA[i], k), a0[k]),
+                                                         _mm256_xor_ps(WindGroup(pB[i], k), b0[k])));
+    const __m256 colorWord = _mm256_castsi256_ps(_mm256_setr_epi32(0, 0, 0, 0, 0, 0, 0, -1));
+    const __m256 any = _mm256_or_ps(_mm256_or_ps(diff[0], diff[1]), _mm256_and_ps(diff[2], colorWord));
+    return _mm256_testz_si256(_mm256_castps_si256(any), _mm256_castps_si256(any)) != 0;
+}
+
 }  // namespace
 #endif
 
@@ -498,4 +528,21 @@ void InterpolateSkinRingWithDiagonals(CSkinVertex* pOut, const CSkinVertex* pA, 
         InterpolateSkinVertex(pOut[2 * i], pA[i], pB[i], t, wind, uiColor);
         pOut[2 * i].m_uiVertexId = 0;
     }
+}
+
+bool EachRingHoldsOneWindRecord(const CSkinVertex* pA, const CSkinVertex* pB, int n)
+{
+    if (n < 2)
+        return true;
+#if defined(SYLVA_SKIN_WIDE_LANES)
+    if (LumCpu::HasAvx())
+        return EachRingHoldsOneWindRecordWide(pA, pB, n);
+#endif
+    const auto oneRecord = [n](const CSkinVertex* p) {
+        for (int i = 1; i < n; ++i)
+            if (!SameWindWords(p[i].m_afWindData, p[0].m_afWindData) || p[i].m_uiColor != p[0].m_uiColor)
+                return false;
+        return true;
+    };
+    return oneRecord(pA) && oneRecord(pB);
 }

@@ -6,6 +6,11 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__SSE2__) && defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
+#endif
+
+#include "lumcommon_source/LumCpuFeatures.h"
 
 namespace {
 
@@ -141,31 +146,21 @@ inline __m128 FloorLanes(__m128 x)
     return _mm_sub_ps(t, _mm_and_ps(_mm_cmpgt_ps(t, x), _mm_set1_ps(1.0f)));
 }
 
-}  // namespace
-
-// Kind 7 with its four groups in four lanes: the groups' first words (0, 3, 6, 9) and third
-// words (2, 5, 8, 11) are shuffled out of the record's three quads and back into them.
-SWindData InterpolateWindData(const float* pA, const float* pB, float t, int nKind)
+// The groups' first words (0, 3, 6, 9) and third words (2, 5, 8, 11), shuffled out of a
+// record's three quads.
+inline __m128 GroupFirsts(__m128 x0, __m128 x1, __m128 x2)
 {
-    if (nKind != 7)
-        return InterpolateWindDataPlain(pA, pB, t, nKind);
-    const __m128 a0 = _mm_loadu_ps(pA), a1 = _mm_loadu_ps(pA + 4), a2 = _mm_loadu_ps(pA + 8);
-    const __m128 b0 = _mm_loadu_ps(pB), b1 = _mm_loadu_ps(pB + 4), b2 = _mm_loadu_ps(pB + 8);
-    const auto firsts = [](__m128 x0, __m128 x1, __m128 x2) {
-        return _mm_shuffle_ps(x0, _mm_shuffle_ps(x1, x2, _MM_SHUFFLE(1, 1, 2, 2)), _MM_SHUFFLE(2, 0, 3, 0));
-    };
-    const auto thirds = [](__m128 x0, __m128 x1, __m128 x2) {
-        return _mm_shuffle_ps(_mm_shuffle_ps(x0, x1, _MM_SHUFFLE(1, 1, 2, 2)), x2, _MM_SHUFFLE(3, 0, 2, 0));
-    };
-    const __m128 a = firsts(a0, a1, a2), b = firsts(b0, b1, b2);
-    const __m128 aThird = thirds(a0, a1, a2), bThird = thirds(b0, b1, b2);
-    const __m128 T = _mm_set1_ps(t), ten = _mm_set1_ps(10.0f);
-    const __m128 ia = _mm_div_ps(TruncLanes(a), ten);
-    const __m128 ib = _mm_div_ps(TruncLanes(b), ten);
-    const __m128 tenths = TruncLanes(_mm_mul_ps(ten, _mm_add_ps(ia, _mm_mul_ps(_mm_sub_ps(ib, ia), T))));
-    const __m128 f = _mm_add_ps(_mm_sub_ps(a, FloorLanes(a)), tenths);
-    const __m128 h = _mm_add_ps(aThird, _mm_mul_ps(_mm_sub_ps(bThird, aThird), T));
-    // Words 0-3 (f0 a1 h0 f1), 4-7 (a4 h1 f2 a7), 8-11 (h2 f3 a10 h3).
+    return _mm_shuffle_ps(x0, _mm_shuffle_ps(x1, x2, _MM_SHUFFLE(1, 1, 2, 2)), _MM_SHUFFLE(2, 0, 3, 0));
+}
+inline __m128 GroupThirds(__m128 x0, __m128 x1, __m128 x2)
+{
+    return _mm_shuffle_ps(_mm_shuffle_ps(x0, x1, _MM_SHUFFLE(1, 1, 2, 2)), x2, _MM_SHUFFLE(3, 0, 2, 0));
+}
+
+// Kind 7's record from the groups' new first words f and third words h and a's quads a0 to a2
+// (the second words): words 0-3 (f0 a1 h0 f1), 4-7 (a4 h1 f2 a7), 8-11 (h2 f3 a10 h3).
+inline SWindData Kind7Record(__m128 f, __m128 h, __m128 a0, __m128 a1, __m128 a2)
+{
     const auto pick = [](__m128 x, __m128 y) { return _mm_shuffle_ps(x, y, _MM_SHUFFLE(2, 0, 2, 0)); };
     SWindData out;
     _mm_storeu_ps(out.m_af, pick(_mm_shuffle_ps(f, a0, _MM_SHUFFLE(1, 1, 1, 0)), _mm_shuffle_ps(h, f, _MM_SHUFFLE(1, 1, 0, 0))));
@@ -174,6 +169,64 @@ SWindData InterpolateWindData(const float* pA, const float* pB, float t, int nKi
     _mm_storeu_ps(out.m_af + 8,
                   pick(_mm_shuffle_ps(h, f, _MM_SHUFFLE(3, 3, 2, 2)), _mm_shuffle_ps(a2, h, _MM_SHUFFLE(3, 3, 2, 2))));
     return out;
+}
+
+// Kind 7 with its four groups in four lanes: the groups' first and third words shuffled out of
+// the record's three quads and back into them.
+SWindData InterpolateWindDataKind7(const float* pA, const float* pB, float t)
+{
+    const __m128 a0 = _mm_loadu_ps(pA), a1 = _mm_loadu_ps(pA + 4), a2 = _mm_loadu_ps(pA + 8);
+    const __m128 b0 = _mm_loadu_ps(pB), b1 = _mm_loadu_ps(pB + 4), b2 = _mm_loadu_ps(pB + 8);
+    const __m128 a = GroupFirsts(a0, a1, a2), b = GroupFirsts(b0, b1, b2);
+    const __m128 aThird = GroupThirds(a0, a1, a2), bThird = GroupThirds(b0, b1, b2);
+    const __m128 T = _mm_set1_ps(t), ten = _mm_set1_ps(10.0f);
+    const __m128 ia = _mm_div_ps(TruncLanes(a), ten);
+    const __m128 ib = _mm_div_ps(TruncLanes(b), ten);
+    const __m128 tenths = TruncLanes(_mm_mul_ps(ten, _mm_add_ps(ia, _mm_mul_ps(_mm_sub_ps(ib, ia), T))));
+    const __m128 f = _mm_add_ps(_mm_sub_ps(a, FloorLanes(a)), tenths);
+    const __m128 h = _mm_add_ps(aThird, _mm_mul_ps(_mm_sub_ps(bThird, aThird), T));
+    return Kind7Record(f, h, a0, a1, a2);
+}
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define SYLVA_WIND_AVX 1
+// TruncLanes by the processor's rounding toward zero.
+__attribute__((target("avx"), always_inline)) inline __m128 TruncLanesAvx(__m128 x)
+{
+    return _mm_round_ps(x, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+}
+
+// InterpolateWindDataKind7 with the truncations and floors by the processor's rounding toward
+// zero and down (vroundps), the same bits for every input: a whole number or one of 2^23 and
+// beyond in size stays as it is, -0.5 truncates to -0, and a NaN comes back quiet with its
+// payload, as x + 0 leaves it.
+__attribute__((target("avx"))) SWindData InterpolateWindDataKind7Avx(const float* pA, const float* pB, float t)
+{
+    const __m128 a0 = _mm_loadu_ps(pA), a1 = _mm_loadu_ps(pA + 4), a2 = _mm_loadu_ps(pA + 8);
+    const __m128 b0 = _mm_loadu_ps(pB), b1 = _mm_loadu_ps(pB + 4), b2 = _mm_loadu_ps(pB + 8);
+    const __m128 a = GroupFirsts(a0, a1, a2), b = GroupFirsts(b0, b1, b2);
+    const __m128 aThird = GroupThirds(a0, a1, a2), bThird = GroupThirds(b0, b1, b2);
+    const __m128 T = _mm_set1_ps(t), ten = _mm_set1_ps(10.0f);
+    const __m128 ia = _mm_div_ps(TruncLanesAvx(a), ten);
+    const __m128 ib = _mm_div_ps(TruncLanesAvx(b), ten);
+    const __m128 tenths = TruncLanesAvx(_mm_mul_ps(ten, _mm_add_ps(ia, _mm_mul_ps(_mm_sub_ps(ib, ia), T))));
+    const __m128 f = _mm_add_ps(_mm_sub_ps(a, _mm_round_ps(a, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC)), tenths);
+    const __m128 h = _mm_add_ps(aThird, _mm_mul_ps(_mm_sub_ps(bThird, aThird), T));
+    return Kind7Record(f, h, a0, a1, a2);
+}
+#endif
+
+}  // namespace
+
+SWindData InterpolateWindData(const float* pA, const float* pB, float t, int nKind)
+{
+    if (nKind != 7)
+        return InterpolateWindDataPlain(pA, pB, t, nKind);
+#if defined(SYLVA_WIND_AVX)
+    if (LumCpu::HasAvx())
+        return InterpolateWindDataKind7Avx(pA, pB, t);
+#endif
+    return InterpolateWindDataKind7(pA, pB, t);
 }
 #else
 SWindData InterpolateWindData(const float* pA, const float* pB, float t, int nKind)

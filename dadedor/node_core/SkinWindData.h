@@ -103,6 +103,9 @@ void InterpolateSkinVertexPair(CSkinVertex& out0, const CSkinVertex& a0, const C
 // 0. Nothing for n below 1. The outputs may not overlap the inputs.
 void InterpolateSkinRingWithDiagonals(CSkinVertex* pOut, const CSkinVertex* pA, const CSkinVertex* pB, int n, float t,
                                       const SWindData& wind, uint32_t uiColor);
+// Whether the n vertices from pA all hold the wind words and colour of pA[0] and the n from pB
+// those of pB[0], bit for bit (true for n below 2).
+bool EachRingHoldsOneWindRecord(const CSkinVertex* pA, const CSkinVertex* pB, int n);
 
 // Wind record of a point inside the triangle p0, p1, p2 (wind records of the corners) with
 // barycentric weights w0, w1, w2: kinds 0-5 and 7 copy p0's record, kind 6 takes the weighted

@@ -377,6 +377,42 @@ TEST_F(SkinVertexTest, RingWithDiagonalsGivesTheOneVertexBits)
         }
 }
 
+// Two rings whose vertices share their ring's wind words (23-34) and colour (40) but differ in
+// every other word hold one record each; one bit changed in any vertex of either ring, in a
+// wind word or the colour, makes them not, in no other word. Each ring size through a few steps.
+TEST_F(SkinVertexTest, EachRingHoldsOneWindRecordSeesEveryWindWordAndTheColour)
+{
+    CRandom rnd(86);
+    const auto counts = [](int w) { return (w >= 23 && w <= 34) || w == 40; };
+    for (int n = 0; n <= 6; ++n)
+    {
+        std::vector<CSkinVertex> rings[2] = {std::vector<CSkinVertex>(n), std::vector<CSkinVertex>(n)};
+        for (std::vector<CSkinVertex>& ring : rings)
+            for (int i = 0; i < n; ++i)
+                for (int w = 0; w < CSkinVertex::kWordCount; ++w)
+                {
+                    const float fShared = w == 23 ? std::numeric_limits<float>::quiet_NaN() : -0.0f - float(w);
+                    SetSkinWord(ring[i], w, counts(w) ? fShared : rnd.Uniform(-3.0f, 3.0f));
+                }
+        ASSERT_TRUE(EachRingHoldsOneWindRecord(rings[0].data(), rings[1].data(), n)) << n << " columns";
+        for (int r = 0; r < 2; ++r)
+            for (int i = 0; i < n; ++i)
+                for (int w = 0; w < CSkinVertex::kWordCount; ++w)
+                {
+                    CSkinVertex& v = rings[r][i];
+                    uint32_t uiWord;
+                    std::memcpy(&uiWord, reinterpret_cast<const unsigned char*>(&v) + 4 * w, sizeof(uiWord));
+                    const auto set = [&](uint32_t ui) {
+                        std::memcpy(reinterpret_cast<unsigned char*>(&v) + 4 * w, &ui, sizeof(ui));
+                    };
+                    set(uiWord ^ 0x80000000u);
+                    EXPECT_EQ(n < 2 || !counts(w), EachRingHoldsOneWindRecord(rings[0].data(), rings[1].data(), n))
+                        << n << " columns, ring " << r << ", vertex " << i << ", word " << w;
+                    set(uiWord);
+                }
+    }
+}
+
 TEST_F(SkinVertexTest, NearlyEqualCompares)
 {
     struct SCase
