@@ -122,11 +122,6 @@ int LumDisplayObject::GetObjectCategory() const
     return 4;
 }
 
-bool LumDisplayObject::IsNode() const
-{
-    return m_bNodeKind;
-}
-
 void LumDisplayObject::MoveToPoint(LumVector3, bool)
 {
 }

@@ -22,11 +22,6 @@ void LumNode::ToggleHidden()
     m_ucNodeFlags ^= kFlagHiddenSelf;
 }
 
-bool LumNode::IsHidden() const
-{
-    return (m_ucNodeFlags & (kFlagHiddenSelf | kFlagHiddenInherited)) != 0;
-}
-
 bool LumNode::IsHiddenSelf() const
 {
     return (m_ucNodeFlags & kFlagHiddenSelf) != 0;

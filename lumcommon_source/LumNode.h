@@ -23,8 +23,9 @@ public:
     // --- operations added here, in order ---
     virtual void SetHidden(bool bHidden);
     virtual void ToggleHidden();
-    // Hidden by the object itself or by inheritance.
-    virtual bool IsHidden() const;
+    // Hidden by the object itself or by inheritance. Not virtual: no object answers it
+    // otherwise, and the compute asks it of every node and of each of its ancestors.
+    bool IsHidden() const { return (m_ucNodeFlags & (kFlagHiddenSelf | kFlagHiddenInherited)) != 0; }
     virtual bool IsHiddenSelf() const;
     // A hidden object answering true hides its whole subtree from drawing and from
     // hidden-aware collections. False at this level.
