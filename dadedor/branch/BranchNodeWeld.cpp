@@ -683,6 +683,9 @@ public:
     // Kept for a refresh when every point hit one prepared range of a plain branch parent.
     void KeepHitPlaces(SBranchWeld& weld) const
     {
+        // Plain rings: every point's place was written by its straight hit.
+        if (weld.m_bPlainRings)
+            return;
         std::vector<SWeldHitPlace>& vPlaces = weld.m_vHitPlaces;
         if (!std::all_of(vPlaces.begin(), vPlaces.end(),
                          [](const SWeldHitPlace& place) { return place.m_uiTriangle != 0xFFFFFFFFu; }))
