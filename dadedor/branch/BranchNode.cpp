@@ -261,6 +261,26 @@ __attribute__((always_inline)) inline SBlendLanes BlendLanes(const SSpineVertex&
     return SBlendLanes{lerp(kPositionWord), lerp(0), lerp(1), lerp(5)};
 }
 
+// The position's lanes of BlendLanes alone.
+__attribute__((always_inline)) inline __m128 BlendPositionLanes(const SSpineVertex& a, const SSpineVertex& b, float f)
+{
+    constexpr size_t kPositionWord = offsetof(SSpineVertex, m_vecPosition) / sizeof(float);
+    const __m128 x = _mm_loadu_ps(reinterpret_cast<const float*>(&a) + kPositionWord);
+    const __m128 y = _mm_loadu_ps(reinterpret_cast<const float*>(&b) + kPositionWord);
+    return _mm_add_ps(x, _mm_mul_ps(_mm_sub_ps(y, x), _mm_set1_ps(f)));
+}
+
+// True where the frames (words 0 to 8) of the two vertices have the same bits.
+__attribute__((always_inline)) inline bool SameFrameBits(const SSpineVertex& a, const SSpineVertex& b)
+{
+    const float* pA = reinterpret_cast<const float*>(&a);
+    const float* pB = reinterpret_cast<const float*>(&b);
+    auto same = [&](size_t nWord) {
+        return _mm_cmpeq_epi32(_mm_castps_si128(_mm_loadu_ps(pA + nWord)), _mm_castps_si128(_mm_loadu_ps(pB + nWord)));
+    };
+    return _mm_movemask_epi8(_mm_and_si128(_mm_and_si128(same(0), same(4)), same(5))) == 0xFFFF;
+}
+
 __attribute__((always_inline)) inline void StoreBlendLanes(const SBlendLanes& lanes, CBranchNode::SAttachBlend& blend)
 {
     float* pOut = &blend.vecPoint.x;
@@ -437,6 +457,29 @@ void BlendAndOrthonormalize(const SSpineVertex* pSpine, size_t nSpine, const flo
     OrthonormalizeAttachFrame(first);
     const __m128 answer0 = _mm_loadu_ps(first.m_af), answer4 = _mm_loadu_ps(first.m_af + 4);
     const float answer8 = first.m_af[8];
+    // The point's three words, then the answer from the fourth word on.
+    auto storeAnswer = [&](CBranchNode::SAttachBlend& blend, __m128 position) {
+        float* pOut = &blend.vecPoint.x;
+        _mm_storeu_ps(pOut, position);
+        _mm_storeu_ps(pOut + 3, answer0);
+        _mm_storeu_ps(pOut + 7, answer4);
+        pOut[11] = answer8;
+    };
+    // Where a segment's two frames have the same bits, each frame word blends to a + (+0 or -0)
+    // by the sign of f (b - a is +0, or a NaN whatever f is): every finite f of one sign gives
+    // the frame the same bits. The last such segment and sign whose blend had the first's bits
+    // give that answer to a later point on them without its frame's blend.
+    size_t nSameA = SIZE_MAX, nSameB = SIZE_MAX;
+    bool bSameNegative = false;
+    auto noteSame = [&](size_t a, size_t b, float f) {
+        if (std::isfinite(f) && SameFrameBits(pSpine[a], pSpine[b]))
+        {
+            nSameA = a;
+            nSameB = b;
+            bSameNegative = std::signbit(f);
+        }
+    };
+    noteSame(aBlend[k].a, aBlend[k].b, aBlend[k].f);
     CFrameLanes lanes;
     for (++k; k < nCount; ++k)
     {
@@ -445,18 +488,19 @@ void BlendAndOrthonormalize(const SSpineVertex* pSpine, size_t nSpine, const flo
         float f = 0.0f;
         if (!FindBlendSegment(pSpine, nSpine, afPosition[k], blend, nSearchFrom, a, b, f))
             continue;
+        if (a == nSameA && b == nSameB && std::signbit(f) == bSameNegative && std::isfinite(f))
+        {
+            storeAnswer(blend, BlendPositionLanes(pSpine[a], pSpine[b], f));
+            continue;
+        }
         const SBlendLanes l = BlendLanes(pSpine[a], pSpine[b], f);
         const __m128i same = _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi32(_mm_castps_si128(l.frame0), first0),
                                                          _mm_cmpeq_epi32(_mm_castps_si128(l.frame1), first1)),
                                            _mm_cmpeq_epi32(_mm_castps_si128(l.frame5), first5));
         if (_mm_movemask_epi8(same) == 0xFFFF)
         {
-            // The point's three words, then the answer from the fourth word on.
-            float* pOut = &blend.vecPoint.x;
-            _mm_storeu_ps(pOut, l.position);
-            _mm_storeu_ps(pOut + 3, answer0);
-            _mm_storeu_ps(pOut + 7, answer4);
-            pOut[11] = answer8;
+            storeAnswer(blend, l.position);
+            noteSame(a, b, f);
         }
         else
         {

@@ -683,6 +683,9 @@ public:
     // Kept for a refresh when every point hit one prepared range of a plain branch parent.
     void KeepHitPlaces(SBranchWeld& weld) const
     {
+        // Plain rings: every point's place was written by its straight hit.
+        if (weld.m_bPlainRings)
+            return;
         std::vector<SWeldHitPlace>& vPlaces = weld.m_vHitPlaces;
         if (!std::all_of(vPlaces.begin(), vPlaces.end(),
                          [](const SWeldHitPlace& place) { return place.m_uiTriangle != 0xFFFFFFFFu; }))
@@ -1109,9 +1112,12 @@ void CBranchNode::WeldByParentFrame(SOrientedStart* pKeep)
     float p = 0.0f;
     const float fLength = OrientAndMeasureKept(oriented, p, pKeep);
     SRingShape shape;
-    shape.z = Clamp(GetFloatValue(SQUASH_AMOUNT) * SampleCurve(SQUASH_AMOUNT, 0.0f), 0.0f, 0.99999f);
-    const float k =
-        std::fabs(std::cos(GetFloatValue(SQUASH_ROTATE) * SampleCurve(SQUASH_ROTATE, 0.0f) * kPi + p * kDegToRad));
+    // A zero squash amount or turn takes no curve sample: a sample is finite, so its product
+    // is a zero either way, which the point places (1 - x z) and the cosine (even) give alike.
+    const float fSquash = GetFloatValue(SQUASH_AMOUNT), fSquashTurn = GetFloatValue(SQUASH_ROTATE);
+    shape.z = fSquash == 0.0f ? 0.0f : Clamp(fSquash * SampleCurve(SQUASH_AMOUNT, 0.0f), 0.0f, 0.99999f);
+    const float fTurn = fSquashTurn == 0.0f ? 0.0f : fSquashTurn * SampleCurve(SQUASH_ROTATE, 0.0f) * kPi;
+    const float k = std::fabs(std::cos(fTurn + p * kDegToRad));
     shape.x = (k * k + k) * 0.5f;
     auto fail = [&]() {
         m_bWeldActive = false;

@@ -115,6 +115,63 @@ TEST(MatrixProductTest, TranslationSitsInElementsTwelveToFourteen)
     ExpectNear(m.TransformDirection({1, 1, 1}), {1, 1, 1}, 0.0f, "directions ignore the translation");
 }
 
+// The 3x3 product's lanes against the plain sums (from +0, k = 0, 1, 2): signed zeros,
+// infinities, NaN and subnormal entries in either operand, written to a third matrix and into
+// each operand.
+TEST(MatrixProductTest, ThreeByThreeRowsGiveThePlainSumsBitForBitIntoEitherOperand)
+{
+    struct M
+    {
+        float af[9];
+    };
+    const float fInf = std::numeric_limits<float>::infinity();
+    const float fNaN = std::numeric_limits<float>::quiet_NaN();
+    const std::pair<M, M> aCases[] = {
+        {{-0.0f, -0.0f, -0.0f, -0.0f, -0.0f, -0.0f, -0.0f, -0.0f, -0.0f}, {1, -0.0f, 0, -0.0f, 1, 0, 0, 0, -0.0f}},
+        // Sums of -0 alone are +0 from the +0 start; 1 + 4e-8 + 4e-8 is 1 in that order alone.
+        {{-0.0f, -0.0f, -0.0f, -0.0f, -0.0f, -0.0f, -0.0f, -0.0f, -0.0f}, {1, 1, 1, 1, 1, 1, 1, 1, 1}},
+        {{1, 1, 1, 1, 1, 1, 1, 1, 1}, {1, 1, 1, 4e-8f, 4e-8f, 4e-8f, 4e-8f, 4e-8f, 4e-8f}},
+        {{0.3f, -0.7f, 1e-40f, -2.5e30f, 4, -0.0f, 1e-8f, -3, 0.5f},
+         {1e30f, 7, -1e-39f, 3, -0.0f, 2e38f, 1, 1e-20f, -6}},
+        {{1, 2, 3, 4, 5, 6, 7, 8, 9}, {fInf, 0, 1, 0, -fInf, 2, 3, 0, fNaN}},
+        {{0, fNaN, 0, -fInf, 1, 0, 0, 0, fInf}, {-0.0f, 1, -0.0f, 5, -0.0f, 0.25f, -0.0f, 3, 1}},
+    };
+    auto plain = [](const M& a, const M& b) {
+        M out{};
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+            {
+                float fSum = 0.0f;
+                for (int k = 0; k < 3; ++k)
+                    fSum += a.af[3 * i + k] * b.af[3 * k + j];
+                out.af[3 * i + j] = fSum;
+            }
+        return out;
+    };
+    // Bit for bit, but any NaN for a NaN: which of two NaN operands a sum keeps is the compiler's
+    // choice of operand order in the plain loop too.
+    auto same = [](const M& x, const M& y) {
+        for (int i = 0; i < 9; ++i)
+            if (std::memcmp(&x.af[i], &y.af[i], sizeof(float)) != 0 && !(std::isnan(x.af[i]) && std::isnan(y.af[i])))
+                return false;
+        return true;
+    };
+    int nCase = 0;
+    for (const auto& [a, b] : aCases)
+        for (const auto& [x, y] : {std::make_pair(a, b), std::make_pair(b, a)})
+        {
+            const M expected = plain(x, y);
+            M out{}, intoLeft = x, intoRight = y;
+            LumMatrixKernels::MultiplyRows(x.af, y.af, out.af);
+            LumMatrixKernels::MultiplyRows(intoLeft.af, y.af, intoLeft.af);
+            LumMatrixKernels::MultiplyRows(x.af, intoRight.af, intoRight.af);
+            EXPECT_TRUE(same(out, expected)) << "case " << nCase;
+            EXPECT_TRUE(same(intoLeft, expected)) << "into the left operand, case " << nCase;
+            EXPECT_TRUE(same(intoRight, expected)) << "into the right operand, case " << nCase;
+            ++nCase;
+        }
+}
+
 using MatrixAliasTest = SylvaTest;
 
 TEST_F(MatrixAliasTest, MultiplyIntoAnOperandIsAnAssertion)

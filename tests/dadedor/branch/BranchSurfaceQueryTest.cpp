@@ -7,6 +7,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <string>
 #include <utility>
@@ -408,6 +409,78 @@ TEST_F(BranchSurfaceQueryTest, BlendedAttachPointsAnswerAsTheOneCall)
                 EXPECT_EQ(std::memcmp(&t1, &t2, sizeof(t1)), 0) << afFour[j];
                 EXPECT_EQ(std::memcmp(&r1, &r2, sizeof(r1)), 0) << afFour[j];
             }
+        }
+    }
+}
+
+// Blends on a segment whose two frames have the same bits take an earlier blend's answer
+// without their own frame's blend; each answers as it does in a call of its own (with the
+// same first vertex to search from): a frame's -0 word blended with fractions of either sign
+// (positions below the segment's first vertex, left untested), a fraction that overflows on a
+// segment of subnormal length, frames that differ in their last word alone, and positions
+// over many segments.
+TEST_F(BranchSurfaceQueryTest, BlendsOnSegmentsOfOneFrameAnswerAsAloneWithTheirFractionsSign)
+{
+    constexpr size_t s = 5;  // the first vertex the searches test
+    struct SCase
+    {
+        const char* pszName;
+        std::function<void(SpineVertexList&)> edit;
+        std::vector<float> vPositions;
+        size_t nSearchFrom;
+        bool bOfSegment;  // the positions as fractions of the segment from vertex s - 1 to s
+    };
+    const SCase cases[] = {
+        {"fractions of both signs",
+         [](SpineVertexList& v) {
+             // Orthonormal rows, whose -0 or +0 the orthonormalisation keeps.
+             const float afFrame[9] = {1, 0, 0, 0, 1, 0, 0, -0.0f, 1};
+             for (SSpineVertex& x : v)
+                 x.m_matFrame = LumMatrix3::FromArray(afFrame);
+         },
+         {0.3f, -0.4f, 0.7f, -1.2f, 0.5f, -0.2f},
+         s,
+         true},
+        {"an overflowing fraction",
+         [](SpineVertexList& v) {
+             v[s - 1].m_fParameter = 0.0f;
+             v[s].m_fParameter = 1e-40f;
+         },
+         {-1e-41f, -0.5f, -2e-41f},
+         s,
+         false},
+        {"frames that differ in the last word",
+         [](SpineVertexList& v) { v[s].m_matFrame.m_af[8] = 1.3f; },
+         {0.3f, 0.5f, 0.7f, 0.9f},
+         s,
+         true},
+        {"many segments", [](SpineVertexList&) {}, {0.5f, 0.52f, 0.1f, 0.11f, 0.9f, 0.5f, 0.51f, 0.0f, 1.0f}, 0, false},
+    };
+    for (const SCase& c : cases)
+    {
+        CBranchNode* p = SkewedStraightBranch();
+        ASSERT_GT(p->m_sLod0.m_vSpine.size(), s + 2);
+        SpineVertexList& v = p->m_sLod0.m_vSpine;
+        c.edit(v);
+        std::vector<float> vPositions = c.vPositions;
+        if (c.bOfSegment)
+            for (float& x : vPositions)
+                x = v[s - 1].m_fParameter + x * (v[s].m_fParameter - v[s - 1].m_fParameter);
+        const size_t n = vPositions.size();
+        std::vector<CBranchNode::SAttachBlend> vAll(n);
+        p->BlendAttachPoints4(vPositions.data(), vAll.data(), c.nSearchFrom, n);
+        for (size_t k = 0; k < n; ++k)
+        {
+            CBranchNode::SAttachBlend alone;
+            p->BlendAttachPoints4(&vPositions[k], &alone, c.nSearchFrom, 1);
+            const CBranchNode::SAttachBlend& all = vAll[k];
+            ASSERT_TRUE(alone.bFound) << c.pszName << ", " << k;
+            ASSERT_EQ(all.bFound, alone.bFound) << c.pszName << ", " << k;
+            EXPECT_EQ(all.a, alone.a) << c.pszName << ", " << k;
+            EXPECT_EQ(all.b, alone.b) << c.pszName << ", " << k;
+            EXPECT_EQ(std::memcmp(&all.f, &alone.f, sizeof(float)), 0) << c.pszName << ", " << k;
+            EXPECT_EQ(std::memcmp(&all.vecPoint, &alone.vecPoint, sizeof(LumVector3)), 0) << c.pszName << ", " << k;
+            EXPECT_EQ(std::memcmp(&all.matFrame, &alone.matFrame, sizeof(LumMatrix3)), 0) << c.pszName << ", " << k;
         }
     }
 }

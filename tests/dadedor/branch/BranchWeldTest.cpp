@@ -205,6 +205,59 @@ TEST_F(BranchWeldTest, ParentFrameWeldPutsThreeRingsOnTheParentsSurface)
     EXPECT_GT(afSpread[2], 0.0f);
 }
 
+// The squash narrows ring 0 of the parent-frame weld along the parent, or, turned a quarter,
+// around it; a zero amount leaves the rings as they are whatever the turn.
+TEST_F(BranchWeldTest, SquashNarrowsTheWeldRingAlongOrAroundTheParent)
+{
+    CBranchNode* pParent = BuiltParent();
+    SetCurve(SQUASH_AMOUNT, 1);
+    SetCurve(SQUASH_ROTATE, 1);
+    // Ring 0's extent along the parent's axis and around it (radians), welded with the squash.
+    auto extents = [&](float fAmount, float fTurn, float& fAlong, float& fAround) {
+        CBranchNode* c = PlacedChild(pParent, 0.5f, 0.25f);
+        SetFloat(c, SQUASH_AMOUNT, fAmount);
+        SetFloat(c, SQUASH_ROTATE, fTurn);
+        c->WeldToParent();
+        ASSERT_TRUE(c->IsWelded());
+        // Angles from the weld's centre, which no ring point is half a turn from.
+        const LumVector3 o = c->m_pWeld->m_vecCentre;
+        float afLow[2] = {1e9f, 1e9f}, afHigh[2] = {-1e9f, -1e9f};
+        for (const CSkinVertex& v : RingOf(*c->m_pWeld, 0))
+        {
+            const LumVector3 p = v.m_vPosition;
+            const float af[2] = {p.z, std::atan2(o.x * p.y - o.y * p.x, o.x * p.x + o.y * p.y)};
+            for (int i = 0; i < 2; ++i)
+            {
+                afLow[i] = std::min(afLow[i], af[i]);
+                afHigh[i] = std::max(afHigh[i], af[i]);
+            }
+        }
+        fAlong = afHigh[0] - afLow[0];
+        fAround = afHigh[1] - afLow[1];
+    };
+    float fAlong = 0.0f, fAround = 0.0f;
+    extents(0.0f, 0.0f, fAlong, fAround);
+    ASSERT_GT(fAlong, 0.0f);
+    ASSERT_GT(fAround, 0.0f);
+    struct SCase
+    {
+        float fAmount, fTurn;
+        float fAlongScale, fAroundScale;  // about, of the unsquashed ring's
+    };
+    const SCase cases[] = {
+        {0.0f, 0.5f, 1.0f, 1.0f},
+        {0.5f, 0.0f, 0.5f, 1.0f},
+        {0.5f, 0.5f, 1.0f, 0.5f},
+    };
+    for (const SCase& k : cases)
+    {
+        float fCaseAlong = 0.0f, fCaseAround = 0.0f;
+        extents(k.fAmount, k.fTurn, fCaseAlong, fCaseAround);
+        EXPECT_NEAR(fCaseAlong / fAlong, k.fAlongScale, 0.1f) << k.fAmount << " turned " << k.fTurn;
+        EXPECT_NEAR(fCaseAround / fAround, k.fAroundScale, 0.1f) << k.fAmount << " turned " << k.fTurn;
+    }
+}
+
 TEST_F(BranchWeldTest, RayCastWeldAlongTheBranchAxis)
 {
     for (bool bEmptySkin : {false, true})
