@@ -26,6 +26,7 @@
 #include "dadedor/node_core/SkinWindData.h"
 #include "dadedor/branch/BranchBlendSink.h"
 #include "dadedor/branch/BranchRingDisplacement.h"
+#include "dadedor/branch/BranchWeldedV.h"
 #include "dadedor/branch/BranchSkinFrames.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumCpuFeatures.h"
@@ -525,40 +526,6 @@ void WriteRingTexCoords(const SpineVertexList& spine, CNodeSkin& skin, const STe
     }
 }
 
-// Welded rings 0 to N - 1 continue the V change of the first free ring N downwards (rings of
-// the count of the ring above).
-void ContinueWeldedV(const SpineVertexList& spine, CNodeSkin& skin, int N)
-{
-    if (N < 1 || static_cast<size_t>(N) + 1 >= spine.size() || spine[N].m_nRingCount != spine[N + 1].m_nRingCount)
-        return;
-    float fSum = 0.0f;
-    int nPairs = 0;
-    for (int i = 0; i < spine[N].m_nRingCount; ++i)
-    {
-        const CSkinVertex& a = skin.m_pVertices[spine[N].m_nRingStart + i];
-        const CSkinVertex& b = skin.m_pVertices[spine[N + 1].m_nRingStart + i];
-        const float fDist = (b.m_vPosition - a.m_vPosition).Length();
-        if (fDist > 0.0f)
-        {
-            fSum += (b.m_afTexCoords[1] - a.m_afTexCoords[1]) / fDist;
-            ++nPairs;
-        }
-    }
-    const float fAverage = nPairs > 0 ? fSum / nPairs : 0.0f;
-    for (int k = N - 1; k >= 0; --k)
-    {
-        if (spine[k].m_nRingCount != spine[k + 1].m_nRingCount)
-            continue;
-        for (int i = 0; i < spine[k].m_nRingCount; ++i)
-        {
-            CSkinVertex& a = skin.m_pVertices[spine[k].m_nRingStart + i];
-            const CSkinVertex& b = skin.m_pVertices[spine[k + 1].m_nRingStart + i];
-            a.m_afTexCoords[1] = Finite(b.m_afTexCoords[1] - (b.m_vPosition - a.m_vPosition).Length() * fAverage);
-            skin.m_pSideRecords[spine[k].m_nRingStart + i].m_afTexCoords[1] = a.m_afTexCoords[1];
-        }
-    }
-}
-
 // Seams: a ring's last vertex repeats the first one's position and V. (Every vertex's
 // level-of-detail position and side record have followed its position and V before.) For a
 // ring with a start and two vertices or more.
@@ -661,6 +628,46 @@ __attribute__((target("avx2"), always_inline)) inline uint32_t PlainRingsOfCount
     return m;
 }
 #endif
+
+// Welded rings 0 to N - 1 continue the V change of the first free ring N downwards (rings of
+// the count of the ring above).
+inline __attribute__((always_inline)) void ContinueWeldedVBody(const SpineVertexList& spine, CNodeSkin& skin, int N)
+{
+    if (N < 1 || static_cast<size_t>(N) + 1 >= spine.size() || spine[N].m_nRingCount != spine[N + 1].m_nRingCount)
+        return;
+    const WeldedV::SSlopeSum sum = WeldedV::SlopeSum(
+        skin.m_pVertices + spine[N].m_nRingStart, skin.m_pVertices + spine[N + 1].m_nRingStart, spine[N].m_nRingCount);
+    const float fAverage = sum.nPairs > 0 ? sum.fSum / sum.nPairs : 0.0f;
+    for (int k = N - 1; k >= 0; --k)
+    {
+        if (spine[k].m_nRingCount != spine[k + 1].m_nRingCount)
+            continue;
+        WeldedV::ContinueRing(skin.m_pVertices + spine[k].m_nRingStart, skin.m_pSideRecords + spine[k].m_nRingStart,
+                              skin.m_pVertices + spine[k + 1].m_nRingStart, spine[k].m_nRingCount, fAverage);
+    }
+}
+
+__attribute__((noinline)) void ContinueWeldedVDefault(const SpineVertexList& spine, CNodeSkin& skin, int N)
+{
+    ContinueWeldedVBody(spine, skin, N);
+}
+
+#if defined(SYLVA_AVX_RUNS)
+// The same operations compiled for AVX: its three-operand forms need fewer register copies.
+__attribute__((target("avx"), noinline)) void ContinueWeldedVAvx(const SpineVertexList& spine, CNodeSkin& skin, int N)
+{
+    ContinueWeldedVBody(spine, skin, N);
+}
+#endif
+
+void ContinueWeldedV(const SpineVertexList& spine, CNodeSkin& skin, int N)
+{
+#if defined(SYLVA_AVX_RUNS)
+    if (AvxRuns())
+        return ContinueWeldedVAvx(spine, skin, N);
+#endif
+    ContinueWeldedVDefault(spine, skin, N);
+}
 
 // RunClamped's lists: each displaced ring's spine vertex, t and noise height, and where each ring
 // count's rings start (then their end).

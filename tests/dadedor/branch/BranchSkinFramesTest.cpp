@@ -7,6 +7,7 @@
 
 #include "dadedor/branch/BranchRingDisplacement.h"
 #include "dadedor/branch/BranchSkinFrames.h"
+#include "dadedor/branch/BranchWeldedV.h"
 #include "lumcommon_source/LumBezierSpline.h"
 #include "lumcommon_source/LumMatrix3.h"
 #include "tests/dadedor/node_core/SkinTestMeshes.h"
@@ -1102,4 +1103,68 @@ TEST(BranchRingDisplacementTest, ClampedLanesGiveThePlainBits)
             EXPECT_EQ(std::memcmp(afTwo, afOne, sizeof(afOne)), 0) << ca.fAmount << " and " << cb.fAmount << ", not faded";
         }
 #endif
+}
+
+TEST(BranchWeldedVTest, LanesGiveThePlainBits)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    CFrameInputs inputs(71);
+    // Rings of one to three groups of four with every tail; pairs at no distance (the sum skips
+    // them) beside pairs of zeros, tiny, huge and infinite coordinates and NaN, and slopes of such values.
+    for (int n : {1, 2, 3, 4, 5, 6, 7, 8, 9, 12, 13})
+        for (float fSlope : {0.0f, -0.0f, 0.75f, -3.5f, 3e38f, inf, nan})
+        {
+            SCOPED_TRACE(std::to_string(n) + " vertices, slope " + std::to_string(fSlope));
+            std::vector<CSkinVertex> vA(static_cast<size_t>(n)), vB(vA.size());
+            for (size_t i = 0; i < vA.size(); ++i)
+            {
+                vA[i].m_vPosition = inputs.Vector(static_cast<int>(inputs.m_rnd.Next() % 3));
+                vA[i].m_fOcclusion = inputs.Coordinate();
+                vB[i].m_vPosition = inputs.m_rnd.Next() % 4 == 0
+                                        ? vA[i].m_vPosition
+                                        : inputs.Vector(static_cast<int>(inputs.m_rnd.Next() % 3));
+                vB[i].m_fOcclusion = inputs.Coordinate();
+                vA[i].m_afTexCoords[1] = inputs.Coordinate();
+                // V of several magnitudes, so that a sum in another order rounds otherwise.
+                const float kMagnitudes[] = {1.0f, 1e-3f, 1e3f, 1e7f};
+                vB[i].m_afTexCoords[1] = inputs.m_rnd.Next() % 4 == 0
+                                             ? inputs.Coordinate()
+                                             : inputs.m_rnd.Uniform(0.0f, 4.0f) * kMagnitudes[inputs.m_rnd.Next() % 4];
+            }
+            const WeldedV::SSlopeSum plain = WeldedV::SlopeSumPlain(vA.data(), vB.data(), n);
+            const WeldedV::SSlopeSum lanes = WeldedV::SlopeSum(vA.data(), vB.data(), n);
+            // Of a NaN sum only that it is NaN counts: which NaN an add of two answers is the
+            // compiler's choice of operand order, and every V made from it is 0.
+            if (!std::isnan(plain.fSum) || !std::isnan(lanes.fSum))
+            {
+                EXPECT_EQ(std::memcmp(&plain.fSum, &lanes.fSum, sizeof(float)), 0)
+                    << plain.fSum << " against " << lanes.fSum;
+            }
+            EXPECT_EQ(plain.nPairs, lanes.nPairs);
+
+            std::vector<CSkinVertex> vPlain = vA, vLanes = vA;
+            std::vector<CSkinSideRecord> vPlainSides(vA.size()), vLaneSides(vA.size());
+            for (size_t i = 0; i < vA.size(); ++i)
+            {
+                vPlainSides[i].m_afTexCoords[0] = inputs.Coordinate();
+                vPlainSides[i].m_afTexCoords[1] = inputs.Coordinate();
+            }
+            vLaneSides = vPlainSides;
+            const std::vector<CSkinVertex> vBBefore = vB;
+            WeldedV::ContinueRingPlain(vPlain.data(), vPlainSides.data(), vB.data(), n, fSlope);
+            WeldedV::ContinueRing(vLanes.data(), vLaneSides.data(), vB.data(), n, fSlope);
+            for (size_t v = 0; v < vPlain.size(); ++v)
+            {
+                for (int w = 0; w < CSkinVertex::kWordCount; ++w)
+                {
+                    const float a = vPlain[v].Words()[w], b = vLanes[v].Words()[w];
+                    ASSERT_EQ(std::memcmp(&a, &b, sizeof(float)), 0)
+                        << "vertex " << v << " word " << w << ": " << a << " against " << b;
+                }
+                EXPECT_EQ(std::memcmp(&vPlainSides[v], &vLaneSides[v], sizeof(CSkinSideRecord)), 0)
+                    << "side record " << v;
+            }
+            EXPECT_EQ(std::memcmp(vBBefore.data(), vB.data(), vB.size() * sizeof(CSkinVertex)), 0);
+        }
 }
