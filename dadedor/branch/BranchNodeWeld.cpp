@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <typeinfo>
 #include <vector>
@@ -236,6 +237,7 @@ struct SWeldLists
     std::vector<CBranchNode::SAttachBlend> vBlends;
     std::vector<BranchRayGroups::SNearestHit> vNearest;
     std::vector<SLumRay> vRays;
+    std::vector<uint32_t> vSearched;
     std::vector<SHitCorners> vCorners;
     std::vector<int32_t> vMaskIds;
     bool bHeld = false;
@@ -805,6 +807,16 @@ private:
         std::vector<SLumRay>& vRays = m_lists.vRays;
         GrowTo(vRays, m_nPoints);  // every entry read is written here
         SLumRay* pRays = vRays.data();
+        // The points searched, in point order. A ring's last vertex closes it: where its place
+        // has the first vertex's bits (most rings), it is the first point again (a blend is its
+        // position's), so it takes the first point's ray and search. aClosing holds those last
+        // points.
+        GrowTo(m_lists.vSearched, m_nPoints);  // every entry read is written here
+        uint32_t* pSearched = m_lists.vSearched.data();
+        size_t nSearch = 0;
+        size_t aClosing[3];
+        size_t nClosing = 0;
+        size_t kRingLast = n > 1 ? n - 1 : SIZE_MAX;
         // The parent spine's vertices the points' rows read (a segment's first vertex is never
         // after its last), noted here for every point before nFailed: only a whole cast that
         // fails stops the points before it, and it notes them again.
@@ -812,6 +824,18 @@ private:
         size_t nReadFirst = nReadFirstBefore, nReadLast = nReadLastBefore;
         for (size_t k = 0; k < 3 * n; ++k)
         {
+            if (k == kRingLast)
+            {
+                kRingLast += n;
+                // The first point passed the checks below and noted its spine vertices.
+                const size_t kFirst = k - (n - 1);
+                if (std::memcmp(pPoints + 2 * k, pPoints + 2 * kFirst, 2 * sizeof(float)) == 0)
+                {
+                    pRays[k] = pRays[kFirst];
+                    aClosing[nClosing++] = k;
+                    continue;
+                }
+            }
             const float fPosition = pPoints[2 * k];
             if (fPosition < 0.0f || fPosition > 1.0f || !pBlends[k].bFound)
             {
@@ -823,6 +847,7 @@ private:
             }
             nReadFirst = std::min(nReadFirst, pBlends[k].a);
             nReadLast = std::max(nReadLast, pBlends[k].b);
+            pSearched[nSearch++] = static_cast<uint32_t>(k);
 #if defined(__SSE2__)
             if (TurnedRingRay(pBlends[k], pPoints[2 * k + 1], reach, pRays[k]))
                 continue;
@@ -867,20 +892,26 @@ private:
         // Two rays a search: the call's set-up is shared, and an odd group of lanes is tested
         // for both at once.
         size_t nSearched = 0;
-        for (; nSearched + 2 <= nFailed; nSearched += 2)
+        for (; nSearched + 2 <= nSearch; nSearched += 2)
         {
-            const size_t k = nSearched;
-            pNearest[k] = pNearest[k + 1] = BranchRayGroups::SNearestHit{};
-            searchTwo(pGroups, pLanes, nLanes, pRays[k], pRays[k + 1], pNearest[k], pNearest[k + 1]);
+            const size_t k = pSearched[nSearched], j = pSearched[nSearched + 1];
+            pNearest[k] = pNearest[j] = BranchRayGroups::SNearestHit{};
+            searchTwo(pGroups, pLanes, nLanes, pRays[k], pRays[j], pNearest[k], pNearest[j]);
             askForCorners(k);
-            askForCorners(k + 1);
+            askForCorners(j);
         }
-        if (nSearched < nFailed)
+        if (nSearched < nSearch)
         {
-            const size_t k = nSearched;
+            const size_t k = pSearched[nSearched];
             pNearest[k] = BranchRayGroups::SNearestHit{};
             search(pGroups, pLanes, nLanes, pRays[k].m_vecOrigin, pRays[k].m_vecDirection, pNearest[k]);
             askForCorners(k);
+        }
+        for (size_t c = 0; c < nClosing; ++c)
+        {
+            const size_t k = aClosing[c], kFirst = k - (n - 1);
+            pNearest[k] = pNearest[kFirst];
+            pCorners[k] = pCorners[kFirst];
         }
         bool bOk = true;
         bool bPlain = true;  // every point a straight hit

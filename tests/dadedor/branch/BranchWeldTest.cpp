@@ -411,6 +411,54 @@ TEST_F(BranchWeldTest, AWeldMadeAgainGivesTheRingsOfAFirstWeld)
     }
 }
 
+// The straight ring casts on a plain branch parent put every point where the casts point by point
+// (a parent of another kind) put it, the rings' closing points included: of short and long rings,
+// at rolls whose closing point has the first point's place and rolls whose has not.
+TEST_F(BranchWeldTest, StraightRingCastsPutThePointsOfCastsPointByPoint)
+{
+    CBranchNode* pPlain = BuiltParent();
+    CScriptedParent* pOther = BuiltParent<CScriptedParent>();
+    int nClosingAsFirst = 0, nClosingElsewhere = 0;
+    for (int nSegments : {1, 2, 3, 7})
+        for (float fRoll : {0.0f, 0.13f, 0.37f, 0.71f})
+        {
+            SCOPED_TRACE(testing::Message() << nSegments << " segments, roll " << fRoll);
+            std::vector<CSkinVertex> aRings[2];
+            size_t n = 0, i = 0;
+            for (CBranchNode* pParent : {pPlain, static_cast<CBranchNode*>(pOther)})
+            {
+                CBranchNode* c = PlacedChild(pParent, 0.5f, 0.3f);
+                SetInt(c, RADIAL_SEGMENTS_ABSOLUTE, nSegments);
+                SetFloat(c, SKIN_ROLL, fRoll);
+                SetFloat(c, START_ANGLE, 0.5f);
+                c->m_bWeldRayHint = true;
+                c->FillWeldRayHint(*pParent);
+                c->WeldToParent();
+                ASSERT_TRUE(c->IsWelded());
+                aRings[i++] = c->m_pWeld->m_vRings;
+                n = c->m_pWeld->RingCount();
+            }
+            ASSERT_EQ(aRings[0].size(), 3 * n);
+            ASSERT_EQ(aRings[1].size(), 3 * n);
+            for (size_t k = 0; k < 3 * n; ++k)
+            {
+                // Rings 1 and 2 of a plain branch parent blend only these words.
+                const CSkinVertex &a = aRings[0][k], &b = aRings[1][k];
+                EXPECT_EQ(std::memcmp(&a.m_vPosition, &b.m_vPosition, sizeof(a.m_vPosition)), 0) << "point " << k;
+                EXPECT_EQ(std::memcmp(a.m_afTexCoords, b.m_afTexCoords, sizeof(a.m_afTexCoords)), 0) << "point " << k;
+            }
+            for (size_t r = 0; r < 3; ++r)
+            {
+                const CSkinVertex &first = aRings[1][r * n], &last = aRings[1][r * n + n - 1];
+                const bool bAsFirst = first.m_vPosition == last.m_vPosition;
+                nClosingAsFirst += bAsFirst ? 1 : 0;
+                nClosingElsewhere += bAsFirst ? 0 : 1;
+            }
+        }
+    EXPECT_GT(nClosingAsFirst, 0);
+    EXPECT_GT(nClosingElsewhere, 0);
+}
+
 // What a level-0 build keeps for a refresh from the parent's surface: ring 0's frames before the
 // lighting blend, written again by each build over the last one's (of another length after
 // another ring count), none after a build that blends none.
