@@ -33,15 +33,14 @@ void InsertStop(std::vector<float>& vList, float x, bool bAtLeastOne)
         vList.erase(vList.begin() + static_cast<std::ptrdiff_t>(i - 1));
 }
 
-// Rotates the frame by the angle between its Z row and the unit direction (AngleBetween's), so
-// that the Z row points along the direction (the frame is not orthonormalised afterwards). Out
-// of line: about a fifth of the vertices turn.
-__attribute__((noinline)) void TurnZRowBy(LumMatrix3& frame, const LumVector3& vecDirection, float fAngle)
+// Rotates the frame by the angle between its Z row and a unit direction (AngleBetween's) about
+// axis, (Z row x direction).Normalized() (SSpineChords4's), so that the Z row points along the
+// direction (the frame is not orthonormalised afterwards). Out of line: about a fifth of the
+// vertices turn.
+__attribute__((noinline)) void TurnZRowBy(LumMatrix3& frame, LumVector3 axis, float fAngle)
 {
     if (fAngle <= 0.0f)
         return;
-    const LumVector3 z = frame.GetRow(2);
-    LumVector3 axis = z.Cross(vecDirection).Normalized();
     if (axis == LumVector3{})
         axis = frame.GetRow(0).Normalized();  // opposite directions: turn about the X row
     if (axis == LumVector3{})
@@ -258,7 +257,7 @@ void CBranchNode::BuildSpine(SBranchLodRecord& record, float fLodFraction)
             for (unsigned m = static_cast<unsigned>(chords.nTurning) & ((1u << nLanes) - 1); m != 0; m &= m - 1)
             {
                 const int k = __builtin_ctz(m);
-                TurnZRowBy(pSpine[j + k].m_matFrame, {chords.afChord[0][k], chords.afChord[1][k], chords.afChord[2][k]},
+                TurnZRowBy(pSpine[j + k].m_matFrame, {chords.afAxis[0][k], chords.afAxis[1][k], chords.afAxis[2][k]},
                            AngleOfCosine(chords.afCosine[k]));
             }
             for (int c = 0; c < 3; ++c)
@@ -274,7 +273,7 @@ void CBranchNode::BuildSpine(SBranchLodRecord& record, float fLodFraction)
             v.m_fParameter = T != 0.0f ? v.m_fLength / T : 0.0f;
             v.m_uiColor = uiColor;
             if ((chords.nTurning >> k) & 1)
-                TurnZRowBy(v.m_matFrame, {chords.afChord[0][k], chords.afChord[1][k], chords.afChord[2][k]},
+                TurnZRowBy(v.m_matFrame, {chords.afAxis[0][k], chords.afAxis[1][k], chords.afAxis[2][k]},
                            AngleOfCosine(chords.afCosine[k]));
         };
         // The chords of the four vertices from j on; past the last vertex (bPast) the lanes
