@@ -70,6 +70,7 @@ struct SSpineChords4
                           // where a lane turns)
     float afCosine[4];    // the cosine of each chord against its Z row
     int nTurning;         // bit k: AngleBetween(Z row k, chord k) is above 0
+    int nZeroAxis;        // bit k: axis k is the zero vector (made with the axes)
 };
 
 // The plain form for one vertex: the unit chord (to - from).Normalized() and, when the angle
@@ -121,9 +122,14 @@ inline SSpineChords4 SpineChordsOfLanes(__m128 f0, __m128 f1, __m128 f2, __m128 
         const __m128 lc = _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(ax, ax), _mm_mul_ps(ay, ay)), _mm_mul_ps(az, az)));
         const __m128 inv = _mm_div_ps(_mm_set1_ps(1.0f), lc);
         const __m128 positive = _mm_cmpgt_ps(lc, zero);
-        _mm_storeu_ps(out.afAxis[0], _mm_and_ps(positive, _mm_mul_ps(ax, inv)));
-        _mm_storeu_ps(out.afAxis[1], _mm_and_ps(positive, _mm_mul_ps(ay, inv)));
-        _mm_storeu_ps(out.afAxis[2], _mm_and_ps(positive, _mm_mul_ps(az, inv)));
+        const __m128 a0 = _mm_and_ps(positive, _mm_mul_ps(ax, inv));
+        const __m128 a1 = _mm_and_ps(positive, _mm_mul_ps(ay, inv));
+        const __m128 a2 = _mm_and_ps(positive, _mm_mul_ps(az, inv));
+        _mm_storeu_ps(out.afAxis[0], a0);
+        _mm_storeu_ps(out.afAxis[1], a1);
+        _mm_storeu_ps(out.afAxis[2], a2);
+        out.nZeroAxis = _mm_movemask_ps(
+            _mm_and_ps(_mm_and_ps(_mm_cmpeq_ps(a0, zero), _mm_cmpeq_ps(a1, zero)), _mm_cmpeq_ps(a2, zero)));
     }
     return out;
 }
@@ -146,6 +152,7 @@ inline SSpineChords4 SpineChords4(const float* const apFrom[4], const float* con
 #else
     SSpineChords4 out;
     out.nTurning = 0;
+    out.nZeroAxis = 0;
     for (int k = 0; k < 4; ++k)
     {
         LumVector3 chord;
@@ -160,6 +167,7 @@ inline SSpineChords4 SpineChords4(const float* const apFrom[4], const float* con
         out.afAxis[0][k] = axis.x;
         out.afAxis[1][k] = axis.y;
         out.afAxis[2][k] = axis.z;
+        out.nZeroAxis |= axis == LumVector3{} ? 1 << k : 0;
         out.afCosine[k] = fCosine;
         out.nTurning |= bTurning ? 1 << k : 0;
     }

@@ -1030,9 +1030,9 @@ TEST(BranchSpineSampleTest, ResamplePlacesInLanesAreThePlainPlaces)
 
 // The spine build's chords in lanes: each lane's unit chord, its cosine and whether it turns
 // are those of the one-vertex form (Normalized, then AngleBetween), to the bit, the angle
-// from the cosine is AngleBetween's and a turning lane's axis is (Z row x chord).Normalized();
-// with equal neighbours (a zero chord), parallel and opposite Z rows, a zero Z row,
-// infinities, NaN and random rows in every lane.
+// from the cosine is AngleBetween's and a turning lane's axis, and whether it is zero, are
+// those of (Z row x chord).Normalized(); with equal neighbours (a zero chord), parallel and
+// opposite Z rows, a zero Z row, infinities, NaN and random rows in every lane.
 TEST(BranchSpineSampleTest, ChordsInLanesAreThePlainChords)
 {
     const float inf = std::numeric_limits<float>::infinity();
@@ -1114,6 +1114,7 @@ TEST(BranchSpineSampleTest, ChordsInLanesAreThePlainChords)
                 EXPECT_EQ(bits(lanes.afAxis[0][k]), bits(axis.x));
                 EXPECT_EQ(bits(lanes.afAxis[1][k]), bits(axis.y));
                 EXPECT_EQ(bits(lanes.afAxis[2][k]), bits(axis.z));
+                EXPECT_EQ(((lanes.nZeroAxis >> k) & 1) != 0, axis == LumVector3{});
             }
         }
     }
