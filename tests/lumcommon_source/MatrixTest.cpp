@@ -249,6 +249,47 @@ TEST(MatrixRotationTest, CoordinateAxisRotationsMatchTheAxisForm)
     }
 }
 
+// The 3x3 product gives the bits of the plain sums from +0 in k order for every pair of a table
+// of matrices: signed zeros (a row of -0 products sums to +0), products that overflow, infinities
+// against zeros (NaN), NaN, denormals and random entries.
+TEST(MatrixProductTest, ThreeByThreeProductsGiveThePlainSumsBitForBit)
+{
+    const float fInf = std::numeric_limits<float>::infinity();
+    const float fNaN = std::numeric_limits<float>::quiet_NaN();
+    std::vector<std::array<float, 9>> vMatrices = {
+        {-0.0f, -0.0f, -0.0f, -0.0f, -0.0f, -0.0f, -0.0f, -0.0f, -0.0f},
+        {1, -0.0f, 0, -0.0f, 1, -0.0f, 0.0f, -0.0f, -1},
+        {3e38f, -3e38f, 2, 1e-40f, -1e-40f, 0.5f, 1, 1, 1},
+        {fInf, 0, -0.0f, 0, fNaN, 1, -fInf, 2, 0},
+    };
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> value(-4.0f, 4.0f);
+    for (int n = 0; n < 4; ++n)
+    {
+        std::array<float, 9> m;
+        for (float& f : m)
+            f = value(rng);
+        vMatrices.push_back(m);
+    }
+    for (const std::array<float, 9>& a : vMatrices)
+        for (const std::array<float, 9>& b : vMatrices)
+        {
+            float afExpected[9];
+            for (int i = 0; i < 3; ++i)
+                for (int j = 0; j < 3; ++j)
+                {
+                    float fSum = 0.0f;
+                    for (int k = 0; k < 3; ++k)
+                        fSum += a[3 * i + k] * b[3 * k + j];
+                    afExpected[3 * i + j] = fSum;
+                }
+            LumMatrix3 out;
+            LumMatrix3::FromArray(b.data()).Multiply(out, LumMatrix3::FromArray(a.data()));  // a x b
+            EXPECT_EQ(std::memcmp(out.m_af, afExpected, sizeof(afExpected)), 0)
+                << "a " << &a - vMatrices.data() << " b " << &b - vMatrices.data();
+        }
+}
+
 // Turns about Z give the bits of the plain product R x M, sums from +0 in k order: signed
 // zeros, huge and non-finite entries included, for a zero angle as for any other.
 TEST(MatrixRotationTest, TurnsAboutZGiveThePlainProductBitForBit)
