@@ -116,6 +116,14 @@ inline void TurnZ(float c, float s, float (&m)[9])
 // Row 0 of TurnZ's product alone, the same sums: (c, s, 0) x m.
 inline void TurnZRow0(float c, float s, const float (&m)[9], float (&out)[3])
 {
+#if defined(__SSE2__)
+    using namespace ProductLanes;
+    __m128 m0, m1, m2;
+    LoadRows(m, m0, m1, m2);
+    const __m128 p = Row(_mm_set1_ps(c), _mm_set1_ps(s), _mm_setzero_ps(), m0, m1, m2);
+    _mm_storel_pi(reinterpret_cast<__m64*>(out), p);
+    _mm_store_ss(out + 2, _mm_movehl_ps(p, p));
+#else
     const float x[3] = {c, s, 0.0f};
 #pragma GCC unroll 3
     for (int j = 0; j < 3; ++j)
@@ -126,6 +134,7 @@ inline void TurnZRow0(float c, float s, const float (&m)[9], float (&out)[3])
             fSum += x[k] * m[3 * k + j];
         out[j] = fSum;
     }
+#endif
 }
 
 // The unit quaternion of the upper 3x3 block of m (row stride nStride).

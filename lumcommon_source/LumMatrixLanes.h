@@ -211,13 +211,17 @@ inline bool RotationRowsPlusZero(float x, float y, float z, float fAngle, __m128
     const float s = std::sin(fRad);
     const __m128 t = _mm_set1_ps(1.0f - c);
     const __m128 v = _mm_setr_ps(x, y, z, 0.0f);
-    const __m128 xs = _mm_set_ss(x * s), ys = _mm_set_ss(y * s), zs = _mm_set_ss(z * s);
-    const __m128 sign = _mm_set_ss(-0.0f);
-    const __m128 cs = _mm_set_ss(c);
-    // The sine and cosine terms of each row: (c, z s, -y s), (-z s, c, x s), (y s, -x s, c).
-    const __m128 q0 = _mm_movelh_ps(_mm_unpacklo_ps(cs, zs), _mm_xor_ps(ys, sign));
-    const __m128 q1 = _mm_movelh_ps(_mm_unpacklo_ps(_mm_xor_ps(zs, sign), cs), xs);
-    const __m128 q2 = _mm_movelh_ps(_mm_unpacklo_ps(ys, _mm_xor_ps(xs, sign)), cs);
+    // The sine and cosine terms of each row: (c, z s, -y s), (-z s, c, x s), (y s, -x s, c),
+    // picked from w = (x s, y s, z s, c) and its negation (lane 3 of a row is not used).
+    const __m128 sv = _mm_mul_ps(v, _mm_set1_ps(s));
+    const __m128 zc = _mm_shuffle_ps(sv, _mm_set1_ps(c), _MM_SHUFFLE(0, 0, 2, 2));  // (z s, z s, c, c)
+    const __m128 w = _mm_shuffle_ps(sv, zc, _MM_SHUFFLE(2, 0, 1, 0));
+    const __m128 nw = _mm_xor_ps(w, _mm_set1_ps(-0.0f));
+    const __m128 q0 = _mm_shuffle_ps(w, nw, _MM_SHUFFLE(0, 1, 2, 3));
+    const __m128 m1 = _mm_shuffle_ps(nw, w, _MM_SHUFFLE(3, 0, 2, 1));  // (-y s, -z s, x s, c)
+    const __m128 q1 = _mm_shuffle_ps(m1, m1, _MM_SHUFFLE(0, 2, 3, 1));
+    const __m128 m2 = _mm_shuffle_ps(w, nw, _MM_SHUFFLE(0, 0, 3, 1));  // (y s, c, -x s, -x s)
+    const __m128 q2 = _mm_shuffle_ps(m2, m2, _MM_SHUFFLE(0, 1, 2, 0));
     const __m128 r0 = _mm_add_ps(_mm_mul_ps(_mm_mul_ps(_mm_set1_ps(x), v), t), q0);
     const __m128 r1 = _mm_add_ps(_mm_mul_ps(_mm_mul_ps(_mm_set1_ps(y), v), t), q1);
     const __m128 r2 = _mm_add_ps(_mm_mul_ps(_mm_mul_ps(_mm_set1_ps(z), v), t), q2);

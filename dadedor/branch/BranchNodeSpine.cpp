@@ -33,20 +33,40 @@ void InsertStop(std::vector<float>& vList, float x, bool bAtLeastOne)
         vList.erase(vList.begin() + static_cast<std::ptrdiff_t>(i - 1));
 }
 
-// Rotates the frame by the angle between its Z row and the unit direction (AngleBetween's), so
-// that the Z row points along the direction (the frame is not orthonormalised afterwards). Out
-// of line: about a fifth of the vertices turn.
-__attribute__((noinline)) void TurnZRowBy(LumMatrix3& frame, const LumVector3& vecDirection, float fAngle)
+// Rotates the frame by fAngle about the unit axis so that its Z row points along a chord (the
+// frame is not orthonormalised afterwards). Out of line: about a fifth of the vertices turn.
+__attribute__((noinline)) void TurnZRowBy(LumMatrix3& frame, LumVector3 axis, float fAngle)
 {
     if (fAngle <= 0.0f)
         return;
-    const LumVector3 z = frame.GetRow(2);
-    LumVector3 axis = z.Cross(vecDirection).Normalized();
-    if (axis == LumVector3{})
-        axis = frame.GetRow(0).Normalized();  // opposite directions: turn about the X row
-    if (axis == LumVector3{})
-        return;
     TimesAxisRotation(frame, axis, fAngle);
+}
+
+// Turns the frames of the turning lanes nTurning of the chords of four vertices from pVertices
+// so that each Z row points along its chord: by the angle between them (AngleBetween's) about
+// the lane's axis or, where that is zero (opposite directions), about the frame's X row.
+inline void TurnZRows(SSpineVertex* pVertices, SSpineChords4& chords, unsigned nTurning)
+{
+    for (unsigned m = nTurning & static_cast<unsigned>(chords.nZeroAxis); m != 0; m &= m - 1)
+    {
+        const int k = __builtin_ctz(m);
+        const LumVector3 axis = pVertices[k].m_matFrame.GetRow(0).Normalized();
+        if (axis == LumVector3{})
+        {
+            nTurning &= ~(1u << k);  // no turn at all
+            continue;
+        }
+        for (int c = 0; c < 3; ++c)
+            chords.afAxis[c][k] = axis[c];
+    }
+    for (unsigned m = nTurning; m != 0; m &= m - 1)
+    {
+        const int k = __builtin_ctz(m);
+        // AngleOfCosine of a turning lane's cosine, which is below 1 and not NaN.
+        const float c = chords.afCosine[k];
+        TurnZRowBy(pVertices[k].m_matFrame, {chords.afAxis[0][k], chords.afAxis[1][k], chords.afAxis[2][k]},
+                   c <= -1.0f ? 180.0f : std::acos(c) * kLumRadToDeg);
+    }
 }
 
 // Whether ApplyVertexColors gives every vertex plain white (no vertex colours, no wind colour).
@@ -247,20 +267,15 @@ void CBranchNode::BuildSpine(SBranchLodRecord& record, float fLodFraction)
             lanesOf(j, kZRowWord, bPast, z);
             for (int c = 0; c < 3; ++c)
                 from[c] = _mm_shuffle_ps(before[c], to[c], _MM_SHUFFLE(1, 0, 3, 2));
-            const SSpineChords4 chords = SpineChordsOfLanes(from[0], from[1], from[2], to[0], to[1], to[2], z[0], z[1], z[2]);
+            SSpineChords4 chords = SpineChordsOfLanes(from[0], from[1], from[2], to[0], to[1], to[2], z[0], z[1], z[2]);
             const size_t nLanes = bPast ? n - j : 4;
             for (size_t k = 0; k < nLanes; ++k)
             {
                 pSpine[j + k].m_fParameter = T != 0.0f ? pSpine[j + k].m_fLength / T : 0.0f;
                 pSpine[j + k].m_uiColor = uiColor;
             }
-            // The turning lanes, lowest first.
-            for (unsigned m = static_cast<unsigned>(chords.nTurning) & ((1u << nLanes) - 1); m != 0; m &= m - 1)
-            {
-                const int k = __builtin_ctz(m);
-                TurnZRowBy(pSpine[j + k].m_matFrame, {chords.afChord[0][k], chords.afChord[1][k], chords.afChord[2][k]},
-                           AngleOfCosine(chords.afCosine[k]));
-            }
+            if (const unsigned nTurning = static_cast<unsigned>(chords.nTurning) & ((1u << nLanes) - 1); nTurning != 0)
+                TurnZRows(&pSpine[j], chords, nTurning);
             for (int c = 0; c < 3; ++c)
                 before[c] = to[c];
         };
@@ -270,12 +285,14 @@ void CBranchNode::BuildSpine(SBranchLodRecord& record, float fLodFraction)
             group(j, false);
         group(j, true);
 #else
-        const auto turn = [&](SSpineVertex& v, const SSpineChords4& chords, size_t k) {
-            v.m_fParameter = T != 0.0f ? v.m_fLength / T : 0.0f;
-            v.m_uiColor = uiColor;
-            if ((chords.nTurning >> k) & 1)
-                TurnZRowBy(v.m_matFrame, {chords.afChord[0][k], chords.afChord[1][k], chords.afChord[2][k]},
-                           AngleOfCosine(chords.afCosine[k]));
+        const auto turn = [&](size_t j, SSpineChords4& chords, size_t nLanes) {
+            for (size_t k = 0; k < nLanes; ++k)
+            {
+                pSpine[j + k].m_fParameter = T != 0.0f ? pSpine[j + k].m_fLength / T : 0.0f;
+                pSpine[j + k].m_uiColor = uiColor;
+            }
+            if (const unsigned nTurning = static_cast<unsigned>(chords.nTurning) & ((1u << nLanes) - 1); nTurning != 0)
+                TurnZRows(&pSpine[j], chords, nTurning);
         };
         // The chords of the four vertices from j on; past the last vertex (bPast) the lanes
         // repeat it.
@@ -295,15 +312,13 @@ void CBranchNode::BuildSpine(SBranchLodRecord& record, float fLodFraction)
         size_t j = 0;
         for (; j + 4 <= n; j += 4)
         {
-            const SSpineChords4 chords = chordsFrom(j, false);
-            for (size_t k = 0; k < 4; ++k)
-                turn(pSpine[j + k], chords, k);
+            SSpineChords4 chords = chordsFrom(j, false);
+            turn(j, chords, 4);
         }
         if (j < n)
         {
-            const SSpineChords4 chords = chordsFrom(j, true);
-            for (size_t k = 0; j + k < n; ++k)
-                turn(pSpine[j + k], chords, k);
+            SSpineChords4 chords = chordsFrom(j, true);
+            turn(j, chords, n - j);
         }
 #endif
         if (m_fCutPoint >= 0.0f && m_fCutPoint < m_fBreakPoint)

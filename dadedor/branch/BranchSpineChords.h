@@ -1,9 +1,10 @@
 #pragma once
 // The chords of the spine build (CBranchNode::BuildSpine): each vertex's frame turns its Z row
-// onto the unit chord through its neighbours, by the angle AngleBetween gives. The chords and
-// their cosines against the Z rows are made four vertices at a time: each lane makes the plain
-// operations of LumVector3::Normalized and AngleBetween in their order, so a lane's chord and
-// cosine are those of the one-vertex form to the bit.
+// onto the unit chord through its neighbours, by the angle AngleBetween gives, about the unit
+// axis Z row x chord. The chords, their cosines against the Z rows and the axes are made four
+// vertices at a time: each lane makes the plain operations of LumVector3::Normalized, Cross and
+// AngleBetween in their order, so a lane's chord, cosine and axis are those of the one-vertex
+// form to the bit.
 #include <cmath>
 #if defined(__SSE2__)
 #include <xmmintrin.h>
@@ -65,8 +66,11 @@ inline void TimesAxisRotation(LumMatrix3& frame, const LumVector3& axis, float f
 struct SSpineChords4
 {
     float afChord[3][4];  // x, y and z of the unit chords, lane k of vertex k
+    float afAxis[3][4];   // x, y and z of (Z row x chord).Normalized(), the turn's axis (made only
+                          // where a lane turns)
     float afCosine[4];    // the cosine of each chord against its Z row
     int nTurning;         // bit k: AngleBetween(Z row k, chord k) is above 0
+    int nZeroAxis;        // bit k: axis k is the zero vector (made with the axes)
 };
 
 // The plain form for one vertex: the unit chord (to - from).Normalized() and, when the angle
@@ -109,6 +113,24 @@ inline SSpineChords4 SpineChordsOfLanes(__m128 f0, __m128 f1, __m128 f2, __m128 
     _mm_storeu_ps(out.afChord[2], uz);
     _mm_storeu_ps(out.afCosine, c);
     out.nTurning = _mm_movemask_ps(turning);
+    if (out.nTurning != 0)
+    {
+        // The axis: Cross's products and differences, then Normalized as for the chord.
+        const __m128 ax = _mm_sub_ps(_mm_mul_ps(z1, uz), _mm_mul_ps(z2, uy));
+        const __m128 ay = _mm_sub_ps(_mm_mul_ps(z2, ux), _mm_mul_ps(z0, uz));
+        const __m128 az = _mm_sub_ps(_mm_mul_ps(z0, uy), _mm_mul_ps(z1, ux));
+        const __m128 lc = _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(ax, ax), _mm_mul_ps(ay, ay)), _mm_mul_ps(az, az)));
+        const __m128 inv = _mm_div_ps(_mm_set1_ps(1.0f), lc);
+        const __m128 positive = _mm_cmpgt_ps(lc, zero);
+        const __m128 a0 = _mm_and_ps(positive, _mm_mul_ps(ax, inv));
+        const __m128 a1 = _mm_and_ps(positive, _mm_mul_ps(ay, inv));
+        const __m128 a2 = _mm_and_ps(positive, _mm_mul_ps(az, inv));
+        _mm_storeu_ps(out.afAxis[0], a0);
+        _mm_storeu_ps(out.afAxis[1], a1);
+        _mm_storeu_ps(out.afAxis[2], a2);
+        out.nZeroAxis = _mm_movemask_ps(
+            _mm_and_ps(_mm_and_ps(_mm_cmpeq_ps(a0, zero), _mm_cmpeq_ps(a1, zero)), _mm_cmpeq_ps(a2, zero)));
+    }
     return out;
 }
 #endif
@@ -130,15 +152,22 @@ inline SSpineChords4 SpineChords4(const float* const apFrom[4], const float* con
 #else
     SSpineChords4 out;
     out.nTurning = 0;
+    out.nZeroAxis = 0;
     for (int k = 0; k < 4; ++k)
     {
         LumVector3 chord;
         float fCosine = 0.0f;
-        const bool bTurning = SpineChordPlain({apFrom[k][0], apFrom[k][1], apFrom[k][2]}, {apTo[k][0], apTo[k][1], apTo[k][2]},
-                                              {apZ[k][0], apZ[k][1], apZ[k][2]}, chord, fCosine);
+        const LumVector3 z{apZ[k][0], apZ[k][1], apZ[k][2]};
+        const bool bTurning =
+            SpineChordPlain({apFrom[k][0], apFrom[k][1], apFrom[k][2]}, {apTo[k][0], apTo[k][1], apTo[k][2]}, z, chord, fCosine);
+        const LumVector3 axis = z.Cross(chord).Normalized();
         out.afChord[0][k] = chord.x;
         out.afChord[1][k] = chord.y;
         out.afChord[2][k] = chord.z;
+        out.afAxis[0][k] = axis.x;
+        out.afAxis[1][k] = axis.y;
+        out.afAxis[2][k] = axis.z;
+        out.nZeroAxis |= axis == LumVector3{} ? 1 << k : 0;
         out.afCosine[k] = fCosine;
         out.nTurning |= bTurning ? 1 << k : 0;
     }

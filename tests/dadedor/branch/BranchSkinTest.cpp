@@ -1029,8 +1029,9 @@ TEST(BranchSpineSampleTest, ResamplePlacesInLanesAreThePlainPlaces)
 }
 
 // The spine build's chords in lanes: each lane's unit chord, its cosine and whether it turns
-// are those of the one-vertex form (Normalized, then AngleBetween), to the bit, and the angle
-// from the cosine is AngleBetween's; with equal neighbours (a zero chord), parallel and
+// are those of the one-vertex form (Normalized, then AngleBetween), to the bit, the angle
+// from the cosine is AngleBetween's and a turning lane's axis, and whether it is zero, are
+// those of (Z row x chord).Normalized(); with equal neighbours (a zero chord), parallel and
 // opposite Z rows, a zero Z row, infinities, NaN and random rows in every lane.
 TEST(BranchSpineSampleTest, ChordsInLanesAreThePlainChords)
 {
@@ -1051,6 +1052,7 @@ TEST(BranchSpineSampleTest, ChordsInLanesAreThePlainChords)
         {{0, 0, 0}, {1, 0, 0}, {inf, 0, 0}},        // an infinite Z row
         {{0, 0, 0}, {nan, 0, 1}, {0, 0, 1}},        // a NaN chord
         {{0, 0, 0}, {0, 1, 1}, {0, nan, 1}},        // a NaN Z row
+        {{0, 0, 0}, {1, 0, 0}, {0, 3e38f, 0}},      // a huge Z row: the axis's squares overflow
         {{-0.0f, 0, 0}, {0, -0.0f, 1}, {0, 0, -0.0f}},
     };
     std::mt19937 random(5);
@@ -1108,6 +1110,11 @@ TEST(BranchSpineSampleTest, ChordsInLanesAreThePlainChords)
             {
                 EXPECT_EQ(bits(lanes.afCosine[k]), bits(fPlainCosine));
                 EXPECT_EQ(bits(AngleOfCosine(lanes.afCosine[k])), bits(fAngle));
+                const LumVector3 axis = c.m_z.Cross(chord).Normalized();
+                EXPECT_EQ(bits(lanes.afAxis[0][k]), bits(axis.x));
+                EXPECT_EQ(bits(lanes.afAxis[1][k]), bits(axis.y));
+                EXPECT_EQ(bits(lanes.afAxis[2][k]), bits(axis.z));
+                EXPECT_EQ(((lanes.nZeroAxis >> k) & 1) != 0, axis == LumVector3{});
             }
         }
     }

@@ -146,6 +146,34 @@ TEST_F(BranchSpineTest, EveryVertexTurnsOntoTheChordOfItsNeighbours)
     }
 }
 
+// A spine whose frames point against it: each chord is opposite its Z row, so the turn is about
+// the frame's X row, which stays; for spines of 2 to 10 vertices (every lane of a group of four).
+TEST_F(BranchSpineTest, FramesAgainstTheSpineTurnAboutTheirXRows)
+{
+    for (int nSegments = 1; nSegments <= 9; ++nSegments)
+    {
+        SCOPED_TRACE(nSegments);
+        CBranchNode* p = NewBranch();
+        SetInt(p, LENGTH_SEGMENTS_ABSOLUTE, nSegments);
+        SetFloat(p, LENGTH_SEGMENTS_RELATIVE, 0.0f);
+        PlaceStraight(p, 10.0f, 1.0f);
+        LumMatrix3 against;
+        against.SetRow(1, {0.0f, -1.0f, 0.0f});
+        against.SetRow(2, {0.0f, 0.0f, -1.0f});
+        for (SBranchSpineSample& v : p->m_vSpineSamples)
+            v.m_matFrame = against;
+        p->BuildSpine(p->m_sLod0, 0.0f);
+        const SpineVertexList& s = p->m_sLod0.m_vSpine;
+        ASSERT_EQ(s.size(), static_cast<size_t>(nSegments) + 1);
+        for (size_t i = 0; i < s.size(); ++i)
+        {
+            EXPECT_NEAR((s[i].m_matFrame.GetRow(2) - LumVector3{0.0f, 0.0f, 1.0f}).Length(), 0.0f, 1e-5f)
+                << "vertex " << i;
+            EXPECT_EQ(s[i].m_matFrame.GetRow(0), (LumVector3{1.0f, 0.0f, 0.0f})) << "vertex " << i;
+        }
+    }
+}
+
 TEST_F(BranchSpineTest, WeldLeadInAndOptimisation)
 {
     for (float fLod : {0.0f, 0.4f})
