@@ -73,12 +73,9 @@ public:
     virtual void GetParentMatrix(LumMatrix4& out) const;
     // 4 here; input objects, generators and links answer 2.
     virtual int GetObjectCategory() const;
-    // True for the generator nodes: IsNodeKind. Not virtual: the flag is the answer, and the
-    // compute asks it of every child and parent it walks.
+    // True for the generator nodes: the flag the node class sets from its constructor to the end
+    // of its destructor's body. Not virtual: the compute asks it of every child and parent it walks.
     bool IsNode() const { return m_bNodeKind; }
-    // IsNode's answer without the call, for the walks up the parent chain: set by the node
-    // class from its constructor to the end of its destructor's body.
-    bool IsNodeKind() const { return m_bNodeKind; }
     // No action here; anchors attach themselves at the point.
     virtual void MoveToPoint(LumVector3 vecPoint, bool bFlag);
 

@@ -9,6 +9,7 @@
 #include "lumcommon_source/LumAngle.h"
 #include "lumcommon_source/LumCpuFeatures.h"
 #include "lumcommon_source/LumMatrix3.h"
+#include "lumcommon_source/LumMatrixKernels.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -165,11 +166,7 @@ inline __m128 FiniteLanes(__m128 v)
 // first word, written after it.
 inline void StoreRows(LumMatrix3& m, __m128 r0, __m128 r1, __m128 r2)
 {
-    float* out = m.m_af;
-    _mm_storeu_ps(out, r0);
-    _mm_storeu_ps(out + 3, r1);
-    _mm_storel_pi(reinterpret_cast<__m64*>(out + 6), r2);
-    _mm_store_ss(out + 8, _mm_movehl_ps(r2, r2));
+    LumMatrixKernels::ProductLanes::StoreRows(r0, r1, r2, m.m_af);
 }
 #endif
 

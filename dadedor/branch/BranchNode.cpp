@@ -244,41 +244,31 @@ struct SBlendLanes
     __m128 position, frame0, frame1, frame5;
 };
 
+// Words nWord to nWord + 3 of a + (b - a) f, the vertices read as their words (SpineVertex.h
+// gives the words' places).
+__attribute__((always_inline)) inline __m128 LerpWords(const SSpineVertex& a, const SSpineVertex& b, size_t nWord,
+                                                       __m128 t)
+{
+    const __m128 x = _mm_loadu_ps(reinterpret_cast<const float*>(&a) + nWord);
+    return _mm_add_ps(x, _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(reinterpret_cast<const float*>(&b) + nWord), x), t));
+}
+
+constexpr size_t kPositionWord = offsetof(SSpineVertex, m_vecPosition) / sizeof(float);
+
 __attribute__((always_inline)) inline SBlendLanes BlendLanes(const SSpineVertex& a, const SSpineVertex& b, float f)
 {
     static_assert(offsetof(CBranchNode::SAttachBlend, matFrame) ==
                       offsetof(CBranchNode::SAttachBlend, vecPoint) + 3 * sizeof(float),
                   "the frame follows the point");
-    constexpr size_t kPositionWord = offsetof(SSpineVertex, m_vecPosition) / sizeof(float);
-    // The vertices as their words (SpineVertex.h gives the words' places).
-    const float* pA = reinterpret_cast<const float*>(&a);
-    const float* pB = reinterpret_cast<const float*>(&b);
     const __m128 t = _mm_set1_ps(f);
-    auto lerp = [&](size_t nWord) {
-        const __m128 x = _mm_loadu_ps(pA + nWord);
-        return _mm_add_ps(x, _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(pB + nWord), x), t));
-    };
-    return SBlendLanes{lerp(kPositionWord), lerp(0), lerp(1), lerp(5)};
+    return SBlendLanes{LerpWords(a, b, kPositionWord, t), LerpWords(a, b, 0, t), LerpWords(a, b, 1, t),
+                       LerpWords(a, b, 5, t)};
 }
 
 // The position's lanes of BlendLanes alone.
 __attribute__((always_inline)) inline __m128 BlendPositionLanes(const SSpineVertex& a, const SSpineVertex& b, float f)
 {
-    constexpr size_t kPositionWord = offsetof(SSpineVertex, m_vecPosition) / sizeof(float);
-    const __m128 x = _mm_loadu_ps(reinterpret_cast<const float*>(&a) + kPositionWord);
-    const __m128 y = _mm_loadu_ps(reinterpret_cast<const float*>(&b) + kPositionWord);
-    return _mm_add_ps(x, _mm_mul_ps(_mm_sub_ps(y, x), _mm_set1_ps(f)));
-}
-
-// True where the frames (words 0 to 8) of the two vertices have the same bits.
-__attribute__((always_inline)) inline bool SameFrameBits(const SSpineVertex& a, const SSpineVertex& b)
-{
-    const float* pA = reinterpret_cast<const float*>(&a);
-    const float* pB = reinterpret_cast<const float*>(&b);
-    auto same = [&](size_t nWord) {
-        return _mm_cmpeq_epi32(_mm_castps_si128(_mm_loadu_ps(pA + nWord)), _mm_castps_si128(_mm_loadu_ps(pB + nWord)));
-    };
-    return _mm_movemask_epi8(_mm_and_si128(_mm_and_si128(same(0), same(4)), same(5))) == 0xFFFF;
+    return LerpWords(a, b, kPositionWord, _mm_set1_ps(f));
 }
 
 __attribute__((always_inline)) inline void StoreBlendLanes(const SBlendLanes& lanes, CBranchNode::SAttachBlend& blend)
@@ -472,7 +462,7 @@ void BlendAndOrthonormalize(const SSpineVertex* pSpine, size_t nSpine, const flo
     size_t nSameA = SIZE_MAX, nSameB = SIZE_MAX;
     bool bSameNegative = false;
     auto noteSame = [&](size_t a, size_t b, float f) {
-        if (std::isfinite(f) && SameFrameBits(pSpine[a], pSpine[b]))
+        if (std::isfinite(f) && SameFrameWords(pSpine[a].m_matFrame, pSpine[b].m_matFrame))
         {
             nSameA = a;
             nSameB = b;

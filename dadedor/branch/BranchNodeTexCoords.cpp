@@ -1496,65 +1496,6 @@ __attribute__((noinline)) size_t GatherRingInputs(const SSpineVertex* pSpine, co
 }
 
 #if SKIN_FRAMES_WIDE_PATH
-// GatherRingInputs eight rings at a time, each word by a gather (the lanes past the last ring
-// masked out; their stores fall in the rows' padding, which no ring reads), the tips from the
-// radius compare's lanes.
-__attribute__((target("avx2"), noinline)) size_t GatherRingInputsWide(const SSpineVertex* pSpine,
-                                                                    const SFrameScratch::SRing* pRings, size_t uRings,
-                                                                    float* pWords, size_t uRingStride, uint32_t* pTips)
-{
-    static_assert(sizeof(SSpineVertex) % sizeof(float) == 0 && sizeof(SFrameScratch::SRing) % sizeof(float) == 0,
-                  "the records in words");
-    constexpr int kSpineWords = static_cast<int>(sizeof(SSpineVertex) / sizeof(float));
-    constexpr int kRingWords = static_cast<int>(sizeof(SFrameScratch::SRing) / sizeof(float));
-    float* const pSeam = pWords + 3 * uRingStride;
-    float* const pPlaces = pWords + 4 * uRingStride;
-    float* const pCx = RingCentres(pWords, uRingStride);
-    float* const pCy = pCx + RingCentreStride(uRingStride);
-    float* const pCz = pCy + RingCentreStride(uRingStride);
-    const float* const pX = &pSpine->m_vecPosition.x;
-    const float* const pRadius = &pSpine->m_fRadius;
-    const float* const pF = &pRings->f;
-    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    const __m256i count = _mm256_set1_epi32(static_cast<int>(uRings));
-    __m256i spine = _mm256_mullo_epi32(lane, _mm256_set1_epi32(kSpineWords));
-    __m256i ring = _mm256_mullo_epi32(lane, _mm256_set1_epi32(kRingWords));
-    const __m256 zero = _mm256_setzero_ps();
-    size_t uTips = 0;
-    for (size_t r = 0; r < uRings; r += 8)
-    {
-        const __m256 bIn = _mm256_castsi256_ps(
-            _mm256_cmpgt_epi32(count, _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(r)), lane)));
-        _mm256_storeu_ps(pCx + r, _mm256_mask_i32gather_ps(zero, pX, spine, bIn, 4));
-        _mm256_storeu_ps(pCy + r, _mm256_mask_i32gather_ps(zero, pX + 1, spine, bIn, 4));
-        _mm256_storeu_ps(pCz + r, _mm256_mask_i32gather_ps(zero, pX + 2, spine, bIn, 4));
-        const __m256 f = _mm256_mask_i32gather_ps(zero, pF, ring, bIn, 4);
-        _mm256_storeu_ps(pPlaces + r, f);
-        _mm256_storeu_ps(pSeam + r, f);
-        const __m256 radius = _mm256_mask_i32gather_ps(zero, pRadius, spine, bIn, 4);
-        for (uint32_t uiTips = static_cast<uint32_t>(_mm256_movemask_ps(_mm256_and_ps(_mm256_cmp_ps(radius, zero, _CMP_EQ_OQ), bIn)));
-             uiTips != 0; uiTips &= uiTips - 1)
-            pTips[uTips++] = static_cast<uint32_t>(r) + static_cast<uint32_t>(__builtin_ctz(uiTips));
-        spine = _mm256_add_epi32(spine, _mm256_set1_epi32(8 * kSpineWords));
-        ring = _mm256_add_epi32(ring, _mm256_set1_epi32(8 * kRingWords));
-    }
-    return uTips;
-}
-#endif
-
-// GatherRingInputs, in lanes where the processor has AVX2 (rings few enough for 32-bit word
-// indices).
-size_t RingInputs(const SSpineVertex* pSpine, const SFrameScratch::SRing* pRings, size_t uRings, float* pWords,
-                  size_t uRingStride, uint32_t* pTips)
-{
-#if SKIN_FRAMES_WIDE_PATH
-    if (uRings < (size_t(1) << 24) && SkinFrames::HasKernelPath(SkinFrames::EKernelPath::Wide))
-        return GatherRingInputsWide(pSpine, pRings, uRings, pWords, uRingStride, pTips);
-#endif
-    return GatherRingInputs(pSpine, pRings, uRings, pWords, uRingStride, pTips);
-}
-
-#if SKIN_FRAMES_WIDE_PATH
 // RingWords' lanes eight rings at a time (the rows, their centres set beyond the ends), the same
 // operations in each lane; makes every ring and answers uRings rounded up to eight.
 __attribute__((target("avx2"), noinline)) size_t RingWordsWide(float* pWords, size_t uRingStride, size_t uRings, float s)
@@ -1653,7 +1594,7 @@ void RingWords(float* pWords, size_t uRingStride, size_t uRings, float s)
 // past the last left out), each ring's record as the loop makes it (eight records stored, the
 // ones past the last ring written over later or unread), its samples added to uSamples and its
 // layout to bWhole. Answers the first spine vertex not taken (the loop takes it on).
-// On the way, the ring words' inputs of the vertices taken as GatherRingInputsWide makes them
+// On the way, the ring words' inputs of the vertices taken as GatherRingInputs makes them
 // (ring r spine vertex r, as in a skin whose every spine vertex is a ring): their positions,
 // places and tips, the lanes past the last spine vertex 0.
 __attribute__((target("avx2"), noinline)) size_t CollectRingsWide(const SSpineVertex* pSpine, size_t nSpine, float fTotal,
@@ -1775,7 +1716,8 @@ private:
     __attribute__((noinline)) SRingInputRows GatheredRingInputs()
     {
         SRingInputRows inputs = RingInputBlock(m_uRings);
-        inputs.uTips = RingInputs(m_spine.data(), m_pRings, m_uRings, inputs.pWords, inputs.uRingStride, inputs.pTips);
+        inputs.uTips =
+            GatherRingInputs(m_spine.data(), m_pRings, m_uRings, inputs.pWords, inputs.uRingStride, inputs.pTips);
         return inputs;
     }
     // Rows 6-8 of every ring's samples, the ring's fallback normal.
@@ -1854,9 +1796,9 @@ private:
     // The ring words of a skin of rings of one count (RingWords; MakeFrames) at their stride.
     const float* m_pWords = nullptr;
     size_t m_uRingStride = 0;
-    // The ring words' inputs CollectRings made for every spine vertex as a ring, where it did.
+    // The ring words' inputs CollectRings made for every spine vertex as a ring, where it did
+    // (else no words).
     SRingInputRows m_ringInputs = {};
-    bool m_bRingInputs = false;
     // The deferred blend reads its per-ring inputs from the ring words (SkinFrames::SRingInputs):
     // the rows of SkinFrameRows' rows 9-12 hold the rings of the first eight lanes only, the
     // blend's target rows ring 0 only.
@@ -1902,9 +1844,10 @@ void CFramePass::CollectRings()
 #if SKIN_FRAMES_WIDE_PATH
     if (nSpine < (size_t(1) << 24) && SkinFrames::HasKernelPath(SkinFrames::EKernelPath::Wide))
     {
-        m_ringInputs = RingInputBlock(nSpine);
-        j = CollectRingsWide(pSpine, nSpine, fTotal, pRings, r, uSamples, bWhole, m_ringInputs);
-        m_bRingInputs = j == nSpine;
+        SRingInputRows inputs = RingInputBlock(nSpine);
+        j = CollectRingsWide(pSpine, nSpine, fTotal, pRings, r, uSamples, bWhole, inputs);
+        if (j == nSpine)
+            m_ringInputs = inputs;
     }
 #endif
     for (; j < nSpine; ++j)
@@ -1972,7 +1915,7 @@ void CFramePass::MakeFrames(float s, const CBranchNode::SCurveSampler& seamCurve
         const size_t uRings = m_uRings;
         // Every spine vertex is a ring here: where CollectRings made the inputs, they are these
         // rings'.
-        const SRingInputRows inputs = m_bRingInputs ? m_ringInputs : GatheredRingInputs();
+        const SRingInputRows inputs = m_ringInputs.pWords != nullptr ? m_ringInputs : GatheredRingInputs();
         float* const pWords = inputs.pWords;
         const size_t uRingStride = inputs.uRingStride;
         for (size_t t = 0; t < inputs.uTips; ++t)

@@ -13,6 +13,7 @@
 #include "dadedor/node_core/GeometryHelpers.h"
 #include "lumcommon_source/LumAngle.h"
 #include "lumcommon_source/LumMatrix3.h"
+#include "lumcommon_source/LumMatrixKernels.h"
 #include "lumcommon_source/LumMatrixLanes.h"
 #include "lumcommon_source/LumVector.h"
 
@@ -22,12 +23,10 @@
 // bit (lane 3 is not written back).
 inline void TimesRowsInLanes(LumMatrix3& frame, const __m128 (&r)[3])
 {
-    const __m128 zero = _mm_setzero_ps();
+    using LumMatrixKernels::ProductLanes::Row;
     const float* f = frame.m_af;
     auto row = [&](int i) {
-        const __m128 a = _mm_add_ps(zero, _mm_mul_ps(_mm_set1_ps(f[3 * i]), r[0]));
-        const __m128 b = _mm_add_ps(a, _mm_mul_ps(_mm_set1_ps(f[3 * i + 1]), r[1]));
-        return _mm_add_ps(b, _mm_mul_ps(_mm_set1_ps(f[3 * i + 2]), r[2]));
+        return Row(_mm_set1_ps(f[3 * i]), _mm_set1_ps(f[3 * i + 1]), _mm_set1_ps(f[3 * i + 2]), r[0], r[1], r[2]);
     };
     const __m128 x = row(0), y = row(1), z = row(2);
     LumMatrixLanes::StoreRows(frame, x, y, z);
@@ -38,11 +37,7 @@ inline void TimesRowsInLanes(LumMatrix3& frame, const __m128 (&r)[3])
 inline void TimesInLanes(LumMatrix3& frame, const LumMatrix3& m)
 {
 #if defined(__SSE2__)
-    const float* r = m.m_af;
-    const __m128 rows[3] = {_mm_loadu_ps(r), _mm_loadu_ps(r + 3),
-                            _mm_movelh_ps(_mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(r + 6)),
-                                          _mm_load_ss(r + 8))};
-    TimesRowsInLanes(frame, rows);
+    LumMatrixKernels::MultiplyRows(frame.m_af, m.m_af, frame.m_af);
 #else
     frame = frame * m;
 #endif

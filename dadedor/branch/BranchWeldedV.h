@@ -12,6 +12,7 @@
 #endif
 
 #include "dadedor/node_core/SkinVertex.h"
+#include "lumcommon_source/LumMatrixLanes.h"
 #include "lumcommon_source/LumVector.h"
 
 namespace WeldedV {
@@ -108,13 +109,11 @@ inline void ContinueRing(CSkinVertex* pA, CSkinSideRecord* pSides, const CSkinVe
     CSkinVertex* const pEnd = pA + n;
 #if defined(__SSE2__)
     const __m128 slope = _mm_set1_ps(fSlope);
-    const __m128 fAbs = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff)), fMax = _mm_set1_ps(3.40282347e38f);
     for (CSkinVertex* const pGroupsEnd = pA + (std::max(n, 0) & ~3); pA != pGroupsEnd; pA += 4, pB += 4, pSides += 4)
     {
         const __m128 f = _mm_sub_ps(V4(pB), _mm_mul_ps(PairDistances4(pA, pB), slope));
-        // isfinite: |f| not above the largest float (NaN compares false).
         alignas(16) float afV[4];
-        _mm_store_ps(afV, _mm_and_ps(_mm_cmple_ps(_mm_and_ps(f, fAbs), fMax), f));
+        _mm_store_ps(afV, _mm_and_ps(LumMatrixLanes::FiniteLanes(f), f));
         for (int l = 0; l < 4; ++l)
         {
             pA[l].m_afTexCoords[1] = afV[l];

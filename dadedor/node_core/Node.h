@@ -518,7 +518,7 @@ public:
     CNode* GetParentNode() const
     {
         LumDisplayObject* pParent = GetParent();
-        return (pParent != nullptr && pParent->IsNodeKind()) ? static_cast<CNode*>(pParent) : nullptr;
+        return (pParent != nullptr && pParent->IsNode()) ? static_cast<CNode*>(pParent) : nullptr;
     }
     // Posts a node message ('0', '1', '2' severity first; "C" clears) to the generator's
     // message buckets. The text must outlive the next merge of the buckets.

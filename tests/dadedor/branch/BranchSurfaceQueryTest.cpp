@@ -416,9 +416,9 @@ TEST_F(BranchSurfaceQueryTest, BlendedAttachPointsAnswerAsTheOneCall)
 // Blends on a segment whose two frames have the same bits take an earlier blend's answer
 // without their own frame's blend; each answers as it does in a call of its own (with the
 // same first vertex to search from): a frame's -0 word blended with fractions of either sign
-// (positions below the segment's first vertex, left untested), a fraction that overflows on a
-// segment of subnormal length, frames that differ in their last word alone, and positions
-// over many segments.
+// (negative ones at positions below vertex s - 1, which the search from s does not test), a
+// fraction that overflows on a segment of subnormal length, frames that differ in their last
+// word alone, and positions over many segments.
 TEST_F(BranchSurfaceQueryTest, BlendsOnSegmentsOfOneFrameAnswerAsAloneWithTheirFractionsSign)
 {
     constexpr size_t s = 5;  // the first vertex the searches test

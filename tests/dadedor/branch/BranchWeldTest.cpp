@@ -255,6 +255,12 @@ TEST_F(BranchWeldTest, SquashNarrowsTheWeldRingAlongOrAroundTheParent)
         extents(k.fAmount, k.fTurn, fCaseAlong, fCaseAround);
         EXPECT_NEAR(fCaseAlong / fAlong, k.fAlongScale, 0.1f) << k.fAmount << " turned " << k.fTurn;
         EXPECT_NEAR(fCaseAround / fAround, k.fAroundScale, 0.1f) << k.fAmount << " turned " << k.fTurn;
+        // No squash is the same ring to the bit, whatever the turn.
+        if (k.fAmount == 0.0f)
+        {
+            EXPECT_EQ(fCaseAlong, fAlong) << "turned " << k.fTurn;
+            EXPECT_EQ(fCaseAround, fAround) << "turned " << k.fTurn;
+        }
     }
 }
 
