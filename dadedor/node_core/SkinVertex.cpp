@@ -535,7 +535,7 @@ bool EachRingHoldsOneWindRecord(const CSkinVertex* pA, const CSkinVertex* pB, in
     if (n < 2)
         return true;
 #if defined(SYLVA_SKIN_WIDE_LANES)
-    if (LumCpu::HasAvx())
+    if (WindAvx())
         return EachRingHoldsOneWindRecordWide(pA, pB, n);
 #endif
     const auto oneRecord = [n](const CSkinVertex* p) {

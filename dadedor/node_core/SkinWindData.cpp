@@ -1,5 +1,6 @@
 #include "dadedor/node_core/SkinWindData.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
@@ -223,7 +224,7 @@ SWindData InterpolateWindData(const float* pA, const float* pB, float t, int nKi
     if (nKind != 7)
         return InterpolateWindDataPlain(pA, pB, t, nKind);
 #if defined(SYLVA_WIND_AVX)
-    if (LumCpu::HasAvx())
+    if (WindAvx())
         return InterpolateWindDataKind7Avx(pA, pB, t);
 #endif
     return InterpolateWindDataKind7(pA, pB, t);
@@ -234,6 +235,14 @@ SWindData InterpolateWindData(const float* pA, const float* pB, float t, int nKi
     return InterpolateWindDataPlain(pA, pB, t, nKind);
 }
 #endif
+
+namespace {
+std::atomic<bool> s_bWindAvx{true};
+}  // namespace
+
+bool SetWindAvx(bool bAvx) { return s_bWindAvx.exchange(bAvx, std::memory_order_relaxed); }
+
+bool WindAvx() { return LumCpu::HasAvx() && s_bWindAvx.load(std::memory_order_relaxed); }
 
 const SWindData& CWindPairCache::Refresh(const float* pA, const float* pB, float t, int nKind)
 {

@@ -106,6 +106,12 @@ void InterpolateSkinRingWithDiagonals(CSkinVertex* pOut, const CSkinVertex* pA, 
 // Whether the n vertices from pA all hold the wind words and colour of pA[0] and the n from pB
 // those of pB[0], bit for bit (true for n below 2).
 bool EachRingHoldsOneWindRecord(const CSkinVertex* pA, const CSkinVertex* pB, int n);
+// Whether InterpolateWindData and EachRingHoldsOneWindRecord take their AVX forms where the
+// processor has them (on unless set off): answers the setting before. Tests set it off to reach
+// the other forms.
+bool SetWindAvx(bool bAvx);
+// The processor has AVX and the setting is on.
+bool WindAvx();
 
 // Wind record of a point inside the triangle p0, p1, p2 (wind records of the corners) with
 // barycentric weights w0, w1, w2: kinds 0-5 and 7 copy p0's record, kind 6 takes the weighted

@@ -149,6 +149,18 @@ TEST_F(SkinVertexTest, WindInterpolationByKind)
     EXPECT_EQ(0, std::memcmp(a.m_af, out, sizeof(out)));
 }
 
+// f(bAvx) with the wind helpers' AVX forms allowed, then without them, the setting restored.
+template <typename F>
+void WithAndWithoutWindAvx(F f)
+{
+    for (bool bAvx : {true, false})
+    {
+        const bool bBefore = SetWindAvx(bAvx);
+        f(bAvx);
+        SetWindAvx(bBefore);
+    }
+}
+
 // Kind 7 in lanes against the plain form, bit for bit (a NaN word matches any NaN): the
 // truncations and floors at their edges (signed zeros, negative fractions, whole numbers,
 // 2^23 and beyond, infinities, NaN) in every group, at fractions inside and outside 0 to 1.
@@ -165,24 +177,26 @@ TEST_F(SkinVertexTest, WindKindSevenGivesThePlainBits)
         return std::memcmp(&x, &y, sizeof(x)) == 0 || (std::isnan(x) && std::isnan(y));
     };
     const int nValues = static_cast<int>(sizeof(kValues) / sizeof(kValues[0]));
-    for (int i = 0; i < nValues; ++i)
-        for (int j = 0; j < nValues; ++j)
-            for (float t : kFractions)
-            {
-                // Each group gets another pair, so that every lane meets every edge.
-                float afA[12], afB[12];
-                for (int w = 0; w < 12; ++w)
+    WithAndWithoutWindAvx([&](bool bAvx) {
+        for (int i = 0; i < nValues; ++i)
+            for (int j = 0; j < nValues; ++j)
+                for (float t : kFractions)
                 {
-                    afA[w] = kValues[(i + 5 * w) % nValues];
-                    afB[w] = kValues[(j + 3 * w) % nValues];
+                    // Each group gets another pair, so that every lane meets every edge.
+                    float afA[12], afB[12];
+                    for (int w = 0; w < 12; ++w)
+                    {
+                        afA[w] = kValues[(i + 5 * w) % nValues];
+                        afB[w] = kValues[(j + 3 * w) % nValues];
+                    }
+                    const SWindData lanes = InterpolateWindData(afA, afB, t, 7);
+                    const SWindData plain = InterpolateWindDataPlain(afA, afB, t, 7);
+                    for (int w = 0; w < 12; ++w)
+                        ASSERT_TRUE(same(lanes.m_af[w], plain.m_af[w]))
+                            << "word " << w << " of " << afA[w] << " and " << afB[w] << " at " << t << ": "
+                            << lanes.m_af[w] << " against " << plain.m_af[w] << (bAvx ? "" : ", AVX off");
                 }
-                const SWindData lanes = InterpolateWindData(afA, afB, t, 7);
-                const SWindData plain = InterpolateWindDataPlain(afA, afB, t, 7);
-                for (int w = 0; w < 12; ++w)
-                    ASSERT_TRUE(same(lanes.m_af[w], plain.m_af[w]))
-                        << "word " << w << " of " << afA[w] << " and " << afB[w] << " at " << t << ": " << lanes.m_af[w]
-                        << " against " << plain.m_af[w];
-            }
+    });
 }
 
 // The kept pair's record is InterpolateWindData's for every call of a sequence in which each
@@ -384,6 +398,7 @@ TEST_F(SkinVertexTest, EachRingHoldsOneWindRecordSeesEveryWindWordAndTheColour)
 {
     CRandom rnd(86);
     const auto counts = [](int w) { return (w >= 23 && w <= 34) || w == 40; };
+    WithAndWithoutWindAvx([&](bool bAvx) {
     for (int n = 0; n <= 6; ++n)
     {
         std::vector<CSkinVertex> rings[2] = {std::vector<CSkinVertex>(n), std::vector<CSkinVertex>(n)};
@@ -407,10 +422,12 @@ TEST_F(SkinVertexTest, EachRingHoldsOneWindRecordSeesEveryWindWordAndTheColour)
                     };
                     set(uiWord ^ 0x80000000u);
                     EXPECT_EQ(n < 2 || !counts(w), EachRingHoldsOneWindRecord(rings[0].data(), rings[1].data(), n))
-                        << n << " columns, ring " << r << ", vertex " << i << ", word " << w;
+                        << n << " columns, ring " << r << ", vertex " << i << ", word " << w
+                        << (bAvx ? "" : ", AVX off");
                     set(uiWord);
                 }
     }
+    });
 }
 
 TEST_F(SkinVertexTest, NearlyEqualCompares)
