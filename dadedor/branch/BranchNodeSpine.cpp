@@ -45,27 +45,19 @@ __attribute__((noinline)) void TurnZRowBy(LumMatrix3& frame, LumVector3 axis, fl
 // Turns the frames of the turning lanes nTurning of the chords of four vertices from pVertices
 // so that each Z row points along its chord: by the angle between them (AngleBetween's) about
 // the lane's axis or, where that is zero (opposite directions), about the frame's X row.
-inline void TurnZRows(SSpineVertex* pVertices, SSpineChords4& chords, unsigned nTurning)
+inline void TurnZRows(SSpineVertex* pVertices, const SSpineChords4& chords, unsigned nTurning)
 {
-    for (unsigned m = nTurning & static_cast<unsigned>(chords.nZeroAxis); m != 0; m &= m - 1)
-    {
-        const int k = __builtin_ctz(m);
-        const LumVector3 axis = pVertices[k].m_matFrame.GetRow(0).Normalized();
-        if (axis == LumVector3{})
-        {
-            nTurning &= ~(1u << k);  // no turn at all
-            continue;
-        }
-        for (int c = 0; c < 3; ++c)
-            chords.afAxis[c][k] = axis[c];
-    }
     for (unsigned m = nTurning; m != 0; m &= m - 1)
     {
         const int k = __builtin_ctz(m);
-        // AngleOfCosine of a turning lane's cosine, which is below 1 and not NaN.
-        const float c = chords.afCosine[k];
-        TurnZRowBy(pVertices[k].m_matFrame, {chords.afAxis[0][k], chords.afAxis[1][k], chords.afAxis[2][k]},
-                   c <= -1.0f ? 180.0f : std::acos(c) * kLumRadToDeg);
+        LumVector3 axis{chords.afAxis[0][k], chords.afAxis[1][k], chords.afAxis[2][k]};
+        if (((chords.nZeroAxis >> k) & 1) != 0)
+        {
+            axis = pVertices[k].m_matFrame.GetRow(0).Normalized();
+            if (axis == LumVector3{})
+                continue;  // no turn at all
+        }
+        TurnZRowBy(pVertices[k].m_matFrame, axis, AngleOfCosine(chords.afCosine[k]));
     }
 }
 
@@ -232,10 +224,21 @@ void CBranchNode::BuildSpine(SBranchLodRecord& record, float fLodFraction)
         const uint32_t uiColor =
             PlainWhiteVertexColors(settings.m_bVertexColors, settings.m_nWindMode) ? 0xFFFFFFFFu : SSpineVertex{}.m_uiColor;
         // Each frame turns onto the chord through its neighbours (its own position at the ends).
-        // A turn changes only its own frame: the chords and cosines are made four at a time first.
+        // A turn changes only its own frame: the chords, cosines and axes are made four at a time
+        // first.
         static_assert(offsetof(SSpineVertex, m_vecPosition) + 4 * sizeof(float) <= sizeof(SSpineVertex) &&
                           offsetof(SSpineVertex, m_matFrame) == 0 && sizeof(LumMatrix3) == 9 * sizeof(float),
                       "a position and a Z row are followed by a word of their vertex");
+        // The parameters and colours of the nLanes vertices from j, then their turns.
+        const auto turn = [&](size_t j, const SSpineChords4& chords, size_t nLanes) __attribute__((always_inline)) {
+            for (size_t k = 0; k < nLanes; ++k)
+            {
+                pSpine[j + k].m_fParameter = T != 0.0f ? pSpine[j + k].m_fLength / T : 0.0f;
+                pSpine[j + k].m_uiColor = uiColor;
+            }
+            if (const unsigned nTurning = static_cast<unsigned>(chords.nTurning) & ((1u << nLanes) - 1); nTurning != 0)
+                TurnZRows(&pSpine[j], chords, nTurning);
+        };
 #if defined(__SSE2__)
         // The vertices four at a time. A group's "to" positions are its vertices' next ones (the
         // last vertex's own at the end); its "from" positions, the ones before, are the last two
@@ -267,15 +270,8 @@ void CBranchNode::BuildSpine(SBranchLodRecord& record, float fLodFraction)
             lanesOf(j, kZRowWord, bPast, z);
             for (int c = 0; c < 3; ++c)
                 from[c] = _mm_shuffle_ps(before[c], to[c], _MM_SHUFFLE(1, 0, 3, 2));
-            SSpineChords4 chords = SpineChordsOfLanes(from[0], from[1], from[2], to[0], to[1], to[2], z[0], z[1], z[2]);
-            const size_t nLanes = bPast ? n - j : 4;
-            for (size_t k = 0; k < nLanes; ++k)
-            {
-                pSpine[j + k].m_fParameter = T != 0.0f ? pSpine[j + k].m_fLength / T : 0.0f;
-                pSpine[j + k].m_uiColor = uiColor;
-            }
-            if (const unsigned nTurning = static_cast<unsigned>(chords.nTurning) & ((1u << nLanes) - 1); nTurning != 0)
-                TurnZRows(&pSpine[j], chords, nTurning);
+            turn(j, SpineChordsOfLanes(from[0], from[1], from[2], to[0], to[1], to[2], z[0], z[1], z[2]),
+                 bPast ? n - j : 4);
             for (int c = 0; c < 3; ++c)
                 before[c] = to[c];
         };
@@ -285,15 +281,6 @@ void CBranchNode::BuildSpine(SBranchLodRecord& record, float fLodFraction)
             group(j, false);
         group(j, true);
 #else
-        const auto turn = [&](size_t j, SSpineChords4& chords, size_t nLanes) {
-            for (size_t k = 0; k < nLanes; ++k)
-            {
-                pSpine[j + k].m_fParameter = T != 0.0f ? pSpine[j + k].m_fLength / T : 0.0f;
-                pSpine[j + k].m_uiColor = uiColor;
-            }
-            if (const unsigned nTurning = static_cast<unsigned>(chords.nTurning) & ((1u << nLanes) - 1); nTurning != 0)
-                TurnZRows(&pSpine[j], chords, nTurning);
-        };
         // The chords of the four vertices from j on; past the last vertex (bPast) the lanes
         // repeat it.
         const auto chordsFrom = [&](size_t j, bool bPast) {
@@ -312,13 +299,11 @@ void CBranchNode::BuildSpine(SBranchLodRecord& record, float fLodFraction)
         size_t j = 0;
         for (; j + 4 <= n; j += 4)
         {
-            SSpineChords4 chords = chordsFrom(j, false);
-            turn(j, chords, 4);
+            turn(j, chordsFrom(j, false), 4);
         }
         if (j < n)
         {
-            SSpineChords4 chords = chordsFrom(j, true);
-            turn(j, chords, n - j);
+            turn(j, chordsFrom(j, true), n - j);
         }
 #endif
         if (m_fCutPoint >= 0.0f && m_fCutPoint < m_fBreakPoint)

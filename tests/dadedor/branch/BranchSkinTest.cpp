@@ -1053,6 +1053,7 @@ TEST(BranchSpineSampleTest, ChordsInLanesAreThePlainChords)
         {{0, 0, 0}, {nan, 0, 1}, {0, 0, 1}},        // a NaN chord
         {{0, 0, 0}, {0, 1, 1}, {0, nan, 1}},        // a NaN Z row
         {{0, 0, 0}, {1, 0, 0}, {0, 3e38f, 0}},      // a huge Z row: the axis's squares overflow
+        {{0, 0, 0}, {0, 1, 1}, {0, 3e38f, -3e38f}}, // its cross overflows: a NaN axis on a turning lane
         {{-0.0f, 0, 0}, {0, -0.0f, 1}, {0, 0, -0.0f}},
     };
     std::mt19937 random(5);
