@@ -584,6 +584,19 @@ public:
     // First master vertex the spine uses (after the attach lead).
     int m_nFirstMasterIndex = 0;
     float m_fVRepeatFactor = 1.0f;
+    // The level-0 radial segment count the weld made (MakeWeldSegmentCount) and its sample of
+    // the dynamic level-of-detail curve, for the skin build that follows in the same compute:
+    // what the count reads (branch radius, size scalar, values, curves, resolution) stays as it
+    // is from the weld to that build. Tagged with the compute's number, a later compute never
+    // reads it: one that stopped between the two leaves it, and an edit before the next would
+    // make it stale.
+    struct SWeldSegmentCount
+    {
+        int nCount = -1;  // -1: none kept
+        float fLodSample = 0.0f;
+        int nCompute = 0;
+    };
+    SWeldSegmentCount m_weldSegments;
     // Branch flags.
     bool m_bWeldActive = false;
     bool m_bSpineGrown = false;
@@ -677,6 +690,13 @@ public:
     // Vertices per weld ring: the first skin ring's radial count, raised for split skins so
     // that the ring divides into the U tiles.
     int GetWeldRingCount();
+    // The level-0 radial segment count (GetRadialSegmentCount(0, 0)), kept for the level-0
+    // skin build of the same placement (TakeWeldSegmentCount).
+    int MakeWeldSegmentCount();
+    // The count MakeWeldSegmentCount kept and its sample of the dynamic level-of-detail curve,
+    // handed once to a level-0 build of the same compute; false (nothing kept, or kept by another
+    // compute) when the build must make them. Emptied either way.
+    bool TakeWeldSegmentCount(int& nCount, float& fLodSample);
     // The start radius the weld works with (radius profile at 0 unless the stub flag is set).
     float GetWeldRadius();
     // Keeps the weld rings in the growth record relative to the stored attach point, so that

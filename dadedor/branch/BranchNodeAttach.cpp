@@ -873,6 +873,7 @@ void CBranchNode::AttachToParent()
     if (m_pWeld)
         CachePrefetch::Element(m_pWeld.get());
     m_ucBonesShaped = 0;
+    m_weldSegments.nCount = -1;  // a weld of this placement keeps its own
     // 1. Growth record follows the timeline's growth switch.
     m_bGrowthReskin = false;
     const CTreeModel* pModel = GetModel();

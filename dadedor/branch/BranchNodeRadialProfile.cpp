@@ -28,6 +28,7 @@
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/GradientNoise.h"
 #include "dadedor/node_core/NodeCapabilities.h"
+#include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumAngle.h"
 #include "lumcommon_source/LumCpuFeatures.h"
 #include "lumcommon_source/LumMatrixLanes.h"
@@ -1698,6 +1699,30 @@ int CBranchNode::GetRadialSegmentCount(float fLodFraction, int nLodIndex) const
                               GetModelSettings().m_fResolution);
 }
 
+int CBranchNode::MakeWeldSegmentCount()
+{
+    const float fLodSample = SampleCurve(BranchValue::DYNAMIC_LOD_RADIAL_SEGMENTS, 0.0f);
+    const int n = RadialSegmentCount(*this, fLodSample, 0, GetModelSettings().m_fResolution);
+    m_weldSegments.nCount = -1;
+    // An extension's count reads its parent's spine, which is not kept.
+    if (!IsExtension())
+        if (const CTreeModel* pModel = GetModel())
+            m_weldSegments = {n, fLodSample, pModel->GetComputeCount()};
+    return n;
+}
+
+bool CBranchNode::TakeWeldSegmentCount(int& nCount, float& fLodSample)
+{
+    const SWeldSegmentCount kept = m_weldSegments;
+    m_weldSegments.nCount = -1;
+    const CTreeModel* pModel = GetModel();
+    if (kept.nCount < 0 || pModel == nullptr || kept.nCompute != pModel->GetComputeCount())
+        return false;
+    nCount = kept.nCount;
+    fLodSample = kept.fLodSample;
+    return true;
+}
+
 bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFraction, int nLodIndex,
                                      const STextureMappingSettings& settings)
 {
@@ -1716,11 +1741,18 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
 
     // 1. Ring counts and first vertex indices.
     SRingCountInputs counts;
-    // One sample of the level's radial segment curve for the count and the weld's rings.
-    const float fLodSegments = SampleCurve(DYNAMIC_LOD_RADIAL_SEGMENTS, fLodFraction);
+    // One sample of the level's radial segment curve for the count and the weld's rings; level
+    // 0 takes the weld's where it made them in this compute.
+    float fLodSegments = 0.0f;
+    int nSegments = 0;
     const SModelSettings model = GetModelSettings();
-    counts.base = BaseCounts(RadialSegmentCount(*this, fLodSegments, nLodIndex, model.m_fResolution),
-                             m_usSplitState == SPLIT_TWO_ARMS, settings.m_fUTileCount, bExtension, bSubd, R);
+    const bool bLevelZero = nLodIndex == 0 && fLodFraction == 0.0f && !std::signbit(fLodFraction);
+    if (!(bLevelZero && TakeWeldSegmentCount(nSegments, fLodSegments)))
+    {
+        fLodSegments = SampleCurve(DYNAMIC_LOD_RADIAL_SEGMENTS, fLodFraction);
+        nSegments = RadialSegmentCount(*this, fLodSegments, nLodIndex, model.m_fResolution);
+    }
+    counts.base = BaseCounts(nSegments, m_usSplitState == SPLIT_TWO_ARMS, settings.m_fUTileCount, bExtension, bSubd, R);
     counts.bSubd = bSubd;
     counts.bQuads = model.m_bQuads;
     counts.bExtension = bExtension;

@@ -1081,7 +1081,7 @@ float CBranchNode::GetWeldRadius()
 int CBranchNode::GetWeldRingCount()
 {
     using namespace BranchValue;
-    int n = GetRadialSegmentCount(0.0f, 0);
+    int n = MakeWeldSegmentCount();
     if (IsExtension() || IsSubdSkin() || m_bBroken)
         return n;
     const float fChance = GetFloatValue(SPLITS_CHANCE);

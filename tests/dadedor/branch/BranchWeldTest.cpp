@@ -417,6 +417,46 @@ TEST_F(BranchWeldTest, AWeldMadeAgainGivesTheRingsOfAFirstWeld)
     }
 }
 
+// The skin build takes the segment count its weld made only in the weld's compute: a count
+// an edit made stale between computes (the placement kept, the build left to the next compute)
+// is made again.
+TEST_F(BranchWeldTest, ASkinBuiltInALaterComputeMakesTheSegmentCountAgain)
+{
+    CBranchNode* pParent = BuiltParent();
+    struct SCase
+    {
+        const char* pszEdit;
+        std::function<void(CBranchNode*)> fnEdit;
+    };
+    const SCase cases[] = {
+        {"the absolute count", [](CBranchNode* c) { SetInt(c, RADIAL_SEGMENTS_ABSOLUTE, 11); }},
+        {"the relative count", [](CBranchNode* c) { SetFloat(c, RADIAL_SEGMENTS_RELATIVE, 3.0f); }},
+    };
+    for (const SCase& test : cases)
+    {
+        SCOPED_TRACE(test.pszEdit);
+        CBranchNode* c = PlacedChild(pParent, 0.5f, 0.25f);
+        PlaceStraight(c, 3.0f, 0.2f, 11, c->m_vecPosition, c->m_matFrame.GetRow(2));
+        c->m_bWeldActive = true;
+        c->WeldToParent();
+        ASSERT_TRUE(c->IsWelded());
+        const int nWeld = c->GetRadialSegmentCount(0.0f, 0);
+        test.fnEdit(c);
+        const int nEdited = c->GetRadialSegmentCount(0.0f, 0);
+        ASSERT_NE(nEdited, nWeld);
+        m_model.Compute();
+        Build(c);
+        const SpineVertexList& spine = c->m_sLod0.m_vSpine;
+        ASSERT_GT(spine.size(), static_cast<size_t>(c->m_pWeld->m_nWeldSegments + 2));
+        EXPECT_EQ(spine.back().m_nRingCount, nEdited);
+        // Welded and built in one compute, the skin has the weld's count.
+        c->WeldToParent();
+        Build(c);
+        EXPECT_EQ(spine.back().m_nRingCount, nEdited);
+        EXPECT_EQ(static_cast<int>(c->m_pWeld->RingCount()), nEdited);
+    }
+}
+
 // The straight ring casts on a plain branch parent put every point where the casts point by point
 // (a parent of another kind) put it, the rings' closing points included: of short and long rings,
 // at rolls whose closing point has the first point's place and rolls whose has not.
