@@ -83,22 +83,35 @@ inline bool SpineChordPlain(const LumVector3& from, const LumVector3& to, const 
 }
 
 #if defined(__SSE2__)
+// The length of the vectors (x, y, z) in lanes, as LumVector3::Length makes it.
+inline __m128 LengthLanes(__m128 x, __m128 y, __m128 z)
+{
+    return _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(x, x), _mm_mul_ps(y, y)), _mm_mul_ps(z, z)));
+}
+
+// LumVector3::Normalized of (x, y, z) in lanes into u: times 1 / length, or the zero vector
+// where the length is not above 0.
+inline void NormalizedLanes(__m128 x, __m128 y, __m128 z, __m128 (&u)[3])
+{
+    const __m128 len = LengthLanes(x, y, z);
+    const __m128 inv = _mm_div_ps(_mm_set1_ps(1.0f), len);
+    const __m128 positive = _mm_cmpgt_ps(len, _mm_setzero_ps());
+    u[0] = _mm_and_ps(positive, _mm_mul_ps(x, inv));
+    u[1] = _mm_and_ps(positive, _mm_mul_ps(y, inv));
+    u[2] = _mm_and_ps(positive, _mm_mul_ps(z, inv));
+}
+
 // SpineChords4 on the words already in lanes: the x, y and z of the four froms, tos and Z rows.
 inline SSpineChords4 SpineChordsOfLanes(__m128 f0, __m128 f1, __m128 f2, __m128 t0, __m128 t1, __m128 t2, __m128 z0,
                                         __m128 z1, __m128 z2)
 {
     SSpineChords4 out;
     const __m128 zero = _mm_setzero_ps();
-    const __m128 dx = _mm_sub_ps(t0, f0), dy = _mm_sub_ps(t1, f1), dz = _mm_sub_ps(t2, f2);
-    const __m128 len = _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz)));
-    // Normalized: the chord times 1 / length, or the zero vector where the length is not above 0.
-    const __m128 inv = _mm_div_ps(_mm_set1_ps(1.0f), len);
-    const __m128 positive = _mm_cmpgt_ps(len, zero);
-    const __m128 ux = _mm_and_ps(positive, _mm_mul_ps(dx, inv));
-    const __m128 uy = _mm_and_ps(positive, _mm_mul_ps(dy, inv));
-    const __m128 uz = _mm_and_ps(positive, _mm_mul_ps(dz, inv));
-    const __m128 la = _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(z0, z0), _mm_mul_ps(z1, z1)), _mm_mul_ps(z2, z2)));
-    const __m128 lb = _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(ux, ux), _mm_mul_ps(uy, uy)), _mm_mul_ps(uz, uz)));
+    __m128 u[3];
+    NormalizedLanes(_mm_sub_ps(t0, f0), _mm_sub_ps(t1, f1), _mm_sub_ps(t2, f2), u);
+    const __m128 ux = u[0], uy = u[1], uz = u[2];
+    const __m128 la = LengthLanes(z0, z1, z2);
+    const __m128 lb = LengthLanes(ux, uy, uz);
     const __m128 dot = _mm_add_ps(_mm_add_ps(_mm_mul_ps(z0, ux), _mm_mul_ps(z1, uy)), _mm_mul_ps(z2, uz));
     const __m128 c = _mm_div_ps(dot, _mm_mul_ps(la, lb));
     const __m128 turning =
@@ -114,17 +127,12 @@ inline SSpineChords4 SpineChordsOfLanes(__m128 f0, __m128 f1, __m128 f2, __m128 
         const __m128 ax = _mm_sub_ps(_mm_mul_ps(z1, uz), _mm_mul_ps(z2, uy));
         const __m128 ay = _mm_sub_ps(_mm_mul_ps(z2, ux), _mm_mul_ps(z0, uz));
         const __m128 az = _mm_sub_ps(_mm_mul_ps(z0, uy), _mm_mul_ps(z1, ux));
-        const __m128 lc = _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(ax, ax), _mm_mul_ps(ay, ay)), _mm_mul_ps(az, az)));
-        const __m128 inv = _mm_div_ps(_mm_set1_ps(1.0f), lc);
-        const __m128 positive = _mm_cmpgt_ps(lc, zero);
-        const __m128 a0 = _mm_and_ps(positive, _mm_mul_ps(ax, inv));
-        const __m128 a1 = _mm_and_ps(positive, _mm_mul_ps(ay, inv));
-        const __m128 a2 = _mm_and_ps(positive, _mm_mul_ps(az, inv));
-        _mm_storeu_ps(out.afAxis[0], a0);
-        _mm_storeu_ps(out.afAxis[1], a1);
-        _mm_storeu_ps(out.afAxis[2], a2);
+        __m128 a[3];
+        NormalizedLanes(ax, ay, az, a);
+        for (int c = 0; c < 3; ++c)
+            _mm_storeu_ps(out.afAxis[c], a[c]);
         out.nZeroAxis = _mm_movemask_ps(
-            _mm_and_ps(_mm_and_ps(_mm_cmpeq_ps(a0, zero), _mm_cmpeq_ps(a1, zero)), _mm_cmpeq_ps(a2, zero)));
+            _mm_and_ps(_mm_and_ps(_mm_cmpeq_ps(a[0], zero), _mm_cmpeq_ps(a[1], zero)), _mm_cmpeq_ps(a[2], zero)));
     }
     return out;
 }
