@@ -963,6 +963,13 @@ const float* CRingDisplacer::RunNoise(int n, const float* pHeights, int nRun)
     Noise().Fractal3D4AtHeightsOfRing(m_scratch.vMainColumns.data(), n - m_nSeamSkip, pHeights, nRun,
                                       m_scratch.vMainHeights.data(), pValues);
     // Kept as the main values the runs read (the sharpness is Clamped).
+#if defined(SYLVA_AVX_RUNS)
+    if (AvxRuns())
+    {
+        RingDisplacement::ToClampedMainsAvx(pValues, uValues);
+        return pValues;
+    }
+#endif
     RingDisplacement::ToClampedMains(pValues, uValues);
     return pValues;
 }
