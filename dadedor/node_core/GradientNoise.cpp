@@ -171,11 +171,14 @@ namespace {
 template <int N>
 inline void Normalize4(__m128* v)
 {
+    // Unrolled, so that the components stay in registers.
     __m128 length = _mm_setzero_ps();
+#pragma GCC unroll 4
     for (int c = 0; c < N; ++c)
         length = _mm_add_ps(length, _mm_mul_ps(v[c], v[c]));
     length = _mm_sqrt_ps(length);
     const __m128 positive = _mm_cmpgt_ps(length, _mm_setzero_ps());
+#pragma GCC unroll 4
     for (int c = 0; c < N; ++c)
         v[c] = _mm_or_ps(_mm_and_ps(positive, _mm_div_ps(v[c], length)), _mm_andnot_ps(positive, v[c]));
 }
@@ -248,8 +251,15 @@ void CGradientNoise::DrawTables(STables& t, SRandomPosition position)
     }
 #endif
     uint8_t* pPermutation = t.m_aucPermutation;
+#if defined(__SSE2__)
+    // Entry i is i, sixteen entries a store.
+    __m128i ramp = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    for (int i = 0; i < kLattice; i += 16, ramp = _mm_add_epi8(ramp, _mm_set1_epi8(16)))
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pPermutation + i), ramp);
+#else
     for (int i = 0; i < kLattice; ++i)
         pPermutation[i] = static_cast<uint8_t>(i);
+#endif
     // The swaps' partners (draws below 1, so each is below kLattice), four at a time.
     const float* pSwap = afDraws + kLattice * kPointDraws;
     int32_t anPartner[kLattice - 1];
@@ -279,12 +289,15 @@ void CGradientNoise::DrawRows(SRows& rows, SRandomPosition position)
         const float* pDraw = afDraws + kPointDraws * static_cast<uint32_t>(i) + 3;
         __m128 g[4] = {SignedDraws4(pDraw), SignedDraws4(pDraw + 1), SignedDraws4(pDraw + 2), _mm_setzero_ps()};
         Normalize4<3>(g);
+#pragma GCC unroll 3
         for (int c = 0; c < 3; ++c)
         {
             _mm_storeu_ps(&rows.m_afComponents[c][i], g[c]);
             _mm_storeu_ps(&rows.m_afComponents[c][i + kLattice], g[c]);
         }
         _MM_TRANSPOSE4_PS(g[0], g[1], g[2], g[3]);
+        // Four stores (a loop of them becomes a string copy from the stack).
+#pragma GCC unroll 4
         for (int k = 0; k < 4; ++k)
             _mm_storeu_ps(rows.m_afGradient3[i + k], g[k]);
     }
