@@ -963,6 +963,13 @@ const float* CRingDisplacer::RunNoise(int n, const float* pHeights, int nRun)
     Noise().Fractal3D4AtHeightsOfRing(m_scratch.vMainColumns.data(), n - m_nSeamSkip, pHeights, nRun,
                                       m_scratch.vMainHeights.data(), pValues);
     // Kept as the main values the runs read (the sharpness is Clamped).
+#if defined(SYLVA_AVX_RUNS)
+    if (AvxRuns())
+    {
+        RingDisplacement::ToClampedMainsAvx(pValues, uValues);
+        return pValues;
+    }
+#endif
     RingDisplacement::ToClampedMains(pValues, uValues);
     return pValues;
 }
@@ -1396,34 +1403,47 @@ void ClearPadding(float* pRows, int nRows, size_t uStride, size_t uCount)
 // curve.SampleInLine at each of uCount places, in place: four or, where the processor has
 // AVX2, eight places at a time through the curve's read form, the same bits (pF has room for
 // uCount rounded up to eight).
+#if LUM_CURVE_READ_VALUES8
+// CurveSamples' loop of a read curve eight values at a time, for processors with AVX2: Values8 in
+// line, a table's samples that are not finite made +0 in the same lanes (one call a list).
+__attribute__((target("avx2"), noinline)) void CurveSamplesEight(const SLumCurveRead& curve, float* pF, size_t uCount)
+{
+    // A copy, which the stores to pF cannot change.
+    const SLumCurveRead read = curve;
+    const __m256i exponent = _mm256_set1_epi32(0x7f800000);
+    const bool bTable = read.m_pTable != nullptr;
+    for (size_t i = 0; i < uCount; i += 8)
+    {
+        read.Values8(pF + i, pF + i);
+        if (!bTable)
+            continue;
+        const __m256 e = _mm256_loadu_ps(pF + i);
+        const __m256i bInfinite = _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_castps_si256(e), exponent), exponent);
+        _mm256_storeu_ps(pF + i, _mm256_andnot_ps(_mm256_castsi256_ps(bInfinite), e));
+    }
+}
+#endif
+
 void CurveSamples(const CBranchNode::SCurveSampler& curve, float* pF, size_t uCount)
 {
 #if defined(__SSE2__)
     if (curve.m_bRead)
     {
+#if LUM_CURVE_READ_VALUES8
+        if (SkinFrames::HasKernelPath(SkinFrames::EKernelPath::Wide))
+            return CurveSamplesEight(curve.m_read, pF, uCount);
+#endif
         // SampleInLine keeps a line's sample, and a table's where it is finite (else +0).
         const __m128i exponent = _mm_set1_epi32(0x7f800000);
         const bool bTable = curve.m_read.m_pTable != nullptr;
-#if LUM_CURVE_READ_VALUES8
-        const bool bEight = SkinFrames::HasKernelPath(SkinFrames::EKernelPath::Wide);
-#else
-        const bool bEight = false;
-#endif
-        const size_t uStep = bEight ? 8 : 4;
-        for (size_t i = 0; i < uCount; i += uStep)
+        for (size_t i = 0; i < uCount; i += 4)
         {
-#if LUM_CURVE_READ_VALUES8
-            if (bEight)
-                curve.m_read.Values8(pF + i, pF + i);
-            else
-#endif
-                curve.m_read.Values4(pF + i, pF + i);
-            for (size_t k = i; bTable && k < i + uStep; k += 4)
-            {
-                const __m128 e = _mm_loadu_ps(pF + k);
-                const __m128i bInfinite = _mm_cmpeq_epi32(_mm_and_si128(_mm_castps_si128(e), exponent), exponent);
-                _mm_storeu_ps(pF + k, _mm_andnot_ps(_mm_castsi128_ps(bInfinite), e));
-            }
+            curve.m_read.Values4(pF + i, pF + i);
+            if (!bTable)
+                continue;
+            const __m128 e = _mm_loadu_ps(pF + i);
+            const __m128i bInfinite = _mm_cmpeq_epi32(_mm_and_si128(_mm_castps_si128(e), exponent), exponent);
+            _mm_storeu_ps(pF + i, _mm_andnot_ps(_mm_castsi128_ps(bInfinite), e));
         }
         return;
     }

@@ -241,6 +241,22 @@ __attribute__((target("avx"))) inline __m256 ScalesOfTwoFromMain(__m256 fMain, c
     const __m256 bScaleFinite = _mm256_cmp_ps(_mm256_and_ps(fScale, fAbs), fMax, _CMP_LE_OQ);
     return _mm256_or_ps(_mm256_and_ps(bScaleFinite, fScale), _mm256_andnot_ps(bScaleFinite, fOne));
 }
+
+// ToClampedMains eight values at a time, for processors with AVX: each lane by ClampedMain's
+// operations; the last values (fewer than eight) by ToClampedMains.
+__attribute__((target("avx"))) inline void ToClampedMainsAvx(float* p, size_t uCount)
+{
+    const __m256 fShift = _mm256_set1_ps(0.81f), fSpan = _mm256_set1_ps(1.62f);
+    const __m256 fZero = _mm256_setzero_ps(), fOne = _mm256_set1_ps(1.0f);
+    size_t i = 0;
+    for (; i + 8 <= uCount; i += 8)
+    {
+        const __m256 t = _mm256_div_ps(_mm256_add_ps(_mm256_loadu_ps(p + i), fShift), fSpan);
+        const __m256 fSharp = _mm256_min_ps(_mm256_and_ps(_mm256_cmp_ps(t, fZero, _CMP_GE_OS), t), fOne);
+        _mm256_storeu_ps(p + i, _mm256_sub_ps(_mm256_mul_ps(fSharp, fSpan), fShift));
+    }
+    ToClampedMains(p + i, uCount - i);
+}
 #endif
 
 }  // namespace RingDisplacement

@@ -171,11 +171,14 @@ namespace {
 template <int N>
 inline void Normalize4(__m128* v)
 {
+    // Unrolled, so that the components stay in registers.
     __m128 length = _mm_setzero_ps();
+#pragma GCC unroll 4
     for (int c = 0; c < N; ++c)
         length = _mm_add_ps(length, _mm_mul_ps(v[c], v[c]));
     length = _mm_sqrt_ps(length);
     const __m128 positive = _mm_cmpgt_ps(length, _mm_setzero_ps());
+#pragma GCC unroll 4
     for (int c = 0; c < N; ++c)
         v[c] = _mm_or_ps(_mm_and_ps(positive, _mm_div_ps(v[c], length)), _mm_andnot_ps(positive, v[c]));
 }
@@ -219,6 +222,99 @@ inline __attribute__((always_inline)) __m128 Fade4(__m128 t)
     return _mm_mul_ps(_mm_mul_ps(t, t), _mm_sub_ps(_mm_set1_ps(3.0f), _mm_mul_ps(_mm_set1_ps(2.0f), t)));
 }
 
+#if defined(SYLVA_NOISE_WIDE_LANES)
+// The draws' gradients eight points at a time for processors with AVX: each lane by the
+// four-lane forms' operations in their order, so with their bits.
+
+// Normalize4 in eight lanes.
+template <int N>
+__attribute__((target("avx"), always_inline)) inline void Normalize8(__m256* v)
+{
+    __m256 length = _mm256_setzero_ps();
+#pragma GCC unroll 4
+    for (int c = 0; c < N; ++c)
+        length = _mm256_add_ps(length, _mm256_mul_ps(v[c], v[c]));
+    length = _mm256_sqrt_ps(length);
+    const __m256 positive = _mm256_cmp_ps(length, _mm256_setzero_ps(), _CMP_GT_OQ);
+#pragma GCC unroll 4
+    for (int c = 0; c < N; ++c)
+        v[c] = _mm256_or_ps(_mm256_and_ps(positive, _mm256_div_ps(v[c], length)), _mm256_andnot_ps(positive, v[c]));
+}
+
+// 2 r - 1 in eight lanes.
+__attribute__((target("avx"), always_inline)) inline __m256 Signed8(__m256 r)
+{
+    return _mm256_sub_ps(_mm256_mul_ps(_mm256_set1_ps(2.0f), r), _mm256_set1_ps(1.0f));
+}
+
+// Four-lane groups a and b as the lower and the upper half.
+__attribute__((target("avx"), always_inline)) inline __m256 Halves(__m128 a, __m128 b)
+{
+    return _mm256_insertf128_ps(_mm256_castps128_ps256(a), b, 1);
+}
+
+// DrawTables' 2-D gradients of the 64 points, their x to pX and their y to pY.
+__attribute__((target("avx"))) void DrawGradients2Avx(const float* afDraws, float* pX, float* pY)
+{
+    for (int i = 0; i < 64; i += 8)
+    {
+        // Lanes 0-3 take points i to i + 3 as SignedPairs4 pairs them, lanes 4-7 the next four.
+        const float* pDraw = afDraws + kPointDraws * static_cast<uint32_t>(i) + 1;
+        const auto pairs = [pDraw](uint32_t k) __attribute__((always_inline)) {
+            const float* p = pDraw + k * kPointDraws;
+            return _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(p)),
+                                reinterpret_cast<const __m64*>(p + kPointDraws));
+        };
+        const __m256 lo = Halves(pairs(0), pairs(4)), hi = Halves(pairs(2), pairs(6));
+        __m256 g[2] = {Signed8(_mm256_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 0, 2, 0))),
+                       Signed8(_mm256_shuffle_ps(lo, hi, _MM_SHUFFLE(3, 1, 3, 1)))};
+        Normalize8<2>(g);
+        _mm256_storeu_ps(pX + i, g[0]);
+        _mm256_storeu_ps(pY + i, g[1]);
+    }
+}
+
+// DrawRows' 3-D gradients of the 64 points: their components to both halves of the component
+// rows, the points' rows (word 3 zero) to pRows.
+__attribute__((target("avx"))) void DrawGradients3Avx(const float* afDraws, float (*pComponents)[128], float (*pRows)[4])
+{
+    const __m256 zero = _mm256_setzero_ps();
+    for (int i = 0; i < 64; i += 8)
+    {
+        // Point i + k's three draws (and the word after them) in the lower half of r[k], point
+        // i + 4 + k's in the upper; transposed in each half to the components.
+        const float* pDraw = afDraws + kPointDraws * static_cast<uint32_t>(i) + 3;
+        __m256 r[4];
+#pragma GCC unroll 4
+        for (uint32_t k = 0; k < 4; ++k)
+            r[k] = Halves(_mm_loadu_ps(pDraw + k * kPointDraws), _mm_loadu_ps(pDraw + (k + 4) * kPointDraws));
+        const __m256 t0 = _mm256_unpacklo_ps(r[0], r[1]), t1 = _mm256_unpacklo_ps(r[2], r[3]);
+        const __m256 t2 = _mm256_unpackhi_ps(r[0], r[1]), t3 = _mm256_unpackhi_ps(r[2], r[3]);
+        __m256 g[3] = {Signed8(_mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(1, 0, 1, 0))),
+                       Signed8(_mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(3, 2, 3, 2))),
+                       Signed8(_mm256_shuffle_ps(t2, t3, _MM_SHUFFLE(1, 0, 1, 0)))};
+        Normalize8<3>(g);
+#pragma GCC unroll 3
+        for (int c = 0; c < 3; ++c)
+        {
+            _mm256_storeu_ps(&pComponents[c][i], g[c]);
+            _mm256_storeu_ps(&pComponents[c][i + 64], g[c]);
+        }
+        // Back to rows of x, y, z and 0: row k of each half is its point k.
+        const __m256 u0 = _mm256_unpacklo_ps(g[0], g[1]), u1 = _mm256_unpacklo_ps(g[2], zero);
+        const __m256 u2 = _mm256_unpackhi_ps(g[0], g[1]), u3 = _mm256_unpackhi_ps(g[2], zero);
+        const __m256 rows[4] = {_mm256_shuffle_ps(u0, u1, _MM_SHUFFLE(1, 0, 1, 0)), _mm256_shuffle_ps(u0, u1, _MM_SHUFFLE(3, 2, 3, 2)),
+                                _mm256_shuffle_ps(u2, u3, _MM_SHUFFLE(1, 0, 1, 0)), _mm256_shuffle_ps(u2, u3, _MM_SHUFFLE(3, 2, 3, 2))};
+#pragma GCC unroll 4
+        for (int k = 0; k < 4; ++k)
+        {
+            _mm_storeu_ps(pRows[i + k], _mm256_castps256_ps128(rows[k]));
+            _mm_storeu_ps(pRows[i + 4 + k], _mm256_extractf128_ps(rows[k], 1));
+        }
+    }
+}
+#endif
+
 } // namespace
 #endif
 
@@ -228,7 +324,17 @@ void CGradientNoise::DrawTables(STables& t, SRandomPosition position)
     float afCopy[kInitDraws];
     const float* const afDraws = InitDraws(position, afCopy);
 #if defined(__SSE2__)
-    for (int i = 0; i < kLattice; i += 4)
+    // The four-lane loop takes the points the eight-lane one leaves (none where that runs).
+    int iFirst = 0;
+#if defined(SYLVA_NOISE_WIDE_LANES)
+    if (LumCpu::HasAvx())
+    {
+        static_assert(kLattice % 8 == 0, "groups of eight points");
+        DrawGradients2Avx(afDraws, t.m_afGradient2[0], t.m_afGradient2[1]);
+        iFirst = kLattice;
+    }
+#endif
+    for (int i = iFirst; i < kLattice; i += 4)
     {
         const float* pDraw = afDraws + kPointDraws * static_cast<uint32_t>(i) + 1;
         __m128 g[2];
@@ -248,8 +354,15 @@ void CGradientNoise::DrawTables(STables& t, SRandomPosition position)
     }
 #endif
     uint8_t* pPermutation = t.m_aucPermutation;
+#if defined(__SSE2__)
+    // Entry i is i, sixteen entries a store.
+    __m128i ramp = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    for (int i = 0; i < kLattice; i += 16, ramp = _mm_add_epi8(ramp, _mm_set1_epi8(16)))
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pPermutation + i), ramp);
+#else
     for (int i = 0; i < kLattice; ++i)
         pPermutation[i] = static_cast<uint8_t>(i);
+#endif
     // The swaps' partners (draws below 1, so each is below kLattice), four at a time.
     const float* pSwap = afDraws + kLattice * kPointDraws;
     int32_t anPartner[kLattice - 1];
@@ -273,18 +386,31 @@ void CGradientNoise::DrawRows(SRows& rows, SRandomPosition position)
     const float* const afDraws = InitDraws(position, afCopy);
 #if defined(__SSE2__)
     // Each component of four points goes to the components' rows (both halves) as it is, then
-    // the points' rows from its transpose.
-    for (int i = 0; i < kLattice; i += 4)
+    // the points' rows from its transpose; the four-lane loop takes the points the eight-lane one
+    // leaves (none where that runs).
+    int iFirst = 0;
+#if defined(SYLVA_NOISE_WIDE_LANES)
+    if (LumCpu::HasAvx())
+    {
+        static_assert(kLattice == 64 && sizeof(rows.m_afComponents[0]) == 2 * kLattice * sizeof(float), "two halves of 64");
+        DrawGradients3Avx(afDraws, rows.m_afComponents, rows.m_afGradient3);
+        iFirst = kLattice;
+    }
+#endif
+    for (int i = iFirst; i < kLattice; i += 4)
     {
         const float* pDraw = afDraws + kPointDraws * static_cast<uint32_t>(i) + 3;
         __m128 g[4] = {SignedDraws4(pDraw), SignedDraws4(pDraw + 1), SignedDraws4(pDraw + 2), _mm_setzero_ps()};
         Normalize4<3>(g);
+#pragma GCC unroll 3
         for (int c = 0; c < 3; ++c)
         {
             _mm_storeu_ps(&rows.m_afComponents[c][i], g[c]);
             _mm_storeu_ps(&rows.m_afComponents[c][i + kLattice], g[c]);
         }
         _MM_TRANSPOSE4_PS(g[0], g[1], g[2], g[3]);
+        // Four stores (a loop of them becomes a string copy from the stack).
+#pragma GCC unroll 4
         for (int k = 0; k < 4; ++k)
             _mm_storeu_ps(rows.m_afGradient3[i + k], g[k]);
     }

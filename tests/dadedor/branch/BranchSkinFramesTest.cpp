@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -1104,6 +1105,31 @@ TEST(BranchRingDisplacementTest, ClampedLanesGiveThePlainBits)
         }
 #endif
 }
+
+#if defined(SYLVA_RING_DISPLACEMENT_AVX)
+// The main values eight at a time against ToClampedMains: counts with every tail past the groups
+// of eight, values in and beyond the clamp's range with signed zeros, infinities and NaN; the
+// word after the count untouched.
+TEST(BranchRingDisplacementTest, EightLaneMainsGiveTheFourLaneBits)
+{
+    if (!__builtin_cpu_supports("avx"))
+        GTEST_SKIP() << "no AVX";
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float kSpecial[] = {0.0f, -0.0f, -0.81f, 0.81f, 1e-45f, -2.0f, 2.0f, inf, -inf, nan, 3e38f};
+    CFrameInputs inputs(89);
+    for (size_t uCount : {0u, 1u, 3u, 7u, 8u, 9u, 13u, 16u, 23u})
+    {
+        std::vector<float> vFour(uCount + 1);
+        for (size_t i = 0; i < vFour.size(); ++i)
+            vFour[i] = i % 3 == 0 ? kSpecial[(i / 3) % std::size(kSpecial)] : inputs.m_rnd.Uniform(-1.2f, 1.2f);
+        std::vector<float> vEight = vFour;
+        RingDisplacement::ToClampedMains(vFour.data(), uCount);
+        RingDisplacement::ToClampedMainsAvx(vEight.data(), uCount);
+        EXPECT_EQ(std::memcmp(vFour.data(), vEight.data(), vFour.size() * sizeof(float)), 0) << uCount << " values";
+    }
+}
+#endif
 
 TEST(BranchWeldedVTest, LanesGiveThePlainBits)
 {
