@@ -239,6 +239,7 @@ struct SWeldLists
     std::vector<SLumRay> vRays;
     std::vector<uint32_t> vSearched;
     std::vector<SHitCorners> vCorners;
+    std::vector<SWeldRayTurn> vTurns;  // rings longer than the weld's kept turns'
     std::vector<int32_t> vMaskIds;
     bool bHeld = false;
 };
@@ -340,17 +341,30 @@ __attribute__((always_inline)) inline void OutwardRowFromBlend(const CBranchNode
 }
 
 #if defined(__SSE2__)
+// std::cos and std::sin of fRadians into turn, whose angle had other bits.
+inline void MakeRayTurn(float fRadians, uint32_t uiRadians, SWeldRayTurn& turn)
+{
+    turn.m_uiRadians = uiRadians;
+    turn.m_fCos = std::cos(fRadians);
+    turn.m_fSin = std::sin(fRadians);
+}
+
 // The ring ray of a found blend where OutwardRowFromBlend turns the frame's row itself, in lanes:
 // the origin the point + row * fReach, the direction the row negated (-row, as row * -1 of a
 // finite row). False where RotateZ answers (a zero turn, a sum not finite): nothing is written.
-// reach: the reach in every lane.
+// reach: the reach in every lane. turn: the point's kept turn, made again where its angle's bits
+// changed (the same bits give the same cosine and sine).
 __attribute__((always_inline)) inline bool TurnedRingRay(const CBranchNode::SAttachBlend& blend, float fAngle,
-                                                         __m128 reach, SLumRay& ray)
+                                                         __m128 reach, SWeldRayTurn& turn, SLumRay& ray)
 {
     const float fRadians = (fAngle * 360.0f) * kLumDegToRad;
     if (fRadians == 0.0f)
         return false;
-    const float c = std::cos(fRadians), s = std::sin(fRadians);
+    uint32_t uiRadians = 0;
+    std::memcpy(&uiRadians, &fRadians, sizeof uiRadians);
+    if (turn.m_uiRadians != uiRadians)
+        MakeRayTurn(fRadians, uiRadians, turn);
+    const float c = turn.m_fCos, s = turn.m_fSin;
     __m128 row;
     if (!TurnedRow1(blend.matFrame.m_af, c, s, row))
         return false;
@@ -813,6 +827,14 @@ private:
         // points.
         GrowTo(m_lists.vSearched, m_nPoints);  // every entry read is written here
         uint32_t* pSearched = m_lists.vSearched.data();
+        // The points' kept turns: the weld's, or of longer rings the thread's (every kept turn
+        // holds its angle's cosine and sine, whichever point it was kept for).
+        SWeldRayTurn* pTurns = weld.m_aRayTurns;
+        if (n > static_cast<size_t>(SBranchWeld::kTurnedRingMax))
+        {
+            GrowTo(m_lists.vTurns, m_nPoints);
+            pTurns = m_lists.vTurns.data();
+        }
         size_t nSearch = 0;
         size_t aClosing[3];
         size_t nClosing = 0;
@@ -849,7 +871,7 @@ private:
             nReadLast = std::max(nReadLast, pBlends[k].b);
             pSearched[nSearch++] = static_cast<uint32_t>(k);
 #if defined(__SSE2__)
-            if (TurnedRingRay(pBlends[k], pPoints[2 * k + 1], reach, pRays[k]))
+            if (TurnedRingRay(pBlends[k], pPoints[2 * k + 1], reach, pTurns[k], pRays[k]))
                 continue;
 #endif
             rayOf(k, pRays[k]);

@@ -20,6 +20,14 @@ struct SWeldHitPlace
     float m_fV = 0.0f;
 };
 
+// The cosine and sine std::cos and std::sin give an angle of uiRadians' bits (the default: +0).
+struct SWeldRayTurn
+{
+    uint32_t m_uiRadians = 0;
+    float m_fCos = 1.0f;
+    float m_fSin = 0.0f;
+};
+
 struct SBranchWeld
 {
     // The three rings, all of one count, one after another in one block (Ring(k)): ring 0 on
@@ -60,6 +68,11 @@ struct SBranchWeld
     // reads empty until the frame pass takes the block back and writes the frames over it (a
     // block of the same length is not filled with zeros first).
     std::vector<LumVector3> m_vUnlitBlock;
+    // Of rings of up to kTurnedRingMax points, the turn of each point's ray (rings 0, 1 and 2,
+    // one after another) as the last straight casts made it: a point whose angle has the same
+    // bits in the next compute takes its cosine and sine here.
+    static constexpr int kTurnedRingMax = 8;
+    SWeldRayTurn m_aRayTurns[3 * kTurnedRingMax];
     float m_fLightingBlend = 0.0f;
     int m_nBlendRings = 0;
     float m_fBlendCut = 1.0f;

@@ -348,6 +348,18 @@ TEST_F(BranchWeldTest, AWeldMadeAgainGivesTheRingsOfAFirstWeld)
     auto sameBytes = [](const auto& a, const auto& b) {
         return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(a[0])) == 0;
     };
+    // c and a new child welded after fnSet, each with the same rings (other than the first's).
+    auto weldAsNewChild = [&](CBranchNode* c, const std::function<void(CBranchNode*)>& fnSet) {
+        CBranchNode* pNew = child();
+        for (CBranchNode* p : {c, pNew})
+        {
+            fnSet(p);
+            p->WeldToParent();
+            ASSERT_TRUE(p->IsWelded());
+        }
+        EXPECT_TRUE(sameBytes(c->m_pWeld->m_vRings, pNew->m_pWeld->m_vRings));
+        EXPECT_FALSE(sameBytes(RingOf(*c->m_pWeld, 1), RingOf(*pFirst->m_pWeld, 1)));
+    };
     struct SCase
     {
         const char* pszBefore;
@@ -391,6 +403,19 @@ TEST_F(BranchWeldTest, AWeldMadeAgainGivesTheRingsOfAFirstWeld)
              SetInt(c, RADIAL_SEGMENTS_ABSOLUTE, 5);
              c->WeldToParent();
              SetInt(c, RADIAL_SEGMENTS_ABSOLUTE, 7);
+         }},
+        // Each ring ray keeps its turn for a ray of the same angle in the next weld: a weld at
+        // other angles gives the rings of a new child's first weld there.
+        {"another roll",
+         [&](CBranchNode* c) {
+             const float fRoll = c->GetFloatValue(SKIN_ROLL);
+             weldAsNewChild(c, [&](CBranchNode* p) { SetFloat(p, SKIN_ROLL, fRoll + 0.21f); });
+             SetFloat(c, SKIN_ROLL, fRoll);
+         }},
+        {"another angle on the parent",
+         [&](CBranchNode* c) {
+             weldAsNewChild(c, [&](CBranchNode* p) { p->SetAngleStartPercent(0.4f); });
+             c->SetAngleStartPercent(0.25f);
          }},
         {"a failed weld",
          [](CBranchNode* c) {
@@ -465,7 +490,8 @@ TEST_F(BranchWeldTest, StraightRingCastsPutThePointsOfCastsPointByPoint)
     CBranchNode* pPlain = BuiltParent();
     CScriptedParent* pOther = BuiltParent<CScriptedParent>();
     int nClosingAsFirst = 0, nClosingElsewhere = 0;
-    for (int nSegments : {1, 2, 3, 7})
+    // 11 segments: rings longer than a weld keeps the rays' turns for.
+    for (int nSegments : {1, 2, 3, 7, 11})
         for (float fRoll : {0.0f, 0.13f, 0.37f, 0.71f})
         {
             SCOPED_TRACE(testing::Message() << nSegments << " segments, roll " << fRoll);
