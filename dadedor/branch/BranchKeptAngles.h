@@ -1,30 +1,49 @@
 #pragma once
-// The angles of a spine's turns (AngleOfCosine of each turning vertex's cosine) kept by the
-// thread in slots chosen by a hash of the cosine's bits. The turns repeat few cosines: a weld's
-// lead-in vertices and the vertices of a straight run meet their chords at the same few
-// roundings, so in the reference tree about nine turns in ten find their angle made before.
+// The turns of a spine's frames onto their chords (AngleOfCosine of each turning vertex's
+// cosine, and that angle's cosine and sine in radians as the axis rotation takes them) kept by
+// the thread in slots chosen by a hash of the cosine's bits. The turns repeat few cosines: a
+// weld's lead-in vertices and the vertices of a straight run meet their chords at the same few
+// roundings, so in the reference tree about nine turns in ten find theirs made before.
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 #include "dadedor/node_core/GeometryHelpers.h"
+#include "lumcommon_source/LumAngle.h"
 
 namespace BranchKeptAngles {
+
+// A turn by fAngle degrees: fCos and fSin are std::cos and std::sin of fAngle * kLumDegToRad.
+struct STurn
+{
+    float fAngle;
+    float fCos;
+    float fSin;
+};
+
+inline STurn TurnOfCosine(float c)
+{
+    const float fAngle = AngleOfCosine(c);
+    const float fRad = fAngle * kLumDegToRad;
+    return STurn{fAngle, std::cos(fRad), std::sin(fRad)};
+}
 
 class CKeptAngles
 {
 public:
-    // AngleOfCosine(c), bit for bit.
-    float Get(float c)
+    // TurnOfCosine(c), bit for bit.
+    STurn Get(float c)
     {
         if (!(c > -1.0f && c < 1.0f))
-            return AngleOfCosine(c);  // the ends and NaN take no arc cosine
+            return TurnOfCosine(c);  // the ends and NaN are not kept
         uint32_t uiBits = 0;
         std::memcpy(&uiBits, &c, sizeof uiBits);
         const uint32_t uiKey = uiBits ^ kOneBits;
         SSlot& slot = m_aSlots[(uiKey * 0x9E3779B1u) >> (32 - kSlotBits)];
         if (slot.uiKey != uiKey)
             Keep(slot, uiKey, c);
-        return slot.fAngle;
+        return slot.turn;
     }
 
 private:
@@ -35,13 +54,13 @@ private:
     struct SSlot
     {
         uint32_t uiKey;
-        float fAngle;
+        STurn turn;
     };
-    // The slot's angle made anew (out of line: most turns find theirs).
+    // The slot's turn made anew (out of line: most turns find theirs).
     __attribute__((noinline)) static void Keep(SSlot& slot, uint32_t uiKey, float c)
     {
         slot.uiKey = uiKey;
-        slot.fAngle = AngleOfCosine(c);
+        slot.turn = TurnOfCosine(c);
     }
     SSlot m_aSlots[size_t{1} << kSlotBits] = {};
 };

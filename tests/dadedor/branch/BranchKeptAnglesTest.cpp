@@ -1,5 +1,5 @@
-// The spine turns' kept angles against AngleOfCosine, bit for bit, on a fresh table and
-// whichever cosine a slot held before.
+// The spine turns' kept angles against AngleOfCosine and their sines and cosines against the
+// library's, bit for bit, on a fresh table and whichever cosine a slot held before.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +10,7 @@
 
 #include "dadedor/branch/BranchKeptAngles.h"
 #include "dadedor/node_core/GeometryHelpers.h"
+#include "lumcommon_source/LumAngle.h"
 
 namespace {
 
@@ -22,9 +23,14 @@ uint32_t Bits(float f)
     return u;
 }
 
+// The angle is AngleOfCosine's, its cosine and sine the library's of it in radians.
 void ExpectAngle(CKeptAngles& angles, float c)
 {
-    ASSERT_EQ(Bits(angles.Get(c)), Bits(AngleOfCosine(c))) << "cosine " << c;
+    const BranchKeptAngles::STurn turn = angles.Get(c);
+    const float fAngle = AngleOfCosine(c);
+    ASSERT_EQ(Bits(turn.fAngle), Bits(fAngle)) << "cosine " << c;
+    ASSERT_EQ(Bits(turn.fCos), Bits(std::cos(fAngle * kLumDegToRad))) << "cosine " << c;
+    ASSERT_EQ(Bits(turn.fSin), Bits(std::sin(fAngle * kLumDegToRad))) << "cosine " << c;
 }
 
 // Both zeros (a zeroed slot must not answer for them), the ends and past them, NaN, the floats
