@@ -1,9 +1,10 @@
 #pragma once
-// The turns of a spine's frames onto their chords (AngleOfCosine of each turning vertex's
-// cosine, and that angle's cosine and sine in radians as the axis rotation takes them) kept by
-// the thread in slots chosen by a hash of the cosine's bits. The turns repeat few cosines: a
-// weld's lead-in vertices and the vertices of a straight run meet their chords at the same few
-// roundings, so in the reference tree about nine turns in ten find theirs made before.
+// Turns by the angle of a cosine (AngleOfCosine's, with that angle's cosine and sine in radians
+// as the axis rotation takes them) kept by the thread in slots chosen by a hash of the cosine's
+// bits. The spine's turns onto its chords repeat few cosines: a weld's lead-in vertices and the
+// vertices of a straight run meet their chords at the same few roundings, so in the reference
+// tree about nine turns in ten find theirs made before; the weld rings' tilts of siblings
+// mostly repeat theirs too.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>

@@ -38,23 +38,14 @@ void InsertStop(std::vector<float>& vList, float x, bool bAtLeastOne)
 thread_local BranchKeptAngles::CKeptAngles t_keptAngles;
 
 // Rotates the frame about the unit axis by the angle of the cosine (AngleOfCosine's) so that
-// its Z row points along a chord (the frame is not orthonormalised afterwards): the product
-// TimesAxisRotation makes, from the kept turn's sine and cosine. Out of line: about a fifth of
-// the vertices turn.
+// its Z row points along a chord (the frame is not orthonormalised afterwards). Out of line:
+// about a fifth of the vertices turn.
 __attribute__((noinline)) void TurnZRowBy(LumMatrix3& frame, LumVector3 axis, float fCosine)
 {
     const BranchKeptAngles::STurn turn = t_keptAngles.Get(fCosine);
     if (turn.fAngle <= 0.0f)
         return;
-#if defined(__SSE2__)
-    __m128 rows[3];
-    if (LumMatrixLanes::RotationRowsPlusZeroOfTurn(axis.x, axis.y, axis.z, turn.fCos, turn.fSin, rows))
-    {
-        TimesRowsInLanes(frame, rows);
-        return;
-    }
-#endif
-    TimesAxisRotation(frame, axis, turn.fAngle);
+    TimesAxisRotationOfTurn(frame, axis, turn.fAngle, turn.fCos, turn.fSin);
 }
 
 // Turns the frames of the turning lanes nTurning of the chords of four vertices from pVertices
