@@ -201,11 +201,10 @@ inline bool AddZeroIfFinite(LumMatrix3& m)
 // degrees) with +0 added to every entry, row i in lanes 0-2 of r[i]: false, with r unset, when
 // an entry is not finite. Each entry is the kernel's product and sum (y x t for x y t and
 // a + -b for a - b, both the same bits), so the rows are AddZeroIfFinite's of the kernel's.
-inline bool RotationRowsPlusZero(float x, float y, float z, float fAngle, __m128 (&r)[3])
+// RotationRowsPlusZeroOfTurn takes the cosine c and sine s of the angle in radians (fAngle *
+// kLumDegToRad) at hand.
+inline bool RotationRowsPlusZeroOfTurn(float x, float y, float z, float c, float s, __m128 (&r)[3])
 {
-    const float fRad = fAngle * kLumDegToRad;
-    const float c = std::cos(fRad);
-    const float s = std::sin(fRad);
     const __m128 t = _mm_set1_ps(1.0f - c);
     const __m128 v = _mm_setr_ps(x, y, z, 0.0f);
     // The sine and cosine terms of each row: (c, z s, -y s), (-z s, c, x s), (y s, -x s, c),
@@ -231,6 +230,11 @@ inline bool RotationRowsPlusZero(float x, float y, float z, float fAngle, __m128
     r[1] = _mm_add_ps(r1, zero);
     r[2] = _mm_add_ps(r2, zero);
     return true;
+}
+inline bool RotationRowsPlusZero(float x, float y, float z, float fAngle, __m128 (&r)[3])
+{
+    const float fRad = fAngle * kLumDegToRad;
+    return RotationRowsPlusZeroOfTurn(x, y, z, std::cos(fRad), std::sin(fRad), r);
 }
 #endif
 

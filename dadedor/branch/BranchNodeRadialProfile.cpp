@@ -20,6 +20,7 @@
 #endif
 
 #include "dadedor/branch/BranchFlarePlaces.h"
+#include "dadedor/branch/BranchKeptAngles.h"
 #include "dadedor/branch/BranchNode.h"
 #include "dadedor/branch/BranchPointBox.h"
 #include "dadedor/branch/BranchSpineChords.h"
@@ -405,11 +406,17 @@ LumMatrix3 RingFrame(const LumMatrix3& spineFrame, const SProfileRoll& roll)
     return frame;
 }
 
-// frame * AxisRotation(axis, fAngle) into frame, for an axis that is not zero. Out of line: in
-// line, BuildRadialProfile's value reads went out of line instead.
-__attribute__((noinline)) void TurnByAxis(LumMatrix3& frame, const LumVector3& axis, float fAngle)
+// The weld rings' tilts, kept per thread (siblings mostly meet the same cosines).
+thread_local BranchKeptAngles::CKeptAngles t_keptTilts;
+
+// frame * AxisRotation(axis, fAngle) into frame by the angle of the cosine c (AngleOfCosine's),
+// for an axis that is not zero; none for an angle of 0. Out of line: in line,
+// BuildRadialProfile's value reads went out of line instead.
+__attribute__((noinline)) void TurnByAxis(LumMatrix3& frame, const LumVector3& axis, float c)
 {
-    TimesAxisRotation(frame, axis, fAngle);
+    const BranchKeptAngles::STurn turn = t_keptTilts.Get(c);
+    if (turn.fAngle != 0.0f)
+        TimesAxisRotationOfTurn(frame, axis, turn.fAngle, turn.fCos, turn.fSin);
 }
 
 // The first ring of a welded skin turned about the axis across its Z (flattened on the first
@@ -420,10 +427,11 @@ void TiltWeldRing(LumMatrix3& frame, const LumVector3& z, bool bFlat)
     if (bFlat)
         d = LumVector3{d.x, d.y, 0.0f}.Normalized();
     const LumVector3 p = (z - d * z.Dot(d)).Normalized();
-    const float fAngle = AngleBetween(z, p);
     const LumVector3 axis = p.Cross(z).Normalized();
-    if (fAngle != 0.0f && axis != LumVector3{})
-        TurnByAxis(frame, axis, fAngle);
+    // AngleBetween(z, p) by its cosine: 0 where a length is 0 (or NaN).
+    const float lz = z.Length(), lp = p.Length();
+    if (lz > 0.0f && lp > 0.0f && axis != LumVector3{})
+        TurnByAxis(frame, axis, z.Dot(p) / (lz * lp));
 }
 
 // Rows 0 and 1 of a ring's frame as the ring writer takes them.

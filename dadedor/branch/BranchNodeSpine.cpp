@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "dadedor/branch/BranchKeptAngles.h"
 #include "dadedor/branch/BranchNode.h"
 #include "dadedor/branch/BranchSpineChords.h"
 #include "dadedor/node_core/CachePrefetch.h"
@@ -33,13 +34,18 @@ void InsertStop(std::vector<float>& vList, float x, bool bAtLeastOne)
         vList.erase(vList.begin() + static_cast<std::ptrdiff_t>(i - 1));
 }
 
-// Rotates the frame by fAngle about the unit axis so that its Z row points along a chord (the
-// frame is not orthonormalised afterwards). Out of line: about a fifth of the vertices turn.
-__attribute__((noinline)) void TurnZRowBy(LumMatrix3& frame, LumVector3 axis, float fAngle)
+// The turns' angles, kept per thread.
+thread_local BranchKeptAngles::CKeptAngles t_keptAngles;
+
+// Rotates the frame about the unit axis by the angle of the cosine (AngleOfCosine's) so that
+// its Z row points along a chord (the frame is not orthonormalised afterwards). Out of line:
+// about a fifth of the vertices turn.
+__attribute__((noinline)) void TurnZRowBy(LumMatrix3& frame, LumVector3 axis, float fCosine)
 {
-    if (fAngle <= 0.0f)
+    const BranchKeptAngles::STurn turn = t_keptAngles.Get(fCosine);
+    if (turn.fAngle <= 0.0f)
         return;
-    TimesAxisRotation(frame, axis, fAngle);
+    TimesAxisRotationOfTurn(frame, axis, turn.fAngle, turn.fCos, turn.fSin);
 }
 
 // Turns the frames of the turning lanes nTurning of the chords of four vertices from pVertices
@@ -57,7 +63,7 @@ inline void TurnZRows(SSpineVertex* pVertices, const SSpineChords4& chords, unsi
             if (axis == LumVector3{})
                 continue;  // no turn at all
         }
-        TurnZRowBy(pVertices[k].m_matFrame, axis, AngleOfCosine(chords.afCosine[k]));
+        TurnZRowBy(pVertices[k].m_matFrame, axis, chords.afCosine[k]);
     }
 }
 

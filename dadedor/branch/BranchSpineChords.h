@@ -58,6 +58,21 @@ inline void TimesAxisRotation(LumMatrix3& frame, const LumVector3& axis, float f
     TimesInLanes(frame, AxisRotation(axis, fAngle));
 }
 
+// TimesAxisRotation(frame, axis, fAngle) with the cosine and sine of fAngle * kLumDegToRad
+// (std::cos and std::sin) at hand.
+inline void TimesAxisRotationOfTurn(LumMatrix3& frame, const LumVector3& axis, float fAngle, float fCos, float fSin)
+{
+#if defined(__SSE2__)
+    __m128 rows[3];
+    if (LumMatrixLanes::RotationRowsPlusZeroOfTurn(axis.x, axis.y, axis.z, fCos, fSin, rows))
+    {
+        TimesRowsInLanes(frame, rows);
+        return;
+    }
+#endif
+    TimesInLanes(frame, AxisRotation(axis, fAngle));
+}
+
 struct SSpineChords4
 {
     float afChord[3][4];  // x, y and z of the unit chords, lane k of vertex k

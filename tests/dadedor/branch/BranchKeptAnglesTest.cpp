@@ -1,0 +1,92 @@
+// The spine turns' kept angles against AngleOfCosine and their sines and cosines against the
+// library's, bit for bit, on a fresh table and whichever cosine a slot held before.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "dadedor/branch/BranchKeptAngles.h"
+#include "dadedor/node_core/GeometryHelpers.h"
+#include "lumcommon_source/LumAngle.h"
+
+namespace {
+
+using BranchKeptAngles::CKeptAngles;
+
+uint32_t Bits(float f)
+{
+    uint32_t u = 0;
+    std::memcpy(&u, &f, sizeof u);
+    return u;
+}
+
+// The angle is AngleOfCosine's, its cosine and sine the library's of it in radians.
+void ExpectAngle(CKeptAngles& angles, float c)
+{
+    const BranchKeptAngles::STurn turn = angles.Get(c);
+    const float fAngle = AngleOfCosine(c);
+    ASSERT_EQ(Bits(turn.fAngle), Bits(fAngle)) << "cosine " << c;
+    ASSERT_EQ(Bits(turn.fCos), Bits(std::cos(fAngle * kLumDegToRad))) << "cosine " << c;
+    ASSERT_EQ(Bits(turn.fSin), Bits(std::sin(fAngle * kLumDegToRad))) << "cosine " << c;
+}
+
+// Both zeros (a zeroed slot must not answer for them), the ends and past them, NaN, the floats
+// next to the ends, a denormal and a few inside.
+std::vector<float> CosineTable()
+{
+    const float kInf = std::numeric_limits<float>::infinity();
+    return {0.0f,
+            -0.0f,
+            1.0f,
+            -1.0f,
+            std::nextafter(1.0f, 0.0f),
+            std::nextafter(-1.0f, 0.0f),
+            std::nextafter(1.0f, 2.0f),
+            1.5f,
+            -1.5f,
+            kInf,
+            -kInf,
+            std::numeric_limits<float>::quiet_NaN(),
+            std::numeric_limits<float>::denorm_min(),
+            0.5f,
+            -0.5f,
+            0.99892211f,
+            0.3f};
+}
+
+TEST(BranchKeptAnglesTest, EveryAngleIsAngleOfCosinesAfterAnyOther)
+{
+    const std::vector<float> vTable = CosineTable();
+    // Each cosine first on a fresh table.
+    for (const float c : vTable)
+    {
+        CKeptAngles fresh;
+        ExpectAngle(fresh, c);
+        ExpectAngle(fresh, c);
+    }
+    // Made, then found in the other order.
+    CKeptAngles angles;
+    for (const float c : vTable)
+        ExpectAngle(angles, c);
+    for (auto it = vTable.rbegin(); it != vTable.rend(); ++it)
+        ExpectAngle(angles, *it);
+    // More cosines than slots (neighbouring floats below 1 and spread ones), each asked twice,
+    // then the table again: slots held by other cosines are made anew.
+    float c = 1.0f;
+    for (int k = 0; k < 5000; ++k)
+    {
+        c = std::nextafter(c, 0.0f);
+        ExpectAngle(angles, c);
+        ExpectAngle(angles, c);
+        const float d = 0.0004f * static_cast<float>(k) - 1.0f;
+        ExpectAngle(angles, d);
+        ExpectAngle(angles, d);
+    }
+    for (const float t : vTable)
+        ExpectAngle(angles, t);
+}
+
+}  // namespace
