@@ -428,10 +428,10 @@ void TiltWeldRing(LumMatrix3& frame, const LumVector3& z, bool bFlat)
         d = LumVector3{d.x, d.y, 0.0f}.Normalized();
     const LumVector3 p = (z - d * z.Dot(d)).Normalized();
     const LumVector3 axis = p.Cross(z).Normalized();
-    // AngleBetween(z, p) by its cosine: 0 where a length is 0 (or NaN).
-    const float lz = z.Length(), lp = p.Length();
-    if (lz > 0.0f && lp > 0.0f && axis != LumVector3{})
-        TurnByAxis(frame, axis, z.Dot(p) / (lz * lp));
+    // AngleBetween(z, p) by its cosine.
+    float c = 0.0f;
+    if (CosineBetween(z, p, c) && axis != LumVector3{})
+        TurnByAxis(frame, axis, c);
 }
 
 // Rows 0 and 1 of a ring's frame as the ring writer takes them.

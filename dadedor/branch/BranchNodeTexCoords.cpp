@@ -1400,9 +1400,6 @@ void ClearPadding(float* pRows, int nRows, size_t uStride, size_t uCount)
     SkinFrames::FillRows(pRows + uCount, uStride, nRows, static_cast<int>(uStride - uCount), s_afZeros);
 }
 
-// curve.SampleInLine at each of uCount places, in place: four or, where the processor has
-// AVX2, eight places at a time through the curve's read form, the same bits (pF has room for
-// uCount rounded up to eight).
 #if LUM_CURVE_READ_VALUES8
 // CurveSamples' loop of a read curve eight values at a time, for processors with AVX2: Values8 in
 // line, a table's samples that are not finite made +0 in the same lanes (one call a list).
@@ -1424,6 +1421,9 @@ __attribute__((target("avx2"), noinline)) void CurveSamplesEight(const SLumCurve
 }
 #endif
 
+// curve.SampleInLine at each of uCount places, in place: four or, where the processor has
+// AVX2, eight places at a time through the curve's read form, the same bits (pF has room for
+// uCount rounded up to eight).
 void CurveSamples(const CBranchNode::SCurveSampler& curve, float* pF, size_t uCount)
 {
 #if defined(__SSE2__)

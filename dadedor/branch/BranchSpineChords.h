@@ -44,22 +44,8 @@ inline void TimesInLanes(LumMatrix3& frame, const LumMatrix3& m)
 }
 
 // frame = frame * AxisRotation(axis, fAngle), with the turn's rows kept in registers where they
-// are finite (AxisRotation's rows then).
-inline void TimesAxisRotation(LumMatrix3& frame, const LumVector3& axis, float fAngle)
-{
-#if defined(__SSE2__)
-    __m128 rows[3];
-    if (LumMatrixLanes::RotationRowsPlusZero(axis.x, axis.y, axis.z, fAngle, rows))
-    {
-        TimesRowsInLanes(frame, rows);
-        return;
-    }
-#endif
-    TimesInLanes(frame, AxisRotation(axis, fAngle));
-}
-
-// TimesAxisRotation(frame, axis, fAngle) with the cosine and sine of fAngle * kLumDegToRad
-// (std::cos and std::sin) at hand.
+// are finite (AxisRotation's rows then). fCos and fSin: std::cos and std::sin of
+// fAngle * kLumDegToRad.
 inline void TimesAxisRotationOfTurn(LumMatrix3& frame, const LumVector3& axis, float fAngle, float fCos, float fSin)
 {
 #if defined(__SSE2__)

@@ -31,16 +31,24 @@ inline float AngleOfCosine(float c)
         return 0.0f;
     return std::acos(c) * kLumRadToDeg;
 }
+// The cosine of the angle between two vectors into c; false (c untouched) when either has zero
+// (or NaN) length.
+inline bool CosineBetween(const LumVector3& a, const LumVector3& b, float& c)
+{
+    const float la = a.Length();
+    const float lb = b.Length();
+    if (!(la > 0.0f) || !(lb > 0.0f))
+        return false;
+    c = a.Dot(b) / (la * lb);
+    return true;
+}
 // The angle between two vectors in degrees: 0 when either has zero length, 0 for a cosine of
 // 1 or more, 180 for -1 or less; never NaN. In line: the spine and skin passes take it per
 // vertex.
 inline float AngleBetween(const LumVector3& a, const LumVector3& b)
 {
-    const float la = a.Length();
-    const float lb = b.Length();
-    if (!(la > 0.0f) || !(lb > 0.0f))
-        return 0.0f;
-    return AngleOfCosine(a.Dot(b) / (la * lb));
+    float c = 0.0f;
+    return CosineBetween(a, b, c) ? AngleOfCosine(c) : 0.0f;
 }
 // AngleBetween(a, b) > fDegrees; below 0.0197 degrees without the arc cosine.
 bool AngleBetweenExceeds(const LumVector3& a, const LumVector3& b, float fDegrees);

@@ -329,7 +329,7 @@ void CGradientNoise::DrawTables(STables& t, SRandomPosition position)
 #if defined(SYLVA_NOISE_WIDE_LANES)
     if (LumCpu::HasAvx())
     {
-        static_assert(kLattice % 8 == 0, "groups of eight points");
+        static_assert(kLattice == 64, "DrawGradients2Avx draws 64 points");
         DrawGradients2Avx(afDraws, t.m_afGradient2[0], t.m_afGradient2[1]);
         iFirst = kLattice;
     }

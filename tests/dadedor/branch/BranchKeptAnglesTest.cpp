@@ -24,13 +24,16 @@ uint32_t Bits(float f)
 }
 
 // The angle is AngleOfCosine's, its cosine and sine the library's of it in radians.
-void ExpectAngle(CKeptAngles& angles, float c)
+::testing::AssertionResult KeptAngleIsExact(CKeptAngles& angles, float c)
 {
     const BranchKeptAngles::STurn turn = angles.Get(c);
     const float fAngle = AngleOfCosine(c);
-    ASSERT_EQ(Bits(turn.fAngle), Bits(fAngle)) << "cosine " << c;
-    ASSERT_EQ(Bits(turn.fCos), Bits(std::cos(fAngle * kLumDegToRad))) << "cosine " << c;
-    ASSERT_EQ(Bits(turn.fSin), Bits(std::sin(fAngle * kLumDegToRad))) << "cosine " << c;
+    if (Bits(turn.fAngle) != Bits(fAngle))
+        return ::testing::AssertionFailure() << "angle of cosine " << c << ": " << turn.fAngle << " against " << fAngle;
+    if (Bits(turn.fCos) != Bits(std::cos(fAngle * kLumDegToRad)) ||
+        Bits(turn.fSin) != Bits(std::sin(fAngle * kLumDegToRad)))
+        return ::testing::AssertionFailure() << "cosine or sine of the angle of cosine " << c;
+    return ::testing::AssertionSuccess();
 }
 
 // Both zeros (a zeroed slot must not answer for them), the ends and past them, NaN, the floats
@@ -64,29 +67,29 @@ TEST(BranchKeptAnglesTest, EveryAngleIsAngleOfCosinesAfterAnyOther)
     for (const float c : vTable)
     {
         CKeptAngles fresh;
-        ExpectAngle(fresh, c);
-        ExpectAngle(fresh, c);
+        ASSERT_TRUE(KeptAngleIsExact(fresh, c));
+        ASSERT_TRUE(KeptAngleIsExact(fresh, c));
     }
     // Made, then found in the other order.
     CKeptAngles angles;
     for (const float c : vTable)
-        ExpectAngle(angles, c);
+        ASSERT_TRUE(KeptAngleIsExact(angles, c));
     for (auto it = vTable.rbegin(); it != vTable.rend(); ++it)
-        ExpectAngle(angles, *it);
+        ASSERT_TRUE(KeptAngleIsExact(angles, *it));
     // More cosines than slots (neighbouring floats below 1 and spread ones), each asked twice,
     // then the table again: slots held by other cosines are made anew.
     float c = 1.0f;
     for (int k = 0; k < 5000; ++k)
     {
         c = std::nextafter(c, 0.0f);
-        ExpectAngle(angles, c);
-        ExpectAngle(angles, c);
+        ASSERT_TRUE(KeptAngleIsExact(angles, c));
+        ASSERT_TRUE(KeptAngleIsExact(angles, c));
         const float d = 0.0004f * static_cast<float>(k) - 1.0f;
-        ExpectAngle(angles, d);
-        ExpectAngle(angles, d);
+        ASSERT_TRUE(KeptAngleIsExact(angles, d));
+        ASSERT_TRUE(KeptAngleIsExact(angles, d));
     }
     for (const float t : vTable)
-        ExpectAngle(angles, t);
+        ASSERT_TRUE(KeptAngleIsExact(angles, t));
 }
 
 }  // namespace
