@@ -153,9 +153,14 @@ uint64_t CBranchNode::BonesKey() const
     c = mix(c, words(m_aValues[kLengthScalar].GetRawValue(), record.m_ucFlags));
     a = mix(a, words(record.m_cSkin.m_uiNumIndices, bits(GetSizeScalar())));
     b = mix(b, words(bits(m_fSpineLength), bits(record.m_fLength)));
-    a = mix(a, ProfileCurve(kBones)->GetShapeVersion());
-    b = mix(b, ProfileCurve(kDensity)->GetShapeVersion());
-    c = mix(c, ProfileCurve(kRadiusScalar)->GetShapeVersion());
+    // ProfileCurve's answer, the generator's curve found in line.
+    const auto version = [this](int n) {
+        const LumBezierSpline* pCurve = GeneratorProfileCurve(m_pGenerator, n);
+        return (pCurve != nullptr ? pCurve : ProfileCurve(n))->GetShapeVersion();
+    };
+    a = mix(a, version(kBones));
+    b = mix(b, version(kDensity));
+    c = mix(c, version(kRadiusScalar));
     c = mix(c, static_cast<uint64_t>(spine.size()));
     // Two samples a step: the loop's own count and branch are a fifth of a sample's work.
 #pragma GCC unroll 2
