@@ -215,6 +215,9 @@ public:
     float GetRangeMin() const { return m_fRangeMin; }
     float GetRangeMax() const { return m_fRangeMax; }
     int GetShapeClass() const { return m_nClass; }
+    // New with every shape the curve takes (a change, a copy, a new curve), process-wide: two
+    // reads of one version read the same shape.
+    uint64_t GetShapeVersion() const { return m_uiVersion; }
 
     // Diagnostic: how many tables or classifications all curves of the process have built.
     static uint64_t GetBuildCount();

@@ -603,8 +603,8 @@ public:
     bool m_bWeldRingTurned = false;
     bool m_bSubdivisionSkin = false;
     bool m_bSkinBuilderFlag = false;
-    // What the last shaping of the bones came to (0: nothing kept; a placement or build drops
-    // it), and the key of what that shaping read: PrepareBones keeps the bones while it holds.
+    // What the last shaping of the bones came to (0: nothing kept), and the key of what that
+    // shaping read: PrepareBones keeps the bones while it holds.
     uint8_t m_ucBonesShaped = 0;
     uint64_t m_uBonesKey = 0;
     bool m_bStub = false;

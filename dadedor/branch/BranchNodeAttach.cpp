@@ -872,7 +872,6 @@ void CBranchNode::AttachToParent()
     // The weld's record, whose lists the weld asks for before anything else.
     if (m_pWeld)
         CachePrefetch::Element(m_pWeld.get());
-    m_ucBonesShaped = 0;
     m_weldSegments.nCount = -1;  // a weld of this placement keeps its own
     // 1. Growth record follows the timeline's growth switch.
     m_bGrowthReskin = false;

@@ -129,8 +129,9 @@ uint64_t CBranchNode::BonesKey() const
 {
     const SBranchLodRecord& record = m_sLod0;
     const SpineVertexList& spine = record.m_vSpine;
-    // The bone values, the skin flags, the size, the lengths and the spine's count, then per
-    // spine sample the position, parameter and radius, go straight into three lanes of an xor
+    // The bone values, the skin flags, the size, the lengths, the versions of the curves the
+    // shaping reads and the spine's count, then per spine sample the position, parameter and
+    // radius, go straight into three lanes of an xor
     // and a multiply each (for a given word a bijection of its lane, so a changed word always
     // changes its lane). A multiply carries a changed bit only upwards, so a lane is turned
     // before each multiply: else a change in the top bits of one word could be cancelled by the
@@ -152,6 +153,14 @@ uint64_t CBranchNode::BonesKey() const
     c = mix(c, words(m_aValues[kLengthScalar].GetRawValue(), record.m_ucFlags));
     a = mix(a, words(record.m_cSkin.m_uiNumIndices, bits(GetSizeScalar())));
     b = mix(b, words(bits(m_fSpineLength), bits(record.m_fLength)));
+    // ProfileCurve's answer, the generator's curve found in line.
+    const auto version = [this](int n) {
+        const LumBezierSpline* pCurve = GeneratorProfileCurve(m_pGenerator, n);
+        return (pCurve != nullptr ? pCurve : ProfileCurve(n))->GetShapeVersion();
+    };
+    a = mix(a, version(kBones));
+    b = mix(b, version(kDensity));
+    c = mix(c, version(kRadiusScalar));
     c = mix(c, static_cast<uint64_t>(spine.size()));
     // Two samples a step: the loop's own count and branch are a fifth of a sample's work.
 #pragma GCC unroll 2

@@ -120,8 +120,6 @@ void CBranchNode::BuildGeometry()
     CParentReadScope reads(m_sGeometryReads, GetParentNode());
     m_ucStateFlags &= ~STATE_HAS_SKIN;
     m_bSkinBuilderFlag = false;
-    // The bones are shaped again from the new spine and skin.
-    m_ucBonesShaped = 0;
 
     if (GetBoolValue(DECORATOR_ENABLED))
     {

@@ -20,6 +20,7 @@ namespace {
 constexpr int kBones = 52;
 constexpr int kBoneStyle = 59;
 constexpr int kDensity = 61;
+constexpr int kRadiusScalar = 62;
 constexpr int kLengthScalar = 63;
 constexpr int kSkinVisibility = 137;
 
@@ -406,8 +407,8 @@ TEST_F(BranchBonesTest, SkeletonTotalsFromTheRoot)
 }
 
 // A skeleton built again keeps the bones each branch shaped while nothing they read changed:
-// links, ids and totals come out as the first build's; a changed value, or a build after a
-// curve changed, shapes them again.
+// links, ids and totals come out as the first build's; a changed value or curve shapes them
+// again.
 TEST_F(BranchBonesTest, SkeletonBuiltAgainReshapesOnlyWhatChanged)
 {
     std::function<void(const CBone&, std::string&)> dump = [&](const CBone& bone, std::string& out) {
@@ -427,6 +428,7 @@ TEST_F(BranchBonesTest, SkeletonBuiltAgainReshapesOnlyWhatChanged)
         std::function<void(CBranchNode&)> m_fnChange;
         size_t m_uParentBones;
         bool m_bSame;
+        size_t m_uChildBones = 2;
     };
     const SCase kCases[] = {
         {"nothing changed", [](CBranchNode&) {}, 3, true},
@@ -437,13 +439,18 @@ TEST_F(BranchBonesTest, SkeletonBuiltAgainReshapesOnlyWhatChanged)
         {"a vertex's radius, without a build", [](CBranchNode& p) { p.m_sLod0.m_vSpine[1].m_fRadius *= 2.0f; }, 3, false},
         {"the last parameter, without a build", [](CBranchNode& p) { p.m_sLod0.m_vSpine.back().m_fParameter = 2.0f; }, 3,
          false},
-        // Last: the generator's curve stays changed.
+        // Last: the generator's curves stay changed.
         {"the density curve, then a build",
          [this](CBranchNode& p) {
              SetCurve(kDensity, 5);
              p.BuildGeometry();
          },
          3, false},
+        // A curve the bones read changed without a build: its version is in the key.
+        {"the density curve again, without a build", [this](CBranchNode&) { SetCurve(kDensity, 4); }, 3, false},
+        {"the radius curve, without a build", [this](CBranchNode&) { SetCurve(kRadiusScalar, 5); }, 3, false},
+        // Last: its first position leaves the base, so each count's ends make one bone more.
+        {"the bones' curve, without a build", [this](CBranchNode&) { SetCurve(kBones, 6); }, 4, false, 3},
     };
     for (const SCase& c : kCases)
     {
@@ -467,8 +474,10 @@ TEST_F(BranchBonesTest, SkeletonBuiltAgainReshapesOnlyWhatChanged)
         std::string after;
         dump(second, after);
         EXPECT_EQ(p->m_sLod0.m_vBones.size(), c.m_uParentBones);
+        EXPECT_EQ(pChild->m_sLod0.m_vBones.size(), c.m_uChildBones);
         // Every bone once: a kept chain is linked again, not twice.
-        EXPECT_EQ(std::count(after.begin(), after.end(), '\n'), static_cast<std::ptrdiff_t>(1 + c.m_uParentBones + 2));
+        EXPECT_EQ(std::count(after.begin(), after.end(), '\n'),
+                  static_cast<std::ptrdiff_t>(1 + c.m_uParentBones + c.m_uChildBones));
         if (c.m_bSame)
             EXPECT_EQ(after, before);
         else
