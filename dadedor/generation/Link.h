@@ -29,8 +29,9 @@ public:
     // Either may be null. Each rebuilds the name.
     virtual void SetSource(CGenerator* pSource);
     virtual void SetTarget(CGenerator* pTarget);
-    virtual CGenerator* GetSource() const { return m_pSource; }
-    virtual CGenerator* GetTarget() const { return m_pTarget; }
+    // Plain reads: the children step asks every link of the model for its source, for every node.
+    CGenerator* GetSource() const { return m_pSource; }
+    CGenerator* GetTarget() const { return m_pTarget; }
 
     // The source's name and "->" when there is a source, then the target's name when there is
     // a target; an empty result leaves the link without a name.

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cmath>
 #include <new>
+#include <optional>
 #include <tuple>
 #include <utility>
 
@@ -80,13 +81,14 @@ size_t RunLength(const std::vector<LumDisplayObject*>& vChildren, const CGenerat
 // placements then make, link and delete no node, and the children step writes only this node's
 // children (their records and states). A recompute with unchanged counts takes that path on
 // every parent.
-std::vector<std::vector<CNode*>> BuildNewChildren(const std::vector<LumDisplayObject*>& vChildren,
-                                                  const std::vector<CLink*>& vLinks,
-                                                  const std::vector<std::vector<SChildPlacement>>& vPlacements,
-                                                  bool& bKeepsEveryRun)
+void BuildNewChildren(const std::vector<LumDisplayObject*>& vChildren, const std::vector<CLink*>& vLinks,
+                      const std::vector<std::vector<SChildPlacement>>& vPlacements,
+                      std::vector<std::vector<CNode*>>& vBuilt, bool& bKeepsEveryRun)
 {
     bKeepsEveryRun = true;
-    std::vector<std::vector<CNode*>> vBuilt(vLinks.size());
+    vBuilt.resize(vLinks.size());
+    for (std::vector<CNode*>& vSlots : vBuilt)
+        vSlots.clear();
     for (size_t k = 0; k < vLinks.size(); ++k)
     {
         CGenerator* pG = vLinks[k]->GetTarget();
@@ -119,7 +121,6 @@ std::vector<std::vector<CNode*>> BuildNewChildren(const std::vector<LumDisplayOb
             vBuilt[k][i] = pNode;
         }
     }
-    return vBuilt;
 }
 
 // The node built ahead for placement i, taken out of its slot; null when there is none.
@@ -131,6 +132,39 @@ CNode* TakeBuiltChild(std::vector<CNode*>& vSlots, size_t i)
     vSlots[i] = nullptr;
     return pNode;
 }
+
+// The children step's working lists, kept per thread so that a parent's step reuses the blocks
+// of the last one instead of making and freeing its own: the links out of the node's generator,
+// each link's placements and the children built ahead. A step that runs while another holds
+// them (a nested one) takes lists of its own.
+struct SChildStepLists
+{
+    std::vector<CLink*> vLinks;
+    std::vector<std::vector<SChildPlacement>> vPlacements;
+    std::vector<std::vector<CNode*>> vBuilt;
+    bool bHeld = false;
+};
+thread_local SChildStepLists t_childStepLists;
+
+// Holds the thread's lists (or lists of its own when they are held) for one children step,
+// the link list empty.
+class CHeldChildStepLists
+{
+public:
+    CHeldChildStepLists() : m_rLists(t_childStepLists.bHeld ? m_own.emplace() : t_childStepLists)
+    {
+        m_rLists.bHeld = true;
+        m_rLists.vLinks.clear();
+    }
+    ~CHeldChildStepLists() { m_rLists.bHeld = false; }
+    CHeldChildStepLists(const CHeldChildStepLists&) = delete;
+    CHeldChildStepLists& operator=(const CHeldChildStepLists&) = delete;
+    SChildStepLists& Get() { return m_rLists; }
+
+private:
+    std::optional<SChildStepLists> m_own;
+    SChildStepLists& m_rLists;
+};
 
 // Reserves the nodes the placements make beyond the nHave children pParent has, in the name of
 // the link whose generator places the most; false when the model's node budget refuses them.
@@ -595,21 +629,30 @@ void CNode::ReconcileChildren(const SChildChanges* pChanges)
         LumSysApp::PrintMessage("<error>Failed to find generation information.  Compute halted.\n");
         return;
     }
-    std::vector<CLink*> vLinks;
-    pModel->GetLinksOutOf(m_pGenerator, vLinks);
-    if (vLinks.empty())
+    // A node of a generator that leads nowhere (a last level's node) needs none of the lists.
+    const std::vector<CLink*>& vModelLinks = pModel->GetLinks();
+    if (std::none_of(vModelLinks.begin(), vModelLinks.end(),
+                     [this](const CLink* pLink) { return pLink->GetSource() == m_pGenerator; }))
     {
         DeleteAllChildren();
         m_ucStateFlags &= ~STATE_CHILDREN_DIRTY;
         return;
     }
+    CHeldChildStepLists held;
+    SChildStepLists& lists = held.Get();
+    std::vector<CLink*>& vLinks = lists.vLinks;
+    pModel->GetLinksOutOf(m_pGenerator, vLinks);
 
     const float s = GetSizeScalar();
     const float fInverse = s != 0.0f ? 1.0f / s : 0.0f;
     m_ucModelFlags &= ~MODEL_NOT_GROWN;
     const uint32_t uiSeedKey = HasKindFlag(NODE_KIND_SEEDS_BY_KEY) ? static_cast<uint32_t>(m_nSeedKey) : m_uiSeedId;
 
-    std::vector<std::vector<SChildPlacement>> vPlacements(vLinks.size());
+    // One list per link, empty (each keeps the block of the thread's last step).
+    std::vector<std::vector<SChildPlacement>>& vPlacements = lists.vPlacements;
+    vPlacements.resize(vLinks.size());
+    for (std::vector<SChildPlacement>& vList : vPlacements)
+        vList.clear();
     for (size_t k = 0; k < vLinks.size(); ++k)
     {
         CGenerator* pTarget = vLinks[k]->GetTarget();
@@ -646,7 +689,8 @@ void CNode::ReconcileChildren(const SChildChanges* pChanges)
     std::vector<std::pair<CGenerator*, CNode*>> vToSeed;
     std::vector<LumDisplayObject*>& vChildren = GetMutableChildList();
     bool bKeepsEveryRun = false;
-    std::vector<std::vector<CNode*>> vBuilt = BuildNewChildren(vChildren, vLinks, vPlacements, bKeepsEveryRun);
+    std::vector<std::vector<CNode*>>& vBuilt = lists.vBuilt;
+    BuildNewChildren(vChildren, vLinks, vPlacements, vBuilt, bKeepsEveryRun);
     // No exception may leave the section: out of memory, the children made so far stay and the
     // compute stops, naming the generator.
     const CGenerator* pOutOfMemory = nullptr;
@@ -787,8 +831,11 @@ void CNode::ReconcileChildren(const SChildChanges* pChanges)
         LinkChildren();
     }
     for (std::vector<CNode*>& vLeft : vBuilt)
+    {
         for (CNode* pLeft : vLeft)
             delete pLeft;
+        vLeft.clear();
+    }
     if (pOutOfMemory != nullptr)
     {
         pModel->StopCompute(
