@@ -10,21 +10,6 @@
 #include "lumcommon_source/LumMatrixLanes.h"
 #include "lumcommon_source/LumNumberText.h"
 
-namespace {
-
-// The cosine AngleBetween takes; false for a zero (or NaN) length, where it answers 0.
-inline bool CosineBetween(const LumVector3& a, const LumVector3& b, float& c)
-{
-    const float la = a.Length();
-    const float lb = b.Length();
-    if (!(la > 0.0f) || !(lb > 0.0f))
-        return false;
-    c = a.Dot(b) / (la * lb);
-    return true;
-}
-
-}  // namespace
-
 bool AngleBetweenExceeds(const LumVector3& a, const LumVector3& b, float fDegrees)
 {
     // The float just below 1 is the cosine of about 0.0198 degrees: every cosine below 1 gives
