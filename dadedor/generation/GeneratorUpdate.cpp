@@ -811,10 +811,12 @@ void CGenerator::ReseedVisibleNodes(bool F, bool A)
             group.m_pProperty->EnsureCurve();
     }
     CaptureComputeSettings();
-    // The computed nodes' unchanged records are tested through the steps.
-    if (!m_bCaptureDeferred)
-        PrepareNewNodeSteps();
     const int nCount = static_cast<int>(m_vVisibleNodes.size());
+    // The computed nodes' unchanged records are tested through the steps. Without nodes (a new
+    // generator's first compute) the steps wait for the compute's preparation
+    // (UpdateGenerationState); a node made before it takes its records by the plan.
+    if (!m_bCaptureDeferred && nCount > 0)
+        PrepareNewNodeSteps();
     std::vector<uint8_t> vRemoveControlPoints(static_cast<size_t>(nCount), 0);
 #pragma omp parallel for schedule(static) if (nCount >= kParallelSeedNodes)
     for (int i = 0; i < nCount; ++i)
