@@ -822,8 +822,8 @@ protected:
     std::vector<SNewNodeDrawGroup> m_vNewNodeDrawGroups;
     std::vector<SNewNodeRun> m_vNewNodeRuns;
     // One value per step: a bits step's bits, every other value 0 without an edit. Each run's
-    // records are bits steps and value draws alone, so a node without edits takes a run's
-    // values from here in one copy, its draws written after.
+    // records are bits steps and value draws alone, so a node without edits takes all its
+    // values from here in one copy, the draws and the runs' end steps written after.
     std::vector<SNodeValue> m_vNewNodeBits;
     bool m_bNewNodeStepsReady = false;
     // The seed slots the drawn steps use (each below SApplyContext::kSeedSlots).

@@ -66,6 +66,16 @@ inline SRandomPosition PositionAfterDraws(SRandomPosition start, uint32_t n)
     return static_cast<SRandomPosition>((static_cast<uint64_t>(start) + n) % kRandomTableSize);
 }
 
+// Whether the first n positions are n different ones.
+bool DistinctPositions(SRandomPosition* const* apPositions, size_t n)
+{
+    for (size_t i = 1; i < n; ++i)
+        for (size_t j = 0; j < i; ++j)
+            if (apPositions[i] == apPositions[j])
+                return false;
+    return true;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -531,11 +541,7 @@ void CGenerator::ApplyRecordsToNewNode(CNode* pNode, SApplyContext& context)
         const LumBezierSpline::SSamplePoint own = LumBezierSpline::SamplePoint(fOwn);
         const float* const pRandom = RandomTable;
         // The runs, where each drawn slot has a position of its own.
-        bool bRuns = !m_vNewNodeRuns.empty();
-        for (size_t i = 0; bRuns && i < m_nNewNodeStepSeeds; ++i)
-            for (size_t j = 0; j < i; ++j)
-                bRuns = bRuns && apSeeds[i] != apSeeds[j];
-        if (bRuns)
+        if (!m_vNewNodeRuns.empty() && DistinctPositions(apSeeds.data(), m_nNewNodeStepSeeds))
         {
             // A value draw from its table entry r: the operations of NewNodeStepBits.
             const auto DrawValue = [](const SNewNodeDraw& draw, float r) {
@@ -544,21 +550,18 @@ void CGenerator::ApplyRecordsToNewNode(CNode* pNode, SApplyContext& context)
             const SNewNodeWrite* pWrite = m_vNewNodeWrites.data();
             const SNewNodeDraw* pDraw = m_vNewNodeDraws.data();
             const SNewNodeDrawGroup* pGroup = m_vNewNodeDrawGroups.data();
-            // Without edits every value's edit slot is -1, as in the bits block.
-            const SNodeValue* const pBits = m_vNewNodeBits.size() == nPlan && !pNode->HasEditTable()
-                                                ? m_vNewNodeBits.data()
-                                                : nullptr;
-            size_t nRunBegin = 0;
+            // Without edits every value's edit slot is -1, as in the bits block, and the node takes
+            // every value from it in one copy: each draw and each step that ends a run writes only its
+            // own value, after the copy. A value no step writes is the block's (0, the default a new
+            // node's values have).
+            const bool bBits = m_vNewNodeBits.size() == nPlan && !pNode->HasEditTable();
+            if (bBits)
+                std::memcpy(pValues, m_vNewNodeBits.data(), nPlan * sizeof(SNodeValue));
             for (const SNewNodeRun& run : m_vNewNodeRuns)
             {
                 const SNewNodeWrite* const pWritesEnd = m_vNewNodeWrites.data() + run.m_uWritesEnd;
-                if (pBits != nullptr && pWrite != pWritesEnd)
-                {
-                    // The run's records, from nRunBegin up to the step that ends it, in one copy.
-                    const size_t nRunEnd = run.m_uEnd == SNewNodeRun::kNoRunEnd ? nPlan : run.m_uEnd;
-                    std::memcpy(pValues + nRunBegin, pBits + nRunBegin, (nRunEnd - nRunBegin) * sizeof(SNodeValue));
+                if (bBits)
                     pWrite = pWritesEnd;
-                }
                 for (; pWrite != pWritesEnd; ++pWrite)
                     pValues[pWrite->m_uIndex].SetRawInt(static_cast<int32_t>(pWrite->m_uBits));
                 // A slot's draws with its position in a register, advanced as DrawRandom does.
@@ -599,7 +602,6 @@ void CGenerator::ApplyRecordsToNewNode(CNode* pNode, SApplyContext& context)
                     pValues[run.m_uEnd].SetRawInt(static_cast<int32_t>(uBits));
                 else
                     applyPlanned(run.m_uEnd);
-                nRunBegin = static_cast<size_t>(run.m_uEnd) + 1;
             }
         }
         else
@@ -809,10 +811,12 @@ void CGenerator::ReseedVisibleNodes(bool F, bool A)
             group.m_pProperty->EnsureCurve();
     }
     CaptureComputeSettings();
-    // The computed nodes' unchanged records are tested through the steps.
-    if (!m_bCaptureDeferred)
-        PrepareNewNodeSteps();
     const int nCount = static_cast<int>(m_vVisibleNodes.size());
+    // The computed nodes' unchanged records are tested through the steps. Without nodes (a new
+    // generator's first compute) the steps wait for the compute's preparation
+    // (UpdateGenerationState); a node made before it takes its records by the plan.
+    if (!m_bCaptureDeferred && nCount > 0)
+        PrepareNewNodeSteps();
     std::vector<uint8_t> vRemoveControlPoints(static_cast<size_t>(nCount), 0);
 #pragma omp parallel for schedule(static) if (nCount >= kParallelSeedNodes)
     for (int i = 0; i < nCount; ++i)

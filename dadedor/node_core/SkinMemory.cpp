@@ -36,8 +36,9 @@ size_t GetSkinMemoryInUse()
 
 namespace
 {
-// Counts nBytes against the limit; throws CSkinMemoryExceeded past it.
-void CountSkinMemory(size_t nBytes)
+// Counts nBytes against the limit; throws CSkinMemoryExceeded past it. In line: every block
+// a first compute takes passes here.
+inline __attribute__((always_inline)) void CountSkinMemory(size_t nBytes)
 {
     const size_t uLimit = s_uLimit.load(std::memory_order_relaxed);
     const size_t uBefore = s_uInUse.fetch_add(nBytes, std::memory_order_relaxed);
@@ -301,8 +302,10 @@ void PopulateNewBlock(const void* pBlock, size_t nBytes)
 {
 #if defined(MADV_POPULATE_WRITE) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
     static const uintptr_t s_uPage = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
-    const uintptr_t uBegin = reinterpret_cast<uintptr_t>(pBlock) / s_uPage * s_uPage;
-    const uintptr_t uEnd = RoundUp(reinterpret_cast<uintptr_t>(pBlock) + nBytes, s_uPage);
+    // The page size is a power of two: the block's pages by a mask, not a division.
+    const uintptr_t uPageMask = ~(s_uPage - 1);
+    const uintptr_t uBegin = reinterpret_cast<uintptr_t>(pBlock) & uPageMask;
+    const uintptr_t uEnd = (reinterpret_cast<uintptr_t>(pBlock) + nBytes + s_uPage - 1) & uPageMask;
     const unsigned uEpoch = s_uPageEpoch.load(std::memory_order_relaxed);
     if (uEpoch != t_uPageEpoch)
     {
@@ -342,7 +345,7 @@ struct SKeptBlocks
     std::atomic<bool> m_bAny{false};
 };
 
-SKeptBlocks& KeptBlocks()
+inline __attribute__((always_inline)) SKeptBlocks& KeptBlocks()
 {
     // Never destroyed: skins of static objects are freed after the statics of this file.
     static SKeptBlocks* s_pKept = new SKeptBlocks;
