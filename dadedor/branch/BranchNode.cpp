@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #if defined(__SSE2__)
 #include <xmmintrin.h>
@@ -458,15 +459,23 @@ void BlendAndOrthonormalize(const SSpineVertex* pSpine, size_t nSpine, const flo
     // Where a segment's two frames have the same bits, each frame word blends to a + (+0 or -0)
     // by the sign of f (b - a is +0, or a NaN whatever f is): every finite f of one sign gives
     // the frame the same bits. The last such segment and sign whose blend had the first's bits
-    // give that answer to a later point on them without its frame's blend.
-    size_t nSameA = SIZE_MAX, nSameB = SIZE_MAX;
-    bool bSameNegative = false;
+    // give that answer to a later point on them without its frame's blend. The search makes a
+    // segment's first vertex from its last (FindSpineSegment), so the last alone names it; f is
+    // finite with the noted sign where its bits, that sign bit cleared by the xor, lie below
+    // infinity's.
+    size_t nSameB = SIZE_MAX;
+    uint32_t uiSameSign = 0;
+    auto bitsOf = [](float f) {
+        uint32_t ui = 0;
+        std::memcpy(&ui, &f, sizeof ui);
+        return ui;
+    };
+    constexpr uint32_t kInfinityBits = 0x7F800000u;
     auto noteSame = [&](size_t a, size_t b, float f) {
         if (std::isfinite(f) && SameFrameWords(pSpine[a].m_matFrame, pSpine[b].m_matFrame))
         {
-            nSameA = a;
             nSameB = b;
-            bSameNegative = std::signbit(f);
+            uiSameSign = bitsOf(f) & 0x80000000u;
         }
     };
     noteSame(aBlend[k].a, aBlend[k].b, aBlend[k].f);
@@ -478,7 +487,7 @@ void BlendAndOrthonormalize(const SSpineVertex* pSpine, size_t nSpine, const flo
         float f = 0.0f;
         if (!FindBlendSegment(pSpine, nSpine, afPosition[k], blend, nSearchFrom, a, b, f))
             continue;
-        if (a == nSameA && b == nSameB && std::signbit(f) == bSameNegative && std::isfinite(f))
+        if (b == nSameB && (bitsOf(f) ^ uiSameSign) < kInfinityBits)
         {
             storeAnswer(blend, BlendPositionLanes(pSpine[a], pSpine[b], f));
             continue;
