@@ -2449,11 +2449,15 @@ namespace {
 
 // The rings of a welded branch's blend skin for the texture blend a: d rings from the skin's
 // ring 0 (0 where there is no blend), the fraction ap of the weld segments they cover and
-// each weld ring column's length.
+// each weld ring column's length; with the weld's ring count b and its rings 0 and 2 (read
+// once for the whole blend skin).
 struct SBlendExtent
 {
     int d = 0;
     float ap = 0.0f;
+    int b = 0;
+    const CSkinVertex* pRing0 = nullptr;
+    const CSkinVertex* pRing2 = nullptr;
 };
 
 // (a - b).Length() of two vertices' positions: in lanes where there are SSE2 ones (words 0-3
@@ -2484,7 +2488,9 @@ SBlendExtent WeldBlendExtent(const CNodeSkin& skin, const SpineVertexList& spine
         if (spine[k].m_nRingCount != b || spine[k].m_nRingStart < 0)
             return {};
     float M1 = 0.0f, M2 = FLT_MAX;
-    vWeldDistance.resize(static_cast<size_t>(b));
+    // Only grown: the rings read the first b entries, each written here.
+    if (vWeldDistance.size() < static_cast<size_t>(b))
+        vWeldDistance.resize(static_cast<size_t>(b));
     const CSkinVertex *pRing0 = weld.Ring(0), *pRing2 = weld.Ring(2);
     for (int i = 0; i < b; ++i)
     {
@@ -2506,7 +2512,7 @@ SBlendExtent WeldBlendExtent(const CNodeSkin& skin, const SpineVertexList& spine
     if (d <= 1)
         return {};
     // Rings 0..d-1 of the main skin exist and have b vertices (d <= N + 1, checked above).
-    return {d, ap};
+    return {d, ap, b, pRing0, pRing2};
 }
 
 // a + (b - a) t of two texture coordinates (in two lanes where there are SSE2 ones: the same
@@ -2556,8 +2562,8 @@ public:
     CBlendRingWriter(const CNodeSkin& skin, const SpineVertexList& spine, const SBranchWeld& weld, CNodeSkin& blend,
                      const SBlendExtent& extent, const std::vector<float>& vWeldDistance, float c, float fFrequency)
         : m_skin(skin), m_spine(spine), m_weld(weld), m_blend(blend), N(weld.m_nWeldSegments),
-          b(static_cast<int>(weld.RingCount())), d(extent.d), ap(extent.ap), m_pRing0(weld.Ring(0)),
-          m_pRing2(weld.Ring(2)), m_vWeldDistance(vWeldDistance), m_vRingNoise(TexCoordScratch().vBlendRingNoise),
+          b(extent.b), d(extent.d), ap(extent.ap), m_pRing0(extent.pRing0),
+          m_pRing2(extent.pRing2), m_vWeldDistance(vWeldDistance), m_vRingNoise(TexCoordScratch().vBlendRingNoise),
           m_fFrequency(fFrequency), m_c(c)
     {
     }
@@ -2685,7 +2691,9 @@ void CBlendRingWriter::SetNoise(uint32_t uiSeed, float fRadius)
 {
     const float c = m_c;
     m_nNoiseGroups = c > 0.0f ? (b + 3) / 4 : 0;
-    m_vRingNoise.resize(4 * static_cast<size_t>(m_nNoiseGroups));
+    // Only grown: RingNoise writes the groups a ring reads before it reads them.
+    if (m_vRingNoise.size() < 4 * static_cast<size_t>(m_nNoiseGroups))
+        m_vRingNoise.resize(4 * static_cast<size_t>(m_nNoiseGroups));
     m_uiNoiseSeed = uiSeed;
     m_q = (m_weld.m_vecCentre - m_spine[N].m_vecPosition).Length() * 1.25f / fRadius;
     if (!(m_q > 0.0f))
@@ -2829,14 +2837,22 @@ uint32_t CBlendRingWriter::Write(uint32_t uiCount, uint32_t uiAsked, float& fLas
     return uiOut;
 }
 
-// The main skin sinks a little under the blend skin's d rings.
+// The main skin sinks a little under the blend skin's d rings (the processor's form of the
+// ring sink chosen once for all of them).
 void SinkUnderBlend(CNodeSkin& skin, const SpineVertexList& spine, int b, int d, float fRadius)
 {
-    for (int j = 0; j < d; ++j)
-    {
-        const float fMove = (1.0f - (static_cast<float>(j) / d) * (static_cast<float>(j) / d)) * fRadius * 0.01f;
-        BlendSink::SinkRing(skin.m_pVertices + spine[j].m_nRingStart, b, spine[j].m_vecPosition, fMove);
-    }
+    const auto sinkAll = [&](auto sinkRing) {
+        for (int j = 0; j < d; ++j)
+        {
+            const float fMove = (1.0f - (static_cast<float>(j) / d) * (static_cast<float>(j) / d)) * fRadius * 0.01f;
+            sinkRing(skin.m_pVertices + spine[j].m_nRingStart, b, spine[j].m_vecPosition, fMove);
+        }
+    };
+#if defined(SYLVA_BLEND_SINK_AVX)
+    if (LumCpu::HasAvx())
+        return sinkAll(BlendSink::SinkRingAvx);
+#endif
+    sinkAll(BlendSink::SinkRing);
 }
 
 }  // namespace
@@ -2860,7 +2876,7 @@ void CBranchNode::BuildWeldBlendSkin(SBranchLodRecord& record)
     const SBlendExtent extent = WeldBlendExtent(skin, spine, *pWeld, a, vWeldDistance);
     if (extent.d == 0)
         return blend.ResetCounts();
-    const int b = static_cast<int>(pWeld->RingCount());
+    const int b = extent.b;
     const int d = extent.d;
 
     const uint32_t uiCount = static_cast<uint32_t>(b * (d + 1) - 1);
