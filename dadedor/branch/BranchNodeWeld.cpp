@@ -25,6 +25,7 @@
 #include "dadedor/node_core/CachePrefetch.h"
 #include "dadedor/node_core/ChildInputs.h"
 #include "dadedor/node_core/GradientNoise.h"
+#include "dadedor/node_core/HeldThreadLists.h"
 #include "dadedor/node_core/SkinHitBlend.h"
 #include "lumcommon_source/LumAngle.h"
 #include "lumcommon_source/LumRandomTable.h"
@@ -244,28 +245,6 @@ struct SWeldLists
     bool bHeld = false;
 };
 thread_local SWeldLists t_weldLists;
-
-// Holds the thread's weld lists (or lists of its own, made only then, when they are held) for
-// one weld.
-class CHeldWeldLists
-{
-public:
-    CHeldWeldLists()
-        : m_pOwn(t_weldLists.bHeld ? std::make_unique<SWeldLists>() : nullptr),
-          m_rLists(m_pOwn ? *m_pOwn : t_weldLists)
-    {
-        m_rLists.bHeld = true;
-    }
-    ~CHeldWeldLists() { m_rLists.bHeld = false; }
-    CHeldWeldLists(const CHeldWeldLists&) = delete;
-    CHeldWeldLists& operator=(const CHeldWeldLists&) = delete;
-    SWeldLists& Get() { return m_rLists; }
-
-private:
-    std::unique_ptr<SWeldLists> m_pOwn;
-    SWeldLists& m_rLists;
-};
-
 
 // Row 1 of R x F with RotateZ's R for the turn of cosine c and sine s (rows (c, s, 0), (-s, c, 0),
 // (0, 0, 1)): each sum from +0 over k = 0, 1, 2 as its product makes it. False where a sum is not
@@ -1227,7 +1206,7 @@ void CBranchNode::WeldByParentFrame(SOrientedStart* pKeep)
     weld.m_vecUnweldedStart = m_vecPosition;
     // The first weld ray is kept for display whether the weld fails at it or later in a ring.
     StoreRay(weld, ray);
-    CHeldWeldLists held;
+    CHeldThreadLists<SWeldLists> held(t_weldLists);
     CParentFrameWeld stages(*this, *pParent, R, held.Get());
     stages.FindRange();
     // The ring count and the generator's masks read none of the range's lines: made while they

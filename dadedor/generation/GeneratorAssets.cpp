@@ -2,11 +2,11 @@
 // option lists when the library changes, the mesh-collection switches, and the season-aware
 // choice of a node's material.
 #include <algorithm>
-#include <optional>
 
 #include "dadedor/assets/AssetIds.h"
 #include "dadedor/assets/Assets.h"
 #include "dadedor/generation/Generator.h"
+#include "dadedor/node_core/HeldThreadLists.h"
 #include "dadedor/node_core/Node.h"
 #include "dadedor/node_core/NodeGeneratorEditing.h"
 #include "dadedor/node_core/NodeGrowth.h"
@@ -69,25 +69,6 @@ struct SSeasonLists
     bool bHeld = false;
 };
 thread_local SSeasonLists t_seasonLists;
-
-// Holds the thread's lists (or lists of its own when they are held) empty for one choice.
-class CHeldSeasonLists
-{
-public:
-    CHeldSeasonLists() : m_rLists(t_seasonLists.bHeld ? m_own.emplace() : t_seasonLists)
-    {
-        m_rLists.bHeld = true;
-        m_rLists.vPicks.clear();
-    }
-    ~CHeldSeasonLists() { m_rLists.bHeld = false; }
-    CHeldSeasonLists(const CHeldSeasonLists&) = delete;
-    CHeldSeasonLists& operator=(const CHeldSeasonLists&) = delete;
-    SSeasonLists& Get() { return m_rLists; }
-
-private:
-    std::optional<SSeasonLists> m_own;
-    SSeasonLists& m_rLists;
-};
 
 bool Contains(const std::vector<int32_t>& v, int32_t n)
 {
@@ -348,9 +329,10 @@ void CGenerator::GetSeasonMaterialForNode(CNode* pNode, int nRecordIndex, int32_
     if (pNode == nullptr || nRecordIndex < 0 || static_cast<size_t>(nRecordIndex) >= m_vPropertyRecords.size() ||
         static_cast<size_t>(nRecordIndex) >= m_sSettings.m_vRecordRows.size())
         return;
-    CHeldSeasonLists held;
+    CHeldThreadLists<SSeasonLists> held(t_seasonLists);
     SSeasonLists& lists = held.Get();
     std::vector<SSeasonPick>& vPicks = lists.vPicks;
+    vPicks.clear();
     if (vPicks.capacity() < 50)
         vPicks.reserve(50);
 

@@ -7,13 +7,13 @@
 #include <atomic>
 #include <cmath>
 #include <new>
-#include <optional>
 #include <tuple>
 #include <utility>
 
 #include "dadedor/node_core/ChildPlacement.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generation/Link.h"
+#include "dadedor/node_core/HeldThreadLists.h"
 #include "dadedor/node_core/NodeGeometry.h"
 #include "dadedor/node_core/NodeMessageBuckets.h"
 #include "dadedor/generation/ObjectManager.h"
@@ -145,26 +145,6 @@ struct SChildStepLists
     bool bHeld = false;
 };
 thread_local SChildStepLists t_childStepLists;
-
-// Holds the thread's lists (or lists of its own when they are held) for one children step,
-// the link list empty.
-class CHeldChildStepLists
-{
-public:
-    CHeldChildStepLists() : m_rLists(t_childStepLists.bHeld ? m_own.emplace() : t_childStepLists)
-    {
-        m_rLists.bHeld = true;
-        m_rLists.vLinks.clear();
-    }
-    ~CHeldChildStepLists() { m_rLists.bHeld = false; }
-    CHeldChildStepLists(const CHeldChildStepLists&) = delete;
-    CHeldChildStepLists& operator=(const CHeldChildStepLists&) = delete;
-    SChildStepLists& Get() { return m_rLists; }
-
-private:
-    std::optional<SChildStepLists> m_own;
-    SChildStepLists& m_rLists;
-};
 
 // Reserves the nodes the placements make beyond the nHave children pParent has, in the name of
 // the link whose generator places the most; false when the model's node budget refuses them.
@@ -638,9 +618,10 @@ void CNode::ReconcileChildren(const SChildChanges* pChanges)
         m_ucStateFlags &= ~STATE_CHILDREN_DIRTY;
         return;
     }
-    CHeldChildStepLists held;
+    CHeldThreadLists<SChildStepLists> held(t_childStepLists);
     SChildStepLists& lists = held.Get();
     std::vector<CLink*>& vLinks = lists.vLinks;
+    vLinks.clear();
     pModel->GetLinksOutOf(m_pGenerator, vLinks);
 
     const float s = GetSizeScalar();
