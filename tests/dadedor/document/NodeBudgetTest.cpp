@@ -31,10 +31,13 @@ bool HasErrorNodeMessage(CGenerator& generator)
     return false;
 }
 
-// A trunk with a level of branches of nBranches children each; computed.
-CGenerator* GrowBranches(CTreeModel& model, float fTrunks, float fBranches)
+// A trunk with a level of branches of nBranches children each (the trunk's generator to
+// *ppTrunk when asked); computed.
+CGenerator* GrowBranches(CTreeModel& model, float fTrunks, float fBranches, CGenerator** ppTrunk = nullptr)
 {
     CGenerator* pTrunk = SampleModels::StartTree(model, fTrunks, 1.0f, 20.0f);
+    if (ppTrunk != nullptr)
+        *ppTrunk = pTrunk;
     if (pTrunk == nullptr)
         return nullptr;
     CGenerator* pBranches = SampleModels::AddBranchGenerator(model, pTrunk, fBranches);
@@ -108,17 +111,27 @@ TEST_F(NodeBudgetTest, OverBudgetStopsTheComputeAndTheModelStaysEditable)
         CTreeModel& model = doc.GetModel();
         model.m_sNodeBudget.m_uMaxNodes = c.m_uMaxNodes;
         model.m_sNodeBudget.m_uMaxSkinVertices = c.m_uMaxSkinVertices;
-        CGenerator* pBranches = GrowBranches(model, c.m_fTrunks, c.m_fBranches);
+        CGenerator* pTrunk = nullptr;
+        CGenerator* pBranches = GrowBranches(model, c.m_fTrunks, c.m_fBranches, &pTrunk);
         ASSERT_NE(pBranches, nullptr);
         ASSERT_TRUE(SampleModels::SetGeneratorValues(*pBranches, c.m_vSettings));
         const auto start = std::chrono::steady_clock::now();
         EXPECT_FALSE(model.Compute());
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
         EXPECT_NE(model.GetComputeStop(), CTreeModel::STOP_NONE);
-        EXPECT_NE(App().AllText().find("<error> The compute stopped: generator [Branches]"), std::string::npos)
-            << App().AllText();
-        EXPECT_NE(App().AllText().find(c.m_pszError), std::string::npos) << App().AllText();
-        EXPECT_TRUE(HasErrorNodeMessage(*pBranches));
+        // The generator named. The trunks' and the branches' skins are built at once (a level
+        // starts before the level above has ended), so the skin that crosses the skin cap can
+        // be either generator's; every other cap is crossed by the branches' placement.
+        const std::string text = App().AllText();
+        const auto stoppedBy = [&text](const CGenerator& generator) {
+            return text.find("<error> The compute stopped: generator [" + std::string(generator.GetStoredName()) + "]") !=
+                   std::string::npos;
+        };
+        const bool bSkinCap = c.m_uMaxSkinVertices < kSkins;
+        CGenerator& named = bSkinCap && stoppedBy(*pTrunk) ? *pTrunk : *pBranches;
+        EXPECT_TRUE(stoppedBy(named)) << text;
+        EXPECT_NE(text.find(c.m_pszError), std::string::npos) << text;
+        EXPECT_TRUE(HasErrorNodeMessage(named));
         EXPECT_LE(NodeCount(model), std::max<size_t>(c.m_uMaxNodes, 10));
 
         // Editable: a sound count (and cap) computes again.
