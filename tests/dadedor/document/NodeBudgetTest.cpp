@@ -124,8 +124,8 @@ TEST_F(NodeBudgetTest, OverBudgetStopsTheComputeAndTheModelStaysEditable)
         // be either generator's; every other cap is crossed by the branches' placement.
         const std::string text = App().AllText();
         const auto stoppedBy = [&text](const CGenerator& generator) {
-            return text.find("<error> The compute stopped: generator [" + std::string(generator.GetStoredName()) + "]") !=
-                   std::string::npos;
+            return text.find("<error> The compute stopped: generator [" + std::string(generator.GetStoredName()) +
+                             "]") != std::string::npos;
         };
         const bool bSkinCap = c.m_uMaxSkinVertices < kSkins;
         CGenerator& named = bSkinCap && stoppedBy(*pTrunk) ? *pTrunk : *pBranches;
