@@ -8,9 +8,9 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #include "dadedor/node_core/GeometryHelpers.h"
+#include "dadedor/node_core/NodeValues.h"
 #include "lumcommon_source/LumAngle.h"
 
 namespace BranchKeptAngles {
@@ -38,9 +38,7 @@ public:
     {
         if (!(c > -1.0f && c < 1.0f))
             return TurnOfCosine(c);  // the ends and NaN are not kept
-        uint32_t uiBits = 0;
-        std::memcpy(&uiBits, &c, sizeof uiBits);
-        const uint32_t uiKey = uiBits ^ kOneBits;
+        const uint32_t uiKey = NodeFloatToBits(c) ^ kOneBits;
         SSlot& slot = m_aSlots[(uiKey * 0x9E3779B1u) >> (32 - kSlotBits)];
         if (slot.uiKey != uiKey)
             Keep(slot, uiKey, c);

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <new>
 #if defined(__SSE2__)
 #include <xmmintrin.h>
@@ -465,17 +464,12 @@ void BlendAndOrthonormalize(const SSpineVertex* pSpine, size_t nSpine, const flo
     // infinity's.
     size_t nSameB = SIZE_MAX;
     uint32_t uiSameSign = 0;
-    auto bitsOf = [](float f) {
-        uint32_t ui = 0;
-        std::memcpy(&ui, &f, sizeof ui);
-        return ui;
-    };
     constexpr uint32_t kInfinityBits = 0x7F800000u;
     auto noteSame = [&](size_t a, size_t b, float f) {
         if (std::isfinite(f) && SameFrameWords(pSpine[a].m_matFrame, pSpine[b].m_matFrame))
         {
             nSameB = b;
-            uiSameSign = bitsOf(f) & 0x80000000u;
+            uiSameSign = NodeFloatToBits(f) & 0x80000000u;
         }
     };
     noteSame(aBlend[k].a, aBlend[k].b, aBlend[k].f);
@@ -487,7 +481,7 @@ void BlendAndOrthonormalize(const SSpineVertex* pSpine, size_t nSpine, const flo
         float f = 0.0f;
         if (!FindBlendSegment(pSpine, nSpine, afPosition[k], blend, nSearchFrom, a, b, f))
             continue;
-        if (b == nSameB && (bitsOf(f) ^ uiSameSign) < kInfinityBits)
+        if (b == nSameB && (NodeFloatToBits(f) ^ uiSameSign) < kInfinityBits)
         {
             storeAnswer(blend, BlendPositionLanes(pSpine[a], pSpine[b], f));
             continue;

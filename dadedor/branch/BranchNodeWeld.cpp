@@ -339,8 +339,7 @@ __attribute__((always_inline)) inline bool TurnedRingRay(const CBranchNode::SAtt
     const float fRadians = (fAngle * 360.0f) * kLumDegToRad;
     if (fRadians == 0.0f)
         return false;
-    uint32_t uiRadians = 0;
-    std::memcpy(&uiRadians, &fRadians, sizeof uiRadians);
+    const uint32_t uiRadians = NodeFloatToBits(fRadians);
     if (turn.m_uiRadians != uiRadians)
         MakeRayTurn(fRadians, uiRadians, turn);
     const float c = turn.m_fCos, s = turn.m_fSin;
