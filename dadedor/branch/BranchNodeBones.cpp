@@ -131,13 +131,12 @@ uint64_t CBranchNode::BonesKey() const
     const SpineVertexList& spine = record.m_vSpine;
     // The bone values, the skin flags, the size, the lengths, the versions of the curves the
     // shaping reads and the spine's count, then per spine sample the position, parameter and
-    // radius, go straight into three lanes of an xor
-    // and a multiply each (for a given word a bijection of its lane, so a changed word always
-    // changes its lane). A multiply carries a changed bit only upwards, so a lane is turned
-    // before each multiply: else a change in the top bits of one word could be cancelled by the
-    // same change in the next word of its lane. The radius lane's words have no high half.
+    // radius, go straight into four lanes of a multiply and an xor each (for a given word a
+    // bijection of its lane, so a changed word always changes its lane). A multiply carries a
+    // changed bit only upwards, so the lane of 64-bit words is turned before each multiply:
+    // else a change in the top bits of one word could be cancelled by the same change in the
+    // next word of its lane. The other lanes take 32-bit words, which have no high half.
     constexpr uint64_t kLane = 0xFF51AFD7ED558CCDull;
-    const auto words = [](uint32_t uLow, uint32_t uHigh) { return uLow | static_cast<uint64_t>(uHigh) << 32; };
     const auto bits = [](float f) {
         uint32_t u = 0;
         std::memcpy(&u, &f, sizeof u);
@@ -147,21 +146,28 @@ uint64_t CBranchNode::BonesKey() const
         x ^= w;
         return (x << 29 | x >> 35) * kLane;
     };
-    uint64_t a = 0x27D4EB2F165667C5ull, b = 0x165667B19E3779F9ull, c = 0x85EBCA77C2B2AE63ull;
-    a = mix(a, words(m_aValues[kBones].GetRawValue(), m_aValues[kBoneStyle].GetRawValue()));
-    b = mix(b, words(m_aValues[kDensity].GetRawValue(), m_aValues[kRadiusScalar].GetRawValue()));
-    c = mix(c, words(m_aValues[kLengthScalar].GetRawValue(), record.m_ucFlags));
-    a = mix(a, words(record.m_cSkin.m_uiNumIndices, bits(GetSizeScalar())));
-    b = mix(b, words(bits(m_fSpineLength), bits(record.m_fLength)));
+    const auto word = [](uint64_t x, uint32_t w) { return x * kLane ^ w; };
+    uint64_t a = 0x27D4EB2F165667C5ull, b = 0x165667B19E3779F9ull, c = 0x85EBCA77C2B2AE63ull,
+             d = 0xC2B2AE3D27D4EB4Full;
+    b = word(b, m_aValues[kBones].GetRawValue());
+    c = word(c, m_aValues[kBoneStyle].GetRawValue());
+    d = word(d, m_aValues[kDensity].GetRawValue());
+    b = word(b, m_aValues[kRadiusScalar].GetRawValue());
+    c = word(c, m_aValues[kLengthScalar].GetRawValue());
+    d = word(d, record.m_ucFlags);
+    b = word(b, record.m_cSkin.m_uiNumIndices);
+    c = word(c, bits(GetSizeScalar()));
+    d = word(d, bits(m_fSpineLength));
+    b = word(b, bits(record.m_fLength));
     // ProfileCurve's answer, the generator's curve found in line.
     const auto version = [this](int n) {
         const LumBezierSpline* pCurve = GeneratorProfileCurve(m_pGenerator, n);
         return (pCurve != nullptr ? pCurve : ProfileCurve(n))->GetShapeVersion();
     };
     a = mix(a, version(kBones));
-    b = mix(b, version(kDensity));
-    c = mix(c, version(kRadiusScalar));
-    c = mix(c, static_cast<uint64_t>(spine.size()));
+    a = mix(a, version(kDensity));
+    a = mix(a, version(kRadiusScalar));
+    a = mix(a, static_cast<uint64_t>(spine.size()));
     // Two samples a step: the loop's own count and branch are a fifth of a sample's work.
 #pragma GCC unroll 2
     for (const SSpineVertex& v : spine)
@@ -169,12 +175,13 @@ uint64_t CBranchNode::BonesKey() const
         uint64_t uXY = 0;
         std::memcpy(&uXY, &v.m_vecPosition.x, sizeof uXY);
         a = mix(a, uXY);
-        b = mix(b, words(bits(v.m_vecPosition.z), bits(v.m_fParameter)));
-        c = (c ^ bits(v.m_fRadius)) * kLane;
+        b = word(b, bits(v.m_vecPosition.z));
+        c = word(c, bits(v.m_fRadius));
+        d = word(d, bits(v.m_fParameter));
     }
     // The lanes folded by rotations, then one multiply and shift: each step is a bijection of a
     // lane when the others are fixed, so a changed lane always changes the key.
-    uint64_t h = a ^ (b << 21 | b >> 43) ^ (c << 42 | c >> 22);
+    uint64_t h = a ^ (b << 21 | b >> 43) ^ (c << 42 | c >> 22) ^ (d << 11 | d >> 53);
     h *= 0x9E3779B97F4A7C15ull;
     return h ^ h >> 32;
 }
