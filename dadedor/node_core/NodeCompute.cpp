@@ -862,15 +862,25 @@ void CNode::DeleteAllChildren()
 
 uint32_t CNode::GetSeedHash() const
 {
-    uint32_t uiSum = 0;
-    uint32_t uiWeight = 100000;
-    for (const CNode* p = this; p != nullptr; p = p->GetParentNode())
+    // From this node up, each node adds its weight times its seed id plus 1; the weights start
+    // at 100000, each a third of the one before (rounded down), and are 1 from where a third
+    // would be 0. The ten weights above 1 are summed on their own, beside the seed ids'
+    // products (the same sum modulo 2^32): once the loop is unrolled that sum is a constant at
+    // each depth.
+    static constexpr uint32_t kWeights[] = {100000, 33333, 11111, 3703, 1234, 411, 137, 45, 15, 5};
+    uint32_t uiSum = 0, uiWeights = 0;
+    const CNode* p = this;
+    for (const uint32_t uiWeight : kWeights)
     {
-        uiSum += uiWeight * (p->m_uiSeedId + 1u);
-        uiWeight /= 3u;
-        if (uiWeight == 0)
-            uiWeight = 1;
+        if (p == nullptr)
+            return uiSum + uiWeights;
+        uiSum += uiWeight * p->m_uiSeedId;
+        uiWeights += uiWeight;
+        p = p->GetParentNode();
     }
+    uiSum += uiWeights;
+    for (; p != nullptr; p = p->GetParentNode())
+        uiSum += p->m_uiSeedId + 1u;
     return uiSum;
 }
 

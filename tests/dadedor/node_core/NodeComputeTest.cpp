@@ -2,6 +2,8 @@
 // placement from edits, and independence from the thread count.
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 #include "lumcommon_source/LumRandomTable.h"
 #include "tests/dadedor/node_core/NodeTestKinds.h"
@@ -213,6 +215,30 @@ TEST_F(NodeComputeTest, SeedHashWeighsEachLevel)
     // Weights run 100000, 33333 ... and never drop below 1; the sum wraps in 32 bits.
     m_pRoot->m_uiSeedId = 0xFFFFFFFFu;
     EXPECT_EQ(m_pRoot->GetSeedHash(), 0u) << "100000 x 2^32 wraps to 0";
+}
+
+// Chains deeper than the ten weights above 1 (100000 down to 5): every depth against the sum of
+// the thirds rule from the node up, with seed ids large enough to wrap the sum.
+TEST_F(NodeComputeTest, SeedHashOfDeepChainsWeighsTheFarAncestorsByOne)
+{
+    std::vector<std::unique_ptr<CTestNode>> vChain;
+    for (uint32_t i = 0; i < 14; ++i)
+    {
+        vChain.push_back(std::make_unique<CTestNode>());
+        vChain.back()->m_uiSeedId = i * 0x1F3A5u + (i % 3 == 0 ? 0xFFFF0000u : 0u);
+        if (i > 0)
+            vChain.back()->LinkTo(vChain[i - 1].get(), true);
+    }
+    for (size_t n = 0; n < vChain.size(); ++n)
+    {
+        uint32_t uiExpected = 0, uiWeight = 100000;
+        for (size_t k = n + 1; k-- > 0;)
+        {
+            uiExpected += uiWeight * (vChain[k]->m_uiSeedId + 1u);
+            uiWeight = std::max(uiWeight / 3u, 1u);
+        }
+        EXPECT_EQ(vChain[n]->GetSeedHash(), uiExpected) << "depth " << n;
+    }
 }
 
 TEST_F(NodeComputeTest, ConflictingPlacementsKeepTheLaterLink)
