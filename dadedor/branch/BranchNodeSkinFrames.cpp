@@ -1245,6 +1245,21 @@ __attribute__((target("avx2"))) void FirstRingRowsWide(float* pRows, size_t uStr
         _mm256_storeu_ps(pRows + c * uStride, _mm256_permutevar8x32_ps(_mm256_loadu_ps(pWords + c * uWordStride), ring));
 }
 
+// Each row's word as TurnedRow1 sums it: ((0 + -s m[j]) + c m[3 + j]) + 0 m[6 + j].
+__attribute__((target("avx2"))) void TurnedRowsEightWide(const float* m, const float* pTurnRows, int n, float* pRow,
+                                                         size_t uStride)
+{
+    const __m256 c = _mm256_loadu_ps(pTurnRows), ns = _mm256_loadu_ps(pTurnRows + 8), zero = _mm256_setzero_ps();
+    const __m256i bKept = _mm256_cmpgt_epi32(_mm256_set1_epi32(n), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    for (size_t j = 0; j < 3; ++j)
+    {
+        const __m256 w = _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(zero, _mm256_mul_ps(ns, _mm256_set1_ps(m[j]))),
+                                                     _mm256_mul_ps(c, _mm256_set1_ps(m[3 + j]))),
+                                       _mm256_set1_ps(0.0f * m[6 + j]));
+        _mm256_maskstore_ps(pRow + j * uStride, bKept, w);
+    }
+}
+
 __attribute__((target("avx2"))) void SpreadRowsWide(const float* pRows, size_t uStride, const SSpreadPlaces& places, int n,
                                                     float* pOut)
 {
@@ -1523,6 +1538,23 @@ void RingRows(float* pRows, size_t uStride, int nRings, int n, const float* pWor
     for (; r + 1 < nRings; ++r)
         FillRowsRunningOver<4>(pRows + static_cast<size_t>(r) * un, uStride, n, words(r).data());
     FillRows<4>(pRows + static_cast<size_t>(r) * un, uStride, n, words(r).data());
+}
+
+void TurnedRowsEight(const float* m, const float* pTurnRows, int n, float* pRow, size_t uStride, EKernelPath path)
+{
+#if SKIN_FRAMES_WIDE_PATH
+    if (EightLanes(path))
+        return TurnedRowsEightWide(m, pTurnRows, n, pRow, uStride);
+#else
+    (void)path;
+#endif
+    for (int k = 0; k < n; ++k)
+    {
+        // The negated sine's negation gives the sine's bits back.
+        const LumVector3 tangent = TurnedRow1(m, pTurnRows[k], -pTurnRows[8 + k]);
+        for (size_t j = 0; j < 3; ++j)
+            pRow[j * uStride + static_cast<size_t>(k)] = tangent[static_cast<int>(j)];
+    }
 }
 
 void FirstRingRows(float* pRows, size_t uStride, int n, const float* pWords, size_t uWordStride, EKernelPath path)

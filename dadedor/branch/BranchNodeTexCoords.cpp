@@ -147,6 +147,26 @@ struct SFrameScratch
         return v.data();
     }
 
+    // Turns(nSamples) as SkinFrames::TurnedRowsEight reads them, for up to eight samples: the
+    // cosines in lanes 0-7, the sines negated in lanes 8-15 (lanes from nSamples on 0).
+    const float* TurnRows(int nSamples)
+    {
+        float* const pRows = m_aafTurnRows[nSamples];
+        if (!m_abTurnRows[nSamples])
+        {
+            const float* const pTurn = Turns(nSamples);
+            for (int k = 0; k < 8; ++k)
+            {
+                pRows[k] = k < nSamples ? pTurn[2 * k] : 0.0f;
+                pRows[8 + k] = k < nSamples ? -pTurn[2 * k + 1] : 0.0f;
+            }
+            m_abTurnRows[nSamples] = true;
+        }
+        return pRows;
+    }
+    float m_aafTurnRows[9][16] = {};
+    bool m_abTurnRows[9] = {};
+
     // nInputRows rows and the output rows, at uStride.
     static float* Rows(std::vector<float>& v, int nInputRows, size_t uStride)
     {
@@ -1938,11 +1958,19 @@ void CFramePass::MakeFrames(float s, const CBranchNode::SCurveSampler& seamCurve
         const SRingInputRows inputs = m_ringInputs.pWords != nullptr ? m_ringInputs : GatheredRingInputs();
         float* const pWords = inputs.pWords;
         const size_t uRingStride = inputs.uRingStride;
-        for (size_t t = 0; t < inputs.uTips; ++t)
-        {
-            const size_t r = inputs.pTips[t];
-            SkinFrames::TurnedRows(pSpine[r].m_matFrame.m_af, m_scratch.Turns(nWhole), nWhole, pIn + r * un, uStride);
-        }
+        if (nWhole <= 8)
+            for (size_t t = 0; t < inputs.uTips; ++t)
+            {
+                const size_t r = inputs.pTips[t];
+                SkinFrames::TurnedRowsEight(pSpine[r].m_matFrame.m_af, m_scratch.TurnRows(nWhole), nWhole, pIn + r * un,
+                                            uStride);
+            }
+        else
+            for (size_t t = 0; t < inputs.uTips; ++t)
+            {
+                const size_t r = inputs.pTips[t];
+                SkinFrames::TurnedRows(pSpine[r].m_matFrame.m_af, m_scratch.Turns(nWhole), nWhole, pIn + r * un, uStride);
+            }
         CurveSamples(seamCurve, pWords + 3 * uRingStride, uRings);
         m_pPlaces = pWords + 4 * uRingStride;
         RingWords(pWords, uRingStride, uRings, s);

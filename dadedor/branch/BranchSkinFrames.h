@@ -142,6 +142,12 @@ EKernelPath BestKernelPath();
 // its own.
 inline bool EightLanes(EKernelPath path) { return path != EKernelPath::Default && HasKernelPath(path); }
 
+// TurnedRows of a ring of n samples (n from 1 to 8) from its turns as two rows of eight lanes:
+// pTurnRows[k] sample k's cosine, pTurnRows[8 + k] its sine negated. The same operations, so
+// the same bits; the lanes from n on are not written. One group of eight on the Wide path.
+void TurnedRowsEight(const float* m, const float* pTurnRows, int n, float* pRow, size_t uStride,
+                     EKernelPath path = BestKernelPath());
+
 // The ring rows (SkinFrameRows' input rows 9-12, pRows the first, at uStride) of nRings rings of
 // n lanes one after another from lane 0: ring r's lanes of row c set to pWords[c uWordStride +
 // r] (its spine direction and weight). No lane past the last ring is written. The Wide path

@@ -309,6 +309,53 @@ TEST(BranchSkinFramesTest, TurnedRowIsRotateZsSecondRow)
     }
 }
 
+// TurnedRowsEight from the turns as rows against TurnedRows from the (cosine, sine) pairs, bit
+// for bit, on every path: rings of 1 to 8 samples written at lanes 0 and 5 of rows with guard
+// lanes, frames with signed zeros, infinities and NaN; the lanes beside the ring untouched.
+TEST(BranchSkinFramesTest, TurnedRowsEightGiveTurnedRowsBits)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::vector<LumMatrix3> vFrames = {LumMatrix3(),
+                                       LumMatrix3::FromArray(std::vector<float>{-0.0f, 1, 0, -1, -0.0f, 0, 0, 0, -1}.data()),
+                                       LumMatrix3::FromArray(std::vector<float>{1, 0, 0, 0, 1, 0, inf, 0, -inf}.data()),
+                                       LumMatrix3::FromArray(std::vector<float>{3e38f, -3e38f, 1, 1e-45f, 2, -0.0f, 0, nan, 1}.data())};
+    CFrameInputs inputs(53);
+    for (int i = 0; i < 12; ++i)
+    {
+        LumMatrix3 m;
+        for (int r = 0; r < 3; ++r)
+            m.SetRow(r, inputs.Vector(i % 3));
+        vFrames.push_back(m);
+    }
+    for (EKernelPath path : Paths())
+        for (int nCount = 1; nCount <= 8; ++nCount)
+            for (size_t uLane : {size_t(0), size_t(5)})
+            {
+                SCOPED_TRACE("path " + std::to_string(static_cast<int>(path)) + ", " + std::to_string(nCount) +
+                             " samples, lane " + std::to_string(uLane));
+                std::vector<float> vTurn;
+                float afTurnRows[16] = {};
+                for (int k = 0; k < nCount; ++k)
+                {
+                    LumMatrix3 turn;
+                    turn.RotateZ(nCount > 1 ? 360.0f * (static_cast<float>(k) / static_cast<float>(nCount - 1)) : 0.0f);
+                    vTurn.push_back(turn.m_af[0]);
+                    vTurn.push_back(turn.m_af[1]);
+                    afTurnRows[k] = turn.m_af[0];
+                    afTurnRows[8 + k] = -turn.m_af[1];
+                }
+                const size_t uStride = 16;
+                for (const LumMatrix3& frame : vFrames)
+                {
+                    std::vector<float> vExpected(3 * uStride, -7.0f), vRows(3 * uStride, -7.0f);
+                    TurnedRows(frame.m_af, vTurn.data(), nCount, vExpected.data() + uLane, uStride);
+                    TurnedRowsEight(frame.m_af, afTurnRows, nCount, vRows.data() + uLane, uStride, path);
+                    EXPECT_EQ(0, std::memcmp(vExpected.data(), vRows.data(), vRows.size() * sizeof(float)));
+                }
+            }
+}
+
 // The ring rows from the gathered positions against the rows read vertex by vertex: rings of 2
 // to 17 vertices, first, middle and last in the skin and out of order, written at lane 0 and at
 // lane 5 of a block whose other lanes must keep their bits; positions with special values.
