@@ -1941,6 +1941,7 @@ void CFramePass::MakeFrames(float s, const CBranchNode::SCurveSampler& seamCurve
     // Most skins: every spine vertex a ring of one count, one after another from vertex 0. Their
     // tangents and up vectors are made for the whole skin at once (a tip ring's tangents, of
     // radius 0, again in the ring loop after it).
+    bool bFirstFromWords = false;
     if (nWhole > 0)
     {
         SkinFrames::CopyEndRings(pPos, uPosStride, static_cast<int>(m_uRings), nWhole);
@@ -1979,9 +1980,9 @@ void CFramePass::MakeFrames(float s, const CBranchNode::SCurveSampler& seamCurve
         // A deferred blend of rings of up to eight vertices reads the ring words itself: the rows
         // of the first eight lanes' rings now (ring 0's frames read them).
         m_bRingWords = !bTangents && nWhole <= SkinFrames::kMostRingInputLanes;
-        if (m_bRingWords && uRings * un >= 8)
-            SkinFrames::FirstRingRows(pIn + 9 * uStride, uStride, nWhole, pWords, uRingStride);
-        else
+        // Ring 0's frames below read those of the first eight lanes' rings themselves.
+        bFirstFromWords = m_bRingWords && uRings * un >= 8;
+        if (!bFirstFromWords)
             SkinFrames::RingRows(pIn + 9 * uStride, uStride, static_cast<int>(uRings), nWhole, pWords, uRingStride);
     }
     // The other skins ring by ring.
@@ -2027,10 +2028,16 @@ void CFramePass::MakeFrames(float s, const CBranchNode::SCurveSampler& seamCurve
         // Ring 0's frames now, for the blend's targets; the others with the blend itself. A blend
         // from the ring words takes the frames of these lanes as they are: each lane checked.
         const size_t uRing0 = std::min(RowCount(nWhole), uStride);
-        SkinFrames::FewUpRows(pPos, uPosStride, nWhole, pIn + 3 * uStride, uStride, uRing0);
-        const size_t uChecked = m_bRingWords ? uRing0 : static_cast<size_t>(nWhole);
-        m_bDeferred = SkinFrames::SkinFrameRowsWithoutFallback(pIn, m_pOut, uStride, uRing0,
-                                                               std::min(uChecked, m_uSamples), bFlipped, false);
+        if (bFirstFromWords)
+            m_bDeferred = SkinFrames::FirstRingFrames(pIn, pPos, uPosStride, nWhole, m_pWords, m_uRingStride, m_pOut,
+                                                      uStride, std::min(uRing0, m_uSamples), bFlipped);
+        else
+        {
+            SkinFrames::FewUpRows(pPos, uPosStride, nWhole, pIn + 3 * uStride, uStride, uRing0);
+            const size_t uChecked = m_bRingWords ? uRing0 : static_cast<size_t>(nWhole);
+            m_bDeferred = SkinFrames::SkinFrameRowsWithoutFallback(pIn, m_pOut, uStride, uRing0,
+                                                                   std::min(uChecked, m_uSamples), bFlipped, false);
+        }
         if (m_bDeferred)
             return;
         SkinFrames::UpRows(pPos, uPosStride, nWhole, pIn + 3 * uStride, uStride, uStride);

@@ -161,6 +161,14 @@ void RingRows(float* pRows, size_t uStride, int nRings, int n, const float* pWor
 void FirstRingRows(float* pRows, size_t uStride, int n, const float* pWords, size_t uWordStride,
                    EKernelPath path = BestKernelPath());
 
+// Lanes 0 to 7's frames before a blend that reads the ring words (SRingInputs) of rings of n
+// vertices (n from 2 to 8, eight lanes or more): FewUpRows of the positions (rows as UpRows reads
+// them), FirstRingRows of the words, then SkinFrameRowsWithoutFallback of lanes 0 to 7 without
+// tangents, lanes below uValid checked; the same answer and bits. The Wide path makes the up
+// vectors and the ring inputs in registers: pIn's rows 3-5 and 9-12 are then not written.
+bool FirstRingFrames(float* pIn, const float* pPos, size_t uPosStride, int n, const float* pWords, size_t uWordStride,
+                     float* pOut, size_t uStride, size_t uValid, bool bFlipped, EKernelPath path = BestKernelPath());
+
 // The six target rows of a ring of n lanes (n up to 8) spread from ring 0's frame rows: row c
 // at pOut + c n (eight lanes of room after the last), its lane i pRow[a[i]] + (pRow[b[i]] -
 // pRow[a[i]]) g[i] of row c at pRows + c uStride. a and b are below 8 in all eight lanes, and

@@ -662,6 +662,68 @@ TEST(BranchSkinFramesTest, BlendedFramesFromRingWordsGiveTheRowBits)
     }
 }
 
+// Lanes 0-7's frames before the blend, from the positions and the ring words, give the answer and
+// the bits of the rows the frame pass reads them from otherwise (FewUpRows, FirstRingRows, then
+// SkinFrameRowsWithoutFallback without tangents), on every path: rings of 2 to 8 vertices, one to
+// three rings more than the eight lanes take, flipped frames, lanes that need their fallback.
+TEST(BranchSkinFramesTest, FirstRingFramesGiveTheRowFramesBits)
+{
+    for (const EKernelPath path : Paths())
+    {
+        CFrameInputs inputs(89);
+        int nClean = 0, nNeeded = 0;
+        for (int n = 2; n <= kMostRingInputLanes; ++n)
+            for (int nRound = 0; nRound < 24; ++nRound)
+            {
+                const int nKind = nRound % 3;
+                const size_t un = static_cast<size_t>(n), uRings = (8 + un - 1) / un + static_cast<size_t>(nRound % 3);
+                const size_t uValid = un * uRings, uStride = (uValid + 7) & ~size_t(7);
+                const size_t uRoom = un + 8, uPosStride = uStride + 2 * uRoom;
+                std::vector<float> vPos(3 * uPosStride);
+                for (float& f : vPos)
+                    f = nKind == 0 ? inputs.Coordinate() : inputs.m_rnd.Uniform(-2.0f, 2.0f);
+                const float* const pPos = vPos.data() + uRoom;
+                const size_t uWordStride = uRings + 8;
+                std::vector<float> vWords(4 * uWordStride);
+                for (size_t r = 0; r < uRings; ++r)
+                {
+                    const LumVector3 spine = inputs.Vector(nKind).Normalized();
+                    for (size_t c = 0; c < 3; ++c)
+                        vWords[c * uWordStride + r] = (&spine.x)[c];
+                    vWords[3 * uWordStride + r] = inputs.Weight();
+                }
+                std::vector<float> vIn(kSkinFrameInputRows * uStride, 0.0f), vOut(kFrameOutputRows * uStride, 0.0f);
+                for (size_t i = 0; i < uValid; ++i)
+                {
+                    const LumVector3 up = {pPos[i + un] - pPos[i - un], pPos[uPosStride + i + un] - pPos[uPosStride + i - un],
+                                           pPos[2 * uPosStride + i + un] - pPos[2 * uPosStride + i - un]};
+                    const bool bParallel = nKind == 1 && (inputs.m_rnd.Next() >> 28) == 0;
+                    SetRowVector(vIn, uStride, 0, i, bParallel ? up * 2.0f : inputs.Vector(nKind));
+                }
+                const bool bFlipped = (nRound & 4) != 0;
+                std::vector<float> vRowIn = vIn, vRowOut = vOut, vWordOut = vOut;
+                FewUpRows(pPos, uPosStride, n, vRowIn.data() + 3 * uStride, uStride, 8, path);
+                FirstRingRows(vRowIn.data() + 9 * uStride, uStride, n, vWords.data(), uWordStride, path);
+                const bool bRows =
+                    SkinFrameRowsWithoutFallback(vRowIn.data(), vRowOut.data(), uStride, 8, 8, bFlipped, false, path);
+                const bool bWords = FirstRingFrames(vIn.data(), pPos, uPosStride, n, vWords.data(), uWordStride,
+                                                    vWordOut.data(), uStride, 8, bFlipped, path);
+                ASSERT_EQ(bRows, bWords) << "n " << n << " round " << nRound << " path " << static_cast<int>(path);
+                ++(bRows ? nClean : nNeeded);
+                for (size_t c = 0; c < 6 && bRows; ++c)
+                    for (size_t i = 0; i < 8; ++i)
+                    {
+                        const float a = vRowOut[c * uStride + i], b = vWordOut[c * uStride + i];
+                        EXPECT_TRUE(std::memcmp(&a, &b, sizeof(a)) == 0 || (std::isnan(a) && std::isnan(b)))
+                            << "n " << n << " round " << nRound << " path " << static_cast<int>(path) << " row " << c
+                            << " lane " << i;
+                    }
+            }
+        EXPECT_GT(nClean, 40);
+        EXPECT_GT(nNeeded, 10);
+    }
+}
+
 // The frame pass leaves the rows' lanes past the samples as the last skin left them: no
 // kernel's answer nor any frame of a lane below the count may read those lanes. Each kernel
 // on rows whose lanes from the count on hold a plain frame's inputs, then on the same rows with
