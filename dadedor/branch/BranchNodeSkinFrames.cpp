@@ -984,6 +984,46 @@ __attribute__((target("avx2"))) bool BlendedFramesToVerticesWide(const float* pI
     return NoneNeeded(needed);
 }
 
+// Where GroupFrames takes ring 0's group's spine directions and weights: each lane's ring's words
+// by a permute of the eight words from ring 0 (FirstRingRowsWide's lanes).
+struct SFirstRingWords
+{
+    const float* pWords;
+    size_t uWordStride;
+    __m256i ring;
+
+    template <typename V>
+    __attribute__((target("avx2"), always_inline)) SLanes<V8> Spine(size_t) const
+    {
+        return {Word(0), Word(1), Word(2)};
+    }
+    template <typename V>
+    __attribute__((target("avx2"), always_inline)) V8 Weight(size_t) const
+    {
+        return Word(3);
+    }
+    __attribute__((target("avx2"), always_inline)) V8 Word(size_t c) const
+    {
+        return V8(_mm256_permutevar8x32_ps(_mm256_loadu_ps(pWords + c * uWordStride), ring));
+    }
+};
+
+__attribute__((target("avx2"))) bool FirstRingFramesWide(const float* pIn, const float* pPos, size_t uPosStride, size_t un,
+                                                         const float* pWords, size_t uWordStride, float* pOut,
+                                                         size_t uStride, size_t uValid, bool bFlipped)
+{
+    const SFirstRingWords ring{
+        pWords, uWordStride,
+        _mm256_load_si256(reinterpret_cast<const __m256i*>(kRingLanes.a[RingLaneBase(static_cast<int>(un))].aRing))};
+    U8 needed = {};
+    SLanes<V8> normal, binormal;
+    GroupFrames<V8, true>(pIn, pPos, uPosStride, un, ring, uStride, 0, std::min<size_t>(uValid, 8), bFlipped, needed,
+                          normal, binormal);
+    StoreLanes(pOut, uStride, 0, normal);
+    StoreLanes(pOut + 3 * uStride, uStride, 0, binormal);
+    return NoneNeeded(needed);
+}
+
 // Sets of groups of sixteen lanes made at once within the rows' groups of eight (the lanes of
 // uValid rounded up to eight): four while more than five groups are left, then the two to five
 // left as one set (one alone), then one group of eight. Twice the lanes a square root and a
@@ -1245,6 +1285,21 @@ __attribute__((target("avx2"))) void FirstRingRowsWide(float* pRows, size_t uStr
         _mm256_storeu_ps(pRows + c * uStride, _mm256_permutevar8x32_ps(_mm256_loadu_ps(pWords + c * uWordStride), ring));
 }
 
+// Each row's word as TurnedRow1 sums it: ((0 + -s m[j]) + c m[3 + j]) + 0 m[6 + j].
+__attribute__((target("avx2"))) void TurnedRowsEightWide(const float* m, const float* pTurnRows, int n, float* pRow,
+                                                         size_t uStride)
+{
+    const __m256 c = _mm256_loadu_ps(pTurnRows), ns = _mm256_loadu_ps(pTurnRows + 8), zero = _mm256_setzero_ps();
+    const __m256i bKept = _mm256_cmpgt_epi32(_mm256_set1_epi32(n), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    for (size_t j = 0; j < 3; ++j)
+    {
+        const __m256 w = _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(zero, _mm256_mul_ps(ns, _mm256_set1_ps(m[j]))),
+                                                     _mm256_mul_ps(c, _mm256_set1_ps(m[3 + j]))),
+                                       _mm256_set1_ps(0.0f * m[6 + j]));
+        _mm256_maskstore_ps(pRow + j * uStride, bKept, w);
+    }
+}
+
 __attribute__((target("avx2"))) void SpreadRowsWide(const float* pRows, size_t uStride, const SSpreadPlaces& places, int n,
                                                     float* pOut)
 {
@@ -1355,6 +1410,19 @@ bool SkinFrameRowsWithoutFallback(const float* pIn, float* pOut, size_t uStride,
     if (bTangents)
         return SkinFrameBody<V4, false>(pIn, pOut, uStride, uCount, bFlipped, uValid);
     return SkinFrameBody<V4, false, false>(pIn, pOut, uStride, uCount, bFlipped, uValid);
+}
+
+bool FirstRingFrames(float* pIn, const float* pPos, size_t uPosStride, int n, const float* pWords, size_t uWordStride,
+                     float* pOut, size_t uStride, size_t uValid, bool bFlipped, EKernelPath path)
+{
+#if SKIN_FRAMES_WIDE_PATH
+    if (EightLanes(path))
+        return FirstRingFramesWide(pIn, pPos, uPosStride, static_cast<size_t>(n), pWords, uWordStride, pOut, uStride,
+                                   uValid, bFlipped);
+#endif
+    FewUpRows(pPos, uPosStride, n, pIn + 3 * uStride, uStride, 8, path);
+    FirstRingRows(pIn + 9 * uStride, uStride, n, pWords, uWordStride, path);
+    return SkinFrameRowsWithoutFallback(pIn, pOut, uStride, 8, uValid, bFlipped, false, path);
 }
 
 void BlendFrameRows(const float* pIn, float* pOut, size_t uStride, size_t uCount, EKernelPath path)
@@ -1523,6 +1591,23 @@ void RingRows(float* pRows, size_t uStride, int nRings, int n, const float* pWor
     for (; r + 1 < nRings; ++r)
         FillRowsRunningOver<4>(pRows + static_cast<size_t>(r) * un, uStride, n, words(r).data());
     FillRows<4>(pRows + static_cast<size_t>(r) * un, uStride, n, words(r).data());
+}
+
+void TurnedRowsEight(const float* m, const float* pTurnRows, int n, float* pRow, size_t uStride, EKernelPath path)
+{
+#if SKIN_FRAMES_WIDE_PATH
+    if (EightLanes(path))
+        return TurnedRowsEightWide(m, pTurnRows, n, pRow, uStride);
+#else
+    (void)path;
+#endif
+    for (int k = 0; k < n; ++k)
+    {
+        // The negated sine's negation gives the sine's bits back.
+        const LumVector3 tangent = TurnedRow1(m, pTurnRows[k], -pTurnRows[8 + k]);
+        for (size_t j = 0; j < 3; ++j)
+            pRow[j * uStride + static_cast<size_t>(k)] = tangent[static_cast<int>(j)];
+    }
 }
 
 void FirstRingRows(float* pRows, size_t uStride, int n, const float* pWords, size_t uWordStride, EKernelPath path)

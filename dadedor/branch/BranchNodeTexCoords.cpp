@@ -147,6 +147,26 @@ struct SFrameScratch
         return v.data();
     }
 
+    // Turns(nSamples) as SkinFrames::TurnedRowsEight reads them, for up to eight samples: the
+    // cosines in lanes 0-7, the sines negated in lanes 8-15 (lanes from nSamples on 0).
+    const float* TurnRows(int nSamples)
+    {
+        float* const pRows = m_aafTurnRows[nSamples];
+        if (!m_abTurnRows[nSamples])
+        {
+            const float* const pTurn = Turns(nSamples);
+            for (int k = 0; k < 8; ++k)
+            {
+                pRows[k] = k < nSamples ? pTurn[2 * k] : 0.0f;
+                pRows[8 + k] = k < nSamples ? -pTurn[2 * k + 1] : 0.0f;
+            }
+            m_abTurnRows[nSamples] = true;
+        }
+        return pRows;
+    }
+    float m_aafTurnRows[9][16] = {};
+    bool m_abTurnRows[9] = {};
+
     // nInputRows rows and the output rows, at uStride.
     static float* Rows(std::vector<float>& v, int nInputRows, size_t uStride)
     {
@@ -1921,6 +1941,7 @@ void CFramePass::MakeFrames(float s, const CBranchNode::SCurveSampler& seamCurve
     // Most skins: every spine vertex a ring of one count, one after another from vertex 0. Their
     // tangents and up vectors are made for the whole skin at once (a tip ring's tangents, of
     // radius 0, again in the ring loop after it).
+    bool bFirstFromWords = false;
     if (nWhole > 0)
     {
         SkinFrames::CopyEndRings(pPos, uPosStride, static_cast<int>(m_uRings), nWhole);
@@ -1938,11 +1959,19 @@ void CFramePass::MakeFrames(float s, const CBranchNode::SCurveSampler& seamCurve
         const SRingInputRows inputs = m_ringInputs.pWords != nullptr ? m_ringInputs : GatheredRingInputs();
         float* const pWords = inputs.pWords;
         const size_t uRingStride = inputs.uRingStride;
-        for (size_t t = 0; t < inputs.uTips; ++t)
-        {
-            const size_t r = inputs.pTips[t];
-            SkinFrames::TurnedRows(pSpine[r].m_matFrame.m_af, m_scratch.Turns(nWhole), nWhole, pIn + r * un, uStride);
-        }
+        if (nWhole <= 8)
+            for (size_t t = 0; t < inputs.uTips; ++t)
+            {
+                const size_t r = inputs.pTips[t];
+                SkinFrames::TurnedRowsEight(pSpine[r].m_matFrame.m_af, m_scratch.TurnRows(nWhole), nWhole, pIn + r * un,
+                                            uStride);
+            }
+        else
+            for (size_t t = 0; t < inputs.uTips; ++t)
+            {
+                const size_t r = inputs.pTips[t];
+                SkinFrames::TurnedRows(pSpine[r].m_matFrame.m_af, m_scratch.Turns(nWhole), nWhole, pIn + r * un, uStride);
+            }
         CurveSamples(seamCurve, pWords + 3 * uRingStride, uRings);
         m_pPlaces = pWords + 4 * uRingStride;
         RingWords(pWords, uRingStride, uRings, s);
@@ -1951,9 +1980,9 @@ void CFramePass::MakeFrames(float s, const CBranchNode::SCurveSampler& seamCurve
         // A deferred blend of rings of up to eight vertices reads the ring words itself: the rows
         // of the first eight lanes' rings now (ring 0's frames read them).
         m_bRingWords = !bTangents && nWhole <= SkinFrames::kMostRingInputLanes;
-        if (m_bRingWords && uRings * un >= 8)
-            SkinFrames::FirstRingRows(pIn + 9 * uStride, uStride, nWhole, pWords, uRingStride);
-        else
+        // Ring 0's frames below read those of the first eight lanes' rings themselves.
+        bFirstFromWords = m_bRingWords && uRings * un >= 8;
+        if (!bFirstFromWords)
             SkinFrames::RingRows(pIn + 9 * uStride, uStride, static_cast<int>(uRings), nWhole, pWords, uRingStride);
     }
     // The other skins ring by ring.
@@ -1999,10 +2028,16 @@ void CFramePass::MakeFrames(float s, const CBranchNode::SCurveSampler& seamCurve
         // Ring 0's frames now, for the blend's targets; the others with the blend itself. A blend
         // from the ring words takes the frames of these lanes as they are: each lane checked.
         const size_t uRing0 = std::min(RowCount(nWhole), uStride);
-        SkinFrames::FewUpRows(pPos, uPosStride, nWhole, pIn + 3 * uStride, uStride, uRing0);
-        const size_t uChecked = m_bRingWords ? uRing0 : static_cast<size_t>(nWhole);
-        m_bDeferred = SkinFrames::SkinFrameRowsWithoutFallback(pIn, m_pOut, uStride, uRing0,
-                                                               std::min(uChecked, m_uSamples), bFlipped, false);
+        if (bFirstFromWords)
+            m_bDeferred = SkinFrames::FirstRingFrames(pIn, pPos, uPosStride, nWhole, m_pWords, m_uRingStride, m_pOut,
+                                                      uStride, std::min(uRing0, m_uSamples), bFlipped);
+        else
+        {
+            SkinFrames::FewUpRows(pPos, uPosStride, nWhole, pIn + 3 * uStride, uStride, uRing0);
+            const size_t uChecked = m_bRingWords ? uRing0 : static_cast<size_t>(nWhole);
+            m_bDeferred = SkinFrames::SkinFrameRowsWithoutFallback(pIn, m_pOut, uStride, uRing0,
+                                                                   std::min(uChecked, m_uSamples), bFlipped, false);
+        }
         if (m_bDeferred)
             return;
         SkinFrames::UpRows(pPos, uPosStride, nWhole, pIn + 3 * uStride, uStride, uStride);

@@ -142,6 +142,12 @@ EKernelPath BestKernelPath();
 // its own.
 inline bool EightLanes(EKernelPath path) { return path != EKernelPath::Default && HasKernelPath(path); }
 
+// TurnedRows of a ring of n samples (n from 1 to 8) from its turns as two rows of eight lanes:
+// pTurnRows[k] sample k's cosine, pTurnRows[8 + k] its sine negated. The same operations, so
+// the same bits; the lanes from n on are not written. One group of eight on the Wide path.
+void TurnedRowsEight(const float* m, const float* pTurnRows, int n, float* pRow, size_t uStride,
+                     EKernelPath path = BestKernelPath());
+
 // The ring rows (SkinFrameRows' input rows 9-12, pRows the first, at uStride) of nRings rings of
 // n lanes one after another from lane 0: ring r's lanes of row c set to pWords[c uWordStride +
 // r] (its spine direction and weight). No lane past the last ring is written. The Wide path
@@ -154,6 +160,14 @@ void RingRows(float* pRows, size_t uStride, int nRings, int n, const float* pWor
 // of words readable eight words from ring 0).
 void FirstRingRows(float* pRows, size_t uStride, int n, const float* pWords, size_t uWordStride,
                    EKernelPath path = BestKernelPath());
+
+// Lanes 0 to 7's frames before a blend that reads the ring words (SRingInputs) of rings of n
+// vertices (n from 2 to 8, eight lanes or more): FewUpRows of the positions (rows as UpRows reads
+// them), FirstRingRows of the words, then SkinFrameRowsWithoutFallback of lanes 0 to 7 without
+// tangents, lanes below uValid checked; the same answer and bits. The Wide path makes the up
+// vectors and the ring inputs in registers: pIn's rows 3-5 and 9-12 are then not written.
+bool FirstRingFrames(float* pIn, const float* pPos, size_t uPosStride, int n, const float* pWords, size_t uWordStride,
+                     float* pOut, size_t uStride, size_t uValid, bool bFlipped, EKernelPath path = BestKernelPath());
 
 // The six target rows of a ring of n lanes (n up to 8) spread from ring 0's frame rows: row c
 // at pOut + c n (eight lanes of room after the last), its lane i pRow[a[i]] + (pRow[b[i]] -

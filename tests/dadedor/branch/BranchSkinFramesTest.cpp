@@ -309,6 +309,53 @@ TEST(BranchSkinFramesTest, TurnedRowIsRotateZsSecondRow)
     }
 }
 
+// TurnedRowsEight from the turns as rows against TurnedRows from the (cosine, sine) pairs, bit
+// for bit, on every path: rings of 1 to 8 samples written at lanes 0 and 5 of rows with guard
+// lanes, frames with signed zeros, infinities and NaN; the lanes beside the ring untouched.
+TEST(BranchSkinFramesTest, TurnedRowsEightGiveTurnedRowsBits)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::vector<LumMatrix3> vFrames = {LumMatrix3(),
+                                       LumMatrix3::FromArray(std::vector<float>{-0.0f, 1, 0, -1, -0.0f, 0, 0, 0, -1}.data()),
+                                       LumMatrix3::FromArray(std::vector<float>{1, 0, 0, 0, 1, 0, inf, 0, -inf}.data()),
+                                       LumMatrix3::FromArray(std::vector<float>{3e38f, -3e38f, 1, 1e-45f, 2, -0.0f, 0, nan, 1}.data())};
+    CFrameInputs inputs(53);
+    for (int i = 0; i < 12; ++i)
+    {
+        LumMatrix3 m;
+        for (int r = 0; r < 3; ++r)
+            m.SetRow(r, inputs.Vector(i % 3));
+        vFrames.push_back(m);
+    }
+    for (EKernelPath path : Paths())
+        for (int nCount = 1; nCount <= 8; ++nCount)
+            for (size_t uLane : {size_t(0), size_t(5)})
+            {
+                SCOPED_TRACE("path " + std::to_string(static_cast<int>(path)) + ", " + std::to_string(nCount) +
+                             " samples, lane " + std::to_string(uLane));
+                std::vector<float> vTurn;
+                float afTurnRows[16] = {};
+                for (int k = 0; k < nCount; ++k)
+                {
+                    LumMatrix3 turn;
+                    turn.RotateZ(nCount > 1 ? 360.0f * (static_cast<float>(k) / static_cast<float>(nCount - 1)) : 0.0f);
+                    vTurn.push_back(turn.m_af[0]);
+                    vTurn.push_back(turn.m_af[1]);
+                    afTurnRows[k] = turn.m_af[0];
+                    afTurnRows[8 + k] = -turn.m_af[1];
+                }
+                const size_t uStride = 16;
+                for (const LumMatrix3& frame : vFrames)
+                {
+                    std::vector<float> vExpected(3 * uStride, -7.0f), vRows(3 * uStride, -7.0f);
+                    TurnedRows(frame.m_af, vTurn.data(), nCount, vExpected.data() + uLane, uStride);
+                    TurnedRowsEight(frame.m_af, afTurnRows, nCount, vRows.data() + uLane, uStride, path);
+                    EXPECT_EQ(0, std::memcmp(vExpected.data(), vRows.data(), vRows.size() * sizeof(float)));
+                }
+            }
+}
+
 // The ring rows from the gathered positions against the rows read vertex by vertex: rings of 2
 // to 17 vertices, first, middle and last in the skin and out of order, written at lane 0 and at
 // lane 5 of a block whose other lanes must keep their bits; positions with special values.
@@ -612,6 +659,68 @@ TEST(BranchSkinFramesTest, BlendedFramesFromRingWordsGiveTheRowBits)
             }
         EXPECT_GT(nClean, 120);
         EXPECT_GT(nNeeded, 20);
+    }
+}
+
+// Lanes 0-7's frames before the blend, from the positions and the ring words, give the answer and
+// the bits of the rows the frame pass reads them from otherwise (FewUpRows, FirstRingRows, then
+// SkinFrameRowsWithoutFallback without tangents), on every path: rings of 2 to 8 vertices, one to
+// three rings more than the eight lanes take, flipped frames, lanes that need their fallback.
+TEST(BranchSkinFramesTest, FirstRingFramesGiveTheRowFramesBits)
+{
+    for (const EKernelPath path : Paths())
+    {
+        CFrameInputs inputs(89);
+        int nClean = 0, nNeeded = 0;
+        for (int n = 2; n <= kMostRingInputLanes; ++n)
+            for (int nRound = 0; nRound < 24; ++nRound)
+            {
+                const int nKind = nRound % 3;
+                const size_t un = static_cast<size_t>(n), uRings = (8 + un - 1) / un + static_cast<size_t>(nRound % 3);
+                const size_t uValid = un * uRings, uStride = (uValid + 7) & ~size_t(7);
+                const size_t uRoom = un + 8, uPosStride = uStride + 2 * uRoom;
+                std::vector<float> vPos(3 * uPosStride);
+                for (float& f : vPos)
+                    f = nKind == 0 ? inputs.Coordinate() : inputs.m_rnd.Uniform(-2.0f, 2.0f);
+                const float* const pPos = vPos.data() + uRoom;
+                const size_t uWordStride = uRings + 8;
+                std::vector<float> vWords(4 * uWordStride);
+                for (size_t r = 0; r < uRings; ++r)
+                {
+                    const LumVector3 spine = inputs.Vector(nKind).Normalized();
+                    for (size_t c = 0; c < 3; ++c)
+                        vWords[c * uWordStride + r] = (&spine.x)[c];
+                    vWords[3 * uWordStride + r] = inputs.Weight();
+                }
+                std::vector<float> vIn(kSkinFrameInputRows * uStride, 0.0f), vOut(kFrameOutputRows * uStride, 0.0f);
+                for (size_t i = 0; i < uValid; ++i)
+                {
+                    const LumVector3 up = {pPos[i + un] - pPos[i - un], pPos[uPosStride + i + un] - pPos[uPosStride + i - un],
+                                           pPos[2 * uPosStride + i + un] - pPos[2 * uPosStride + i - un]};
+                    const bool bParallel = nKind == 1 && (inputs.m_rnd.Next() >> 28) == 0;
+                    SetRowVector(vIn, uStride, 0, i, bParallel ? up * 2.0f : inputs.Vector(nKind));
+                }
+                const bool bFlipped = (nRound & 4) != 0;
+                std::vector<float> vRowIn = vIn, vRowOut = vOut, vWordOut = vOut;
+                FewUpRows(pPos, uPosStride, n, vRowIn.data() + 3 * uStride, uStride, 8, path);
+                FirstRingRows(vRowIn.data() + 9 * uStride, uStride, n, vWords.data(), uWordStride, path);
+                const bool bRows =
+                    SkinFrameRowsWithoutFallback(vRowIn.data(), vRowOut.data(), uStride, 8, 8, bFlipped, false, path);
+                const bool bWords = FirstRingFrames(vIn.data(), pPos, uPosStride, n, vWords.data(), uWordStride,
+                                                    vWordOut.data(), uStride, 8, bFlipped, path);
+                ASSERT_EQ(bRows, bWords) << "n " << n << " round " << nRound << " path " << static_cast<int>(path);
+                ++(bRows ? nClean : nNeeded);
+                for (size_t c = 0; c < 6 && bRows; ++c)
+                    for (size_t i = 0; i < 8; ++i)
+                    {
+                        const float a = vRowOut[c * uStride + i], b = vWordOut[c * uStride + i];
+                        EXPECT_TRUE(std::memcmp(&a, &b, sizeof(a)) == 0 || (std::isnan(a) && std::isnan(b)))
+                            << "n " << n << " round " << nRound << " path " << static_cast<int>(path) << " row " << c
+                            << " lane " << i;
+                    }
+            }
+        EXPECT_GT(nClean, 40);
+        EXPECT_GT(nNeeded, 10);
     }
 }
 
