@@ -472,7 +472,10 @@ void BlendAndOrthonormalize(const SSpineVertex* pSpine, size_t nSpine, const flo
     // other than NaN from nSearchFrom to nSameB - 1 (fBelow) lies below x - 1e-7. fBelow is
     // +infinity before a segment is noted and where the segment's parameters are equal (the
     // search's fraction is then 1, not the quotient): every point then takes the search.
+    // sameFrom and sameStep: the segment's position lanes as BlendPositionLanes makes them, its
+    // first vertex's and their difference to its last's.
     size_t nSameA = 0;
+    __m128 sameFrom = _mm_setzero_ps(), sameStep = _mm_setzero_ps();
     float fBelow = std::numeric_limits<float>::infinity(), fSameTop = 0.0f, fSameFirst = 0.0f, fSameDifference = 0.0f;
     auto noteSame = [&](size_t a, size_t b, float f) {
         if (std::isfinite(f) && SameFrameWords(pSpine[a].m_matFrame, pSpine[b].m_matFrame))
@@ -486,6 +489,8 @@ void BlendAndOrthonormalize(const SSpineVertex* pSpine, size_t nSpine, const flo
             fSameTop = pSpine[b].m_fParameter;
             fSameFirst = pSpine[a].m_fParameter;
             fSameDifference = fSameTop - fSameFirst;
+            sameFrom = _mm_loadu_ps(reinterpret_cast<const float*>(&pSpine[a]) + kPositionWord);
+            sameStep = _mm_sub_ps(_mm_loadu_ps(reinterpret_cast<const float*>(&pSpine[b]) + kPositionWord), sameFrom);
             if (fSameDifference == 0.0f)
                 fBelow = std::numeric_limits<float>::infinity();
         }
@@ -508,6 +513,12 @@ void BlendAndOrthonormalize(const SSpineVertex* pSpine, size_t nSpine, const flo
             blend.a = a;
             blend.b = b;
             blend.f = f;
+            if ((NodeFloatToBits(f) ^ uiSameSign) < kInfinityBits)
+            {
+                // BlendPositionLanes' operations on the segment's lanes.
+                storeAnswer(blend, _mm_add_ps(sameFrom, _mm_mul_ps(sameStep, _mm_set1_ps(f))));
+                continue;
+            }
         }
         else if (!FindBlendSegment(pSpine, nSpine, x, blend, nSearchFrom, a, b, f))
             continue;
