@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <new>
 #if defined(__SSE2__)
 #include <xmmintrin.h>
@@ -465,11 +466,33 @@ void BlendAndOrthonormalize(const SSpineVertex* pSpine, size_t nSpine, const flo
     size_t nSameB = SIZE_MAX;
     uint32_t uiSameSign = 0;
     constexpr uint32_t kInfinityBits = 0x7F800000u;
+    // The noted segment found without the search: FindSpineSegment from nSearchFrom stops at
+    // vertex nSameB for a position x where no vertex before it passes its test (x - 1e-7 <= the
+    // parameter; never a NaN parameter) and nSameB passes it: where the greatest parameter
+    // other than NaN from nSearchFrom to nSameB - 1 (fBelow) lies below x - 1e-7. fBelow is
+    // +infinity before a segment is noted and where the segment's parameters are equal (the
+    // search's fraction is then 1, not the quotient): every point then takes the search.
+    // sameFrom and sameStep: the segment's position lanes as BlendPositionLanes makes them, its
+    // first vertex's and their difference to its last's.
+    size_t nSameA = 0;
+    __m128 sameFrom = _mm_setzero_ps(), sameStep = _mm_setzero_ps();
+    float fBelow = std::numeric_limits<float>::infinity(), fSameTop = 0.0f, fSameFirst = 0.0f, fSameDifference = 0.0f;
     auto noteSame = [&](size_t a, size_t b, float f) {
         if (std::isfinite(f) && SameFrameWords(pSpine[a].m_matFrame, pSpine[b].m_matFrame))
         {
             nSameB = b;
             uiSameSign = NodeFloatToBits(f) & 0x80000000u;
+            nSameA = a;
+            fBelow = -std::numeric_limits<float>::infinity();
+            for (size_t j = nSearchFrom; j < b; ++j)
+                fBelow = std::max(fBelow, pSpine[j].m_fParameter);  // a NaN parameter leaves it
+            fSameTop = pSpine[b].m_fParameter;
+            fSameFirst = pSpine[a].m_fParameter;
+            fSameDifference = fSameTop - fSameFirst;
+            sameFrom = _mm_loadu_ps(reinterpret_cast<const float*>(&pSpine[a]) + kPositionWord);
+            sameStep = _mm_sub_ps(_mm_loadu_ps(reinterpret_cast<const float*>(&pSpine[b]) + kPositionWord), sameFrom);
+            if (fSameDifference == 0.0f)
+                fBelow = std::numeric_limits<float>::infinity();
         }
     };
     noteSame(aBlend[k].a, aBlend[k].b, aBlend[k].f);
@@ -479,7 +502,25 @@ void BlendAndOrthonormalize(const SSpineVertex* pSpine, size_t nSpine, const flo
         CBranchNode::SAttachBlend& blend = aBlend[k];
         size_t a = 0, b = 0;
         float f = 0.0f;
-        if (!FindBlendSegment(pSpine, nSpine, afPosition[k], blend, nSearchFrom, a, b, f))
+        const float x = afPosition[k];
+        const float fTest = x - 1e-7f;
+        if (fBelow < fTest && fTest <= fSameTop)
+        {
+            a = nSameA;
+            b = nSameB;
+            f = (x - fSameFirst) / fSameDifference;
+            blend.bFound = true;
+            blend.a = a;
+            blend.b = b;
+            blend.f = f;
+            if ((NodeFloatToBits(f) ^ uiSameSign) < kInfinityBits)
+            {
+                // BlendPositionLanes' operations on the segment's lanes.
+                storeAnswer(blend, _mm_add_ps(sameFrom, _mm_mul_ps(sameStep, _mm_set1_ps(f))));
+                continue;
+            }
+        }
+        else if (!FindBlendSegment(pSpine, nSpine, x, blend, nSearchFrom, a, b, f))
             continue;
         if (b == nSameB && (NodeFloatToBits(f) ^ uiSameSign) < kInfinityBits)
         {

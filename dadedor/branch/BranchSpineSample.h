@@ -46,6 +46,60 @@ static_assert(sizeof(SBranchSpineSample) == 12 * 4, "SBranchSpineSample must be 
 
 using SpineSampleList = std::vector<SBranchSpineSample>;
 
+#if defined(SYLVA_SPINE_SAMPLES_AVX)
+// SpineSampleBox's loop over the n samples whose words 8 to 11 start at p, two samples a
+// 256-bit register: the low half takes samples 0, 2, 4 and on, the high half 1, 3, 5 and on,
+// each in order from the lanes lo and hi hold. A half keeps the first of its samples' least
+// (greatest) words as the four-lane loop does, and the whole list's first is the half's that
+// lies below (above) the other, or either where both hold the same bits. False where the halves
+// compare equal with other bits (+0 and -0): which came first is then unknown, and lo and hi are
+// left for the four-lane loop.
+__attribute__((target("avx"))) inline bool SpineSampleBoxAvx(const float* p, size_t n, __m128& lo, __m128& hi)
+{
+    constexpr size_t nStride = sizeof(SBranchSpineSample) / sizeof(float);
+    __m256 lo2 = _mm256_set_m128(lo, lo), hi2 = _mm256_set_m128(hi, hi);
+    auto pair = [&](const float* q) __attribute__((target("avx"), always_inline)) {
+        return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(q)), _mm_loadu_ps(q + nStride), 1);
+    };
+    auto include = [&](const float* q) __attribute__((target("avx"), always_inline)) {
+        const __m256 v = pair(q);
+        lo2 = _mm256_min_ps(v, lo2);
+        hi2 = _mm256_max_ps(v, hi2);
+    };
+    // Eight samples a step, then two.
+    const float* const pEight = p + n / 8 * 8 * nStride;
+    for (; p != pEight; p += 8 * nStride)
+    {
+        include(p);
+        include(p + 2 * nStride);
+        include(p + 4 * nStride);
+        include(p + 6 * nStride);
+    }
+    const float* const pPairs = p + (n % 8) / 2 * 2 * nStride;
+    for (; p != pPairs; p += 2 * nStride)
+        include(p);
+    __m128 loA = _mm256_castps256_ps128(lo2), hiA = _mm256_castps256_ps128(hi2);
+    if (n % 2 != 0)
+    {
+        // The last sample follows sample n - 3 in the low half.
+        const __m128 v = _mm_loadu_ps(p);
+        loA = _mm_min_ps(v, loA);
+        hiA = _mm_max_ps(v, hiA);
+    }
+    const __m128 loB = _mm256_extractf128_ps(lo2, 1), hiB = _mm256_extractf128_ps(hi2, 1);
+    // Equal and not the same bits, in lanes 1 to 3 (lane 0 is never read out).
+    auto unsure = [](__m128 a, __m128 b) __attribute__((target("avx"), always_inline)) {
+        const __m128 sameBits = _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_castps_si128(a), _mm_castps_si128(b)));
+        return _mm_movemask_ps(_mm_andnot_ps(sameBits, _mm_cmpeq_ps(a, b))) & 0xE;
+    };
+    if (unsure(loA, loB) != 0 || unsure(hiA, hiB) != 0)
+        return false;
+    lo = _mm_min_ps(loB, loA);
+    hi = _mm_max_ps(hiB, hiA);
+    return true;
+}
+#endif
+
 // The box around the samples' positions: LumBoundingBox::GrowToInclude of each position in
 // turn, bit for bit (CPointBox's tests).
 inline LumBoundingBox SpineSampleBox(const SpineSampleList& vSamples)
@@ -62,6 +116,10 @@ inline LumBoundingBox SpineSampleBox(const SpineSampleList& vSamples)
     const float* p = n != 0 ? &vSamples[0].m_matFrame.m_af[8] : nullptr;
     constexpr size_t kStride = sizeof(SBranchSpineSample) / sizeof(float);
     size_t k = 0;
+#if defined(SYLVA_SPINE_SAMPLES_AVX)
+    if (LumCpu::HasAvx() && SpineSampleBoxAvx(p, n, lo, hi))
+        k = n;
+#endif
     for (; k + 4 <= n; k += 4, p += 4 * kStride)
     {
         const __m128 v0 = _mm_loadu_ps(p), v1 = _mm_loadu_ps(p + kStride);

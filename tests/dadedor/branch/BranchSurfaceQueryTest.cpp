@@ -418,7 +418,7 @@ TEST_F(BranchSurfaceQueryTest, BlendedAttachPointsAnswerAsTheOneCall)
 // same first vertex to search from): a frame's -0 word blended with fractions of either sign
 // (negative ones at positions below vertex s - 1, which the search from s does not test), a
 // fraction that overflows on a segment of subnormal length, frames that differ in their last
-// word alone, and positions over many segments.
+// word alone, positions over many segments, a falling parameter and equal parameters.
 TEST_F(BranchSurfaceQueryTest, BlendsOnSegmentsOfOneFrameAnswerAsAloneWithTheirFractionsSign)
 {
     constexpr size_t s = 5;  // the first vertex the searches test
@@ -455,6 +455,18 @@ TEST_F(BranchSurfaceQueryTest, BlendsOnSegmentsOfOneFrameAnswerAsAloneWithTheirF
          s,
          true},
         {"many segments", [](SpineVertexList&) {}, {0.5f, 0.52f, 0.1f, 0.11f, 0.9f, 0.5f, 0.51f, 0.0f, 1.0f}, 0, false},
+        // The search from 0 stops at vertex 2 for the positions below its parameter, though
+        // the segment from s - 1 to s holds them too.
+        {"a parameter before the segment within it",
+         [](SpineVertexList& v) { v[2].m_fParameter = 0.5f * (v[s - 1].m_fParameter + v[s].m_fParameter); },
+         {0.8f, 0.3f, 0.9f, 0.2f, 0.6f},
+         0,
+         true},
+        // Every position found at vertex s: fraction 1, however far below.
+        {"a segment of equal parameters", [](SpineVertexList& v) { v[s - 1].m_fParameter = v[s].m_fParameter; },
+         {-0.5f, 0.0f, -0.25f},
+         s,
+         false},
     };
     for (const SCase& c : cases)
     {
