@@ -1213,14 +1213,44 @@ __attribute__((target("avx"), always_inline)) inline void DisplaceRunRingPairs(c
     DisplaceRunRingsBody<kDisplaced>(run, r);
 }
 
-// The same operations compiled for AVX: its three-operand forms need fewer register copies, and
-// one-group rings go in pairs.
+// DisplaceRunRingsBody of rings of kDisplaced (5 to 8) displaced vertices, two groups a ring: a
+// ring's scale factors made in the eight lanes of one register (ScalesOfEightFromMain), its groups
+// moved by their known counts and its seam closed from the first moved point, as MoveRunRing does.
+template <int kDisplaced>
+__attribute__((target("avx"), always_inline)) inline void DisplaceTwoGroupRings(const SRunRings run)
+{
+    static_assert(kDisplaced >= 5 && kDisplaced <= 8, "two groups a ring");
+    assert(run.uGroupWords == 8);
+    const float* pNoise = run.pNoise;
+    for (int r = 0; r < run.nRun; ++r, pNoise += 8)
+    {
+        const SRunRing ring = RunRing(run, r);
+        const __m256 fMain = _mm256_loadu_ps(pNoise);
+        const bool bFaded = run.nWeld > 0 && static_cast<int>(run.pRings[r]) <= run.nWeld;
+        const __m256 scales = bFaded ? RingDisplacement::ScalesOfEightFromMain<true>(fMain, ring.ring)
+                                     : RingDisplacement::ScalesOfEightFromMain<false>(fMain, ring.ring);
+        const __m128 centre = _mm_loadu_ps(&ring.pSpineVertex->m_vecPosition.x);
+        const __m128 first = RingDisplacement::MoveGroup<4>(ring.pRing, _mm256_castps256_ps128(scales), centre);
+        RingDisplacement::MoveGroup<kDisplaced - 4>(ring.pRing + 4, _mm256_extractf128_ps(scales, 1), centre);
+        RingDisplacement::StoreMovedPoint(ring.pRing[kDisplaced].Words(), first);
+        const float fV = ring.pRing[0].m_afTexCoords[1];
+        ring.pRing[kDisplaced].m_afTexCoords[1] = fV;
+        ring.pSides[kDisplaced].m_afTexCoords[1] = fV;
+    }
+}
+
+// The same operations compiled for AVX: its three-operand forms need fewer register copies,
+// one-group rings go in pairs and two-group rings take their scale factors in eight lanes.
 __attribute__((target("avx"), noinline)) void DisplaceRunRingsAvx(const SRunRings& run)
 {
     switch (run.n - 1)
     {
     case 3: return DisplaceRunRingPairs<3>(run);
     case 4: return DisplaceRunRingPairs<4>(run);
+    case 5: return DisplaceTwoGroupRings<5>(run);
+    case 6: return DisplaceTwoGroupRings<6>(run);
+    case 7: return DisplaceTwoGroupRings<7>(run);
+    case 8: return DisplaceTwoGroupRings<8>(run);
     default: return DisplaceRunRingsBody<0>(run);
     }
 }
