@@ -1290,7 +1290,7 @@ TEST(BranchSpineSampleTest, OneFrameResampleIsTheBlendsOrthonormalised)
 // The texture pass's runs of plain displaced rings in the forms compiled for AVX give the default
 // build's bytes: every vertex and side record of a plain skin, a welded one (its faded rings) and
 // one of several ring counts (several runs: rings of one group of displaced vertices, of two and of
-// more), and a welded one whose faded rings have two groups. Without AVX both builds take the
+// more), and welded ones whose faded rings have one group and two. Without AVX both builds take the
 // default forms.
 TEST_F(BranchSkinTest, DisplacedRunsInAvxFormsGiveTheDefaultBytes)
 {
@@ -1302,7 +1302,7 @@ TEST_F(BranchSkinTest, DisplacedRunsInAvxFormsGiveTheDefaultBytes)
         int m_nSegments;
     };
     for (const SCase& c : {SCase{"plain", 0, 1, 11}, SCase{"welded", 12, 1, 11}, SCase{"counts", 0, 4, 11},
-                           SCase{"welded, two groups", 9, 1, 8}})
+                           SCase{"welded, one group", 5, 1, 4}, SCase{"welded, two groups", 9, 1, 8}})
     {
         SCOPED_TRACE(c.m_pName);
         CBranchNode* p = NewBranch();
