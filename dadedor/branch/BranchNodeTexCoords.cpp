@@ -1166,25 +1166,31 @@ inline __attribute__((always_inline)) void MoveRunRing(const SRunRing& r, __m128
 }
 #endif
 
-// The run's values are taken as a copy, which the stores to the skin cannot change. kDisplaced:
-// the rings' displaced vertices (n - 1) where they are one group of known count (3 or 4), else 0.
+// Ring r of the run displaced and its seam closed. kDisplaced: the rings' displaced vertices
+// (n - 1) where they are one group of known count (3 or 4), else 0.
+template <int kDisplaced>
+inline __attribute__((always_inline)) void DisplaceRunRing(const SRunRings& run, int r)
+{
+    const float* const pNoise = run.pNoise + static_cast<size_t>(r) * run.uGroupWords;
+    const SRunRing ring = RunRing(run, r);
+#if defined(__SSE2__)
+    if constexpr (kDisplaced != 0)
+    {
+        MoveRunRing<kDisplaced>(ring, RingDisplacement::CClampedLanes(ring.ring).ScalesOfMain(_mm_loadu_ps(pNoise)));
+        return;
+    }
+#endif
+    RingDisplacement::DisplaceClamped<true>(ring.pRing, run.n - 1, pNoise, ring.ring);
+    CloseRingSeam(ring.pRing, ring.pSides, run.n);
+}
+
+// Rings nFirst on of the run. The run's values are taken as a copy, which the stores to the skin
+// cannot change.
 template <int kDisplaced>
 inline __attribute__((always_inline)) void DisplaceRunRingsBody(const SRunRings run, int nFirst = 0)
 {
-    const float* pNoise = run.pNoise + static_cast<size_t>(nFirst) * run.uGroupWords;
-    for (int r = nFirst; r < run.nRun; ++r, pNoise += run.uGroupWords)
-    {
-        const SRunRing ring = RunRing(run, r);
-#if defined(__SSE2__)
-        if constexpr (kDisplaced != 0)
-        {
-            MoveRunRing<kDisplaced>(ring, RingDisplacement::CClampedLanes(ring.ring).ScalesOfMain(_mm_loadu_ps(pNoise)));
-            continue;
-        }
-#endif
-        RingDisplacement::DisplaceClamped<true>(ring.pRing, run.n - 1, pNoise, ring.ring);
-        CloseRingSeam(ring.pRing, ring.pSides, run.n);
-    }
+    for (int r = nFirst; r < run.nRun; ++r)
+        DisplaceRunRing<kDisplaced>(run, r);
 }
 
 // The run's rings by the body for their displaced count.
@@ -1201,14 +1207,15 @@ inline __attribute__((always_inline)) void DisplaceRunRingsByCount(const SRunRin
 __attribute__((noinline)) void DisplaceRunRings(const SRunRings& run) { DisplaceRunRingsByCount(run); }
 
 #if defined(SYLVA_AVX_RUNS)
-// Rings r to nEnd - 1 (in pairs) of DisplaceRunRingPairs; kFaded false where none of them fades.
-template <int kDisplaced, bool kFaded>
+// Rings r to nEnd - 1 (none of them fading) in pairs, for DisplaceRunRingPairs; answers the ring
+// after the last pair.
+template <int kDisplaced>
 __attribute__((target("avx"), always_inline)) inline int DisplaceRingPairsTo(const SRunRings& run, int r, int nEnd)
 {
     for (; r + 1 < nEnd; r += 2)
     {
         const SRunRing a = RunRing(run, r), b = RunRing(run, r + 1);
-        const __m256 scales = RingDisplacement::ScalesOfTwoFromMain<kFaded>(
+        const __m256 scales = RingDisplacement::ScalesOfTwoFromMain<false>(
             _mm256_loadu_ps(run.pNoise + 4 * static_cast<size_t>(r)), a.ring, b.ring);
         MoveRunRing<kDisplaced>(a, _mm256_castps256_ps128(scales));
         MoveRunRing<kDisplaced>(b, _mm256_extractf128_ps(scales, 1));
@@ -1224,23 +1231,52 @@ __attribute__((target("avx"), always_inline)) inline void DisplaceRunRingPairs(c
 {
     static_assert(kDisplaced == 3 || kDisplaced == 4, "one group a ring");
     assert(run.uGroupWords == 4);
-    int nFaded = 0;
-    while (nFaded < run.nRun && static_cast<int>(run.pRings[nFaded]) <= run.nWeld)
-        ++nFaded;
-    // A pair of a faded ring and the first unfaded one takes the faded form (the full one).
-    int r = DisplaceRingPairsTo<kDisplaced, true>(run, 0, std::min(nFaded + (nFaded & 1), run.nRun));
-    r = DisplaceRingPairsTo<kDisplaced, false>(run, r, run.nRun);
+    // The faded rings (a weld's few) one at a time, the others in pairs.
+    int r = 0;
+    for (; r < run.nRun && static_cast<int>(run.pRings[r]) <= run.nWeld; ++r)
+        DisplaceRunRing<kDisplaced>(run, r);
+    r = DisplaceRingPairsTo<kDisplaced>(run, r, run.nRun);
     DisplaceRunRingsBody<kDisplaced>(run, r);
 }
 
-// The same operations compiled for AVX: its three-operand forms need fewer register copies, and
-// one-group rings go in pairs.
+// DisplaceRunRingsBody of rings of kDisplaced (5 to 8) displaced vertices, two groups a ring: a
+// ring's scale factors made in the eight lanes of one register (ScalesOfEightFromMain), its groups
+// moved by their known counts and its seam closed from the first moved point, as MoveRunRing does.
+template <int kDisplaced>
+__attribute__((target("avx"), always_inline)) inline void DisplaceTwoGroupRings(const SRunRings run)
+{
+    static_assert(kDisplaced >= 5 && kDisplaced <= 8, "two groups a ring");
+    assert(run.uGroupWords == 8);
+    const float* pNoise = run.pNoise;
+    for (int r = 0; r < run.nRun; ++r, pNoise += 8)
+    {
+        const SRunRing ring = RunRing(run, r);
+        const __m256 fMain = _mm256_loadu_ps(pNoise);
+        const bool bFaded = run.nWeld > 0 && static_cast<int>(run.pRings[r]) <= run.nWeld;
+        const __m256 scales = bFaded ? RingDisplacement::ScalesOfEightFromMain<true>(fMain, ring.ring)
+                                     : RingDisplacement::ScalesOfEightFromMain<false>(fMain, ring.ring);
+        const __m128 centre = _mm_loadu_ps(&ring.pSpineVertex->m_vecPosition.x);
+        const __m128 first = RingDisplacement::MoveGroup<4>(ring.pRing, _mm256_castps256_ps128(scales), centre);
+        RingDisplacement::MoveGroup<kDisplaced - 4>(ring.pRing + 4, _mm256_extractf128_ps(scales, 1), centre);
+        RingDisplacement::StoreMovedPoint(ring.pRing[kDisplaced].Words(), first);
+        const float fV = ring.pRing[0].m_afTexCoords[1];
+        ring.pRing[kDisplaced].m_afTexCoords[1] = fV;
+        ring.pSides[kDisplaced].m_afTexCoords[1] = fV;
+    }
+}
+
+// The same operations compiled for AVX: its three-operand forms need fewer register copies,
+// one-group rings go in pairs and two-group rings take their scale factors in eight lanes.
 __attribute__((target("avx"), noinline)) void DisplaceRunRingsAvx(const SRunRings& run)
 {
     switch (run.n - 1)
     {
     case 3: return DisplaceRunRingPairs<3>(run);
     case 4: return DisplaceRunRingPairs<4>(run);
+    case 5: return DisplaceTwoGroupRings<5>(run);
+    case 6: return DisplaceTwoGroupRings<6>(run);
+    case 7: return DisplaceTwoGroupRings<7>(run);
+    case 8: return DisplaceTwoGroupRings<8>(run);
     default: return DisplaceRunRingsBody<0>(run);
     }
 }

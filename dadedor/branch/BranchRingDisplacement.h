@@ -217,29 +217,46 @@ inline __m128 DisplaceClampedGroup(CSkinVertex* pRing, const float* pNoise, cons
 
 #if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
 #define SYLVA_RING_DISPLACEMENT_AVX 1
-// CClampedLanes::ScalesOfMain of two rings in eight lanes, for processors with AVX: ring a's from
-// the lower half of fMain, ring b's from the upper, each lane by the same operations. kFaded
-// false: rings without a fine term (+-0) or a fade (1), whose sum skips their add and multiply
-// (the sum's zero sign is lost in 1 + total * scale).
+// CClampedLanes::ScalesOfMain in eight lanes, for processors with AVX: each lane of fMain by its
+// lane of the ring values, by the same operations. kFaded false: rings without a fine term (+-0)
+// or a fade (1), whose sum skips their add and multiply (the sum's zero sign is lost in
+// 1 + total * scale); fFine and fWeld are then not read.
 template <bool kFaded = true>
-__attribute__((target("avx"))) inline __m256 ScalesOfTwoFromMain(__m256 fMain, const SRing& a, const SRing& b)
+__attribute__((target("avx"))) inline __m256 ScalesOfMainInEight(__m256 fMain, __m256 fAmount, __m256 fRingScale, __m256 fFine,
+                                                                   __m256 fWeld)
 {
     const __m256 fOne = _mm256_set1_ps(1.0f);
     const __m256 fAbs = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff)), fMax = _mm256_set1_ps(3.40282347e38f);
-    const __m256 fAmount = _mm256_insertf128_ps(_mm256_set1_ps(a.fAmount), _mm_set1_ps(b.fAmount), 1);
-    const __m256 fRingScale = _mm256_insertf128_ps(_mm256_set1_ps(a.fScale), _mm_set1_ps(b.fScale), 1);
     __m256 fSum = _mm256_mul_ps(fMain, fAmount);
     if constexpr (kFaded)
-    {
-        const __m256 fFine = _mm256_insertf128_ps(_mm256_set1_ps(a.fFineTerm), _mm_set1_ps(b.fFineTerm), 1);
-        const __m256 fWeld = _mm256_insertf128_ps(_mm256_set1_ps(a.fWeldScale), _mm_set1_ps(b.fWeldScale), 1);
         fSum = _mm256_mul_ps(_mm256_add_ps(fSum, fFine), fWeld);
-    }
     const __m256 bSumFinite = _mm256_cmp_ps(_mm256_and_ps(fSum, fAbs), fMax, _CMP_LE_OQ);
     const __m256 fTotal = _mm256_and_ps(bSumFinite, fSum);
     const __m256 fScale = _mm256_add_ps(fOne, _mm256_mul_ps(fTotal, fRingScale));
     const __m256 bScaleFinite = _mm256_cmp_ps(_mm256_and_ps(fScale, fAbs), fMax, _CMP_LE_OQ);
     return _mm256_or_ps(_mm256_and_ps(bScaleFinite, fScale), _mm256_andnot_ps(bScaleFinite, fOne));
+}
+
+// fA in the lower four lanes, fB in the upper.
+__attribute__((target("avx"))) inline __m256 HalvesOf(float fA, float fB)
+{
+    return _mm256_insertf128_ps(_mm256_set1_ps(fA), _mm_set1_ps(fB), 1);
+}
+
+// ScalesOfMainInEight of two rings: ring a's from the lower half of fMain, ring b's from the upper.
+template <bool kFaded = true>
+__attribute__((target("avx"))) inline __m256 ScalesOfTwoFromMain(__m256 fMain, const SRing& a, const SRing& b)
+{
+    return ScalesOfMainInEight<kFaded>(fMain, HalvesOf(a.fAmount, b.fAmount), HalvesOf(a.fScale, b.fScale),
+                                       HalvesOf(a.fFineTerm, b.fFineTerm), HalvesOf(a.fWeldScale, b.fWeldScale));
+}
+
+// ScalesOfMainInEight of eight vertices of one ring (two groups of four).
+template <bool kFaded = true>
+__attribute__((target("avx"))) inline __m256 ScalesOfEightFromMain(__m256 fMain, const SRing& ring)
+{
+    return ScalesOfMainInEight<kFaded>(fMain, _mm256_set1_ps(ring.fAmount), _mm256_set1_ps(ring.fScale),
+                                       _mm256_set1_ps(ring.fFineTerm), _mm256_set1_ps(ring.fWeldScale));
 }
 
 // ToClampedMains eight values at a time, for processors with AVX: each lane by ClampedMain's

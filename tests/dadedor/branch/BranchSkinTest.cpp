@@ -65,18 +65,17 @@ protected:
     }
 
     // A weld record as the weld pass leaves it: ring 0 on the surface around the centre, the guide
-    // ring above it and the surface ring under it, twelve vertices each (seam included).
-    static void SetWeld(CBranchNode* p, float fBlend)
+    // ring above it and the surface ring under it, n vertices each (seam included).
+    static void SetWeld(CBranchNode* p, float fBlend, int n = 12)
     {
         auto pWeld = std::make_unique<SBranchWeld>();
-        const int n = 12;
         pWeld->AssignRings(n, CSkinVertex());
         for (int i = 0; i < n; ++i)
         {
-            const float a = 6.2831853f * static_cast<float>(i % 11) / 11.0f;
+            const float a = 6.2831853f * static_cast<float>(i % (n - 1)) / static_cast<float>(n - 1);
             CSkinVertex v;
             v.m_vPosition = {1.5f * std::cos(a), 1.5f * std::sin(a), 0.0f};
-            v.m_afTexCoords[0] = static_cast<float>(i) / 11.0f;
+            v.m_afTexCoords[0] = static_cast<float>(i) / static_cast<float>(n - 1);
             pWeld->Ring(0)[i] = v;
             v.m_vPosition = {1.2f * std::cos(a), 1.2f * std::sin(a), 0.5f};
             pWeld->Ring(1)[i] = v;
@@ -1290,27 +1289,36 @@ TEST(BranchSpineSampleTest, OneFrameResampleIsTheBlendsOrthonormalised)
 
 // The texture pass's runs of plain displaced rings in the forms compiled for AVX give the default
 // build's bytes: every vertex and side record of a plain skin, a welded one (its faded rings) and
-// one of several ring counts (several runs). Without AVX both builds take the default forms.
+// one of several ring counts (several runs: rings of one group of displaced vertices, of two and of
+// more), and welded ones whose faded rings have one group and two. Without AVX both builds take the
+// default forms.
 TEST_F(BranchSkinTest, DisplacedRunsInAvxFormsGiveTheDefaultBytes)
 {
     struct SCase
     {
         const char* m_pName;
-        bool m_bWelded;
-        int m_nCountPreset;  // the radial segment profile: 1 level, 4 rising
+        int m_nWeldRingCount;  // 0: not welded
+        int m_nCountPreset;    // the radial segment profile: 1 level, 4 rising
+        int m_nSegments;
     };
-    for (const SCase& c : {SCase{"plain", false, 1}, SCase{"welded", true, 1}, SCase{"counts", false, 4}})
+    for (const SCase& c : {SCase{"plain", 0, 1, 11}, SCase{"welded", 12, 1, 11}, SCase{"counts", 0, 4, 11},
+                           SCase{"welded, one group", 5, 1, 4}, SCase{"welded, two groups", 9, 1, 8}})
     {
         SCOPED_TRACE(c.m_pName);
         CBranchNode* p = NewBranch();
         SetInt(p, DISPLACEMENT_SOURCE, -2);
         SetFloat(p, DISPLACEMENT_AMOUNT, 0.3f);
-        SetInt(p, RADIAL_SEGMENTS_ABSOLUTE, 11);
+        SetInt(p, RADIAL_SEGMENTS_ABSOLUTE, c.m_nSegments);
         SetCurve(RADIAL_SEGMENTS_ABSOLUTE, c.m_nCountPreset);
         PlaceStraight(p, 20.0f, 1.0f, 21, {0, 0, 2});
-        if (c.m_bWelded)
-            SetWeld(p, 0.75f);
+        if (c.m_nWeldRingCount > 0)
+            SetWeld(p, 0.75f, c.m_nWeldRingCount);
         ExpectSameSkinBytesBothWays(p, RingDisplacement::SetAvxRuns);
+        // The welded rings take the weld's count.
+        if (c.m_nWeldRingCount > 0)
+        {
+            EXPECT_EQ(p->m_sLod0.m_vSpine.front().m_nRingCount, c.m_nWeldRingCount);
+        }
         // The displacement moves vertices off their rings.
         float fMoved = 0.0f;
         const SBranchLodRecord& r = p->m_sLod0;
