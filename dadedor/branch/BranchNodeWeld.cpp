@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <type_traits>
 #include <typeinfo>
 #include <vector>
 #if defined(__SSE2__)
@@ -817,17 +818,12 @@ private:
         size_t aClosing[3];
         size_t nClosing = 0;
         size_t kRingLast = n > 1 ? n - 1 : SIZE_MAX;
-        // The parent spine's vertices the points' rows read (a segment's first vertex is never
-        // after its last), noted here for every point before nFailed: only a whole cast that
-        // fails stops the points before it, and it notes them again.
-        const size_t nReadFirstBefore = m_nReadFirst, nReadLastBefore = m_nReadLast;
-        size_t nReadFirst = nReadFirstBefore, nReadLast = nReadLastBefore;
         for (size_t k = 0; k < 3 * n; ++k)
         {
             if (k == kRingLast)
             {
                 kRingLast += n;
-                // The first point passed the checks below and noted its spine vertices.
+                // The first point passed the checks below.
                 const size_t kFirst = k - (n - 1);
                 if (std::memcmp(pPoints + 2 * k, pPoints + 2 * kFirst, 2 * sizeof(float)) == 0)
                 {
@@ -845,8 +841,6 @@ private:
                 nFailed = k;
                 break;
             }
-            nReadFirst = std::min(nReadFirst, pBlends[k].a);
-            nReadLast = std::max(nReadLast, pBlends[k].b);
             pSearched[nSearch++] = static_cast<uint32_t>(k);
 #if defined(__SSE2__)
             if (TurnedRingRay(pBlends[k], pPoints[2 * k + 1], reach, pTurns[k], pRays[k]))
@@ -913,15 +907,31 @@ private:
             pNearest[k] = pNearest[kFirst];
             pCorners[k] = pCorners[kFirst];
         }
-        bool bOk = true;
         bool bPlain = true;  // every point a straight hit
+        size_t nRead = nFailed;  // the points whose spine reads are noted
         SSkinHitRecord* pHits = weld.m_vHits.data();
-        for (size_t nRing = 0; bOk && nRing <= 2; ++nRing)
-        {
+        // The whole cast of a point that missed the range, from the default point (it may write
+        // any word); false where it fails. Out of line: a miss is rare.
+        auto castWhole = [&](size_t k, size_t nRing, CSkinVertex& point) __attribute__((noinline)) {
+            const size_t i = k - nRing * n;
+            if (m_bRingsLeft)
+            {
+                point = DefaultPoint();
+                if (nRing == 0)
+                    pHits[i] = DefaultHit();
+            }
+            bPlain = false;
+            if (Cast(pRays[k], point, nRing == 0 ? pHits[i] : m_unreadHit, &pPlaces[k], nRing != 0))
+                return true;
+            m_pszFailure = HintByPosition(pPoints[2 * k]);
+            nRead = k + 1;  // the points up to this one were read
+            return false;
+        };
+        // The points of ring nRing before nFailed; ring 0 blends whole vertices and hit records,
+        // rings 1 and 2 the points alone (a loop of each, with no test of the ring a point).
+        auto blendRing = [&](auto ringZero, size_t nRing) __attribute__((always_inline)) {
             CSkinVertex* pRing = weld.Ring(static_cast<int>(nRing));
-            // The ring's points before nFailed.
             const size_t nCast = std::min(n, nFailed - std::min(nFailed, nRing * n));
-            bOk = nCast == n;
             for (size_t i = 0; i < nCast; ++i)
             {
                 const size_t k = nRing * n + i;
@@ -930,7 +940,7 @@ private:
                 {
                     const float afW[3] = {1.0f - best.m_fU - best.m_fV, best.m_fU, best.m_fV};
                     const SHitCorners& corners = pCorners[k];
-                    if (nRing == 0)
+                    if (ringZero)
                         SkinHitBlend::BlendWalkHitCorners(corners.apVertex, corners.apSide, offset, afW, pRing[i],
                                                           pHits[i]);
                     else
@@ -938,32 +948,22 @@ private:
                                                               *corners.apVertex[2], offset, afW, pRing[i]);
                     pPlaces[k] = SWeldHitPlace{best.m_uiTriangle, best.m_fU, best.m_fV};
                 }
-                else
-                {
-                    // The whole cast may write any word, from the default point.
-                    if (m_bRingsLeft)
-                    {
-                        pRing[i] = DefaultPoint();
-                        if (nRing == 0)
-                            pHits[i] = DefaultHit();
-                    }
-                    bPlain = false;
-                    if (!Cast(pRays[k], pRing[i], nRing == 0 ? pHits[i] : m_unreadHit, &pPlaces[k], nRing != 0))
-                    {
-                        m_pszFailure = HintByPosition(pPoints[2 * k]);
-                        bOk = false;
-                        // The points up to this one were read.
-                        nReadFirst = nReadFirstBefore;
-                        nReadLast = nReadLastBefore;
-                        for (size_t j = 0; j <= k; ++j)
-                        {
-                            nReadFirst = std::min(nReadFirst, pBlends[j].a);
-                            nReadLast = std::max(nReadLast, pBlends[j].b);
-                        }
-                        break;
-                    }
-                }
+                else if (!castWhole(k, nRing, pRing[i]))
+                    return false;
             }
+            return nCast == n;
+        };
+        const bool bOk =
+            blendRing(std::true_type{}, 0) && blendRing(std::false_type{}, 1) && blendRing(std::false_type{}, 2);
+        // The parent spine's vertices the rows of the points before nRead read (a segment's
+        // first vertex is never after its last), in a loop of their own: kept in the ray loop,
+        // they held registers it needed. A closing point that took its first point's ray has
+        // that point's blend (a blend is its position's), so it changes neither end.
+        size_t nReadFirst = m_nReadFirst, nReadLast = m_nReadLast;
+        for (size_t k = 0; k < nRead; ++k)
+        {
+            nReadFirst = std::min(nReadFirst, pBlends[k].a);
+            nReadLast = std::max(nReadLast, pBlends[k].b);
         }
         m_nReadFirst = nReadFirst;
         m_nReadLast = nReadLast;
