@@ -817,21 +817,8 @@ private:
         size_t nSearch = 0;
         size_t aClosing[3];
         size_t nClosing = 0;
-        size_t kRingLast = n > 1 ? n - 1 : SIZE_MAX;
-        for (size_t k = 0; k < 3 * n; ++k)
-        {
-            if (k == kRingLast)
-            {
-                kRingLast += n;
-                // The first point passed the checks below.
-                const size_t kFirst = k - (n - 1);
-                if (std::memcmp(pPoints + 2 * k, pPoints + 2 * kFirst, 2 * sizeof(float)) == 0)
-                {
-                    pRays[k] = pRays[kFirst];
-                    aClosing[nClosing++] = k;
-                    continue;
-                }
-            }
+        // Point k's checks, its search and its ray; false where it fails before its cast.
+        auto placeRay = [&](size_t k) __attribute__((always_inline)) {
             const float fPosition = pPoints[2 * k];
             if (fPosition < 0.0f || fPosition > 1.0f || !pBlends[k].bFound)
             {
@@ -839,14 +826,34 @@ private:
                                : fPosition > 1.0f ? kHighOnParent
                                                   : HintByPosition(fPosition);
                 nFailed = k;
-                break;
+                return false;
             }
             pSearched[nSearch++] = static_cast<uint32_t>(k);
 #if defined(__SSE2__)
             if (TurnedRingRay(pBlends[k], pPoints[2 * k + 1], reach, pTurns[k], pRays[k]))
-                continue;
+                return true;
 #endif
             rayOf(k, pRays[k]);
+            return true;
+        };
+        // Ring by ring, each ring's last point after the loop over the others, which then asks
+        // no point whether it closes its ring.
+        for (size_t nRing = 0; n != 0 && nRing < 3; ++nRing)
+        {
+            const size_t kFirst = nRing * n, kLast = kFirst + n - 1;
+            size_t k = kFirst;
+            while (k < kLast && placeRay(k))
+                ++k;
+            if (k < kLast)
+                break;
+            // The first point passed the checks.
+            if (n > 1 && std::memcmp(pPoints + 2 * kLast, pPoints + 2 * kFirst, 2 * sizeof(float)) == 0)
+            {
+                pRays[kLast] = pRays[kFirst];
+                aClosing[nClosing++] = kLast;
+            }
+            else if (!placeRay(kLast))
+                break;
         }
         // Asks for the lines of point k's hit corners that its blend reads.
         auto askForCorners = [&](size_t k) {
