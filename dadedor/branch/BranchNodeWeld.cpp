@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <type_traits>
 #include <typeinfo>
 #include <vector>
 #if defined(__SSE2__)
@@ -816,26 +817,8 @@ private:
         size_t nSearch = 0;
         size_t aClosing[3];
         size_t nClosing = 0;
-        size_t kRingLast = n > 1 ? n - 1 : SIZE_MAX;
-        // The parent spine's vertices the points' rows read (a segment's first vertex is never
-        // after its last), noted here for every point before nFailed: only a whole cast that
-        // fails stops the points before it, and it notes them again.
-        const size_t nReadFirstBefore = m_nReadFirst, nReadLastBefore = m_nReadLast;
-        size_t nReadFirst = nReadFirstBefore, nReadLast = nReadLastBefore;
-        for (size_t k = 0; k < 3 * n; ++k)
-        {
-            if (k == kRingLast)
-            {
-                kRingLast += n;
-                // The first point passed the checks below and noted its spine vertices.
-                const size_t kFirst = k - (n - 1);
-                if (std::memcmp(pPoints + 2 * k, pPoints + 2 * kFirst, 2 * sizeof(float)) == 0)
-                {
-                    pRays[k] = pRays[kFirst];
-                    aClosing[nClosing++] = k;
-                    continue;
-                }
-            }
+        // Point k's checks, its search and its ray; false where it fails before its cast.
+        auto placeRay = [&](size_t k) __attribute__((always_inline)) {
             const float fPosition = pPoints[2 * k];
             if (fPosition < 0.0f || fPosition > 1.0f || !pBlends[k].bFound)
             {
@@ -843,16 +826,34 @@ private:
                                : fPosition > 1.0f ? kHighOnParent
                                                   : HintByPosition(fPosition);
                 nFailed = k;
-                break;
+                return false;
             }
-            nReadFirst = std::min(nReadFirst, pBlends[k].a);
-            nReadLast = std::max(nReadLast, pBlends[k].b);
             pSearched[nSearch++] = static_cast<uint32_t>(k);
 #if defined(__SSE2__)
             if (TurnedRingRay(pBlends[k], pPoints[2 * k + 1], reach, pTurns[k], pRays[k]))
-                continue;
+                return true;
 #endif
             rayOf(k, pRays[k]);
+            return true;
+        };
+        // Ring by ring, each ring's last point after the loop over the others, which then asks
+        // no point whether it closes its ring.
+        for (size_t nRing = 0; n != 0 && nRing < 3; ++nRing)
+        {
+            const size_t kFirst = nRing * n, kLast = kFirst + n - 1;
+            size_t k = kFirst;
+            while (k < kLast && placeRay(k))
+                ++k;
+            if (k < kLast)
+                break;
+            // The first point passed the checks.
+            if (n > 1 && std::memcmp(pPoints + 2 * kLast, pPoints + 2 * kFirst, 2 * sizeof(float)) == 0)
+            {
+                pRays[kLast] = pRays[kFirst];
+                aClosing[nClosing++] = kLast;
+            }
+            else if (!placeRay(kLast))
+                break;
         }
         // Asks for the lines of point k's hit corners that its blend reads.
         auto askForCorners = [&](size_t k) {
@@ -913,15 +914,31 @@ private:
             pNearest[k] = pNearest[kFirst];
             pCorners[k] = pCorners[kFirst];
         }
-        bool bOk = true;
         bool bPlain = true;  // every point a straight hit
+        size_t nRead = nFailed;  // the points whose spine reads are noted
         SSkinHitRecord* pHits = weld.m_vHits.data();
-        for (size_t nRing = 0; bOk && nRing <= 2; ++nRing)
-        {
+        // The whole cast of a point that missed the range, from the default point (it may write
+        // any word); false where it fails. Out of line: a miss is rare.
+        auto castWhole = [&](size_t k, size_t nRing, CSkinVertex& point) __attribute__((noinline)) {
+            const size_t i = k - nRing * n;
+            if (m_bRingsLeft)
+            {
+                point = DefaultPoint();
+                if (nRing == 0)
+                    pHits[i] = DefaultHit();
+            }
+            bPlain = false;
+            if (Cast(pRays[k], point, nRing == 0 ? pHits[i] : m_unreadHit, &pPlaces[k], nRing != 0))
+                return true;
+            m_pszFailure = HintByPosition(pPoints[2 * k]);
+            nRead = k + 1;  // the points up to this one were read
+            return false;
+        };
+        // The points of ring nRing before nFailed; ring 0 blends whole vertices and hit records,
+        // rings 1 and 2 the points alone (a loop of each, with no test of the ring a point).
+        auto blendRing = [&](auto ringZero, size_t nRing) __attribute__((always_inline)) {
             CSkinVertex* pRing = weld.Ring(static_cast<int>(nRing));
-            // The ring's points before nFailed.
             const size_t nCast = std::min(n, nFailed - std::min(nFailed, nRing * n));
-            bOk = nCast == n;
             for (size_t i = 0; i < nCast; ++i)
             {
                 const size_t k = nRing * n + i;
@@ -930,7 +947,7 @@ private:
                 {
                     const float afW[3] = {1.0f - best.m_fU - best.m_fV, best.m_fU, best.m_fV};
                     const SHitCorners& corners = pCorners[k];
-                    if (nRing == 0)
+                    if (ringZero)
                         SkinHitBlend::BlendWalkHitCorners(corners.apVertex, corners.apSide, offset, afW, pRing[i],
                                                           pHits[i]);
                     else
@@ -938,32 +955,22 @@ private:
                                                               *corners.apVertex[2], offset, afW, pRing[i]);
                     pPlaces[k] = SWeldHitPlace{best.m_uiTriangle, best.m_fU, best.m_fV};
                 }
-                else
-                {
-                    // The whole cast may write any word, from the default point.
-                    if (m_bRingsLeft)
-                    {
-                        pRing[i] = DefaultPoint();
-                        if (nRing == 0)
-                            pHits[i] = DefaultHit();
-                    }
-                    bPlain = false;
-                    if (!Cast(pRays[k], pRing[i], nRing == 0 ? pHits[i] : m_unreadHit, &pPlaces[k], nRing != 0))
-                    {
-                        m_pszFailure = HintByPosition(pPoints[2 * k]);
-                        bOk = false;
-                        // The points up to this one were read.
-                        nReadFirst = nReadFirstBefore;
-                        nReadLast = nReadLastBefore;
-                        for (size_t j = 0; j <= k; ++j)
-                        {
-                            nReadFirst = std::min(nReadFirst, pBlends[j].a);
-                            nReadLast = std::max(nReadLast, pBlends[j].b);
-                        }
-                        break;
-                    }
-                }
+                else if (!castWhole(k, nRing, pRing[i]))
+                    return false;
             }
+            return nCast == n;
+        };
+        const bool bOk =
+            blendRing(std::true_type{}, 0) && blendRing(std::false_type{}, 1) && blendRing(std::false_type{}, 2);
+        // The parent spine's vertices the rows of the points before nRead read (a segment's
+        // first vertex is never after its last), in a loop of their own: kept in the ray loop,
+        // they held registers it needed. A closing point that took its first point's ray has
+        // that point's blend (a blend is its position's), so it changes neither end.
+        size_t nReadFirst = m_nReadFirst, nReadLast = m_nReadLast;
+        for (size_t k = 0; k < nRead; ++k)
+        {
+            nReadFirst = std::min(nReadFirst, pBlends[k].a);
+            nReadLast = std::max(nReadLast, pBlends[k].b);
         }
         m_nReadFirst = nReadFirst;
         m_nReadLast = nReadLast;

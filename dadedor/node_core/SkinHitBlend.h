@@ -140,9 +140,20 @@ __attribute__((always_inline)) inline void BlendWalkHitCorners(const CSkinVertex
                                                                CSkinVertex& out, SSkinHitRecord& hit)
 {
     BlendHitVertex(out, v, afW, offset, true, *v[0]);
+#if defined(__SSE2__)
+    // Both surface coordinates in the low two lanes, each the plain sum's operations in its order.
+    auto coords = [](const CSkinSideRecord* p) {
+        return _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(p->m_afSurfaceCoords));
+    };
+    const __m128 sum = _mm_add_ps(_mm_add_ps(_mm_mul_ps(coords(s[0]), _mm_set1_ps(afW[0])),
+                                             _mm_mul_ps(coords(s[1]), _mm_set1_ps(afW[1]))),
+                                  _mm_mul_ps(coords(s[2]), _mm_set1_ps(afW[2])));
+    _mm_storel_pi(reinterpret_cast<__m64*>(hit.m_afSurfaceCoords), sum);
+#else
     for (int k = 0; k < 2; ++k)
         hit.m_afSurfaceCoords[k] = s[0]->m_afSurfaceCoords[k] * afW[0] + s[1]->m_afSurfaceCoords[k] * afW[1] +
                                    s[2]->m_afSurfaceCoords[k] * afW[2];
+#endif
 }
 
 // The hit vertex and record of the triangle at index position uiTriangle blended by afW, as a

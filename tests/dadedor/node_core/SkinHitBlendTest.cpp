@@ -111,6 +111,41 @@ TEST(SkinHitBlendTest, FourLaneBlendGivesThePlainBits)
     EXPECT_GT(nColourChecks, 10000);
 }
 
+// The walk hit's surface coordinates, blended in two lanes, against the plain sums of the side
+// records' words, with zeros of both signs, infinities and NaN among the words and weights.
+TEST(SkinHitBlendTest, WalkHitSurfaceCoordinatesGiveThePlainBits)
+{
+    CRandom rnd(46);
+    for (int nRound = 0; nRound < 20000; ++nRound)
+    {
+        const CSkinVertex corners[3] = {RandomVertex(rnd), RandomVertex(rnd), RandomVertex(rnd)};
+        CSkinSideRecord sides[3];
+        for (CSkinSideRecord& side : sides)
+        {
+            // Two words of a random vertex.
+            const CSkinVertex words = RandomVertex(rnd);
+            side.m_afSurfaceCoords[0] = SkinWord(words, 7);
+            side.m_afSurfaceCoords[1] = SkinWord(words, 8);
+        }
+        float w[3];
+        RandomWeights(rnd, w);
+        const CSkinVertex* const v[3] = {&corners[0], &corners[1], &corners[2]};
+        const CSkinSideRecord* const s[3] = {&sides[0], &sides[1], &sides[2]};
+        CSkinVertex out;
+        SSkinHitRecord hit;
+        SkinHitBlend::BlendWalkHitCorners(v, s, LumVector3{}, w, out, hit);
+        for (int k = 0; k < 2; ++k)
+        {
+            const float expected = s[0]->m_afSurfaceCoords[k] * w[0] + s[1]->m_afSurfaceCoords[k] * w[1] +
+                                   s[2]->m_afSurfaceCoords[k] * w[2];
+            const float actual = hit.m_afSurfaceCoords[k];
+            ASSERT_TRUE(std::memcmp(&actual, &expected, sizeof(float)) == 0 ||
+                        (std::isnan(actual) && std::isnan(expected)))
+                << "round " << nRound << " word " << k;
+        }
+    }
+}
+
 // Colour bytes at the truncation's edges: weights that put a channel just below and above each
 // byte value, beyond 2^31 and negative.
 TEST(SkinHitBlendTest, ColourBytesTruncateAsThePlainBlend)
