@@ -1789,11 +1789,12 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
         return false;
     }
     // Every vertex and side record of every ring is written in full below. The block was last
-    // written a compute ago: zeroed first in one string store, its lines are in the cache before
-    // the rings' 16-byte stores reach them.
+    // written a compute ago: its lines, all asked for here (one read hint a line), arrive many at
+    // a time before the rings' stores reach them, which alone would wait for them a few at a time.
+    // The hints are no slower than zeroing the block first and an eighth of its instructions.
     skin.ReserveVerticesForOverwrite(static_cast<uint32_t>(uiTotal));
-    CachePrefetch::ClaimElements(skin.m_pVertices, uiTotal);
-    CachePrefetch::ClaimElements(skin.m_pSideRecords, uiTotal);
+    CachePrefetch::Elements(skin.m_pVertices, uiTotal);
+    CachePrefetch::Elements(skin.m_pSideRecords, uiTotal);
     const float fTwistBase = ComputeBaseV(record, settings);
 
     // 2. Roll.
