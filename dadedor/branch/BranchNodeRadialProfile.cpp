@@ -75,6 +75,12 @@ public:
     {
         __m128 cos, sin;
     };
+    // The cos and sin of slots 2 k and 2 k + 1, each in three lanes (0-2 and 3-5; 6 and 7 are 0)
+    // for the eight-lane writer's two slots a step.
+    struct alignas(32) SCosSinPair
+    {
+        float cos[8], sin[8];
+    };
 #endif
     struct SAngles
     {
@@ -83,6 +89,7 @@ public:
         const float* m_pSin;
 #if defined(__SSE2__)
         const SCosSin4* m_pCosSin4;
+        const SCosSinPair* m_pCosSinPairs;  // n / 2 pairs
 #endif
     };
     // 1 <= n <= kMaxRing.
@@ -111,7 +118,21 @@ public:
             for (int c = 0; c < n; ++c)
                 pLanes[c] = {_mm_set1_ps(p[n + c]), _mm_set1_ps(p[2 * n + c])};
         }
-        return {p, p + n, p + 2 * n, pLanes.get()};
+        std::unique_ptr<SCosSinPair[]>& pPairs = m_apCosSinPairs[static_cast<size_t>(n)];
+        if (!pPairs)
+        {
+            pPairs.reset(new SCosSinPair[static_cast<size_t>(n / 2 + 1)]());
+            for (int c = 0; c + 1 < n; c += 2)
+                for (int l = 0; l < 3; ++l)
+                {
+                    SCosSinPair& pair = pPairs[static_cast<size_t>(c / 2)];
+                    pair.cos[l] = p[n + c];
+                    pair.cos[3 + l] = p[n + c + 1];
+                    pair.sin[l] = p[2 * n + c];
+                    pair.sin[3 + l] = p[2 * n + c + 1];
+                }
+        }
+        return {p, p + n, p + 2 * n, pLanes.get(), pPairs.get()};
 #else
         return {p, p + n, p + 2 * n};
 #endif
@@ -139,6 +160,8 @@ private:
     std::vector<std::unique_ptr<float[]>> m_apAngles = std::vector<std::unique_ptr<float[]>>(kMaxRing + 1);
 #if defined(__SSE2__)
     std::vector<std::unique_ptr<SCosSin4[]>> m_apCosSin4 = std::vector<std::unique_ptr<SCosSin4[]>>(kMaxRing + 1);
+    std::vector<std::unique_ptr<SCosSinPair[]>> m_apCosSinPairs =
+        std::vector<std::unique_ptr<SCosSinPair[]>>(kMaxRing + 1);
 #endif
     // Room for eight-lane reads from any slot of a multiple of eight.
     std::vector<float> m_vFlareNoise = std::vector<float>(kMaxRing + 7);
@@ -951,6 +974,7 @@ struct SCircleRing
     const float* pFirstU = nullptr;
     ptrdiff_t nStep = 1;
     const CRadialScratch::SCosSin4* pCosSin4 = nullptr;
+    const CRadialScratch::SCosSinPair* pCosSinPairs = nullptr;
     const float* pCos = nullptr;  // the same cos and sin, one word a slot
     const float* pSin = nullptr;
     const float* pFlareNoise = nullptr;
@@ -1069,6 +1093,7 @@ inline __attribute__((always_inline)) void SetCircleRing(SCircleRing& c, const S
     c.pFirstU = pU + nLast;
     c.nStep = bReverse ? -1 : 1;
     c.pCosSin4 = angles.m_pCosSin4;
+    c.pCosSinPairs = angles.m_pCosSinPairs;
     c.pCos = angles.m_pCos;
     c.pSin = angles.m_pSin;
     c.pFlareNoise = pFlareNoise;
@@ -1391,8 +1416,27 @@ __attribute__((target("avx2"), always_inline)) inline bool WideRowsTurnedByZero(
     return true;
 }
 
-// WriteRing of the circle kinds with the groups above: each vertex's point is made in lanes 0-2
-// and again in lanes 3-5 (the same operations on the same words in each lane).
+// One vertex and side record of a circle ring with the groups above: its point in lanes 0-2 of
+// p and in lanes 3-5 of q, its U in every lane.
+__attribute__((target("avx2"), always_inline)) inline void StoreCircleVertex(float* pVertex, float* pSide, __m256 p,
+                                                                             __m256 q, __m256 U,
+                                                                             const SWideRingWords& g)
+{
+    _mm256_storeu_ps(pVertex, _mm256_blend_ps(g.T0, p, 0x07));
+    _mm256_storeu_ps(pVertex + 8, _mm256_blend_ps(g.T8, U, 0x80));
+    _mm256_storeu_ps(pVertex + 16, _mm256_blend_ps(g.R16, q, 0x38));
+    _mm256_storeu_ps(pVertex + 24, g.R24);
+    _mm256_storeu_ps(pVertex + 32, g.R32);
+    std::memcpy(pVertex + 40, &g.uiColor, sizeof(float));
+    _mm256_storeu_ps(pSide, _mm256_blend_ps(g.S0, U, 0x01));
+    _mm256_storeu_ps(pSide + 8, g.S8);
+    _mm_storeu_ps(pSide + 16, g.S16);
+}
+
+// WriteRing of the circle kinds with the groups above, two slots a step: slot c's point made in
+// lanes 0-2 and slot c + 1's in lanes 3-5 of one register (each lane its slot's operations), the
+// two halves swapped for the other words. A last odd slot's point is made in lanes 0-2 and again
+// in 3-5. The box takes the points in slot order.
 template <ERingKind kKind>
 __attribute__((target("avx2"), always_inline)) inline void WriteRingWide(const SCircleRing& w, const SWideRingWords& g,
                                                                          const SWideRingRows& rows, CPointBox& box)
@@ -1416,30 +1460,33 @@ __attribute__((target("avx2"), always_inline)) inline void WriteRingWide(const S
             _mm256_storeu_ps(w.pFlareRadii + c, _mm256_add_ps(H8, _mm256_mul_ps(_mm256_mul_ps(m, F), H8)));
         }
     }
-    for (int c = 0; c < n; ++c, pVertex += nVertexStep, pSide += nSideStep, pU += nStep)
+    const __m256i swap = _mm256_setr_epi32(3, 4, 5, 0, 1, 2, 6, 7);
+    const CRadialScratch::SCosSinPair* pPair = w.pCosSinPairs;
+    int c = 0;
+    for (; c + 1 < n; c += 2, pVertex += 2 * nVertexStep, pSide += 2 * nSideStep, pU += 2 * nStep, ++pPair)
+    {
+        __m256 H = H8;
+        if constexpr (kKind == ERingKind::Flare)
+            H = _mm256_permutevar8x32_ps(_mm256_loadu_ps(w.pFlareRadii + c), _mm256_setr_epi32(0, 0, 0, 1, 1, 1, 1, 1));
+        const __m256 p = _mm256_add_ps(
+            C, _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(X, _mm256_load_ps(pPair->cos)),
+                                           _mm256_mul_ps(Y, _mm256_load_ps(pPair->sin))),
+                             H));
+        const __m256 q = _mm256_permutevar8x32_ps(p, swap);
+        StoreCircleVertex(pVertex, pSide, p, q, _mm256_broadcast_ss(pU), g);
+        StoreCircleVertex(pVertex + nVertexStep, pSide + nSideStep, q, p, _mm256_broadcast_ss(pU + nStep), g);
+        box.IncludeLanes(_mm256_castps256_ps128(p));
+        box.IncludeLanes(_mm256_castps256_ps128(q));
+    }
+    if (c < n)
     {
         __m256 H = H8;
         if constexpr (kKind == ERingKind::Flare)
             H = _mm256_broadcast_ss(w.pFlareRadii + c);
-        // The flared loop reads its heights by slot: the cos and sin too, one word each at that
-        // index; the plain loop walks the four-lane pairs with a pointer of their own.
-        __m256 cos, sin;
-        if constexpr (kKind == ERingKind::Flare)
-            cos = _mm256_broadcast_ss(w.pCos + c), sin = _mm256_broadcast_ss(w.pSin + c);
-        else
-            cos = _mm256_broadcast_ps(&w.pCosSin4[c].cos), sin = _mm256_broadcast_ps(&w.pCosSin4[c].sin);
+        const __m256 cos = _mm256_broadcast_ps(&w.pCosSin4[c].cos), sin = _mm256_broadcast_ps(&w.pCosSin4[c].sin);
         const __m256 p = _mm256_add_ps(C,
                                        _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(X, cos), _mm256_mul_ps(Y, sin)), H));
-        const __m256 U = _mm256_broadcast_ss(pU);
-        _mm256_storeu_ps(pVertex, _mm256_blend_ps(g.T0, p, 0x07));
-        _mm256_storeu_ps(pVertex + 8, _mm256_blend_ps(g.T8, U, 0x80));
-        _mm256_storeu_ps(pVertex + 16, _mm256_blend_ps(g.R16, p, 0x38));
-        _mm256_storeu_ps(pVertex + 24, g.R24);
-        _mm256_storeu_ps(pVertex + 32, g.R32);
-        std::memcpy(pVertex + 40, &g.uiColor, sizeof(float));
-        _mm256_storeu_ps(pSide, _mm256_blend_ps(g.S0, U, 0x01));
-        _mm256_storeu_ps(pSide + 8, g.S8);
-        _mm_storeu_ps(pSide + 16, g.S16);
+        StoreCircleVertex(pVertex, pSide, p, p, _mm256_broadcast_ss(pU), g);
         box.IncludeLanes(_mm256_castps256_ps128(p));
     }
 }
@@ -1789,11 +1836,12 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
         return false;
     }
     // Every vertex and side record of every ring is written in full below. The block was last
-    // written a compute ago: zeroed first in one string store, its lines are in the cache before
-    // the rings' 16-byte stores reach them.
+    // written a compute ago: its lines, all asked for here (one read hint a line), arrive many at
+    // a time before the rings' stores reach them, which alone would wait for them a few at a time.
+    // The hints are no slower than zeroing the block first and an eighth of its instructions.
     skin.ReserveVerticesForOverwrite(static_cast<uint32_t>(uiTotal));
-    CachePrefetch::ClaimElements(skin.m_pVertices, uiTotal);
-    CachePrefetch::ClaimElements(skin.m_pSideRecords, uiTotal);
+    CachePrefetch::Elements(skin.m_pVertices, uiTotal);
+    CachePrefetch::Elements(skin.m_pSideRecords, uiTotal);
     const float fTwistBase = ComputeBaseV(record, settings);
 
     // 2. Roll.

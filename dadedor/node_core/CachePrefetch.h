@@ -23,14 +23,23 @@ inline void Line(uintptr_t u)
 #endif
 }
 
-// Eight lines a step while the range has them, then two (a skin's rings span several).
+// Sixteen lines a step while the range has them, then eight once, then two (a skin's rings
+// span several). The step's test reads one pointer: against the last line that starts a whole
+// step.
 inline void Lines(const void* p, size_t uBytes)
 {
     const uintptr_t uEnd = reinterpret_cast<uintptr_t>(p) + uBytes;
     uintptr_t u = reinterpret_cast<uintptr_t>(p) & ~uintptr_t(63);
-    for (; u + 7 * 64 < uEnd; u += 8 * 64)
+    if (uEnd > 15 * 64)
+        for (const uintptr_t uLastStep = uEnd - 15 * 64; u < uLastStep; u += 16 * 64)
+            for (uintptr_t uLine = 0; uLine < 16 * 64; uLine += 64)
+                Line(u + uLine);
+    if (u + 7 * 64 < uEnd)
+    {
         for (uintptr_t uLine = 0; uLine < 8 * 64; uLine += 64)
             Line(u + uLine);
+        u += 8 * 64;
+    }
     for (; u + 64 < uEnd; u += 128)
     {
         Line(u);

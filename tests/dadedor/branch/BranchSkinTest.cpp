@@ -1514,9 +1514,10 @@ TEST_F(BranchSkinTest, VertexCopiesFollowTheFinishedVertex)
 // The circle rings written eight words a store give the bytes of the four-word stores: every
 // vertex and side record and the node's box, on plain and flared rings (both kinds in one skin),
 // a twisted U (its table made again each ring), rings of several counts and the reversed rings
-// of a flipped extension. The flare's factors are made eight rings at a time there: a flare up
-// to 0.9 of 21 rings ends inside the last group, which holds the last ring. Without AVX2 both
-// builds take the four-word stores.
+// of a flipped extension, rings of an even and of an odd count (the eight-lane writer makes two
+// slots a step, a last odd slot alone). The flare's factors are made eight rings at a time
+// there: a flare up to 0.9 of 21 rings ends inside the last group, which holds the last ring.
+// Without AVX2 both builds take the four-word stores.
 TEST_F(BranchSkinTest, CircleRingsInEightLanesGiveTheFourLaneBytes)
 {
     struct SCase
@@ -1527,20 +1528,24 @@ TEST_F(BranchSkinTest, CircleRingsInEightLanesGiveTheFourLaneBytes)
         float m_fUTwist;
         int m_nCountPreset;  // the radial segment profile: 1 level, 4 rising
         bool m_bReversed;
+        int m_nSegments = 13;
     };
     CBranchNode* trunk = NewBranch();
     SetInt(trunk, RADIAL_SEGMENTS_ABSOLUTE, 9);
     PlaceStraight(trunk, 10.0f, 1.0f);
     Build(trunk);
+    int nParities = 0;  // bit 0: a ring of an even count, bit 1: of an odd count
     for (const SCase& c :
          {SCase{"plain", 0.0f, 0.4f, 0.0f, 1, false}, SCase{"flared", 0.6f, 0.4f, 0.0f, 1, false},
           SCase{"flared to the last group", 0.6f, 0.9f, 0.0f, 1, false},
           SCase{"twisted", 0.0f, 0.4f, 0.4f, 1, false}, SCase{"counts", 0.6f, 0.4f, 0.4f, 4, false},
-          SCase{"reversed", 0.6f, 0.4f, 0.4f, 1, true}})
+          SCase{"reversed", 0.6f, 0.4f, 0.4f, 1, true}, SCase{"plain, one more slot", 0.0f, 0.4f, 0.0f, 1, false, 14},
+          SCase{"flared, one more slot", 0.6f, 0.4f, 0.0f, 1, false, 14},
+          SCase{"reversed, one more slot", 0.6f, 0.4f, 0.4f, 1, true, 14}})
     {
         SCOPED_TRACE(c.m_pName);
         CBranchNode* p = NewBranch();
-        SetInt(p, RADIAL_SEGMENTS_ABSOLUTE, 13);
+        SetInt(p, RADIAL_SEGMENTS_ABSOLUTE, c.m_nSegments);
         SetFloat(p, FLARES_RADIUS, c.m_fFlare);
         SetFloat(p, FLARES_HEIGHT, c.m_fFlareHeight);
         SetFloat(p, U_TWIST_AMOUNT, c.m_fUTwist);
@@ -1577,9 +1582,12 @@ TEST_F(BranchSkinTest, CircleRingsInEightLanesGiveTheFourLaneBytes)
         // The count case has rings of more than one count.
         EXPECT_EQ(std::adjacent_find(vCounts.begin(), vCounts.end(), std::not_equal_to<int>()) != vCounts.end(),
                   c.m_nCountPreset != 1);
+        for (int n : vCounts)
+            nParities |= 1 << (n % 2);
         if (c.m_bReversed)
             trunk->RemoveChild(p, true);
     }
+    EXPECT_EQ(nParities, 3) << "rings of an even and of an odd count";
 }
 
 // A flared skin gives the same bytes after a skin of another flare angle, noise scale or ring
