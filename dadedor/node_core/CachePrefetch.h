@@ -6,11 +6,9 @@
 // in every x86-64): on one core the line arrives unshared, so the store needs no second request.
 // Only a hint: it reads and writes nothing, and a range past a block's end does not fault. On
 // x86-64 it is an asm statement, which the optimiser keeps where it is written; elsewhere the
-// compiler's prefetch builtin. ClaimLines, last, is no hint: it writes its range.
-#include <algorithm>
+// compiler's prefetch builtin.
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 namespace CachePrefetch {
 
@@ -64,37 +62,6 @@ inline void Element(const T* p)
     const uintptr_t u = reinterpret_cast<uintptr_t>(p);
     for (size_t uOffset = 0; uOffset < sizeof(T); uOffset += 64)
         Line(u + uOffset);
-}
-
-// Zeroes the bytes of a range its writer then fills in full, ahead of the writer's stores: a
-// string store (rep stosq on x86-64) takes the range's lines many at a time, where small stores
-// into lines long out of the caches wait for them a few at a time; the writer's stores then find
-// the lines in the cache. Eight bytes a step (an instruction count sees one step per eight
-// bytes, not per byte); the bytes before the first eight-byte boundary and after the last are
-// zeroed alone.
-inline void ClaimLines(void* p, size_t uBytes)
-{
-    if (uBytes == 0)
-        return;
-#if defined(__GNUC__) && defined(__x86_64__)
-    unsigned char* pBytes = static_cast<unsigned char*>(p);
-    const size_t uHead = std::min<size_t>((8 - (reinterpret_cast<uintptr_t>(p) & 7)) & 7, uBytes);
-    std::memset(pBytes, 0, uHead);
-    void* pWords = pBytes + uHead;
-    size_t uWords = (uBytes - uHead) / 8;
-    const size_t uTail = uBytes - uHead - 8 * uWords;
-    asm volatile("rep stosq" : "+D"(pWords), "+c"(uWords) : "a"(uint64_t(0)) : "memory");
-    std::memset(pBytes + (uBytes - uTail), 0, uTail);
-#else
-    std::memset(p, 0, uBytes);
-#endif
-}
-
-// ClaimLines over nCount elements from p.
-template <typename T>
-inline void ClaimElements(T* p, size_t nCount)
-{
-    ClaimLines(static_cast<void*>(p), nCount * sizeof(T));
 }
 
 }  // namespace CachePrefetch
