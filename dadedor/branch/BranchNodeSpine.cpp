@@ -139,8 +139,12 @@ void CBranchNode::BuildSpine(SBranchLodRecord& record, float fLodFraction)
     {
         const int Z = static_cast<int>(m_vSpineSamples.size()) - 1;
         const int d = std::min(std::max(m_nFirstMasterIndex, 0), Z);
-        const SSpineVertex first = m_vSpineSamples[d].AsSpineVertex();
-        if (SBranchWeld* pWeld = ActiveWeld(); pWeld != nullptr && IsWelded())
+        const SBranchSpineSample& first = m_vSpineSamples[d];
+        // The weld's lead-in: nLead vertices of sample d's frame from the weld's centre towards
+        // sample d's position.
+        size_t nLead = 0;
+        SBranchWeld* const pWeld = ActiveWeld();
+        if (pWeld != nullptr && IsWelded())
         {
             const double fLead = std::trunc(static_cast<double>(GetFloatValue(WELD_SCALAR)) *
                                             static_cast<double>(pWeld->RingCount()) * GetFloatValue(WELDING_OFFSET));
@@ -148,21 +152,25 @@ void CBranchNode::BuildSpine(SBranchLodRecord& record, float fLodFraction)
             if (n < 2)
                 n = 2;
             pWeld->m_nWeldSegments = n;
-            const int nCount = fLodFraction > 0.0f ? 2 : n;
-            spine.reserve(static_cast<size_t>(nCount) + vList.size());
-            for (int j = 0; j < nCount; ++j)
-                spine.emplace_back(first).m_vecPosition =
-                    pWeld->m_vecCentre + (first.m_vecPosition - pWeld->m_vecCentre) * (static_cast<float>(j) / nCount);
+            nLead = static_cast<size_t>(fLodFraction > 0.0f ? 2 : n);
         }
-        if (spine.capacity() < spine.size() + vList.size())
-            spine.reserve(spine.size() + vList.size());
         const size_t nList = vList.size();
-        // The resampled vertices made at their defaults in the reserved room first, then
-        // blended in place; their frames are blended first and orthonormalised after.
-        const size_t nResampledFirst = spine.size();
-        spine.resize(nResampledFirst + nList);
+        if (spine.capacity() < nLead + nList)
+            spine.reserve(nLead + nList);
+        // The lead-in and the resampled vertices made at their defaults in the reserved room in
+        // one go, then given their frames and positions in place; the resampled frames are
+        // blended first and orthonormalised after.
+        spine.resize(nLead + nList);
+        for (size_t j = 0; j < nLead; ++j)
+        {
+            spine[j].m_matFrame = first.m_matFrame;
+            spine[j].m_vecPosition = pWeld->m_vecCentre + (first.m_vecPosition - pWeld->m_vecCentre) *
+                                                              (static_cast<float>(j) / static_cast<float>(nLead));
+        }
+        const size_t nResampledFirst = nLead;
         SSpineVertex* const pResampled = spine.data() + nResampledFirst;
-        pResampled[0] = first;
+        pResampled[0].m_matFrame = first.m_matFrame;
+        pResampled[0].m_vecPosition = first.m_vecPosition;
         if (!ResampleSpineOfOneFrame(m_vSpineSamples.data(), d, Z, vList.data(), nList, pResampled))
         {
             ResampleSpine(m_vSpineSamples.data(), d, Z, vList.data(), nList, pResampled);
