@@ -176,80 +176,34 @@ void CBranchNode::BuildSpine(SBranchLodRecord& record, float fLodFraction)
             ResampleSpine(m_vSpineSamples.data(), d, Z, vList.data(), nList, pResampled);
             OrthonormalizeSpineFrames(spine.data(), nResampledFirst + 1, spine.size());
         }
-        SSpineVertex* const pSpine = spine.data();
-        const size_t nSpine = spine.size();
-        static_assert(offsetof(SSpineVertex, m_vecPosition) == offsetof(SSpineVertex, m_afWind) + 12 * sizeof(float),
-                      "the position follows the wind words");
-        CPointBox points{box};
-        float fLength = 0.0f;
-        points.IncludeWords123(&pSpine[0].m_afWind[11]);
-        size_t j = 1;
-#if defined(__SSE2__)
-        // Four segments at a time: each lane's differences, squares, sums and root are Length's,
-        // and the running sum adds them in order. Lane 3 of the last group's positions is the
-        // vertex before the group.
-        __m128 last[3];
-        for (int c = 0; c < 3; ++c)
-            last[c] = _mm_set1_ps((&pSpine[0].m_vecPosition.x)[c]);
-        // [a3, b0, b1, b2]: the positions one vertex back.
-        const auto before = [](__m128 a, __m128 b) {
-            return _mm_shuffle_ps(_mm_shuffle_ps(a, b, _MM_SHUFFLE(0, 0, 3, 3)), b, _MM_SHUFFLE(2, 1, 2, 0));
-        };
-        for (; j + 4 <= nSpine; j += 4)
-        {
-            __m128 x = _mm_loadu_ps(&pSpine[j].m_vecPosition.x), y = _mm_loadu_ps(&pSpine[j + 1].m_vecPosition.x);
-            __m128 z = _mm_loadu_ps(&pSpine[j + 2].m_vecPosition.x), w = _mm_loadu_ps(&pSpine[j + 3].m_vecPosition.x);
-            _MM_TRANSPOSE4_PS(x, y, z, w);
-            const __m128 dx = _mm_sub_ps(x, before(last[0], x));
-            const __m128 dy = _mm_sub_ps(y, before(last[1], y));
-            const __m128 dz = _mm_sub_ps(z, before(last[2], z));
-            float afLength[4];
-            _mm_storeu_ps(afLength, _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)),
-                                                           _mm_mul_ps(dz, dz))));
-            for (size_t k = 0; k < 4; ++k)
-            {
-                fLength += afLength[k];
-                pSpine[j + k].m_fLength = fLength;
-                points.IncludeWords123(&pSpine[j + k].m_afWind[11]);
-            }
-            last[0] = x, last[1] = y, last[2] = z;
-        }
-#endif
-        for (; j < nSpine; ++j)
-        {
-            fLength += (pSpine[j].m_vecPosition - pSpine[j - 1].m_vecPosition).Length();
-            pSpine[j].m_fLength = fLength;
-            points.IncludeWords123(&pSpine[j].m_afWind[11]);
-        }
-        record.m_fLength = fLength;
-        if (bLod0)
-            box = points.Box();
     }
 
+    static_assert(offsetof(SSpineVertex, m_vecPosition) == offsetof(SSpineVertex, m_afWind) + 12 * sizeof(float),
+                  "the position follows the wind words");
+    CPointBox points{box};
+    if (!spine.empty())
+        points.IncludeWords123(&spine[0].m_afWind[11]);
     if (spine.size() >= 2)
     {
-        const float T = m_bBroken ? m_fSpineLength : record.m_fLength;
         const size_t n = spine.size();
         SSpineVertex* const pSpine = spine.data();
-        // ApplyVertexColors' plain white is written here with the parameters, in the same walk
-        // (nothing before it writes a colour or makes a vertex). Every vertex holds the default
-        // colour so far, and the other colour modes write that default again.
-        const SModelSettings settings = GetModelSettings();
-        const uint32_t uiColor =
-            PlainWhiteVertexColors(settings.m_bVertexColors, settings.m_nWindMode) ? 0xFFFFFFFFu : SSpineVertex{}.m_uiColor;
+        // The running length of vertex j from its segment's length (Length's differences,
+        // squares, sums and root, also in lanes), added in order; the box takes the vertices in
+        // order too.
+        float fLength = 0.0f;
+        const auto addSegment = [&](size_t j, float fSegment) __attribute__((always_inline)) {
+            fLength += fSegment;
+            pSpine[j].m_fLength = fLength;
+            points.IncludeWords123(&pSpine[j].m_afWind[11]);
+        };
         // Each frame turns onto the chord through its neighbours (its own position at the ends).
         // A turn changes only its own frame: the chords, cosines and axes are made four at a time
         // first.
         static_assert(offsetof(SSpineVertex, m_vecPosition) + 4 * sizeof(float) <= sizeof(SSpineVertex) &&
                           offsetof(SSpineVertex, m_matFrame) == 0 && sizeof(LumMatrix3) == 9 * sizeof(float),
                       "a position and a Z row are followed by a word of their vertex");
-        // The parameters and colours of the nLanes vertices from j, then their turns.
+        // The turns of the nLanes vertices from j.
         const auto turn = [&](size_t j, const SSpineChords4& chords, size_t nLanes) __attribute__((always_inline)) {
-            for (size_t k = 0; k < nLanes; ++k)
-            {
-                pSpine[j + k].m_fParameter = T != 0.0f ? pSpine[j + k].m_fLength / T : 0.0f;
-                pSpine[j + k].m_uiColor = uiColor;
-            }
             if (const unsigned nTurning = static_cast<unsigned>(chords.nTurning) & ((1u << nLanes) - 1); nTurning != 0)
                 TurnZRows(&pSpine[j], chords, nTurning);
         };
@@ -257,7 +211,9 @@ void CBranchNode::BuildSpine(SBranchLodRecord& record, float fLodFraction)
         // The vertices four at a time. A group's "to" positions are its vertices' next ones (the
         // last vertex's own at the end); its "from" positions, the ones before, are the last two
         // "to"s of the group before and its own first two (vertex 0's own first), so each group
-        // loads four positions and four Z rows. Past the last vertex the lanes repeat it.
+        // loads four positions and four Z rows. Past the last vertex the lanes repeat it. The
+        // "to"s are the ends of the segments of vertices j + 1 to j + 4, whose starts are the
+        // last "to" of the group before and the group's own first three.
         constexpr size_t kVertexWords = sizeof(SSpineVertex) / sizeof(float);
         static_assert(sizeof(SSpineVertex) % sizeof(float) == 0, "a vertex is whole words");
         // Words nWord to nWord + 2 of vertices i to i + 3 in lanes; with bPast, the last vertex
@@ -279,11 +235,23 @@ void CBranchNode::BuildSpine(SBranchLodRecord& record, float fLodFraction)
         for (int c = 0; c < 3; ++c)
             before[c] = _mm_set1_ps((&pSpine[0].m_vecPosition.x)[c]);
         const auto group = [&](size_t j, bool bPast) __attribute__((always_inline)) {
-            __m128 to[3], z[3], from[3];
+            __m128 to[3], z[3], from[3], d[3];
             lanesOf(j + 1, kPositionWord, bPast, to);
             lanesOf(j, kZRowWord, bPast, z);
             for (int c = 0; c < 3; ++c)
+            {
                 from[c] = _mm_shuffle_ps(before[c], to[c], _MM_SHUFFLE(1, 0, 3, 2));
+                // [before 3, to 0, to 1, to 2]: the segments' starts.
+                const __m128 start =
+                    _mm_shuffle_ps(_mm_shuffle_ps(before[c], to[c], _MM_SHUFFLE(0, 0, 3, 3)), to[c], _MM_SHUFFLE(2, 1, 2, 0));
+                d[c] = _mm_sub_ps(to[c], start);
+            }
+            float afSegment[4];
+            _mm_storeu_ps(afSegment, _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(d[0], d[0]), _mm_mul_ps(d[1], d[1])),
+                                                            _mm_mul_ps(d[2], d[2]))));
+            const size_t nSegments = bPast ? n - 1 - j : 4;
+            for (size_t k = 0; k < nSegments; ++k)
+                addSegment(j + 1 + k, afSegment[k]);
             turn(j, SpineChordsOfLanes(from[0], from[1], from[2], to[0], to[1], to[2], z[0], z[1], z[2]),
                  bPast ? n - j : 4);
             for (int c = 0; c < 3; ++c)
@@ -295,6 +263,8 @@ void CBranchNode::BuildSpine(SBranchLodRecord& record, float fLodFraction)
             group(j, false);
         group(j, true);
 #else
+        for (size_t j = 1; j < n; ++j)
+            addSegment(j, (pSpine[j].m_vecPosition - pSpine[j - 1].m_vecPosition).Length());
         // The chords of the four vertices from j on; past the last vertex (bPast) the lanes
         // repeat it.
         const auto chordsFrom = [&](size_t j, bool bPast) {
@@ -320,6 +290,25 @@ void CBranchNode::BuildSpine(SBranchLodRecord& record, float fLodFraction)
             turn(j, chordsFrom(j, true), n - j);
         }
 #endif
+        record.m_fLength = fLength;
+        const float T = m_bBroken ? m_fSpineLength : fLength;
+        // ApplyVertexColors' plain white is written here with the parameters (nothing before it
+        // writes a colour or makes a vertex). Every vertex holds the default colour so far, and
+        // the other colour modes write that default again.
+        const SModelSettings settings = GetModelSettings();
+        const uint32_t uiColor =
+            PlainWhiteVertexColors(settings.m_bVertexColors, settings.m_nWindMode) ? 0xFFFFFFFFu : SSpineVertex{}.m_uiColor;
+        const auto parameter = [&](SSpineVertex& v) __attribute__((always_inline)) {
+            v.m_fParameter = T != 0.0f ? v.m_fLength / T : 0.0f;
+            v.m_uiColor = uiColor;
+        };
+        // Four vertices a step, then the rest.
+        size_t k = 0;
+        for (; k + 4 <= n; k += 4)
+            for (size_t q = 0; q < 4; ++q)
+                parameter(pSpine[k + q]);
+        for (; k < n; ++k)
+            parameter(pSpine[k]);
         if (m_fCutPoint >= 0.0f && m_fCutPoint < m_fBreakPoint)
         {
             const float L = spine.back().m_fLength;
@@ -347,6 +336,8 @@ void CBranchNode::BuildSpine(SBranchLodRecord& record, float fLodFraction)
     {
         spine.clear();
     }
+    if (bLod0)
+        box = points.Box();
 
     OptimizeSpine(record, fLodFraction);
 

@@ -106,9 +106,10 @@ TEST_F(BranchSpineTest, FramesAlignAndSmoothingKeepsTheEnds)
 }
 
 // Every vertex's Z row turns onto the chord from the vertex before it to the one after (its own
-// position at the ends), and its length is the running sum of the segments' lengths, for spines
-// of 2 to 10 vertices: both are made four vertices at a time, so these cover every tail of a
-// group of four.
+// position at the ends), its length is the running sum of the segments' lengths and its
+// parameter that length over the whole, and the node's box grows by each vertex in turn, for
+// spines of 2 to 10 vertices: these are made four vertices at a time, so the cases cover every
+// tail of a group of four.
 TEST_F(BranchSpineTest, EveryVertexTurnsOntoTheChordOfItsNeighbours)
 {
     for (int nSegments = 1; nSegments <= 9; ++nSegments)
@@ -133,16 +134,22 @@ TEST_F(BranchSpineTest, EveryVertexTurnsOntoTheChordOfItsNeighbours)
         const SpineVertexList& s = p->m_sLod0.m_vSpine;
         ASSERT_EQ(s.size(), static_cast<size_t>(nSegments) + 1);
         float fLength = 0.0f;
+        LumBoundingBox box;
         for (size_t i = 0; i < s.size(); ++i)
         {
             if (i > 0)
                 fLength += (s[i].m_vecPosition - s[i - 1].m_vecPosition).Length();
             EXPECT_EQ(s[i].m_fLength, fLength) << "vertex " << i;
+            EXPECT_EQ(s[i].m_fParameter, s[i].m_fLength / s.back().m_fLength) << "vertex " << i;
+            box.GrowToInclude(s[i].m_vecPosition);
             const size_t nFrom = i == 0 ? 0 : i - 1;
             const size_t nTo = std::min(i + 1, s.size() - 1);
             const LumVector3 chord = (s[nTo].m_vecPosition - s[nFrom].m_vecPosition).Normalized();
             EXPECT_NEAR((s[i].m_matFrame.GetRow(2) - chord).Length(), 0.0f, 1e-5f) << "vertex " << i;
         }
+        EXPECT_EQ(p->m_sLod0.m_fLength, fLength);
+        EXPECT_EQ(p->GetBoundingBox().m_vecMin, box.m_vecMin);
+        EXPECT_EQ(p->GetBoundingBox().m_vecMax, box.m_vecMax);
     }
 }
 
