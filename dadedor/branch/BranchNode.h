@@ -527,6 +527,8 @@ public:
 
     // The master spine the placement pass leaves (positions and frames).
     SpineSampleList m_vSpineSamples;
+    // The spine build's last one-frame resample frame (ResampleSpineOfOneFrame).
+    SKeptSpineFrame m_keptSpineFrame;
     SBranchLodRecord m_sLod0;
     // Levels 1 and up; null while the model keeps one level.
     std::unique_ptr<std::vector<SBranchLodRecord>> m_pLodRecords;

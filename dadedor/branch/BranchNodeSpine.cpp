@@ -171,7 +171,7 @@ void CBranchNode::BuildSpine(SBranchLodRecord& record, float fLodFraction)
         SSpineVertex* const pResampled = spine.data() + nResampledFirst;
         pResampled[0].m_matFrame = first.m_matFrame;
         pResampled[0].m_vecPosition = first.m_vecPosition;
-        if (!ResampleSpineOfOneFrame(m_vSpineSamples.data(), d, Z, vList.data(), nList, pResampled))
+        if (!ResampleSpineOfOneFrame(m_vSpineSamples.data(), d, Z, vList.data(), nList, pResampled, m_keptSpineFrame))
         {
             ResampleSpine(m_vSpineSamples.data(), d, Z, vList.data(), nList, pResampled);
             OrthonormalizeSpineFrames(spine.data(), nResampledFirst + 1, spine.size());
