@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 
 #include "dadedor/branch/BranchKeptAngles.h"
 #include "dadedor/branch/BranchNode.h"
@@ -48,10 +49,36 @@ __attribute__((noinline)) void TurnZRowBy(LumMatrix3& frame, LumVector3 axis, fl
     TimesAxisRotationOfTurn(frame, axis, turn.fAngle, turn.fCos, turn.fSin);
 }
 
+// TurnZRowBy, or the turned frame kept for the build's turn of this number where that turn read
+// the same words (kept otherwise, while the record has room).
+__attribute__((noinline)) void TurnZRowKept(LumMatrix3& frame, LumVector3 axis, float fCosine, SKeptSpineTurns& kept)
+{
+    const size_t nTurn = kept.nNext++;
+    if (nTurn >= SKeptSpineTurns::kTurns)
+    {
+        TurnZRowBy(frame, axis, fCosine);
+        return;
+    }
+    float afWords[13];
+    std::memcpy(afWords, frame.m_af, sizeof frame.m_af);
+    afWords[9] = axis.x, afWords[10] = axis.y, afWords[11] = axis.z, afWords[12] = fCosine;
+    SKeptSpineTurns::STurn& turn = kept.aTurns[nTurn];
+    if (nTurn < kept.nKept && std::memcmp(turn.afWords, afWords, sizeof afWords) == 0)
+    {
+        frame = turn.matTurned;
+        return;
+    }
+    TurnZRowBy(frame, axis, fCosine);
+    std::memcpy(turn.afWords, afWords, sizeof afWords);
+    turn.matTurned = frame;
+    kept.nKept = std::max(kept.nKept, nTurn + 1);
+}
+
 // Turns the frames of the turning lanes nTurning of the chords of four vertices from pVertices
 // so that each Z row points along its chord: by the angle between them (AngleBetween's) about
-// the lane's axis or, where that is zero (opposite directions), about the frame's X row.
-inline void TurnZRows(SSpineVertex* pVertices, const SSpineChords4& chords, unsigned nTurning)
+// the lane's axis or, where that is zero (opposite directions), about the frame's X row. With
+// pKept, through the kept turns.
+inline void TurnZRows(SSpineVertex* pVertices, const SSpineChords4& chords, unsigned nTurning, SKeptSpineTurns* pKept)
 {
     for (unsigned m = nTurning; m != 0; m &= m - 1)
     {
@@ -63,7 +90,10 @@ inline void TurnZRows(SSpineVertex* pVertices, const SSpineChords4& chords, unsi
             if (axis == LumVector3{})
                 continue;  // no turn at all
         }
-        TurnZRowBy(pVertices[k].m_matFrame, axis, chords.afCosine[k]);
+        if (pKept != nullptr)
+            TurnZRowKept(pVertices[k].m_matFrame, axis, chords.afCosine[k], *pKept);
+        else
+            TurnZRowBy(pVertices[k].m_matFrame, axis, chords.afCosine[k]);
     }
 }
 
@@ -202,10 +232,14 @@ void CBranchNode::BuildSpine(SBranchLodRecord& record, float fLodFraction)
         static_assert(offsetof(SSpineVertex, m_vecPosition) + 4 * sizeof(float) <= sizeof(SSpineVertex) &&
                           offsetof(SSpineVertex, m_matFrame) == 0 && sizeof(LumMatrix3) == 9 * sizeof(float),
                       "a position and a Z row are followed by a word of their vertex");
-        // The turns of the nLanes vertices from j.
+        // The turns of the nLanes vertices from j; a level-0 build's through the branch's kept
+        // turns.
+        SKeptSpineTurns* const pKeptTurns = bLod0 ? &m_keptSpineTurns : nullptr;
+        if (pKeptTurns != nullptr)
+            pKeptTurns->nNext = 0;
         const auto turn = [&](size_t j, const SSpineChords4& chords, size_t nLanes) __attribute__((always_inline)) {
             if (const unsigned nTurning = static_cast<unsigned>(chords.nTurning) & ((1u << nLanes) - 1); nTurning != 0)
-                TurnZRows(&pSpine[j], chords, nTurning);
+                TurnZRows(&pSpine[j], chords, nTurning, pKeptTurns);
         };
 #if defined(__SSE2__)
         // The vertices four at a time. A group's "to" positions are its vertices' next ones (the

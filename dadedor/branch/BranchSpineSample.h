@@ -290,6 +290,23 @@ struct SKeptSpineFrame
     bool m_bKept = false;  // false: nothing kept
 };
 
+// The first turns of a branch's last level-0 spine build onto its chords, in the order made:
+// each the words it read (the frame's nine, the unit axis and the cosine) and the turned frame,
+// which the same words give again. A branch keeps them from build to build; most of its spines
+// turn three or four vertices (the ends and the first resampled vertex).
+struct SKeptSpineTurns
+{
+    static constexpr size_t kTurns = 4;
+    struct STurn
+    {
+        float afWords[13];
+        LumMatrix3 matTurned;
+    };
+    STurn aTurns[kTurns];
+    size_t nKept = 0;  // turns 0 to nKept - 1 hold what they read
+    size_t nNext = 0;  // the number of the build's next turn
+};
+
 #if defined(SYLVA_SPINE_SAMPLES_AVX)
 // ResampleSpine and then OrthonormalizeSpineFrames of vertices 1 to nList - 1, where the samples
 // the vertices read hold one finite frame, sample d's: b - a is then +0 in every frame word and

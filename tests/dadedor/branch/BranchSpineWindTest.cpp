@@ -31,6 +31,24 @@ void PlaceBent(CBranchNode* p)
     p->m_ucStateFlags |= CNode::STATE_VALID_POSITION;
 }
 
+// A master spine of a quarter circle of radius 10 from the origin up to x = 10, every sample's
+// frame the given one.
+void PlaceArc(CBranchNode* p, const LumMatrix3& frame)
+{
+    p->m_vSpineSamples.clear();
+    for (int i = 0; i <= 20; ++i)
+    {
+        const float a = 1.5707964f * static_cast<float>(i) / 20.0f;
+        SBranchSpineSample v;
+        v.m_matFrame = frame;
+        v.m_vecPosition = {10.0f - 10.0f * std::cos(a), 0.0f, 10.0f * std::sin(a)};
+        p->m_vSpineSamples.push_back(v);
+    }
+    p->m_fSpineLength = p->m_fLength = 15.7f;
+    p->m_fBranchRadius = 1.0f;
+    p->m_ucStateFlags |= CNode::STATE_VALID_POSITION;
+}
+
 }  // namespace
 
 class BranchSpineTest : public BranchTest
@@ -178,6 +196,46 @@ TEST_F(BranchSpineTest, FramesAgainstTheSpineTurnAboutTheirXRows)
                 << "vertex " << i;
             EXPECT_EQ(s[i].m_matFrame.GetRow(0), (LumVector3{1.0f, 0.0f, 0.0f})) << "vertex " << i;
         }
+    }
+}
+
+// A branch built again and again over changing master spines takes the spine bytes a fresh
+// branch makes of each (its kept frame and turns are taken only for the words they were made
+// of): the arc of more turns than are kept, the same arc, the arc of frames rolled about their
+// Z rows (the same chords, axes and cosines, other frames), the bent spine, the arc again.
+TEST_F(BranchSpineTest, SpineBuiltAgainIsTheFreshBranchsSpine)
+{
+    LumMatrix3 rolled;
+    rolled.RotateZ(30.0f);
+    const struct
+    {
+        const char* m_pName;
+        bool m_bBent;
+        const LumMatrix3 m_frame;
+    } kSpines[] = {
+        {"arc", false, LumMatrix3{}},     {"arc again", false, LumMatrix3{}}, {"rolled arc", false, rolled},
+        {"bent", true, LumMatrix3{}},     {"arc after", false, LumMatrix3{}},
+    };
+    CBranchNode* p = NewBranch();
+    for (const auto& c : kSpines)
+    {
+        SCOPED_TRACE(c.m_pName);
+        CBranchNode* pFresh = NewBranch();
+        for (CBranchNode* q : {p, pFresh})
+        {
+            SetInt(q, LENGTH_SEGMENTS_ABSOLUTE, 9);
+            SetFloat(q, LENGTH_SEGMENTS_RELATIVE, 0.0f);
+            if (c.m_bBent)
+                PlaceBent(q);
+            else
+                PlaceArc(q, c.m_frame);
+            q->BuildSpine(q->m_sLod0, 0.0f);
+        }
+        const SpineVertexList& s = p->m_sLod0.m_vSpine;
+        const SpineVertexList& f = pFresh->m_sLod0.m_vSpine;
+        ASSERT_EQ(s.size(), f.size());
+        for (size_t i = 0; i < s.size(); ++i)
+            EXPECT_EQ(std::memcmp(&s[i], &f[i], sizeof(SSpineVertex)), 0) << "vertex " << i;
     }
 }
 
