@@ -6,6 +6,9 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "dadedor/branch/BranchKeptAngles.h"
 #include "dadedor/branch/BranchNode.h"
@@ -49,29 +52,53 @@ __attribute__((noinline)) void TurnZRowBy(LumMatrix3& frame, LumVector3 axis, fl
     TimesAxisRotationOfTurn(frame, axis, turn.fAngle, turn.fCos, turn.fSin);
 }
 
+// The words a turn reads: the frame's nine, the axis and the cosine.
+void TurnWords(const LumMatrix3& frame, LumVector3 axis, float fCosine, float (&afWords)[13])
+{
+    std::memcpy(afWords, frame.m_af, sizeof frame.m_af);
+    afWords[9] = axis.x, afWords[10] = axis.y, afWords[11] = axis.z, afWords[12] = fCosine;
+}
+
+// Whether afKept holds the words of the turn (TurnWords), bit for bit.
+inline bool SameTurnWords(const float (&afKept)[13], const LumMatrix3& frame, LumVector3 axis, float fCosine)
+{
+#if defined(__SSE2__)
+    const auto words = [](const float* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+    const __m128i last = _mm_castps_si128(_mm_setr_ps(frame.m_af[8], axis.x, axis.y, axis.z));
+    const __m128i same = _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi32(words(afKept), words(frame.m_af)),
+                                                     _mm_cmpeq_epi32(words(afKept + 4), words(frame.m_af + 4))),
+                                       _mm_cmpeq_epi32(words(afKept + 8), last));
+    return _mm_movemask_epi8(same) == 0xFFFF && NodeFloatToBits(afKept[12]) == NodeFloatToBits(fCosine);
+#else
+    float afWords[13];
+    TurnWords(frame, axis, fCosine, afWords);
+    return std::memcmp(afKept, afWords, sizeof afWords) == 0;
+#endif
+}
+
+// TurnZRowBy, its words and turned frame kept as the build's turn nTurn.
+__attribute__((noinline)) void TurnAndKeep(LumMatrix3& frame, LumVector3 axis, float fCosine, SKeptSpineTurns& kept,
+                                           size_t nTurn)
+{
+    SKeptSpineTurns::STurn& turn = kept.aTurns[nTurn];
+    TurnWords(frame, axis, fCosine, turn.afWords);
+    TurnZRowBy(frame, axis, fCosine);
+    turn.matTurned = frame;
+    kept.nKept = std::max(kept.nKept, nTurn + 1);
+}
+
 // TurnZRowBy, or the turned frame kept for the build's turn of this number where that turn read
 // the same words (kept otherwise, while the record has room).
 __attribute__((noinline)) void TurnZRowKept(LumMatrix3& frame, LumVector3 axis, float fCosine, SKeptSpineTurns& kept)
 {
     const size_t nTurn = kept.nNext++;
     if (nTurn >= SKeptSpineTurns::kTurns)
-    {
-        TurnZRowBy(frame, axis, fCosine);
-        return;
-    }
-    float afWords[13];
-    std::memcpy(afWords, frame.m_af, sizeof frame.m_af);
-    afWords[9] = axis.x, afWords[10] = axis.y, afWords[11] = axis.z, afWords[12] = fCosine;
-    SKeptSpineTurns::STurn& turn = kept.aTurns[nTurn];
-    if (nTurn < kept.nKept && std::memcmp(turn.afWords, afWords, sizeof afWords) == 0)
-    {
+        return TurnZRowBy(frame, axis, fCosine);
+    const SKeptSpineTurns::STurn& turn = kept.aTurns[nTurn];
+    if (nTurn < kept.nKept && SameTurnWords(turn.afWords, frame, axis, fCosine))
         frame = turn.matTurned;
-        return;
-    }
-    TurnZRowBy(frame, axis, fCosine);
-    std::memcpy(turn.afWords, afWords, sizeof afWords);
-    turn.matTurned = frame;
-    kept.nKept = std::max(kept.nKept, nTurn + 1);
+    else
+        TurnAndKeep(frame, axis, fCosine, kept, nTurn);
 }
 
 // Turns the frames of the turning lanes nTurning of the chords of four vertices from pVertices
