@@ -527,6 +527,10 @@ public:
 
     // The master spine the placement pass leaves (positions and frames).
     SpineSampleList m_vSpineSamples;
+    // The spine build's last one-frame resample frame (ResampleSpineOfOneFrame) and the level-0
+    // build's first turns onto the chords.
+    SKeptSpineFrame m_keptSpineFrame;
+    SKeptSpineTurns m_keptSpineTurns;
     SBranchLodRecord m_sLod0;
     // Levels 1 and up; null while the model keeps one level.
     std::unique_ptr<std::vector<SBranchLodRecord>> m_pLodRecords;

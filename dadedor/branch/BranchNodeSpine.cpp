@@ -5,6 +5,10 @@
 #include <cfloat>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "dadedor/branch/BranchKeptAngles.h"
 #include "dadedor/branch/BranchNode.h"
@@ -48,10 +52,60 @@ __attribute__((noinline)) void TurnZRowBy(LumMatrix3& frame, LumVector3 axis, fl
     TimesAxisRotationOfTurn(frame, axis, turn.fAngle, turn.fCos, turn.fSin);
 }
 
+// The words a turn reads: the frame's nine, the axis and the cosine.
+void TurnWords(const LumMatrix3& frame, LumVector3 axis, float fCosine, float (&afWords)[13])
+{
+    std::memcpy(afWords, frame.m_af, sizeof frame.m_af);
+    afWords[9] = axis.x, afWords[10] = axis.y, afWords[11] = axis.z, afWords[12] = fCosine;
+}
+
+// Whether afKept holds the words of the turn (TurnWords), bit for bit.
+inline bool SameTurnWords(const float (&afKept)[13], const LumMatrix3& frame, LumVector3 axis, float fCosine)
+{
+#if defined(__SSE2__)
+    const auto words = [](const float* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+    const __m128i last = _mm_castps_si128(_mm_setr_ps(frame.m_af[8], axis.x, axis.y, axis.z));
+    const __m128i same = _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi32(words(afKept), words(frame.m_af)),
+                                                     _mm_cmpeq_epi32(words(afKept + 4), words(frame.m_af + 4))),
+                                       _mm_cmpeq_epi32(words(afKept + 8), last));
+    return _mm_movemask_epi8(same) == 0xFFFF && NodeFloatToBits(afKept[12]) == NodeFloatToBits(fCosine);
+#else
+    float afWords[13];
+    TurnWords(frame, axis, fCosine, afWords);
+    return std::memcmp(afKept, afWords, sizeof afWords) == 0;
+#endif
+}
+
+// TurnZRowBy, its words and turned frame kept as the build's turn nTurn.
+__attribute__((noinline)) void TurnAndKeep(LumMatrix3& frame, LumVector3 axis, float fCosine, SKeptSpineTurns& kept,
+                                           size_t nTurn)
+{
+    SKeptSpineTurns::STurn& turn = kept.aTurns[nTurn];
+    TurnWords(frame, axis, fCosine, turn.afWords);
+    TurnZRowBy(frame, axis, fCosine);
+    turn.matTurned = frame;
+    kept.nKept = std::max(kept.nKept, nTurn + 1);
+}
+
+// TurnZRowBy, or the turned frame kept for the build's turn of this number where that turn read
+// the same words (kept otherwise, while the record has room).
+__attribute__((noinline)) void TurnZRowKept(LumMatrix3& frame, LumVector3 axis, float fCosine, SKeptSpineTurns& kept)
+{
+    const size_t nTurn = kept.nNext++;
+    if (nTurn >= SKeptSpineTurns::kTurns)
+        return TurnZRowBy(frame, axis, fCosine);
+    const SKeptSpineTurns::STurn& turn = kept.aTurns[nTurn];
+    if (nTurn < kept.nKept && SameTurnWords(turn.afWords, frame, axis, fCosine))
+        frame = turn.matTurned;
+    else
+        TurnAndKeep(frame, axis, fCosine, kept, nTurn);
+}
+
 // Turns the frames of the turning lanes nTurning of the chords of four vertices from pVertices
 // so that each Z row points along its chord: by the angle between them (AngleBetween's) about
-// the lane's axis or, where that is zero (opposite directions), about the frame's X row.
-inline void TurnZRows(SSpineVertex* pVertices, const SSpineChords4& chords, unsigned nTurning)
+// the lane's axis or, where that is zero (opposite directions), about the frame's X row. With
+// pKept, through the kept turns.
+inline void TurnZRows(SSpineVertex* pVertices, const SSpineChords4& chords, unsigned nTurning, SKeptSpineTurns* pKept)
 {
     for (unsigned m = nTurning; m != 0; m &= m - 1)
     {
@@ -63,7 +117,10 @@ inline void TurnZRows(SSpineVertex* pVertices, const SSpineChords4& chords, unsi
             if (axis == LumVector3{})
                 continue;  // no turn at all
         }
-        TurnZRowBy(pVertices[k].m_matFrame, axis, chords.afCosine[k]);
+        if (pKept != nullptr)
+            TurnZRowKept(pVertices[k].m_matFrame, axis, chords.afCosine[k], *pKept);
+        else
+            TurnZRowBy(pVertices[k].m_matFrame, axis, chords.afCosine[k]);
     }
 }
 
@@ -139,8 +196,12 @@ void CBranchNode::BuildSpine(SBranchLodRecord& record, float fLodFraction)
     {
         const int Z = static_cast<int>(m_vSpineSamples.size()) - 1;
         const int d = std::min(std::max(m_nFirstMasterIndex, 0), Z);
-        const SSpineVertex first = m_vSpineSamples[d].AsSpineVertex();
-        if (SBranchWeld* pWeld = ActiveWeld(); pWeld != nullptr && IsWelded())
+        const SBranchSpineSample& first = m_vSpineSamples[d];
+        // The weld's lead-in: nLead vertices of sample d's frame from the weld's centre towards
+        // sample d's position.
+        size_t nLead = 0;
+        SBranchWeld* const pWeld = ActiveWeld();
+        if (pWeld != nullptr && IsWelded())
         {
             const double fLead = std::trunc(static_cast<double>(GetFloatValue(WELD_SCALAR)) *
                                             static_cast<double>(pWeld->RingCount()) * GetFloatValue(WELDING_OFFSET));
@@ -148,108 +209,72 @@ void CBranchNode::BuildSpine(SBranchLodRecord& record, float fLodFraction)
             if (n < 2)
                 n = 2;
             pWeld->m_nWeldSegments = n;
-            const int nCount = fLodFraction > 0.0f ? 2 : n;
-            spine.reserve(static_cast<size_t>(nCount) + vList.size());
-            for (int j = 0; j < nCount; ++j)
-                spine.emplace_back(first).m_vecPosition =
-                    pWeld->m_vecCentre + (first.m_vecPosition - pWeld->m_vecCentre) * (static_cast<float>(j) / nCount);
+            nLead = static_cast<size_t>(fLodFraction > 0.0f ? 2 : n);
         }
-        if (spine.capacity() < spine.size() + vList.size())
-            spine.reserve(spine.size() + vList.size());
         const size_t nList = vList.size();
-        // The resampled vertices made at their defaults in the reserved room first, then
-        // blended in place; their frames are blended first and orthonormalised after.
-        const size_t nResampledFirst = spine.size();
-        spine.resize(nResampledFirst + nList);
+        if (spine.capacity() < nLead + nList)
+            spine.reserve(nLead + nList);
+        // The lead-in and the resampled vertices made at their defaults in the reserved room in
+        // one go, then given their frames and positions in place; the resampled frames are
+        // blended first and orthonormalised after.
+        spine.resize(nLead + nList);
+        for (size_t j = 0; j < nLead; ++j)
+        {
+            spine[j].m_matFrame = first.m_matFrame;
+            spine[j].m_vecPosition = pWeld->m_vecCentre + (first.m_vecPosition - pWeld->m_vecCentre) *
+                                                              (static_cast<float>(j) / static_cast<float>(nLead));
+        }
+        const size_t nResampledFirst = nLead;
         SSpineVertex* const pResampled = spine.data() + nResampledFirst;
-        pResampled[0] = first;
-        if (!ResampleSpineOfOneFrame(m_vSpineSamples.data(), d, Z, vList.data(), nList, pResampled))
+        pResampled[0].m_matFrame = first.m_matFrame;
+        pResampled[0].m_vecPosition = first.m_vecPosition;
+        if (!ResampleSpineOfOneFrame(m_vSpineSamples.data(), d, Z, vList.data(), nList, pResampled, m_keptSpineFrame))
         {
             ResampleSpine(m_vSpineSamples.data(), d, Z, vList.data(), nList, pResampled);
             OrthonormalizeSpineFrames(spine.data(), nResampledFirst + 1, spine.size());
         }
-        SSpineVertex* const pSpine = spine.data();
-        const size_t nSpine = spine.size();
-        static_assert(offsetof(SSpineVertex, m_vecPosition) == offsetof(SSpineVertex, m_afWind) + 12 * sizeof(float),
-                      "the position follows the wind words");
-        CPointBox points{box};
-        float fLength = 0.0f;
-        points.IncludeWords123(&pSpine[0].m_afWind[11]);
-        size_t j = 1;
-#if defined(__SSE2__)
-        // Four segments at a time: each lane's differences, squares, sums and root are Length's,
-        // and the running sum adds them in order. Lane 3 of the last group's positions is the
-        // vertex before the group.
-        __m128 last[3];
-        for (int c = 0; c < 3; ++c)
-            last[c] = _mm_set1_ps((&pSpine[0].m_vecPosition.x)[c]);
-        // [a3, b0, b1, b2]: the positions one vertex back.
-        const auto before = [](__m128 a, __m128 b) {
-            return _mm_shuffle_ps(_mm_shuffle_ps(a, b, _MM_SHUFFLE(0, 0, 3, 3)), b, _MM_SHUFFLE(2, 1, 2, 0));
-        };
-        for (; j + 4 <= nSpine; j += 4)
-        {
-            __m128 x = _mm_loadu_ps(&pSpine[j].m_vecPosition.x), y = _mm_loadu_ps(&pSpine[j + 1].m_vecPosition.x);
-            __m128 z = _mm_loadu_ps(&pSpine[j + 2].m_vecPosition.x), w = _mm_loadu_ps(&pSpine[j + 3].m_vecPosition.x);
-            _MM_TRANSPOSE4_PS(x, y, z, w);
-            const __m128 dx = _mm_sub_ps(x, before(last[0], x));
-            const __m128 dy = _mm_sub_ps(y, before(last[1], y));
-            const __m128 dz = _mm_sub_ps(z, before(last[2], z));
-            float afLength[4];
-            _mm_storeu_ps(afLength, _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)),
-                                                           _mm_mul_ps(dz, dz))));
-            for (size_t k = 0; k < 4; ++k)
-            {
-                fLength += afLength[k];
-                pSpine[j + k].m_fLength = fLength;
-                points.IncludeWords123(&pSpine[j + k].m_afWind[11]);
-            }
-            last[0] = x, last[1] = y, last[2] = z;
-        }
-#endif
-        for (; j < nSpine; ++j)
-        {
-            fLength += (pSpine[j].m_vecPosition - pSpine[j - 1].m_vecPosition).Length();
-            pSpine[j].m_fLength = fLength;
-            points.IncludeWords123(&pSpine[j].m_afWind[11]);
-        }
-        record.m_fLength = fLength;
-        if (bLod0)
-            box = points.Box();
     }
 
+    static_assert(offsetof(SSpineVertex, m_vecPosition) == offsetof(SSpineVertex, m_afWind) + 12 * sizeof(float),
+                  "the position follows the wind words");
+    CPointBox points{box};
+    if (!spine.empty())
+        points.IncludeWords123(&spine[0].m_afWind[11]);
     if (spine.size() >= 2)
     {
-        const float T = m_bBroken ? m_fSpineLength : record.m_fLength;
         const size_t n = spine.size();
         SSpineVertex* const pSpine = spine.data();
-        // ApplyVertexColors' plain white is written here with the parameters, in the same walk
-        // (nothing before it writes a colour or makes a vertex). Every vertex holds the default
-        // colour so far, and the other colour modes write that default again.
-        const SModelSettings settings = GetModelSettings();
-        const uint32_t uiColor =
-            PlainWhiteVertexColors(settings.m_bVertexColors, settings.m_nWindMode) ? 0xFFFFFFFFu : SSpineVertex{}.m_uiColor;
+        // The running length of vertex j from its segment's length (Length's differences,
+        // squares, sums and root, also in lanes), added in order; the box takes the vertices in
+        // order too.
+        float fLength = 0.0f;
+        const auto addSegment = [&](size_t j, float fSegment) __attribute__((always_inline)) {
+            fLength += fSegment;
+            pSpine[j].m_fLength = fLength;
+            points.IncludeWords123(&pSpine[j].m_afWind[11]);
+        };
         // Each frame turns onto the chord through its neighbours (its own position at the ends).
         // A turn changes only its own frame: the chords, cosines and axes are made four at a time
         // first.
         static_assert(offsetof(SSpineVertex, m_vecPosition) + 4 * sizeof(float) <= sizeof(SSpineVertex) &&
                           offsetof(SSpineVertex, m_matFrame) == 0 && sizeof(LumMatrix3) == 9 * sizeof(float),
                       "a position and a Z row are followed by a word of their vertex");
-        // The parameters and colours of the nLanes vertices from j, then their turns.
+        // The turns of the nLanes vertices from j; a level-0 build's through the branch's kept
+        // turns.
+        SKeptSpineTurns* const pKeptTurns = bLod0 ? &m_keptSpineTurns : nullptr;
+        if (pKeptTurns != nullptr)
+            pKeptTurns->nNext = 0;
         const auto turn = [&](size_t j, const SSpineChords4& chords, size_t nLanes) __attribute__((always_inline)) {
-            for (size_t k = 0; k < nLanes; ++k)
-            {
-                pSpine[j + k].m_fParameter = T != 0.0f ? pSpine[j + k].m_fLength / T : 0.0f;
-                pSpine[j + k].m_uiColor = uiColor;
-            }
             if (const unsigned nTurning = static_cast<unsigned>(chords.nTurning) & ((1u << nLanes) - 1); nTurning != 0)
-                TurnZRows(&pSpine[j], chords, nTurning);
+                TurnZRows(&pSpine[j], chords, nTurning, pKeptTurns);
         };
 #if defined(__SSE2__)
         // The vertices four at a time. A group's "to" positions are its vertices' next ones (the
         // last vertex's own at the end); its "from" positions, the ones before, are the last two
         // "to"s of the group before and its own first two (vertex 0's own first), so each group
-        // loads four positions and four Z rows. Past the last vertex the lanes repeat it.
+        // loads four positions and four Z rows. Past the last vertex the lanes repeat it. The
+        // "to"s are the ends of the segments of vertices j + 1 to j + 4, whose starts are the
+        // last "to" of the group before and the group's own first three.
         constexpr size_t kVertexWords = sizeof(SSpineVertex) / sizeof(float);
         static_assert(sizeof(SSpineVertex) % sizeof(float) == 0, "a vertex is whole words");
         // Words nWord to nWord + 2 of vertices i to i + 3 in lanes; with bPast, the last vertex
@@ -271,11 +296,23 @@ void CBranchNode::BuildSpine(SBranchLodRecord& record, float fLodFraction)
         for (int c = 0; c < 3; ++c)
             before[c] = _mm_set1_ps((&pSpine[0].m_vecPosition.x)[c]);
         const auto group = [&](size_t j, bool bPast) __attribute__((always_inline)) {
-            __m128 to[3], z[3], from[3];
+            __m128 to[3], z[3], from[3], d[3];
             lanesOf(j + 1, kPositionWord, bPast, to);
             lanesOf(j, kZRowWord, bPast, z);
             for (int c = 0; c < 3; ++c)
+            {
                 from[c] = _mm_shuffle_ps(before[c], to[c], _MM_SHUFFLE(1, 0, 3, 2));
+                // [before 3, to 0, to 1, to 2]: the segments' starts.
+                const __m128 start =
+                    _mm_shuffle_ps(_mm_shuffle_ps(before[c], to[c], _MM_SHUFFLE(0, 0, 3, 3)), to[c], _MM_SHUFFLE(2, 1, 2, 0));
+                d[c] = _mm_sub_ps(to[c], start);
+            }
+            float afSegment[4];
+            _mm_storeu_ps(afSegment, _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(d[0], d[0]), _mm_mul_ps(d[1], d[1])),
+                                                            _mm_mul_ps(d[2], d[2]))));
+            const size_t nSegments = bPast ? n - 1 - j : 4;
+            for (size_t k = 0; k < nSegments; ++k)
+                addSegment(j + 1 + k, afSegment[k]);
             turn(j, SpineChordsOfLanes(from[0], from[1], from[2], to[0], to[1], to[2], z[0], z[1], z[2]),
                  bPast ? n - j : 4);
             for (int c = 0; c < 3; ++c)
@@ -287,6 +324,8 @@ void CBranchNode::BuildSpine(SBranchLodRecord& record, float fLodFraction)
             group(j, false);
         group(j, true);
 #else
+        for (size_t j = 1; j < n; ++j)
+            addSegment(j, (pSpine[j].m_vecPosition - pSpine[j - 1].m_vecPosition).Length());
         // The chords of the four vertices from j on; past the last vertex (bPast) the lanes
         // repeat it.
         const auto chordsFrom = [&](size_t j, bool bPast) {
@@ -312,6 +351,25 @@ void CBranchNode::BuildSpine(SBranchLodRecord& record, float fLodFraction)
             turn(j, chordsFrom(j, true), n - j);
         }
 #endif
+        record.m_fLength = fLength;
+        const float T = m_bBroken ? m_fSpineLength : fLength;
+        // ApplyVertexColors' plain white is written here with the parameters (nothing before it
+        // writes a colour or makes a vertex). Every vertex holds the default colour so far, and
+        // the other colour modes write that default again.
+        const SModelSettings settings = GetModelSettings();
+        const uint32_t uiColor =
+            PlainWhiteVertexColors(settings.m_bVertexColors, settings.m_nWindMode) ? 0xFFFFFFFFu : SSpineVertex{}.m_uiColor;
+        const auto parameter = [&](SSpineVertex& v) __attribute__((always_inline)) {
+            v.m_fParameter = T != 0.0f ? v.m_fLength / T : 0.0f;
+            v.m_uiColor = uiColor;
+        };
+        // Four vertices a step, then the rest.
+        size_t k = 0;
+        for (; k + 4 <= n; k += 4)
+            for (size_t q = 0; q < 4; ++q)
+                parameter(pSpine[k + q]);
+        for (; k < n; ++k)
+            parameter(pSpine[k]);
         if (m_fCutPoint >= 0.0f && m_fCutPoint < m_fBreakPoint)
         {
             const float L = spine.back().m_fLength;
@@ -339,6 +397,8 @@ void CBranchNode::BuildSpine(SBranchLodRecord& record, float fLodFraction)
     {
         spine.clear();
     }
+    if (bLod0)
+        box = points.Box();
 
     OptimizeSpine(record, fLodFraction);
 

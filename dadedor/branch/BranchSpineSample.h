@@ -338,6 +338,33 @@ inline void ResampleSpine(const SBranchSpineSample* pSamples, int d, int Z, cons
     }
 }
 
+// The one frame of the last one-frame resample (ResampleSpineOfOneFrame): sample d's frame words
+// as read and the orthonormalised blend made of them, which the same words give again. A branch
+// keeps it from build to build (its master spine's frame mostly stays from compute to compute).
+struct SKeptSpineFrame
+{
+    LumMatrix3 m_matWords;
+    LumMatrix3 m_matFrame;
+    bool m_bKept = false;  // false: nothing kept
+};
+
+// The first turns of a branch's last level-0 spine build onto its chords, in the order made:
+// each the words it read (the frame's nine, the unit axis and the cosine) and the turned frame,
+// which the same words give again. A branch keeps them from build to build; most of its spines
+// turn three or four vertices (the ends and the first resampled vertex).
+struct SKeptSpineTurns
+{
+    static constexpr size_t kTurns = 4;
+    struct STurn
+    {
+        float afWords[13];
+        LumMatrix3 matTurned;
+    };
+    STurn aTurns[kTurns];
+    size_t nKept = 0;  // turns 0 to nKept - 1 hold what they read
+    size_t nNext = 0;  // the number of the build's next turn
+};
+
 #if defined(SYLVA_SPINE_SAMPLES_AVX)
 // ResampleSpine and then OrthonormalizeSpineFrames of vertices 1 to nList - 1, where the samples
 // the vertices read hold one finite frame, sample d's: b - a is then +0 in every frame word and
@@ -345,23 +372,29 @@ inline void ResampleSpine(const SBranchSpineSample* pSamples, int d, int Z, cons
 // blend at fraction 1 and takes its one orthonormalised answer; only the positions are blended.
 // False where a sample read holds another frame, the frame is not finite or a fraction is
 // negative (-0 too) or not finite; the vertices are then to be made by ResampleSpine.
-// False too for one sample (d = Z), whose reads hold no pair.
+// False too for one sample (d = Z), whose reads hold no pair. The frame is taken from kept where
+// kept holds sample d's words; else made and kept there.
 __attribute__((target("avx"))) inline bool ResampleSpineOfOneFrameAvx(const SBranchSpineSample* pSamples, int d, int Z,
                                                                       const float* pList, size_t nList,
-                                                                      SSpineVertex* pOut)
+                                                                      SSpineVertex* pOut, SKeptSpineFrame& kept)
 {
     static_assert(sizeof(SBranchSpineSample) == 12 * sizeof(float), "two samples are three registers");
     if (Z <= d)
         return false;
     const SBranchSpineSample& a = pSamples[d];
-    // The differences are not zeros where a word is infinite or NaN.
-    for (float f : a.m_matFrame.m_af)
-        if (!std::isfinite(f))
-            return false;
-    LumMatrix3 frame;
-    LumVector3 position;
-    BlendSpineSamplesPlain(a, a, 1.0f, frame, position);
-    frame.Orthonormalize();
+    if (!kept.m_bKept || !SameFrameWords(kept.m_matWords, a.m_matFrame))
+    {
+        // The differences are not zeros where a word is infinite or NaN.
+        for (float f : a.m_matFrame.m_af)
+            if (!std::isfinite(f))
+                return false;
+        LumVector3 position;
+        BlendSpineSamplesPlain(a, a, 1.0f, kept.m_matFrame, position);
+        kept.m_matFrame.Orthonormalize();
+        kept.m_matWords = a.m_matFrame;
+        kept.m_bKept = true;
+    }
+    const LumMatrix3 frame = kept.m_matFrame;
     // A vertex reads samples F and G = F + 1 (F alone at Z): the 24 words from G - 1's, three
     // registers, against the words of two samples of sample d, their differences gathered.
     float afTwo[24];
@@ -434,11 +467,12 @@ __attribute__((target("avx"))) inline bool ResampleSpineOfOneFrameAvx(const SBra
 // ResampleSpineOfOneFrameAvx where the processor has 256-bit lanes; false (the blends to be
 // made) where it has not.
 inline bool ResampleSpineOfOneFrame(const SBranchSpineSample* pSamples, int d, int Z, const float* pList, size_t nList,
-                                    SSpineVertex* pOut)
+                                    SSpineVertex* pOut, SKeptSpineFrame& kept)
 {
 #if defined(SYLVA_SPINE_SAMPLES_AVX)
     if (LumCpu::HasAvx())
-        return ResampleSpineOfOneFrameAvx(pSamples, d, Z, pList, nList, pOut);
+        return ResampleSpineOfOneFrameAvx(pSamples, d, Z, pList, nList, pOut, kept);
 #endif
+    (void)kept;
     return false;
 }

@@ -1207,7 +1207,9 @@ TEST(BranchSpineSampleTest, FramesOrthonormalisedByRunsAreThePlainFrames)
 // another frame (one differing by a zero's sign alone, the first or last sample, the second of a
 // pair read, the one before the last, read with it), a frame that is not finite, one sample, and
 // fractions that are negative (-0 too) or not finite. Frames with signed zeros, unread samples
-// of other frames, parameters past the ends and lists that end in and out of a lane group.
+// of other frames, parameters past the ends and lists that end in and out of a lane group. The
+// cases share one kept frame and each runs twice: the first run finds the frame the case before
+// kept (of other words but where the cases repeat a frame), the second the one it kept itself.
 TEST(BranchSpineSampleTest, OneFrameResampleIsTheBlendsOrthonormalised)
 {
     if (!LumCpu::HasAvx())
@@ -1240,6 +1242,7 @@ TEST(BranchSpineSampleTest, OneFrameResampleIsTheBlendsOrthonormalised)
     } kCases[] = {
         {"000000", 0, vNinths, true},
         {"11111", 0, {0.0f, 0.25f, 0.5f, 0.75f, 1.0f}, true},
+        {"22222", 0, {0.0f, 0.25f, 0.5f, 0.75f, 1.0f}, true},
         {"1", 0, {0.0f, 0.5f, 1.0f}, false},
         {"420000", 2, vNinths, true},
         {"0002000000", 0, {0.0f, 0.5f, 1.0f}, true},
@@ -1259,30 +1262,34 @@ TEST(BranchSpineSampleTest, OneFrameResampleIsTheBlendsOrthonormalised)
         {"0000", 0, {0.0f, nan, 1.0f}, false},
         {"0000", 0, {0.0f, 0.5f, 0.75f, 1.0f, 0.8f, 0.9f, -inf}, false},
     };
+    SKeptSpineFrame kept;
     for (const auto& c : kCases)
     {
-        SCOPED_TRACE(testing::Message() << c.m_pFrames << " from " << c.m_nFirst << " with " << c.m_vList.size()
-                                        << " parameters");
-        const int nSamples = static_cast<int>(std::strlen(c.m_pFrames));
-        std::vector<SBranchSpineSample> vSamples(static_cast<size_t>(nSamples));
-        for (int q = 0; q < nSamples; ++q)
+        for (int nRun = 0; nRun < 2; ++nRun)
         {
-            vSamples[q].m_matFrame = *apFrames[c.m_pFrames[q] - '0'];
-            vSamples[q].m_vecPosition = {0.5f * q, 1.0f - 0.25f * q * q, q % 2 == 0 ? -0.0f : 3.0f};
-        }
-        const size_t n = c.m_vList.size();
-        std::vector<SSpineVertex> vBlended(n);
-        vBlended[0] = vSamples[c.m_nFirst].AsSpineVertex();
-        std::vector<SSpineVertex> vOne = vBlended;
-        ResampleSpine(vSamples.data(), c.m_nFirst, nSamples - 1, c.m_vList.data(), n, vBlended.data());
-        OrthonormalizeSpineFrames(vBlended.data(), 1, n);
-        const bool bOne = ResampleSpineOfOneFrame(vSamples.data(), c.m_nFirst, nSamples - 1, c.m_vList.data(), n,
-                                                  vOne.data());
-        ASSERT_EQ(bOne, c.m_bOne);
-        if (bOne)
-        {
-            for (size_t q = 0; q < n; ++q)
-                EXPECT_EQ(std::memcmp(&vOne[q], &vBlended[q], sizeof(SSpineVertex)), 0) << "vertex " << q;
+            SCOPED_TRACE(testing::Message() << c.m_pFrames << " from " << c.m_nFirst << " with " << c.m_vList.size()
+                                            << " parameters, run " << nRun);
+            const int nSamples = static_cast<int>(std::strlen(c.m_pFrames));
+            std::vector<SBranchSpineSample> vSamples(static_cast<size_t>(nSamples));
+            for (int q = 0; q < nSamples; ++q)
+            {
+                vSamples[q].m_matFrame = *apFrames[c.m_pFrames[q] - '0'];
+                vSamples[q].m_vecPosition = {0.5f * q, 1.0f - 0.25f * q * q, q % 2 == 0 ? -0.0f : 3.0f};
+            }
+            const size_t n = c.m_vList.size();
+            std::vector<SSpineVertex> vBlended(n);
+            vBlended[0] = vSamples[c.m_nFirst].AsSpineVertex();
+            std::vector<SSpineVertex> vOne = vBlended;
+            ResampleSpine(vSamples.data(), c.m_nFirst, nSamples - 1, c.m_vList.data(), n, vBlended.data());
+            OrthonormalizeSpineFrames(vBlended.data(), 1, n);
+            const bool bOne = ResampleSpineOfOneFrame(vSamples.data(), c.m_nFirst, nSamples - 1, c.m_vList.data(), n,
+                                                      vOne.data(), kept);
+            ASSERT_EQ(bOne, c.m_bOne);
+            if (bOne)
+            {
+                for (size_t q = 0; q < n; ++q)
+                    EXPECT_EQ(std::memcmp(&vOne[q], &vBlended[q], sizeof(SSpineVertex)), 0) << "vertex " << q;
+            }
         }
     }
 }

@@ -31,6 +31,24 @@ void PlaceBent(CBranchNode* p)
     p->m_ucStateFlags |= CNode::STATE_VALID_POSITION;
 }
 
+// A master spine of a quarter circle of radius 10 from the origin up to x = 10, every sample's
+// frame the given one.
+void PlaceArc(CBranchNode* p, const LumMatrix3& frame)
+{
+    p->m_vSpineSamples.clear();
+    for (int i = 0; i <= 20; ++i)
+    {
+        const float a = 1.5707964f * static_cast<float>(i) / 20.0f;
+        SBranchSpineSample v;
+        v.m_matFrame = frame;
+        v.m_vecPosition = {10.0f - 10.0f * std::cos(a), 0.0f, 10.0f * std::sin(a)};
+        p->m_vSpineSamples.push_back(v);
+    }
+    p->m_fSpineLength = p->m_fLength = 15.7f;
+    p->m_fBranchRadius = 1.0f;
+    p->m_ucStateFlags |= CNode::STATE_VALID_POSITION;
+}
+
 }  // namespace
 
 class BranchSpineTest : public BranchTest
@@ -106,9 +124,10 @@ TEST_F(BranchSpineTest, FramesAlignAndSmoothingKeepsTheEnds)
 }
 
 // Every vertex's Z row turns onto the chord from the vertex before it to the one after (its own
-// position at the ends), and its length is the running sum of the segments' lengths, for spines
-// of 2 to 10 vertices: both are made four vertices at a time, so these cover every tail of a
-// group of four.
+// position at the ends), its length is the running sum of the segments' lengths and its
+// parameter that length over the whole, and the node's box grows by each vertex in turn, for
+// spines of 2 to 10 vertices: these are made four vertices at a time, so the cases cover every
+// tail of a group of four.
 TEST_F(BranchSpineTest, EveryVertexTurnsOntoTheChordOfItsNeighbours)
 {
     for (int nSegments = 1; nSegments <= 9; ++nSegments)
@@ -133,16 +152,22 @@ TEST_F(BranchSpineTest, EveryVertexTurnsOntoTheChordOfItsNeighbours)
         const SpineVertexList& s = p->m_sLod0.m_vSpine;
         ASSERT_EQ(s.size(), static_cast<size_t>(nSegments) + 1);
         float fLength = 0.0f;
+        LumBoundingBox box;
         for (size_t i = 0; i < s.size(); ++i)
         {
             if (i > 0)
                 fLength += (s[i].m_vecPosition - s[i - 1].m_vecPosition).Length();
             EXPECT_EQ(s[i].m_fLength, fLength) << "vertex " << i;
+            EXPECT_EQ(s[i].m_fParameter, s[i].m_fLength / s.back().m_fLength) << "vertex " << i;
+            box.GrowToInclude(s[i].m_vecPosition);
             const size_t nFrom = i == 0 ? 0 : i - 1;
             const size_t nTo = std::min(i + 1, s.size() - 1);
             const LumVector3 chord = (s[nTo].m_vecPosition - s[nFrom].m_vecPosition).Normalized();
             EXPECT_NEAR((s[i].m_matFrame.GetRow(2) - chord).Length(), 0.0f, 1e-5f) << "vertex " << i;
         }
+        EXPECT_EQ(p->m_sLod0.m_fLength, fLength);
+        EXPECT_EQ(p->GetBoundingBox().m_vecMin, box.m_vecMin);
+        EXPECT_EQ(p->GetBoundingBox().m_vecMax, box.m_vecMax);
     }
 }
 
@@ -171,6 +196,46 @@ TEST_F(BranchSpineTest, FramesAgainstTheSpineTurnAboutTheirXRows)
                 << "vertex " << i;
             EXPECT_EQ(s[i].m_matFrame.GetRow(0), (LumVector3{1.0f, 0.0f, 0.0f})) << "vertex " << i;
         }
+    }
+}
+
+// A branch built again and again over changing master spines takes the spine bytes a fresh
+// branch makes of each (its kept frame and turns are taken only for the words they were made
+// of): the arc of more turns than are kept, the same arc, the arc of frames rolled about their
+// Z rows (the same chords, axes and cosines, other frames), the bent spine, the arc again.
+TEST_F(BranchSpineTest, SpineBuiltAgainIsTheFreshBranchsSpine)
+{
+    LumMatrix3 rolled;
+    rolled.RotateZ(30.0f);
+    const struct
+    {
+        const char* m_pName;
+        bool m_bBent;
+        const LumMatrix3 m_frame;
+    } kSpines[] = {
+        {"arc", false, LumMatrix3{}},     {"arc again", false, LumMatrix3{}}, {"rolled arc", false, rolled},
+        {"bent", true, LumMatrix3{}},     {"arc after", false, LumMatrix3{}},
+    };
+    CBranchNode* p = NewBranch();
+    for (const auto& c : kSpines)
+    {
+        SCOPED_TRACE(c.m_pName);
+        CBranchNode* pFresh = NewBranch();
+        for (CBranchNode* q : {p, pFresh})
+        {
+            SetInt(q, LENGTH_SEGMENTS_ABSOLUTE, 9);
+            SetFloat(q, LENGTH_SEGMENTS_RELATIVE, 0.0f);
+            if (c.m_bBent)
+                PlaceBent(q);
+            else
+                PlaceArc(q, c.m_frame);
+            q->BuildSpine(q->m_sLod0, 0.0f);
+        }
+        const SpineVertexList& s = p->m_sLod0.m_vSpine;
+        const SpineVertexList& f = pFresh->m_sLod0.m_vSpine;
+        ASSERT_EQ(s.size(), f.size());
+        for (size_t i = 0; i < s.size(); ++i)
+            EXPECT_EQ(std::memcmp(&s[i], &f[i], sizeof(SSpineVertex)), 0) << "vertex " << i;
     }
 }
 
