@@ -171,49 +171,84 @@ constexpr SStripOffsets MakeStripOffsets()
 }
 constexpr SStripOffsets kStripOffsets = MakeStripOffsets();
 
-// The nStrips strips of a skin of rings of n vertices (3 to 8) one after another from vertex
-// uiFirst: strip k is strip 0 plus k n in every index (the words wrap as the strips' own adds),
-// from registers. Each strip (uiStrip indices, 8 < uiStrip <= 8 kGroups) is kGroups - 1 whole
-// groups of eight and its last eight indices (overlapping the group before), so no store passes
-// the strip's end.
-template <int kGroups>
-__attribute__((target("avx2"))) void RepeatStripWide(uint32_t* p, uint32_t uiStrip, size_t nStrips, uint32_t n,
-                                                     uint32_t uiFirst)
+// Two strips one after another (2 uiStrip words): strip 0's words, then strip 0's plus n. Its
+// first uiStrip words serve a strip alone.
+struct SStripPairOffsets
 {
-    const int32_t* const pOffsets = kStripOffsets.a[n];
+    int32_t a[9][2 * 42];
+};
+constexpr SStripPairOffsets MakeStripPairOffsets()
+{
+    SStripPairOffsets t{};
+    for (int n = 3; n <= 8; ++n)
+    {
+        const int nStrip = 6 * (n - 1);
+        for (int p = 0; p < 2 * nStrip; ++p)
+            t.a[n][p] = kStripOffsets.a[n][p % nStrip] + (p < nStrip ? 0 : n);
+    }
+    return t;
+}
+constexpr SStripPairOffsets kStripPairOffsets = MakeStripPairOffsets();
+
+// nRepeats blocks of uiLength words one after another from p, block k the words of pOffsets
+// plus uiFirst + k uiStep (the words wrap as the strips' own adds), from registers. Each block
+// (8 < uiLength <= 8 kGroups) is kGroups - 1 whole groups of eight and its last eight words
+// (overlapping the group before where the length is not a multiple of eight), so no store
+// passes the block's end.
+template <int kGroups>
+__attribute__((target("avx2"))) void RepeatWordsWide(uint32_t* p, uint32_t uiLength, size_t nRepeats,
+                                                     const int32_t* pOffsets, uint32_t uiStep, uint32_t uiFirst)
+{
     const __m256i first = _mm256_set1_epi32(static_cast<int>(uiFirst));
-    __m256i aStrip[kGroups];
+    __m256i aBlock[kGroups];
     for (int g = 0; g + 1 < kGroups; ++g)
-        aStrip[g] = _mm256_add_epi32(first, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pOffsets + 8 * g)));
-    aStrip[kGroups - 1] =
-        _mm256_add_epi32(first, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pOffsets + uiStrip - 8)));
-    const __m256i step = _mm256_set1_epi32(static_cast<int>(n));
+        aBlock[g] = _mm256_add_epi32(first, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pOffsets + 8 * g)));
+    aBlock[kGroups - 1] =
+        _mm256_add_epi32(first, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pOffsets + uiLength - 8)));
+    const __m256i step = _mm256_set1_epi32(static_cast<int>(uiStep));
     __m256i add = _mm256_setzero_si256();
-    for (size_t k = 0; k < nStrips; ++k, add = _mm256_add_epi32(add, step), p += uiStrip)
+    for (uint32_t* const pEnd = p + nRepeats * uiLength; p != pEnd; add = _mm256_add_epi32(add, step), p += uiLength)
     {
         for (int g = 0; g + 1 < kGroups; ++g)
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + 8 * g), _mm256_add_epi32(aStrip[g], add));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + uiStrip - 8), _mm256_add_epi32(aStrip[kGroups - 1], add));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + 8 * g), _mm256_add_epi32(aBlock[g], add));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + uiLength - 8), _mm256_add_epi32(aBlock[kGroups - 1], add));
+    }
+}
+
+// RepeatWordsWide for the lengths of RepeatStrip's blocks: one strip of rings of 3 to 8
+// vertices (12 to 42 words) or two (24 to 84).
+void RepeatWords(uint32_t* p, uint32_t uiLength, size_t nRepeats, const int32_t* pOffsets, uint32_t uiStep,
+                 uint32_t uiFirst)
+{
+    switch ((uiLength + 7) / 8)
+    {
+    case 2: return RepeatWordsWide<2>(p, uiLength, nRepeats, pOffsets, uiStep, uiFirst);
+    case 3: return RepeatWordsWide<3>(p, uiLength, nRepeats, pOffsets, uiStep, uiFirst);
+    case 4: return RepeatWordsWide<4>(p, uiLength, nRepeats, pOffsets, uiStep, uiFirst);
+    case 5: return RepeatWordsWide<5>(p, uiLength, nRepeats, pOffsets, uiStep, uiFirst);
+    case 6: return RepeatWordsWide<6>(p, uiLength, nRepeats, pOffsets, uiStep, uiFirst);
+    case 8: return RepeatWordsWide<8>(p, uiLength, nRepeats, pOffsets, uiStep, uiFirst);
+    case 9: return RepeatWordsWide<9>(p, uiLength, nRepeats, pOffsets, uiStep, uiFirst);
+    default: return RepeatWordsWide<11>(p, uiLength, nRepeats, pOffsets, uiStep, uiFirst);
     }
 }
 #endif
 
-// Every strip as RepeatStripWide makes them, for rings of 3 to 8 vertices (strips of 12 to 42
-// indices) where the processor has AVX2; false where it does not make them.
+// The nStrips strips of a skin of rings of n vertices (3 to 8, strips of 12 to 42 indices) one
+// after another from vertex uiFirst, strip k strip 0 plus k n in every index, where the
+// processor has AVX2: two strips a step (fewer stores than one strip's overlapping groups
+// twice), then the last strip of an odd count alone. False where it does not make them.
 bool RepeatStrip(uint32_t* p, uint32_t uiStrip, size_t nStrips, int n, uint32_t uiFirst)
 {
 #if SKIN_FRAMES_WIDE_PATH
     if (n < 3 || n > 8 || !SkinFrames::HasKernelPath(SkinFrames::EKernelPath::Wide))
         return false;
     const uint32_t un = static_cast<uint32_t>(n);
-    switch ((uiStrip + 7) / 8)
-    {
-    case 2: RepeatStripWide<2>(p, uiStrip, nStrips, un, uiFirst); break;
-    case 3: RepeatStripWide<3>(p, uiStrip, nStrips, un, uiFirst); break;
-    case 4: RepeatStripWide<4>(p, uiStrip, nStrips, un, uiFirst); break;
-    case 5: RepeatStripWide<5>(p, uiStrip, nStrips, un, uiFirst); break;
-    default: RepeatStripWide<6>(p, uiStrip, nStrips, un, uiFirst); break;
-    }
+    const size_t nPairs = nStrips / 2;
+    RepeatWords(p, 2 * uiStrip, nPairs, kStripPairOffsets.a[n], 2 * un, uiFirst);
+    if (nStrips % 2 != 0)
+        RepeatWords(p + 2 * nPairs * uiStrip, uiStrip, 1, kStripPairOffsets.a[n], un,
+                    uiFirst + static_cast<uint32_t>(2 * nPairs) * un);
     return true;
 #else
     (void)p, (void)uiStrip, (void)nStrips, (void)n, (void)uiFirst;
@@ -501,8 +536,18 @@ void CBranchNode::BuildTriangleIndices(SBranchLodRecord& record, int nEvenCount)
     const uint32_t uiStrip = 6u * static_cast<uint32_t>(n - 1);
     uint32_t uiFirstTriangle = 0;
     if (nEvenCount > 0 && nEvenCount == n && nFirst == 0)
-        for (size_t k = 0; k < nSpine; ++k, uiFirstTriangle += uiStrip)
-            spine[k].m_nFirstTriangle = static_cast<int32_t>(uiFirstTriangle);
+    {
+        // Two rings a step (each ring's word is in a spine vertex of its own, a store each).
+        SSpineVertex* pVertex = spine.data();
+        SSpineVertex* const pLast = pVertex + (nSpine - 1);  // n > 0: the spine has a vertex
+        for (; pVertex < pLast; pVertex += 2, uiFirstTriangle += 2 * uiStrip)
+        {
+            pVertex[0].m_nFirstTriangle = static_cast<int32_t>(uiFirstTriangle);
+            pVertex[1].m_nFirstTriangle = static_cast<int32_t>(uiFirstTriangle + uiStrip);
+        }
+        if (pVertex == pLast)
+            pLast->m_nFirstTriangle = static_cast<int32_t>(uiFirstTriangle);
+    }
     else
         for (size_t k = 0; k < nSpine; ++k, uiExpected += static_cast<uint32_t>(n), uiFirstTriangle += uiStrip)
         {

@@ -267,8 +267,8 @@ TEST_F(BranchSkinTest, StripBetweenRingsOfOneSize)
     // Spines of several rings of one size: the strips ring pair by ring pair, with each ring's
     // first triangle, for rings end to end (from 0 and further on; runs of strips long enough to
     // be made from the strips two before, for small and large counts, and every count from 3 to
-    // 8, whose strips are made in registers from a table), with a gap, out of order and too few
-    // to repeat a strip.
+    // 8, whose strips are made in registers from a table two at a time, with an odd and an even
+    // number of strips), with a gap, out of order and too few to repeat a strip.
     struct SSpineCase
     {
         int n;
@@ -280,7 +280,9 @@ TEST_F(BranchSkinTest, StripBetweenRingsOfOneSize)
                                  {2, {0, 2, 4, 6, 8, 10, 12, 14}},
                                  {3, {3, 6, 9, 12, 15, 18}},
                                  {4, {0, 4, 8, 12, 16, 20, 24, 28, 32}},
+                                 {4, {0, 4, 8, 12, 16, 20}},
                                  {7, {0, 7, 14, 21, 28, 35, 42}},
+                                 {7, {7, 14, 21, 28, 35, 42, 49, 56}},
                                  {6, {0, 6, 12, 18, 24, 30, 36, 42, 48, 54}},
                                  {8, {8, 16, 24, 32, 40, 48, 56, 64, 72, 80}},
                                  {40, {40, 80, 120, 160, 200}},
