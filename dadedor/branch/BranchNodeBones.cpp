@@ -131,11 +131,13 @@ uint64_t CBranchNode::BonesKey() const
     const SpineVertexList& spine = record.m_vSpine;
     // The bone values, the skin flags, the size, the lengths, the versions of the curves the
     // shaping reads and the spine's count, then per spine sample the position, parameter and
-    // radius, go straight into four lanes of a multiply and an xor each (for a given word a
+    // radius, go straight into four lanes of an xor and a multiply each (for a given word a
     // bijection of its lane, so a changed word always changes its lane). A multiply carries a
     // changed bit only upwards, so the lane of 64-bit words is turned before each multiply:
     // else a change in the top bits of one word could be cancelled by the same change in the
-    // next word of its lane. The other lanes take 32-bit words, which have no high half.
+    // next word of its lane. The other lanes take 32-bit words, which have no high half. Each
+    // lane ends on a multiply: lanes that ended on a bare xor would meet in the fold below as
+    // their words' bits turned, and two words of one sample changed together could cancel.
     constexpr uint64_t kLane = 0xFF51AFD7ED558CCDull;
     const auto bits = [](float f) {
         uint32_t u = 0;
@@ -146,7 +148,7 @@ uint64_t CBranchNode::BonesKey() const
         x ^= w;
         return (x << 29 | x >> 35) * kLane;
     };
-    const auto word = [](uint64_t x, uint32_t w) { return x * kLane ^ w; };
+    const auto word = [](uint64_t x, uint32_t w) { return (x ^ w) * kLane; };
     uint64_t a = 0x27D4EB2F165667C5ull, b = 0x165667B19E3779F9ull, c = 0x85EBCA77C2B2AE63ull,
              d = 0xC2B2AE3D27D4EB4Full;
     b = word(b, m_aValues[kBones].GetRawValue());

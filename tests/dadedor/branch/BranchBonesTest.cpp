@@ -485,6 +485,39 @@ TEST_F(BranchBonesTest, SkeletonBuiltAgainReshapesOnlyWhatChanged)
     }
 }
 
+// Two words of one spine sample changed together change the key, whatever bit of each: the
+// lanes of the sample's height, radius and parameter are folded together by turns, so bits
+// that meet there must not cancel.
+TEST_F(BranchBonesTest, KeyTellsTwoWordsOfOneSampleChangedTogether)
+{
+    CBranchNode* p = NewBranch();
+    Absolute(p, 3);
+    PlaceStraight(p, 10.0f, 0.5f, 5);
+    p->BuildGeometry();
+    SSpineVertex& last = p->m_sLod0.m_vSpine.back();
+    const uint64_t uKey = p->BonesKey();
+    float* const apWords[] = {&last.m_vecPosition.z, &last.m_fRadius, &last.m_fParameter};
+    const auto flip = [](float* pWord, int nBit) {
+        uint32_t u = 0;
+        std::memcpy(&u, pWord, sizeof u);
+        u ^= 1u << nBit;
+        std::memcpy(pWord, &u, sizeof u);
+    };
+    for (size_t i = 0; i < std::size(apWords); ++i)
+        for (size_t j = i + 1; j < std::size(apWords); ++j)
+            for (int nBitI = 0; nBitI < 32; ++nBitI)
+                for (int nBitJ = 0; nBitJ < 32; ++nBitJ)
+                {
+                    flip(apWords[i], nBitI);
+                    flip(apWords[j], nBitJ);
+                    const uint64_t uChanged = p->BonesKey();
+                    flip(apWords[i], nBitI);
+                    flip(apWords[j], nBitJ);
+                    ASSERT_NE(uChanged, uKey) << "words " << i << " and " << j << ", bits " << nBitI << " and " << nBitJ;
+                }
+    EXPECT_EQ(p->BonesKey(), uKey);
+}
+
 // The segment masses of flat curves in lanes: each weight has the plain form's bits, on spines
 // of every length from 2 to 21 vertices (every tail after the groups of eight and four), with equal
 // neighbours, signed zeros, a denormal, huge, infinite and NaN positions and radii. A NaN weight
