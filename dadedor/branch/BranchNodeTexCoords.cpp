@@ -1135,6 +1135,12 @@ struct SRunRing
     CSkinSideRecord* pSides;
 };
 
+// Whether ring r of the run is a welded ring, whose displacement fades in.
+inline bool RunRingFades(const SRunRings& run, int r)
+{
+    return run.nWeld > 0 && static_cast<int>(run.pRings[r]) <= run.nWeld;
+}
+
 inline __attribute__((always_inline)) SRunRing RunRing(const SRunRings& run, int r)
 {
     const uint32_t j = run.pRings[r];
@@ -1143,7 +1149,7 @@ inline __attribute__((always_inline)) SRunRing RunRing(const SRunRings& run, int
     out.ring.centre = sv.m_vecPosition;
     out.ring.fScale = sv.m_fScale;
     out.ring.fAmount = run.pAmounts[r];
-    out.ring.fWeldScale = run.nWeld > 0 && static_cast<int>(j) <= run.nWeld ? static_cast<float>(j) / run.nWeld : 1.0f;
+    out.ring.fWeldScale = RunRingFades(run, r) ? static_cast<float>(j) / run.nWeld : 1.0f;
     out.pSpineVertex = &sv;
     out.pRing = run.pVertices + sv.m_nRingStart;
     out.pSides = run.pSides + sv.m_nRingStart;
@@ -1151,18 +1157,24 @@ inline __attribute__((always_inline)) SRunRing RunRing(const SRunRings& run, int
 }
 
 #if defined(__SSE2__)
+// The seam vertex after nDisplaced moved vertices takes the first one's moved point and V, as
+// CloseRingSeam copies them.
+inline __attribute__((always_inline)) void CloseRunRingSeam(const SRunRing& r, int nDisplaced, __m128 first)
+{
+    RingDisplacement::StoreMovedPoint(r.pRing[nDisplaced].Words(), first);
+    const float fV = r.pRing[0].m_afTexCoords[1];
+    r.pRing[nDisplaced].m_afTexCoords[1] = fV;
+    r.pSides[nDisplaced].m_afTexCoords[1] = fV;
+}
+
 // A ring of kDisplaced (3 or 4) displaced vertices moved by the scale factors in its lanes, then
-// its seam closed: the seam vertex takes the first vertex's moved point, as CloseRingSeam copies
-// it. The centre's words and the one after them (not stored) in one load.
+// its seam closed. The centre's words and the one after them (not stored) in one load.
 template <int kDisplaced>
 inline __attribute__((always_inline)) void MoveRunRing(const SRunRing& r, __m128 scale)
 {
     static_assert(offsetof(SSpineVertex, m_vecPosition) + 4 * sizeof(float) <= sizeof(SSpineVertex), "centre lanes");
     const __m128 first = RingDisplacement::MoveGroup<kDisplaced>(r.pRing, scale, _mm_loadu_ps(&r.pSpineVertex->m_vecPosition.x));
-    RingDisplacement::StoreMovedPoint(r.pRing[kDisplaced].Words(), first);
-    const float fV = r.pRing[0].m_afTexCoords[1];
-    r.pRing[kDisplaced].m_afTexCoords[1] = fV;
-    r.pSides[kDisplaced].m_afTexCoords[1] = fV;
+    CloseRunRingSeam(r, kDisplaced, first);
 }
 #endif
 
@@ -1233,7 +1245,7 @@ __attribute__((target("avx"), always_inline)) inline void DisplaceRunRingPairs(c
     assert(run.uGroupWords == 4);
     // The faded rings (a weld's few) one at a time, the others in pairs.
     int r = 0;
-    for (; r < run.nRun && static_cast<int>(run.pRings[r]) <= run.nWeld; ++r)
+    for (; r < run.nRun && RunRingFades(run, r); ++r)
         DisplaceRunRing<kDisplaced>(run, r);
     r = DisplaceRingPairsTo<kDisplaced>(run, r, run.nRun);
     DisplaceRunRingsBody<kDisplaced>(run, r);
@@ -1241,7 +1253,7 @@ __attribute__((target("avx"), always_inline)) inline void DisplaceRunRingPairs(c
 
 // DisplaceRunRingsBody of rings of kDisplaced (5 to 8) displaced vertices, two groups a ring: a
 // ring's scale factors made in the eight lanes of one register (ScalesOfEightFromMain), its groups
-// moved by their known counts and its seam closed from the first moved point, as MoveRunRing does.
+// moved by their known counts and its seam closed.
 template <int kDisplaced>
 __attribute__((target("avx"), always_inline)) inline void DisplaceTwoGroupRings(const SRunRings run)
 {
@@ -1252,16 +1264,12 @@ __attribute__((target("avx"), always_inline)) inline void DisplaceTwoGroupRings(
     {
         const SRunRing ring = RunRing(run, r);
         const __m256 fMain = _mm256_loadu_ps(pNoise);
-        const bool bFaded = run.nWeld > 0 && static_cast<int>(run.pRings[r]) <= run.nWeld;
-        const __m256 scales = bFaded ? RingDisplacement::ScalesOfEightFromMain<true>(fMain, ring.ring)
-                                     : RingDisplacement::ScalesOfEightFromMain<false>(fMain, ring.ring);
+        const __m256 scales = RunRingFades(run, r) ? RingDisplacement::ScalesOfEightFromMain<true>(fMain, ring.ring)
+                                                   : RingDisplacement::ScalesOfEightFromMain<false>(fMain, ring.ring);
         const __m128 centre = _mm_loadu_ps(&ring.pSpineVertex->m_vecPosition.x);
         const __m128 first = RingDisplacement::MoveGroup<4>(ring.pRing, _mm256_castps256_ps128(scales), centre);
         RingDisplacement::MoveGroup<kDisplaced - 4>(ring.pRing + 4, _mm256_extractf128_ps(scales, 1), centre);
-        RingDisplacement::StoreMovedPoint(ring.pRing[kDisplaced].Words(), first);
-        const float fV = ring.pRing[0].m_afTexCoords[1];
-        ring.pRing[kDisplaced].m_afTexCoords[1] = fV;
-        ring.pSides[kDisplaced].m_afTexCoords[1] = fV;
+        CloseRunRingSeam(ring, kDisplaced, first);
     }
 }
 
@@ -1876,10 +1884,11 @@ private:
     // (else no words).
     SRingInputRows m_ringInputs = {};
     // The deferred blend reads its per-ring inputs from the ring words (SkinFrames::SRingInputs):
-    // the rows of SkinFrameRows' rows 9-12 hold the rings of the first eight lanes only, the
-    // blend's target rows ring 0 only.
+    // SkinFrameRows' rows 9-12 hold at most the first eight lanes' rings (none where ring 0's
+    // frames were made from the words, whose up rows 3-5 are then not made either), the blend's
+    // target rows ring 0 only. A pass that reads those rows makes them first (AllRingRows, UpRows).
     bool m_bRingWords = false;
-    // Rows 9-12 of every ring from the ring words (where only the first lanes' were written).
+    // Rows 9-12 of every ring from the ring words (where at most the first lanes' were written).
     void AllRingRows()
     {
         if (!m_bRingWords)
@@ -2013,10 +2022,10 @@ void CFramePass::MakeFrames(float s, const CBranchNode::SCurveSampler& seamCurve
         RingWords(pWords, uRingStride, uRings, s);
         m_pWords = pWords;
         m_uRingStride = uRingStride;
-        // A deferred blend of rings of up to eight vertices reads the ring words itself: the rows
-        // of the first eight lanes' rings now (ring 0's frames read them).
+        // A deferred blend of rings of up to eight vertices reads the ring words itself.
         m_bRingWords = !bTangents && nWhole <= SkinFrames::kMostRingInputLanes;
-        // Ring 0's frames below read those of the first eight lanes' rings themselves.
+        // Ring 0's frames below read the first eight lanes' rings from the words themselves; else
+        // those lanes' rows now, which ring 0's frames read.
         bFirstFromWords = m_bRingWords && uRings * un >= 8;
         if (!bFirstFromWords)
             SkinFrames::RingRows(pIn + 9 * uStride, uStride, static_cast<int>(uRings), nWhole, pWords, uRingStride);
