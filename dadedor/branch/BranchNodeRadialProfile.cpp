@@ -1465,12 +1465,14 @@ __attribute__((target("avx2"), always_inline)) inline void WriteRingWide(const S
         }
     }
     const CRadialScratch::SCosSinPair* pPair = w.pCosSinPairs;
-    int c = 0;
-    for (; c + 1 < n; c += 2, pVertex += 2 * nVertexStep, pSide += 2 * nSideStep, pU += 2 * nStep, ++pPair)
+    // n / 2 pairs (n is at least 1: an unsigned halving, a shift).
+    const CRadialScratch::SCosSinPair* const pPairEnd = pPair + static_cast<unsigned>(n) / 2;
+    const float* pRadii = w.pFlareRadii;
+    for (; pPair != pPairEnd; pVertex += 2 * nVertexStep, pSide += 2 * nSideStep, pU += 2 * nStep, ++pPair, pRadii += 2)
     {
         __m256 H = H8;
         if constexpr (kKind == ERingKind::Flare)
-            H = _mm256_permutevar8x32_ps(_mm256_loadu_ps(w.pFlareRadii + c), _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1));
+            H = _mm256_permutevar8x32_ps(_mm256_loadu_ps(pRadii), _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1));
         const __m256 p = _mm256_add_ps(
             C, _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(X, _mm256_load_ps(pPair->cos)),
                                            _mm256_mul_ps(Y, _mm256_load_ps(pPair->sin))),
@@ -1481,8 +1483,9 @@ __attribute__((target("avx2"), always_inline)) inline void WriteRingWide(const S
         box.IncludeLanes(_mm256_castps256_ps128(p));
         box.IncludeLanes(_mm256_castps256_ps128(q));
     }
-    if (c < n)
+    if (n % 2 != 0)
     {
+        const int c = n - 1;
         __m256 H = H8;
         if constexpr (kKind == ERingKind::Flare)
             H = _mm256_broadcast_ss(w.pFlareRadii + c);
