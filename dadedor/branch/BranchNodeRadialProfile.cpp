@@ -75,7 +75,7 @@ public:
     {
         __m128 cos, sin;
     };
-    // The cos and sin of slots 2 k and 2 k + 1, each in three lanes (0-2 and 3-5; 6 and 7 are 0)
+    // The cos and sin of slots 2 k and 2 k + 1, each in three lanes (0-2 and 4-6; 3 and 7 are 0)
     // for the eight-lane writer's two slots a step.
     struct alignas(32) SCosSinPair
     {
@@ -127,9 +127,9 @@ public:
                 {
                     SCosSinPair& pair = pPairs[static_cast<size_t>(c / 2)];
                     pair.cos[l] = p[n + c];
-                    pair.cos[3 + l] = p[n + c + 1];
+                    pair.cos[4 + l] = p[n + c + 1];
                     pair.sin[l] = p[2 * n + c];
-                    pair.sin[3 + l] = p[2 * n + c + 1];
+                    pair.sin[4 + l] = p[2 * n + c + 1];
                 }
         }
         return {p, p + n, p + 2 * n, pLanes.get(), pPairs.get()};
@@ -1334,27 +1334,29 @@ __attribute__((noinline)) size_t WriteCircleRings(SCircleRingWalk& walk, size_t 
 
 #if RADIAL_WIDE_RINGS
 // The words of a circle ring's vertex and side record in eight-lane groups, as WriteRing stores
-// them: vertex words 0-7, 8-15, 16-23, 24-31 and 32-39, then the colour (word 40) alone; side
-// words 0-7 and 8-15, then 16-19. The point goes to vertex words 0-2 and 19-21, U to vertex word
-// 15 and side word 0; a group's other words are the build's (T) or the ring's (R).
+// them: vertex words 0-7, 7-14, 15-22, 23-30 and 31-38 (the groups overlap in word 7), then
+// words 39 and 40 in one 8-byte store; side words 0-7 and 8-15, then 16-19. The point goes to
+// vertex words 0-2 and 19-21, U to vertex word 15 and side word 0; a group's other words are the
+// build's (T) or the ring's (R).
 struct SWideRingWords
 {
-    __m256 T0, T8;                 // vertex words 3-7, 8-14
-    __m256 R16, R24, R32, S0, S8;  // vertex 16-18 and 22-23, 24-31, 32-39; side 1-7, 8-15
+    __m256 T0, T7;                 // vertex words 3-7, 7-14
+    __m256 R15, R23, R31, S0, S8;  // vertex 16-18 and 22, 23-30, 31-38; side 1-7, 8-15
     __m128 S16;
-    uint32_t uiColor = 0;       // vertex word 40
-    __m256 K16, K32, KS0, KS8;  // the templates' words of R16, R32, S0 and S8
+    uint64_t uiWords39 = 0;     // vertex word 39 (the build's) and the colour (40)
+    uint32_t uiWord39 = 0;
+    __m256 K15, K31, KS0, KS8;  // the templates' words of R15, R31, S0 and S8
     __m256 KS0U, KS8U;          // KS0 and KS8 with the first and last U of the U table (ForTable)
 
     __attribute__((target("avx2"), always_inline)) explicit SWideRingWords(const SRingLanes& lanes)
     {
-        // Words 3-10 and 7-14 of the lanes, moved to their places in 0-7 and 8-15; words 15-18
-        // and 22 to 16-18 and 22; words 34-40 to 32-39.
+        // Words 3-6 and 7 of the lanes to their places in 0-7; words 7-14 as they are; 15-18 and
+        // 22 to their places in 15-22; words 35-38 to 35-38 of 31-38.
         T0 = _mm256_permutevar8x32_ps(_mm256_set_m128(lanes.v7, lanes.v3), _mm256_setr_epi32(0, 0, 0, 0, 1, 2, 3, 4));
-        T8 = _mm256_permutevar8x32_ps(_mm256_set_m128(lanes.v11, lanes.v7), _mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 7));
-        K16 = _mm256_permutevar8x32_ps(_mm256_set_m128(lanes.k22, lanes.k15),
-                                       _mm256_setr_epi32(1, 2, 3, 3, 3, 3, 4, 4));
-        K32 = _mm256_permutevar8x32_ps(_mm256_set_m128(lanes.k37, lanes.k34), _mm256_setr_epi32(0, 0, 0, 1, 2, 4, 5, 6));
+        T7 = _mm256_set_m128(lanes.v11, lanes.v7);
+        K15 = _mm256_set_m128(lanes.k22, lanes.k15);
+        K31 = _mm256_permutevar8x32_ps(_mm256_set_m128(lanes.k37, lanes.k34), _mm256_setr_epi32(0, 0, 0, 0, 1, 2, 3, 5));
+        uiWord39 = static_cast<uint32_t>(_mm_extract_epi32(_mm_castps_si128(lanes.k37), 2));
         KS0 = _mm256_set_m128(lanes.ks4, lanes.ks0);
         KS8 = _mm256_set_m128(lanes.s12, lanes.s12);
         S16 = lanes.s16;
@@ -1374,15 +1376,15 @@ struct SWideRingWords
     // last U of the table (ForTable).
     __attribute__((target("avx2"), always_inline)) void ForRing(const SSpineVertex& sv)
     {
-        static_assert(offsetof(SSpineVertex, m_afWind) + 17 * sizeof(float) <= sizeof(SSpineVertex),
-                      "eight words from wind word 9 lie in the vertex");
+        static_assert(offsetof(SSpineVertex, m_afWind) + 16 * sizeof(float) <= sizeof(SSpineVertex),
+                      "eight words from wind word 8 lie in the vertex");
         const __m256 V = _mm256_set1_ps(sv.m_fBaseV);
         const float* const pWind = sv.m_afWind;
-        R16 = _mm256_blend_ps(_mm256_blend_ps(K16, V, 0x01), _mm256_broadcast_ss(pWind), 0x80);
-        R24 = _mm256_loadu_ps(pWind + 1);
-        // Wind words 9-11 in lanes 0-2.
-        R32 = _mm256_blend_ps(K32, _mm256_loadu_ps(pWind + 9), 0x07);
-        uiColor = sv.m_uiColor;
+        R15 = _mm256_blend_ps(K15, V, 0x02);
+        R23 = _mm256_loadu_ps(pWind);
+        // Wind words 8-11 in lanes 0-3.
+        R31 = _mm256_blend_ps(K31, _mm256_loadu_ps(pWind + 8), 0x0F);
+        uiWords39 = uiWord39 | static_cast<uint64_t>(sv.m_uiColor) << 32;
         S0 = _mm256_blend_ps(KS0U, V, 0x02);
         // Spine words 24-26 (after the position's z) are the detail.
         S8 = _mm256_blend_ps(KS8U, _mm256_castps128_ps256(_mm_loadu_ps(&sv.m_vecPosition.z)), 0x0E);
@@ -1390,7 +1392,7 @@ struct SWideRingWords
 };
 
 // A ring's centre and its frame's rows 0 and 1 turned by a zero roll, each in lanes 0-2 and
-// again in lanes 3-5 (lanes 6 and 7 are never stored): RowsTurnedByZero's test and rows, the
+// again in lanes 4-6 (lanes 3 and 7 are never stored): RowsTurnedByZero's test and rows, the
 // rows read from the spine vertex in eight-lane loads; false for a frame with a NaN or an
 // infinity.
 struct SWideRingRows
@@ -1401,42 +1403,44 @@ struct SWideRingRows
 __attribute__((target("avx2"), always_inline)) inline bool WideRowsTurnedByZero(const SSpineVertex& sv, SWideRingRows& r)
 {
     static_assert(offsetof(SSpineVertex, m_matFrame) == 0 && offsetof(SSpineVertex, m_vecPosition) == 21 * 4 &&
-                      sizeof(SSpineVertex) >= 29 * 4,
-                  "eight words from frame words 0, 1 and 3 and from the position lie in the vertex");
+                      sizeof(SSpineVertex) >= 25 * 4,
+                  "eight words from frame words 0 and 1, four from word 3 and from the position lie in the vertex");
     const float* const p = sv.m_matFrame.m_af;
     const __m256 zero = _mm256_setzero_ps(), a = _mm256_loadu_ps(p);
     // Words 0-7 and 1-8 times 0: +-0 where finite, NaN otherwise.
     const __m256 s = _mm256_add_ps(_mm256_mul_ps(a, zero), _mm256_mul_ps(_mm256_loadu_ps(p + 1), zero));
     if (_mm256_movemask_ps(_mm256_cmp_ps(s, s, _CMP_UNORD_Q)) != 0)
         return false;
-    const __m256i twice = _mm256_setr_epi32(0, 1, 2, 0, 1, 2, 3, 3);
-    r.X = _mm256_add_ps(_mm256_permutevar8x32_ps(a, twice), zero);
-    r.Y = _mm256_add_ps(_mm256_permutevar8x32_ps(_mm256_loadu_ps(p + 3), twice), zero);
-    r.C = _mm256_permutevar8x32_ps(_mm256_loadu_ps(&sv.m_vecPosition.x), twice);
+    r.X = _mm256_add_ps(_mm256_broadcast_ps(reinterpret_cast<const __m128*>(p)), zero);
+    r.Y = _mm256_add_ps(_mm256_broadcast_ps(reinterpret_cast<const __m128*>(p + 3)), zero);
+    r.C = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(&sv.m_vecPosition.x));
     return true;
 }
 
 // One vertex and side record of a circle ring with the groups above: its point in lanes 0-2 of
-// p and in lanes 3-5 of q, its U in every lane.
+// p and in lanes 4-6 of q, its U in every lane.
 __attribute__((target("avx2"), always_inline)) inline void StoreCircleVertex(float* pVertex, float* pSide, __m256 p,
                                                                              __m256 q, __m256 U,
                                                                              const SWideRingWords& g)
 {
     _mm256_storeu_ps(pVertex, _mm256_blend_ps(g.T0, p, 0x07));
-    _mm256_storeu_ps(pVertex + 8, _mm256_blend_ps(g.T8, U, 0x80));
-    _mm256_storeu_ps(pVertex + 16, _mm256_blend_ps(g.R16, q, 0x38));
-    _mm256_storeu_ps(pVertex + 24, g.R24);
-    _mm256_storeu_ps(pVertex + 32, g.R32);
-    std::memcpy(pVertex + 40, &g.uiColor, sizeof(float));
+    _mm256_storeu_ps(pVertex + 7, g.T7);
+    _mm256_storeu_ps(pVertex + 15, _mm256_blend_ps(_mm256_blend_ps(g.R15, U, 0x01), q, 0x70));
+    _mm256_storeu_ps(pVertex + 23, g.R23);
+    _mm256_storeu_ps(pVertex + 31, g.R31);
+    // Words 39 and 40 as one word pair (a memcpy there reads to the compiler as a store past the
+    // field at word 39).
+    using TWordPair = uint64_t __attribute__((may_alias, aligned(4)));
+    *reinterpret_cast<TWordPair*>(pVertex + 39) = g.uiWords39;
     _mm256_storeu_ps(pSide, _mm256_blend_ps(g.S0, U, 0x01));
     _mm256_storeu_ps(pSide + 8, g.S8);
     _mm_storeu_ps(pSide + 16, g.S16);
 }
 
 // WriteRing of the circle kinds with the groups above, two slots a step: slot c's point made in
-// lanes 0-2 and slot c + 1's in lanes 3-5 of one register (each lane its slot's operations), the
-// two halves swapped for the other words. A last odd slot's point is made in lanes 0-2 and again
-// in 3-5. The box takes the points in slot order.
+// lanes 0-2 and slot c + 1's in lanes 4-6 of one register (each lane its slot's operations), the
+// two halves swapped for the other words. A last odd slot's point is made in both halves. The
+// box takes the points in slot order.
 template <ERingKind kKind>
 __attribute__((target("avx2"), always_inline)) inline void WriteRingWide(const SCircleRing& w, const SWideRingWords& g,
                                                                          const SWideRingRows& rows, CPointBox& box)
@@ -1460,26 +1464,28 @@ __attribute__((target("avx2"), always_inline)) inline void WriteRingWide(const S
             _mm256_storeu_ps(w.pFlareRadii + c, _mm256_add_ps(H8, _mm256_mul_ps(_mm256_mul_ps(m, F), H8)));
         }
     }
-    const __m256i swap = _mm256_setr_epi32(3, 4, 5, 0, 1, 2, 6, 7);
     const CRadialScratch::SCosSinPair* pPair = w.pCosSinPairs;
-    int c = 0;
-    for (; c + 1 < n; c += 2, pVertex += 2 * nVertexStep, pSide += 2 * nSideStep, pU += 2 * nStep, ++pPair)
+    // n / 2 pairs (n is at least 1: an unsigned halving, a shift).
+    const CRadialScratch::SCosSinPair* const pPairEnd = pPair + static_cast<unsigned>(n) / 2;
+    const float* pRadii = w.pFlareRadii;
+    for (; pPair != pPairEnd; pVertex += 2 * nVertexStep, pSide += 2 * nSideStep, pU += 2 * nStep, ++pPair, pRadii += 2)
     {
         __m256 H = H8;
         if constexpr (kKind == ERingKind::Flare)
-            H = _mm256_permutevar8x32_ps(_mm256_loadu_ps(w.pFlareRadii + c), _mm256_setr_epi32(0, 0, 0, 1, 1, 1, 1, 1));
+            H = _mm256_permutevar8x32_ps(_mm256_loadu_ps(pRadii), _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1));
         const __m256 p = _mm256_add_ps(
             C, _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(X, _mm256_load_ps(pPair->cos)),
                                            _mm256_mul_ps(Y, _mm256_load_ps(pPair->sin))),
                              H));
-        const __m256 q = _mm256_permutevar8x32_ps(p, swap);
+        const __m256 q = _mm256_permute2f128_ps(p, p, 0x01);
         StoreCircleVertex(pVertex, pSide, p, q, _mm256_broadcast_ss(pU), g);
         StoreCircleVertex(pVertex + nVertexStep, pSide + nSideStep, q, p, _mm256_broadcast_ss(pU + nStep), g);
         box.IncludeLanes(_mm256_castps256_ps128(p));
         box.IncludeLanes(_mm256_castps256_ps128(q));
     }
-    if (c < n)
+    if (n % 2 != 0)
     {
+        const int c = n - 1;
         __m256 H = H8;
         if constexpr (kKind == ERingKind::Flare)
             H = _mm256_broadcast_ss(w.pFlareRadii + c);
