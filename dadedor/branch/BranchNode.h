@@ -562,10 +562,14 @@ public:
         uint32_t uUScaleBits = 0;
         int32_t nRingCount = -1;
         uint32_t uHeights = 0;
-        size_t uRoom = 0;
+        // Most skins' block fits in the node (kInlineWords: 19 rings of up to five vertices, five
+        // words a ring); a larger one is a block of its own (pWords).
+        static constexpr size_t kInlineWords = 96;
+        size_t uRoom = kInlineWords;
         std::unique_ptr<float[]> pWords;
+        float afInline[kInlineWords];
+        float* Words() { return pWords != nullptr ? pWords.get() : afInline; }
     };
-    SDisplacementNoise m_displacementNoise;
     int32_t m_nMaterialId = 0;
     // 1 to 4; 0 no wind level.
     int32_t m_nWindLevel = 0;
@@ -1105,6 +1109,8 @@ private:
                 std::vector<uint32_t>& vCutFaces, float& fRingTexturePeriod);
 
     SBranchWeld* m_pActiveWeld = nullptr;
+    // Last of the members, so that its words (read by the texture pass alone) lie past the others.
+    SDisplacementNoise m_displacementNoise;
 
     // The stages of GrowSpine (BranchNodeGrowth.cpp): measure and prune, set up, steps, finish.
     struct SSpineGrowth;

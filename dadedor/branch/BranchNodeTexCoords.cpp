@@ -964,8 +964,8 @@ const float* CRingDisplacer::RunNoise(int n, const float* pHeights, int nRun)
     const size_t uValues = 4 * static_cast<size_t>(GroupCount(n)) * uHeights;
     // A kept run leaves the ring tables as they are (m_nGroups stays their count's).
     if (kept.nRingCount == n && kept.uStart == m_uNoiseStart && kept.uUScaleBits == uUBits && kept.uHeights == uHeights &&
-        std::memcmp(kept.pWords.get() + uValues, pHeights, uHeights * sizeof(float)) == 0)
-        return kept.pWords.get();
+        std::memcmp(kept.Words() + uValues, pHeights, uHeights * sizeof(float)) == 0)
+        return kept.Words();
     if (n != m_nTableCount)
         RingTables(n);
     if (kept.uRoom < uValues + uHeights)
@@ -973,7 +973,7 @@ const float* CRingDisplacer::RunNoise(int n, const float* pHeights, int nRun)
         kept.pWords.reset(new float[uValues + uHeights]);
         kept.uRoom = uValues + uHeights;
     }
-    float* const pValues = kept.pWords.get();
+    float* const pValues = kept.Words();
     std::copy_n(pHeights, uHeights, pValues + uValues);
     kept.uStart = m_uNoiseStart;
     kept.uUScaleBits = uUBits;
