@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <set>
 #include <string>
 #include <string_view>
@@ -1009,6 +1010,9 @@ public:
     void StopForSegmentCount(double dAsked, int nLimit, const std::string& generatorName);
     // Stops the running compute (the first reason is kept); any thread.
     void StopCompute(EComputeStop eReason, const std::string& text);
+    // StopCompute for a failed allocation, allocating nothing (any thread, inside a parallel
+    // loop too): its message is made when the stop is reported.
+    void StopComputeOutOfMemory(const std::bad_alloc& failure);
     // A message line for the end of the running compute (each text once); any thread.
     void NoteComputeWarning(const std::string& text);
     bool IsComputeStopped() const { return m_nComputeStop.load(std::memory_order_relaxed) != STOP_NONE; }
@@ -1107,6 +1111,15 @@ private:
     std::atomic<uint64_t> m_uBudgetSkinVertices{0};
     std::mutex m_mutexComputeStop;
     std::string m_sComputeStopText;
+    // A stop for a failed allocation not reported yet (StopComputeOutOfMemory): the skin
+    // memory limit's figures where the failure was that limit.
+    struct SMemoryStop
+    {
+        bool m_bPending = false;
+        bool m_bSkinLimit = false;
+        size_t m_uRequested = 0;
+        size_t m_uLimit = 0;
+    } m_sMemoryStop;
     std::vector<std::string> m_vComputeWarnings;
     void UpdateGeneratorStates();
     void ComputeDeferredNodes();

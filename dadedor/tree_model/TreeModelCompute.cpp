@@ -387,10 +387,11 @@ bool BuildSkeletonOfTree(CNode* pRootNode, CBone& rootBone, const Tree& tree, do
 }
 
 // The message of a compute stopped by an allocation: the skin memory limit names what the
-// geometry asked for and the limit; any other failure is the machine running out.
-std::string OutOfMemoryText(const std::bad_alloc& failure)
+// geometry asked for (uRequested bytes) and the limit; any other failure is the machine running
+// out.
+std::string OutOfMemoryText(bool bSkinLimit, size_t uRequested, size_t uLimit)
 {
-    if (const auto* pLimit = dynamic_cast<const CSkinMemoryExceeded*>(&failure))
+    if (bSkinLimit)
     {
         // What was asked for rounded up, the limit down: the first stays above the second.
         const auto Megabytes = [](size_t uBytes, bool bUp) {
@@ -399,7 +400,7 @@ std::string OutOfMemoryText(const std::bad_alloc& failure)
         };
         return FormatString("<error> The compute stopped: the model's geometry would take %s MB, more than the %s MB "
                             "the compute may use. The model stays editable: lower the generators' counts.\n",
-                            Megabytes(pLimit->m_uRequested, true).c_str(), Megabytes(pLimit->m_uLimit, false).c_str());
+                            Megabytes(uRequested, true).c_str(), Megabytes(uLimit, false).c_str());
     }
     return "<error> Out of memory while computing the model; the compute stopped. The model stays editable: lower "
            "the generators' counts.\n";
@@ -551,7 +552,7 @@ void CTreeModel::Update(const SModelView* pView)
         {
             // Said once: the view keeps the full level until the next compute.
             m_bLodPreview = false;
-            StopCompute(STOP_OUT_OF_MEMORY, OutOfMemoryText(failure));
+            StopComputeOutOfMemory(failure);
             ReportComputeStop();
         }
         if (!m_bLodCachesStale)
@@ -603,7 +604,7 @@ bool CTreeModel::Compute()
     catch (const std::bad_alloc& failure)
     {
         m_bWalkingLevels = false;
-        StopCompute(STOP_OUT_OF_MEMORY, OutOfMemoryText(failure));
+        StopComputeOutOfMemory(failure);
         ClearComputeRequest();
         if (LumSysApp* pApp = App())
             pApp->EndProgress();
@@ -681,6 +682,19 @@ void CTreeModel::StopCompute(EComputeStop eReason, const std::string& text)
     m_sComputeStopText = text;
 }
 
+void CTreeModel::StopComputeOutOfMemory(const std::bad_alloc& failure)
+{
+    int nNone = STOP_NONE;
+    if (!m_nComputeStop.compare_exchange_strong(nNone, STOP_OUT_OF_MEMORY))
+        return;
+    const auto* pLimit = dynamic_cast<const CSkinMemoryExceeded*>(&failure);
+    std::lock_guard<std::mutex> lock(m_mutexComputeStop);
+    m_sMemoryStop.m_bPending = true;
+    m_sMemoryStop.m_bSkinLimit = pLimit != nullptr;
+    m_sMemoryStop.m_uRequested = pLimit != nullptr ? pLimit->m_uRequested : 0;
+    m_sMemoryStop.m_uLimit = pLimit != nullptr ? pLimit->m_uLimit : 0;
+}
+
 void CTreeModel::NoteComputeWarning(const std::string& text)
 {
     std::lock_guard<std::mutex> lock(m_mutexComputeStop);
@@ -696,6 +710,9 @@ void CTreeModel::ReportComputeStop()
         std::lock_guard<std::mutex> lock(m_mutexComputeStop);
         text.swap(m_sComputeStopText);
         vWarnings.swap(m_vComputeWarnings);
+        if (m_sMemoryStop.m_bPending)
+            text = OutOfMemoryText(m_sMemoryStop.m_bSkinLimit, m_sMemoryStop.m_uRequested, m_sMemoryStop.m_uLimit);
+        m_sMemoryStop.m_bPending = false;
     }
     for (const std::string& warning : vWarnings)
         LumSysApp::PrintMessage("%s", warning.c_str());
@@ -895,6 +912,7 @@ bool CTreeModel::RunCompute(bool& bCollisionChanged)
         // A stop belongs to one compute: placements asked outside of one leave nothing behind.
         std::lock_guard<std::mutex> lock(m_mutexComputeStop);
         m_sComputeStopText.clear();
+        m_sMemoryStop.m_bPending = false;
         m_vComputeWarnings.clear();
         m_nComputeStop.store(STOP_NONE);
     }
@@ -1298,11 +1316,24 @@ struct CTreeModel::SLevelWalk
         {
             note.m_bSequential = ComputesSequentially(*pNode);
             SChildRun run;
-            note.m_uNodeChildren = ForEachShownChild(pNode, run, [&](CNode* pChild) {
-                if (IsDeferredNode(pChild))
-                    note.m_bDeferredChild = true;
-                vBuffer.push_back(pChild);
-            });
+            try
+            {
+                note.m_uNodeChildren = ForEachShownChild(pNode, run, [&](CNode* pChild) {
+                    if (IsDeferredNode(pChild))
+                        note.m_bDeferredChild = true;
+                    vBuffer.push_back(pChild);
+                });
+            }
+            catch (const std::bad_alloc& failure)
+            {
+                // No room for the child list: the compute stops (this level's children are
+                // then not walked) and the note lists none, so that no exception leaves a
+                // worker.
+                vBuffer.resize(note.m_uFirstChild);
+                note.m_bSkipped = true;
+                note.m_uNodeChildren = 0;
+                m.StopComputeOutOfMemory(failure);
+            }
         }
         else
         {
@@ -1388,7 +1419,7 @@ struct CTreeModel::SLevelWalk
             catch (const std::bad_alloc& failure)
             {
                 pNode->ClearPreparedBones();
-                m.StopCompute(STOP_OUT_OF_MEMORY, OutOfMemoryText(failure));
+                m.StopComputeOutOfMemory(failure);
                 return false;
             }
         };
@@ -1510,9 +1541,6 @@ struct CTreeModel::SLevelWalk
         std::atomic<int> nQueued{0};
         // Out of memory in the walk's own records stops the compute (the walk ends after this
         // level, whose records are then not read); no exception leaves a worker.
-        const auto StopOutOfMemory = [&](const std::bad_alloc& failure) {
-            m.StopCompute(STOP_OUT_OF_MEMORY, OutOfMemoryText(failure));
-        };
         // Queues the shown children of a node noted uLevel levels below the frontier into
         // vEarly, when they step ahead.
         const auto QueueChildren = [&](const SStepNote& note, const std::vector<CNode*>& vBuffer,
@@ -1526,7 +1554,7 @@ struct CTreeModel::SLevelWalk
             }
             catch (const std::bad_alloc& failure)
             {
-                StopOutOfMemory(failure);
+                m.StopComputeOutOfMemory(failure);
                 return;
             }
             SQueue& queue = pQueues[uQueue];
@@ -1540,7 +1568,7 @@ struct CTreeModel::SLevelWalk
             }
             catch (const std::bad_alloc& failure)
             {
-                StopOutOfMemory(failure);
+                m.StopComputeOutOfMemory(failure);
             }
             // Counted before the lock lets another thread take them.
             nLeft.fetch_add(nQueuedHere, std::memory_order_relaxed);
@@ -1620,7 +1648,7 @@ struct CTreeModel::SLevelWalk
                 }
                 catch (const std::bad_alloc& failure)
                 {
-                    StopOutOfMemory(failure);
+                    m.StopComputeOutOfMemory(failure);
                 }
                 nLeft.fetch_sub(1, std::memory_order_acq_rel);
             }

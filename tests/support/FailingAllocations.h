@@ -2,8 +2,8 @@
 // Allocations that fail inside OpenMP regions while a CFailAllocationsInParallel is alive, for
 // the tests that show such a failure is thrown after the region instead of ending the program.
 // Defines the program's operator new and delete (weak: a sanitizer runtime linked into the
-// program keeps its own, and Available() says so): include it in one source file of a test
-// program only.
+// program keeps its own, and Available() says so; the same weak definitions in several source
+// files of one program are one).
 #include <omp.h>
 
 #include <atomic>

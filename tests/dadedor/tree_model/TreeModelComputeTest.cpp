@@ -14,6 +14,7 @@
 #include "dadedor/branch/BranchNode.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "tests/dadedor/tree_model/ModelTestKinds.h"
+#include "tests/support/FailingAllocations.h"
 #include "tests/support/TestFixtures.h"
 
 namespace {
@@ -411,6 +412,33 @@ TEST_F(TreeModelComputeTest, ThreadCountDoesNotChangeNodesOrGeometry)
             EXPECT_TRUE(many.second == one.second)
                 << nThreads << " threads, after the edit, collections " << bCollections;
         }
+    }
+}
+
+// Out of memory in the parallel steps, in a node's step or in the walk's notes of its children,
+// stops the compute with that reason instead of ending the program; the same model computes
+// in full afterwards, with the nodes a compute on one thread makes.
+TEST_F(TreeModelComputeTest, OutOfMemoryInTheParallelStepsStopsTheCompute)
+{
+    if (!CFailAllocationsInParallel::Available())
+        GTEST_SKIP() << "the sanitizer runtime linked into the program keeps its own operator new";
+    for (int nThreads : {2, 4, 8})
+    {
+        omp_set_num_threads(nThreads);
+        CTreeModel model;
+        InstallModelTestKinds(model);
+        CModelTestGenerator* pA = AddTestGenerator(model, model.FindTreeGenerator(), 8, 5.0f);
+        CModelTestGenerator* pB = AddTestGenerator(model, pA, 5, 2.0f);
+        CModelTestGenerator* pC = AddTestGenerator(model, pB, 4, 1.0f);
+        {
+            const CFailAllocationsInParallel failing;
+            EXPECT_FALSE(model.Compute()) << nThreads << " threads";
+        }
+        EXPECT_EQ(model.GetComputeStop(), CTreeModel::STOP_OUT_OF_MEMORY) << nThreads << " threads";
+        model.MarkTreeDirty();
+        EXPECT_TRUE(model.Compute()) << nThreads << " threads";
+        EXPECT_EQ(model.GetComputeStop(), CTreeModel::STOP_NONE) << nThreads << " threads";
+        EXPECT_EQ(pC->m_vNodes.size(), 8u * 5u * 4u) << nThreads << " threads";
     }
 }
 
