@@ -975,8 +975,6 @@ struct SCircleRing
     ptrdiff_t nStep = 1;
     const CRadialScratch::SCosSin4* pCosSin4 = nullptr;
     const CRadialScratch::SCosSinPair* pCosSinPairs = nullptr;
-    const float* pCos = nullptr;  // the same cos and sin, one word a slot
-    const float* pSin = nullptr;
     const float* pFlareNoise = nullptr;
     float* pFlareRadii = nullptr;  // FlaredRadius of every slot, where the eight-lane writer makes it
 };
@@ -1094,8 +1092,6 @@ inline __attribute__((always_inline)) void SetCircleRing(SCircleRing& c, const S
     c.nStep = bReverse ? -1 : 1;
     c.pCosSin4 = angles.m_pCosSin4;
     c.pCosSinPairs = angles.m_pCosSinPairs;
-    c.pCos = angles.m_pCos;
-    c.pSin = angles.m_pSin;
     c.pFlareNoise = pFlareNoise;
 }
 
@@ -1467,12 +1463,16 @@ __attribute__((target("avx2"), always_inline)) inline void WriteRingWide(const S
     const CRadialScratch::SCosSinPair* pPair = w.pCosSinPairs;
     // n / 2 pairs (n is at least 1: an unsigned halving, a shift).
     const CRadialScratch::SCosSinPair* const pPairEnd = pPair + static_cast<unsigned>(n) / 2;
+    // The pair's two flared radii (a plain ring has none: the pointer is null there).
     const float* pRadii = w.pFlareRadii;
-    for (; pPair != pPairEnd; pVertex += 2 * nVertexStep, pSide += 2 * nSideStep, pU += 2 * nStep, ++pPair, pRadii += 2)
+    for (; pPair != pPairEnd; pVertex += 2 * nVertexStep, pSide += 2 * nSideStep, pU += 2 * nStep, ++pPair)
     {
         __m256 H = H8;
         if constexpr (kKind == ERingKind::Flare)
+        {
             H = _mm256_permutevar8x32_ps(_mm256_loadu_ps(pRadii), _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1));
+            pRadii += 2;
+        }
         const __m256 p = _mm256_add_ps(
             C, _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(X, _mm256_load_ps(pPair->cos)),
                                            _mm256_mul_ps(Y, _mm256_load_ps(pPair->sin))),

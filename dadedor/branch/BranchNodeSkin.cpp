@@ -2,6 +2,7 @@
 // split arms, the index lists, the seam of an extension, the re-anchoring by the sink and the
 // reversed spine for children that continue the branch from its tip.
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -229,7 +230,8 @@ void RepeatWords(uint32_t* p, uint32_t uiLength, size_t nRepeats, const int32_t*
     case 6: return RepeatWordsWide<6>(p, uiLength, nRepeats, pOffsets, uiStep, uiFirst);
     case 8: return RepeatWordsWide<8>(p, uiLength, nRepeats, pOffsets, uiStep, uiFirst);
     case 9: return RepeatWordsWide<9>(p, uiLength, nRepeats, pOffsets, uiStep, uiFirst);
-    default: return RepeatWordsWide<11>(p, uiLength, nRepeats, pOffsets, uiStep, uiFirst);
+    case 11: return RepeatWordsWide<11>(p, uiLength, nRepeats, pOffsets, uiStep, uiFirst);
+    default: assert(!"a block length RepeatStrip does not make"); return;
     }
 }
 #endif
