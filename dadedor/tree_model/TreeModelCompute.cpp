@@ -402,7 +402,7 @@ std::string OutOfMemoryText(bool bSkinLimit, size_t uRequested, size_t uLimit)
                             "the compute may use. The model stays editable: lower the generators' counts.\n",
                             Megabytes(uRequested, true).c_str(), Megabytes(uLimit, false).c_str());
     }
-    return "<error> Out of memory while computing the model; the compute stopped. The model stays editable: lower "
+    return "<error> The compute stopped: out of memory while computing the model. The model stays editable: lower "
            "the generators' counts.\n";
 }
 

@@ -435,6 +435,10 @@ TEST_F(TreeModelComputeTest, OutOfMemoryInTheParallelStepsStopsTheCompute)
             EXPECT_FALSE(model.Compute()) << nThreads << " threads";
         }
         EXPECT_EQ(model.GetComputeStop(), CTreeModel::STOP_OUT_OF_MEMORY) << nThreads << " threads";
+        // Every stop's message says the compute stopped, whichever allocation failed first.
+        EXPECT_NE(App().AllText().find("<error> The compute stopped: out of memory"), std::string::npos)
+            << App().AllText();
+        App().Reset();
         model.MarkTreeDirty();
         EXPECT_TRUE(model.Compute()) << nThreads << " threads";
         EXPECT_EQ(model.GetComputeStop(), CTreeModel::STOP_NONE) << nThreads << " threads";
