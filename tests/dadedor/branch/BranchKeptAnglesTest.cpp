@@ -4,34 +4,27 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <vector>
 
 #include "dadedor/branch/BranchKeptAngles.h"
 #include "dadedor/node_core/GeometryHelpers.h"
+#include "dadedor/node_core/NodeValues.h"
 #include "lumcommon_source/LumAngle.h"
 
 namespace {
 
 using BranchKeptAngles::CKeptAngles;
 
-uint32_t Bits(float f)
-{
-    uint32_t u = 0;
-    std::memcpy(&u, &f, sizeof u);
-    return u;
-}
-
 // The angle is AngleOfCosine's, its cosine and sine the library's of it in radians.
 ::testing::AssertionResult KeptAngleIsExact(CKeptAngles& angles, float c)
 {
     const BranchKeptAngles::STurn turn = angles.Get(c);
     const float fAngle = AngleOfCosine(c);
-    if (Bits(turn.fAngle) != Bits(fAngle))
+    if (NodeFloatToBits(turn.fAngle) != NodeFloatToBits(fAngle))
         return ::testing::AssertionFailure() << "angle of cosine " << c << ": " << turn.fAngle << " against " << fAngle;
-    if (Bits(turn.fCos) != Bits(std::cos(fAngle * kLumDegToRad)) ||
-        Bits(turn.fSin) != Bits(std::sin(fAngle * kLumDegToRad)))
+    if (NodeFloatToBits(turn.fCos) != NodeFloatToBits(std::cos(fAngle * kLumDegToRad)) ||
+        NodeFloatToBits(turn.fSin) != NodeFloatToBits(std::sin(fAngle * kLumDegToRad)))
         return ::testing::AssertionFailure() << "cosine or sine of the angle of cosine " << c;
     return ::testing::AssertionSuccess();
 }

@@ -35,6 +35,14 @@ public:
         default: return m_rnd.Direction() * m_rnd.Uniform(1e-6f, 2.0f);
         }
     }
+    // A frame whose three rows are Vector(nKind)'s.
+    LumMatrix3 Frame(int nKind)
+    {
+        LumMatrix3 m;
+        for (int r = 0; r < 3; ++r)
+            m.SetRow(r, Vector(nKind));
+        return m;
+    }
     float Coordinate()
     {
         static const float kSpecial[] = {0.0f,
@@ -257,12 +265,7 @@ TEST(BranchSkinFramesTest, TurnedRowIsRotateZsSecondRow)
                                        LumMatrix3::FromArray(std::vector<float>{3e38f, -3e38f, 1, 1e-45f, 2, -0.0f, 0, nan, 1}.data())};
     CFrameInputs inputs(31);
     for (int i = 0; i < 20; ++i)
-    {
-        LumMatrix3 m;
-        for (int r = 0; r < 3; ++r)
-            m.SetRow(r, inputs.Vector(i % 3));
-        vFrames.push_back(m);
-    }
+        vFrames.push_back(inputs.Frame(i % 3));
     for (int nCount : {2, 3, 4, 5, 7, 12, 33})
     {
         // A ring's (cosine, sine) pairs, and TurnedRows of each frame at lane 3 of rows with
@@ -322,12 +325,7 @@ TEST(BranchSkinFramesTest, TurnedRowsEightGiveTurnedRowsBits)
                                        LumMatrix3::FromArray(std::vector<float>{3e38f, -3e38f, 1, 1e-45f, 2, -0.0f, 0, nan, 1}.data())};
     CFrameInputs inputs(53);
     for (int i = 0; i < 12; ++i)
-    {
-        LumMatrix3 m;
-        for (int r = 0; r < 3; ++r)
-            m.SetRow(r, inputs.Vector(i % 3));
-        vFrames.push_back(m);
-    }
+        vFrames.push_back(inputs.Frame(i % 3));
     for (EKernelPath path : Paths())
         for (int nCount = 1; nCount <= 8; ++nCount)
             for (size_t uLane : {size_t(0), size_t(5)})
