@@ -581,27 +581,47 @@ struct SRingRadius
             const __m128 scale = _mm_set1_ps(fRadiusScale);
             // The radii of the rings p[0] to p[3]; the last group's lanes past the rings repeat
             // its last ring.
-            const auto profile4 = [&](const SSpineVertex* p, size_t a, size_t b, size_t c, float* pR) {
+            const auto profile4 = [&](const SSpineVertex* p, size_t a, size_t b, size_t c) {
                 const __m128 t = _mm_setr_ps(p[0].m_fParameter, p[a].m_fParameter, p[b].m_fParameter, p[c].m_fParameter);
                 // ClampUnit: 0 where !(t >= 0), 1 above 1. The line's value is finite.
                 const __m128 u = _mm_min_ps(_mm_and_ps(_mm_cmpge_ps(t, zero), t), one);
                 const __m128 k = _mm_add_ps(base, _mm_mul_ps(slope, u));
                 const __m128 R = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(_mm_sub_ps(one, k), ease), k), R0);
-                _mm_storeu_ps(pR, _mm_mul_ps(_mm_and_ps(_mm_cmpgt_ps(R, zero), R), scale));
+                return _mm_mul_ps(_mm_and_ps(_mm_cmpgt_ps(R, zero), R), scale);
             };
-            float afR[4];
+            // Put of rings p[0] to p[m - 1] (m <= 4) from R's lanes. Where no lane lies below
+            // the start point's floor, the start test changes no ring (std::max keeps a radius
+            // at or above it): the subdivision floor is then taken in lanes (max_ps(floor, R) is
+            // std::max(R, floor), a NaN R kept) and each radius goes to its two words in one store.
+            static_assert(offsetof(SSpineVertex, m_fSecondRadius) == offsetof(SSpineVertex, m_fRadius) + sizeof(float),
+                          "the second radius follows the radius");
+            const __m128 startFloor = _mm_set1_ps(fLength * 0.0001f), subdFloor = _mm_set1_ps(0.01f * fBranchRadius);
+            const auto put4 = [&](SSpineVertex* p, size_t m, __m128 R) {
+                if (_mm_movemask_ps(_mm_cmplt_ps(R, startFloor)) != 0)
+                {
+                    float afR[4];
+                    _mm_storeu_ps(afR, R);
+                    for (size_t l = 0; l < m; ++l)
+                        Put(p[l], afR[l]);
+                    return;
+                }
+                if (bSubd)
+                    R = _mm_max_ps(subdFloor, R);
+                const __m128 lo = _mm_unpacklo_ps(R, R), hi = _mm_unpackhi_ps(R, R);
+                _mm_storel_pi(reinterpret_cast<__m64*>(&p[0].m_fRadius), lo);
+                if (m > 1)
+                    _mm_storeh_pi(reinterpret_cast<__m64*>(&p[1].m_fRadius), lo);
+                if (m > 2)
+                    _mm_storel_pi(reinterpret_cast<__m64*>(&p[2].m_fRadius), hi);
+                if (m > 3)
+                    _mm_storeh_pi(reinterpret_cast<__m64*>(&p[3].m_fRadius), hi);
+            };
             for (; j + 4 <= nRings; j += 4)
-            {
-                profile4(pRings + j, 1, 2, 3, afR);
-                for (int l = 0; l < 4; ++l)
-                    Put(pRings[j + l], afR[l]);
-            }
+                put4(pRings + j, 4, profile4(pRings + j, 1, 2, 3));
             if (j < nRings)
             {
                 const size_t m = nRings - j;
-                profile4(pRings + j, std::min<size_t>(1, m - 1), std::min<size_t>(2, m - 1), m - 1, afR);
-                for (size_t l = 0; l < m; ++l)
-                    Put(pRings[j + l], afR[l]);
+                put4(pRings + j, m, profile4(pRings + j, std::min<size_t>(1, m - 1), std::min<size_t>(2, m - 1), m - 1));
                 j = nRings;
             }
         }
