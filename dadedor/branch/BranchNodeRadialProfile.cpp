@@ -301,6 +301,31 @@ uint64_t AssignRingCounts(SSpineVertex* pSpine, size_t nSpine, const SRingCountI
             const int nLevelCount = HoldCount((v - 4) * static_cast<double>(F) + 4.0, kMaxRing);
             // The weld's rings, then every other ring at the level's count.
             const size_t nWeld = std::min(nWeldRings, nSpine);
+            if (nSpine <= static_cast<size_t>(INT32_MAX / kMaxRing))
+            {
+                // No start can pass INT32_MAX, so a ring's start and count (words 33 and 34) go in
+                // one store of the two words as one 64-bit word, which grows by the word pair
+                // {count, 0}: its start word alone, without a carry into the count's.
+                static_assert(offsetof(SSpineVertex, m_nRingCount) == offsetof(SSpineVertex, m_nRingStart) + 4,
+                              "the count follows the start");
+                const auto pair = [](int32_t a, int32_t b) {
+                    const int32_t ai[2] = {a, b};
+                    uint64_t ui;
+                    std::memcpy(&ui, ai, sizeof(ui));
+                    return ui;
+                };
+                int32_t nStart = 0;
+                const auto run = [&](size_t j0, size_t j1, int32_t c) {
+                    const uint64_t uiStep = pair(c, 0);
+                    uint64_t uiWords = pair(nStart, c);
+                    for (size_t j = j0; j < j1; ++j, uiWords += uiStep)
+                        std::memcpy(&pSpine[j].m_nRingStart, &uiWords, sizeof(uiWords));
+                    nStart += static_cast<int32_t>(j1 - j0) * c;
+                };
+                run(0, nWeld, nWeldCount);
+                run(nWeld, nSpine, nLevelCount);
+                return static_cast<uint64_t>(nStart);
+            }
             for (size_t j = 0; j < nWeld; ++j)
                 put(pSpine[j], nWeldCount);
             for (size_t j = nWeld; j < nSpine; ++j)
