@@ -570,6 +570,20 @@ public:
         float afInline[kInlineWords];
         float* Words() { return pWords != nullptr ? pWords.get() : afInline; }
     };
+    // The flare noise of the rings of one count of the node's last radial profile build at level
+    // of detail 0 (CRingTables::ForCount) and what it depends on: the noise's start position
+    // (the folded flare seed), the flare angle's and noise scale's bits and the ring count, of
+    // up to kSlots vertices. A build whose rings of a count have the same inputs copies the
+    // words instead of drawing the noise again.
+    struct SKeptFlareNoise
+    {
+        static constexpr int kSlots = 8;
+        int32_t nCount = -1;
+        uint32_t uStart = 0;
+        uint32_t uAngleBits = 0;
+        uint32_t uScaleBits = 0;
+        float afNoise[kSlots] = {};
+    };
     int32_t m_nMaterialId = 0;
     // 1 to 4; 0 no wind level.
     int32_t m_nWindLevel = 0;
@@ -1109,6 +1123,7 @@ private:
                 std::vector<uint32_t>& vCutFaces, float& fRingTexturePeriod);
 
     SBranchWeld* m_pActiveWeld = nullptr;
+    SKeptFlareNoise m_keptFlareNoise;
     // Last of the members, so that its words (read by the texture pass alone) lie past the others.
     SDisplacementNoise m_displacementNoise;
 

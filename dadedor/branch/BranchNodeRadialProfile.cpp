@@ -685,7 +685,9 @@ struct SRingShaping
     float fShapeTwist = 0.0f;
     float fSquash = 0.0f;
     float fSquashAngle = 0.0f;
-    CGradientNoise flareNoise{1, 0.8f, 1.0f};
+    // The flare noise's start position (the folded flare seed); the noise is set up there by
+    // its first draw (FlareNoise), which a build finding its kept flare noise never makes.
+    SRandomPosition flareStart = 0;
     CGradientNoise shapeNoise{1, 0.8f, 1.0f};
     SCurveSampler pinchCurve, flareCurve, shapeCurve, squashCurve, squashRotateCurve;
 
@@ -700,9 +702,7 @@ struct SRingShaping
         bFlareEnds = std::fabs(fFlareRadius) <= 1.0f;
         if (bFlares)
         {
-            SRandomPosition pos = 0;
-            FoldSeed(pos, static_cast<uint32_t>(std::max(node.GetIntValue(FLARES_SEED), 0)));
-            flareNoise.Init(pos);
+            FoldSeed(flareStart, static_cast<uint32_t>(std::max(node.GetIntValue(FLARES_SEED), 0)));
             fPinch = bWeldPinch ? 1.0f : node.GetFloatValue(FLARES_PINCH);
             fFlareNoiseScale = node.GetFloatValue(FLARES_NOISE_SCALE);
             fFlareAngle = node.GetFloatValue(FLARES_ANGLE);
@@ -726,6 +726,17 @@ struct SRingShaping
             squashCurve = node.CurveSampler(SQUASH_AMOUNT);
             squashRotateCurve = node.CurveSampler(SQUASH_ROTATE);
         }
+    }
+
+    const CGradientNoise& FlareNoise() const
+    {
+        if (!bFlareNoiseSet)
+        {
+            SRandomPosition pos = flareStart;
+            flareNoise.Init(pos);
+            bFlareNoiseSet = true;
+        }
+        return flareNoise;
     }
 
     // The flare at parameter t: the pinch's floor of the flare noise to fP and the flare's
@@ -766,6 +777,10 @@ struct SRingShaping
         }
         return f;
     }
+
+private:
+    mutable CGradientNoise flareNoise{1, 0.8f, 1.0f};
+    mutable bool bFlareNoiseSet = false;
 };
 
 // 5. Ring tables.
@@ -776,27 +791,15 @@ struct SRingShaping
 class CRingTables
 {
 public:
-    explicit CRingTables(CRadialScratch& scratch)
-        : m_rScratch(scratch), m_pFlareNoise(scratch.FlareNoise()), m_pU(scratch.RingU())
+    // pKept: the node's kept flare noise, or null for a build that keeps none.
+    CRingTables(CRadialScratch& scratch, CBranchNode::SKeptFlareNoise* pKept)
+        : m_rScratch(scratch), m_pKept(pKept), m_pFlareNoise(scratch.FlareNoise()), m_pU(scratch.RingU())
     {
     }
     void ForCount(int n, const SRingShaping& shaping)
     {
-        if (n == m_nCount)
-            return;
-        m_angles = m_rScratch.Angles(n);
-        // Four places at a time (Fractal2D4 gives Fractal2D's bits); the last group repeats
-        // the last place in the lanes past the ring, which the buffer has room for.
-        if (shaping.bFlares)
-        {
-            const float* pX = nullptr;
-            const float* pY = nullptr;
-            m_rScratch.FlarePlaces(n, shaping.fFlareAngle, shaping.fFlareNoiseScale, pX, pY);
-            for (int c = 0; c < n; c += 4)
-                shaping.flareNoise.Fractal2D4(*reinterpret_cast<const float(*)[4]>(pX + c),
-                                              *reinterpret_cast<const float(*)[4]>(pY + c), m_pFlareNoise + c);
-        }
-        m_nCount = n;
+        if (n != m_nCount)
+            SetCount(n, shaping);
     }
     // U of each slot as the texture pass gives it.
     void ForTwist(int n, float fUTwist, float fUCount, float fUOffset)
@@ -815,7 +818,48 @@ public:
     const float* U() const { return m_pU; }
 
 private:
+    // The tables of a count other than the last. Out of line: in line, the circle walk's ring
+    // loop spills around it.
+    __attribute__((noinline)) void SetCount(int n, const SRingShaping& shaping)
+    {
+        m_angles = m_rScratch.Angles(n);
+        if (shaping.bFlares)
+            FlareNoiseFor(n, shaping);
+        m_nCount = n;
+    }
+    // The flare noise of the slots of a ring of n: the node's kept words where it keeps them for
+    // the same inputs, else drawn four places at a time (Fractal2D4 gives Fractal2D's bits; the
+    // last group repeats the last place in the lanes past the ring, which the buffer has room
+    // for) and kept. Words past the ring's groups go with them, never read.
+    void FlareNoiseFor(int n, const SRingShaping& shaping)
+    {
+        using SKept = CBranchNode::SKeptFlareNoise;
+        uint32_t uAngleBits, uScaleBits;
+        std::memcpy(&uAngleBits, &shaping.fFlareAngle, sizeof(uAngleBits));
+        std::memcpy(&uScaleBits, &shaping.fFlareNoiseScale, sizeof(uScaleBits));
+        SKept* const pKept = n > 0 && n <= SKept::kSlots ? m_pKept : nullptr;
+        if (pKept != nullptr && pKept->nCount == n && pKept->uStart == shaping.flareStart &&
+            pKept->uAngleBits == uAngleBits && pKept->uScaleBits == uScaleBits)
+        {
+            std::memcpy(m_pFlareNoise, pKept->afNoise, sizeof(pKept->afNoise));
+            return;
+        }
+        const float* pX = nullptr;
+        const float* pY = nullptr;
+        m_rScratch.FlarePlaces(n, shaping.fFlareAngle, shaping.fFlareNoiseScale, pX, pY);
+        const CGradientNoise& noise = shaping.FlareNoise();
+        for (int c = 0; c < n; c += 4)
+            noise.Fractal2D4(*reinterpret_cast<const float(*)[4]>(pX + c), *reinterpret_cast<const float(*)[4]>(pY + c),
+                             m_pFlareNoise + c);
+        if (pKept != nullptr)
+        {
+            *pKept = SKept{n, shaping.flareStart, uAngleBits, uScaleBits, {}};
+            std::memcpy(pKept->afNoise, m_pFlareNoise, sizeof(pKept->afNoise));
+        }
+    }
+
     CRadialScratch& m_rScratch;
+    CBranchNode::SKeptFlareNoise* const m_pKept;
     CRadialScratch::SAngles m_angles{};
     float* const m_pFlareNoise;
     float* const m_pU;
@@ -1921,7 +1965,7 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
     const SRingShaping shaping(*this, pWeld != nullptr && pWeld->m_bPinch);
 
     // 5. Ring tables; 6. the ring vertices' templates.
-    CRingTables tables(RadialScratch());
+    CRingTables tables(RadialScratch(), &record == &m_sLod0 ? &m_keptFlareNoise : nullptr);
     CSkinVertex ringVertex;
     CSkinSideRecord ringSide;
     InitRingTemplates(static_cast<float>(static_cast<uint32_t>(m_nSeedKey)) * (1.0f / 2147483648.0f), ringVertex,

@@ -1637,6 +1637,48 @@ TEST_F(BranchSkinTest, FlarePlacesFollowEachSkinsValues)
     }
 }
 
+// A node rebuilt after one of its flare noise's inputs changed (the seed, the angle, the noise
+// scale, the ring count) draws the noise again instead of taking the words it kept: each build's
+// skin has a new node's bytes.
+TEST_F(BranchSkinTest, KeptFlareNoiseFollowsEachBuildsInputs)
+{
+    struct SCase
+    {
+        const char* m_pName;
+        int m_nSeed;
+        float m_fAngle;
+        float m_fScale;
+        int m_nSegments;
+    };
+    const auto flaredBytes = [this](CBranchNode* p, const SCase& c) {
+        SetFloat(p, FLARES_RADIUS, 0.8f);
+        SetFloat(p, FLARES_HEIGHT, 0.5f);
+        SetInt(p, FLARES_SEED, c.m_nSeed);
+        SetFloat(p, FLARES_ANGLE, c.m_fAngle);
+        SetFloat(p, FLARES_NOISE_SCALE, c.m_fScale);
+        // Rings of at most eight vertices, whose noise the node keeps.
+        SetInt(p, RADIAL_SEGMENTS_ABSOLUTE, c.m_nSegments);
+        SetFloat(p, RADIAL_SEGMENTS_RELATIVE, 0.0f);
+        PlaceStraight(p, 6.0f, 1.0f);
+        Build(p);
+        EXPECT_LE(p->m_sLod0.m_vSpine[0].m_nRingCount, 8);
+        return SkinBytes(p->m_sLod0.m_cSkin);
+    };
+    SetCurve(RADIAL_SEGMENTS_ABSOLUTE, 1);
+    CBranchNode* kept = NewBranch();
+    std::vector<unsigned char> before = flaredBytes(kept, SCase{"first", 3, 0.1f, 2.0f, 5});
+    for (const SCase& c : {SCase{"seed", 4, 0.1f, 2.0f, 5}, SCase{"angle", 4, 0.35f, 2.0f, 5},
+                           SCase{"scale", 4, 0.35f, 3.0f, 5}, SCase{"ring count", 4, 0.35f, 3.0f, 6},
+                           SCase{"all back", 3, 0.1f, 2.0f, 5}})
+    {
+        SCOPED_TRACE(c.m_pName);
+        const std::vector<unsigned char> bytes = flaredBytes(kept, c);
+        ASSERT_TRUE(bytes != before);
+        EXPECT_TRUE(bytes == flaredBytes(NewBranch(), c));
+        before = bytes;
+    }
+}
+
 TEST_F(BranchSkinTest, ExtensionContinuesItsParentsSeamAndTexture)
 {
     CBranchNode* trunk = NewBranch();
