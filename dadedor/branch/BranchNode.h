@@ -584,6 +584,17 @@ public:
         uint32_t uScaleBits = 0;
         float afNoise[kSlots] = {};
     };
+    // The weld ring's tilt of the node's last radial profile build at level of detail 0
+    // (TiltWeldRing): the ring frame's nine words and the node's Z it was made from, the flat
+    // tilt of the first branch level, and the tilted frame. A build whose words and flag have
+    // the same bits takes the tilted frame.
+    struct SKeptWeldTilt
+    {
+        bool bKept = false;
+        bool bFlat = false;
+        float afFrom[12] = {};
+        LumMatrix3 tilted;
+    };
     int32_t m_nMaterialId = 0;
     // 1 to 4; 0 no wind level.
     int32_t m_nWindLevel = 0;
@@ -1124,6 +1135,7 @@ private:
 
     SBranchWeld* m_pActiveWeld = nullptr;
     SKeptFlareNoise m_keptFlareNoise;
+    SKeptWeldTilt m_keptWeldTilt;
     // Last of the members, so that its words (read by the texture pass alone) lie past the others.
     SDisplacementNoise m_displacementNoise;
 

@@ -482,6 +482,31 @@ void TiltWeldRing(LumMatrix3& frame, const LumVector3& z, bool bFlat)
         TurnByAxis(frame, axis, c);
 }
 
+// TiltWeldRing through the node's kept tilt (null: none kept): a frame and z with the bits of
+// the kept ones and the same flag take the kept tilted frame; any other tilt is made and kept.
+void TiltWeldRingKept(LumMatrix3& frame, const LumVector3& z, bool bFlat, CBranchNode::SKeptWeldTilt* pKept)
+{
+    static_assert(sizeof(frame.m_af) == 9 * sizeof(float) && sizeof(LumVector3) == 3 * sizeof(float),
+                  "a frame's nine words and z's three");
+    float afFrom[12];
+    std::memcpy(afFrom, frame.m_af, sizeof(frame.m_af));
+    std::memcpy(afFrom + 9, &z, sizeof(z));
+    if (pKept != nullptr && pKept->bKept && pKept->bFlat == bFlat &&
+        std::memcmp(afFrom, pKept->afFrom, sizeof(afFrom)) == 0)
+    {
+        frame = pKept->tilted;
+        return;
+    }
+    TiltWeldRing(frame, z, bFlat);
+    if (pKept != nullptr)
+    {
+        pKept->bKept = true;
+        pKept->bFlat = bFlat;
+        std::memcpy(pKept->afFrom, afFrom, sizeof(afFrom));
+        pKept->tilted = frame;
+    }
+}
+
 // Rows 0 and 1 of a ring's frame as the ring writer takes them.
 struct SRingRows
 {
@@ -2033,7 +2058,7 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
             frame = RingFrame(sv.m_matFrame, roll);
             if (bWeldRing0)
             {
-                TiltWeldRing(frame, nodeZ, bFlatWeldTilt);
+                TiltWeldRingKept(frame, nodeZ, bFlatWeldTilt, &record == &m_sLod0 ? &m_keptWeldTilt : nullptr);
                 sv.m_matFrame = frame;
             }
             SetRingRows(rows, frame);

@@ -1679,6 +1679,45 @@ TEST_F(BranchSkinTest, KeptFlareNoiseFollowsEachBuildsInputs)
     }
 }
 
+// A welded node rebuilt after one of its weld ring tilt's inputs changed (the spine's direction,
+// which gives the ring's frame, the node's Z, the first level's flat tilt) tilts its first ring
+// anew instead of taking the frame it kept: ring 0's frame and the skin have a new node's bytes.
+TEST_F(BranchSkinTest, KeptWeldTiltFollowsEachBuildsInputs)
+{
+    struct SCase
+    {
+        const char* m_pName;
+        LumVector3 m_dir;
+        LumVector3 m_nodeZ;
+        int m_nLevel;
+    };
+    const auto tiltedBytes = [this](CBranchNode* p, const SCase& c) {
+        m_pGenerator->SetLevel(c.m_nLevel);
+        PlaceStraight(p, 20.0f, 1.0f, 21, {0, 0, 2}, c.m_dir);
+        p->m_matFrame.SetRow(2, c.m_nodeZ.Normalized());
+        SetWeld(p, 0.0f);
+        Build(p);
+        const auto* pFrame = reinterpret_cast<const unsigned char*>(p->m_sLod0.m_vSpine[0].m_matFrame.m_af);
+        std::vector<unsigned char> v(pFrame, pFrame + sizeof(LumMatrix3));
+        const std::vector<unsigned char> skin = SkinBytes(p->m_sLod0.m_cSkin);
+        v.insert(v.end(), skin.begin(), skin.end());
+        return v;
+    };
+    CBranchNode* kept = NewBranch();
+    const SCase first{"first", {0.0f, 0.2f, 1.0f}, {0.3f, 0.0f, 1.0f}, 2};
+    std::vector<unsigned char> before = tiltedBytes(kept, first);
+    for (const SCase& c : {SCase{"spine direction", {0.1f, 0.2f, 1.0f}, {0.3f, 0.0f, 1.0f}, 2},
+                           SCase{"node Z", {0.1f, 0.2f, 1.0f}, {0.3f, 0.4f, 1.0f}, 2},
+                           SCase{"flat", {0.1f, 0.2f, 1.0f}, {0.3f, 0.4f, 1.0f}, 1}, first})
+    {
+        SCOPED_TRACE(c.m_pName);
+        const std::vector<unsigned char> bytes = tiltedBytes(kept, c);
+        ASSERT_TRUE(bytes != before);
+        EXPECT_TRUE(bytes == tiltedBytes(NewBranch(), c));
+        before = bytes;
+    }
+}
+
 TEST_F(BranchSkinTest, ExtensionContinuesItsParentsSeamAndTexture)
 {
     CBranchNode* trunk = NewBranch();
