@@ -788,7 +788,9 @@ private:
         SHitCorners* pCorners = m_lists.vCorners.data();
         // The ray of point k from its blend, found. Out of line: it is the rare turn RotateZ
         // answers, and inlined it kept its angle across every other ray's sine and cosine call.
-        auto rayOf = [&](size_t k, SLumRay& ray) __attribute__((noinline)) {
+        // The out-of-line lambdas take copies of the locals they only read: a local taken by
+        // reference lives in memory and is read again after every call.
+        auto rayOf = [pBlends, pPoints, fReach](size_t k, SLumRay& ray) __attribute__((noinline)) {
             LumVector3 point, outward;
             OutwardRowFromBlend(pBlends[k], pPoints[2 * k + 1], point, outward);
             ray.m_vecOrigin = point + outward * fReach;
@@ -919,7 +921,8 @@ private:
         SSkinHitRecord* pHits = weld.m_vHits.data();
         // The whole cast of a point that missed the range, from the default point (it may write
         // any word); false where it fails. Out of line: a miss is rare.
-        auto castWhole = [&](size_t k, size_t nRing, CSkinVertex& point) __attribute__((noinline)) {
+        auto castWhole = [this, n, pPoints, pRays, pPlaces, pHits, &bPlain,
+                          &nRead](size_t k, size_t nRing, CSkinVertex& point) __attribute__((noinline)) {
             const size_t i = k - nRing * n;
             if (m_bRingsLeft)
             {
