@@ -68,8 +68,7 @@ __attribute__((target("avx"))) inline void SinkRingAvx(CSkinVertex* pRing, int n
         const __m256 positive = _mm256_cmp_ps(len, zero, _CMP_GT_OQ);
         const __m256 dir = _mm256_and_ps(_mm256_permute_ps(positive, 0), _mm256_mul_ps(offset, _mm256_permute_ps(inv, 0)));
         const __m256 moved = _mm256_add_ps(p, _mm256_mul_ps(dir, move));
-        RingDisplacement::StoreMovedPoint(p0, _mm256_castps256_ps128(moved));
-        RingDisplacement::StoreMovedPoint(p1, _mm256_extractf128_ps(moved, 1));
+        RingDisplacement::StoreMovedPairAvx(p0, p1, moved, p);
     }
     if (k < n)
         SinkVertex(pRing[k], _mm256_castps256_ps128(c), _mm256_castps256_ps128(move));

@@ -1157,14 +1157,20 @@ inline __attribute__((always_inline)) SRunRing RunRing(const SRunRings& run, int
 }
 
 #if defined(__SSE2__)
-// The seam vertex after nDisplaced moved vertices takes the first one's moved point and V, as
-// CloseRingSeam copies them.
-inline __attribute__((always_inline)) void CloseRunRingSeam(const SRunRing& r, int nDisplaced, __m128 first)
+// The seam vertex after nDisplaced moved vertices takes the first one's V, as CloseRingSeam
+// copies it.
+inline __attribute__((always_inline)) void CloseRunRingSeamV(const SRunRing& r, int nDisplaced)
 {
-    RingDisplacement::StoreMovedPoint(r.pRing[nDisplaced].Words(), first);
     const float fV = r.pRing[0].m_afTexCoords[1];
     r.pRing[nDisplaced].m_afTexCoords[1] = fV;
     r.pSides[nDisplaced].m_afTexCoords[1] = fV;
+}
+
+// The same with the first one's moved point.
+inline __attribute__((always_inline)) void CloseRunRingSeam(const SRunRing& r, int nDisplaced, __m128 first)
+{
+    RingDisplacement::StoreMovedPoint(r.pRing[nDisplaced].Words(), first);
+    CloseRunRingSeamV(r, nDisplaced);
 }
 
 // A ring of kDisplaced (3 or 4) displaced vertices moved by the scale factors in its lanes, then
@@ -1219,6 +1225,31 @@ inline __attribute__((always_inline)) void DisplaceRunRingsByCount(const SRunRin
 __attribute__((noinline)) void DisplaceRunRings(const SRunRings& run) { DisplaceRunRingsByCount(run); }
 
 #if defined(SYLVA_AVX_RUNS)
+// CloseRunRingSeam and MoveRunRing for code compiled for AVX (MoveGroupAvx, StoreMovedPointAvx).
+__attribute__((target("avx"), always_inline)) inline void CloseRunRingSeamAvx(const SRunRing& r, int nDisplaced, __m128 first)
+{
+    float* const pSeam = r.pRing[nDisplaced].Words();
+    RingDisplacement::StoreMovedPointAvx(pSeam, first, _mm_loadu_ps(pSeam));
+    CloseRunRingSeamV(r, nDisplaced);
+}
+
+template <int kDisplaced>
+__attribute__((target("avx"), always_inline)) inline void MoveRunRingAvx(const SRunRing& r, __m128 scale)
+{
+    const __m128 first =
+        RingDisplacement::MoveGroupAvx<kDisplaced>(r.pRing, scale, _mm_loadu_ps(&r.pSpineVertex->m_vecPosition.x));
+    CloseRunRingSeamAvx(r, kDisplaced, first);
+}
+
+// DisplaceRunRing of a one-group ring in the form for AVX (MoveRunRingAvx).
+template <int kDisplaced>
+__attribute__((target("avx"), always_inline)) inline void DisplaceRunRingAvx(const SRunRings& run, int r)
+{
+    const SRunRing ring = RunRing(run, r);
+    const __m128 fMain = _mm_loadu_ps(run.pNoise + 4 * static_cast<size_t>(r));
+    MoveRunRingAvx<kDisplaced>(ring, RingDisplacement::CClampedLanes(ring.ring).ScalesOfMain(fMain));
+}
+
 // Rings r to nEnd - 1 (none of them fading) in pairs, for DisplaceRunRingPairs; answers the ring
 // after the last pair.
 template <int kDisplaced>
@@ -1229,8 +1260,8 @@ __attribute__((target("avx"), always_inline)) inline int DisplaceRingPairsTo(con
         const SRunRing a = RunRing(run, r), b = RunRing(run, r + 1);
         const __m256 scales = RingDisplacement::ScalesOfTwoFromMain<false>(
             _mm256_loadu_ps(run.pNoise + 4 * static_cast<size_t>(r)), a.ring, b.ring);
-        MoveRunRing<kDisplaced>(a, _mm256_castps256_ps128(scales));
-        MoveRunRing<kDisplaced>(b, _mm256_extractf128_ps(scales, 1));
+        MoveRunRingAvx<kDisplaced>(a, _mm256_castps256_ps128(scales));
+        MoveRunRingAvx<kDisplaced>(b, _mm256_extractf128_ps(scales, 1));
     }
     return r;
 }
@@ -1246,9 +1277,10 @@ __attribute__((target("avx"), always_inline)) inline void DisplaceRunRingPairs(c
     // The faded rings (a weld's few) one at a time, the others in pairs.
     int r = 0;
     for (; r < run.nRun && RunRingFades(run, r); ++r)
-        DisplaceRunRing<kDisplaced>(run, r);
+        DisplaceRunRingAvx<kDisplaced>(run, r);
     r = DisplaceRingPairsTo<kDisplaced>(run, r, run.nRun);
-    DisplaceRunRingsBody<kDisplaced>(run, r);
+    if (r < run.nRun)
+        DisplaceRunRingAvx<kDisplaced>(run, r);
 }
 
 // DisplaceRunRingsBody of rings of kDisplaced (5 to 8) displaced vertices, two groups a ring: a
@@ -1267,9 +1299,9 @@ __attribute__((target("avx"), always_inline)) inline void DisplaceTwoGroupRings(
         const __m256 scales = RunRingFades(run, r) ? RingDisplacement::ScalesOfEightFromMain<true>(fMain, ring.ring)
                                                    : RingDisplacement::ScalesOfEightFromMain<false>(fMain, ring.ring);
         const __m128 centre = _mm_loadu_ps(&ring.pSpineVertex->m_vecPosition.x);
-        const __m128 first = RingDisplacement::MoveGroup<4>(ring.pRing, _mm256_castps256_ps128(scales), centre);
-        RingDisplacement::MoveGroup<kDisplaced - 4>(ring.pRing + 4, _mm256_extractf128_ps(scales, 1), centre);
-        CloseRunRingSeam(ring, kDisplaced, first);
+        const __m128 first = RingDisplacement::MoveGroupAvx<4>(ring.pRing, _mm256_castps256_ps128(scales), centre);
+        RingDisplacement::MoveGroupAvx<kDisplaced - 4>(ring.pRing + 4, _mm256_extractf128_ps(scales, 1), centre);
+        CloseRunRingSeamAvx(ring, kDisplaced, first);
     }
 }
 

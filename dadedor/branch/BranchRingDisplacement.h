@@ -259,6 +259,69 @@ __attribute__((target("avx"))) inline __m256 ScalesOfEightFromMain(__m256 fMain,
                                        _mm256_set1_ps(ring.fFineTerm), _mm256_set1_ps(ring.fWeldScale));
 }
 
+// StoreMovedPoint for code compiled for AVX: the position and the level-of-detail position each
+// in one 16-byte store of lanes 0-2 of moved and the word after them (the occlusion, the
+// refinement weight) blended back, so that word keeps its bits. from: the vertex's words 0-3 as
+// they were before the move.
+__attribute__((target("avx"))) inline void StoreMovedPointAvx(float* pWords, __m128 moved, __m128 from)
+{
+    _mm_storeu_ps(pWords, _mm_blend_ps(moved, from, 8));
+    _mm_storeu_ps(pWords + 19, _mm_blend_ps(moved, _mm_loadu_ps(pWords + 19), 8));
+}
+
+// StoreMovedPointAvx of two vertices, moved and from in the halves of 256-bit lanes (the lower
+// half p0's, the upper p1's).
+__attribute__((target("avx"))) inline void StoreMovedPairAvx(float* p0, float* p1, __m256 moved, __m256 from)
+{
+    const __m256 position = _mm256_blend_ps(moved, from, 0x88);
+    _mm_storeu_ps(p0, _mm256_castps256_ps128(position));
+    _mm_storeu_ps(p1, _mm256_extractf128_ps(position, 1));
+    _mm_storeu_ps(p0 + 19, _mm_blend_ps(_mm256_castps256_ps128(moved), _mm_loadu_ps(p0 + 19), 8));
+    _mm_storeu_ps(p1 + 19, _mm_blend_ps(_mm256_extractf128_ps(moved, 1), _mm_loadu_ps(p1 + 19), 8));
+}
+
+// MoveVertex for code compiled for AVX (StoreMovedPointAvx).
+__attribute__((target("avx"))) inline __m128 MoveVertexAvx(float* pWords, __m128 centre, __m128 scale)
+{
+    const __m128 from = _mm_loadu_ps(pWords);
+    const __m128 moved = _mm_add_ps(centre, _mm_mul_ps(_mm_sub_ps(from, centre), scale));
+    StoreMovedPointAvx(pWords, moved, from);
+    return moved;
+}
+
+// Vertices l and l + 1 of a group moved in the two halves of 256-bit lanes by MoveVertex's
+// operations: centre in both halves, scale the group's four factors in both halves. Answers the
+// lower vertex's moved point.
+template <int l>
+__attribute__((target("avx"))) inline __m128 MovePairAvx(CSkinVertex* pGroup, __m256 centre, __m256 scale)
+{
+    float* const p0 = pGroup[l].Words();
+    float* const p1 = pGroup[l + 1].Words();
+    const __m256 from = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(p0)), _mm_loadu_ps(p1), 1);
+    const __m256 pairScale = _mm256_permutevar_ps(scale, _mm256_setr_epi32(l, l, l, l, l + 1, l + 1, l + 1, l + 1));
+    const __m256 moved = _mm256_add_ps(centre, _mm256_mul_ps(_mm256_sub_ps(from, centre), pairScale));
+    StoreMovedPairAvx(p0, p1, moved, from);
+    return _mm256_castps256_ps128(moved);
+}
+
+// MoveGroup for code compiled for AVX: two vertices at a time, one stored word less a point
+// (StoreMovedPointAvx). The same operations in each lane, so the same bits.
+template <int kCount>
+__attribute__((target("avx"))) inline __m128 MoveGroupAvx(CSkinVertex* pRing, __m128 scale, __m128 centre)
+{
+    static_assert(kCount >= 1 && kCount <= 4, "one group");
+    if constexpr (kCount == 1)
+        return MoveVertexAvx(pRing[0].Words(), centre, Lane<0>(scale));
+    const __m256 centres = _mm256_insertf128_ps(_mm256_castps128_ps256(centre), centre, 1);
+    const __m256 scales = _mm256_insertf128_ps(_mm256_castps128_ps256(scale), scale, 1);
+    const __m128 first = MovePairAvx<0>(pRing, centres, scales);
+    if constexpr (kCount == 3)
+        MoveVertexAvx(pRing[2].Words(), centre, Lane<2>(scale));
+    if constexpr (kCount == 4)
+        MovePairAvx<2>(pRing, centres, scales);
+    return first;
+}
+
 // ToClampedMains eight values at a time, for processors with AVX: each lane by ClampedMain's
 // operations; the last values (fewer than eight) by ToClampedMains.
 __attribute__((target("avx"))) inline void ToClampedMainsAvx(float* p, size_t uCount)
