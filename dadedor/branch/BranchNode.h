@@ -570,11 +570,11 @@ public:
         float afInline[kInlineWords];
         float* Words() { return pWords != nullptr ? pWords.get() : afInline; }
     };
-    // The flare noise of the rings of one count of the node's last radial profile build at level
-    // of detail 0 (CRingTables::ForCount) and what it depends on: the noise's start position
-    // (the folded flare seed), the flare angle's and noise scale's bits and the ring count, of
-    // up to kSlots vertices. A build whose rings of a count have the same inputs copies the
-    // words instead of drawing the noise again.
+    // The flare noise last drawn by a level-0 radial profile build for a ring count of up to
+    // kSlots vertices (CRingTables::ForCount; it may come from an earlier build that drew that
+    // count) and what it depends on: the noise's start position (the folded flare seed), the
+    // flare angle's and noise scale's bits and the ring count. A build whose rings of that count
+    // have the same inputs copies the words instead of drawing the noise again.
     struct SKeptFlareNoise
     {
         static constexpr int kSlots = 8;

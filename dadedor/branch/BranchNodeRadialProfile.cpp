@@ -303,24 +303,14 @@ uint64_t AssignRingCounts(SSpineVertex* pSpine, size_t nSpine, const SRingCountI
             const size_t nWeld = std::min(nWeldRings, nSpine);
             if (nSpine <= static_cast<size_t>(INT32_MAX / kMaxRing))
             {
-                // No start can pass INT32_MAX, so a ring's start and count (words 33 and 34) go in
-                // one store of the two words as one 64-bit word, which grows by the word pair
-                // {count, 0}: its start word alone, without a carry into the count's.
-                static_assert(offsetof(SSpineVertex, m_nRingCount) == offsetof(SSpineVertex, m_nRingStart) + 4,
-                              "the count follows the start");
-                const auto pair = [](int32_t a, int32_t b) {
-                    const int32_t ai[2] = {a, b};
-                    uint64_t ui;
-                    std::memcpy(&ui, ai, sizeof(ui));
-                    return ui;
-                };
+                // No start can pass INT32_MAX: the starts need no clamp.
                 int32_t nStart = 0;
                 const auto run = [&](size_t j0, size_t j1, int32_t c) {
-                    const uint64_t uiStep = pair(c, 0);
-                    uint64_t uiWords = pair(nStart, c);
-                    for (size_t j = j0; j < j1; ++j, uiWords += uiStep)
-                        std::memcpy(&pSpine[j].m_nRingStart, &uiWords, sizeof(uiWords));
-                    nStart += static_cast<int32_t>(j1 - j0) * c;
+                    for (size_t j = j0; j < j1; ++j, nStart += c)
+                    {
+                        pSpine[j].m_nRingStart = nStart;
+                        pSpine[j].m_nRingCount = c;
+                    }
                 };
                 run(0, nWeld, nWeldCount);
                 run(nWeld, nSpine, nLevelCount);
@@ -711,7 +701,7 @@ struct SRingShaping
     float fSquash = 0.0f;
     float fSquashAngle = 0.0f;
     // The flare noise's start position (the folded flare seed); the noise is set up there by
-    // its first draw (FlareNoise), which a build finding its kept flare noise never makes.
+    // its first draw (FlareNoise), which a build finding its kept words for every count never makes.
     SRandomPosition flareStart = 0;
     CGradientNoise shapeNoise{1, 0.8f, 1.0f};
     SCurveSampler pinchCurve, flareCurve, shapeCurve, squashCurve, squashRotateCurve;
@@ -753,17 +743,6 @@ struct SRingShaping
         }
     }
 
-    const CGradientNoise& FlareNoise() const
-    {
-        if (!bFlareNoiseSet)
-        {
-            SRandomPosition pos = flareStart;
-            flareNoise.Init(pos);
-            bFlareNoiseSet = true;
-        }
-        return flareNoise;
-    }
-
     // The flare at parameter t: the pinch's floor of the flare noise to fP and the flare's
     // height to fF, both 0 where the flare does not reach (above the flare height of a flare
     // that ends there).
@@ -803,7 +782,19 @@ struct SRingShaping
         return f;
     }
 
+    const CGradientNoise& FlareNoise() const
+    {
+        if (!bFlareNoiseSet)
+        {
+            SRandomPosition pos = flareStart;
+            flareNoise.Init(pos);
+            bFlareNoiseSet = true;
+        }
+        return flareNoise;
+    }
+
 private:
+    // Set up by the first draw alone: the rest of the shaping is fixed for the build.
     mutable CGradientNoise flareNoise{1, 0.8f, 1.0f};
     mutable bool bFlareNoiseSet = false;
 };
@@ -1968,6 +1959,8 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
     const SProfileRoll roll = ProfileRoll(*this, GetFloatValue(SKIN_ROLL) * 180.0f, bSubd && R > 0 && !spine.empty(), spine, R);
     const LumVector3 nodeZ = m_matFrame.GetRow(2);
     const bool bFlatWeldTilt = pWeld != nullptr && m_pGenerator != nullptr && m_pGenerator->GetLevel() == 1;
+    // Only the level-0 build keeps answers (its flare noise, its weld ring's tilt) in the node.
+    const bool bLod0 = &record == &m_sLod0;
 
     // 3. Radius.
     SRingRadius radius;
@@ -1990,7 +1983,7 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
     const SRingShaping shaping(*this, pWeld != nullptr && pWeld->m_bPinch);
 
     // 5. Ring tables; 6. the ring vertices' templates.
-    CRingTables tables(RadialScratch(), &record == &m_sLod0 ? &m_keptFlareNoise : nullptr);
+    CRingTables tables(RadialScratch(), bLod0 ? &m_keptFlareNoise : nullptr);
     CSkinVertex ringVertex;
     CSkinSideRecord ringSide;
     InitRingTemplates(static_cast<float>(static_cast<uint32_t>(m_nSeedKey)) * (1.0f / 2147483648.0f), ringVertex,
@@ -2058,7 +2051,7 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
             frame = RingFrame(sv.m_matFrame, roll);
             if (bWeldRing0)
             {
-                TiltWeldRingKept(frame, nodeZ, bFlatWeldTilt, &record == &m_sLod0 ? &m_keptWeldTilt : nullptr);
+                TiltWeldRingKept(frame, nodeZ, bFlatWeldTilt, bLod0 ? &m_keptWeldTilt : nullptr);
                 sv.m_matFrame = frame;
             }
             SetRingRows(rows, frame);
@@ -2139,7 +2132,7 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
     const float m = GetFloatValue(SKIN_SMOOTH);
     if (m > 0.0f && spine.size() >= 3)
         SmoothBends(*this, record, m);
-    if (&record == &m_sLod0)
+    if (bLod0)
         SetBoundingBox(box.Box());
     return true;
 }

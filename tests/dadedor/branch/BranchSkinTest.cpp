@@ -1675,6 +1675,8 @@ TEST_F(BranchSkinTest, KeptFlareNoiseFollowsEachBuildsInputs)
         const std::vector<unsigned char> bytes = flaredBytes(kept, c);
         ASSERT_TRUE(bytes != before);
         EXPECT_TRUE(bytes == flaredBytes(NewBranch(), c));
+        // Built again with the same inputs, it takes what it kept: the same bytes.
+        EXPECT_TRUE(flaredBytes(kept, c) == bytes);
         before = bytes;
     }
 }
@@ -1714,6 +1716,8 @@ TEST_F(BranchSkinTest, KeptWeldTiltFollowsEachBuildsInputs)
         const std::vector<unsigned char> bytes = tiltedBytes(kept, c);
         ASSERT_TRUE(bytes != before);
         EXPECT_TRUE(bytes == tiltedBytes(NewBranch(), c));
+        // Built again with the same inputs, it takes what it kept: the same bytes.
+        EXPECT_TRUE(tiltedBytes(kept, c) == bytes);
         before = bytes;
     }
 }
