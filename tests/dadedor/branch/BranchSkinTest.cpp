@@ -884,6 +884,55 @@ TEST_F(BranchSkinTest, RingVertexWithoutANormalTakesTheRingsFallback)
     }
 }
 
+// A spine vertex whose ring has one vertex past the first eight: the ring walk takes the first
+// eight spine vertices eight at a time and the others one by one. The rings on either side of
+// that vertex (their records made by either walk, the later ones a ring index below their spine
+// vertex) get the one-vertex frame bit for bit.
+TEST_F(BranchSkinTest, RingsAroundASpineVertexWithoutARingTakeTheOneVertexFrame)
+{
+    CBranchNode* p = NewBranch();
+    // Each ring's weight then depends on its place along the spine.
+    SetFloat(p, LIGHT_SEAM_REDUCTION, 0.5f);
+    PlaceStraight(p, 20.0f, 1.0f, 21, {0, 0, 2});
+    Build(p);
+    SBranchLodRecord& r = p->m_sLod0;
+    SpineVertexList& spine = r.m_vSpine;
+    ASSERT_GT(spine.size(), 14u);
+    spine[9].m_nRingCount = 1;
+    p->ComputeSkinFrames(r);
+    const float s = p->GetFloatValue(LIGHT_SEAM_REDUCTION);
+    for (const size_t j : {size_t(2), size_t(12)})
+    {
+        SCOPED_TRACE(j);
+        const SSpineVertex& sv = spine[j];
+        const int n = sv.m_nRingCount;
+        ASSERT_GE(n, 3);
+        ASSERT_EQ(spine[j - 1].m_nRingCount, n);
+        ASSERT_EQ(spine[j + 1].m_nRingCount, n);
+        const CSkinVertex* ring = r.m_cSkin.m_pVertices + sv.m_nRingStart;
+        const CSkinVertex* next = r.m_cSkin.m_pVertices + spine[j + 1].m_nRingStart;
+        const CSkinVertex* prev = r.m_cSkin.m_pVertices + spine[j - 1].m_nRingStart;
+        const float f = sv.m_fLength / spine.back().m_fLength;
+        const float w = (s * f + 1.0f - s) * p->CurveSampler(LIGHT_SEAM_REDUCTION).SampleInLine(f);
+        const LumVector3 spineDirection = (spine[j + 1].m_vecPosition - spine[j - 1].m_vecPosition).Normalized();
+        const LumVector3 fallback = (ring[0].m_vPosition - sv.m_vecPosition).Normalized();
+        for (int i = 0; i < n; ++i)
+        {
+            const bool bSeam = i == 0 || i == n - 1;
+            const SkinFrames::SFrameInput in = {
+                ring[bSeam ? 1 : i + 1].m_vPosition - ring[bSeam ? n - 2 : i - 1].m_vPosition,
+                next[i].m_vPosition - prev[i].m_vPosition};
+            const SkinFrames::SFrameOutput expected = SkinFrames::SkinFrame(in, fallback, spineDirection, w, p->m_bFlipped);
+            for (int k = 0; k < 3; ++k)
+            {
+                ASSERT_TRUE(SameBits((&ring[i].m_vNormal.x)[k], (&expected.normal.x)[k])) << i;
+                ASSERT_TRUE(SameBits((&ring[i].m_vBinormal.x)[k], (&expected.binormal.x)[k])) << i;
+                ASSERT_TRUE(SameBits((&ring[i].m_vTangent.x)[k], (&expected.tangent.x)[k])) << i;
+            }
+        }
+    }
+}
+
 // The box in lanes of the radial profile and of a node's master spine samples: the box
 // GrowToInclude gives point by point, to the bit, from the empty box and from a box already
 // holding points, with NaN, signed zeros and infinities among the points.
