@@ -1466,7 +1466,10 @@ void ClearPadding(float* pRows, int nRows, size_t uStride, size_t uCount)
 
 #if LUM_CURVE_READ_VALUES8
 // CurveSamples' loop of a read curve eight values at a time, for processors with AVX2: Values8 in
-// line, a table's samples that are not finite made +0 in the same lanes (one call a list).
+// line, a table's samples that are not finite made +0 in the same lanes (one call a list). With
+// kFractions the samples are then held as BlendFractions' loop holds them (the same operations
+// and operand order, so the same bits for NaN and -0 too).
+template <bool kFractions>
 __attribute__((target("avx2"), noinline)) void CurveSamplesEight(const SLumCurveRead& curve, float* pF, size_t uCount)
 {
     // A copy, which the stores to pF cannot change.
@@ -1476,11 +1479,17 @@ __attribute__((target("avx2"), noinline)) void CurveSamplesEight(const SLumCurve
     for (size_t i = 0; i < uCount; i += 8)
     {
         read.Values8(pF + i, pF + i);
-        if (!bTable)
+        if (!bTable && !kFractions)
             continue;
-        const __m256 e = _mm256_loadu_ps(pF + i);
-        const __m256i bInfinite = _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_castps_si256(e), exponent), exponent);
-        _mm256_storeu_ps(pF + i, _mm256_andnot_ps(_mm256_castsi256_ps(bInfinite), e));
+        __m256 e = _mm256_loadu_ps(pF + i);
+        if (bTable)
+        {
+            const __m256i bInfinite = _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_castps_si256(e), exponent), exponent);
+            e = _mm256_andnot_ps(_mm256_castsi256_ps(bInfinite), e);
+        }
+        if (kFractions)
+            e = _mm256_min_ps(_mm256_set1_ps(0.99999f), _mm256_max_ps(_mm256_setzero_ps(), e));
+        _mm256_storeu_ps(pF + i, e);
     }
 }
 #endif
@@ -1495,7 +1504,7 @@ void CurveSamples(const CBranchNode::SCurveSampler& curve, float* pF, size_t uCo
     {
 #if LUM_CURVE_READ_VALUES8
         if (SkinFrames::HasKernelPath(SkinFrames::EKernelPath::Wide))
-            return CurveSamplesEight(curve.m_read, pF, uCount);
+            return CurveSamplesEight<false>(curve.m_read, pF, uCount);
 #endif
         // SampleInLine keeps a line's sample, and a table's where it is finite (else +0).
         const __m128i exponent = _mm_set1_epi32(0x7f800000);
@@ -1520,6 +1529,11 @@ void CurveSamples(const CBranchNode::SCurveSampler& curve, float* pF, size_t uCo
 // 0.99999) hold them (a NaN stays).
 void BlendFractions(const CBranchNode::SCurveSampler& curve, float* pF, size_t uCount)
 {
+#if defined(__SSE2__) && LUM_CURVE_READ_VALUES8
+    // Held in the samples' eight-lane loop.
+    if (curve.m_bRead && SkinFrames::HasKernelPath(SkinFrames::EKernelPath::Wide))
+        return CurveSamplesEight<true>(curve.m_read, pF, uCount);
+#endif
     CurveSamples(curve, pF, uCount);
     size_t i = 0;
 #if defined(__SSE2__)

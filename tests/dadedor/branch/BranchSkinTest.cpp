@@ -828,6 +828,46 @@ TEST_F(BranchSkinTest, SkinFramesByVertexMatchTheLaneTable)
     }
 }
 
+// A welded skin's blend fractions from a curve that runs from below 0 to above 1: the skin of
+// rings of one count takes them held to [0, 0.99999] in lanes, the lane table (one vertex more
+// after the rings) ring by ring; every vertex gets the same frame, bit for bit.
+TEST_F(BranchSkinTest, WeldBlendFractionsOutsideTheirRangeHeldAlikeOnBothPaths)
+{
+    std::vector<SLumControlPoint> vPoints(2);
+    vPoints[0].m_fX = 0.0f;
+    vPoints[0].m_fY = -0.5f;
+    vPoints[1].m_fX = 1.0f;
+    vPoints[1].m_fY = 1.5f;
+    SetCurve(WELD_BLEND_LIGHTING, 1).ResetToControlPoints(vPoints.data(), nullptr, vPoints.size());
+    CBranchNode* p = NewBranch();
+    SetInt(p, RADIAL_SEGMENTS_ABSOLUTE, 7);
+    SetFloat(p, RADIAL_SEGMENTS_RELATIVE, 0.0f);
+    PlaceStraight(p, 20.0f, 1.0f, 21, {0, 0, 2});
+    SetWeld(p, 0.75f, 8);
+    Build(p);
+    ASSERT_LT(p->CurveSampler(WELD_BLEND_LIGHTING).SampleInLine(0.1f), 0.0f);
+    ASSERT_GT(p->CurveSampler(WELD_BLEND_LIGHTING).SampleInLine(0.9f), 1.0f);
+    SBranchLodRecord& r = p->m_sLod0;
+    const uint32_t uiCount = r.m_cSkin.m_uiNumVertices;
+    ASSERT_GT(p->ComputeSkinFrames(r), 0);
+    std::vector<CSkinVertex> vVertices(r.m_cSkin.m_pVertices, r.m_cSkin.m_pVertices + uiCount);
+    const std::vector<CSkinVertex> vWhole = vVertices;
+    vVertices.emplace_back();
+    r.m_cSkin.CopyVertices(vVertices);
+    EXPECT_EQ(p->ComputeSkinFrames(r), 0);
+    for (uint32_t i = 0; i < uiCount; ++i)
+    {
+        const CSkinVertex& a = vWhole[i];
+        const CSkinVertex& b = r.m_cSkin.m_pVertices[i];
+        for (int k = 0; k < 3; ++k)
+        {
+            ASSERT_TRUE(SameBits((&a.m_vNormal.x)[k], (&b.m_vNormal.x)[k])) << i;
+            ASSERT_TRUE(SameBits((&a.m_vBinormal.x)[k], (&b.m_vBinormal.x)[k])) << i;
+            ASSERT_TRUE(SameBits((&a.m_vTangent.x)[k], (&b.m_vTangent.x)[k])) << i;
+        }
+    }
+}
+
 // A ring vertex whose neighbours on the ring meet has no normal of its own: it takes the ring's
 // fallback, the direction from the ring's centre to its first vertex. Every vertex of that ring
 // gets the one-vertex frame bit for bit, on a skin of one ring count and on one with a vertex
