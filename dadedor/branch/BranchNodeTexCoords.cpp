@@ -1498,7 +1498,10 @@ void ClearPadding(float* pRows, int nRows, size_t uStride, size_t uCount)
 
 #if LUM_CURVE_READ_VALUES8
 // CurveSamples' loop of a read curve eight values at a time, for processors with AVX2: Values8 in
-// line, a table's samples that are not finite made +0 in the same lanes (one call a list).
+// line, a table's samples that are not finite made +0 in the same lanes (one call a list). With
+// kFractions the samples are then held as BlendFractions' loop holds them (the same operations
+// and operand order, so the same bits for NaN and -0 too).
+template <bool kFractions>
 __attribute__((target("avx2"), noinline)) void CurveSamplesEight(const SLumCurveRead& curve, float* pF, size_t uCount)
 {
     // A copy, which the stores to pF cannot change.
@@ -1508,11 +1511,17 @@ __attribute__((target("avx2"), noinline)) void CurveSamplesEight(const SLumCurve
     for (size_t i = 0; i < uCount; i += 8)
     {
         read.Values8(pF + i, pF + i);
-        if (!bTable)
+        if (!bTable && !kFractions)
             continue;
-        const __m256 e = _mm256_loadu_ps(pF + i);
-        const __m256i bInfinite = _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_castps_si256(e), exponent), exponent);
-        _mm256_storeu_ps(pF + i, _mm256_andnot_ps(_mm256_castsi256_ps(bInfinite), e));
+        __m256 e = _mm256_loadu_ps(pF + i);
+        if (bTable)
+        {
+            const __m256i bInfinite = _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_castps_si256(e), exponent), exponent);
+            e = _mm256_andnot_ps(_mm256_castsi256_ps(bInfinite), e);
+        }
+        if (kFractions)
+            e = _mm256_min_ps(_mm256_set1_ps(0.99999f), _mm256_max_ps(_mm256_setzero_ps(), e));
+        _mm256_storeu_ps(pF + i, e);
     }
 }
 #endif
@@ -1527,7 +1536,7 @@ void CurveSamples(const CBranchNode::SCurveSampler& curve, float* pF, size_t uCo
     {
 #if LUM_CURVE_READ_VALUES8
         if (SkinFrames::HasKernelPath(SkinFrames::EKernelPath::Wide))
-            return CurveSamplesEight(curve.m_read, pF, uCount);
+            return CurveSamplesEight<false>(curve.m_read, pF, uCount);
 #endif
         // SampleInLine keeps a line's sample, and a table's where it is finite (else +0).
         const __m128i exponent = _mm_set1_epi32(0x7f800000);
@@ -1552,6 +1561,11 @@ void CurveSamples(const CBranchNode::SCurveSampler& curve, float* pF, size_t uCo
 // 0.99999) hold them (a NaN stays).
 void BlendFractions(const CBranchNode::SCurveSampler& curve, float* pF, size_t uCount)
 {
+#if defined(__SSE2__) && LUM_CURVE_READ_VALUES8
+    // Held in the samples' eight-lane loop.
+    if (curve.m_bRead && SkinFrames::HasKernelPath(SkinFrames::EKernelPath::Wide))
+        return CurveSamplesEight<true>(curve.m_read, pF, uCount);
+#endif
     CurveSamples(curve, pF, uCount);
     size_t i = 0;
 #if defined(__SSE2__)
@@ -1704,22 +1718,28 @@ void RingWords(float* pWords, size_t uRingStride, size_t uRings, float s)
     }
 }
 
+// The record of the ring of spine vertex j (a start and two vertices or more) of a spine of nSpine
+// vertices whose last has length fTotal: its samples, the most of its count and the next
+// vertex's, and its fraction of the spine's length.
+inline SFrameScratch::SRing RingRecord(const SSpineVertex* pSpine, size_t nSpine, size_t j, float fTotal)
+{
+    const int nSamples = std::max(pSpine[j].m_nRingCount, pSpine[j + 1 < nSpine ? j + 1 : nSpine - 1].m_nRingCount);
+    return {j, nSamples, fTotal > 0.0f ? pSpine[j].m_fLength / fTotal : 0.0f};
+}
+
 #if SKIN_FRAMES_WIDE_PATH
 // CFramePass::CollectRings' loop eight spine vertices at a time while each of them is a ring:
 // their ring starts and counts, the next vertex's count and their lengths by gathers (the lanes
-// past the last left out), each ring's record as the loop makes it (eight records stored, the
-// ones past the last ring written over later or unread), its samples added to uSamples and its
-// layout to bWhole. Answers the first spine vertex not taken (the loop takes it on).
+// past the last left out), its samples added to uSamples and its layout to bWhole. Answers the
+// first spine vertex not taken (the loop takes it on): ring r is spine vertex r below it, and
+// the rings' records are not written (CFramePass::Rings writes them where a step reads them).
 // On the way, the ring words' inputs of the vertices taken as GatherRingInputs makes them
 // (ring r spine vertex r, as in a skin whose every spine vertex is a ring): their positions,
 // places and tips, the lanes past the last spine vertex 0.
 __attribute__((target("avx2"), noinline)) size_t CollectRingsWide(const SSpineVertex* pSpine, size_t nSpine, float fTotal,
-                                                                SFrameScratch::SRing* pRings, size_t& r, size_t& uSamples,
-                                                                bool& bWhole, SRingInputRows& inputs)
+                                                                size_t& uSamples, bool& bWhole, SRingInputRows& inputs)
 {
-    static_assert(sizeof(SSpineVertex) % sizeof(int32_t) == 0 && sizeof(SFrameScratch::SRing) == 16 &&
-                      offsetof(SFrameScratch::SRing, nSamples) == 8 && offsetof(SFrameScratch::SRing, f) == 12,
-                  "the records in words");
+    static_assert(sizeof(SSpineVertex) % sizeof(int32_t) == 0, "the spine vertices in words");
     constexpr int kWords = static_cast<int>(sizeof(SSpineVertex) / sizeof(int32_t));
     const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256i spine = _mm256_set1_epi32(static_cast<int>(nSpine)), last = _mm256_set1_epi32(static_cast<int>(nSpine) - 1);
@@ -1755,17 +1775,6 @@ __attribute__((target("avx2"), noinline)) size_t CollectRingsWide(const SSpineVe
         const __m256i nSamples = _mm256_and_si256(_mm256_max_epi32(counts, next), bIn);
         samples = _mm256_add_epi32(samples, nSamples);
         const __m256i f = _mm256_castps_si256(_mm256_and_ps(_mm256_div_ps(lengths, total), bLength));
-        // Records (j, 0, nSamples, f) of vertices 0, 4; 1, 5; 2, 6 and 3, 7 of the group, then in order.
-        const __m256i jLo = _mm256_unpacklo_epi32(vertex, zero), jHi = _mm256_unpackhi_epi32(vertex, zero);
-        const __m256i nLo = _mm256_unpacklo_epi32(nSamples, f), nHi = _mm256_unpackhi_epi32(nSamples, f);
-        const __m256i r04 = _mm256_unpacklo_epi64(jLo, nLo), r15 = _mm256_unpackhi_epi64(jLo, nLo);
-        const __m256i r26 = _mm256_unpacklo_epi64(jHi, nHi), r37 = _mm256_unpackhi_epi64(jHi, nHi);
-        __m256i* const p = reinterpret_cast<__m256i*>(pRings + r);
-        _mm256_storeu_si256(p, _mm256_permute2x128_si256(r04, r15, 0x20));
-        _mm256_storeu_si256(p + 1, _mm256_permute2x128_si256(r26, r37, 0x20));
-        _mm256_storeu_si256(p + 2, _mm256_permute2x128_si256(r04, r15, 0x31));
-        _mm256_storeu_si256(p + 3, _mm256_permute2x128_si256(r26, r37, 0x31));
-        r += std::min<size_t>(8, nSpine - j);
         const __m256 bInWords = _mm256_castsi256_ps(bIn), zeroWords = _mm256_setzero_ps();
         _mm256_storeu_ps(pCx + j, _mm256_mask_i32gather_ps(zeroWords, &pSpine->m_vecPosition.x, index, bInWords, 4));
         _mm256_storeu_ps(pCy + j, _mm256_mask_i32gather_ps(zeroWords, &pSpine->m_vecPosition.y, index, bInWords, 4));
@@ -1808,6 +1817,21 @@ public:
     int EvenCount() const { return m_nWhole; }
 
 private:
+    // The rings' records. Most skins' steps read none, so CollectRingsWide leaves those of the
+    // rings it takes unwritten: they are written at the first read.
+    const SFrameScratch::SRing* Rings()
+    {
+        if (m_uUnwrittenRings != 0)
+            WriteUnwrittenRings();
+        return m_pRings;
+    }
+    __attribute__((noinline)) void WriteUnwrittenRings()
+    {
+        SFrameScratch::SRing* const pRings = m_scratch.m_vRings.data();
+        for (size_t j = 0; j < m_uUnwrittenRings; ++j)
+            pRings[j] = RingRecord(m_spine.data(), m_spine.size(), j, m_spine.back().m_fLength);
+        m_uUnwrittenRings = 0;
+    }
     const SSpineVertex& Next(size_t j) const { return m_spine[j + 1 < m_spine.size() ? j + 1 : m_spine.size() - 1]; }
     // While every lane is its vertex the lanes' vertices are not written: the lanes before the
     // first that is not get theirs then.
@@ -1833,7 +1857,7 @@ private:
     {
         SRingInputRows inputs = RingInputBlock(m_uRings);
         inputs.uTips =
-            GatherRingInputs(m_spine.data(), m_pRings, m_uRings, inputs.pWords, inputs.uRingStride, inputs.pTips);
+            GatherRingInputs(m_spine.data(), Rings(), m_uRings, inputs.pWords, inputs.uRingStride, inputs.pTips);
         return inputs;
     }
     // Rows 6-8 of every ring's samples, the ring's fallback normal.
@@ -1894,6 +1918,8 @@ private:
     SFrameScratch& m_scratch;
     const SFrameScratch::SRing* m_pRings = nullptr;
     size_t m_uRings = 0;
+    // The first rings whose records are not written yet (CollectRingsWide; ring r spine vertex r).
+    size_t m_uUnwrittenRings = 0;
     size_t m_uSamples = 0;
     size_t m_uStride = 0;
     float* m_pIn = nullptr;
@@ -1944,9 +1970,8 @@ void CFramePass::CollectRings()
     const size_t nSpine = m_spine.size();
     const float fTotal = m_spine.back().m_fLength;
     std::vector<SFrameScratch::SRing>& vRings = m_scratch.m_vRings;
-    // Eight records of room after the last (CollectRingsWide).
-    if (vRings.size() < nSpine + 8)
-        vRings.resize(nSpine + 8);
+    if (vRings.size() < nSpine)
+        vRings.resize(nSpine);
     // Every ring's samples in one block of kernel rows, ring after ring: sample k of a ring with
     // n vertices and a next ring of m samples max(n, m) of them.
     // Whether every spine vertex is a ring of one count, one after another from vertex 0.
@@ -1956,15 +1981,16 @@ void CFramePass::CollectRings()
     // In locals: the rings' stores could otherwise be this pass's members.
     const SSpineVertex* const pSpine = m_spine.data();
     SFrameScratch::SRing* const pRings = vRings.data();
-    const bool bLength = fTotal > 0.0f;
     size_t j = 0;
 #if SKIN_FRAMES_WIDE_PATH
     if (nSpine < (size_t(1) << 24) && SkinFrames::HasKernelPath(SkinFrames::EKernelPath::Wide))
     {
         SRingInputRows inputs = RingInputBlock(nSpine);
-        j = CollectRingsWide(pSpine, nSpine, fTotal, pRings, r, uSamples, bWhole, inputs);
+        j = CollectRingsWide(pSpine, nSpine, fTotal, uSamples, bWhole, inputs);
         if (j == nSpine)
             m_ringInputs = inputs;
+        r = j;
+        m_uUnwrittenRings = j;
     }
 #endif
     for (; j < nSpine; ++j)
@@ -1976,9 +2002,9 @@ void CFramePass::CollectRings()
             continue;
         }
         bWhole &= sv.m_nRingCount == nFirstCount && sv.m_nRingStart == static_cast<int>(j) * nFirstCount;
-        const int nSamples = std::max(sv.m_nRingCount, pSpine[j + 1 < nSpine ? j + 1 : nSpine - 1].m_nRingCount);
-        pRings[r++] = {j, nSamples, bLength ? sv.m_fLength / fTotal : 0.0f};
-        uSamples += static_cast<size_t>(nSamples);
+        const SFrameScratch::SRing ring = RingRecord(pSpine, nSpine, j, fTotal);
+        pRings[r++] = ring;
+        uSamples += static_cast<size_t>(ring.nSamples);
     }
     m_uSamples += uSamples;
     m_pRings = pRings;
@@ -2066,7 +2092,7 @@ void CFramePass::MakeFrames(float s, const CBranchNode::SCurveSampler& seamCurve
     size_t p = 0;
     for (size_t r = 0; nWhole == 0 && r < m_uRings; ++r)
     {
-        const SFrameScratch::SRing& ring = m_pRings[r];
+        const SFrameScratch::SRing& ring = Rings()[r];
         const SSpineVertex& sv = m_spine[ring.j];
         const int n = sv.m_nRingCount;
         const SSpineVertex& prevRing = m_spine[ring.j == 0 ? 0 : ring.j - 1];
@@ -2132,7 +2158,7 @@ void CFramePass::FallbackRows()
     size_t p = 0;
     for (size_t r = 0; r < m_uRings; ++r)
     {
-        const SFrameScratch::SRing& ring = m_pRings[r];
+        const SFrameScratch::SRing& ring = Rings()[r];
         const SSpineVertex& sv = m_spine[ring.j];
         const LumVector3 fallback = (m_skin.m_pVertices[sv.m_nRingStart].m_vPosition - sv.m_vecPosition).Normalized();
         SkinFrames::FillRows(m_pIn + 6 * m_uStride + p, m_uStride, 3, ring.nSamples, &fallback.x);
@@ -2209,7 +2235,7 @@ void CFramePass::BlendWeldFrames(SBranchWeld& weld, const CBranchNode::SCurveSam
         m_uBlended = m_uSamples;
     else
         for (size_t r = 0; r < m_uRings; ++r)
-            m_uBlended += static_cast<size_t>(std::max(Blended(m_pRings[r], n0, nWeldCount), 0));
+            m_uBlended += static_cast<size_t>(std::max(Blended(Rings()[r], n0, nWeldCount), 0));
     // Every vertex blended, lane by lane as the frames: the frames' normal and binormal rows are
     // the blend's first six input rows (the frames' tangents, which no vertex keeps, give way
     // to the targets).
@@ -2329,7 +2355,7 @@ void CFramePass::BlendInputsWhole(SBranchWeld& weld, const CBranchNode::SCurveSa
         std::copy_n(m_pPlaces, uPlaces, vFractions.data());
     else
         for (size_t r = 0; r < uPlaces; ++r)
-            vFractions[r] = r < m_uRings ? m_pRings[r].f : 0.0f;
+            vFractions[r] = r < m_uRings ? Rings()[r].f : 0.0f;
     vFractions[0] = 0.0f;
     BlendFractions(blendCurve, vFractions.data(), m_uRings);
     if (bKeepUnlit)
@@ -2369,7 +2395,7 @@ void CFramePass::BlendInputs(SBranchWeld& weld, const CBranchNode::SCurveSampler
     size_t p = 0;
     for (size_t r = 0; r < m_uRings; ++r)
     {
-        const SFrameScratch::SRing& ring = m_pRings[r];
+        const SFrameScratch::SRing& ring = Rings()[r];
         const SSpineVertex& sv = m_spine[ring.j];
         const int n = sv.m_nRingCount;
         float e = blendCurve.SampleInLine(ring.j == 0 ? 0.0f : ring.f);
@@ -2432,7 +2458,7 @@ void CFramePass::StoreBlendedFrames(int n0, int nWeldCount)
     {
         for (size_t r = 0; r < m_uRings && !m_bBlendInPlace; ++r)
         {
-            const SFrameScratch::SRing& ring = m_pRings[r];
+            const SFrameScratch::SRing& ring = Rings()[r];
             const size_t uRing = static_cast<size_t>(m_spine[ring.j].m_nRingStart);
             StoreFramesByVertex(m_skin.m_pVertices, m_pOut, m_uStride,
                                 uRing + static_cast<size_t>(std::max(Blended(ring, n0, nWeldCount), 0)),

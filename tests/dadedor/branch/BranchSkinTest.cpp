@@ -828,6 +828,46 @@ TEST_F(BranchSkinTest, SkinFramesByVertexMatchTheLaneTable)
     }
 }
 
+// A welded skin's blend fractions from a curve that runs from below 0 to above 1: the skin of
+// rings of one count takes them held to [0, 0.99999] in lanes, the lane table (one vertex more
+// after the rings) ring by ring; every vertex gets the same frame, bit for bit.
+TEST_F(BranchSkinTest, WeldBlendFractionsOutsideTheirRangeHeldAlikeOnBothPaths)
+{
+    std::vector<SLumControlPoint> vPoints(2);
+    vPoints[0].m_fX = 0.0f;
+    vPoints[0].m_fY = -0.5f;
+    vPoints[1].m_fX = 1.0f;
+    vPoints[1].m_fY = 1.5f;
+    SetCurve(WELD_BLEND_LIGHTING, 1).ResetToControlPoints(vPoints.data(), nullptr, vPoints.size());
+    CBranchNode* p = NewBranch();
+    SetInt(p, RADIAL_SEGMENTS_ABSOLUTE, 7);
+    SetFloat(p, RADIAL_SEGMENTS_RELATIVE, 0.0f);
+    PlaceStraight(p, 20.0f, 1.0f, 21, {0, 0, 2});
+    SetWeld(p, 0.75f, 8);
+    Build(p);
+    ASSERT_LT(p->CurveSampler(WELD_BLEND_LIGHTING).SampleInLine(0.1f), 0.0f);
+    ASSERT_GT(p->CurveSampler(WELD_BLEND_LIGHTING).SampleInLine(0.9f), 1.0f);
+    SBranchLodRecord& r = p->m_sLod0;
+    const uint32_t uiCount = r.m_cSkin.m_uiNumVertices;
+    ASSERT_GT(p->ComputeSkinFrames(r), 0);
+    std::vector<CSkinVertex> vVertices(r.m_cSkin.m_pVertices, r.m_cSkin.m_pVertices + uiCount);
+    const std::vector<CSkinVertex> vWhole = vVertices;
+    vVertices.emplace_back();
+    r.m_cSkin.CopyVertices(vVertices);
+    EXPECT_EQ(p->ComputeSkinFrames(r), 0);
+    for (uint32_t i = 0; i < uiCount; ++i)
+    {
+        const CSkinVertex& a = vWhole[i];
+        const CSkinVertex& b = r.m_cSkin.m_pVertices[i];
+        for (int k = 0; k < 3; ++k)
+        {
+            ASSERT_TRUE(SameBits((&a.m_vNormal.x)[k], (&b.m_vNormal.x)[k])) << i;
+            ASSERT_TRUE(SameBits((&a.m_vBinormal.x)[k], (&b.m_vBinormal.x)[k])) << i;
+            ASSERT_TRUE(SameBits((&a.m_vTangent.x)[k], (&b.m_vTangent.x)[k])) << i;
+        }
+    }
+}
+
 // A ring vertex whose neighbours on the ring meet has no normal of its own: it takes the ring's
 // fallback, the direction from the ring's centre to its first vertex. Every vertex of that ring
 // gets the one-vertex frame bit for bit, on a skin of one ring count and on one with a vertex
@@ -873,6 +913,55 @@ TEST_F(BranchSkinTest, RingVertexWithoutANormalTakesTheRingsFallback)
             {
                 ASSERT_EQ(in.tangent, LumVector3{});
             }
+            const SkinFrames::SFrameOutput expected = SkinFrames::SkinFrame(in, fallback, spineDirection, w, p->m_bFlipped);
+            for (int k = 0; k < 3; ++k)
+            {
+                ASSERT_TRUE(SameBits((&ring[i].m_vNormal.x)[k], (&expected.normal.x)[k])) << i;
+                ASSERT_TRUE(SameBits((&ring[i].m_vBinormal.x)[k], (&expected.binormal.x)[k])) << i;
+                ASSERT_TRUE(SameBits((&ring[i].m_vTangent.x)[k], (&expected.tangent.x)[k])) << i;
+            }
+        }
+    }
+}
+
+// A spine vertex whose ring has one vertex past the first eight: the ring walk takes the first
+// eight spine vertices eight at a time and the others one by one. The rings on either side of
+// that vertex (their records made by either walk, the later ones a ring index below their spine
+// vertex) get the one-vertex frame bit for bit.
+TEST_F(BranchSkinTest, RingsAroundASpineVertexWithoutARingTakeTheOneVertexFrame)
+{
+    CBranchNode* p = NewBranch();
+    // Each ring's weight then depends on its place along the spine.
+    SetFloat(p, LIGHT_SEAM_REDUCTION, 0.5f);
+    PlaceStraight(p, 20.0f, 1.0f, 21, {0, 0, 2});
+    Build(p);
+    SBranchLodRecord& r = p->m_sLod0;
+    SpineVertexList& spine = r.m_vSpine;
+    ASSERT_GT(spine.size(), 14u);
+    spine[9].m_nRingCount = 1;
+    p->ComputeSkinFrames(r);
+    const float s = p->GetFloatValue(LIGHT_SEAM_REDUCTION);
+    for (const size_t j : {size_t(2), size_t(12)})
+    {
+        SCOPED_TRACE(j);
+        const SSpineVertex& sv = spine[j];
+        const int n = sv.m_nRingCount;
+        ASSERT_GE(n, 3);
+        ASSERT_EQ(spine[j - 1].m_nRingCount, n);
+        ASSERT_EQ(spine[j + 1].m_nRingCount, n);
+        const CSkinVertex* ring = r.m_cSkin.m_pVertices + sv.m_nRingStart;
+        const CSkinVertex* next = r.m_cSkin.m_pVertices + spine[j + 1].m_nRingStart;
+        const CSkinVertex* prev = r.m_cSkin.m_pVertices + spine[j - 1].m_nRingStart;
+        const float f = sv.m_fLength / spine.back().m_fLength;
+        const float w = (s * f + 1.0f - s) * p->CurveSampler(LIGHT_SEAM_REDUCTION).SampleInLine(f);
+        const LumVector3 spineDirection = (spine[j + 1].m_vecPosition - spine[j - 1].m_vecPosition).Normalized();
+        const LumVector3 fallback = (ring[0].m_vPosition - sv.m_vecPosition).Normalized();
+        for (int i = 0; i < n; ++i)
+        {
+            const bool bSeam = i == 0 || i == n - 1;
+            const SkinFrames::SFrameInput in = {
+                ring[bSeam ? 1 : i + 1].m_vPosition - ring[bSeam ? n - 2 : i - 1].m_vPosition,
+                next[i].m_vPosition - prev[i].m_vPosition};
             const SkinFrames::SFrameOutput expected = SkinFrames::SkinFrame(in, fallback, spineDirection, w, p->m_bFlipped);
             for (int k = 0; k < 3; ++k)
             {
