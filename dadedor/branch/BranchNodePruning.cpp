@@ -170,10 +170,13 @@ float CBranchNode::OrientAndMeasure(LumMatrix3& matFrame, float& fRoll)
     // stitches, meshes without an anchor) turn the start frame as the Tree does, so that a
     // "Start angle" of 0.5 runs along that direction.
     const CNode* pParent = GetParentNode();
-    const bool bTurnX = pParent != nullptr && !m_pHandDrawn &&
-                        (pParent->IsOfKind(TargetKind()) || pParent->IsTreeRoot() ||
-                         pParent->HasKindFlag(NODE_KIND_GROUND) || pParent->HasKindFlag(NODE_KIND_JOINS_PARENT) ||
-                         (pParent->HasKindFlag(NODE_KIND_MESH_SURFACE) && m_nAnchorIndex < 0));
+    bool bTurnX = false;
+    if (pParent != nullptr && !m_pHandDrawn)
+    {
+        const SNodeKind& kind = pParent->GetKind();
+        bTurnX = &kind == &TargetKind() || kind.Has(NODE_KIND_TREE_ROOT | NODE_KIND_GROUND | NODE_KIND_JOINS_PARENT) ||
+                 (kind.Has(NODE_KIND_MESH_SURFACE) && m_nAnchorIndex < 0);
+    }
     afWords[9] = GetStartAngle();
     const bool bUnify = !m_pHandDrawn && GetBoolValue(UNIFY);
     afWords[10] = bUnify ? GetEditedAngle() : 0.0f;
