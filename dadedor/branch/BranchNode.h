@@ -611,6 +611,9 @@ public:
     bool m_bWeldRingTurned = false;
     bool m_bSubdivisionSkin = false;
     bool m_bSkinBuilderFlag = false;
+    // Set where the placement asks for the level-0 spine's block before the growth; the level-0
+    // spine build that follows takes it instead of asking again.
+    bool m_bSpineBlockAsked = false;
     // What the last shaping of the bones came to (0: nothing kept), and the key of what that
     // shaping read: PrepareBones keeps the bones while it holds.
     uint8_t m_ucBonesShaped = 0;
