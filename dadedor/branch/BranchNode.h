@@ -636,6 +636,9 @@ public:
     bool m_bWeldRingTurned = false;
     bool m_bSubdivisionSkin = false;
     bool m_bSkinBuilderFlag = false;
+    // Set where the placement asks for the level-0 spine's block before the growth; the level-0
+    // spine build that follows takes it instead of asking again.
+    bool m_bSpineBlockAsked = false;
     // What the last shaping of the bones came to (0: nothing kept), and the key of what that
     // shaping read: PrepareBones keeps the bones while it holds.
     uint8_t m_ucBonesShaped = 0;
@@ -1106,6 +1109,21 @@ public:
     bool m_bHasShapeControl = false;
     bool m_bAppliesShapeControl = false;
     bool m_bShapeFallback = false;
+
+    // The start frame's turns of the last OrientAndMeasure: the words they read (the placement
+    // frame's nine, the start angle, unify's edited angle, alignment, roll and the flags of the
+    // X turn, unify and a hand-drawn branch) and what they gave, which the same words give
+    // again. A branch keeps them from compute to compute (its placement mostly stays).
+    struct SKeptStartTurns
+    {
+        static constexpr size_t kWords = 16;
+        float afWords[kWords] = {};
+        LumMatrix3 matFrame;
+        float fRoll = 0.0f;
+        bool bFlip = false;
+        bool bKept = false;  // false: nothing kept
+    };
+    SKeptStartTurns m_keptStartTurns;
 
 private:
     // Settings of the model the builders read (defaults without a model).

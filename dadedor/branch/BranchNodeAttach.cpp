@@ -1049,6 +1049,7 @@ void CBranchNode::AttachToParent()
                 // master spine grows: the resampling after the placement then stores into cached
                 // lines instead of waiting for them a few at a time.
                 CachePrefetch::Elements(m_sLod0.m_vSpine.data(), m_sLod0.m_vSpine.capacity());
+                m_bSpineBlockAsked = true;
                 GrowSpine(&oriented);
             }
         }

@@ -219,10 +219,9 @@ bool CBranchNode::MeasureSpine(SSpineGrowth& g, SOrientedStart* pKept)
     auto remove = [this] { m_ucStateFlags &= ~STATE_VALID_POSITION; };
     CNode* pParent = g.pParent = GetParentNode();
     const float r0 = g.r0 = m_fStartRadius;
-    if (!bExtension && pParent != nullptr &&
-        !(pParent->IsTreeRoot() || pParent->HasKindFlag(NODE_KIND_GROUND) || pParent->HasKindFlag(NODE_KIND_MESH_SURFACE) ||
-          pParent->HasKindFlag(NODE_KIND_DEFERRED_PASS)) &&
-        3.0f * r0 > pParent->GetLength())
+    // The length first: most parents are long enough.
+    if (!bExtension && pParent != nullptr && 3.0f * r0 > pParent->GetLength() &&
+        !pParent->GetKind().Has(NODE_KIND_TREE_ROOT | NODE_KIND_GROUND | NODE_KIND_MESH_SURFACE | NODE_KIND_DEFERRED_PASS))
     {
         QueueMessage("1Parent too short to support branch (branch removed).");
         remove();

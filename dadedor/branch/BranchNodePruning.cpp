@@ -2,6 +2,11 @@
 // point, late noise, straightness and interior pruning.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "dadedor/assets/Assets.h"
 #include "dadedor/branch/BranchNode.h"
@@ -56,47 +61,55 @@ float CBranchNode::GetStartAngle() const
     return GetFloatValue(BranchSpineValue::START_ANGLE) * 180.0f;
 }
 
-float CBranchNode::OrientAndMeasure(LumMatrix3& matFrame, float& fRoll)
-{
-    using namespace BranchSpineValue;
-    fRoll = 0.0f;
-    float fLength = GetSizeScalar() * ComputeLength();
-    if (GetBoolValue(MATCH_ONE_V_TILE))
-    {
-        STextureMappingSettings settings;
-        GetTextureMappingSettings(settings);
-        float fRatio = 1.0f;
-        if (const CTreeModel* pModel = GetModel())
-            fRatio = pModel->GetAssets().GetMaterialAspectRatio(m_nMaterialId);
-        float fDenominator = fRatio * settings.m_fVScale;
-        if (fDenominator == 0.0f || !std::isfinite(fDenominator))
-            fDenominator = 1.0f;
-        fLength = m_fStartRadius * 2.0f * kPi / fDenominator;
-    }
+namespace {
 
-    matFrame = m_matFrame;
-    const CNode* pParent = GetParentNode();
-    // Parents whose frame's Z row is their up or axis direction (the Tree, zones, targets,
-    // stitches, meshes without an anchor) turn the start frame as the Tree does, so that a
-    // "Start angle" of 0.5 runs along that direction.
-    if (pParent != nullptr && !m_pHandDrawn &&
-        (pParent->IsOfKind(TargetKind()) || pParent->IsTreeRoot() || pParent->HasKindFlag(NODE_KIND_GROUND) ||
-         pParent->HasKindFlag(NODE_KIND_JOINS_PARENT) ||
-         (pParent->HasKindFlag(NODE_KIND_MESH_SURFACE) && m_nAnchorIndex < 0)))
+using StartTurnWords = float[CBranchNode::SKeptStartTurns::kWords];
+
+// Whether a and b hold the same words, bit for bit.
+bool SameStartTurnWords(const StartTurnWords& a, const StartTurnWords& b)
+{
+    static_assert(CBranchNode::SKeptStartTurns::kWords == 16, "four groups of four words");
+#if defined(__SSE2__)
+    const auto same = [&](size_t k) {
+        return _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + k)),
+                               _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + k)));
+    };
+    return _mm_movemask_epi8(_mm_and_si128(_mm_and_si128(same(0), same(4)), _mm_and_si128(same(8), same(12)))) ==
+           0xFFFF;
+#else
+    return std::memcmp(a, b, sizeof a) == 0;
+#endif
+}
+
+// The start frame's turns of OrientAndMeasure from the words they read (SKeptStartTurns's):
+// matFrame gets the turned frame and fRoll the roll turned (degrees). Answers whether unify
+// added its half turn.
+bool TurnStartFrame(const StartTurnWords& afWords, LumMatrix3& matFrame, float& fRoll)
+{
+    LumMatrix3 placement;
+    std::memcpy(placement.m_af, afWords, sizeof placement.m_af);
+    const float fStartAngle = afWords[9], fEditedAngle = afWords[10], A = afWords[11], r = afWords[12];
+    uint32_t uiFlags = 0;
+    std::memcpy(&uiFlags, &afWords[13], sizeof uiFlags);
+    const bool bTurnX = (uiFlags & 1u) != 0, bUnify = (uiFlags & 2u) != 0, bHandDrawn = (uiFlags & 4u) != 0;
+
+    fRoll = 0.0f;
+    matFrame = placement;
+    if (bTurnX)
         matFrame.RotateX(90.0f);
 
     // Tilt away from the parent's axis: row 2 turns toward row 1.
-    TiltAboutMinusX(matFrame, GetStartAngle());
+    TiltAboutMinusX(matFrame, fStartAngle);
 
     // The half turn about Z comes with or without "Unify": it puts the frame's X row on the
     // side where the weld rings start.
     bool bFlip = false;
-    if (!m_pHandDrawn)
+    if (!bHandDrawn)
     {
-        if (GetBoolValue(UNIFY))
+        if (bUnify)
         {
-            LumMatrix3 node = m_matFrame;
-            node.RotateZ(GetEditedAngle() * -360.0f);
+            LumMatrix3 node = placement;
+            node.RotateZ(fEditedAngle * -360.0f);
             if (node.GetRow(1).Dot(matFrame.GetRow(2)) < 0.0f)
             {
                 bFlip = true;
@@ -105,11 +118,9 @@ float CBranchNode::OrientAndMeasure(LumMatrix3& matFrame, float& fRoll)
         }
         matFrame.RotateZ(180.0f);
     }
-    m_bWeldRingTurned = bFlip;
     const float s = bFlip ? -1.0f : 1.0f;
 
     const LumVector3 up{0.0f, 0.0f, 1.0f};
-    const float A = m_pHandDrawn ? 0.0f : GetFloatValue(ALIGNMENT);
     if (A != 0.0f && AngleBetweenExceeds(matFrame.GetRow(0), up, 0.001f))
     {
         const LumVector3 z = matFrame.GetRow(2);
@@ -125,12 +136,65 @@ float CBranchNode::OrientAndMeasure(LumMatrix3& matFrame, float& fRoll)
         }
     }
 
-    const float r = GetFloatValue(ROLL);
     if (r != 0.0f)
     {
         matFrame.RotateZ(r * 180.0f * s);
         fRoll += r * 180.0f * s;
     }
+    return bFlip;
+}
+
+}  // namespace
+
+float CBranchNode::OrientAndMeasure(LumMatrix3& matFrame, float& fRoll)
+{
+    using namespace BranchSpineValue;
+    float fLength = GetSizeScalar() * ComputeLength();
+    if (GetBoolValue(MATCH_ONE_V_TILE))
+    {
+        STextureMappingSettings settings;
+        GetTextureMappingSettings(settings);
+        float fRatio = 1.0f;
+        if (const CTreeModel* pModel = GetModel())
+            fRatio = pModel->GetAssets().GetMaterialAspectRatio(m_nMaterialId);
+        float fDenominator = fRatio * settings.m_fVScale;
+        if (fDenominator == 0.0f || !std::isfinite(fDenominator))
+            fDenominator = 1.0f;
+        fLength = m_fStartRadius * 2.0f * kPi / fDenominator;
+    }
+
+    // The words the turns read (TurnStartFrame's); the turns kept for the same words are taken.
+    StartTurnWords afWords;
+    std::memcpy(afWords, m_matFrame.m_af, sizeof m_matFrame.m_af);
+    // Parents whose frame's Z row is their up or axis direction (the Tree, zones, targets,
+    // stitches, meshes without an anchor) turn the start frame as the Tree does, so that a
+    // "Start angle" of 0.5 runs along that direction.
+    const CNode* pParent = GetParentNode();
+    bool bTurnX = false;
+    if (pParent != nullptr && !m_pHandDrawn)
+    {
+        const SNodeKind& kind = pParent->GetKind();
+        bTurnX = &kind == &TargetKind() || kind.Has(NODE_KIND_TREE_ROOT | NODE_KIND_GROUND | NODE_KIND_JOINS_PARENT) ||
+                 (kind.Has(NODE_KIND_MESH_SURFACE) && m_nAnchorIndex < 0);
+    }
+    afWords[9] = GetStartAngle();
+    const bool bUnify = !m_pHandDrawn && GetBoolValue(UNIFY);
+    afWords[10] = bUnify ? GetEditedAngle() : 0.0f;
+    afWords[11] = m_pHandDrawn ? 0.0f : GetFloatValue(ALIGNMENT);
+    afWords[12] = GetFloatValue(ROLL);
+    const uint32_t uiFlags = (bTurnX ? 1u : 0u) | (bUnify ? 2u : 0u) | (m_pHandDrawn ? 4u : 0u);
+    std::memcpy(&afWords[13], &uiFlags, sizeof uiFlags);
+    afWords[14] = afWords[15] = 0.0f;
+    SKeptStartTurns& kept = m_keptStartTurns;
+    if (!kept.bKept || !SameStartTurnWords(kept.afWords, afWords))
+    {
+        kept.bFlip = TurnStartFrame(afWords, kept.matFrame, kept.fRoll);
+        std::memcpy(kept.afWords, afWords, sizeof afWords);
+        kept.bKept = true;
+    }
+    matFrame = kept.matFrame;
+    fRoll = kept.fRoll;
+    m_bWeldRingTurned = kept.bFlip;
     return (fLength > 0.0f && std::isfinite(fLength)) ? fLength : -1.0f;
 }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <utility>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -147,8 +148,9 @@ void CBranchNode::BuildSpine(SBranchLodRecord& record, float fLodFraction)
     const bool bLod0 = &record == &m_sLod0;
     LumBoundingBox box;
     // The spine's block, last written a compute ago, asked for at its last length while the
-    // segments are counted.
-    CachePrefetch::Elements(record.m_vSpine.data(), record.m_vSpine.size());
+    // segments are counted, unless the placement just asked for the level-0 block.
+    if (!(bLod0 && std::exchange(m_bSpineBlockAsked, false)))
+        CachePrefetch::Elements(record.m_vSpine.data(), record.m_vSpine.size());
     record.m_vSpine.clear();
     record.m_fLength = 0.0f;
 

@@ -227,6 +227,56 @@ TEST_F(GrowSpineTest, StartAngleTiltsAwayFromTheParent)
     EXPECT_NEAR(tip.x, 0.0f, 1e-4f);
 }
 
+// OrientAndMeasure keeps its start frame's turns for the words they read: after a change of any
+// of them it gives, to the bit, what a branch with nothing kept gives.
+TEST_F(GrowSpineTest, StartFrameTurnsFollowEveryWordTheyRead)
+{
+    struct SAnswer
+    {
+        LumMatrix3 frame;
+        float fRoll = 0.0f;
+        bool bTurned = false;
+        bool operator==(const SAnswer& o) const
+        {
+            return std::memcmp(frame.m_af, o.frame.m_af, sizeof frame.m_af) == 0 &&
+                   std::memcmp(&fRoll, &o.fRoll, sizeof fRoll) == 0 && bTurned == o.bTurned;
+        }
+    };
+    const auto oriented = [](CBranchNode* p) {
+        SAnswer a;
+        p->OrientAndMeasure(a.frame, a.fRoll);
+        a.bTurned = p->m_bWeldRingTurned;
+        return a;
+    };
+    struct SCase
+    {
+        const char* pszName;
+        std::function<void(CBranchNode*)> change;
+    };
+    const SCase cases[] = {
+        {"placement frame", [](CBranchNode* p) { p->m_matFrame.RotateX(20.0f); }},
+        {"start angle", [](CBranchNode* p) { SetFloat(p, START_ANGLE, -0.1f); }},
+        {"unify's half turn", [](CBranchNode* p) { SetBool(p, UNIFY, true); }},
+        {"alignment", [](CBranchNode* p) { SetFloat(p, ALIGNMENT, 0.8f); }},
+        {"roll", [](CBranchNode* p) { SetFloat(p, ROLL, 0.25f); }},
+    };
+    for (const SCase& k : cases)
+    {
+        SCOPED_TRACE(k.pszName);
+        CBranchNode* p = NewChild(5.0f, 1.0f);
+        // Tilted away from row 1, so that unify turns the frame half round; aligned.
+        SetFloat(p, START_ANGLE, -0.3f);
+        SetFloat(p, ALIGNMENT, 0.4f);
+        const SAnswer first = oriented(p);
+        k.change(p);
+        const SAnswer again = oriented(p);
+        p->m_keptStartTurns = {};
+        const SAnswer fresh = oriented(p);
+        EXPECT_FALSE(first == fresh) << "the change turns the start frame";
+        EXPECT_TRUE(again == fresh);
+    }
+}
+
 // A twist rate of 0.1 turns the frame by 0, 0.1 s, 0.2 s ... degrees on successive steps, each
 // on top of the turns before.
 TEST_F(GrowSpineTest, TwistAccumulates)
