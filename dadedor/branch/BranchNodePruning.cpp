@@ -4,9 +4,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "dadedor/assets/Assets.h"
 #include "dadedor/branch/BranchNode.h"
@@ -14,6 +11,7 @@
 #include "dadedor/details/TargetNode.h"
 #include "dadedor/node_core/GeometryHelpers.h"
 #include "dadedor/node_core/Noise1D.h"
+#include "dadedor/node_core/SameWords.h"
 #include "dadedor/tree_model/TreeModel.h"
 
 namespace {
@@ -64,22 +62,6 @@ float CBranchNode::GetStartAngle() const
 namespace {
 
 using StartTurnWords = float[CBranchNode::SKeptStartTurns::kWords];
-
-// Whether a and b hold the same words, bit for bit.
-bool SameStartTurnWords(const StartTurnWords& a, const StartTurnWords& b)
-{
-    static_assert(CBranchNode::SKeptStartTurns::kWords == 16, "four groups of four words");
-#if defined(__SSE2__)
-    const auto same = [&](size_t k) {
-        return _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + k)),
-                               _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + k)));
-    };
-    return _mm_movemask_epi8(_mm_and_si128(_mm_and_si128(same(0), same(4)), _mm_and_si128(same(8), same(12)))) ==
-           0xFFFF;
-#else
-    return std::memcmp(a, b, sizeof a) == 0;
-#endif
-}
 
 // The start frame's turns of OrientAndMeasure from the words they read (SKeptStartTurns's):
 // matFrame gets the turned frame and fRoll the roll turned (degrees). Answers whether unify
@@ -186,7 +168,7 @@ float CBranchNode::OrientAndMeasure(LumMatrix3& matFrame, float& fRoll)
     std::memcpy(&afWords[13], &uiFlags, sizeof uiFlags);
     afWords[14] = afWords[15] = 0.0f;
     SKeptStartTurns& kept = m_keptStartTurns;
-    if (!kept.bKept || !SameStartTurnWords(kept.afWords, afWords))
+    if (!kept.bKept || !SameWords<CBranchNode::SKeptStartTurns::kWords>(kept.afWords, afWords))
     {
         kept.bFlip = TurnStartFrame(afWords, kept.matFrame, kept.fRoll);
         std::memcpy(kept.afWords, afWords, sizeof afWords);

@@ -29,6 +29,7 @@
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/GradientNoise.h"
 #include "dadedor/node_core/NodeCapabilities.h"
+#include "dadedor/node_core/SameWords.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumAngle.h"
 #include "lumcommon_source/LumCpuFeatures.h"
@@ -481,8 +482,7 @@ void TiltWeldRingKept(LumMatrix3& frame, const LumVector3& z, bool bFlat, CBranc
     float afFrom[12];
     std::memcpy(afFrom, frame.m_af, sizeof(frame.m_af));
     std::memcpy(afFrom + 9, &z, sizeof(z));
-    if (pKept != nullptr && pKept->bKept && pKept->bFlat == bFlat &&
-        std::memcmp(afFrom, pKept->afFrom, sizeof(afFrom)) == 0)
+    if (pKept != nullptr && pKept->bKept && pKept->bFlat == bFlat && SameWords<12>(afFrom, pKept->afFrom))
     {
         frame = pKept->tilted;
         return;

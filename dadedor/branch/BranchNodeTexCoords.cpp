@@ -2090,9 +2090,10 @@ void CFramePass::MakeFrames(float s, const CBranchNode::SCurveSampler& seamCurve
     }
     // The other skins ring by ring.
     size_t p = 0;
+    const SFrameScratch::SRing* const pRings = nWhole == 0 ? Rings() : nullptr;
     for (size_t r = 0; nWhole == 0 && r < m_uRings; ++r)
     {
-        const SFrameScratch::SRing& ring = Rings()[r];
+        const SFrameScratch::SRing& ring = pRings[r];
         const SSpineVertex& sv = m_spine[ring.j];
         const int n = sv.m_nRingCount;
         const SSpineVertex& prevRing = m_spine[ring.j == 0 ? 0 : ring.j - 1];
@@ -2156,9 +2157,10 @@ void CFramePass::FallbackRows()
 {
     // Each ring's samples in order: the direction from the ring's centre to its first vertex.
     size_t p = 0;
+    const SFrameScratch::SRing* const pRings = Rings();
     for (size_t r = 0; r < m_uRings; ++r)
     {
-        const SFrameScratch::SRing& ring = Rings()[r];
+        const SFrameScratch::SRing& ring = pRings[r];
         const SSpineVertex& sv = m_spine[ring.j];
         const LumVector3 fallback = (m_skin.m_pVertices[sv.m_nRingStart].m_vPosition - sv.m_vecPosition).Normalized();
         SkinFrames::FillRows(m_pIn + 6 * m_uStride + p, m_uStride, 3, ring.nSamples, &fallback.x);
@@ -2234,8 +2236,11 @@ void CFramePass::BlendWeldFrames(SBranchWeld& weld, const CBranchNode::SCurveSam
     if (BlendsWhole(nWeldCount))
         m_uBlended = m_uSamples;
     else
+    {
+        const SFrameScratch::SRing* const pRings = Rings();
         for (size_t r = 0; r < m_uRings; ++r)
-            m_uBlended += static_cast<size_t>(std::max(Blended(Rings()[r], n0, nWeldCount), 0));
+            m_uBlended += static_cast<size_t>(std::max(Blended(pRings[r], n0, nWeldCount), 0));
+    }
     // Every vertex blended, lane by lane as the frames: the frames' normal and binormal rows are
     // the blend's first six input rows (the frames' tangents, which no vertex keeps, give way
     // to the targets).
@@ -2354,8 +2359,11 @@ void CFramePass::BlendInputsWhole(SBranchWeld& weld, const CBranchNode::SCurveSa
     if (m_pPlaces != nullptr)
         std::copy_n(m_pPlaces, uPlaces, vFractions.data());
     else
+    {
+        const SFrameScratch::SRing* const pRings = Rings();
         for (size_t r = 0; r < uPlaces; ++r)
-            vFractions[r] = r < m_uRings ? Rings()[r].f : 0.0f;
+            vFractions[r] = r < m_uRings ? pRings[r].f : 0.0f;
+    }
     vFractions[0] = 0.0f;
     BlendFractions(blendCurve, vFractions.data(), m_uRings);
     if (bKeepUnlit)
@@ -2393,9 +2401,10 @@ void CFramePass::BlendInputs(SBranchWeld& weld, const CBranchNode::SCurveSampler
     std::vector<float>& vTargets = m_scratch.m_vTargets;
     int nTargetCount = -1;
     size_t p = 0;
+    const SFrameScratch::SRing* const pRings = Rings();
     for (size_t r = 0; r < m_uRings; ++r)
     {
-        const SFrameScratch::SRing& ring = Rings()[r];
+        const SFrameScratch::SRing& ring = pRings[r];
         const SSpineVertex& sv = m_spine[ring.j];
         const int n = sv.m_nRingCount;
         float e = blendCurve.SampleInLine(ring.j == 0 ? 0.0f : ring.f);
@@ -2456,9 +2465,10 @@ void CFramePass::StoreBlendedFrames(int n0, int nWeldCount)
     // its blended ones where the lane is the vertex (none when the blend is in place).
     if (m_bIdentity)
     {
+        const SFrameScratch::SRing* const pRings = m_bBlendInPlace ? nullptr : Rings();
         for (size_t r = 0; r < m_uRings && !m_bBlendInPlace; ++r)
         {
-            const SFrameScratch::SRing& ring = Rings()[r];
+            const SFrameScratch::SRing& ring = pRings[r];
             const size_t uRing = static_cast<size_t>(m_spine[ring.j].m_nRingStart);
             StoreFramesByVertex(m_skin.m_pVertices, m_pOut, m_uStride,
                                 uRing + static_cast<size_t>(std::max(Blended(ring, n0, nWeldCount), 0)),

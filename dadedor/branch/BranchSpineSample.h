@@ -19,6 +19,7 @@
 #endif
 
 #include "dadedor/branch/BranchPointBox.h"
+#include "dadedor/node_core/SameWords.h"
 #include "dadedor/node_core/SpineVertex.h"
 #include "lumcommon_source/LumBoundingBox.h"
 #include "lumcommon_source/LumCpuFeatures.h"
@@ -253,19 +254,8 @@ inline void BlendSpinePosition(const SBranchSpineSample& a, const SBranchSpineSa
 // True when the two frames hold the same nine words, bit for bit.
 inline bool SameFrameWords(const LumMatrix3& a, const LumMatrix3& b)
 {
-#if defined(__SSE2__)
-    const __m128i a0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a.m_af));
-    const __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b.m_af));
-    const __m128i a1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a.m_af + 4));
-    const __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b.m_af + 4));
-    const __m128i same = _mm_and_si128(_mm_cmpeq_epi32(a0, b0), _mm_cmpeq_epi32(a1, b1));
-    uint32_t uA = 0, uB = 0;
-    std::memcpy(&uA, &a.m_af[8], sizeof uA);
-    std::memcpy(&uB, &b.m_af[8], sizeof uB);
-    return _mm_movemask_epi8(same) == 0xFFFF && uA == uB;
-#else
-    return std::memcmp(a.m_af, b.m_af, sizeof a.m_af) == 0;
-#endif
+    static_assert(sizeof a.m_af == 9 * sizeof(float), "nine words");
+    return SameWords<9>(a.m_af, b.m_af);
 }
 
 // Orthonormalises the frames of vertices nFirst to nEnd - 1 in place, as

@@ -9,6 +9,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "dadedor/node_core/SameWords.h"
 #include "lumcommon_source/LumVector.h"
 
 // The record of a fresh vertex: (0.0001, 50.5099, 0) four times.
@@ -41,18 +42,7 @@ SWindData InterpolateWindData(const float* pA, const float* pB, float t, int nKi
 SWindData InterpolateWindDataPlain(const float* pA, const float* pB, float t, int nKind);
 
 // Whether the twelve wind words at pA are those at pB, bit for bit (memcmp's equality).
-inline bool SameWindWords(const float* pA, const float* pB)
-{
-#if defined(__SSE2__)
-    const auto same = [&](int w) {
-        return _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pA + w)),
-                               _mm_loadu_si128(reinterpret_cast<const __m128i*>(pB + w)));
-    };
-    return _mm_movemask_epi8(_mm_and_si128(_mm_and_si128(same(0), same(4)), same(8))) == 0xFFFF;
-#else
-    return std::memcmp(pA, pB, 12 * sizeof(float)) == 0;
-#endif
-}
+inline bool SameWindWords(const float* pA, const float* pB) { return SameWords<12>(pA, pB); }
 
 // InterpolateWindData of the last call's records, kept: computed again only when a word of
 // either record, t (bit for bit) or the kind changes. For a caller that blends many vertices

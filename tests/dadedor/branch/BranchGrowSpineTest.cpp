@@ -252,9 +252,13 @@ TEST_F(GrowSpineTest, StartFrameTurnsFollowEveryWordTheyRead)
     {
         const char* pszName;
         std::function<void(CBranchNode*)> change;
+        std::function<void(CBranchNode*)> setUp = [](CBranchNode*) {};
     };
     const SCase cases[] = {
         {"placement frame", [](CBranchNode* p) { p->m_matFrame.RotateX(20.0f); }},
+        // Half round, the edited angle's frame no longer faces away from the tilted Z.
+        {"unify's edited angle", [](CBranchNode* p) { p->SetAngleStartPercent(0.5f); },
+         [](CBranchNode* p) { SetBool(p, UNIFY, true); }},
         {"start angle", [](CBranchNode* p) { SetFloat(p, START_ANGLE, -0.1f); }},
         {"unify's half turn", [](CBranchNode* p) { SetBool(p, UNIFY, true); }},
         {"alignment", [](CBranchNode* p) { SetFloat(p, ALIGNMENT, 0.8f); }},
@@ -267,6 +271,7 @@ TEST_F(GrowSpineTest, StartFrameTurnsFollowEveryWordTheyRead)
         // Tilted away from row 1, so that unify turns the frame half round; aligned.
         SetFloat(p, START_ANGLE, -0.3f);
         SetFloat(p, ALIGNMENT, 0.4f);
+        k.setUp(p);
         const SAnswer first = oriented(p);
         k.change(p);
         const SAnswer again = oriented(p);
