@@ -2,6 +2,7 @@
 // option lists when the library changes, the mesh-collection switches, and the season-aware
 // choice of a node's material.
 #include <algorithm>
+#include <optional>
 
 #include "dadedor/assets/AssetIds.h"
 #include "dadedor/assets/Assets.h"
@@ -329,13 +330,6 @@ void CGenerator::GetSeasonMaterialForNode(CNode* pNode, int nRecordIndex, int32_
     if (pNode == nullptr || nRecordIndex < 0 || static_cast<size_t>(nRecordIndex) >= m_vPropertyRecords.size() ||
         static_cast<size_t>(nRecordIndex) >= m_sSettings.m_vRecordRows.size())
         return;
-    CHeldThreadLists<SSeasonLists> held(t_seasonLists);
-    SSeasonLists& lists = held.Get();
-    std::vector<SSeasonPick>& vPicks = lists.vPicks;
-    vPicks.clear();
-    if (vPicks.capacity() < 50)
-        vPicks.reserve(50);
-
     float fSeason = 0.0f;
     bool bDropped = false;
     SeasonOf(*pNode, fSeason, bDropped);
@@ -354,54 +348,100 @@ void CGenerator::GetSeasonMaterialForNode(CNode* pNode, int nRecordIndex, int32_
     const bool bThirdColumn = record.m_bMeshColumn;
     const std::vector<SRowValues>& vRows = m_sSettings.m_vRecordRows[static_cast<size_t>(nRecordIndex)];
     const CAssets* pAssets = Library(m_pModel);
-    float fSum = 0.0f;
-    for (const SRowValues& row : vRows)
+    // A lone row whose id names no set, as most records have, makes its one pick in place: the
+    // one choice GetMaterialChoices gives (the plain material, or material 0 for an id the
+    // library does not hold), without the thread's lists.
+    bool bLone = false;
+    SMaterialChoice loneChoice;
+    if (pAssets != nullptr && vRows.size() == 1 && vRows[0].m_nChildCount == nRowSize)
     {
-        if (row.m_nChildCount != nRowSize)
+        const int32_t S = vRows[0].m_anIds[nIdColumn];
+        const SMaterialAsset* pMaterial = pAssets->GetMaterial(S);
+        bLone = pMaterial == nullptr || !pMaterial->m_bIsGroup;
+        if (pMaterial != nullptr)
+            loneChoice = SMaterialChoice{S, 1.0f, &pMaterial->m_SeasonCurve.Get()};
+    }
+    std::optional<CHeldThreadLists<SSeasonLists>> held;
+    SSeasonLists* pLists = nullptr;
+    if (!bLone)
+    {
+        pLists = &held.emplace(t_seasonLists).Get();
+        pLists->vPicks.clear();
+        if (pLists->vPicks.capacity() < 50)
+            pLists->vPicks.reserve(50);
+    }
+    SSeasonPick lone;
+    size_t nPicks = 0;
+    const auto push = [&](const SSeasonPick& entry) {
+        if (pLists != nullptr)
+            pLists->vPicks.push_back(entry);
+        else
+            lone = entry;
+        ++nPicks;
+    };
+    float fSum = 0.0f;
+    // The row being read: its weight and its second and third columns.
+    float R = 0.0f;
+    int32_t nRowSecond = -1, nRowThird = 0;
+    const auto readRow = [&](const SRowValues& row) {
+        R = EvaluateNodeValue(pNode, row.m_pWeight, nullptr, 0.0f);
+        nRowSecond = bSecondColumn ? row.m_anIds[0] : -1;
+        nRowThird = bThirdColumn ? row.m_anIds[1] : 0;
+    };
+    // The second id a choice gives out: the row's third column where it has one, else the
+    // material's first cutout mesh of "Any", else the row's second column.
+    const auto second = [&](int32_t nMaterial) {
+        if (bThirdColumn)
+            return nRowThird;
+        const int32_t nCutout = pAssets != nullptr ? pAssets->PickCutoutMesh(nMaterial, AssetIds::kCutoutAny, 0) : -1;
+        return nCutout == -1 ? nRowSecond : nCutout;
+    };
+    // One choice the row's id stands for, at the row's weight.
+    const auto pick = [&](int32_t nMaterial, const LumBezierSpline* pSeasonCurve) {
+        float fShare = pSeasonCurve != nullptr ? pSeasonCurve->SampleValue(fSeason) * R : R;
+        if (fShare < 0.0f)
+            fShare = 0.0f;
+        fSum += fShare;
+        push(SSeasonPick{nMaterial, second(nMaterial), fSum});
+    };
+    if (bLone)
+    {
+        readRow(vRows[0]);
+        pick(loneChoice.m_nMaterialID, loneChoice.m_pSeasonCurve);
+    }
+    else
+    {
+        for (const SRowValues& row : vRows)
         {
-            LumSysApp::PrintMessage(
-                "<error>[INTERNAL ERROR - '%s']GetSeasonMaterialForNode( ) : Multi-material property group has "
-                "incorrect property count (%d)\n",
-                GetName().c_str(), row.m_nChildCount);
-            continue;
+            if (row.m_nChildCount != nRowSize)
+            {
+                LumSysApp::PrintMessage(
+                    "<error>[INTERNAL ERROR - '%s']GetSeasonMaterialForNode( ) : Multi-material property group has "
+                    "incorrect property count (%d)\n",
+                    GetName().c_str(), row.m_nChildCount);
+                continue;
+            }
+            readRow(row);
+            const int32_t S = row.m_anIds[nIdColumn];
+            // The choices the id stands for (the members of a set); without a library the id itself.
+            if (pAssets == nullptr)
+            {
+                pick(S, nullptr);
+                continue;
+            }
+            std::vector<SMaterialChoice>& vChoices = pLists->vMaterialChoices;
+            vChoices.clear();
+            pAssets->GetMaterialChoices(S, vChoices);
+            if (vChoices.empty())
+            {
+                // A set without members: material 0 at the row's weight as it is.
+                fSum += R;
+                push(SSeasonPick{0, bThirdColumn ? nRowThird : nRowSecond, fSum});
+                continue;
+            }
+            for (const SMaterialChoice& choice : vChoices)
+                pick(choice.m_nMaterialID, choice.m_pSeasonCurve);
         }
-        const float R = EvaluateNodeValue(pNode, row.m_pWeight, nullptr, 0.0f);
-        const int32_t S = row.m_anIds[nIdColumn];
-        const int32_t nRowSecond = bSecondColumn ? row.m_anIds[0] : -1;
-        const int32_t nRowThird = bThirdColumn ? row.m_anIds[1] : 0;
-        // The second id a choice gives out: the row's third column where it has one, else the
-        // material's first cutout mesh of "Any", else the row's second column.
-        const auto second = [&](int32_t nMaterial) {
-            if (bThirdColumn)
-                return nRowThird;
-            const int32_t nCutout = pAssets != nullptr ? pAssets->PickCutoutMesh(nMaterial, AssetIds::kCutoutAny, 0) : -1;
-            return nCutout == -1 ? nRowSecond : nCutout;
-        };
-        // The choices the id stands for (the members of a set); without a library the id itself.
-        const auto pick = [&](int32_t nMaterial, const LumBezierSpline* pSeasonCurve) {
-            float fShare = pSeasonCurve != nullptr ? pSeasonCurve->SampleValue(fSeason) * R : R;
-            if (fShare < 0.0f)
-                fShare = 0.0f;
-            fSum += fShare;
-            vPicks.push_back(SSeasonPick{nMaterial, second(nMaterial), fSum});
-        };
-        if (pAssets == nullptr)
-        {
-            pick(S, nullptr);
-            continue;
-        }
-        std::vector<SMaterialChoice>& vChoices = lists.vMaterialChoices;
-        vChoices.clear();
-        pAssets->GetMaterialChoices(S, vChoices);
-        if (vChoices.empty())
-        {
-            // A set without members: material 0 at the row's weight as it is.
-            fSum += R;
-            vPicks.push_back(SSeasonPick{0, bThirdColumn ? nRowThird : nRowSecond, fSum});
-            continue;
-        }
-        for (const SMaterialChoice& choice : vChoices)
-            pick(choice.m_nMaterialID, choice.m_pSeasonCurve);
     }
 
     if (!(fSum > 0.0f))
@@ -419,22 +459,21 @@ void CGenerator::GetSeasonMaterialForNode(CNode* pNode, int nRecordIndex, int32_
     // the node's hash alone; a slot of -1 is never used as an index.
     const int nSeed = GeneratorRecord::SeedReference(record);
     const uint32_t h = pNode->GetSeedHash();
-    uint32_t uiPosition = (h % 9999u) + 1u;
-    if (nSeed >= 0 && static_cast<size_t>(nSeed) < m_sSettings.m_vSlotSeeds.size())
-    {
-        uiPosition = ((m_sSettings.m_vSlotSeeds[static_cast<size_t>(nSeed)] * h) % 9999u) + 1u;
+    const bool bSlot = nSeed >= 0 && static_cast<size_t>(nSeed) < m_sSettings.m_vSlotSeeds.size();
+    const uint32_t uiPosition = (bSlot ? m_sSettings.m_vSlotSeeds[static_cast<size_t>(nSeed)] * h : h) % 9999u + 1u;
+    if (bSlot)
         if (SRandomPosition* pState = pNode->GetSeedIndex(nSeed))
             *pState = uiPosition;
-    }
     // A lone pick's running sum is fSum, and fSum * u <= fSum for every entry u (all below 1):
     // it is chosen without the table's read, which is seldom in the caches.
-    int nChosen = vPicks.size() == 1 ? 0 : -1;
+    const SSeasonPick* const pPicks = pLists != nullptr ? pLists->vPicks.data() : &lone;
+    int nChosen = nPicks == 1 ? 0 : -1;
     if (nChosen < 0)
     {
         const float u = RandomTable[uiPosition];
-        for (size_t i = 0; i < vPicks.size(); ++i)
+        for (size_t i = 0; i < nPicks; ++i)
         {
-            if (fSum * u <= vPicks[i].m_fCumulative)
+            if (fSum * u <= pPicks[i].m_fCumulative)
             {
                 nChosen = static_cast<int>(i);
                 break;
@@ -447,13 +486,13 @@ void CGenerator::GetSeasonMaterialForNode(CNode* pNode, int nRecordIndex, int32_
     }
     else if (m_sSettings.m_bSharesPrimaryChoice && t_primary.m_pGenerator == this &&
              t_primary.m_pNode == pNode && t_primary.m_nRow >= 0 && t_primary.m_nRow < static_cast<int>(vRows.size()) &&
-             t_primary.m_nRow < static_cast<int>(vPicks.size()))
+             t_primary.m_nRow < static_cast<int>(nPicks))
     {
         nChosen = t_primary.m_nRow;
     }
     if (nChosen >= 0)
     {
-        const SSeasonPick& chosen = vPicks[static_cast<size_t>(nChosen)];
+        const SSeasonPick& chosen = pPicks[static_cast<size_t>(nChosen)];
         nMaterialOut = chosen.m_nMaterial;
         nSecondOut = chosen.m_nSecond;
         return;

@@ -92,6 +92,9 @@ float CGenerator::EvaluateNodeValue(const CNode* pNode, const CSplineProperty* p
     if (!pProperty->m_bHasParentCurves || pNode == nullptr)
         return pProperty->m_fValue;
     const size_t nCurves = pProperty->m_vecParentCurves.size();
+    // The noise place and the offset (the parent's seed hash, a walk up the ancestors) reach the
+    // value only through the cohesion noise of a varied draw: they are taken only then.
+    const bool bCohesion = pProperty->m_bHasVariance && pPosition != nullptr && pProperty->m_fCohesion != 0.0f;
     float fProduct = 1.0f;
     float fHash = 0.0f, fU = 0.0f, fV = 0.0f;
     if (pContext != nullptr && pContext->m_pFrameNode == pNode &&
@@ -119,11 +122,18 @@ float CGenerator::EvaluateNodeValue(const CNode* pNode, const CSplineProperty* p
                 fProduct *= pProperty->m_vecParentCurves[i].SampleValue(r);
             pCurrent = pCurrent->GetParentNode();
         }
-        fHash = static_cast<float>(ParentSeedHash(pNode, pContext));
-        NoiseCoordinates(pNode, fU, fV);
+        if (bCohesion)
+        {
+            fHash = static_cast<float>(ParentSeedHash(pNode, pContext));
+            NoiseCoordinates(pNode, fU, fV);
+        }
     }
-    const float g = static_cast<float>(static_cast<int32_t>(m_sSettings.m_uGenerationSeed));
-    const float fOffset = fHash / 1000.0f + fExtra + g / 1000.0f;
+    float fOffset = 0.0f;
+    if (bCohesion)
+    {
+        const float g = static_cast<float>(static_cast<int32_t>(m_sSettings.m_uGenerationSeed));
+        fOffset = fHash / 1000.0f + fExtra + g / 1000.0f;
+    }
     return pProperty->EvaluateRandomized(fProduct, fU, fV, fOffset, pPosition, &m_cNoise);
 }
 

@@ -76,31 +76,6 @@ float GaussianDeviation(SRandomPosition& cursor)
     return 0.0f;
 }
 
-// CSplineProperty::EvaluateRandomized's end when the deviation is not a uniform draw without
-// cohesion: r plus the deviation, plus 0.5 for integer properties. Out of line (and called last)
-// so that the plain draw needs no saved registers.
-__attribute__((noinline)) float WithDrawnDeviation(const CSplineProperty& curve, float r, float u, float v, float w,
-                                                   SRandomPosition& cursor, const CGradientNoise* pNoise)
-{
-    const float fVariance = curve.m_fVariance;
-    float d = 0.0f;
-    if (curve.m_eDistribution == 0)
-        d = 2.0f * fVariance * DrawRandom(cursor) - fVariance;
-    else if (curve.m_eDistribution == 1)
-        d = GaussianDeviation(cursor) * fVariance;
-    if (curve.m_fCohesion != 0.0f)
-    {
-        const float s = curve.m_fCohesionScale;
-        float afPoint[2] = {s * u + w, w + curve.m_fCohesionOffset + s * v};
-        const float n = pNoise ? pNoise->FractalAtPoint(afPoint) : 0.0f;
-        d = (n / 0.6f) * fVariance * curve.m_fCohesion + (1.0f - curve.m_fCohesion) * d;
-    }
-    r += d;
-    if (curve.m_bInteger)
-        r += 0.5f;
-    return r;
-}
-
 } // namespace
 
 CSplineProperty::CSplineProperty(const std::string& name, LumPropertyContainer* pContainer)
@@ -117,19 +92,23 @@ CSplineProperty::CSplineProperty(LumSharedName name, LumPropertyContainer* pCont
 
 CSplineProperty::~CSplineProperty() = default;
 
-float CSplineProperty::EvaluateRandomized(float x, float u, float v, float w, SRandomPosition* pCursor,
-                                          const CGradientNoise* pNoise) const
+__attribute__((noinline)) float CSplineProperty::WithDrawnDeviation(float r, float u, float v, float w,
+                                                                    SRandomPosition& cursor,
+                                                                    const CGradientNoise* pNoise) const
 {
-    if (m_bClampInput)
-        x = std::clamp(x, 0.0f, 1.0f);
-    float r = x * m_fValue;
-    if (m_bHasVariance && pCursor != nullptr)
+    float d = 0.0f;
+    if (m_eDistribution == 0)
+        d = 2.0f * m_fVariance * DrawRandom(cursor) - m_fVariance;
+    else if (m_eDistribution == 1)
+        d = GaussianDeviation(cursor) * m_fVariance;
+    if (m_fCohesion != 0.0f)
     {
-        if (m_eDistribution != 0 || m_fCohesion != 0.0f)
-            return WithDrawnDeviation(*this, r, u, v, w, *pCursor, pNoise);
-        const float fVariance = m_fVariance;
-        r += 2.0f * fVariance * DrawRandom(*pCursor) - fVariance;
+        const float s = m_fCohesionScale;
+        float afPoint[2] = {s * u + w, w + m_fCohesionOffset + s * v};
+        const float n = pNoise ? pNoise->FractalAtPoint(afPoint) : 0.0f;
+        d = (n / 0.6f) * m_fVariance * m_fCohesion + (1.0f - m_fCohesion) * d;
     }
+    r += d;
     if (m_bInteger)
         r += 0.5f;
     return r;

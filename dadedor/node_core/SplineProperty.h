@@ -9,6 +9,7 @@
 // DistributePositions) run on many compute threads at once and change nothing but the caller's
 // cursor and the curves' lazily built tables. Everything else runs on the GUI thread while no
 // compute runs.
+#include <algorithm>
 #include <array>
 #include <cfloat>
 #include <memory>
@@ -45,7 +46,28 @@ public:
     // by V / 3.5) from the random table at the cursor (one step per call), blended with the
     // noise at (S u + w, w + O + S v) by the cohesion. Plus 0.5 for integer properties (the
     // caller truncates). pNoise may be null (the noise then counts as 0).
+    // In line: most calls take the plain value or a uniform draw without cohesion.
     float EvaluateRandomized(float x, float u, float v, float w, SRandomPosition* pCursor,
+                             const CGradientNoise* pNoise) const
+    {
+        if (m_bClampInput)
+            x = std::clamp(x, 0.0f, 1.0f);
+        float r = x * m_fValue;
+        if (m_bHasVariance && pCursor != nullptr)
+        {
+            if (m_eDistribution != 0 || m_fCohesion != 0.0f)
+                return WithDrawnDeviation(r, u, v, w, *pCursor, pNoise);
+            const float fVariance = m_fVariance;
+            r += 2.0f * fVariance * DrawRandom(*pCursor) - fVariance;
+        }
+        if (m_bInteger)
+            r += 0.5f;
+        return r;
+    }
+    // EvaluateRandomized's end when the deviation is not a uniform draw without cohesion: r
+    // plus the deviation, plus 0.5 for integer properties. Out of line (and called last) so that
+    // the plain draw needs no saved registers.
+    float WithDrawnDeviation(float r, float u, float v, float w, SRandomPosition& cursor,
                              const CGradientNoise* pNoise) const;
     // The own curve at x plus pSecond's value at x; 0 without an own curve; clamped to 0..1 with
     // m_bClampOutput. The pointer argument is not used.

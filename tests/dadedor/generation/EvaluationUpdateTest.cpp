@@ -272,6 +272,7 @@ TEST_F(EvaluationTest, SeasonMaterials)
         {"one row", false, false, 1, 1.0f, 0, -10, nullptr},
         {"dropped by the season", true, false, 1, 1.0f, -9, -9, "2Leaf dropped due to season settings"},
         {"all weights zero", false, false, 2, 0.0f, -9, -9, "2No material passed the season test"},
+        {"one row of weight zero", false, false, 1, 0.0f, -9, -9, "2No material passed the season test"},
         {"no rows", false, false, 0, 1.0f, -9, -9, "2No material passed the season test"},
         {"no rows and none needed", false, true, 0, 1.0f, 0, 0, nullptr},
     };
