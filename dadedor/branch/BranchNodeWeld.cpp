@@ -125,6 +125,31 @@ private:
     CGradientNoise m_cNoise{1, 0.8f, 1.0f};
 };
 
+// The flare values of a weld (CWeldFlares' arguments). Ring 0's flare factors depend on the
+// radius, angle, noise scale and seed alone (the height only turns the flares on): their bits
+// key the factors kept in the weld record (SBranchWeld::SKeptFlares).
+struct SFlareValues
+{
+    float fRadius = 0.0f, fHeight = 0.0f, fAngle = 0.0f, fScale = 0.0f;
+    int nSeed = 0;
+
+    bool On() const { return fRadius != 0.0f && fHeight != 0.0f; }
+    void Bits(uint32_t (&auiBits)[4]) const
+    {
+        auiBits[0] = NodeFloatToBits(fRadius);
+        auiBits[1] = NodeFloatToBits(fAngle);
+        auiBits[2] = NodeFloatToBits(fScale);
+        auiBits[3] = static_cast<uint32_t>(nSeed);
+    }
+    // The kept factors hold for flares of these values on a ring of n points.
+    bool HeldBy(const SBranchWeld::SKeptFlares& kept, int n) const
+    {
+        uint32_t auiBits[4];
+        Bits(auiBits);
+        return On() && n >= 1 && kept.nCount == n && std::equal(auiBits, auiBits + 4, kept.auiBits);
+    }
+};
+
 void StoreRay(SBranchWeld& weld, const SLumRay& ray)
 {
     weld.m_afWeldRay[0] = ray.m_vecOrigin.x;
@@ -479,10 +504,34 @@ public:
         GrowTo(m_lists.vPositions, m_nPoints + 3);
     }
 
+    // Ring 0's flare factors (CWeldFlares::Scales): the weld's kept factors where bKept (the
+    // values' HeldBy), else made, and kept for a ring of up to kTurnedRingMax points with
+    // flares.
+    const float* FlareFactors(SBranchWeld& weld, const SFlareValues& v, bool bKept)
+    {
+        SBranchWeld::SKeptFlares& kept = weld.m_keptFlares;
+        if (bKept)
+            return kept.afFactors;
+        const int n = m_n;
+        const size_t nGroups = (static_cast<size_t>(std::max(n, 0)) + 3) / 4 * 4;
+        std::vector<float>& vFlares = m_lists.vFlares;
+        GrowTo(vFlares, nGroups);  // every entry read is written here
+        const CWeldFlares flares(v.fRadius, v.fHeight, v.nSeed, v.fAngle, v.fScale);
+        flares.Scales(n, vFlares.data(), m_lists.flarePlaces);
+        if (flares.IsOn() && n >= 1 && n <= SBranchWeld::kTurnedRingMax)
+        {
+            v.Bits(kept.auiBits);
+            kept.nCount = n;
+            std::copy(vFlares.begin(), vFlares.begin() + static_cast<std::ptrdiff_t>(nGroups), kept.afFactors);
+        }
+        return vFlares.data();
+    }
+
     // Point k of the rings (ring 0's, ring 1's, ring 2's) at position vPoints[2k] and angle
     // vPoints[2k + 1] on the parent; vPositions holds the positions alone, in groups of four
     // (the last group's spare entries repeat the last position), and the lowest is kept.
-    void PlaceRingPoints(const SRingShape& s, const CWeldFlares& flares)
+    // pFlares: ring 0's flare factors (FlareFactors).
+    void PlaceRingPoints(const SRingShape& s, const float* pFlares)
     {
         const int n = m_n;
         const size_t nRing = static_cast<size_t>(std::max(n, 0));
@@ -504,15 +553,11 @@ public:
             pSin = vSin.data();
             pCos = vCos.data();
         }
-        std::vector<float>& vFlares = m_lists.vFlares;
-        GrowTo(vFlares, nGroups);  // every entry read is written here
-        flares.Scales(n, vFlares.data(), m_lists.flarePlaces);
         // The shape, the lists and the lowest point in locals: the points' stores may alias them
         // for the compiler.
         const float a = s.a, x = s.x, z = s.z, m = s.m;
         const float t0 = s.t0, q0 = s.q0, w0 = s.w0, w1 = s.w1;
         const float fSpread = s.fSpread, fUpper = s.fUpper, fLower = s.fLower;
-        const float* pFlares = vFlares.data();
         float* pPoints = m_lists.vPoints.data();
         float* pPositions = m_lists.vPositions.data();
         const float fAcross = 1.0f - x * z, fAround = 1.0f - (1.0f - x) * z;
@@ -1184,14 +1229,16 @@ void CBranchNode::WeldByParentFrame(SOrientedStart* pKeep)
     CachePrefetch::Elements(weld.m_vHits.data(), weld.m_vHits.size());
     CachePrefetch::Elements(weld.m_vHitPlaces.data(), weld.m_vHitPlaces.size());
     // The flare noise's start position, as CWeldFlares takes it: its slot asked for now, its
-    // tables once the centre's ray is cast.
-    const float fFlareRadius = GetFloatValue(FLARES_RADIUS), fFlareHeight = GetFloatValue(FLARES_HEIGHT);
-    const int nFlareSeed = GetIntValue(FLARES_SEED);
-    const bool bFlares = fFlareRadius != 0.0f && fFlareHeight != 0.0f;
+    // tables once the centre's ray is cast, where the weld does not keep ring 0's factors.
+    SFlareValues flareValues;
+    flareValues.fRadius = GetFloatValue(FLARES_RADIUS);
+    flareValues.fHeight = GetFloatValue(FLARES_HEIGHT);
+    flareValues.nSeed = GetIntValue(FLARES_SEED);
+    const bool bFlares = flareValues.On();
     SRandomPosition flarePos = 0;
     if (bFlares)
     {
-        FoldSeed(flarePos, static_cast<uint32_t>(nFlareSeed));
+        FoldSeed(flarePos, static_cast<uint32_t>(flareValues.nSeed));
         CGradientNoise::PrefetchSlot(flarePos);
     }
     shape.t0 = GetClampedStartPercent();
@@ -1221,6 +1268,9 @@ void CBranchNode::WeldByParentFrame(SOrientedStart* pKeep)
     // The ring count and the generator's masks read none of the range's lines: made while they
     // come.
     const int n = GetWeldRingCount();
+    flareValues.fAngle = GetFloatValue(FLARES_ANGLE);
+    flareValues.fScale = GetFloatValue(FLARES_NOISE_SCALE);
+    const bool bFlaresKept = flareValues.HeldBy(weld.m_keptFlares, n);
     stages.ReadMasks();
     stages.PrepareRange();
     // Only the centre's position is read.
@@ -1231,7 +1281,7 @@ void CBranchNode::WeldByParentFrame(SOrientedStart* pKeep)
         fail();
         return;
     }
-    if (bFlares)
+    if (bFlares && !bFlaresKept)
         CGradientNoise::PrefetchTables(flarePos);
     weld.m_vecCentre = centre;
     m_vecPosition = centre + F.GetRow(1) * (r * fOffset);
@@ -1247,10 +1297,8 @@ void CBranchNode::WeldByParentFrame(SOrientedStart* pKeep)
     stages.SizeLists(weld, n);
     const float fParentLength = pParent->GetLength();
     shape.m = fParentLength > 0.0f ? 2.0f * kPi * R * 1.18f / fParentLength : 0.0f;
-    const CWeldFlares flares(fFlareRadius, fFlareHeight, nFlareSeed, GetFloatValue(FLARES_ANGLE),
-                             GetFloatValue(FLARES_NOISE_SCALE));
     shape.bHalfTurn = m_bWeldRingTurned;
-    stages.PlaceRingPoints(shape, flares);
+    stages.PlaceRingPoints(shape, stages.FlareFactors(weld, flareValues, bFlaresKept));
 
     // The parent's spine at the points, then a ray from outside at each.
     stages.BlendParentSpine();

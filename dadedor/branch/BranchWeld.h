@@ -73,6 +73,17 @@ struct SBranchWeld
     // bits in the next compute takes its cosine and sine here.
     static constexpr int kTurnedRingMax = 8;
     SWeldRayTurn m_aRayTurns[3 * kTurnedRingMax];
+    // Of rings of up to kTurnedRingMax points, ring 0's flare factors as the last parent-frame
+    // weld with flares made them (the entries past the count repeat the last factor, up to a
+    // multiple of four), and the bits of the flare radius, angle, noise scale and seed they came
+    // from: a weld of the same count with the same bits takes them.
+    struct SKeptFlares
+    {
+        uint32_t auiBits[4] = {0, 0, 0, 0};
+        int nCount = 0;  // 0: none kept
+        float afFactors[kTurnedRingMax] = {};
+    };
+    SKeptFlares m_keptFlares;
     float m_fLightingBlend = 0.0f;
     int m_nBlendRings = 0;
     float m_fBlendCut = 1.0f;

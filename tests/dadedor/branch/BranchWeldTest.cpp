@@ -395,6 +395,22 @@ TEST_F(BranchWeldTest, AWeldMadeAgainGivesTheRingsOfAFirstWeld)
              EXPECT_FALSE(sameBytes(RingOf(*c->m_pWeld, 0), RingOf(*pFirst->m_pWeld, 0)));
              SetFloat(c, FLARES_NOISE_SCALE, 2.0f);
          }},
+        // Ring 0's flare factors are kept in the weld record by the bits of every value they
+        // read.
+        {"another flare radius",
+         [&](CBranchNode* c) {
+             SetFloat(c, FLARES_RADIUS, 0.7f);
+             c->WeldToParent();
+             EXPECT_FALSE(sameBytes(RingOf(*c->m_pWeld, 0), RingOf(*pFirst->m_pWeld, 0)));
+             SetFloat(c, FLARES_RADIUS, 0.4f);
+         }},
+        {"another flare seed",
+         [&](CBranchNode* c) {
+             SetInt(c, FLARES_SEED, c->GetIntValue(FLARES_SEED) + 7);
+             c->WeldToParent();
+             EXPECT_FALSE(sameBytes(RingOf(*c->m_pWeld, 0), RingOf(*pFirst->m_pWeld, 0)));
+             SetInt(c, FLARES_SEED, c->GetIntValue(FLARES_SEED) - 7);
+         }},
         {"another ring count after another flare angle",
          [&](CBranchNode* c) {
              SetFloat(c, FLARES_ANGLE, 0.35f);
