@@ -530,8 +530,46 @@ public:
     // Point k of the rings (ring 0's, ring 1's, ring 2's) at position vPoints[2k] and angle
     // vPoints[2k + 1] on the parent; vPositions holds the positions alone, in groups of four
     // (the last group's spare entries repeat the last position), and the lowest is kept.
-    // pFlares: ring 0's flare factors (FlareFactors).
-    void PlaceRingPoints(const SRingShape& s, const float* pFlares)
+    // pFlares: ring 0's flare factors (FlareFactors). Rings of up to kTurnedRingMax points take
+    // the places kept in the weld record where they came from the same words, and keep theirs.
+    void PlaceRingPoints(SBranchWeld& weld, const SRingShape& s, const float* pFlares)
+    {
+        const int n = m_n;
+        if (n < 1 || n > SBranchWeld::kTurnedRingMax)
+        {
+            MakeRingPoints(s, pFlares);
+            return;
+        }
+        SBranchWeld::SKeptPlaces& kept = weld.m_keptPlaces;
+        uint32_t auiInputs[SBranchWeld::SKeptPlaces::kInputWords] = {};
+        const float afShape[12] = {s.t0, s.q0, s.a, s.fSpread, s.fUpper, s.fLower,
+                                   s.w0, s.w1, s.m, s.x,       s.z,      s.f0};
+        std::memcpy(auiInputs, afShape, sizeof afShape);
+        auiInputs[12] = s.bHalfTurn ? 1u : 0u;
+        auiInputs[13] = static_cast<uint32_t>(n);
+        const size_t nGroups = (static_cast<size_t>(n) + 3) / 4 * 4;
+        std::memcpy(auiInputs + 14, pFlares, nGroups * sizeof(float));
+        // The lists' entries the points write: to the end of ring 2's last group.
+        const size_t nWritten = 2 * static_cast<size_t>(n) + nGroups;
+        float* pPoints = m_lists.vPoints.data();
+        float* pPositions = m_lists.vPositions.data();
+        if (kept.bKept && std::memcmp(kept.auiInputs, auiInputs, sizeof auiInputs) == 0)
+        {
+            std::memcpy(pPoints, kept.afPoints, 2 * nWritten * sizeof(float));
+            std::memcpy(pPositions, kept.afPositions, nWritten * sizeof(float));
+            m_fLowest = kept.fLowest;
+            return;
+        }
+        MakeRingPoints(s, pFlares);
+        std::memcpy(kept.auiInputs, auiInputs, sizeof auiInputs);
+        std::memcpy(kept.afPoints, pPoints, 2 * nWritten * sizeof(float));
+        std::memcpy(kept.afPositions, pPositions, nWritten * sizeof(float));
+        kept.fLowest = m_fLowest;
+        kept.bKept = true;
+    }
+
+private:
+    void MakeRingPoints(const SRingShape& s, const float* pFlares)
     {
         const int n = m_n;
         const size_t nRing = static_cast<size_t>(std::max(n, 0));
@@ -651,6 +689,7 @@ public:
 #endif
     }
 
+public:
     // The generator's masks pass every point when it has none (they do not change during the
     // weld): its ring points then skip the mask lookup, and a plain branch parent gives each
     // point its way out alone (the ray reads nothing else of the turned frame).
@@ -1298,7 +1337,7 @@ void CBranchNode::WeldByParentFrame(SOrientedStart* pKeep)
     const float fParentLength = pParent->GetLength();
     shape.m = fParentLength > 0.0f ? 2.0f * kPi * R * 1.18f / fParentLength : 0.0f;
     shape.bHalfTurn = m_bWeldRingTurned;
-    stages.PlaceRingPoints(shape, stages.FlareFactors(weld, flareValues, bFlaresKept));
+    stages.PlaceRingPoints(weld, shape, stages.FlareFactors(weld, flareValues, bFlaresKept));
 
     // The parent's spine at the points, then a ray from outside at each.
     stages.BlendParentSpine();

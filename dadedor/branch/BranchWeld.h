@@ -84,6 +84,22 @@ struct SBranchWeld
         float afFactors[kTurnedRingMax] = {};
     };
     SKeptFlares m_keptFlares;
+    // Of rings of up to kTurnedRingMax points, the places of the ring points on the parent as
+    // the last parent-frame weld wrote them into its lists (the points' position and angle
+    // pairs, the positions, each to the end of the last ring's last group of four, and the
+    // lowest position), with the words of what they came from (the ring shape, the count and
+    // ring 0's flare factors): a weld whose words are the same takes them.
+    struct SKeptPlaces
+    {
+        static constexpr int kInputWords = 14 + kTurnedRingMax;
+        static constexpr int kPositions = 3 * kTurnedRingMax;
+        uint32_t auiInputs[kInputWords] = {};
+        float afPoints[2 * kPositions] = {};
+        float afPositions[kPositions] = {};
+        float fLowest = 0.0f;
+        bool bKept = false;
+    };
+    SKeptPlaces m_keptPlaces;
     float m_fLightingBlend = 0.0f;
     int m_nBlendRings = 0;
     float m_fBlendCut = 1.0f;

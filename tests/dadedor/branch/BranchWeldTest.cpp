@@ -411,6 +411,22 @@ TEST_F(BranchWeldTest, AWeldMadeAgainGivesTheRingsOfAFirstWeld)
              EXPECT_FALSE(sameBytes(RingOf(*c->m_pWeld, 0), RingOf(*pFirst->m_pWeld, 0)));
              SetInt(c, FLARES_SEED, c->GetIntValue(FLARES_SEED) - 7);
          }},
+        // The ring points' places are kept in the weld record by the words of the ring shape.
+        {"another weld spread",
+         [&](CBranchNode* c) {
+             const float fSpread = c->GetFloatValue(WELD_SPREAD_AMOUNT);
+             SetFloat(c, WELD_SPREAD_AMOUNT, fSpread + 0.5f);
+             c->WeldToParent();
+             EXPECT_FALSE(sameBytes(RingOf(*c->m_pWeld, 0), RingOf(*pFirst->m_pWeld, 0)));
+             SetFloat(c, WELD_SPREAD_AMOUNT, fSpread);
+         }},
+        {"another squash",
+         [&](CBranchNode* c) {
+             SetFloat(c, SQUASH_AMOUNT, 0.5f);
+             c->WeldToParent();
+             EXPECT_FALSE(sameBytes(RingOf(*c->m_pWeld, 0), RingOf(*pFirst->m_pWeld, 0)));
+             SetFloat(c, SQUASH_AMOUNT, 0.0f);
+         }},
         {"another ring count after another flare angle",
          [&](CBranchNode* c) {
              SetFloat(c, FLARES_ANGLE, 0.35f);
