@@ -492,8 +492,10 @@ bool PassesThrough(const CBranchNode::SCurveSampler& curve)
 {
     if (curve.m_pBase == nullptr || curve.m_pEdit != nullptr)
         return false;
-    // The first sample brings the curve's class up to date.
-    curve.Sample(0.0f);
+    // The first sample brings the curve's class up to date (a sampler with the read form found
+    // its table built, and so its class made).
+    if (!curve.m_bRead)
+        curve.Sample(0.0f);
     return curve.m_pBase->GetShapeClass() == LumBezierSpline::ShapeIdentity;
 }
 
@@ -574,29 +576,38 @@ void CloseRingSeams(const SpineVertexList& spine, CNodeSkin& skin)
 
 void CurveSamples(const CBranchNode::SCurveSampler& curve, float* pF, size_t uCount);
 
-// Each of the uCount values times f, in place; whether any product is 0.
+// Each of the uCount values times f, in place; whether any product is 0. Where there are SSE2
+// lanes the last group of four is scaled whole (pValues has room for uCount rounded up to four),
+// its lanes past uCount left out of the answer.
 bool ScaleFindingZero(float* pValues, size_t uCount, float f)
 {
-    size_t i = 0;
 #if defined(__SSE2__)
     const __m128 factor = _mm_set1_ps(f), zero = _mm_setzero_ps();
     __m128 bZero = zero;
+    size_t i = 0;
     for (; i + 4 <= uCount; i += 4)
     {
         const __m128 product = _mm_mul_ps(factor, _mm_loadu_ps(pValues + i));
         _mm_storeu_ps(pValues + i, product);
         bZero = _mm_or_ps(bZero, _mm_cmpeq_ps(product, zero));
     }
-    bool bAny = _mm_movemask_ps(bZero) != 0;
+    int nMask = _mm_movemask_ps(bZero);
+    if (i < uCount)
+    {
+        const __m128 product = _mm_mul_ps(factor, _mm_loadu_ps(pValues + i));
+        _mm_storeu_ps(pValues + i, product);
+        nMask |= _mm_movemask_ps(_mm_cmpeq_ps(product, zero)) & ((1 << (uCount - i)) - 1);
+    }
+    return nMask != 0;
 #else
     bool bAny = false;
-#endif
-    for (; i < uCount; ++i)
+    for (size_t i = 0; i < uCount; ++i)
     {
         pValues[i] = f * pValues[i];
         bAny = bAny || pValues[i] == 0.0f;
     }
     return bAny;
+#endif
 }
 
 #if defined(SYLVA_RING_DISPLACEMENT_AVX)
@@ -767,9 +778,10 @@ __attribute__((target("avx2"))) SPlainRingCounts CollectPlainRingsAvx2(const SSp
 class CRingDisplacer
 {
 public:
+    // fAmount and fFineAmount: the node's displacement amounts, read by the caller.
     CRingDisplacer(const CBranchNode& node, SBranchLodRecord& record, const STextureMappingSettings& settings,
                    const SBranchWeld* pWeld, std::vector<float>* pSubdDisplacement,
-                   CBranchNode::SDisplacementNoise& keptNoise);
+                   CBranchNode::SDisplacementNoise& keptNoise, float fAmount, float fFineAmount);
     // Every ring displaced (a weld's ring 0 aside) and its seam closed right after it
     // (CloseRingSeam): a ring's displacement reads no other ring's seam vertex.
     void Run();
@@ -812,10 +824,12 @@ private:
     const bool m_bExtension;
     const SParentArm m_arm;
     STexCoordScratch& m_scratch;
-    float m_fAmount, m_fFineAmount;
+    const float m_fAmount, m_fFineAmount;
     int m_nSource;
-    bool m_bFit;
-    float m_u, m_vScale, m_fk, m_fFine;
+    // Read only where they are used: the mapping and the assets with a displacement asset as
+    // the source, the fine scale with a fine amount.
+    bool m_bFit = false;
+    float m_u, m_vScale, m_fk, m_fFine = 0.0f;
     // The main noise where it is the source and has an amount; the fine noise where it has one.
     bool m_bMainNoise;
     CGradientNoise m_noise{2, 0.8f, 1.0f};
@@ -842,7 +856,7 @@ private:
 
 CRingDisplacer::CRingDisplacer(const CBranchNode& node, SBranchLodRecord& record, const STextureMappingSettings& settings,
                                const SBranchWeld* pWeld, std::vector<float>* pSubdDisplacement,
-                               CBranchNode::SDisplacementNoise& keptNoise)
+                               CBranchNode::SDisplacementNoise& keptNoise, float fAmount, float fFineAmount)
     : m_spine(record.m_vSpine),
       m_skin(record.m_cSkin),
       m_pWeld(pWeld),
@@ -852,17 +866,17 @@ CRingDisplacer::CRingDisplacer(const CBranchNode& node, SBranchLodRecord& record
       m_bExtension(node.IsExtension() && !settings.m_bFreeExtension),
       m_arm(node, settings),
       m_scratch(TexCoordScratch()),
-      m_kept(keptNoise)
+      m_fAmount(fAmount),
+      m_fFineAmount(fFineAmount),
+      m_kept(keptNoise),
+      m_amountCurve(node.CurveSampler(BranchValue::DISPLACEMENT_AMOUNT)),
+      m_sharpness(node.CurveSampler(BranchValue::DISPLACEMENT_SHARPNESS))
 {
     using namespace BranchValue;
-    m_fAmount = node.GetFloatValue(DISPLACEMENT_AMOUNT);
-    m_fFineAmount = node.GetFloatValue(DISPLACEMENT_FINE_AMOUNT);
     m_nSource = node.GetIntValue(DISPLACEMENT_SOURCE);
-    m_bFit = node.GetEnumValue(DISPLACEMENT_MAPPING) == 1;
     m_u = node.GetFloatValue(DISPLACEMENT_U_SCALE);
     m_vScale = node.GetFloatValue(DISPLACEMENT_V_SCALE);
     m_fk = node.m_fBranchRadius != 0.0f ? Finite(node.m_fLength / node.m_fBranchRadius) : 0.0f;
-    m_fFine = node.GetFloatValue(DISPLACEMENT_FINE_SCALE);
     m_bMainNoise = m_nSource == -2 && m_fAmount != 0.0f;
     if (m_bMainNoise || m_fFineAmount != 0.0f)
     {
@@ -875,16 +889,19 @@ CRingDisplacer::CRingDisplacer(const CBranchNode& node, SBranchLodRecord& record
     // is a miss for most branches).
     if (m_fFineAmount != 0.0f)
     {
+        m_fFine = node.GetFloatValue(DISPLACEMENT_FINE_SCALE);
         SRandomPosition offsetPos = 0;
         FoldSeed(offsetPos, static_cast<uint32_t>(std::max(node.GetIntValue(DISPLACEMENT_SEED), 0)));
         m_o1 = 2000.0f * DrawRandom(offsetPos) - 1000.0f;
         m_o2 = 2000.0f * DrawRandom(offsetPos) - 1000.0f;
     }
     m_pParentLast = m_arm.m_pSpine != nullptr ? &m_arm.m_pSpine->back() : nullptr;
-    const CTreeModel* pModel = node.GetModel();
-    m_pAssets = pModel != nullptr ? pModel->m_pAssets : nullptr;
-    m_amountCurve = node.CurveSampler(DISPLACEMENT_AMOUNT);
-    m_sharpness = node.CurveSampler(DISPLACEMENT_SHARPNESS);
+    if (m_nSource != -2)
+    {
+        m_bFit = node.GetEnumValue(DISPLACEMENT_MAPPING) == 1;
+        const CTreeModel* pModel = node.GetModel();
+        m_pAssets = pModel != nullptr ? pModel->m_pAssets : nullptr;
+    }
     m_bClampedSharpness = m_bMainNoise && PassesThrough(m_sharpness);
     // The fine curves are read only where the fine amount is not 0.
     if (m_fFineAmount != 0.0f)
@@ -893,8 +910,6 @@ CRingDisplacer::CRingDisplacer(const CBranchNode& node, SBranchLodRecord& record
         m_fineSharpness = node.CurveSampler(DISPLACEMENT_FINE_SHARPNESS);
     }
     m_nOctaves = m_noise.OctaveCount();
-    m_scratch.vMainHeights.resize(static_cast<size_t>(m_nOctaves));
-    m_scratch.vFineHeights.resize(m_scratch.vMainHeights.size());
     m_nSeamSkip = m_bSubd ? 0 : 1;
     m_bParentRings = m_bExtension && m_pParentLast != nullptr && m_arm.m_pSkin != nullptr && m_pParentLast->m_nRingStart >= 0;
 }
@@ -912,12 +927,16 @@ void CRingDisplacer::RingTables(int n)
     const size_t uColumns = static_cast<size_t>(m_nGroups) * static_cast<size_t>(m_nOctaves);
     atLeast(m_scratch.vMainColumns, uColumns);
     atLeast(m_scratch.vMainNoise, 4 * static_cast<size_t>(m_nGroups));
+    // The height records too: every noise read comes after a call here (a run whose kept noise
+    // holds reads none).
+    atLeast(m_scratch.vMainHeights, static_cast<size_t>(m_nOctaves));
     // Lattice cells only for the noise that is read; the fine lists only with a fine amount.
     const bool bFine = m_fFineAmount != 0.0f;
     if (bFine)
     {
         atLeast(m_scratch.vFineColumns, uColumns);
         atLeast(m_scratch.vFineNoise, 4 * static_cast<size_t>(m_nGroups));
+        atLeast(m_scratch.vFineHeights, static_cast<size_t>(m_nOctaves));
     }
     const CGradientNoise& noise = Noise();
     for (int g = 0; g < m_nGroups; ++g)
@@ -1475,10 +1494,10 @@ void CBranchNode::ApplyTexCoordsAndDisplacement(SBranchLodRecord& record, const 
     const SBranchWeld* pWeld = IsWelded() ? ActiveWeld() : nullptr;
     if (pWeld != nullptr)
         ContinueWeldedV(spine, skin, pWeld->m_nWeldSegments);
-    if ((IsExtension() && !settings.m_bFreeExtension) || GetFloatValue(DISPLACEMENT_AMOUNT) != 0.0f ||
-        GetFloatValue(DISPLACEMENT_FINE_AMOUNT) != 0.0f)
+    const float fAmount = GetFloatValue(DISPLACEMENT_AMOUNT), fFineAmount = GetFloatValue(DISPLACEMENT_FINE_AMOUNT);
+    if ((IsExtension() && !settings.m_bFreeExtension) || fAmount != 0.0f || fFineAmount != 0.0f)
         CRingDisplacer(*this, record, settings, pWeld, bSubd ? &m_pSubdivision->m_vDisplacement : nullptr,
-                       m_displacementNoise)
+                       m_displacementNoise, fAmount, fFineAmount)
             .Run();
     else
         CloseRingSeams(spine, skin);
@@ -2839,6 +2858,9 @@ void CBlendRingWriter::SetNoise(uint32_t uiSeed, float fRadius)
 {
     const float c = m_c;
     m_nNoiseGroups = c > 0.0f ? (b + 3) / 4 : 0;
+    // Without an amount no weight reads the noise (RingWeight), nor what is set up for it below.
+    if (!(c > 0.0f))
+        return;
     // Only grown: RingNoise writes the groups a ring reads before it reads them.
     if (m_vRingNoise.size() < 4 * static_cast<size_t>(m_nNoiseGroups))
         m_vRingNoise.resize(4 * static_cast<size_t>(m_nNoiseGroups));
@@ -3037,7 +3059,9 @@ void CBranchNode::BuildWeldBlendSkin(SBranchLodRecord& record)
     blend.ReserveVerticesForOverwrite(uiCount);
     const bool bSameBlock = blend.m_pVertices == pAskedVertices && blend.m_pSideRecords == pAskedSides;
     blend.SetAnchor(skin.m_vAnchor, false);
-    CBlendRingWriter rings(skin, spine, *pWeld, blend, extent, vWeldDistance, GetFloatValue(131), GetFloatValue(132));
+    // The noise's frequency is read only with a noise amount (SetNoise).
+    const float c = GetFloatValue(131);
+    CBlendRingWriter rings(skin, spine, *pWeld, blend, extent, vWeldDistance, c, c > 0.0f ? GetFloatValue(132) : 0.0f);
     rings.SetNoise(static_cast<uint32_t>(m_nSeedKey), m_fBranchRadius);
     float fLastC = 0.0f;
     bool bLastCut = false;
