@@ -583,7 +583,7 @@ void CGenerator::ApplyRecordsToNewNode(CNode* pNode, SApplyContext& context)
                             pValues[pDraw->m_uIndex].SetRawFloat(DrawValue(*pDraw, pR[pDraw->m_uOffset]));
                         for (; pDraw != pGroupEnd; ++pDraw)
                             pValues[pDraw->m_uIndex].SetRawInt(
-                                LumSaturateInt(DrawValue(*pDraw, pR[pDraw->m_uOffset]) + 0.5f));
+                                LumSaturateIntOfFloat(DrawValue(*pDraw, pR[pDraw->m_uOffset]) + 0.5f));
                         slot = start + uDraws;
                     }
                     else
