@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <limits>
 #include <type_traits>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 template <class TInt>
 constexpr TInt LumSaturateCast(double dValue, TInt nNaN = 0)
@@ -28,6 +31,19 @@ constexpr TInt LumSaturateCast(double dValue, TInt nNaN = 0)
 constexpr int32_t LumSaturateInt(double dValue, int32_t nNaN = 0)
 {
     return LumSaturateCast<int32_t>(dValue, nNaN);
+}
+
+// LumSaturateInt of a float, its answers without the double and the branches: the truncation's
+// answer out of range (INT32_MIN) is mended to INT32_MAX at 2^31 and above and to nNaN for NaN.
+inline int32_t LumSaturateIntOfFloat(float fValue, int32_t nNaN = 0)
+{
+#if defined(__SSE__)
+    int32_t n = _mm_cvtt_ss2si(_mm_set_ss(fValue));
+    n = fValue >= 2147483648.0f ? std::numeric_limits<int32_t>::max() : n;
+    return fValue != fValue ? nNaN : n;
+#else
+    return LumSaturateInt(fValue, nNaN);
+#endif
 }
 
 // Rounded to the nearest integer (halves away from zero), saturated like LumSaturateInt.

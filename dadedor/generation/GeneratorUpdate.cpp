@@ -577,11 +577,13 @@ void CGenerator::ApplyRecordsToNewNode(CNode* pNode, SApplyContext& context)
                     {
                         // No draw of the group reaches the table's end: its positions follow on.
                         const float* const pR = pRandom + start + 1;
+                        // Two draws a step: the loop's own steps are a third of a draw's instructions.
+#pragma GCC unroll 2
                         for (; pDraw != pFloatsEnd; ++pDraw)
                             pValues[pDraw->m_uIndex].SetRawFloat(DrawValue(*pDraw, pR[pDraw->m_uOffset]));
                         for (; pDraw != pGroupEnd; ++pDraw)
                             pValues[pDraw->m_uIndex].SetRawInt(
-                                LumSaturateInt(DrawValue(*pDraw, pR[pDraw->m_uOffset]) + 0.5f));
+                                LumSaturateIntOfFloat(DrawValue(*pDraw, pR[pDraw->m_uOffset]) + 0.5f));
                         slot = start + uDraws;
                     }
                     else

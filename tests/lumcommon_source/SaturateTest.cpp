@@ -48,3 +48,20 @@ TEST(SaturateTest, EveryInputGivesADefinedInteger)
     EXPECT_EQ(LumSaturateCast<uint32_t>(-1.0), 0u);
     static_assert(LumSaturateInt(1e300) == INT32_MAX, "usable in constant expressions");
 }
+
+// The float form gives LumSaturateInt's answers, at the bounds of the range and past them.
+TEST(SaturateTest, TheFloatFormGivesTheAnswersOfTheDoubleForm)
+{
+    const float fInf = std::numeric_limits<float>::infinity();
+    const float fMax = std::numeric_limits<float>::max();
+    const float fBelowTop = std::nextafter(2147483648.0f, 0.0f);  // 2147483520
+    const float fBelowBottom = std::nextafter(-2147483648.0f, -fInf);
+    const float fTiny = std::numeric_limits<float>::denorm_min();
+    const float values[] = {0.0f, -0.0f, 0.5f, -0.5f, 2.7f, -2.7f, 16777217.0f, fTiny,
+                            // The range's ends and past them.
+                            fBelowTop, -fBelowTop, 2147483648.0f, -2147483648.0f, fBelowBottom, fMax, -fMax, fInf,
+                            -fInf, std::numeric_limits<float>::quiet_NaN()};
+    for (const float f : values)
+        EXPECT_EQ(LumSaturateIntOfFloat(f), LumSaturateInt(f)) << f;
+    EXPECT_EQ(LumSaturateIntOfFloat(-std::numeric_limits<float>::quiet_NaN(), -7), -7);
+}
