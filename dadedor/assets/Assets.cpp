@@ -457,17 +457,13 @@ void CAssets::GetCutoutMeshList(int32_t nMaterialId, std::vector<std::string>& n
 
 void CAssets::GetMaterialChoices(int32_t nMaterialId, std::vector<SMaterialChoice>& choices) const
 {
+    SMaterialChoice single;
+    if (GetSingleMaterialChoice(nMaterialId, single))
+    {
+        choices.push_back(single);
+        return;
+    }
     const SMaterialAsset* p = GetMaterial(nMaterialId);
-    if (!p)
-    {
-        choices.push_back(SMaterialChoice());
-        return;
-    }
-    if (!p->m_bIsGroup)
-    {
-        choices.push_back({nMaterialId, 1.0f, &p->m_SeasonCurve.Get()});
-        return;
-    }
     for (const SMaterialMember& member : p->m_vMembers)
     {
         const LumBezierSpline* pCurve = nullptr;

@@ -107,6 +107,16 @@ public:
     // Appends the weighted choices of a material id: (0, 1, none) for an unknown id, the
     // material itself, or the members of a set (with the set's curve when it overrides theirs).
     void GetMaterialChoices(int32_t nMaterialId, std::vector<SMaterialChoice>& choices) const;
+    // The one choice of an id that names no set (the plain material, or material 0 for an id
+    // the library does not hold), as GetMaterialChoices gives it; false for a set.
+    bool GetSingleMaterialChoice(int32_t nMaterialId, SMaterialChoice& choice) const
+    {
+        const SMaterialAsset* p = GetMaterial(nMaterialId);
+        if (p != nullptr && p->m_bIsGroup)
+            return false;
+        choice = p != nullptr ? SMaterialChoice{nMaterialId, 1.0f, &p->m_SeasonCurve.Get()} : SMaterialChoice();
+        return true;
+    }
 
     const SMaterialAsset& GetDefaultMaterial() const { return m_DefaultMaterial; }
     const SMaterialAsset& GetErrorMaterial() const { return m_ErrorMaterial; }

@@ -348,19 +348,11 @@ void CGenerator::GetSeasonMaterialForNode(CNode* pNode, int nRecordIndex, int32_
     const bool bThirdColumn = record.m_bMeshColumn;
     const std::vector<SRowValues>& vRows = m_sSettings.m_vRecordRows[static_cast<size_t>(nRecordIndex)];
     const CAssets* pAssets = Library(m_pModel);
-    // A lone row whose id names no set, as most records have, makes its one pick in place: the
-    // one choice GetMaterialChoices gives (the plain material, or material 0 for an id the
-    // library does not hold), without the thread's lists.
-    bool bLone = false;
+    // A lone row whose id names no set, as most records have, makes its one pick in place, of
+    // the one choice GetMaterialChoices gives, without the thread's lists.
     SMaterialChoice loneChoice;
-    if (pAssets != nullptr && vRows.size() == 1 && vRows[0].m_nChildCount == nRowSize)
-    {
-        const int32_t S = vRows[0].m_anIds[nIdColumn];
-        const SMaterialAsset* pMaterial = pAssets->GetMaterial(S);
-        bLone = pMaterial == nullptr || !pMaterial->m_bIsGroup;
-        if (pMaterial != nullptr)
-            loneChoice = SMaterialChoice{S, 1.0f, &pMaterial->m_SeasonCurve.Get()};
-    }
+    const bool bLone = pAssets != nullptr && vRows.size() == 1 && vRows[0].m_nChildCount == nRowSize &&
+                       pAssets->GetSingleMaterialChoice(vRows[0].m_anIds[nIdColumn], loneChoice);
     std::optional<CHeldThreadLists<SSeasonLists>> held;
     SSeasonLists* pLists = nullptr;
     if (!bLone)
@@ -389,14 +381,15 @@ void CGenerator::GetSeasonMaterialForNode(CNode* pNode, int nRecordIndex, int32_
         nRowThird = bThirdColumn ? row.m_anIds[1] : 0;
     };
     // The second id a choice gives out: the row's third column where it has one, else the
-    // material's first cutout mesh of "Any", else the row's second column.
+    // material's first cutout mesh of "Any" (-10, any, for a material the library does not
+    // hold), else (the material has no cutout mesh) the row's second column.
     const auto second = [&](int32_t nMaterial) {
         if (bThirdColumn)
             return nRowThird;
         const int32_t nCutout = pAssets != nullptr ? pAssets->PickCutoutMesh(nMaterial, AssetIds::kCutoutAny, 0) : -1;
         return nCutout == -1 ? nRowSecond : nCutout;
     };
-    // One choice the row's id stands for, at the row's weight.
+    // One choice the row's id stands for, at the row's weight times its season curve, not below 0.
     const auto pick = [&](int32_t nMaterial, const LumBezierSpline* pSeasonCurve) {
         float fShare = pSeasonCurve != nullptr ? pSeasonCurve->SampleValue(fSeason) * R : R;
         if (fShare < 0.0f)
