@@ -35,28 +35,6 @@ bool Changed(LumProperty* pProperty)
 
 std::atomic<bool> s_bDirectNewNodeRecords{true};
 
-// CSplineProperty::EvaluateRandomized for the records most nodes take: no deviation drawn (no
-// variance or no cursor), or a uniform one without cohesion; the same float operations in the
-// same order. False, with nothing drawn, for the others.
-inline bool EvaluatePlainDraw(const CSplineProperty& curve, float x, SRandomPosition* pCursor, float& fOut)
-{
-    const bool bVaried = curve.m_bHasVariance && pCursor != nullptr;
-    if (bVaried && (curve.m_eDistribution != 0 || curve.m_fCohesion != 0.0f))
-        return false;
-    if (curve.m_bClampInput)
-        x = std::clamp(x, 0.0f, 1.0f);
-    float r = x * curve.m_fValue;
-    if (bVaried)
-    {
-        const float fVariance = curve.m_fVariance;
-        r += 2.0f * fVariance * DrawRandom(*pCursor) - fVariance;
-    }
-    if (curve.m_bInteger)
-        r += 0.5f;
-    fOut = r;
-    return true;
-}
-
 // The position n >= 1 draws of DrawRandom leave from start.
 inline SRandomPosition PositionAfterDraws(SRandomPosition start, uint32_t n)
 {
@@ -99,7 +77,7 @@ inline __attribute__((always_inline)) bool CGenerator::NewNodeStepBits(const SNe
     case NEW_NODE_STEP_OWN_CURVE:
     case NEW_NODE_STEP_OWN_CURVE_DRAWN:
     {
-        // EvaluatePlainDraw's operations over the product of the one parent curve.
+        // CSplineProperty::EvaluateRandomized's operations over the product of the one parent curve.
         float x = 1.0f;
         if (bOwn)
             x *= step.m_pParentCurve->SampleValueAt(own);
@@ -501,11 +479,8 @@ void CGenerator::ApplyRecordsToNewNode(CNode* pNode, SApplyContext& context)
                             fProduct *= pCurves[i].SampleValue(x);
                     }
                 }
-                if (!EvaluatePlainDraw(curve, fProduct, pPosition, v))
-                {
-                    const float fOffset = fHashTerm + static_cast<float>(r) + fSeedTerm;
-                    v = curve.EvaluateRandomized(fProduct, fNoiseU, fNoiseV, fOffset, pPosition, &m_cNoise);
-                }
+                v = curve.EvaluateRandomized(fProduct, fNoiseU, fNoiseV, fHashTerm + static_cast<float>(r) + fSeedTerm,
+                                             pPosition, &m_cNoise);
             }
             else
             {
