@@ -1221,12 +1221,12 @@ inline __attribute__((always_inline)) void DisplaceRunRing(const SRunRings& run,
     CloseRingSeam(ring.pRing, ring.pSides, run.n);
 }
 
-// Rings nFirst on of the run. The run's values are taken as a copy, which the stores to the skin
+// Every ring of the run. The run's values are taken as a copy, which the stores to the skin
 // cannot change.
 template <int kDisplaced>
-inline __attribute__((always_inline)) void DisplaceRunRingsBody(const SRunRings run, int nFirst = 0)
+inline __attribute__((always_inline)) void DisplaceRunRingsBody(const SRunRings run)
 {
-    for (int r = nFirst; r < run.nRun; ++r)
+    for (int r = 0; r < run.nRun; ++r)
         DisplaceRunRing<kDisplaced>(run, r);
 }
 

@@ -304,22 +304,25 @@ __attribute__((target("avx"))) inline __m128 MovePairAvx(CSkinVertex* pGroup, __
     return _mm256_castps256_ps128(moved);
 }
 
-// MoveGroup for code compiled for AVX: two vertices at a time, one stored word less a point
-// (StoreMovedPointAvx). The same operations in each lane, so the same bits.
+// MoveGroup for code compiled for AVX: two vertices at a time, two 16-byte stores a point instead
+// of four (StoreMovedPointAvx). The same operations in each lane, so the same bits.
 template <int kCount>
 __attribute__((target("avx"))) inline __m128 MoveGroupAvx(CSkinVertex* pRing, __m128 scale, __m128 centre)
 {
     static_assert(kCount >= 1 && kCount <= 4, "one group");
     if constexpr (kCount == 1)
         return MoveVertexAvx(pRing[0].Words(), centre, Lane<0>(scale));
-    const __m256 centres = _mm256_insertf128_ps(_mm256_castps128_ps256(centre), centre, 1);
-    const __m256 scales = _mm256_insertf128_ps(_mm256_castps128_ps256(scale), scale, 1);
-    const __m128 first = MovePairAvx<0>(pRing, centres, scales);
-    if constexpr (kCount == 3)
-        MoveVertexAvx(pRing[2].Words(), centre, Lane<2>(scale));
-    if constexpr (kCount == 4)
-        MovePairAvx<2>(pRing, centres, scales);
-    return first;
+    else
+    {
+        const __m256 centres = _mm256_set_m128(centre, centre);
+        const __m256 scales = _mm256_set_m128(scale, scale);
+        const __m128 first = MovePairAvx<0>(pRing, centres, scales);
+        if constexpr (kCount == 3)
+            MoveVertexAvx(pRing[2].Words(), centre, Lane<2>(scale));
+        if constexpr (kCount == 4)
+            MovePairAvx<2>(pRing, centres, scales);
+        return first;
+    }
 }
 
 // ToClampedMains eight values at a time, for processors with AVX: each lane by ClampedMain's

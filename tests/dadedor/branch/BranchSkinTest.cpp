@@ -11,6 +11,7 @@
 #include <functional>
 #include <limits>
 #include <random>
+#include <type_traits>
 #include <vector>
 
 #include "dadedor/branch/BranchBlendSink.h"
@@ -1384,6 +1385,47 @@ TEST(BranchSpineSampleTest, OneFrameResampleIsTheBlendsOrthonormalised)
         }
     }
 }
+
+#if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+// A group of one to four vertices moved in the forms compiled for AVX gives the default form's
+// answer and every word of random vertices to the bit: the words stored with a moved point (the
+// occlusion, the refinement weight) keep their own, and the vertex after the group is untouched.
+TEST_F(BranchSkinTest, GroupsMovedInAvxFormsGiveTheDefaultWords)
+{
+    if (!LumCpu::HasAvx())
+        GTEST_SKIP() << "no AVX";
+    std::mt19937 rng(47);
+    std::uniform_real_distribution<float> uniform(-2.0f, 2.0f);
+    const auto moved = [&](auto move, std::vector<CSkinVertex> ring, __m128 scale, __m128 centre) {
+        const __m128 first = move(ring.data(), scale, centre);
+        alignas(16) float afFirst[4];
+        _mm_store_ps(afFirst, first);
+        std::vector<uint32_t> words(afFirst, afFirst + 3);
+        words.resize(3 + ring.size() * CSkinVertex::kWordCount);
+        std::memcpy(words.data() + 3, ring.data(), ring.size() * sizeof(CSkinVertex));
+        return words;
+    };
+    const auto both = [&](auto kCount, int nRound) {
+        constexpr int k = decltype(kCount)::value;
+        std::vector<CSkinVertex> ring(k + 1);
+        for (CSkinVertex& v : ring)
+            for (int w = 0; w < CSkinVertex::kWordCount; ++w)
+                SetSkinWord(v, w, uniform(rng));
+        const __m128 scale = _mm_setr_ps(uniform(rng), nRound % 3 == 0 ? -0.0f : uniform(rng), uniform(rng), 1.0f);
+        const __m128 centre = _mm_setr_ps(uniform(rng), uniform(rng), uniform(rng), 0.0f);
+        EXPECT_EQ(moved(RingDisplacement::MoveGroupAvx<k>, ring, scale, centre),
+                  moved(RingDisplacement::MoveGroup<k>, ring, scale, centre))
+            << k << " vertices, round " << nRound;
+    };
+    for (int nRound = 0; nRound < 12; ++nRound)
+    {
+        both(std::integral_constant<int, 1>{}, nRound);
+        both(std::integral_constant<int, 2>{}, nRound);
+        both(std::integral_constant<int, 3>{}, nRound);
+        both(std::integral_constant<int, 4>{}, nRound);
+    }
+}
+#endif
 
 // The texture pass's runs of plain displaced rings in the forms compiled for AVX give the default
 // build's bytes: every vertex and side record of a plain skin, a welded one (its faded rings) and
