@@ -71,6 +71,8 @@ TEST_F(BranchSpineTest, SegmentCountsBreaksAndCuts)
         {"break at 0.5 keeps one 0.5 entry", 4, 0.0f, 0.5f, -1.0f, 3, 0.5f},
         {"cut before the first entry keeps two", 4, 0.0f, -1.0f, -0.5f, 2, 1.0f},
         {"cut at 0.6", 4, 0.0f, -1.0f, 0.6f, 4, 1.0f},
+        // Cut below the break point: the parameters run along the cut spine.
+        {"cut at 0.3 below a break at 0.5", 4, 0.0f, 0.5f, 0.3f, 3, 1.0f},
     };
     for (const Case& c : cases)
     {
