@@ -58,17 +58,50 @@ float Clamp(float f, float lo, float hi) { return f < lo ? lo : (f > hi ? hi : f
 
 using BranchRingTurns::RingFraction;
 
+// The flare values of a weld (CWeldFlares'). Ring 0's flare factors depend on the
+// radius, angle, noise scale and seed alone (the height only turns the flares on): their bits
+// key the factors kept in the weld record (SBranchWeld::SKeptFlares).
+struct SFlareValues
+{
+    float fRadius = 0.0f, fHeight = 0.0f, fAngle = 0.0f, fScale = 0.0f;
+    int nSeed = 0;
+
+    // All five of a node's values.
+    static SFlareValues Of(const CBranchNode& node)
+    {
+        using namespace BranchValue;
+        return SFlareValues{node.GetFloatValue(FLARES_RADIUS), node.GetFloatValue(FLARES_HEIGHT),
+                            node.GetFloatValue(FLARES_ANGLE), node.GetFloatValue(FLARES_NOISE_SCALE),
+                            node.GetIntValue(FLARES_SEED)};
+    }
+    bool On() const { return fRadius != 0.0f && fHeight != 0.0f; }
+    void Bits(uint32_t (&auiBits)[4]) const
+    {
+        auiBits[0] = NodeFloatToBits(fRadius);
+        auiBits[1] = NodeFloatToBits(fAngle);
+        auiBits[2] = NodeFloatToBits(fScale);
+        auiBits[3] = static_cast<uint32_t>(nSeed);
+    }
+    // The kept factors hold for flares of these values on a ring of n points.
+    bool HeldBy(const SBranchWeld::SKeptFlares& kept, int n) const
+    {
+        uint32_t auiBits[4];
+        Bits(auiBits);
+        return On() && n >= 1 && kept.nCount == n && std::equal(auiBits, auiBits + 4, kept.auiBits);
+    }
+};
+
 // The flare noise around the weld rings: on when the flare radius and height are both non-zero.
 class CWeldFlares
 {
 public:
-    CWeldFlares(float fRadius, float fHeight, int nSeed, float fAngle, float fScale)
-        : m_fRadius(fRadius), m_bOn(fRadius != 0.0f && fHeight != 0.0f), m_fAngle(fAngle), m_fScale(fScale)
+    explicit CWeldFlares(const SFlareValues& v)
+        : m_fRadius(v.fRadius), m_bOn(v.On()), m_fAngle(v.fAngle), m_fScale(v.fScale)
     {
         if (m_bOn)
         {
             SRandomPosition pos = 0;
-            FoldSeed(pos, static_cast<uint32_t>(nSeed));
+            FoldSeed(pos, static_cast<uint32_t>(v.nSeed));
             m_cNoise.Init(pos);
         }
     }
@@ -123,31 +156,6 @@ private:
     float m_fAngle;
     float m_fScale;
     CGradientNoise m_cNoise{1, 0.8f, 1.0f};
-};
-
-// The flare values of a weld (CWeldFlares' arguments). Ring 0's flare factors depend on the
-// radius, angle, noise scale and seed alone (the height only turns the flares on): their bits
-// key the factors kept in the weld record (SBranchWeld::SKeptFlares).
-struct SFlareValues
-{
-    float fRadius = 0.0f, fHeight = 0.0f, fAngle = 0.0f, fScale = 0.0f;
-    int nSeed = 0;
-
-    bool On() const { return fRadius != 0.0f && fHeight != 0.0f; }
-    void Bits(uint32_t (&auiBits)[4]) const
-    {
-        auiBits[0] = NodeFloatToBits(fRadius);
-        auiBits[1] = NodeFloatToBits(fAngle);
-        auiBits[2] = NodeFloatToBits(fScale);
-        auiBits[3] = static_cast<uint32_t>(nSeed);
-    }
-    // The kept factors hold for flares of these values on a ring of n points.
-    bool HeldBy(const SBranchWeld::SKeptFlares& kept, int n) const
-    {
-        uint32_t auiBits[4];
-        Bits(auiBits);
-        return On() && n >= 1 && kept.nCount == n && std::equal(auiBits, auiBits + 4, kept.auiBits);
-    }
 };
 
 void StoreRay(SBranchWeld& weld, const SLumRay& ray)
@@ -516,7 +524,7 @@ public:
         const size_t nGroups = (static_cast<size_t>(std::max(n, 0)) + 3) / 4 * 4;
         std::vector<float>& vFlares = m_lists.vFlares;
         GrowTo(vFlares, nGroups);  // every entry read is written here
-        const CWeldFlares flares(v.fRadius, v.fHeight, v.nSeed, v.fAngle, v.fScale);
+        const CWeldFlares flares(v);
         flares.Scales(n, vFlares.data(), m_lists.flarePlaces);
         if (flares.IsOn() && n >= 1 && n <= SBranchWeld::kTurnedRingMax)
         {
@@ -544,11 +552,13 @@ public:
         uint32_t auiInputs[SBranchWeld::SKeptPlaces::kInputWords] = {};
         const float afShape[12] = {s.t0, s.q0, s.a, s.fSpread, s.fUpper, s.fLower,
                                    s.w0, s.w1, s.m, s.x,       s.z,      s.f0};
+        static_assert(sizeof afShape / sizeof(float) + 2 == SBranchWeld::SKeptPlaces::kShapeWords,
+                      "the shape's words, the half-turn flag and the count");
         std::memcpy(auiInputs, afShape, sizeof afShape);
         auiInputs[12] = s.bHalfTurn ? 1u : 0u;
         auiInputs[13] = static_cast<uint32_t>(n);
         const size_t nGroups = (static_cast<size_t>(n) + 3) / 4 * 4;
-        std::memcpy(auiInputs + 14, pFlares, nGroups * sizeof(float));
+        std::memcpy(auiInputs + SBranchWeld::SKeptPlaces::kShapeWords, pFlares, nGroups * sizeof(float));
         // The lists' entries the points write: to the end of ring 2's last group.
         const size_t nWritten = 2 * static_cast<size_t>(n) + nGroups;
         float* pPoints = m_lists.vPoints.data();
@@ -1434,8 +1444,7 @@ void CBranchNode::WeldByRayCasts(SOrientedStart* pKeep)
     const int n = GetWeldRingCount();
     ResizeRings(weld, n);
 
-    const CWeldFlares flares(GetFloatValue(FLARES_RADIUS), GetFloatValue(FLARES_HEIGHT), GetIntValue(FLARES_SEED),
-                            GetFloatValue(FLARES_ANGLE), GetFloatValue(FLARES_NOISE_SCALE));
+    const CWeldFlares flares(SFlareValues::Of(*this));
 
     const float z = Clamp(GetFloatValue(SQUASH_AMOUNT) * SampleCurve(SQUASH_AMOUNT, 0.0f), 0.0f, 0.99999f);
     LumVector3 squashLine;
@@ -1530,8 +1539,7 @@ void CBranchNode::WeldOnGround(SOrientedStart* pKeep)
     const float b = r + fSpread * m_vecPosition.z;
     const float B = (GetFloatValue(SKIN_ROLL) * 180.0f + p) * kDegToRad + kPi * 0.5f + (m_pHandDrawn ? kPi : 0.0f);
 
-    const CWeldFlares flares(GetFloatValue(FLARES_RADIUS), GetFloatValue(FLARES_HEIGHT), GetIntValue(FLARES_SEED),
-                            GetFloatValue(FLARES_ANGLE), GetFloatValue(FLARES_NOISE_SCALE));
+    const CWeldFlares flares(SFlareValues::Of(*this));
     const float M = SampleCurve(FLARES_PINCH, 0.0f) * GetFloatValue(FLARES_PINCH) * -0.5f + 0.5f;
 
     const int n = GetWeldRingCount();
@@ -1749,8 +1757,7 @@ void CBranchNode::WeldHandDrawnRings()
     const float fRotate = GetFloatValue(SQUASH_ROTATE) * 180.0f;
     const int n = GetWeldRingCount();
     ResizeRings(weld, n);
-    const CWeldFlares flares(GetFloatValue(FLARES_RADIUS), GetFloatValue(FLARES_HEIGHT), GetIntValue(FLARES_SEED),
-                            GetFloatValue(FLARES_ANGLE), GetFloatValue(FLARES_NOISE_SCALE));
+    const CWeldFlares flares(SFlareValues::Of(*this));
     CSkinVertex* rings[3] = {weld.Ring(0), weld.Ring(1), weld.Ring(2)};
     for (int k = 0; k < 3; ++k)
         for (int i = 0; i < n; ++i)

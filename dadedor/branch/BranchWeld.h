@@ -91,7 +91,10 @@ struct SBranchWeld
     // ring 0's flare factors): a weld whose words are the same takes them.
     struct SKeptPlaces
     {
-        static constexpr int kInputWords = 14 + kTurnedRingMax;
+        // The ring shape's twelve words, the half-turn flag and the count, then ring 0's flare
+        // factors.
+        static constexpr int kShapeWords = 14;
+        static constexpr int kInputWords = kShapeWords + kTurnedRingMax;
         static constexpr int kPositions = 3 * kTurnedRingMax;
         uint32_t auiInputs[kInputWords] = {};
         float afPoints[2 * kPositions] = {};

@@ -365,6 +365,26 @@ TEST_F(BranchWeldTest, AWeldMadeAgainGivesTheRingsOfAFirstWeld)
         const char* pszBefore;
         std::function<void(CBranchNode*)> fnBefore;
     };
+    // A weld at another value of id (ring 0 then differs from the first child's), then the value
+    // back.
+    const auto another = [&](int id, float fBy) {
+        return [&, id, fBy](CBranchNode* c) {
+            const float fWas = c->GetFloatValue(id);
+            SetFloat(c, id, fWas + fBy);
+            c->WeldToParent();
+            EXPECT_FALSE(sameBytes(RingOf(*c->m_pWeld, 0), RingOf(*pFirst->m_pWeld, 0)));
+            SetFloat(c, id, fWas);
+        };
+    };
+    // A weld of rings of n points (kept places hold up to eight), then the count back.
+    const auto anotherCount = [](int n) {
+        return [n](CBranchNode* c) {
+            const int nWas = c->GetIntValue(RADIAL_SEGMENTS_ABSOLUTE);
+            SetInt(c, RADIAL_SEGMENTS_ABSOLUTE, n);
+            c->WeldToParent();
+            SetInt(c, RADIAL_SEGMENTS_ABSOLUTE, nWas);
+        };
+    };
     const SCase cases[] = {
         {"the same weld", [](CBranchNode* c) { c->WeldToParent(); }},
         {"a ray-cast weld",
@@ -374,36 +394,15 @@ TEST_F(BranchWeldTest, AWeldMadeAgainGivesTheRingsOfAFirstWeld)
              EXPECT_TRUE(c->IsWelded());
              SetBool(c, WELDING_FORCE_RAY_CASTS, false);
          }},
-        {"another ring count",
-         [](CBranchNode* c) {
-             SetInt(c, RADIAL_SEGMENTS_ABSOLUTE, 5);
-             c->WeldToParent();
-             SetInt(c, RADIAL_SEGMENTS_ABSOLUTE, 7);
-         }},
+        {"another ring count", anotherCount(5)},
+        {"the most points kept", anotherCount(8)},
+        {"more points than are kept", anotherCount(9)},
         // The flare noise's places are kept from weld to weld while the count and values stay.
-        {"another flare angle",
-         [&](CBranchNode* c) {
-             SetFloat(c, FLARES_ANGLE, 0.35f);
-             c->WeldToParent();
-             EXPECT_FALSE(sameBytes(RingOf(*c->m_pWeld, 0), RingOf(*pFirst->m_pWeld, 0)));
-             SetFloat(c, FLARES_ANGLE, 0.1f);
-         }},
-        {"another flare noise scale",
-         [&](CBranchNode* c) {
-             SetFloat(c, FLARES_NOISE_SCALE, 3.0f);
-             c->WeldToParent();
-             EXPECT_FALSE(sameBytes(RingOf(*c->m_pWeld, 0), RingOf(*pFirst->m_pWeld, 0)));
-             SetFloat(c, FLARES_NOISE_SCALE, 2.0f);
-         }},
+        {"another flare angle", another(FLARES_ANGLE, 0.25f)},
+        {"another flare noise scale", another(FLARES_NOISE_SCALE, 1.0f)},
         // Ring 0's flare factors are kept in the weld record by the bits of every value they
         // read.
-        {"another flare radius",
-         [&](CBranchNode* c) {
-             SetFloat(c, FLARES_RADIUS, 0.7f);
-             c->WeldToParent();
-             EXPECT_FALSE(sameBytes(RingOf(*c->m_pWeld, 0), RingOf(*pFirst->m_pWeld, 0)));
-             SetFloat(c, FLARES_RADIUS, 0.4f);
-         }},
+        {"another flare radius", another(FLARES_RADIUS, 0.3f)},
         {"another flare seed",
          [&](CBranchNode* c) {
              SetInt(c, FLARES_SEED, c->GetIntValue(FLARES_SEED) + 7);
@@ -412,21 +411,8 @@ TEST_F(BranchWeldTest, AWeldMadeAgainGivesTheRingsOfAFirstWeld)
              SetInt(c, FLARES_SEED, c->GetIntValue(FLARES_SEED) - 7);
          }},
         // The ring points' places are kept in the weld record by the words of the ring shape.
-        {"another weld spread",
-         [&](CBranchNode* c) {
-             const float fSpread = c->GetFloatValue(WELD_SPREAD_AMOUNT);
-             SetFloat(c, WELD_SPREAD_AMOUNT, fSpread + 0.5f);
-             c->WeldToParent();
-             EXPECT_FALSE(sameBytes(RingOf(*c->m_pWeld, 0), RingOf(*pFirst->m_pWeld, 0)));
-             SetFloat(c, WELD_SPREAD_AMOUNT, fSpread);
-         }},
-        {"another squash",
-         [&](CBranchNode* c) {
-             SetFloat(c, SQUASH_AMOUNT, 0.5f);
-             c->WeldToParent();
-             EXPECT_FALSE(sameBytes(RingOf(*c->m_pWeld, 0), RingOf(*pFirst->m_pWeld, 0)));
-             SetFloat(c, SQUASH_AMOUNT, 0.0f);
-         }},
+        {"another weld spread", another(WELD_SPREAD_AMOUNT, 0.5f)},
+        {"another squash", another(SQUASH_AMOUNT, 0.5f)},
         {"another ring count after another flare angle",
          [&](CBranchNode* c) {
              SetFloat(c, FLARES_ANGLE, 0.35f);
