@@ -459,6 +459,21 @@ public:
         }
     }
 
+    // The weld's kept hits stand where the prepared range has the kept range's words; only
+    // where the rays take the range straight. The centre's slot is the last, after the ring
+    // points' (0 to 3n - 1) where they are cast straight (ReadMasks is made).
+    void TakeKeptRange(SBranchWeld& weld, int n)
+    {
+        if (!m_bDirect)
+            return;
+        const CBranchNode::SPreparedRayRange& range = m_lists.range;
+        CKeptRingRays& kept = weld.m_keptRays;
+        m_nCentreSlot = CastsPointsDirect() ? 3 * static_cast<size_t>(std::max(n, 0)) : 0;
+        m_bKeptRange =
+            kept.TakeRange(range.m_vGroups.data(), range.m_vLanes.data(), range.m_vLanes.size(), m_nCentreSlot + 1);
+        m_keptSlots = kept.Slots();
+    }
+
     // bPointOnly: the point's position and texture coordinates are all that is read of it (the
     // points of rings 1 and 2), where the parent is a plain branch.
     bool Cast(const SLumRay& ray, CSkinVertex& out, SSkinHitRecord& outHit, SWeldHitPlace* pPlace, bool bPointOnly)
@@ -479,8 +494,12 @@ public:
         {
             const CBranchNode::SPreparedRayRange& range = m_lists.range;
             BranchRayGroups::SNearestHit best;
-            m_search(range.m_vGroups.data(), range.m_vLanes.data(), range.m_vLanes.size(), ray.m_vecOrigin,
-                     ray.m_vecDirection, best);
+            if (!(m_bKeptRange && m_keptSlots.Find(m_nCentreSlot, ray, best)))
+            {
+                m_search(range.m_vGroups.data(), range.m_vLanes.data(), range.m_vLanes.size(), ray.m_vecOrigin,
+                         ray.m_vecDirection, best);
+                m_keptSlots.Keep(m_nCentreSlot, ray, best);
+            }
             if (best.m_uiTriangle != 0xFFFFFFFFu)
             {
                 const float afW[3] = {1.0f - best.m_fU - best.m_fV, best.m_fU, best.m_fV};
@@ -986,22 +1005,41 @@ private:
                     }
                 }
         };
+        // Of a kept range, the points whose rays have their kept rays' words take the kept
+        // hits; the others stay in pSearched, in point order, and are searched and kept.
+        const CKeptRingRays::CSlots kept = m_keptSlots;
+        size_t nMissed = nSearch;
+        if (m_bKeptRange)
+        {
+            nMissed = 0;
+            for (size_t s = 0; s < nSearch; ++s)
+            {
+                const size_t k = pSearched[s];
+                if (kept.Find(k, pRays[k], pNearest[k]))
+                    askForCorners(k);
+                else
+                    pSearched[nMissed++] = static_cast<uint32_t>(k);
+            }
+        }
         // Two rays a search: the call's set-up is shared, and an odd group of lanes is tested
         // for both at once.
         size_t nSearched = 0;
-        for (; nSearched + 2 <= nSearch; nSearched += 2)
+        for (; nSearched + 2 <= nMissed; nSearched += 2)
         {
             const size_t k = pSearched[nSearched], j = pSearched[nSearched + 1];
             pNearest[k] = pNearest[j] = BranchRayGroups::SNearestHit{};
             searchTwo(pGroups, pLanes, nLanes, pRays[k], pRays[j], pNearest[k], pNearest[j]);
+            kept.Keep(k, pRays[k], pNearest[k]);
+            kept.Keep(j, pRays[j], pNearest[j]);
             askForCorners(k);
             askForCorners(j);
         }
-        if (nSearched < nSearch)
+        if (nSearched < nMissed)
         {
             const size_t k = pSearched[nSearched];
             pNearest[k] = BranchRayGroups::SNearestHit{};
             search(pGroups, pLanes, nLanes, pRays[k].m_vecOrigin, pRays[k].m_vecDirection, pNearest[k]);
+            kept.Keep(k, pRays[k], pNearest[k]);
             askForCorners(k);
         }
         for (size_t c = 0; c < nClosing; ++c)
@@ -1121,6 +1159,10 @@ private:
     bool m_bDirect = false;
     BranchRayGroups::Search m_search = nullptr;  // set with m_bDirect
     bool m_bOffsets32 = false;                   // every vertex's byte offset below 2^32
+    // The weld's kept hits, set with m_bDirect; m_bKeptRange: kept for the same range.
+    CKeptRingRays::CSlots m_keptSlots{nullptr};
+    bool m_bKeptRange = false;
+    size_t m_nCentreSlot = 0;
     bool m_bRingsLeft = false;
 };
 }  // namespace
@@ -1322,6 +1364,7 @@ void CBranchNode::WeldByParentFrame(SOrientedStart* pKeep)
     const bool bFlaresKept = flareValues.HeldBy(weld.m_keptFlares, n);
     stages.ReadMasks();
     stages.PrepareRange();
+    stages.TakeKeptRange(weld, n);
     // Only the centre's position is read.
     LumVector3 centre;
     if (!stages.CastPosition(ray, centre))

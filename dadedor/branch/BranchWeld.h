@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "dadedor/branch/BranchKeptRays.h"
 #include "dadedor/node_core/SkinVertex.h"
 #include "lumcommon_source/LumVector.h"
 
@@ -103,6 +104,8 @@ struct SBranchWeld
         bool bKept = false;
     };
     SKeptPlaces m_keptPlaces;
+    // The nearest hits of the last straight casts' ray searches, by their range's and rays' words.
+    CKeptRingRays m_keptRays;
     float m_fLightingBlend = 0.0f;
     int m_nBlendRings = 0;
     float m_fBlendCut = 1.0f;

@@ -6,11 +6,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "dadedor/branch/BranchKeptRays.h"
 #include "dadedor/branch/BranchRayGroups.h"
 #include "dadedor/node_core/GeometricTests.h"
 
@@ -176,6 +178,89 @@ TEST(BranchRayGroupsTest, BothPathsFindTheOneByOneNearestHitBitForBit)
     EXPECT_TRUE(BranchRayGroups::HasPath(EPath::FourLanes));
     if (!BranchRayGroups::HasPath(EPath::EightLanes))
         std::printf("this processor has no AVX: the eight-lane path ran as four lanes\n");
+}
+
+// A weld's kept hits: a ray of the kept words over a range of the kept words takes the kept hit;
+// a change of any word the search reads (a ray word, a zero's sign included; a lane; a row of a
+// group pair or of the odd group), of the lane count or of the slot count searches again, and a
+// range taken anew forgets the slots it did not keep. A word beside the odd group's rows, which
+// the search never reads, keeps the hits.
+TEST(BranchRayGroupsTest, KeptHitsStandOnlyForTheWordsTheyCameFrom)
+{
+    // Ten flat triangles facing the ray, stacked below it: three groups, a pair and an odd one.
+    std::vector<STriangle> vTriangles;
+    for (int i = 0; i < 10; ++i)
+    {
+        const LumVector3 c0{0.1f * i, 0.05f * i, -0.2f * i};
+        vTriangles.push_back({c0, c0 + LumVector3{2.0f, 0.0f, 0.0f}, c0 + LumVector3{0.0f, 2.0f, 0.0f}});
+    }
+    const SGroups base = Prepare(vTriangles);
+    ASSERT_EQ(base.vLanes.size(), 12u);
+    const SLumRay ray{{0.7f, 0.6f, 5.0f}, {0.0f, 0.0f, -1.0f}};
+    auto search = [](const SGroups& groups, size_t nLanes, const SLumRay& r) {
+        return BranchRayGroups::Nearest(groups.vRows.data(), groups.vLanes.data(), nLanes, r.m_vecOrigin,
+                                        r.m_vecDirection, BranchRayGroups::BestPath());
+    };
+    auto sameBits = [](const SNearestHit& a, const SNearestHit& b) { return std::memcmp(&a, &b, sizeof(a)) == 0; };
+    ASSERT_NE(search(base, 12, ray).m_uiTriangle, 0xFFFFFFFFu);
+    auto nudged = [](float f) { return std::nextafter(f, 1e30f); };
+    struct SCase
+    {
+        const char* pszWhat;
+        std::function<void(SGroups&, size_t&, size_t&, SLumRay&)> fnChange;
+        bool bKept;  // the kept hit stands
+    };
+    const SCase cases[] = {
+        {"nothing", [](SGroups&, size_t&, size_t&, SLumRay&) {}, true},
+        {"a word beside the odd group's rows", [](SGroups& g, size_t&, size_t&, SLumRay&) { g.vRows[72 + 4] = 9.0f; },
+         true},
+        {"the origin's x", [&](SGroups&, size_t&, size_t&, SLumRay& r) { r.m_vecOrigin.x = nudged(r.m_vecOrigin.x); },
+         false},
+        {"the origin's z", [&](SGroups&, size_t&, size_t&, SLumRay& r) { r.m_vecOrigin.z = nudged(r.m_vecOrigin.z); },
+         false},
+        {"the direction's y", [&](SGroups&, size_t&, size_t&, SLumRay& r) { r.m_vecDirection.y = 1e-30f; }, false},
+        {"the sign of the direction's zero x", [](SGroups&, size_t&, size_t&, SLumRay& r) { r.m_vecDirection.x = -0.0f; },
+         false},
+        {"the direction's z", [&](SGroups&, size_t&, size_t&, SLumRay& r) { r.m_vecDirection.z = -0.5f; }, false},
+        {"a lane", [](SGroups& g, size_t&, size_t&, SLumRay&) { g.vLanes[5] = 300; }, false},
+        {"the odd group's lane", [](SGroups& g, size_t&, size_t&, SLumRay&) { g.vLanes[9] = 301; }, false},
+        {"a row of the pair", [&](SGroups& g, size_t&, size_t&, SLumRay&) { g.vRows[40] = nudged(g.vRows[40]); },
+         false},
+        {"a row of the odd group", [&](SGroups& g, size_t&, size_t&, SLumRay&) { g.vRows[72 + 64] = 0.5f; }, false},
+        {"the lane count", [](SGroups&, size_t& nLanes, size_t&, SLumRay&) { nLanes = 8; }, false},
+        {"the slot count", [](SGroups&, size_t&, size_t& nSlots, SLumRay&) { nSlots = 3; }, false},
+    };
+    for (const SCase& test : cases)
+    {
+        SCOPED_TRACE(test.pszWhat);
+        CKeptRingRays kept;
+        EXPECT_FALSE(kept.TakeRange(base.vRows.data(), base.vLanes.data(), 12, 2));
+        kept.Slots().Keep(1, ray, search(base, 12, ray));
+        SGroups groups = base;
+        size_t nLanes = 12, nSlots = 2;
+        SLumRay changed = ray;
+        test.fnChange(groups, nLanes, nSlots, changed);
+        kept.TakeRange(groups.vRows.data(), groups.vLanes.data(), nLanes, nSlots);
+        SNearestHit hit;
+        ASSERT_EQ(kept.Slots().Find(1, changed, hit), test.bKept);
+        if (test.bKept)
+        {
+            EXPECT_TRUE(sameBits(hit, search(groups, nLanes, changed)));
+        }
+    }
+    // Slot 1 kept over the base range, slot 0 over another: the base range taken again keeps
+    // neither.
+    CKeptRingRays kept;
+    kept.TakeRange(base.vRows.data(), base.vLanes.data(), 12, 2);
+    kept.Slots().Keep(1, ray, search(base, 12, ray));
+    SGroups other = base;
+    other.vRows[0] = 7.0f;
+    EXPECT_FALSE(kept.TakeRange(other.vRows.data(), other.vLanes.data(), 12, 2));
+    kept.Slots().Keep(0, ray, search(other, 12, ray));
+    EXPECT_FALSE(kept.TakeRange(base.vRows.data(), base.vLanes.data(), 12, 2));
+    SNearestHit hit;
+    EXPECT_FALSE(kept.Slots().Find(1, ray, hit));
+    EXPECT_FALSE(kept.Slots().Find(0, ray, hit));
 }
 
 #endif

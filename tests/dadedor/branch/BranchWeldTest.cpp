@@ -3,6 +3,7 @@
 // node message and who survives a failed weld.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -434,6 +435,17 @@ TEST_F(BranchWeldTest, AWeldMadeAgainGivesTheRingsOfAFirstWeld)
          [&](CBranchNode* c) {
              weldAsNewChild(c, [&](CBranchNode* p) { p->SetAngleStartPercent(0.4f); });
              c->SetAngleStartPercent(0.25f);
+         }},
+        // The ring rays keep their hits for a prepared range of the parent of the same words: a
+        // weld on the parent's skin moved gives the rings of a new child's first weld there.
+        {"the parent's skin moved",
+         [&](CBranchNode* c) {
+             CNodeSkin& skin = pParent->m_sLod0.m_cSkin;
+             const std::vector<CSkinVertex> vBefore(skin.m_pVertices, skin.m_pVertices + skin.m_uiNumVertices);
+             for (uint32_t v = 0; v < skin.m_uiNumVertices; ++v)
+                 skin.m_pVertices[v].m_vPosition.y += 0.01f;
+             weldAsNewChild(c, [](CBranchNode*) {});
+             std::copy(vBefore.begin(), vBefore.end(), skin.m_pVertices);
          }},
         {"a failed weld",
          [](CBranchNode* c) {
