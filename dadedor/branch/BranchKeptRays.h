@@ -20,15 +20,21 @@ class CKeptRingRays
 {
 public:
     // A copy (a weld recorded for display) keeps nothing: its first weld searches every ray.
+    // (A move is a copy.)
     CKeptRingRays() = default;
     CKeptRingRays(const CKeptRingRays&) {}
     CKeptRingRays& operator=(const CKeptRingRays&)
     {
-        *this = CKeptRingRays();
+        Clear();
         return *this;
     }
-    CKeptRingRays(CKeptRingRays&&) = default;
-    CKeptRingRays& operator=(CKeptRingRays&&) = default;
+
+    // Keeps nothing, its block freed: the next weld searches every ray.
+    void Clear()
+    {
+        m_pWords.reset();
+        m_nWords = m_nRoom = m_nLanes = m_nRangeWords = 0;
+    }
 
     // Takes the range of nLanes lanes (a multiple of 4) and groups pGroups, laid out as
     // CBranchNode::PrepareRayRange makes them, for nSlots slots: where its words or the slot
@@ -40,8 +46,8 @@ public:
         const size_t nRangeWords = nLanes + nPairWords + (bOdd ? kOddWords : 0);
         const size_t nWords = nRangeWords + kSlotWords * nSlots;
         uint32_t* pWords = m_pWords.get();
-        if (m_nLanes == nLanes && m_nWords == nWords && std::memcmp(pWords, pLanes, nLanes * sizeof(uint32_t)) == 0 &&
-            std::memcmp(pWords + nLanes, pGroups, nPairWords * sizeof(float)) == 0 &&
+        if (m_nLanes == nLanes && m_nWords == nWords && SameBytes(pWords, pLanes, nLanes * sizeof(uint32_t)) &&
+            SameBytes(pWords + nLanes, pGroups, nPairWords * sizeof(float)) &&
             (!bOdd || SameOddRows(pWords + nLanes + nPairWords, pGroups + nPairWords)))
             return true;
         // Every word is written before it is read: the block is not cleared.
@@ -54,8 +60,8 @@ public:
         m_nRangeWords = nRangeWords;
         m_nWords = nWords;
         pWords = m_pWords.get();
-        std::memcpy(pWords, pLanes, nLanes * sizeof(uint32_t));
-        std::memcpy(pWords + nLanes, pGroups, nPairWords * sizeof(float));
+        CopyBytes(pWords, pLanes, nLanes * sizeof(uint32_t));
+        CopyBytes(pWords + nLanes, pGroups, nPairWords * sizeof(float));
         if (bOdd)
             for (size_t r = 0; r < 9; ++r)
                 std::memcpy(pWords + nLanes + nPairWords + 4 * r, pGroups + nPairWords + 8 * r, 4 * sizeof(float));
@@ -106,6 +112,17 @@ public:
     CSlots Slots() { return CSlots(m_pWords.get() + m_nRangeWords); }
 
 private:
+    // memcmp's and memcpy's answers, their pointers read only for some bytes (an empty range's
+    // lists may have none).
+    static bool SameBytes(const void* pA, const void* pB, size_t nBytes)
+    {
+        return nBytes == 0 || std::memcmp(pA, pB, nBytes) == 0;
+    }
+    static void CopyBytes(void* pTo, const void* pFrom, size_t nBytes)
+    {
+        if (nBytes != 0)
+            std::memcpy(pTo, pFrom, nBytes);
+    }
 
     // The words of the whole group pairs, which lie first.
     static size_t PairWords(size_t nLanes) { return 9 * (nLanes & ~size_t{7}); }

@@ -263,6 +263,7 @@ bool CBranchNode::ReleaseStepData()
         std::vector<SWeldHitPlace>().swap(m_pWeld->m_vHitPlaces);
         std::vector<LumVector3>().swap(m_pWeld->m_vUnlitFrames);
         std::vector<LumVector3>().swap(m_pWeld->m_vUnlitBlock);
+        m_pWeld->m_keptRays.Clear();
     }
     m_displacementNoise = {};
     return true;

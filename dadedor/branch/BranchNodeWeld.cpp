@@ -1159,7 +1159,8 @@ private:
     bool m_bDirect = false;
     BranchRayGroups::Search m_search = nullptr;  // set with m_bDirect
     bool m_bOffsets32 = false;                   // every vertex's byte offset below 2^32
-    // The weld's kept hits, set with m_bDirect; m_bKeptRange: kept for the same range.
+    // The weld's kept hits, set by TakeKeptRange after PrepareRange (every direct cast keeps its
+    // hit there); m_bKeptRange: kept for the same range.
     CKeptRingRays::CSlots m_keptSlots{nullptr};
     bool m_bKeptRange = false;
     size_t m_nCentreSlot = 0;
