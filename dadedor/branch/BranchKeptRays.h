@@ -127,7 +127,7 @@ private:
     // The words of the whole group pairs, which lie first.
     static size_t PairWords(size_t nLanes) { return 9 * (nLanes & ~size_t{7}); }
 
-    // The odd group's rows lie eight floats apart, beside four floats the search never reads.
+    // The odd group's rows lie at a stride of eight floats, beside four floats the search never reads.
     static bool SameOddRows(const uint32_t* pKept, const float* pRows)
     {
         for (size_t r = 0; r < 9; ++r)

@@ -17,7 +17,7 @@ float FromBits(uint32_t u)
 }
 
 // Every word of runs with and without a tail past their groups of four: any one word changed
-// (one bit, or 0 against -0) tells the runs apart; the same bits, a NaN's included, do not.
+// (one bit, or 0 against -0) makes the runs differ; the same bits, a NaN's included, do not.
 template <size_t N>
 void ExpectSameWordsByBits()
 {
@@ -42,7 +42,7 @@ void ExpectSameWordsByBits()
         }
 }
 
-TEST(SameWordsTest, OneChangedWordOfAnyRunTellsItApart)
+TEST(SameWordsTest, OneChangedWordOfAnyRunMakesItDiffer)
 {
     ExpectSameWordsByBits<4>();
     ExpectSameWordsByBits<9>();
