@@ -32,6 +32,17 @@ using namespace BranchValue;
 
 bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof(float)) == 0; }
 
+// Whether vertex v's frame rows are normal, binormal and tangent, bit for bit.
+bool SameFrameBits(const CSkinVertex& v, const LumVector3& normal, const LumVector3& binormal,
+                   const LumVector3& tangent)
+{
+    for (int k = 0; k < 3; ++k)
+        if (!SameBits(v.m_vNormal[k], normal[k]) || !SameBits(v.m_vBinormal[k], binormal[k]) ||
+            !SameBits(v.m_vTangent[k], tangent[k]))
+            return false;
+    return true;
+}
+
 // A skin's vertices and side records as bytes, for builds that must give the same bits.
 std::vector<unsigned char> SkinBytes(const CNodeSkin& skin)
 {
@@ -818,13 +829,7 @@ TEST_F(BranchSkinTest, SkinFramesByVertexMatchTheLaneTable)
         for (uint32_t i = 0; i < uiCount; ++i)
         {
             const CSkinVertex& a = vByVertex[i];
-            const CSkinVertex& b = r.m_cSkin.m_pVertices[i];
-            for (int k = 0; k < 3; ++k)
-            {
-                ASSERT_TRUE(SameBits((&a.m_vNormal.x)[k], (&b.m_vNormal.x)[k])) << i;
-                ASSERT_TRUE(SameBits((&a.m_vBinormal.x)[k], (&b.m_vBinormal.x)[k])) << i;
-                ASSERT_TRUE(SameBits((&a.m_vTangent.x)[k], (&b.m_vTangent.x)[k])) << i;
-            }
+            ASSERT_TRUE(SameFrameBits(r.m_cSkin.m_pVertices[i], a.m_vNormal, a.m_vBinormal, a.m_vTangent)) << i;
         }
     }
 }
@@ -859,13 +864,7 @@ TEST_F(BranchSkinTest, WeldBlendFractionsOutsideTheirRangeHeldAlikeOnBothPaths)
     for (uint32_t i = 0; i < uiCount; ++i)
     {
         const CSkinVertex& a = vWhole[i];
-        const CSkinVertex& b = r.m_cSkin.m_pVertices[i];
-        for (int k = 0; k < 3; ++k)
-        {
-            ASSERT_TRUE(SameBits((&a.m_vNormal.x)[k], (&b.m_vNormal.x)[k])) << i;
-            ASSERT_TRUE(SameBits((&a.m_vBinormal.x)[k], (&b.m_vBinormal.x)[k])) << i;
-            ASSERT_TRUE(SameBits((&a.m_vTangent.x)[k], (&b.m_vTangent.x)[k])) << i;
-        }
+        ASSERT_TRUE(SameFrameBits(r.m_cSkin.m_pVertices[i], a.m_vNormal, a.m_vBinormal, a.m_vTangent)) << i;
     }
 }
 
@@ -915,12 +914,7 @@ TEST_F(BranchSkinTest, RingVertexWithoutANormalTakesTheRingsFallback)
                 ASSERT_EQ(in.tangent, LumVector3{});
             }
             const SkinFrames::SFrameOutput expected = SkinFrames::SkinFrame(in, fallback, spineDirection, w, p->m_bFlipped);
-            for (int k = 0; k < 3; ++k)
-            {
-                ASSERT_TRUE(SameBits((&ring[i].m_vNormal.x)[k], (&expected.normal.x)[k])) << i;
-                ASSERT_TRUE(SameBits((&ring[i].m_vBinormal.x)[k], (&expected.binormal.x)[k])) << i;
-                ASSERT_TRUE(SameBits((&ring[i].m_vTangent.x)[k], (&expected.tangent.x)[k])) << i;
-            }
+            ASSERT_TRUE(SameFrameBits(ring[i], expected.normal, expected.binormal, expected.tangent)) << i;
         }
     }
 }
@@ -964,12 +958,7 @@ TEST_F(BranchSkinTest, RingsAroundASpineVertexWithoutARingTakeTheOneVertexFrame)
                 ring[bSeam ? 1 : i + 1].m_vPosition - ring[bSeam ? n - 2 : i - 1].m_vPosition,
                 next[i].m_vPosition - prev[i].m_vPosition};
             const SkinFrames::SFrameOutput expected = SkinFrames::SkinFrame(in, fallback, spineDirection, w, p->m_bFlipped);
-            for (int k = 0; k < 3; ++k)
-            {
-                ASSERT_TRUE(SameBits((&ring[i].m_vNormal.x)[k], (&expected.normal.x)[k])) << i;
-                ASSERT_TRUE(SameBits((&ring[i].m_vBinormal.x)[k], (&expected.binormal.x)[k])) << i;
-                ASSERT_TRUE(SameBits((&ring[i].m_vTangent.x)[k], (&expected.tangent.x)[k])) << i;
-            }
+            ASSERT_TRUE(SameFrameBits(ring[i], expected.normal, expected.binormal, expected.tangent)) << i;
         }
     }
 }
