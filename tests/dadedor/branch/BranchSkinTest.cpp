@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <limits>
 #include <random>
 #include <type_traits>
@@ -31,6 +32,26 @@ namespace {
 using namespace BranchValue;
 
 bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof(float)) == 0; }
+
+// A node built by bytesOf with first's inputs, then with each case's: each case's bytes differ
+// from the case's before, are a new node's (newBranch), and come again from the node built a
+// second time with the same inputs, which takes what it kept.
+template <typename TCase, typename FBytes, typename FNew>
+void ExpectKeptAnswersFollowTheirInputs(FNew newBranch, FBytes bytesOf, const TCase& first,
+                                        std::initializer_list<TCase> cases)
+{
+    CBranchNode* kept = newBranch();
+    std::vector<unsigned char> before = bytesOf(kept, first);
+    for (const TCase& c : cases)
+    {
+        SCOPED_TRACE(c.m_pName);
+        const std::vector<unsigned char> bytes = bytesOf(kept, c);
+        ASSERT_TRUE(bytes != before);
+        EXPECT_TRUE(bytes == bytesOf(newBranch(), c));
+        EXPECT_TRUE(bytesOf(kept, c) == bytes);
+        before = bytes;
+    }
+}
 
 // Whether vertex v's frame rows are normal, binormal and tangent, bit for bit.
 bool SameFrameBits(const CSkinVertex& v, const LumVector3& normal, const LumVector3& binormal,
@@ -1785,20 +1806,10 @@ TEST_F(BranchSkinTest, KeptFlareNoiseFollowsEachBuildsInputs)
         return SkinBytes(p->m_sLod0.m_cSkin);
     };
     SetCurve(RADIAL_SEGMENTS_ABSOLUTE, 1);
-    CBranchNode* kept = NewBranch();
-    std::vector<unsigned char> before = flaredBytes(kept, SCase{"first", 3, 0.1f, 2.0f, 5});
-    for (const SCase& c : {SCase{"seed", 4, 0.1f, 2.0f, 5}, SCase{"angle", 4, 0.35f, 2.0f, 5},
-                           SCase{"scale", 4, 0.35f, 3.0f, 5}, SCase{"ring count", 4, 0.35f, 3.0f, 6},
-                           SCase{"all back", 3, 0.1f, 2.0f, 5}})
-    {
-        SCOPED_TRACE(c.m_pName);
-        const std::vector<unsigned char> bytes = flaredBytes(kept, c);
-        ASSERT_TRUE(bytes != before);
-        EXPECT_TRUE(bytes == flaredBytes(NewBranch(), c));
-        // Built again with the same inputs, it takes what it kept: the same bytes.
-        EXPECT_TRUE(flaredBytes(kept, c) == bytes);
-        before = bytes;
-    }
+    ExpectKeptAnswersFollowTheirInputs([this] { return NewBranch(); }, flaredBytes, SCase{"first", 3, 0.1f, 2.0f, 5},
+                                       {SCase{"seed", 4, 0.1f, 2.0f, 5}, SCase{"angle", 4, 0.35f, 2.0f, 5},
+                                        SCase{"scale", 4, 0.35f, 3.0f, 5}, SCase{"ring count", 4, 0.35f, 3.0f, 6},
+                                        SCase{"all back", 3, 0.1f, 2.0f, 5}});
 }
 
 // A welded node rebuilt after one of its weld ring tilt's inputs changed (the spine's direction,
@@ -1825,21 +1836,11 @@ TEST_F(BranchSkinTest, KeptWeldTiltFollowsEachBuildsInputs)
         v.insert(v.end(), skin.begin(), skin.end());
         return v;
     };
-    CBranchNode* kept = NewBranch();
     const SCase first{"first", {0.0f, 0.2f, 1.0f}, {0.3f, 0.0f, 1.0f}, 2};
-    std::vector<unsigned char> before = tiltedBytes(kept, first);
-    for (const SCase& c : {SCase{"spine direction", {0.1f, 0.2f, 1.0f}, {0.3f, 0.0f, 1.0f}, 2},
-                           SCase{"node Z", {0.1f, 0.2f, 1.0f}, {0.3f, 0.4f, 1.0f}, 2},
-                           SCase{"flat", {0.1f, 0.2f, 1.0f}, {0.3f, 0.4f, 1.0f}, 1}, first})
-    {
-        SCOPED_TRACE(c.m_pName);
-        const std::vector<unsigned char> bytes = tiltedBytes(kept, c);
-        ASSERT_TRUE(bytes != before);
-        EXPECT_TRUE(bytes == tiltedBytes(NewBranch(), c));
-        // Built again with the same inputs, it takes what it kept: the same bytes.
-        EXPECT_TRUE(tiltedBytes(kept, c) == bytes);
-        before = bytes;
-    }
+    ExpectKeptAnswersFollowTheirInputs([this] { return NewBranch(); }, tiltedBytes, first,
+                                       {SCase{"spine direction", {0.1f, 0.2f, 1.0f}, {0.3f, 0.0f, 1.0f}, 2},
+                                        SCase{"node Z", {0.1f, 0.2f, 1.0f}, {0.3f, 0.4f, 1.0f}, 2},
+                                        SCase{"flat", {0.1f, 0.2f, 1.0f}, {0.3f, 0.4f, 1.0f}, 1}, first});
 }
 
 TEST_F(BranchSkinTest, ExtensionContinuesItsParentsSeamAndTexture)
