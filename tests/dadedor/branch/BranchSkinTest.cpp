@@ -64,6 +64,35 @@ bool SameFrameBits(const CSkinVertex& v, const LumVector3& normal, const LumVect
     return true;
 }
 
+// Every vertex of spine vertex j's ring holds the frame SkinFrame makes of its neighbours on
+// the ring and on the rings of vertices j - 1 and j + 1 (the seam's vertices of the ring's
+// second and second-last), bit for bit.
+void ExpectOneVertexFrames(const CBranchNode& node, const SBranchLodRecord& r, size_t j)
+{
+    using namespace BranchValue;
+    const SpineVertexList& spine = r.m_vSpine;
+    const SSpineVertex& sv = spine[j];
+    const int n = sv.m_nRingCount;
+    const CSkinVertex* ring = r.m_cSkin.m_pVertices + sv.m_nRingStart;
+    const CSkinVertex* next = r.m_cSkin.m_pVertices + spine[j + 1].m_nRingStart;
+    const CSkinVertex* prev = r.m_cSkin.m_pVertices + spine[j - 1].m_nRingStart;
+    const float s = node.GetFloatValue(LIGHT_SEAM_REDUCTION);
+    const float f = sv.m_fLength / spine.back().m_fLength;
+    const float w = (s * f + 1.0f - s) * node.CurveSampler(LIGHT_SEAM_REDUCTION).SampleInLine(f);
+    const LumVector3 spineDirection = (spine[j + 1].m_vecPosition - spine[j - 1].m_vecPosition).Normalized();
+    const LumVector3 fallback = (ring[0].m_vPosition - sv.m_vecPosition).Normalized();
+    for (int i = 0; i < n; ++i)
+    {
+        const bool bSeam = i == 0 || i == n - 1;
+        const SkinFrames::SFrameInput in = {ring[bSeam ? 1 : i + 1].m_vPosition -
+                                                ring[bSeam ? n - 2 : i - 1].m_vPosition,
+                                            next[i].m_vPosition - prev[i].m_vPosition};
+        const SkinFrames::SFrameOutput expected = SkinFrames::SkinFrame(in, fallback, spineDirection, w,
+                                                                        node.m_bFlipped);
+        ASSERT_TRUE(SameFrameBits(ring[i], expected.normal, expected.binormal, expected.tangent)) << i;
+    }
+}
+
 // A skin's vertices and side records as bytes, for builds that must give the same bits.
 std::vector<unsigned char> SkinBytes(const CNodeSkin& skin)
 {
@@ -915,28 +944,10 @@ TEST_F(BranchSkinTest, RingVertexWithoutANormalTakesTheRingsFallback)
             vVertices.emplace_back();
         r.m_cSkin.CopyVertices(vVertices);
         p->ComputeSkinFrames(r);
-
+        // Vertex 1's tangent input (its ring neighbours' difference) is zero.
         const CSkinVertex* ring = r.m_cSkin.m_pVertices + sv.m_nRingStart;
-        const CSkinVertex* next = r.m_cSkin.m_pVertices + spine[j + 1].m_nRingStart;
-        const CSkinVertex* prev = r.m_cSkin.m_pVertices + spine[j - 1].m_nRingStart;
-        const float s = p->GetFloatValue(LIGHT_SEAM_REDUCTION);
-        const float f = sv.m_fLength / spine.back().m_fLength;
-        const float w = (s * f + 1.0f - s) * p->CurveSampler(LIGHT_SEAM_REDUCTION).SampleInLine(f);
-        const LumVector3 spineDirection = (spine[j + 1].m_vecPosition - spine[j - 1].m_vecPosition).Normalized();
-        const LumVector3 fallback = (ring[0].m_vPosition - sv.m_vecPosition).Normalized();
-        for (int i = 0; i < n; ++i)
-        {
-            const bool bSeam = i == 0 || i == n - 1;
-            const SkinFrames::SFrameInput in = {
-                ring[bSeam ? 1 : i + 1].m_vPosition - ring[bSeam ? n - 2 : i - 1].m_vPosition,
-                next[i].m_vPosition - prev[i].m_vPosition};
-            if (i == 1)
-            {
-                ASSERT_EQ(in.tangent, LumVector3{});
-            }
-            const SkinFrames::SFrameOutput expected = SkinFrames::SkinFrame(in, fallback, spineDirection, w, p->m_bFlipped);
-            ASSERT_TRUE(SameFrameBits(ring[i], expected.normal, expected.binormal, expected.tangent)) << i;
-        }
+        ASSERT_EQ(ring[2].m_vPosition - ring[0].m_vPosition, LumVector3{});
+        ExpectOneVertexFrames(*p, r, j);
     }
 }
 
@@ -956,31 +967,14 @@ TEST_F(BranchSkinTest, RingsAroundASpineVertexWithoutARingTakeTheOneVertexFrame)
     ASSERT_GT(spine.size(), 14u);
     spine[9].m_nRingCount = 1;
     p->ComputeSkinFrames(r);
-    const float s = p->GetFloatValue(LIGHT_SEAM_REDUCTION);
     for (const size_t j : {size_t(2), size_t(12)})
     {
         SCOPED_TRACE(j);
-        const SSpineVertex& sv = spine[j];
-        const int n = sv.m_nRingCount;
+        const int n = spine[j].m_nRingCount;
         ASSERT_GE(n, 3);
         ASSERT_EQ(spine[j - 1].m_nRingCount, n);
         ASSERT_EQ(spine[j + 1].m_nRingCount, n);
-        const CSkinVertex* ring = r.m_cSkin.m_pVertices + sv.m_nRingStart;
-        const CSkinVertex* next = r.m_cSkin.m_pVertices + spine[j + 1].m_nRingStart;
-        const CSkinVertex* prev = r.m_cSkin.m_pVertices + spine[j - 1].m_nRingStart;
-        const float f = sv.m_fLength / spine.back().m_fLength;
-        const float w = (s * f + 1.0f - s) * p->CurveSampler(LIGHT_SEAM_REDUCTION).SampleInLine(f);
-        const LumVector3 spineDirection = (spine[j + 1].m_vecPosition - spine[j - 1].m_vecPosition).Normalized();
-        const LumVector3 fallback = (ring[0].m_vPosition - sv.m_vecPosition).Normalized();
-        for (int i = 0; i < n; ++i)
-        {
-            const bool bSeam = i == 0 || i == n - 1;
-            const SkinFrames::SFrameInput in = {
-                ring[bSeam ? 1 : i + 1].m_vPosition - ring[bSeam ? n - 2 : i - 1].m_vPosition,
-                next[i].m_vPosition - prev[i].m_vPosition};
-            const SkinFrames::SFrameOutput expected = SkinFrames::SkinFrame(in, fallback, spineDirection, w, p->m_bFlipped);
-            ASSERT_TRUE(SameFrameBits(ring[i], expected.normal, expected.binormal, expected.tangent)) << i;
-        }
+        ExpectOneVertexFrames(*p, r, j);
     }
 }
 
