@@ -64,6 +64,23 @@ bool SameFrameBits(const CSkinVertex& v, const LumVector3& normal, const LumVect
     return true;
 }
 
+// The skin's frames made again ring by ring through the lane table (one vertex more after the
+// rings, which no whole-skin path takes) are those it holds, bit for bit.
+void ExpectLaneTableFramesAlike(CBranchNode& node, SBranchLodRecord& r)
+{
+    const uint32_t uiCount = r.m_cSkin.m_uiNumVertices;
+    std::vector<CSkinVertex> vVertices(r.m_cSkin.m_pVertices, r.m_cSkin.m_pVertices + uiCount);
+    const std::vector<CSkinVertex> vHeld = vVertices;
+    vVertices.emplace_back();
+    r.m_cSkin.CopyVertices(vVertices);
+    EXPECT_EQ(node.ComputeSkinFrames(r), 0);
+    for (uint32_t i = 0; i < uiCount; ++i)
+    {
+        const CSkinVertex& a = vHeld[i];
+        ASSERT_TRUE(SameFrameBits(r.m_cSkin.m_pVertices[i], a.m_vNormal, a.m_vBinormal, a.m_vTangent)) << i;
+    }
+}
+
 // Every vertex of spine vertex j's ring holds the frame SkinFrame makes of its neighbours on
 // the ring and on the rings of vertices j - 1 and j + 1 (the seam's vertices of the ring's
 // second and second-last), bit for bit.
@@ -871,16 +888,7 @@ TEST_F(BranchSkinTest, SkinFramesByVertexMatchTheLaneTable)
         for (size_t k = 0; k < r.m_vSpine.size(); ++k)
             bEven = bEven && r.m_vSpine[k].m_nRingCount == n && r.m_vSpine[k].m_nRingStart == static_cast<int>(k) * n;
         EXPECT_EQ(p->ComputeSkinFrames(r), bEven ? n : 0);
-        std::vector<CSkinVertex> vVertices(r.m_cSkin.m_pVertices, r.m_cSkin.m_pVertices + uiCount);
-        const std::vector<CSkinVertex> vByVertex = vVertices;
-        vVertices.emplace_back();
-        r.m_cSkin.CopyVertices(vVertices);
-        EXPECT_EQ(p->ComputeSkinFrames(r), 0);
-        for (uint32_t i = 0; i < uiCount; ++i)
-        {
-            const CSkinVertex& a = vByVertex[i];
-            ASSERT_TRUE(SameFrameBits(r.m_cSkin.m_pVertices[i], a.m_vNormal, a.m_vBinormal, a.m_vTangent)) << i;
-        }
+        ExpectLaneTableFramesAlike(*p, r);
     }
 }
 
@@ -904,18 +912,8 @@ TEST_F(BranchSkinTest, WeldBlendFractionsOutsideTheirRangeHeldAlikeOnBothPaths)
     ASSERT_LT(p->CurveSampler(WELD_BLEND_LIGHTING).SampleInLine(0.1f), 0.0f);
     ASSERT_GT(p->CurveSampler(WELD_BLEND_LIGHTING).SampleInLine(0.9f), 1.0f);
     SBranchLodRecord& r = p->m_sLod0;
-    const uint32_t uiCount = r.m_cSkin.m_uiNumVertices;
     ASSERT_GT(p->ComputeSkinFrames(r), 0);
-    std::vector<CSkinVertex> vVertices(r.m_cSkin.m_pVertices, r.m_cSkin.m_pVertices + uiCount);
-    const std::vector<CSkinVertex> vWhole = vVertices;
-    vVertices.emplace_back();
-    r.m_cSkin.CopyVertices(vVertices);
-    EXPECT_EQ(p->ComputeSkinFrames(r), 0);
-    for (uint32_t i = 0; i < uiCount; ++i)
-    {
-        const CSkinVertex& a = vWhole[i];
-        ASSERT_TRUE(SameFrameBits(r.m_cSkin.m_pVertices[i], a.m_vNormal, a.m_vBinormal, a.m_vTangent)) << i;
-    }
+    ExpectLaneTableFramesAlike(*p, r);
 }
 
 // A ring vertex whose neighbours on the ring meet has no normal of its own: it takes the ring's
