@@ -33,7 +33,7 @@ public:
     void Clear()
     {
         m_pWords.reset();
-        m_nWords = m_nRoom = m_nLanes = m_nRangeWords = 0;
+        m_nRoom = m_nLanes = m_nSlots = 0;
     }
 
     // Takes the range of nLanes lanes (a multiple of 4) and groups pGroups, laid out as
@@ -43,10 +43,10 @@ public:
     {
         const size_t nPairWords = PairWords(nLanes);
         const bool bOdd = (nLanes & 4) != 0;
-        const size_t nRangeWords = nLanes + nPairWords + (bOdd ? kOddWords : 0);
+        const size_t nRangeWords = RangeWords(nLanes);
         const size_t nWords = nRangeWords + kSlotWords * nSlots;
         uint32_t* pWords = m_pWords.get();
-        if (m_nLanes == nLanes && m_nWords == nWords && SameBytes(pWords, pLanes, nLanes * sizeof(uint32_t)) &&
+        if (m_nLanes == nLanes && m_nSlots == nSlots && SameBytes(pWords, pLanes, nLanes * sizeof(uint32_t)) &&
             SameBytes(pWords + nLanes, pGroups, nPairWords * sizeof(float)) &&
             (!bOdd || SameOddRows(pWords + nLanes + nPairWords, pGroups + nPairWords)))
             return true;
@@ -57,8 +57,7 @@ public:
             m_nRoom = nWords;
         }
         m_nLanes = nLanes;
-        m_nRangeWords = nRangeWords;
-        m_nWords = nWords;
+        m_nSlots = nSlots;
         pWords = m_pWords.get();
         CopyBytes(pWords, pLanes, nLanes * sizeof(uint32_t));
         CopyBytes(pWords + nLanes, pGroups, nPairWords * sizeof(float));
@@ -109,7 +108,7 @@ public:
     private:
         uint32_t* m_pSlots;
     };
-    CSlots Slots() { return CSlots(m_pWords.get() + m_nRangeWords); }
+    CSlots Slots() { return CSlots(m_pWords.get() + RangeWords(m_nLanes)); }
 
 private:
     // memcmp's and memcpy's answers, their pointers read only for some bytes (an empty range's
@@ -126,6 +125,8 @@ private:
 
     // The words of the whole group pairs, which lie first.
     static size_t PairWords(size_t nLanes) { return 9 * (nLanes & ~size_t{7}); }
+    // The kept range's words: the lanes, the pair rows and the odd group's rows.
+    static size_t RangeWords(size_t nLanes) { return nLanes + PairWords(nLanes) + ((nLanes & 4) != 0 ? kOddWords : 0); }
 
     // The odd group's rows lie at a stride of eight floats, beside four floats the search never reads.
     static bool SameOddRows(const uint32_t* pKept, const float* pRows)
@@ -136,9 +137,10 @@ private:
         return true;
     }
 
-    // The range's lanes, pair rows and odd rows, then the slots: m_nWords words of m_nRoom.
+    // The range's lanes, pair rows and odd rows (RangeWords(m_nLanes)), then m_nSlots slots, in
+    // a block of m_nRoom words.
     std::unique_ptr<uint32_t[]> m_pWords;
-    size_t m_nWords = 0, m_nRoom = 0;
+    size_t m_nRoom = 0;
     size_t m_nLanes = 0;
-    size_t m_nRangeWords = 0;
+    size_t m_nSlots = 0;
 };
