@@ -364,24 +364,62 @@ void CGenerator::PrepareNewNodeSteps()
     m_vNewNodeDrawGroups.clear();
     m_vNewNodeRuns.clear();
     m_vNewNodeBits.assign(nSteps, SNodeValue());
-    size_t nRunDraws = 0;
-    const auto endRun = [&](uint32_t uEnd) {
-        std::stable_sort(m_vNewNodeDraws.begin() + static_cast<std::ptrdiff_t>(nRunDraws), m_vNewNodeDraws.end(),
+    // The slots a step that ends a run may draw from: none for a plain value; its plan entry's
+    // slot (none without one) for a curve and for a row without a linked value, where that slot
+    // is one of the drawn ones (whose positions the steps check to be distinct); every slot for
+    // any other step. A refit only lets the node's control points go. A slot's draws are made
+    // before the first step after them that may draw from it; the draws of the other slots wait
+    // for a later run (each writes only its own value, which no such step reads).
+    constexpr uint32_t kEverySlot = 0xFFFFFFFFu;
+    const auto slotsOf = [&](size_t r) -> uint32_t {
+        const SNewNodeRecord& entry = s.m_vNewNodeRecords[r];
+        if (entry.m_eKind == NEW_NODE_VALUE)
+            return 0u;
+        const bool bOwnSlot = entry.m_eKind == NEW_NODE_CURVE ||
+                              (entry.m_eKind == NEW_NODE_ROW && !m_vPropertyRecords[r].m_bGeometryColumn);
+        if (!bOwnSlot)
+            return kEverySlot;
+        if (entry.m_nSeed < 0)
+            return 0u;
+        return static_cast<size_t>(entry.m_nSeed) < m_nNewNodeStepSeeds ? 1u << entry.m_nSeed : kEverySlot;
+    };
+    std::vector<SNewNodeDraw> vWaiting;
+    const auto endRun = [&](uint32_t uEnd, uint32_t uSlots) {
+        std::stable_sort(vWaiting.begin(), vWaiting.end(),
                          [](const SNewNodeDraw& a, const SNewNodeDraw& b) { return a.m_uSlot < b.m_uSlot; });
-        for (size_t i = nRunDraws; i < m_vNewNodeDraws.size();)
+        size_t nLeft = 0;
+        for (size_t i = 0; i < vWaiting.size();)
         {
-            const uint8_t uSlot = m_vNewNodeDraws[i].m_uSlot;
+            const uint8_t uSlot = vWaiting[i].m_uSlot;
             size_t nEnd = i;
-            for (; nEnd < m_vNewNodeDraws.size() && m_vNewNodeDraws[nEnd].m_uSlot == uSlot; ++nEnd)
-                m_vNewNodeDraws[nEnd].m_uOffset = static_cast<uint16_t>(nEnd - i);
-            const auto itBegin = m_vNewNodeDraws.begin() + static_cast<std::ptrdiff_t>(i);
-            const auto itFloats = std::stable_partition(itBegin, m_vNewNodeDraws.begin() + static_cast<std::ptrdiff_t>(nEnd),
-                                                        [](const SNewNodeDraw& d) { return !d.m_bInteger; });
+            while (nEnd < vWaiting.size() && vWaiting[nEnd].m_uSlot == uSlot)
+                ++nEnd;
+            if ((uSlots >> uSlot & 1u) == 0)
+            {
+                // Left for a later run, in record order.
+                std::move(vWaiting.begin() + static_cast<std::ptrdiff_t>(i), vWaiting.begin() + static_cast<std::ptrdiff_t>(nEnd),
+                          vWaiting.begin() + static_cast<std::ptrdiff_t>(nLeft));
+                nLeft += nEnd - i;
+                i = nEnd;
+                continue;
+            }
+            const size_t nFirst = m_vNewNodeDraws.size();
+            for (size_t k = i; k < nEnd; ++k)
+            {
+                m_vNewNodeDraws.push_back(vWaiting[k]);
+                m_vNewNodeDraws.back().m_uOffset = static_cast<uint16_t>(k - i);
+            }
+            // The float draws first, each kind in record order.
+            const auto itBegin = m_vNewNodeDraws.begin() + static_cast<std::ptrdiff_t>(nFirst);
+            std::stable_sort(itBegin, m_vNewNodeDraws.end(),
+                             [](const SNewNodeDraw& a, const SNewNodeDraw& b) { return !a.m_bInteger && b.m_bInteger; });
+            const auto itFloats =
+                std::find_if(itBegin, m_vNewNodeDraws.end(), [](const SNewNodeDraw& d) { return d.m_bInteger; });
             m_vNewNodeDrawGroups.push_back(SNewNodeDrawGroup{static_cast<uint32_t>(nEnd - i),
                                                              static_cast<uint32_t>(itFloats - itBegin), uSlot});
             i = nEnd;
         }
-        nRunDraws = m_vNewNodeDraws.size();
+        vWaiting.resize(nLeft);
         m_vNewNodeRuns.push_back(SNewNodeRun{static_cast<uint32_t>(m_vNewNodeWrites.size()),
                                              static_cast<uint32_t>(m_vNewNodeDrawGroups.size()), uEnd});
     };
@@ -395,12 +433,12 @@ void CGenerator::PrepareNewNodeSteps()
             m_vNewNodeBits[r].SetRawInt(static_cast<int32_t>(step.m_uBits));
         }
         else if (step.m_eStep == NEW_NODE_STEP_VALUE_DRAWN)
-            m_vNewNodeDraws.push_back(SNewNodeDraw{uIndex, step.m_uSlot, step.m_bInteger, 0, step.m_fValue,
-                                                   step.m_fVariance, 2.0f * step.m_fVariance});
+            vWaiting.push_back(SNewNodeDraw{uIndex, step.m_uSlot, step.m_bInteger, 0, step.m_fValue, step.m_fVariance,
+                                            2.0f * step.m_fVariance});
         else
-            endRun(uIndex);
+            endRun(uIndex, slotsOf(r));
     }
-    endRun(SNewNodeRun::kNoRunEnd);
+    endRun(SNewNodeRun::kNoRunEnd, kEverySlot);
     m_bNewNodeStepsReady = true;
 }
 
