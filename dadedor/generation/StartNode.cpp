@@ -662,19 +662,11 @@ void CStartNode::BuildBaseDisc()
     const uint32_t uiColor = GetDiscColor();
     const LumVector3 x = m_matFrame.GetRow(0), y = m_matFrame.GetRow(1), z = m_matFrame.GetRow(2);
 
-    // Every vertex and index is written below; of a new vertex block only the side records are
-    // cleared, as ReserveVertices would clear them (a kept block keeps its side records).
-    const auto reserveVertices = [](CNodeSkin& skin, uint32_t uiCount) {
-        const bool bNewBlock = skin.m_uiVertexCapacity < uiCount;
-        skin.ReserveVerticesForOverwrite(uiCount);
-        if (bNewBlock)
-            std::memset(static_cast<void*>(skin.m_pSideRecords), 0, sizeof(CSkinSideRecord) * uiCount);
-    };
-    reserveVertices(m_cOutlineSkin, uiN + 2);
-    m_cOutlineSkin.ReserveIndicesForOverwrite(2 * uiN + 2);
+    m_cOutlineSkin.ReserveVertices(uiN + 2);
+    m_cOutlineSkin.ReserveIndices(2 * uiN + 2);
     m_cOutlineSkin.SetIndexCount(2 * uiN + 2);
-    reserveVertices(m_cFillSkin, uiN + 1);
-    m_cFillSkin.ReserveIndicesForOverwrite(3 * uiN - 3);
+    m_cFillSkin.ReserveVertices(uiN + 1);
+    m_cFillSkin.ReserveIndices(3 * uiN - 3);
     m_cFillSkin.SetIndexCount(3 * uiN - 3);
 
     CSkinVertex vertex;
