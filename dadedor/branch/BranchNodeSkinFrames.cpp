@@ -465,37 +465,41 @@ __attribute__((always_inline)) inline SLanes<V8> Eight(const SLanes<V>& a, size_
 }
 
 // Three vectors of eight lanes to the first uCount vertices from pWords on (a vertex's words 4-6,
-// 8-10 and 12-14 when pWords is its word 4), each vector's fourth word left.
+// 8-10 and 12-14 when pWords is its word 4), each vector's fourth word blended back in from a
+// load of it.
 __attribute__((target("avx2"), always_inline)) inline void StoreVertexVectors(const SLanes<V8>* const (&apVectors)[3],
                                                                                float* pWords, size_t uCount)
 {
-    const __m128i mask = _mm_setr_epi32(-1, -1, -1, 0);
     for (size_t v = 0; v < 3; ++v)
     {
         __m128 aq[8];
         VertexQuads(__m256(apVectors[v]->x), __m256(apVectors[v]->y), __m256(apVectors[v]->z), aq);
         for (size_t k = 0; k < uCount; ++k)
-            _mm_maskstore_ps(pWords + k * CSkinVertex::kWordCount + 4 * v, mask, aq[k]);
+        {
+            float* const p = pWords + k * CSkinVertex::kWordCount + 4 * v;
+            _mm_storeu_ps(p, _mm_blend_ps(aq[k], _mm_loadu_ps(p), 0x8));
+        }
     }
 }
 
-// The same for eight vertices, two stores a vertex: its normal and binormal (words 4-6 and 8-10)
-// in one, its words 7 and 11 left, and its tangent, all under one mask. The normal and binormal
-// rows are paired first (lanes 0-3 of both, then lanes 4-7), so that their quads come out side
-// by side. Vertex k + 4's tangent is the high half of vertex k's register: stored from its word
-// 8, the low half lands on its words 8-10, which its binormal's store after it writes again.
+// One vertex's words 4-15 from pWords (its word 4) on: normal and binormal as (x y z z) pairs,
+// tangent as (x y z z); words 7, 11 and 15 keep their bits.
+__attribute__((target("avx2"), always_inline)) inline void StoreVertexFrames(float* pWords, __m256 frames, __m128 tangent)
+{
+    _mm256_storeu_ps(pWords, _mm256_blend_ps(frames, _mm256_loadu_ps(pWords), 0x88));
+    _mm_storeu_ps(pWords + 8, _mm_blend_ps(tangent, _mm_loadu_ps(pWords + 8), 0x8));
+}
+
+// The same for eight vertices, two plain stores a vertex: its normal and binormal (words 4-11)
+// and its tangent (words 12-15), words 7, 11 and 15 blended back in from a load of the same
+// places (masked stores cost many cycles each on some processors). The normal and binormal rows
+// are paired first (lanes 0-3 of both, then lanes 4-7), so that their quads come out side by
+// side; vertex k + 4's tangent is the high half of vertex k's register.
 __attribute__((target("avx2"), always_inline)) inline void StoreEightVertices(const SLanes<V8>* const (&apVectors)[3],
                                                                                float* pWords)
 {
-    const __m256i mask = _mm256_setr_epi32(-1, -1, -1, 0, -1, -1, -1, 0);
     __m256 aTangent[4];
     VertexQuadPairs(__m256(apVectors[2]->x), __m256(apVectors[2]->y), __m256(apVectors[2]->z), aTangent);
-    for (size_t k = 0; k < 4; ++k)
-    {
-        _mm_maskstore_ps(pWords + k * CSkinVertex::kWordCount + 8, _mm256_castsi256_si128(mask),
-                         _mm256_castps256_ps128(aTangent[k]));
-        _mm256_maskstore_ps(pWords + (k + 4) * CSkinVertex::kWordCount + 4, mask, aTangent[k]);
-    }
     const __m256 nx = __m256(apVectors[0]->x), ny = __m256(apVectors[0]->y), nz = __m256(apVectors[0]->z);
     const __m256 bx = __m256(apVectors[1]->x), by = __m256(apVectors[1]->y), bz = __m256(apVectors[1]->z);
     __m256 aLow[4], aHigh[4];
@@ -505,8 +509,8 @@ __attribute__((target("avx2"), always_inline)) inline void StoreEightVertices(co
                     _mm256_permute2f128_ps(nz, bz, 0x31), aHigh);
     for (size_t k = 0; k < 4; ++k)
     {
-        _mm256_maskstore_ps(pWords + k * CSkinVertex::kWordCount, mask, aLow[k]);
-        _mm256_maskstore_ps(pWords + (k + 4) * CSkinVertex::kWordCount, mask, aHigh[k]);
+        StoreVertexFrames(pWords + k * CSkinVertex::kWordCount, aLow[k], _mm256_castps256_ps128(aTangent[k]));
+        StoreVertexFrames(pWords + (k + 4) * CSkinVertex::kWordCount, aHigh[k], _mm256_extractf128_ps(aTangent[k], 1));
     }
 }
 
