@@ -867,6 +867,8 @@ void CBranchNode::AttachToParent()
     // compute ago, asked for at once: the reads that follow find them instead of missing one
     // after another.
     CachePrefetch::Elements(m_aValues.data(), m_aValues.size());
+    // The start frame's kept turns, which the weld's first OrientAndMeasure compares.
+    CachePrefetch::WholeElement(&m_keptStartTurns);
     CParentReadScope reads(m_sPlacementReads, GetParentNode());
     CachePrefetch::Elements(m_vSpineSamples.data(), m_vSpineSamples.capacity());
     // The weld's record, whose lists the weld asks for before anything else.
@@ -1050,6 +1052,9 @@ void CBranchNode::AttachToParent()
                 // lines instead of waiting for them a few at a time.
                 CachePrefetch::Elements(m_sLod0.m_vSpine.data(), m_sLod0.m_vSpine.capacity());
                 m_bSpineBlockAsked = true;
+                // So are the kept resample frame and chord turns that build compares first.
+                CachePrefetch::WholeElement(&m_keptSpineFrame);
+                CachePrefetch::WholeElement(&m_keptSpineTurns);
                 GrowSpine(&oriented);
             }
         }

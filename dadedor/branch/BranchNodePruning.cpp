@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "dadedor/assets/Assets.h"
 #include "dadedor/branch/BranchNode.h"
@@ -126,6 +129,28 @@ bool TurnStartFrame(const StartTurnWords& afWords, LumMatrix3& matFrame, float& 
     return bFlip;
 }
 
+// The words of TurnStartFrame: the frame's nine, the start angle, the edited angle, the
+// alignment, the roll, the flags' bits and two zeros. Four words a store where there are SSE
+// lanes, so that SameWords' four-word loads take each group straight from its store (a load
+// over several smaller stores waits until they have left for the cache).
+void StoreStartTurnWords(StartTurnWords& afWords, const LumMatrix3& frame, float fStartAngle, float fEditedAngle,
+                         float fAlignment, float fRoll, uint32_t uiFlags)
+{
+    static_assert(CBranchNode::SKeptStartTurns::kWords == 16, "four groups of four words");
+#if defined(__SSE2__)
+    _mm_storeu_ps(afWords, _mm_loadu_ps(frame.m_af));
+    _mm_storeu_ps(afWords + 4, _mm_loadu_ps(frame.m_af + 4));
+    _mm_storeu_ps(afWords + 8, _mm_setr_ps(frame.m_af[8], fStartAngle, fEditedAngle, fAlignment));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(afWords + 12),
+                     _mm_setr_epi32(static_cast<int>(NodeFloatToBits(fRoll)), static_cast<int>(uiFlags), 0, 0));
+#else
+    std::memcpy(afWords, frame.m_af, sizeof frame.m_af);
+    afWords[9] = fStartAngle, afWords[10] = fEditedAngle, afWords[11] = fAlignment, afWords[12] = fRoll;
+    std::memcpy(&afWords[13], &uiFlags, sizeof uiFlags);
+    afWords[14] = afWords[15] = 0.0f;
+#endif
+}
+
 }  // namespace
 
 float CBranchNode::OrientAndMeasure(LumMatrix3& matFrame, float& fRoll)
@@ -146,8 +171,6 @@ float CBranchNode::OrientAndMeasure(LumMatrix3& matFrame, float& fRoll)
     }
 
     // The words the turns read (TurnStartFrame's); the turns kept for the same words are taken.
-    StartTurnWords afWords;
-    std::memcpy(afWords, m_matFrame.m_af, sizeof m_matFrame.m_af);
     // Parents whose frame's Z row is their up or axis direction (the Tree, zones, targets,
     // stitches, meshes without an anchor) turn the start frame as the Tree does, so that a
     // "Start angle" of 0.5 runs along that direction.
@@ -159,14 +182,14 @@ float CBranchNode::OrientAndMeasure(LumMatrix3& matFrame, float& fRoll)
         bTurnX = &kind == &TargetKind() || kind.Has(NODE_KIND_TREE_ROOT | NODE_KIND_GROUND | NODE_KIND_JOINS_PARENT) ||
                  (kind.Has(NODE_KIND_MESH_SURFACE) && m_nAnchorIndex < 0);
     }
-    afWords[9] = GetStartAngle();
+    const float fStartAngle = GetStartAngle();
     const bool bUnify = !m_pHandDrawn && GetBoolValue(UNIFY);
-    afWords[10] = bUnify ? GetEditedAngle() : 0.0f;
-    afWords[11] = m_pHandDrawn ? 0.0f : GetFloatValue(ALIGNMENT);
-    afWords[12] = GetFloatValue(ROLL);
+    const float fEditedAngle = bUnify ? GetEditedAngle() : 0.0f;
+    const float fAlignment = m_pHandDrawn ? 0.0f : GetFloatValue(ALIGNMENT);
+    const float fRollValue = GetFloatValue(ROLL);
     const uint32_t uiFlags = (bTurnX ? 1u : 0u) | (bUnify ? 2u : 0u) | (m_pHandDrawn ? 4u : 0u);
-    std::memcpy(&afWords[13], &uiFlags, sizeof uiFlags);
-    afWords[14] = afWords[15] = 0.0f;
+    StartTurnWords afWords;
+    StoreStartTurnWords(afWords, m_matFrame, fStartAngle, fEditedAngle, fAlignment, fRollValue, uiFlags);
     SKeptStartTurns& kept = m_keptStartTurns;
     if (!kept.bKept || !SameWords<CBranchNode::SKeptStartTurns::kWords>(kept.afWords, afWords))
     {

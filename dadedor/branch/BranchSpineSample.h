@@ -386,11 +386,11 @@ __attribute__((target("avx"))) inline bool ResampleSpineOfOneFrameAvx(const SBra
     }
     const LumMatrix3 frame = kept.m_matFrame;
     // A vertex reads samples F and G = F + 1 (F alone at Z): the 24 words from G - 1's, three
-    // registers, against the words of two samples of sample d, their differences gathered.
-    float afTwo[24];
-    std::memcpy(afTwo, &a, sizeof a);
-    std::memcpy(afTwo + 12, &a, sizeof a);
-    const __m256 r0 = _mm256_loadu_ps(afTwo), r1 = _mm256_loadu_ps(afTwo + 8), r2 = _mm256_loadu_ps(afTwo + 16);
+    // registers, against the words of two samples of sample d, their differences gathered. The
+    // registers hold sample d's words 0-7, 8-11 and 0-3, 4-11, loaded from the sample itself.
+    const float* const pa = a.m_matFrame.m_af;
+    const __m256 r0 = _mm256_loadu_ps(pa), r2 = _mm256_loadu_ps(pa + 4);
+    const __m256 r1 = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(pa + 8)), _mm_loadu_ps(pa), 1);
     __m256 d0 = _mm256_setzero_ps(), d1 = d0, d2 = d0;
     // The vertex between samples f = F and g = G (g - 1 is the sample before g).
     const auto vertex = [&](size_t k, const SBranchSpineSample& f, const SBranchSpineSample& g, float B)

@@ -64,4 +64,13 @@ inline void Element(const T* p)
         Line(u + uOffset);
 }
 
+// Every line of the element at p wherever it starts: Element's hints and one for its last byte
+// (an element that starts inside a line can end in a line past Element's last hint).
+template <typename T>
+inline void WholeElement(const T* p)
+{
+    Element(p);
+    Line(reinterpret_cast<uintptr_t>(p) + sizeof(T) - 1);
+}
+
 }  // namespace CachePrefetch
