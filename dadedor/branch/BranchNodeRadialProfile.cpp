@@ -24,7 +24,6 @@
 #include "dadedor/branch/BranchNode.h"
 #include "dadedor/branch/BranchPointBox.h"
 #include "dadedor/branch/BranchSpineChords.h"
-#include "dadedor/node_core/CachePrefetch.h"
 #include "dadedor/node_core/GeometryHelpers.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/GradientNoise.h"
@@ -1946,13 +1945,10 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
         }
         return false;
     }
-    // Every vertex and side record of every ring is written in full below. The block was last
-    // written a compute ago: its lines, all asked for here (one read hint a line), arrive many at
-    // a time before the rings' stores reach them, which alone would wait for them a few at a time.
-    // The hints are no slower than zeroing the block first and an eighth of its instructions.
+    // Every vertex and side record of every ring is written in full below, in order. The block
+    // was last written a compute ago, yet read hints for its lines (here, before the placement
+    // or the spine, or for its first lines only) took no less time than none.
     skin.ReserveVerticesForOverwrite(static_cast<uint32_t>(uiTotal));
-    CachePrefetch::Elements(skin.m_pVertices, uiTotal);
-    CachePrefetch::Elements(skin.m_pSideRecords, uiTotal);
     const float fTwistBase = ComputeBaseV(record, settings);
 
     // 2. Roll.
