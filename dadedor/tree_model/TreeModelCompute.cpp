@@ -1390,11 +1390,16 @@ struct CTreeModel::SLevelWalk
     {
         bool bChanged = bChangedOut;
         // A frontier with less than two nodes to compute runs on this thread alone: waking
-        // the team costs more than the step, and much more on a busy machine.
+        // the team costs more than the step, and much more on a busy machine. Not a lone node
+        // whose children step ahead with it (LoneStepsWithChildren).
         int nDirty = 0;
+        int nLastDirty = -1;
         for (int j = 0; j < nCount && nDirty < 2; ++j)
             if (!IsNotedEarly(j) && (m.m_bForceRecompute || HasStepWork(*m_vCurrent[j])))
+            {
                 ++nDirty;
+                nLastDirty = j;
+            }
         std::atomic<bool> bSharedCancel{false};
         // One node's step, with the progress report when bReports; an exception may not
         // leave a worker: allocation failure stops the compute. pNext: the node the thread
@@ -1423,7 +1428,7 @@ struct CTreeModel::SLevelWalk
                 return false;
             }
         };
-        if (nDirty < 2)
+        if (nDirty < 2 && !LoneStepsWithChildren(nDirty, nLastDirty))
         {
             // The parallel loop's body, in its order, without the team's scheduling.
             for (int j = 0; j < nCount; ++j)
@@ -1477,6 +1482,15 @@ struct CTreeModel::SLevelWalk
         }
         bCancel = bSharedCancel.load();
         bChangedOut = bChanged;
+    }
+
+    // A frontier with one node to compute (at nDirtyAt), which had children in the last
+    // compute, steps on the team when its children may step ahead (StepFewAndChildren): the
+    // team wakes while that node's step runs, not after it.
+    bool LoneStepsWithChildren(int nDirty, int nDirtyAt) const
+    {
+        return nDirty == 1 && m_vCurrent.size() < static_cast<size_t>(kFewNodesPerThread * omp_get_max_threads()) &&
+               m_vCurrent[static_cast<size_t>(nDirtyAt)]->GetChildList().size() >= 2 && StepsChildrenEarly();
     }
 
     // The node at j of the frontier was stepped and noted with its parent's frontier.
