@@ -120,12 +120,57 @@ struct SStepNote
     bool m_bLevelEnd = false;
 };
 
+struct SEarlyNote;
+
+// The notes of a node's children stepped ahead, in a thread's CEarlyNoteRoom (empty: none, or
+// not yet).
+struct SEarlyNotes
+{
+    SEarlyNote* m_pNotes = nullptr;
+    size_t m_uCount = 0;
+
+    bool empty() const { return m_uCount == 0; }
+    size_t size() const { return m_uCount; }
+    SEarlyNote& operator[](size_t i) const;
+};
+
 // A node stepped and noted ahead of its level (SLevelWalk::StepFewAndChildren), with the notes
-// of its own children stepped ahead (empty: none, or not yet).
+// of its own children stepped ahead.
 struct SEarlyNote
 {
     SStepNote m_note;
-    std::vector<SEarlyNote> m_vChildren;
+    SEarlyNotes m_vChildren;
+};
+
+SEarlyNote& SEarlyNotes::operator[](size_t i) const { return m_pNotes[i]; }
+
+// One thread's early notes for the rest of a level walk, in blocks freed with the walk: the
+// notes of a few thousand nodes are then not allocated on the team and freed one node's
+// children at a time after the level that reads them.
+class CEarlyNoteRoom
+{
+public:
+    // uCount notes as new.
+    SEarlyNotes Take(size_t uCount)
+    {
+        if (m_uUsed + uCount > m_uSize)
+        {
+            const size_t uSize = std::max(uCount, kBlockNotes);
+            std::unique_ptr<SEarlyNote[]> pBlock(new SEarlyNote[uSize]);
+            m_vBlocks.push_back(std::move(pBlock));
+            m_uUsed = 0;
+            m_uSize = uSize;
+        }
+        SEarlyNotes notes{m_vBlocks.back().get() + m_uUsed, uCount};
+        m_uUsed += uCount;
+        return notes;
+    }
+
+private:
+    static constexpr size_t kBlockNotes = 256;
+    std::vector<std::unique_ptr<SEarlyNote[]>> m_vBlocks;
+    size_t m_uUsed = 0;
+    size_t m_uSize = 0;
 };
 
 // Levels below a frontier of few nodes that step ahead of their own level.
@@ -1254,8 +1299,9 @@ struct CTreeModel::SLevelWalk
     // ahead, which take their places in the next frontier's notes; the children of a node
     // noted k levels ahead go to the k-th early buffers, which become the child buffers of
     // that level.
-    std::vector<std::vector<SEarlyNote>> m_vEarly;
-    std::vector<std::vector<SEarlyNote>> m_vNextEarly;
+    std::vector<SEarlyNotes> m_vEarly;
+    std::vector<SEarlyNotes> m_vNextEarly;
+    std::vector<CEarlyNoteRoom> m_vEarlyRooms;
     std::vector<std::vector<std::vector<CNode*>>> m_vEarlyBuffers;
     std::vector<SStepNote> m_vNextNotes;
     // The next frontier's notes taken early: its nodes are neither stepped nor noted again.
@@ -1547,7 +1593,8 @@ struct CTreeModel::SLevelWalk
         };
         const size_t uThreads = m_vChildBuffers.size();
         std::unique_ptr<SQueue[]> pQueues(new SQueue[uThreads]);
-        m_vEarly.assign(m_vCurrent.size(), std::vector<SEarlyNote>());
+        m_vEarly.assign(m_vCurrent.size(), SEarlyNotes());
+        m_vEarlyRooms.resize(uThreads);
         const int nCount = static_cast<int>(vOrder.size());
         std::atomic<int> nNextNode{0};
         // Nodes and children taken or queued and not finished yet; children queued.
@@ -1556,15 +1603,16 @@ struct CTreeModel::SLevelWalk
         // Out of memory in the walk's own records stops the compute (the walk ends after this
         // level, whose records are then not read); no exception leaves a worker.
         // Queues the shown children of a node noted uLevel levels below the frontier into
-        // vEarly, when they step ahead.
+        // vEarly, when they step ahead; their notes are taken from the room of the thread
+        // whose queue uQueue is (only that thread queues there).
         const auto QueueChildren = [&](const SStepNote& note, const std::vector<CNode*>& vBuffer,
-                                       std::vector<SEarlyNote>& vEarly, size_t uLevel, size_t uQueue) {
+                                       SEarlyNotes& vEarly, size_t uLevel, size_t uQueue) {
             if (uLevel > kEarlyLevels || !ChildrenStepEarly(note, vBuffer) ||
                 bSharedCancel.load(std::memory_order_relaxed))
                 return;
             try
             {
-                vEarly.resize(note.m_uChildCount);
+                vEarly = m_vEarlyRooms[uQueue].Take(note.m_uChildCount);
             }
             catch (const std::bad_alloc& failure)
             {
@@ -1809,7 +1857,7 @@ struct CTreeModel::SLevelWalk
             size_t uPosition = 0;
             for (size_t j = 0; j < m_vNotes.size(); ++j)
             {
-                std::vector<SEarlyNote>& vEarly = m_vEarly[j];
+                const SEarlyNotes& vEarly = m_vEarly[j];
                 if (!vEarly.empty() && vEarly.size() == m_vNotes[j].m_uChildCount)
                 {
                     if (!m_bNextNoted)
@@ -1822,7 +1870,7 @@ struct CTreeModel::SLevelWalk
                             continue;
                         if (m_vNextEarly.empty())
                             m_vNextEarly.resize(m_vNext.size());
-                        m_vNextEarly[uPosition + c].swap(vEarly[c].m_vChildren);
+                        m_vNextEarly[uPosition + c] = vEarly[c].m_vChildren;
                     }
                 }
                 uPosition += m_vNotes[j].m_uChildCount;
