@@ -1753,14 +1753,22 @@ struct CTreeModel::SLevelWalk
             if (note.m_bDeferredChild)
                 bAnyDeferredChild = true;
             const std::vector<CNode*>& vBuffer = m_vChildBuffers[note.m_nBuffer];
-            for (size_t c = 0; c < note.m_uChildCount; ++c)
-                m_byParentThread.Add(static_cast<size_t>(note.m_nBuffer), static_cast<int>(m_vNext.size() + c));
             m_vNext.insert(m_vNext.end(), vBuffer.begin() + static_cast<std::ptrdiff_t>(note.m_uFirstChild),
                            vBuffer.begin() + static_cast<std::ptrdiff_t>(note.m_uFirstChild + note.m_uChildCount));
         }
         if (!m_vNext.empty())
             m_bSequential = std::any_of(m_vNotes.begin(), m_vNotes.end(),
                                         [](const SStepNote& note) { return !note.m_bSkipped && note.m_bSequential; });
+    }
+
+    // The next frontier's indices (in GatherFromNotes' order) in the groups of the threads
+    // that noted their parents.
+    void GroupByParentThread()
+    {
+        int nNext = 0;
+        for (const SStepNote& note : m_vNotes)
+            for (size_t c = 0; c < note.m_uChildCount; ++c)
+                m_byParentThread.Add(static_cast<size_t>(note.m_nBuffer), nNext++);
     }
 
     // The frontier's children walked node by node, with their collection ids.
@@ -1821,7 +1829,6 @@ struct CTreeModel::SLevelWalk
             GatherFromNotes(bAnyDeferredChild);
         else if (!m.IsAllHidden(m_vCurrent.front()->GetGenerator()))
             GatherFromNodes(bAnyDeferredChild);
-        m_bByParentThread = m_bNotes && !bAnyDeferredChild && m_byParentThread.GetItemCount() == m_vNext.size();
         bool bSort = bAnyDeferredChild;
         if (m_bWithCollections)
         {
@@ -1842,16 +1849,23 @@ struct CTreeModel::SLevelWalk
                 return nA != nB ? nA < nB : a->GetSeedId() < b->GetSeedId();
             });
         }
-        PlaceEarlyNotes(bSort);
+        const size_t uNoted = PlaceEarlyNotes(bSort);
+        // Only the next level's steps read the groups: none when every node of it was stepped
+        // ahead.
+        m_bByParentThread = m_bNotes && !bAnyDeferredChild && uNoted < m_vNext.size();
+        if (m_bByParentThread)
+            GroupByParentThread();
         return bSort;
     }
 
     // The notes of the children stepped ahead of the next frontier, at their places in its
     // notes (with the notes of their own children stepped ahead); a sorted or sequential next
     // frontier steps (a no-op for those) and notes all its nodes again, and the levels below.
-    void PlaceEarlyNotes(bool bSort)
+    // Answers the count of nodes noted.
+    size_t PlaceEarlyNotes(bool bSort)
     {
         m_bNextNoted = false;
+        size_t uNoted = 0;
         if (!bSort && !m_bSequential && !m_vEarly.empty() && m_vEarly.size() == m_vNotes.size())
         {
             size_t uPosition = 0;
@@ -1863,6 +1877,7 @@ struct CTreeModel::SLevelWalk
                     if (!m_bNextNoted)
                         m_vNextNotes.assign(m_vNext.size(), SStepNote());
                     m_bNextNoted = true;
+                    uNoted += vEarly.size();
                     for (size_t c = 0; c < vEarly.size(); ++c)
                     {
                         m_vNextNotes[uPosition + c] = vEarly[c].m_note;
@@ -1881,6 +1896,7 @@ struct CTreeModel::SLevelWalk
             for (std::vector<std::vector<CNode*>>& vBuffers : m_vEarlyBuffers)
                 for (std::vector<CNode*>& vBuffer : vBuffers)
                     vBuffer.clear();
+        return uNoted;
     }
 
     // Adds the next frontier to the node tree while the walk reaches every child.
