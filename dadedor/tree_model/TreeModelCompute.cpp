@@ -120,12 +120,57 @@ struct SStepNote
     bool m_bLevelEnd = false;
 };
 
+struct SEarlyNote;
+
+// The notes of a node's children stepped ahead, in a thread's CEarlyNoteRoom (empty: none, or
+// not yet).
+struct SEarlyNotes
+{
+    SEarlyNote* m_pNotes = nullptr;
+    size_t m_uCount = 0;
+
+    bool empty() const { return m_uCount == 0; }
+    size_t size() const { return m_uCount; }
+    SEarlyNote& operator[](size_t i) const;
+};
+
 // A node stepped and noted ahead of its level (SLevelWalk::StepFewAndChildren), with the notes
-// of its own children stepped ahead (empty: none, or not yet).
+// of its own children stepped ahead.
 struct SEarlyNote
 {
     SStepNote m_note;
-    std::vector<SEarlyNote> m_vChildren;
+    SEarlyNotes m_vChildren;
+};
+
+SEarlyNote& SEarlyNotes::operator[](size_t i) const { return m_pNotes[i]; }
+
+// One thread's early notes for the rest of a level walk, in blocks freed with the walk: the
+// notes of a few thousand nodes are then not allocated on the team and freed one node's
+// children at a time after the level that reads them.
+class CEarlyNoteRoom
+{
+public:
+    // uCount notes as new.
+    SEarlyNotes Take(size_t uCount)
+    {
+        if (m_uUsed + uCount > m_uSize)
+        {
+            const size_t uSize = std::max(uCount, kBlockNotes);
+            std::unique_ptr<SEarlyNote[]> pBlock(new SEarlyNote[uSize]);
+            m_vBlocks.push_back(std::move(pBlock));
+            m_uUsed = 0;
+            m_uSize = uSize;
+        }
+        SEarlyNotes notes{m_vBlocks.back().get() + m_uUsed, uCount};
+        m_uUsed += uCount;
+        return notes;
+    }
+
+private:
+    static constexpr size_t kBlockNotes = 256;
+    std::vector<std::unique_ptr<SEarlyNote[]>> m_vBlocks;
+    size_t m_uUsed = 0;
+    size_t m_uSize = 0;
 };
 
 // Levels below a frontier of few nodes that step ahead of their own level.
@@ -1254,8 +1299,9 @@ struct CTreeModel::SLevelWalk
     // ahead, which take their places in the next frontier's notes; the children of a node
     // noted k levels ahead go to the k-th early buffers, which become the child buffers of
     // that level.
-    std::vector<std::vector<SEarlyNote>> m_vEarly;
-    std::vector<std::vector<SEarlyNote>> m_vNextEarly;
+    std::vector<SEarlyNotes> m_vEarly;
+    std::vector<SEarlyNotes> m_vNextEarly;
+    std::vector<CEarlyNoteRoom> m_vEarlyRooms;
     std::vector<std::vector<std::vector<CNode*>>> m_vEarlyBuffers;
     std::vector<SStepNote> m_vNextNotes;
     // The next frontier's notes taken early: its nodes are neither stepped nor noted again.
@@ -1390,11 +1436,16 @@ struct CTreeModel::SLevelWalk
     {
         bool bChanged = bChangedOut;
         // A frontier with less than two nodes to compute runs on this thread alone: waking
-        // the team costs more than the step, and much more on a busy machine.
+        // the team costs more than the step, and much more on a busy machine. Not a lone node
+        // whose children step ahead with it (LoneStepsWithChildren).
         int nDirty = 0;
+        int nLastDirty = -1;
         for (int j = 0; j < nCount && nDirty < 2; ++j)
             if (!IsNotedEarly(j) && (m.m_bForceRecompute || HasStepWork(*m_vCurrent[j])))
+            {
                 ++nDirty;
+                nLastDirty = j;
+            }
         std::atomic<bool> bSharedCancel{false};
         // One node's step, with the progress report when bReports; an exception may not
         // leave a worker: allocation failure stops the compute. pNext: the node the thread
@@ -1423,7 +1474,7 @@ struct CTreeModel::SLevelWalk
                 return false;
             }
         };
-        if (nDirty < 2)
+        if (nDirty < 2 && !LoneStepsWithChildren(nDirty, nLastDirty))
         {
             // The parallel loop's body, in its order, without the team's scheduling.
             for (int j = 0; j < nCount; ++j)
@@ -1477,6 +1528,15 @@ struct CTreeModel::SLevelWalk
         }
         bCancel = bSharedCancel.load();
         bChangedOut = bChanged;
+    }
+
+    // A frontier with one node to compute (at nDirtyAt), which had children in the last
+    // compute, steps on the team when its children may step ahead (StepFewAndChildren): the
+    // team wakes while that node's step runs, not after it.
+    bool LoneStepsWithChildren(int nDirty, int nDirtyAt) const
+    {
+        return nDirty == 1 && m_vCurrent.size() < static_cast<size_t>(kFewNodesPerThread * omp_get_max_threads()) &&
+               m_vCurrent[static_cast<size_t>(nDirtyAt)]->GetChildList().size() >= 2 && StepsChildrenEarly();
     }
 
     // The node at j of the frontier was stepped and noted with its parent's frontier.
@@ -1533,7 +1593,8 @@ struct CTreeModel::SLevelWalk
         };
         const size_t uThreads = m_vChildBuffers.size();
         std::unique_ptr<SQueue[]> pQueues(new SQueue[uThreads]);
-        m_vEarly.assign(m_vCurrent.size(), std::vector<SEarlyNote>());
+        m_vEarly.assign(m_vCurrent.size(), SEarlyNotes());
+        m_vEarlyRooms.resize(uThreads);
         const int nCount = static_cast<int>(vOrder.size());
         std::atomic<int> nNextNode{0};
         // Nodes and children taken or queued and not finished yet; children queued.
@@ -1542,15 +1603,16 @@ struct CTreeModel::SLevelWalk
         // Out of memory in the walk's own records stops the compute (the walk ends after this
         // level, whose records are then not read); no exception leaves a worker.
         // Queues the shown children of a node noted uLevel levels below the frontier into
-        // vEarly, when they step ahead.
+        // vEarly, when they step ahead; their notes are taken from the room of the thread
+        // whose queue uQueue is (only that thread queues there).
         const auto QueueChildren = [&](const SStepNote& note, const std::vector<CNode*>& vBuffer,
-                                       std::vector<SEarlyNote>& vEarly, size_t uLevel, size_t uQueue) {
+                                       SEarlyNotes& vEarly, size_t uLevel, size_t uQueue) {
             if (uLevel > kEarlyLevels || !ChildrenStepEarly(note, vBuffer) ||
                 bSharedCancel.load(std::memory_order_relaxed))
                 return;
             try
             {
-                vEarly.resize(note.m_uChildCount);
+                vEarly = m_vEarlyRooms[uQueue].Take(note.m_uChildCount);
             }
             catch (const std::bad_alloc& failure)
             {
@@ -1691,14 +1753,22 @@ struct CTreeModel::SLevelWalk
             if (note.m_bDeferredChild)
                 bAnyDeferredChild = true;
             const std::vector<CNode*>& vBuffer = m_vChildBuffers[note.m_nBuffer];
-            for (size_t c = 0; c < note.m_uChildCount; ++c)
-                m_byParentThread.Add(static_cast<size_t>(note.m_nBuffer), static_cast<int>(m_vNext.size() + c));
             m_vNext.insert(m_vNext.end(), vBuffer.begin() + static_cast<std::ptrdiff_t>(note.m_uFirstChild),
                            vBuffer.begin() + static_cast<std::ptrdiff_t>(note.m_uFirstChild + note.m_uChildCount));
         }
         if (!m_vNext.empty())
             m_bSequential = std::any_of(m_vNotes.begin(), m_vNotes.end(),
                                         [](const SStepNote& note) { return !note.m_bSkipped && note.m_bSequential; });
+    }
+
+    // The next frontier's indices (in GatherFromNotes' order) in the groups of the threads
+    // that noted their parents.
+    void GroupByParentThread()
+    {
+        int nNext = 0;
+        for (const SStepNote& note : m_vNotes)
+            for (size_t c = 0; c < note.m_uChildCount; ++c)
+                m_byParentThread.Add(static_cast<size_t>(note.m_nBuffer), nNext++);
     }
 
     // The frontier's children walked node by node, with their collection ids.
@@ -1759,7 +1829,6 @@ struct CTreeModel::SLevelWalk
             GatherFromNotes(bAnyDeferredChild);
         else if (!m.IsAllHidden(m_vCurrent.front()->GetGenerator()))
             GatherFromNodes(bAnyDeferredChild);
-        m_bByParentThread = m_bNotes && !bAnyDeferredChild && m_byParentThread.GetItemCount() == m_vNext.size();
         bool bSort = bAnyDeferredChild;
         if (m_bWithCollections)
         {
@@ -1780,27 +1849,35 @@ struct CTreeModel::SLevelWalk
                 return nA != nB ? nA < nB : a->GetSeedId() < b->GetSeedId();
             });
         }
-        PlaceEarlyNotes(bSort);
+        const size_t uNoted = PlaceEarlyNotes(bSort);
+        // Only the next level's steps read the groups: none when every node of it was stepped
+        // ahead.
+        m_bByParentThread = m_bNotes && !bAnyDeferredChild && uNoted < m_vNext.size();
+        if (m_bByParentThread)
+            GroupByParentThread();
         return bSort;
     }
 
     // The notes of the children stepped ahead of the next frontier, at their places in its
     // notes (with the notes of their own children stepped ahead); a sorted or sequential next
     // frontier steps (a no-op for those) and notes all its nodes again, and the levels below.
-    void PlaceEarlyNotes(bool bSort)
+    // Answers the count of nodes noted.
+    size_t PlaceEarlyNotes(bool bSort)
     {
         m_bNextNoted = false;
+        size_t uNoted = 0;
         if (!bSort && !m_bSequential && !m_vEarly.empty() && m_vEarly.size() == m_vNotes.size())
         {
             size_t uPosition = 0;
             for (size_t j = 0; j < m_vNotes.size(); ++j)
             {
-                std::vector<SEarlyNote>& vEarly = m_vEarly[j];
+                const SEarlyNotes& vEarly = m_vEarly[j];
                 if (!vEarly.empty() && vEarly.size() == m_vNotes[j].m_uChildCount)
                 {
                     if (!m_bNextNoted)
                         m_vNextNotes.assign(m_vNext.size(), SStepNote());
                     m_bNextNoted = true;
+                    uNoted += vEarly.size();
                     for (size_t c = 0; c < vEarly.size(); ++c)
                     {
                         m_vNextNotes[uPosition + c] = vEarly[c].m_note;
@@ -1808,7 +1885,7 @@ struct CTreeModel::SLevelWalk
                             continue;
                         if (m_vNextEarly.empty())
                             m_vNextEarly.resize(m_vNext.size());
-                        m_vNextEarly[uPosition + c].swap(vEarly[c].m_vChildren);
+                        m_vNextEarly[uPosition + c] = vEarly[c].m_vChildren;
                     }
                 }
                 uPosition += m_vNotes[j].m_uChildCount;
@@ -1819,6 +1896,7 @@ struct CTreeModel::SLevelWalk
             for (std::vector<std::vector<CNode*>>& vBuffers : m_vEarlyBuffers)
                 for (std::vector<CNode*>& vBuffer : vBuffers)
                     vBuffer.clear();
+        return uNoted;
     }
 
     // Adds the next frontier to the node tree while the walk reaches every child.

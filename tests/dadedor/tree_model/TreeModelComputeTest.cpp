@@ -450,7 +450,8 @@ TEST_F(TreeModelComputeTest, OutOfMemoryInTheParallelStepsStopsTheCompute)
 // notes it for its own level. A node whose children step one at a time (the next frontier then
 // steps in order), one that asks for its level end (its children wait for their level) or a
 // hidden one, at either depth below that frontier, leaves every node's geometry, builds and
-// order as on one thread.
+// order as on one thread. Below a trunk (one node leading the walk) its step and the levels
+// below it run on the team together.
 TEST_F(TreeModelComputeTest, NodesSteppedAheadOfTheirLevelMatchOneThread)
 {
     const struct
@@ -468,50 +469,55 @@ TEST_F(TreeModelComputeTest, NodesSteppedAheadOfTheirLevelMatchOneThread)
         {"a hidden second-level node", 2, 'h'},
     };
     for (const auto& c : kCases)
-    {
-        SModelState expected;
-        for (int nThreads : {1, 3, 8})
+        for (const bool bTrunk : {false, true})
         {
-            omp_set_num_threads(nThreads);
-            CTreeModel model;
-            InstallModelTestKinds(model);
-            // Eight first-level nodes: one thread walks them level by level, three and eight
-            // step the levels below them ahead.
-            CModelTestGenerator* pA = AddTestGenerator(model, model.FindTreeGenerator(), 8, 5.0f);
-            CModelTestGenerator* pB = AddTestGenerator(model, pA, 5, 2.0f);
-            AddTestGenerator(model, pB, 4, 1.0f);
-            ASSERT_TRUE(model.Compute()) << c.m_pszName;
-            if (c.m_nLevel > 0)
+            const std::string name = std::string(c.m_pszName) + (bTrunk ? ", on a trunk" : "");
+            SModelState expected;
+            for (int nThreads : {1, 3, 8})
             {
-                auto* pNode = static_cast<CModelTestNode*>((c.m_nLevel == 1 ? pA : pB)->m_vNodes.at(2));
-                pNode->m_bSequential = c.m_cMark == 's';
-                pNode->m_bAsksLevelEnd = c.m_cMark == 'e';
-                if (c.m_cMark == 'h')
-                    pNode->SetHidden(true);
-            }
-            model.MarkTreeDirty();
-            ASSERT_TRUE(model.Compute()) << c.m_pszName;
-            SModelState state = Snapshot(model);
-            std::vector<CModelTestNode*> vNodes;
-            CollectNodes(static_cast<CModelTestNode*>(model.GetRootNode()), vNodes);
-            for (const CModelTestNode* pNode : vNodes)
-                state.m_vNodeBits.push_back(static_cast<uint32_t>(pNode->m_nBuilds));
-            if (nThreads == 1)
-            {
-                expected = state;
-                // The fixture holds what it claims: the recompute built the shown nodes again,
-                // and a hidden node's subtree not.
-                const auto nRebuilt = std::count_if(vNodes.begin(), vNodes.end(),
-                                                    [](const CModelTestNode* p) { return p->m_nBuilds == 2; });
-                EXPECT_GT(nRebuilt, 100) << c.m_pszName;
-                EXPECT_EQ(nRebuilt == static_cast<std::ptrdiff_t>(vNodes.size()), c.m_cMark != 'h') << c.m_pszName;
-            }
-            else
-            {
-                EXPECT_TRUE(state == expected) << c.m_pszName << " on " << nThreads << " threads";
+                omp_set_num_threads(nThreads);
+                CTreeModel model;
+                InstallModelTestKinds(model);
+                // Eight first-level nodes (on a trunk or not): one thread walks them level by
+                // level, three and eight step the levels below them ahead.
+                CGenerator* pTop = model.FindTreeGenerator();
+                if (bTrunk)
+                    pTop = AddTestGenerator(model, pTop, 1, 8.0f);
+                CModelTestGenerator* pA = AddTestGenerator(model, pTop, 8, 5.0f);
+                CModelTestGenerator* pB = AddTestGenerator(model, pA, 5, 2.0f);
+                AddTestGenerator(model, pB, 4, 1.0f);
+                ASSERT_TRUE(model.Compute()) << name;
+                if (c.m_nLevel > 0)
+                {
+                    auto* pNode = static_cast<CModelTestNode*>((c.m_nLevel == 1 ? pA : pB)->m_vNodes.at(2));
+                    pNode->m_bSequential = c.m_cMark == 's';
+                    pNode->m_bAsksLevelEnd = c.m_cMark == 'e';
+                    if (c.m_cMark == 'h')
+                        pNode->SetHidden(true);
+                }
+                model.MarkTreeDirty();
+                ASSERT_TRUE(model.Compute()) << name;
+                SModelState state = Snapshot(model);
+                std::vector<CModelTestNode*> vNodes;
+                CollectNodes(static_cast<CModelTestNode*>(model.GetRootNode()), vNodes);
+                for (const CModelTestNode* pNode : vNodes)
+                    state.m_vNodeBits.push_back(static_cast<uint32_t>(pNode->m_nBuilds));
+                if (nThreads == 1)
+                {
+                    expected = state;
+                    // The fixture holds what it claims: the recompute built the shown nodes again,
+                    // and a hidden node's subtree not.
+                    const auto nRebuilt = std::count_if(vNodes.begin(), vNodes.end(),
+                                                        [](const CModelTestNode* p) { return p->m_nBuilds == 2; });
+                    EXPECT_GT(nRebuilt, 100) << name;
+                    EXPECT_EQ(nRebuilt == static_cast<std::ptrdiff_t>(vNodes.size()), c.m_cMark != 'h') << name;
+                }
+                else
+                {
+                    EXPECT_TRUE(state == expected) << name << " on " << nThreads << " threads";
+                }
             }
         }
-    }
 }
 
 } // namespace
