@@ -31,6 +31,13 @@
 #include "lumcommon_source/LumBezierSpline.h"
 #include "lumcommon_source/LumMatrixLanes.h"
 
+#if defined(__GLIBCXX__) && defined(__x86_64__)
+// The level walk asks for kNodeStepAheadBytes of the next node: a branch node's whole object
+// and no line more (with this library's member sizes).
+static_assert(sizeof(CBranchNode) <= kNodeStepAheadBytes && kNodeStepAheadBytes < sizeof(CBranchNode) + 64,
+              "kNodeStepAheadBytes (Node.h) follows the size of CBranchNode");
+#endif
+
 // ---- Records ----
 
 SBranchLodRecord::SBranchLodRecord(const SBranchLodRecord& other)
