@@ -98,7 +98,7 @@ struct SNodeGrowthState
 
 // The bytes of a node's object the level walk asks for while the step before it runs: a branch
 // node's whole object (BranchNode.cpp holds the two to the same lines).
-constexpr size_t kNodeStepAheadBytes = 4120;
+constexpr size_t kNodeStepAheadBytes = 4200;
 
 class CNode : public LumDisplayObject, public CSylvaformBaseObject
 {
