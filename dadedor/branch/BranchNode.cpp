@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <new>
 #if defined(__SSE2__)
@@ -23,6 +24,7 @@
 #include "dadedor/node_core/NodePasses.h"
 #include "dadedor/node_core/NodeSubdivision.h"
 #include "dadedor/node_core/NodeWind.h"
+#include "dadedor/node_core/SameWords.h"
 #include "dadedor/node_core/SplineProperty.h"
 #include "dadedor/node_core/ValueTable.h"
 #include "dadedor/scene_objects/ForceObject.h"
@@ -30,6 +32,13 @@
 #include "lumcommon_source/LumAngle.h"
 #include "lumcommon_source/LumBezierSpline.h"
 #include "lumcommon_source/LumMatrixLanes.h"
+
+#if defined(__GLIBCXX__) && defined(__x86_64__)
+// The level walk asks for kNodeStepAheadBytes of the next node: a branch node's whole object
+// and no line more (with this library's member sizes).
+static_assert(sizeof(CBranchNode) <= kNodeStepAheadBytes && kNodeStepAheadBytes < sizeof(CBranchNode) + 64,
+              "kNodeStepAheadBytes (Node.h) follows the size of CBranchNode");
+#endif
 
 // ---- Records ----
 
@@ -219,6 +228,12 @@ CBranchNode::SFoundSegment& CBranchNode::LastFoundSegment()
 {
     thread_local SFoundSegment t_found;
     return t_found;
+}
+
+CBranchNode::SKeptAttachTurn*& CBranchNode::KeptAttachTurn()
+{
+    thread_local SKeptAttachTurn* t_pKept = nullptr;
+    return t_pKept;
 }
 
 bool CBranchNode::FindAttachPoint(float fPosition, float fAngle, int, LumVector3& vecPosition, LumMatrix3& matFrame,
@@ -570,6 +585,34 @@ void CBranchNode::BlendAttachPoints4(const float* afPosition, SAttachBlend* aBle
 #endif
 }
 
+namespace {
+
+// The frame turned by fDegrees about its Z (RotateZ); with pKept, the kept turned frame where
+// the frame's words and the degrees have the bits it was made from, else the turn kept there.
+void TurnAttachFrame(LumMatrix3& frame, float fDegrees, CBranchNode::SKeptAttachTurn* pKept)
+{
+    if (pKept == nullptr)
+    {
+        frame.RotateZ(fDegrees);
+        return;
+    }
+    float afFrom[10];
+    static_assert(sizeof frame.m_af == 9 * sizeof(float), "nine words");
+    std::memcpy(afFrom, frame.m_af, sizeof frame.m_af);
+    std::memcpy(&afFrom[9], &fDegrees, sizeof fDegrees);
+    if (pKept->bKept && SameWords<10>(afFrom, pKept->afFrom))
+    {
+        frame = pKept->turned;
+        return;
+    }
+    frame.RotateZ(fDegrees);
+    std::memcpy(pKept->afFrom, afFrom, sizeof afFrom);
+    pKept->turned = frame;
+    pKept->bKept = true;
+}
+
+}  // namespace
+
 bool CBranchNode::FindAttachPointFromBlend(const SAttachBlend& blend, float fAngle, LumVector3& vecPosition,
                                            LumMatrix3& matFrame, LumMatrix3& matAttachFrame, float& fParameter,
                                            float& fRadius, CGenerator* pGenerator)
@@ -583,7 +626,7 @@ bool CBranchNode::FindAttachPointFromBlend(const SAttachBlend& blend, float fAng
     vecPosition = blend.vecPoint;
     LumMatrix3 frame = blend.matFrame;
     matAttachFrame = frame;
-    frame.RotateZ(fAngle * 360.0f);
+    TurnAttachFrame(frame, fAngle * 360.0f, KeptAttachTurn());
     matFrame = frame;
     fParameter = v[a].m_fLength + (v[b].m_fLength - v[a].m_fLength) * f + m_fAttachParameter;
     fRadius = 0.85f * (v[a].m_fRadius + (v[b].m_fRadius - v[a].m_fRadius) * f);

@@ -595,6 +595,17 @@ public:
         float afFrom[12] = {};
         LumMatrix3 tilted;
     };
+    // The attach frame's turn by the node's angle that the parent's FindAttachPointFromBlend
+    // made in the node's last placement: the blended frame's nine words and the turn's degrees
+    // it was made from, and the turned frame. A placement whose words have the same bits takes
+    // the turned frame. KeptAttachTurn() gives the record of the node being placed on the thread.
+    struct SKeptAttachTurn
+    {
+        bool bKept = false;
+        float afFrom[10] = {};
+        LumMatrix3 turned;
+    };
+    static SKeptAttachTurn*& KeptAttachTurn();
     int32_t m_nMaterialId = 0;
     // 1 to 4; 0 no wind level.
     int32_t m_nWindLevel = 0;
@@ -1154,6 +1165,7 @@ private:
     SBranchWeld* m_pActiveWeld = nullptr;
     SKeptFlareNoise m_keptFlareNoise;
     SKeptWeldTilt m_keptWeldTilt;
+    SKeptAttachTurn m_keptAttachTurn;
     // Last of the members, so that its words (read by the texture pass alone) lie past the others.
     SDisplacementNoise m_displacementNoise;
 

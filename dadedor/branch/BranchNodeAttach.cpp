@@ -842,6 +842,23 @@ void CBranchNode::SnapStartToParentSurface()
 
 namespace {
 
+// Installs the node's kept attach turn as the thread's (CBranchNode::KeptAttachTurn) for the
+// scope, for the parent's attach point search; restores the previous.
+class CKeptAttachTurnScope
+{
+public:
+    explicit CKeptAttachTurnScope(CBranchNode::SKeptAttachTurn& kept) : m_pPrevious(CBranchNode::KeptAttachTurn())
+    {
+        CBranchNode::KeptAttachTurn() = &kept;
+    }
+    ~CKeptAttachTurnScope() { CBranchNode::KeptAttachTurn() = m_pPrevious; }
+    CKeptAttachTurnScope(const CKeptAttachTurnScope&) = delete;
+    CKeptAttachTurnScope& operator=(const CKeptAttachTurnScope&) = delete;
+
+private:
+    CBranchNode::SKeptAttachTurn* m_pPrevious;
+};
+
 // Hints of a failed subdivision attachment by the cage builder's result.
 const char* CageHint(int nResult)
 {
@@ -945,7 +962,11 @@ void CBranchNode::AttachToParent()
     }
     // 10. Placement on the parent; the weld ray hint takes the segment its search finds.
     LastFoundSegment().pParent = nullptr;
-    const bool bPlaced = ComputeFromParent(pParent, nullptr, nullptr);
+    bool bPlaced = false;
+    {
+        CKeptAttachTurnScope turn(m_keptAttachTurn);
+        bPlaced = ComputeFromParent(pParent, nullptr, nullptr);
+    }
     if (!bPlaced || !PassesKnockoutForces())
     {
         ResetPlacement();

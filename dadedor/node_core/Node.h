@@ -13,6 +13,7 @@
 //
 // Failures are reported on the message sink ("<error>..." texts); nothing throws.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -94,6 +95,10 @@ struct SNodeGrowthState
     bool m_bHandDrawn = false;
     bool m_bExtension = false;
 };
+
+// The bytes of a node's object the level walk asks for while the step before it runs: a branch
+// node's whole object (BranchNode.cpp holds the two to the same lines).
+constexpr size_t kNodeStepAheadBytes = 4200;
 
 class CNode : public LumDisplayObject, public CSylvaformBaseObject
 {

@@ -67,12 +67,9 @@ constexpr int kProgressStride = 10;
 // A frontier of fewer nodes than this per thread steps its largest nodes first.
 constexpr int kFewNodesPerThread = 8;
 
-// The bytes of a node's object its step reads (a branch node's whole object), asked for while
-// the step before it runs: they were last touched a compute ago, and the step reads them one
-// miss after another from its first test on.
-constexpr size_t kStepAheadBytes = 3008;
-
-void AskForNode(const CNode* pNode) { CachePrefetch::Lines(pNode, kStepAheadBytes); }
+// The node's object its step reads, asked for while the step before it runs: it was last
+// touched a compute ago, and the step reads it one miss after another from its first test on.
+void AskForNode(const CNode* pNode) { CachePrefetch::Lines(pNode, kNodeStepAheadBytes); }
 
 LumSysApp* App()
 {

@@ -584,6 +584,49 @@ TEST_F(BranchSurfaceQueryTest, OutwardRowAnswersAsTheTurnedFrame)
     EXPECT_FALSE(p->AttachRowFromBlend(missed, 0.25f, P, row));
 }
 
+// With a node's kept attach turn installed (as its placement does), the attach frame is the turn
+// made anew: each case twice in a row (the second from the kept turn), each after one whose
+// frame or angle differs in a single word (the angle, the frame's first, middle and last words).
+TEST_F(BranchSurfaceQueryTest, KeptAttachTurnAnswersAsTheTurnMadeAnew)
+{
+    CBranchNode* p = BuiltBentBranch();
+    CBranchNode::SAttachBlend blend;
+    p->BlendAttachPoint(0.21f, blend);
+    ASSERT_TRUE(blend.bFound);
+    struct SCase
+    {
+        int nWord;  // the frame word set to fWord, -1 none
+        float fWord;
+        float fAngle;
+    };
+    const SCase aCases[] = {
+        {-1, 0.0f, 0.25f}, {-1, 0.0f, -0.3f}, {0, 0.5f, -0.3f}, {4, 2.0f, -0.3f}, {8, 1.0f, -0.3f},
+        {8, std::nanf(""), -0.3f}, {8, std::nanf(""), 0.3f},
+    };
+    CBranchNode::SKeptAttachTurn kept;
+    CBranchNode::SAttachBlend turned = blend;
+    for (const SCase& c : aCases)
+    {
+        if (c.nWord >= 0)
+            turned.matFrame.m_af[c.nWord] = c.fWord;
+        LumVector3 P;
+        LumMatrix3 expected, A;
+        float t = 0.0f, r = 0.0f;
+        ASSERT_EQ(CBranchNode::KeptAttachTurn(), nullptr);
+        ASSERT_TRUE(p->FindAttachPointFromBlend(turned, c.fAngle, P, expected, A, t, r, nullptr));
+        for (int nTimes = 0; nTimes < 2; ++nTimes)
+        {
+            LumMatrix3 F;
+            CBranchNode::KeptAttachTurn() = &kept;
+            const bool bFound = p->FindAttachPointFromBlend(turned, c.fAngle, P, F, A, t, r, nullptr);
+            CBranchNode::KeptAttachTurn() = nullptr;
+            ASSERT_TRUE(bFound);
+            EXPECT_TRUE(kept.bKept);
+            EXPECT_EQ(std::memcmp(&F, &expected, sizeof F), 0) << c.nWord << " " << c.fAngle << " " << nTimes;
+        }
+    }
+}
+
 TEST_F(BranchSurfaceQueryTest, SpineOnlyBranchAnswersWithItsParentsSurface)
 {
     CBranchNode* pParent = BuiltTrunk();
