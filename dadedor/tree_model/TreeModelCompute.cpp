@@ -1288,7 +1288,8 @@ struct CTreeModel::SLevelWalk
     std::vector<std::vector<CNode*>> m_vChildBuffers;
     // The frontier's indices by the thread that stepped their parent (its buffer): each
     // thread steps those first, with the parent's spine and skin still in its cache, then
-    // takes the others' that are left. Empty when the frontier was sorted or not noted.
+    // takes the others' that are left. Empty when the frontier was sorted or not noted, or
+    // when every node of it was noted ahead.
     LumThreadGroups m_byParentThread;
     bool m_bByParentThread = false;
     // A frontier of few nodes also steps the levels below it, each node as soon as its parent
@@ -1414,7 +1415,7 @@ struct CTreeModel::SLevelWalk
     std::vector<int> LargestFirstOrder(int nCount) const
     {
         std::vector<int> vOrder;
-        if (nCount < kFewNodesPerThread * omp_get_max_threads())
+        if (IsFewNodes(static_cast<size_t>(nCount)))
         {
             std::vector<std::pair<size_t, int>> vSizes(static_cast<size_t>(nCount));
             for (int j = 0; j < nCount; ++j)
@@ -1527,12 +1528,19 @@ struct CTreeModel::SLevelWalk
         bChangedOut = bChanged;
     }
 
-    // A frontier with one node to compute (at nDirtyAt), which had children in the last
-    // compute, steps on the team when its children may step ahead (StepFewAndChildren): the
-    // team wakes while that node's step runs, not after it.
+    // A frontier of so few nodes that the team takes the largest first and may step the levels
+    // below it (LargestFirstOrder, StepFewAndChildren).
+    static bool IsFewNodes(size_t nCount)
+    {
+        return nCount < static_cast<size_t>(kFewNodesPerThread * omp_get_max_threads());
+    }
+
+    // A frontier with one node to compute (at nDirtyAt), which had two or more children in the
+    // last compute, steps on the team when its children may step ahead (StepFewAndChildren):
+    // the team wakes while that node's step runs, not after it.
     bool LoneStepsWithChildren(int nDirty, int nDirtyAt) const
     {
-        return nDirty == 1 && m_vCurrent.size() < static_cast<size_t>(kFewNodesPerThread * omp_get_max_threads()) &&
+        return nDirty == 1 && IsFewNodes(m_vCurrent.size()) &&
                m_vCurrent[static_cast<size_t>(nDirtyAt)]->GetChildList().size() >= 2 && StepsChildrenEarly();
     }
 

@@ -450,8 +450,9 @@ TEST_F(TreeModelComputeTest, OutOfMemoryInTheParallelStepsStopsTheCompute)
 // notes it for its own level. A node whose children step one at a time (the next frontier then
 // steps in order), one that asks for its level end (its children wait for their level) or a
 // hidden one, at either depth below that frontier, leaves every node's geometry, builds and
-// order as on one thread. Below a trunk (one node leading the walk) its step and the levels
-// below it run on the team together.
+// order as on one thread. A lone node leading the walk (the Tree node, or a trunk below it)
+// steps on the team with the levels below it; a Tree node that asks for its level end leaves
+// its eight children as a frontier of several nodes.
 TEST_F(TreeModelComputeTest, NodesSteppedAheadOfTheirLevelMatchOneThread)
 {
     const struct
@@ -468,10 +469,17 @@ TEST_F(TreeModelComputeTest, NodesSteppedAheadOfTheirLevelMatchOneThread)
         {"a hidden first-level node", 1, 'h'},
         {"a hidden second-level node", 2, 'h'},
     };
+    const struct
+    {
+        const char* m_pszName;
+        bool m_bTrunk;     // one node between the Tree node and the eight
+        bool m_bTopWaits;  // the Tree node asks for its level end
+    } kTops[] = {{"", false, false}, {", on a trunk", true, false}, {", below a Tree node that waits", false, true}};
     for (const auto& c : kCases)
-        for (const bool bTrunk : {false, true})
+        for (const auto& top : kTops)
         {
-            const std::string name = std::string(c.m_pszName) + (bTrunk ? ", on a trunk" : "");
+            const bool bTrunk = top.m_bTrunk, bTopWaits = top.m_bTopWaits;
+            const std::string name = std::string(c.m_pszName) + top.m_pszName;
             SModelState expected;
             for (int nThreads : {1, 3, 8})
             {
@@ -479,7 +487,8 @@ TEST_F(TreeModelComputeTest, NodesSteppedAheadOfTheirLevelMatchOneThread)
                 CTreeModel model;
                 InstallModelTestKinds(model);
                 // Eight first-level nodes (on a trunk or not): one thread walks them level by
-                // level, three and eight step the levels below them ahead.
+                // level, three and eight step the levels below the lone node ahead (the first
+                // level too, unless the Tree node asks for its level end).
                 CGenerator* pTop = model.FindTreeGenerator();
                 if (bTrunk)
                     pTop = AddTestGenerator(model, pTop, 1, 8.0f);
@@ -487,6 +496,7 @@ TEST_F(TreeModelComputeTest, NodesSteppedAheadOfTheirLevelMatchOneThread)
                 CModelTestGenerator* pB = AddTestGenerator(model, pA, 5, 2.0f);
                 AddTestGenerator(model, pB, 4, 1.0f);
                 ASSERT_TRUE(model.Compute()) << name;
+                static_cast<CModelTestNode*>(model.GetRootNode())->m_bAsksLevelEnd = bTopWaits;
                 if (c.m_nLevel > 0)
                 {
                     auto* pNode = static_cast<CModelTestNode*>((c.m_nLevel == 1 ? pA : pB)->m_vNodes.at(2));
