@@ -170,7 +170,6 @@ float CBranchNode::OrientAndMeasure(LumMatrix3& matFrame, float& fRoll)
         fLength = m_fStartRadius * 2.0f * kPi / fDenominator;
     }
 
-    // The words the turns read (TurnStartFrame's); the turns kept for the same words are taken.
     // Parents whose frame's Z row is their up or axis direction (the Tree, zones, targets,
     // stitches, meshes without an anchor) turn the start frame as the Tree does, so that a
     // "Start angle" of 0.5 runs along that direction.
@@ -188,6 +187,7 @@ float CBranchNode::OrientAndMeasure(LumMatrix3& matFrame, float& fRoll)
     const float fAlignment = m_pHandDrawn ? 0.0f : GetFloatValue(ALIGNMENT);
     const float fRollValue = GetFloatValue(ROLL);
     const uint32_t uiFlags = (bTurnX ? 1u : 0u) | (bUnify ? 2u : 0u) | (m_pHandDrawn ? 4u : 0u);
+    // The words the turns read (TurnStartFrame's); the turns kept for the same words are taken.
     StartTurnWords afWords;
     StoreStartTurnWords(afWords, m_matFrame, fStartAngle, fEditedAngle, fAlignment, fRollValue, uiFlags);
     SKeptStartTurns& kept = m_keptStartTurns;

@@ -1945,9 +1945,8 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
         }
         return false;
     }
-    // Every vertex and side record of every ring is written in full below, in order. The block
-    // was last written a compute ago, yet read hints for its lines (here, before the placement
-    // or the spine, or for its first lines only) took no less time than none.
+    // Every vertex and side record of every ring is written in full below, in order (read hints
+    // for the block's lines took no less time than none).
     skin.ReserveVerticesForOverwrite(static_cast<uint32_t>(uiTotal));
     const float fTwistBase = ComputeBaseV(record, settings);
 

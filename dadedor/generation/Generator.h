@@ -631,12 +631,14 @@ protected:
         const LumBezierSpline* m_pParentCurve = nullptr;
     };
     // The same steps in runs, for the new nodes' loop: each run's bits steps (the value index and
-    // its bits), then its value draws slot by slot (in record order within a slot), then the
-    // step that ends the run, any step of another kind (kNoRunEnd: none). A value draw moves
-    // only its slot's position and each record writes only its own value, so a run gives the
-    // values and the positions the steps in record order give. A group is a run's draws of one
-    // slot: they read the slot's next positions in turn, the draw at m_uOffset in record order
-    // the position that many after the first; its float draws are listed before its integers.
+    // its bits), then the value draws waiting for it slot by slot (in record order within a
+    // slot), then the step that ends the run, any step of another kind (kNoRunEnd: none). A
+    // slot's draws wait past the run ends that neither draw from that slot nor read the values
+    // drawn. A value draw moves only its slot's position and each record writes only its own
+    // value, so the runs give the values and the positions the steps in record order give. A
+    // group is a run's draws of one slot: they read the slot's next positions in turn, the draw
+    // at m_uOffset in record order the position that many after the first; its float draws are
+    // listed before its integers.
     struct SNewNodeWrite
     {
         uint32_t m_uIndex;

@@ -411,10 +411,8 @@ void CGenerator::PrepareNewNodeSteps()
             }
             // The float draws first, each kind in record order.
             const auto itBegin = m_vNewNodeDraws.begin() + static_cast<std::ptrdiff_t>(nFirst);
-            std::stable_sort(itBegin, m_vNewNodeDraws.end(),
-                             [](const SNewNodeDraw& a, const SNewNodeDraw& b) { return !a.m_bInteger && b.m_bInteger; });
-            const auto itFloats =
-                std::find_if(itBegin, m_vNewNodeDraws.end(), [](const SNewNodeDraw& d) { return d.m_bInteger; });
+            const auto itFloats = std::stable_partition(itBegin, m_vNewNodeDraws.end(),
+                                                        [](const SNewNodeDraw& d) { return !d.m_bInteger; });
             m_vNewNodeDrawGroups.push_back(SNewNodeDrawGroup{static_cast<uint32_t>(nEnd - i),
                                                              static_cast<uint32_t>(itFloats - itBegin), uSlot});
             i = nEnd;
