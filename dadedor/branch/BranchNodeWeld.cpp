@@ -433,45 +433,74 @@ public:
     }
 
     // A branch parent's search range is the same for every ray of the weld: found and its
-    // triangles prepared once. Only a plain branch: a kind that casts its own way keeps its
-    // CastRayOnSkin. FindRange asks for the lines the preparation reads: work between the two
-    // calls overlaps their misses.
+    // triangles prepared once (Range). Only a plain branch: a kind that casts its own way keeps
+    // its CastRayOnSkin. FindRange asks for the lines the preparation and the kept hits' check
+    // read: work between FindRange and TakeRange overlaps their misses.
     void FindRange()
     {
         m_uiFirst = m_uiEnd = 0;
         if (m_pBranch != nullptr)
             m_pBranch->FindRayRange(1.5f * m_R, m_node.WeldRayHint(), m_uiFirst, m_uiEnd);
     }
-    void PrepareRange()
+
+    // The range's checks for the rays, and the weld's kept hits: they stand where the range
+    // would be prepared from the kept words (or, where those are not kept, has the kept
+    // range's words); only where the rays take the range straight. Where they stand, the range
+    // is prepared only for a ray that takes no kept hit (Range); else now. The centre's slot is
+    // the last, after the ring points' (0 to 3n - 1) where they are cast straight (ReadMasks is
+    // made).
+    void TakeRange(SBranchWeld& weld, int n)
     {
-        CBranchNode::SPreparedRayRange& range = m_lists.range;
-        range.m_uiFirst = range.m_uiEnd = 0;
+        m_bPrepared = false;
+#if defined(__SSE2__)
         if (m_pBranch != nullptr)
         {
-            m_pBranch->PrepareRayRange(m_uiFirst, m_uiEnd, range);
-#if defined(__SSE2__)
             // CastRayOnSkinPrepared's checks before its search of the range, made once.
             const CNodeSkin& skin = m_pBranch->m_sLod0.m_cSkin;
-            m_bDirect = skin.m_uiNumIndices >= 3 && skin.m_pVertices != nullptr && range.m_uiFirst < range.m_uiEnd;
+            m_bDirect = skin.m_uiNumIndices >= 3 && skin.m_pVertices != nullptr && m_uiFirst < m_uiEnd;
             m_bOffsets32 = BranchRayGroups::SkinOffsetsFit32(skin.m_uiNumVertices);
             m_search = BranchRayGroups::SearchOf(BranchRayGroups::BestPath());
-#endif
+            if (m_bDirect)
+            {
+                CKeptRingRays& kept = weld.m_keptRays;
+                m_nCentreSlot = CastsPointsDirect() ? 3 * static_cast<size_t>(std::max(n, 0)) : 0;
+                const size_t nSlots = m_nCentreSlot + 1;
+                CKeptRingRays::SRangeInputs inputs;
+                inputs.pIndices = skin.m_pIndices;
+                inputs.uiFirst = m_uiFirst;
+                inputs.uiEnd = std::min(m_uiEnd, skin.m_uiNumIndices);  // as PrepareRayRange cuts it
+                inputs.pVertices = skin.m_pVertices;
+                inputs.uiVertices = skin.m_uiNumVertices;
+                inputs.offset = skin.m_bAnchorAdded ? skin.m_vAnchor : LumVector3{};
+                m_bKeptRange = kept.TakeInputs(inputs, nSlots);
+                if (!m_bKeptRange && !kept.KeepsInputs())
+                {
+                    const CBranchNode::SPreparedRayRange& range = Range();
+                    m_bKeptRange =
+                        kept.TakeRange(range.m_vGroups.data(), range.m_vLanes.data(), range.m_vLanes.size(), nSlots);
+                }
+                m_keptSlots = kept.Slots();
+            }
         }
+#else
+        (void)weld, (void)n;
+#endif
+        if (!m_bKeptRange)
+            Range();
     }
 
-    // The weld's kept hits stand where the prepared range has the kept range's words; only
-    // where the rays take the range straight. The centre's slot is the last, after the ring
-    // points' (0 to 3n - 1) where they are cast straight (ReadMasks is made).
-    void TakeKeptRange(SBranchWeld& weld, int n)
+    // The prepared range, prepared at the first call.
+    const CBranchNode::SPreparedRayRange& Range()
     {
-        if (!m_bDirect)
-            return;
-        const CBranchNode::SPreparedRayRange& range = m_lists.range;
-        CKeptRingRays& kept = weld.m_keptRays;
-        m_nCentreSlot = CastsPointsDirect() ? 3 * static_cast<size_t>(std::max(n, 0)) : 0;
-        m_bKeptRange =
-            kept.TakeRange(range.m_vGroups.data(), range.m_vLanes.data(), range.m_vLanes.size(), m_nCentreSlot + 1);
-        m_keptSlots = kept.Slots();
+        CBranchNode::SPreparedRayRange& range = m_lists.range;
+        if (!m_bPrepared)
+        {
+            m_bPrepared = true;
+            range.m_uiFirst = range.m_uiEnd = 0;
+            if (m_pBranch != nullptr)
+                m_pBranch->PrepareRayRange(m_uiFirst, m_uiEnd, range);
+        }
+        return range;
     }
 
     // bPointOnly: the point's position and texture coordinates are all that is read of it (the
@@ -480,7 +509,7 @@ public:
     {
         return CastAcrossCracks(ray, kCrackNudge * m_R, [&](const SLumRay& nudged) {
             return m_pBranch != nullptr
-                       ? m_pBranch->CastRayOnSkinPrepared(nudged, out, outHit, m_lists.range, pPlace, bPointOnly)
+                       ? m_pBranch->CastRayOnSkinPrepared(nudged, out, outHit, Range(), pPlace, bPointOnly)
                        : m_queries.CastRayOnSkin(m_parent, nudged, out, outHit, 1.5f * m_R, m_node.WeldRayHint());
         });
     }
@@ -492,10 +521,10 @@ public:
     {
         if (m_bDirect)
         {
-            const CBranchNode::SPreparedRayRange& range = m_lists.range;
             BranchRayGroups::SNearestHit best;
             if (!(m_bKeptRange && m_keptSlots.Find(m_nCentreSlot, ray, best)))
             {
+                const CBranchNode::SPreparedRayRange& range = Range();
                 m_search(range.m_vGroups.data(), range.m_vLanes.data(), range.m_vLanes.size(), ray.m_vecOrigin,
                          ray.m_vecDirection, best);
                 m_keptSlots.Keep(m_nCentreSlot, ray, best);
@@ -877,10 +906,6 @@ private:
         const float* pPoints = m_lists.vPoints.data();
         const CBranchNode::SAttachBlend* pBlends = m_lists.vBlends.data();
         SWeldHitPlace* pPlaces = m_pPlaces->data();  // one for every point (a plain branch parent)
-        const CBranchNode::SPreparedRayRange& range = m_lists.range;
-        const float* pGroups = range.m_vGroups.data();
-        const uint32_t* pLanes = range.m_vLanes.data();
-        const size_t nLanes = range.m_vLanes.size();
         const BranchRayGroups::Search search = m_search;
         // The process's path, chosen once.
         static const BranchRayGroups::SearchTwo searchTwo = BranchRayGroups::SearchTwoOf(BranchRayGroups::BestPath());
@@ -1022,25 +1047,32 @@ private:
             }
         }
         // Two rays a search: the call's set-up is shared, and an odd group of lanes is tested
-        // for both at once.
-        size_t nSearched = 0;
-        for (; nSearched + 2 <= nMissed; nSearched += 2)
+        // for both at once. The range is prepared only where a ray is searched.
+        if (nMissed != 0)
         {
-            const size_t k = pSearched[nSearched], j = pSearched[nSearched + 1];
-            pNearest[k] = pNearest[j] = BranchRayGroups::SNearestHit{};
-            searchTwo(pGroups, pLanes, nLanes, pRays[k], pRays[j], pNearest[k], pNearest[j]);
-            kept.Keep(k, pRays[k], pNearest[k]);
-            kept.Keep(j, pRays[j], pNearest[j]);
-            askForCorners(k);
-            askForCorners(j);
-        }
-        if (nSearched < nMissed)
-        {
-            const size_t k = pSearched[nSearched];
-            pNearest[k] = BranchRayGroups::SNearestHit{};
-            search(pGroups, pLanes, nLanes, pRays[k].m_vecOrigin, pRays[k].m_vecDirection, pNearest[k]);
-            kept.Keep(k, pRays[k], pNearest[k]);
-            askForCorners(k);
+            const CBranchNode::SPreparedRayRange& range = Range();
+            const float* pGroups = range.m_vGroups.data();
+            const uint32_t* pLanes = range.m_vLanes.data();
+            const size_t nLanes = range.m_vLanes.size();
+            size_t nSearched = 0;
+            for (; nSearched + 2 <= nMissed; nSearched += 2)
+            {
+                const size_t k = pSearched[nSearched], j = pSearched[nSearched + 1];
+                pNearest[k] = pNearest[j] = BranchRayGroups::SNearestHit{};
+                searchTwo(pGroups, pLanes, nLanes, pRays[k], pRays[j], pNearest[k], pNearest[j]);
+                kept.Keep(k, pRays[k], pNearest[k]);
+                kept.Keep(j, pRays[j], pNearest[j]);
+                askForCorners(k);
+                askForCorners(j);
+            }
+            if (nSearched < nMissed)
+            {
+                const size_t k = pSearched[nSearched];
+                pNearest[k] = BranchRayGroups::SNearestHit{};
+                search(pGroups, pLanes, nLanes, pRays[k].m_vecOrigin, pRays[k].m_vecDirection, pNearest[k]);
+                kept.Keep(k, pRays[k], pNearest[k]);
+                askForCorners(k);
+            }
         }
         for (size_t c = 0; c < nClosing; ++c)
         {
@@ -1116,9 +1148,9 @@ private:
     // CastRayOnSkinPrepared's answer where the ray hits the prepared range (false where it
     // misses: then the whole cast is made, the nudges across cracks included).
     bool CastInRange(const SLumRay& ray, CSkinVertex& out, SSkinHitRecord& outHit, SWeldHitPlace* pPlace,
-                     bool bPointOnly) const
+                     bool bPointOnly)
     {
-        const CBranchNode::SPreparedRayRange& range = m_lists.range;
+        const CBranchNode::SPreparedRayRange& range = Range();
         BranchRayGroups::SNearestHit best;
         m_search(range.m_vGroups.data(), range.m_vLanes.data(), range.m_vLanes.size(), ray.m_vecOrigin,
                  ray.m_vecDirection, best);
@@ -1159,10 +1191,11 @@ private:
     bool m_bDirect = false;
     BranchRayGroups::Search m_search = nullptr;  // set with m_bDirect
     bool m_bOffsets32 = false;                   // every vertex's byte offset below 2^32
-    // The weld's kept hits, set by TakeKeptRange after PrepareRange (every direct cast keeps its
-    // hit there); m_bKeptRange: kept for the same range.
+    // The weld's kept hits, set by TakeRange (every direct cast keeps its hit there);
+    // m_bKeptRange: kept for the same range. m_bPrepared: Range has prepared the range.
     CKeptRingRays::CSlots m_keptSlots{nullptr};
     bool m_bKeptRange = false;
+    bool m_bPrepared = false;
     size_t m_nCentreSlot = 0;
     bool m_bRingsLeft = false;
 };
@@ -1364,8 +1397,7 @@ void CBranchNode::WeldByParentFrame(SOrientedStart* pKeep)
     flareValues.fScale = GetFloatValue(FLARES_NOISE_SCALE);
     const bool bFlaresKept = flareValues.HeldBy(weld.m_keptFlares, n);
     stages.ReadMasks();
-    stages.PrepareRange();
-    stages.TakeKeptRange(weld, n);
+    stages.TakeRange(weld, n);
     // Only the centre's position is read.
     LumVector3 centre;
     if (!stages.CastPosition(ray, centre))
