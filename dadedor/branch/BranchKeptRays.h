@@ -172,6 +172,12 @@ public:
             return true;
         }
 
+        // Slot s's kept hit, for a caller that knows the slot holds the hit of its point's ray.
+        void Hit(size_t s, BranchRayGroups::SNearestHit& hit) const
+        {
+            std::memcpy(static_cast<void*>(&hit), m_pSlots + kSlotWords * s + kHitWord, sizeof(hit));
+        }
+
         // Keeps in slot s the hit a search of the taken range gave ray.
         void Keep(size_t s, const SLumRay& ray, const BranchRayGroups::SNearestHit& hit) const
         {
