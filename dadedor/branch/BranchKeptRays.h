@@ -105,14 +105,20 @@ public:
             SameBytes(pWords + kHeadWords, pIndices, nIndices * sizeof(uint32_t)) &&
             SamePositions(pWords + kHeadWords + nIndices, in.pVertices + m_uiLow, m_nSpan))
             return true;
-        // The vertices the indices name that the preparation reads (those below the count).
+        // The vertices the indices name that the preparation reads (those below the count):
+        // mostly every index is below it.
         uint32_t uiLow = UINT32_MAX, uiHigh = 0;
-        for (size_t i = 0; i < nIndices; ++i)
-            if (pIndices[i] < in.uiVertices)
-            {
-                uiLow = std::min(uiLow, pIndices[i]);
-                uiHigh = std::max(uiHigh, pIndices[i]);
-            }
+        IndexBounds(pIndices, nIndices, uiLow, uiHigh);
+        if (nIndices != 0 && uiHigh >= in.uiVertices)
+        {
+            uiLow = UINT32_MAX, uiHigh = 0;
+            for (size_t i = 0; i < nIndices; ++i)
+                if (pIndices[i] < in.uiVertices)
+                {
+                    uiLow = std::min(uiLow, pIndices[i]);
+                    uiHigh = std::max(uiHigh, pIndices[i]);
+                }
+        }
         const size_t nSpan = uiLow <= uiHigh ? size_t{uiHigh} - uiLow + 1 : 0;
         if (nSpan > nIndices)
         {
@@ -147,8 +153,8 @@ private:
     static_assert(sizeof(SLumRay) == 6 * sizeof(float), "a ray is its origin's and direction's six words");
     static_assert(sizeof(BranchRayGroups::SNearestHit) == 4 * sizeof(uint32_t), "a hit is four words");
     static constexpr size_t kRayWords = 6;
-    static constexpr size_t kHitWord = kRayWords;  // the hit's triangle, then t, u and v
-    static constexpr size_t kSlotWords = kRayWords + 4;
+    static constexpr size_t kHitWords = 4;  // the hit's triangle, then t, u and v
+    static constexpr size_t kSlotWords = kRayWords + kHitWords;
     static constexpr size_t kOddWords = 36;  // nine rows of four lanes
     static constexpr size_t kHeadWords = 6;  // an input key's first and end index, vertex count and offset
     // No search gives this triangle (a lane's is an index position at least 3 below the index
@@ -156,40 +162,46 @@ private:
     static constexpr uint32_t kEmpty = 0xFFFFFFFEu;
 
 public:
-    // The slots of the range last taken, their place read once for a loop of finds and keeps.
+    // The slots of the range last taken, their place read once for a loop of finds and keeps:
+    // every slot's hit, then every slot's ray (a caller that takes the hits alone, Hit, reads
+    // only their lines).
     class CSlots
     {
     public:
-        explicit CSlots(uint32_t* pSlots) : m_pSlots(pSlots) {}
+        CSlots(uint32_t* pHits, uint32_t* pRays) : m_pHits(pHits), m_pRays(pRays) {}
 
         // Slot s's kept hit into hit where ray has the words of the slot's ray.
         bool Find(size_t s, const SLumRay& ray, BranchRayGroups::SNearestHit& hit) const
         {
-            const uint32_t* pSlot = m_pSlots + kSlotWords * s;
-            if (pSlot[kHitWord] == kEmpty || std::memcmp(pSlot, &ray, kRayWords * sizeof(uint32_t)) != 0)
+            const uint32_t* pHit = m_pHits + kHitWords * s;
+            if (pHit[0] == kEmpty || std::memcmp(m_pRays + kRayWords * s, &ray, kRayWords * sizeof(uint32_t)) != 0)
                 return false;
-            std::memcpy(static_cast<void*>(&hit), pSlot + kHitWord, sizeof(hit));
+            std::memcpy(static_cast<void*>(&hit), pHit, sizeof(hit));
             return true;
         }
 
         // Slot s's kept hit, for a caller that knows the slot holds the hit of its point's ray.
         void Hit(size_t s, BranchRayGroups::SNearestHit& hit) const
         {
-            std::memcpy(static_cast<void*>(&hit), m_pSlots + kSlotWords * s + kHitWord, sizeof(hit));
+            std::memcpy(static_cast<void*>(&hit), m_pHits + kHitWords * s, sizeof(hit));
         }
 
         // Keeps in slot s the hit a search of the taken range gave ray.
         void Keep(size_t s, const SLumRay& ray, const BranchRayGroups::SNearestHit& hit) const
         {
-            uint32_t* pSlot = m_pSlots + kSlotWords * s;
-            std::memcpy(pSlot, &ray, kRayWords * sizeof(uint32_t));
-            std::memcpy(pSlot + kHitWord, &hit, sizeof(hit));
+            std::memcpy(m_pRays + kRayWords * s, &ray, kRayWords * sizeof(uint32_t));
+            std::memcpy(m_pHits + kHitWords * s, &hit, sizeof(hit));
         }
 
     private:
-        uint32_t* m_pSlots;
+        uint32_t* m_pHits;
+        uint32_t* m_pRays;
     };
-    CSlots Slots() { return CSlots(m_pWords.get() + m_nKeyWords); }
+    CSlots Slots()
+    {
+        uint32_t* pHits = m_pWords.get() + m_nKeyWords;
+        return CSlots(pHits, pHits + kHitWords * m_nSlots);
+    }
 
 private:
     // Room for nWords words, what the block held not kept: every word is written before it is
@@ -206,7 +218,7 @@ private:
     void EmptySlots()
     {
         for (size_t s = 0; s < m_nSlots; ++s)
-            m_pWords[m_nKeyWords + kSlotWords * s + kHitWord] = kEmpty;
+            m_pWords[m_nKeyWords + kHitWords * s] = kEmpty;
     }
     static uint32_t Bits(float f)
     {
@@ -214,6 +226,42 @@ private:
         std::memcpy(&u, &f, sizeof u);
         return u;
     }
+    // The least and greatest of nIndices indices into uiLow and uiHigh (left as they are for none).
+    static void IndexBounds(const uint32_t* pIndices, size_t nIndices, uint32_t& uiLow, uint32_t& uiHigh)
+    {
+        size_t i = 0;
+#if defined(__SSE2__)
+        if (nIndices >= 4)
+        {
+            // Four at a time as signed numbers with their sign bits flipped, which orders them as
+            // unsigned ones.
+            const __m128i bias = _mm_set1_epi32(static_cast<int>(0x80000000u));
+            __m128i low = _mm_set1_epi32(INT32_MAX), high = _mm_set1_epi32(INT32_MIN);
+            for (; i + 4 <= nIndices; i += 4)
+            {
+                const __m128i x =
+                    _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pIndices + i)), bias);
+                const __m128i below = _mm_cmpgt_epi32(low, x), above = _mm_cmpgt_epi32(x, high);
+                low = _mm_or_si128(_mm_and_si128(below, x), _mm_andnot_si128(below, low));
+                high = _mm_or_si128(_mm_and_si128(above, x), _mm_andnot_si128(above, high));
+            }
+            uint32_t auiLow[4], auiHigh[4];
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(auiLow), _mm_xor_si128(low, bias));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(auiHigh), _mm_xor_si128(high, bias));
+            for (int k = 0; k < 4; ++k)
+            {
+                uiLow = std::min(uiLow, auiLow[k]);
+                uiHigh = std::max(uiHigh, auiHigh[k]);
+            }
+        }
+#endif
+        for (; i < nIndices; ++i)
+        {
+            uiLow = std::min(uiLow, pIndices[i]);
+            uiHigh = std::max(uiHigh, pIndices[i]);
+        }
+    }
+
     // The kept positions of nSpan vertices from pVertices on, four words a vertex (the fourth,
     // the vertex's occlusion, neither read by the preparation nor compared).
     static bool SamePositions(const uint32_t* pKept, const CSkinVertex* pVertices, size_t nSpan)
@@ -260,7 +308,8 @@ private:
         return true;
     }
 
-    // The key's m_nKeyWords words, then m_nSlots slots, in a block of m_nRoom words. A prepared
+    // The key's m_nKeyWords words, then m_nSlots slots' hits and their rays, in a block of
+    // m_nRoom words. A prepared
     // range's key: its lanes, pair rows and odd rows (RangeWords(m_nLanes)). An input key
     // (m_bInputs): the head, the m_nIndices index words, then the first four words (the
     // position, then a word not compared) of the m_nSpan vertices from m_uiLow on.

@@ -1314,7 +1314,7 @@ private:
     bool m_bOffsets32 = false;                   // every vertex's byte offset below 2^32
     // The weld's kept hits, set by TakeRange (every direct cast keeps its hit there);
     // m_bKeptRange: kept for the same range. m_bPrepared: Range has prepared the range.
-    CKeptRingRays::CSlots m_keptSlots{nullptr};
+    CKeptRingRays::CSlots m_keptSlots{nullptr, nullptr};
     bool m_bKeptRange = false;
     bool m_bPrepared = false;
     // The ring points took their kept places; the blends and rays were left out for the kept

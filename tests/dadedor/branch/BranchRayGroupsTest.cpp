@@ -342,6 +342,19 @@ TEST(BranchRayGroupsTest, KeptHitsByTheirRangeInputsStandOnlyForThoseWords)
             EXPECT_EQ(std::memcmp(&hit, &given, sizeof hit), 0);
         }
     }
+    // Vertex 9 counted, named only by the last index (past the lanes of four): its position is
+    // a kept word.
+    {
+        SInputs counted = base;
+        std::vector<CSkinVertex> vMoved = vVertices;
+        counted.pVertices = vMoved.data();
+        counted.uiVertices = 10;
+        CKeptRingRays kept;
+        EXPECT_FALSE(kept.TakeInputs(counted, 2));
+        EXPECT_TRUE(kept.TakeInputs(counted, 2));
+        vMoved[9].m_vPosition.x = 3.0f;
+        EXPECT_FALSE(kept.TakeInputs(counted, 2));
+    }
     // Vertex 9 counted: the indices span ten vertices, more than the range's three index
     // words, so no input key is kept; the prepared range's words key the hits.
     SInputs wide = base;
