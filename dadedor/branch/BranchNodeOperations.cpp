@@ -264,6 +264,7 @@ bool CBranchNode::ReleaseStepData()
         std::vector<LumVector3>().swap(m_pWeld->m_vUnlitFrames);
         std::vector<LumVector3>().swap(m_pWeld->m_vUnlitBlock);
         m_pWeld->m_keptRays.Clear();
+        m_pWeld->m_keptBlends = {};
     }
     m_displacementNoise = {};
     return true;

@@ -416,6 +416,38 @@ struct SRingShape
     bool bHalfTurn = false;
 };
 
+// The kept blends read at most this many parent spine vertices.
+constexpr size_t kKeptSpineVertices = 16;
+
+// Whether the spine's vertices from pSpine on have the kept blends' words (SKeptBlends).
+bool SameSpineWords(const SSpineVertex* pSpine, const std::vector<uint32_t>& vWords)
+{
+    constexpr size_t W = SBranchWeld::SKeptBlends::kSpineWords;
+    static_assert(sizeof(SSpineVertex) >= W * sizeof(uint32_t) && W % 4 == 0, "whole groups of four words");
+    static_assert(offsetof(SSpineVertex, m_matFrame) == 0 && offsetof(SSpineVertex, m_vecPosition) == 21 * sizeof(float) &&
+                      offsetof(SSpineVertex, m_fParameter) == 29 * sizeof(float),
+                  "the frame, position and parameter lie in the kept words");
+    const size_t nCount = vWords.size() / W;
+#if defined(__SSE2__)
+    // Every word's differences gathered in one register, tested once.
+    __m128i diff = _mm_setzero_si128();
+    for (size_t v = 0; v < nCount; ++v)
+    {
+        const uint32_t* pKept = vWords.data() + W * v;
+        const char* pVertex = reinterpret_cast<const char*>(pSpine + v);
+        for (size_t q = 0; q < W; q += 4)
+            diff = _mm_or_si128(diff, _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pKept + q)),
+                                                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(pVertex + 4 * q))));
+    }
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(diff, _mm_setzero_si128())) == 0xFFFF;
+#else
+    for (size_t v = 0; v < nCount; ++v)
+        if (std::memcmp(vWords.data() + W * v, pSpine + v, W * sizeof(uint32_t)) != 0)
+            return false;
+    return true;
+#endif
+}
+
 // The stages of a weld by the parent's frame after the branch is measured: the parent's ray
 // range prepared, the centre ray, the places of the ring points on the parent, the parent's
 // spine blended at them and the ring rays.
@@ -433,45 +465,74 @@ public:
     }
 
     // A branch parent's search range is the same for every ray of the weld: found and its
-    // triangles prepared once. Only a plain branch: a kind that casts its own way keeps its
-    // CastRayOnSkin. FindRange asks for the lines the preparation reads: work between the two
-    // calls overlaps their misses.
+    // triangles prepared once (Range). Only a plain branch: a kind that casts its own way keeps
+    // its CastRayOnSkin. FindRange asks for the lines the preparation and the kept hits' check
+    // read: work between FindRange and TakeRange overlaps their misses.
     void FindRange()
     {
         m_uiFirst = m_uiEnd = 0;
         if (m_pBranch != nullptr)
             m_pBranch->FindRayRange(1.5f * m_R, m_node.WeldRayHint(), m_uiFirst, m_uiEnd);
     }
-    void PrepareRange()
+
+    // The range's checks for the rays, and the weld's kept hits: they stand where the range
+    // would be prepared from the kept words (or, where those are not kept, has the kept
+    // range's words); only where the rays take the range straight. Where they stand, the range
+    // is prepared only for a ray that takes no kept hit (Range); else now. The centre's slot is
+    // the last, after the ring points' (0 to 3n - 1) where they are cast straight (ReadMasks is
+    // made).
+    void TakeRange(SBranchWeld& weld, int n)
     {
-        CBranchNode::SPreparedRayRange& range = m_lists.range;
-        range.m_uiFirst = range.m_uiEnd = 0;
+        m_bPrepared = false;
+#if defined(__SSE2__)
         if (m_pBranch != nullptr)
         {
-            m_pBranch->PrepareRayRange(m_uiFirst, m_uiEnd, range);
-#if defined(__SSE2__)
             // CastRayOnSkinPrepared's checks before its search of the range, made once.
             const CNodeSkin& skin = m_pBranch->m_sLod0.m_cSkin;
-            m_bDirect = skin.m_uiNumIndices >= 3 && skin.m_pVertices != nullptr && range.m_uiFirst < range.m_uiEnd;
+            m_bDirect = skin.m_uiNumIndices >= 3 && skin.m_pVertices != nullptr && m_uiFirst < m_uiEnd;
             m_bOffsets32 = BranchRayGroups::SkinOffsetsFit32(skin.m_uiNumVertices);
             m_search = BranchRayGroups::SearchOf(BranchRayGroups::BestPath());
-#endif
+            if (m_bDirect)
+            {
+                CKeptRingRays& kept = weld.m_keptRays;
+                m_nCentreSlot = CastsPointsDirect() ? 3 * static_cast<size_t>(std::max(n, 0)) : 0;
+                const size_t nSlots = m_nCentreSlot + 1;
+                CKeptRingRays::SRangeInputs inputs;
+                inputs.pIndices = skin.m_pIndices;
+                inputs.uiFirst = m_uiFirst;
+                inputs.uiEnd = std::min(m_uiEnd, skin.m_uiNumIndices);  // as PrepareRayRange cuts it
+                inputs.pVertices = skin.m_pVertices;
+                inputs.uiVertices = skin.m_uiNumVertices;
+                inputs.offset = skin.m_bAnchorAdded ? skin.m_vAnchor : LumVector3{};
+                m_bKeptRange = kept.TakeInputs(inputs, nSlots);
+                if (!m_bKeptRange && !kept.KeepsInputs())
+                {
+                    const CBranchNode::SPreparedRayRange& range = Range();
+                    m_bKeptRange =
+                        kept.TakeRange(range.m_vGroups.data(), range.m_vLanes.data(), range.m_vLanes.size(), nSlots);
+                }
+                m_keptSlots = kept.Slots();
+            }
         }
+#else
+        (void)weld, (void)n;
+#endif
+        if (!m_bKeptRange)
+            Range();
     }
 
-    // The weld's kept hits stand where the prepared range has the kept range's words; only
-    // where the rays take the range straight. The centre's slot is the last, after the ring
-    // points' (0 to 3n - 1) where they are cast straight (ReadMasks is made).
-    void TakeKeptRange(SBranchWeld& weld, int n)
+    // The prepared range, prepared at the first call.
+    const CBranchNode::SPreparedRayRange& Range()
     {
-        if (!m_bDirect)
-            return;
-        const CBranchNode::SPreparedRayRange& range = m_lists.range;
-        CKeptRingRays& kept = weld.m_keptRays;
-        m_nCentreSlot = CastsPointsDirect() ? 3 * static_cast<size_t>(std::max(n, 0)) : 0;
-        m_bKeptRange =
-            kept.TakeRange(range.m_vGroups.data(), range.m_vLanes.data(), range.m_vLanes.size(), m_nCentreSlot + 1);
-        m_keptSlots = kept.Slots();
+        CBranchNode::SPreparedRayRange& range = m_lists.range;
+        if (!m_bPrepared)
+        {
+            m_bPrepared = true;
+            range.m_uiFirst = range.m_uiEnd = 0;
+            if (m_pBranch != nullptr)
+                m_pBranch->PrepareRayRange(m_uiFirst, m_uiEnd, range);
+        }
+        return range;
     }
 
     // bPointOnly: the point's position and texture coordinates are all that is read of it (the
@@ -480,7 +541,7 @@ public:
     {
         return CastAcrossCracks(ray, kCrackNudge * m_R, [&](const SLumRay& nudged) {
             return m_pBranch != nullptr
-                       ? m_pBranch->CastRayOnSkinPrepared(nudged, out, outHit, m_lists.range, pPlace, bPointOnly)
+                       ? m_pBranch->CastRayOnSkinPrepared(nudged, out, outHit, Range(), pPlace, bPointOnly)
                        : m_queries.CastRayOnSkin(m_parent, nudged, out, outHit, 1.5f * m_R, m_node.WeldRayHint());
         });
     }
@@ -492,10 +553,10 @@ public:
     {
         if (m_bDirect)
         {
-            const CBranchNode::SPreparedRayRange& range = m_lists.range;
             BranchRayGroups::SNearestHit best;
             if (!(m_bKeptRange && m_keptSlots.Find(m_nCentreSlot, ray, best)))
             {
+                const CBranchNode::SPreparedRayRange& range = Range();
                 m_search(range.m_vGroups.data(), range.m_vLanes.data(), range.m_vLanes.size(), ray.m_vecOrigin,
                          ray.m_vecDirection, best);
                 m_keptSlots.Keep(m_nCentreSlot, ray, best);
@@ -587,6 +648,7 @@ public:
             std::memcpy(pPoints, kept.afPoints, 2 * nWritten * sizeof(float));
             std::memcpy(pPositions, kept.afPositions, nWritten * sizeof(float));
             m_fLowest = kept.fLowest;
+            m_bPlacesKept = true;
             return;
         }
         MakeRingPoints(s, pFlares);
@@ -736,14 +798,17 @@ public:
         m_bOutwardOnly = m_pBranch != nullptr && m_pMaskGenerator == nullptr;
     }
 
-    // A plain branch parent blends its spine at every point first.
-    void BlendParentSpine()
+    // A plain branch parent blends its spine at every point first. bKeptBlends: the weld before
+    // kept its blends' words (SKeptBlends). Where this weld's points took their kept places, its
+    // rays take the range straight with the kept hits standing, and the spine has the kept
+    // words, the blends would be that weld's, and so would the rays and their hits: the blends
+    // and rays are left out, and CastPointsDirect takes the kept hits.
+    void BlendParentSpine(SBranchWeld& weld, bool bKeptBlends)
     {
         if (m_pBranch == nullptr)
             return;
         std::vector<float>& vPositions = m_lists.vPositions;
         std::vector<CBranchNode::SAttachBlend>& vBlends = m_lists.vBlends;
-        GrowTo(vBlends, m_nPoints);  // blended in place
         // No vertex before the first that passes the segment search's test at the lowest
         // position passes it at a higher one, rising parameters or not: every search starts
         // there.
@@ -751,6 +816,16 @@ public:
         size_t a = 0, b = 0;
         float f = 0.0f;
         const size_t nSearchFrom = FindSpineSegment(vParentSpine, m_fLowest, a, b, f) ? b : vParentSpine.size();
+        m_nSearchFrom = nSearchFrom;
+        const SBranchWeld::SKeptBlends& kept = weld.m_keptBlends;
+        if (bKeptBlends && m_bPlacesKept && m_bKeptRange && CastsPointsDirect() && kept.uiRadius == NodeFloatToBits(m_R) &&
+            kept.nSearchFrom == nSearchFrom && kept.nSpine == SpineCount() &&
+            SameSpineWords(vParentSpine.data() + kept.nFirst, kept.vWords))
+        {
+            m_bBlendsKept = true;
+            return;
+        }
+        GrowTo(vBlends, m_nPoints);  // blended in place
         m_pBranch->BlendAttachPoints4(vPositions.data(), vBlends.data(), nSearchFrom, m_nPoints);
     }
 
@@ -877,10 +952,6 @@ private:
         const float* pPoints = m_lists.vPoints.data();
         const CBranchNode::SAttachBlend* pBlends = m_lists.vBlends.data();
         SWeldHitPlace* pPlaces = m_pPlaces->data();  // one for every point (a plain branch parent)
-        const CBranchNode::SPreparedRayRange& range = m_lists.range;
-        const float* pGroups = range.m_vGroups.data();
-        const uint32_t* pLanes = range.m_vLanes.data();
-        const size_t nLanes = range.m_vLanes.size();
         const BranchRayGroups::Search search = m_search;
         // The process's path, chosen once.
         static const BranchRayGroups::SearchTwo searchTwo = BranchRayGroups::SearchTwoOf(BranchRayGroups::BestPath());
@@ -952,8 +1023,9 @@ private:
             return true;
         };
         // Ring by ring, each ring's last point after the loop over the others, which then asks
-        // no point whether it closes its ring.
-        for (size_t nRing = 0; n != 0 && nRing < 3; ++nRing)
+        // no point whether it closes its ring. With the blends kept, the points' hits are the
+        // kept ones: the loop is TakeKeptHits'.
+        for (size_t nRing = 0; !m_bBlendsKept && n != 0 && nRing < 3; ++nRing)
         {
             const size_t kFirst = nRing * n, kLast = kFirst + n - 1;
             size_t k = kFirst;
@@ -1008,6 +1080,8 @@ private:
         // Of a kept range, the points whose rays have their kept rays' words take the kept
         // hits; the others stay in pSearched, in point order, and are searched and kept.
         const CKeptRingRays::CSlots kept = m_keptSlots;
+        if (m_bBlendsKept)
+            TakeKeptHits(kept, aClosing, nClosing, askForCorners);
         size_t nMissed = nSearch;
         if (m_bKeptRange)
         {
@@ -1022,25 +1096,32 @@ private:
             }
         }
         // Two rays a search: the call's set-up is shared, and an odd group of lanes is tested
-        // for both at once.
-        size_t nSearched = 0;
-        for (; nSearched + 2 <= nMissed; nSearched += 2)
+        // for both at once. The range is prepared only where a ray is searched.
+        if (nMissed != 0)
         {
-            const size_t k = pSearched[nSearched], j = pSearched[nSearched + 1];
-            pNearest[k] = pNearest[j] = BranchRayGroups::SNearestHit{};
-            searchTwo(pGroups, pLanes, nLanes, pRays[k], pRays[j], pNearest[k], pNearest[j]);
-            kept.Keep(k, pRays[k], pNearest[k]);
-            kept.Keep(j, pRays[j], pNearest[j]);
-            askForCorners(k);
-            askForCorners(j);
-        }
-        if (nSearched < nMissed)
-        {
-            const size_t k = pSearched[nSearched];
-            pNearest[k] = BranchRayGroups::SNearestHit{};
-            search(pGroups, pLanes, nLanes, pRays[k].m_vecOrigin, pRays[k].m_vecDirection, pNearest[k]);
-            kept.Keep(k, pRays[k], pNearest[k]);
-            askForCorners(k);
+            const CBranchNode::SPreparedRayRange& range = Range();
+            const float* pGroups = range.m_vGroups.data();
+            const uint32_t* pLanes = range.m_vLanes.data();
+            const size_t nLanes = range.m_vLanes.size();
+            size_t nSearched = 0;
+            for (; nSearched + 2 <= nMissed; nSearched += 2)
+            {
+                const size_t k = pSearched[nSearched], j = pSearched[nSearched + 1];
+                pNearest[k] = pNearest[j] = BranchRayGroups::SNearestHit{};
+                searchTwo(pGroups, pLanes, nLanes, pRays[k], pRays[j], pNearest[k], pNearest[j]);
+                kept.Keep(k, pRays[k], pNearest[k]);
+                kept.Keep(j, pRays[j], pNearest[j]);
+                askForCorners(k);
+                askForCorners(j);
+            }
+            if (nSearched < nMissed)
+            {
+                const size_t k = pSearched[nSearched];
+                pNearest[k] = BranchRayGroups::SNearestHit{};
+                search(pGroups, pLanes, nLanes, pRays[k].m_vecOrigin, pRays[k].m_vecDirection, pNearest[k]);
+                kept.Keep(k, pRays[k], pNearest[k]);
+                askForCorners(k);
+            }
         }
         for (size_t c = 0; c < nClosing; ++c)
         {
@@ -1102,23 +1183,95 @@ private:
         // they held registers it needed. A closing point that took its first point's ray has
         // that point's blend (a blend is its position's), so it changes neither end.
         size_t nReadFirst = m_nReadFirst, nReadLast = m_nReadLast;
-        for (size_t k = 0; k < nRead; ++k)
+        if (m_bBlendsKept)
         {
-            nReadFirst = std::min(nReadFirst, pBlends[k].a);
-            nReadLast = std::max(nReadLast, pBlends[k].b);
+            nReadFirst = std::min(nReadFirst, weld.m_keptBlends.nReadFirst);
+            nReadLast = std::max(nReadLast, weld.m_keptBlends.nReadLast);
         }
+        else
+            for (size_t k = 0; k < nRead; ++k)
+            {
+                nReadFirst = std::min(nReadFirst, pBlends[k].a);
+                nReadLast = std::max(nReadLast, pBlends[k].b);
+            }
         m_nReadFirst = nReadFirst;
         m_nReadLast = nReadLast;
         weld.m_bPlainRings = bOk && bPlain;
+        if (bOk && bPlain)
+            KeepBlends(weld);
         return bOk;
+    }
+
+    // The kept hits of every point (SKeptBlends): the weld before cast every point straight
+    // from the same places, blends and range, so a point's slot holds its search's hit, and a
+    // ring's closing point takes its first point's (aClosing, as the ray loop finds them).
+    template <typename AskForCorners>
+    void TakeKeptHits(const CKeptRingRays::CSlots& kept, size_t (&aClosing)[3], size_t& nClosing,
+                      const AskForCorners& askForCorners)
+    {
+        const size_t n = static_cast<size_t>(m_n);
+        const float* pPoints = m_lists.vPoints.data();
+        BranchRayGroups::SNearestHit* pNearest = m_lists.vNearest.data();
+        auto take = [&](size_t k) {
+            kept.Hit(k, pNearest[k]);
+            askForCorners(k);
+        };
+        for (size_t nRing = 0; n != 0 && nRing < 3; ++nRing)
+        {
+            const size_t kFirst = nRing * n, kLast = kFirst + n - 1;
+            for (size_t k = kFirst; k < kLast; ++k)
+                take(k);
+            if (n > 1 && std::memcmp(pPoints + 2 * kLast, pPoints + 2 * kFirst, 2 * sizeof(float)) == 0)
+                aClosing[nClosing++] = kLast;
+            else
+                take(kLast);
+        }
+    }
+
+    // After every point hit the prepared range straight: the parent spine's words the blends
+    // read kept for the next weld (SKeptBlends), for rings of up to kTurnedRingMax points (their
+    // places are kept) reading at most kKeptSpineVertices vertices.
+    void KeepBlends(SBranchWeld& weld) const
+    {
+        SBranchWeld::SKeptBlends& kept = weld.m_keptBlends;
+        if (m_bBlendsKept)
+        {
+            kept.bSet = true;  // the same words
+            return;
+        }
+        if (m_n < 1 || m_n > SBranchWeld::kTurnedRingMax || m_nReadFirst > m_nReadLast)
+            return;
+        // The searches test parameters from the search's first vertex on.
+        const size_t nFirst = std::min(m_nSearchFrom, m_nReadFirst);
+        const size_t nCount = m_nReadLast - nFirst + 1;
+        const SpineVertexList& vSpine = m_pBranch->m_sLod0.m_vSpine;
+        if (nCount > kKeptSpineVertices || m_nReadLast >= vSpine.size())
+            return;
+        constexpr size_t W = SBranchWeld::SKeptBlends::kSpineWords;
+        kept.vWords.resize(W * nCount);
+        for (size_t v = 0; v < nCount; ++v)
+            std::memcpy(kept.vWords.data() + W * v, &vSpine[nFirst + v], W * sizeof(uint32_t));
+        kept.uiRadius = NodeFloatToBits(m_R);
+        kept.nSpine = SpineCount();
+        kept.nSearchFrom = m_nSearchFrom;
+        kept.nFirst = nFirst;
+        kept.nReadFirst = m_nReadFirst;
+        kept.nReadLast = m_nReadLast;
+        kept.bSet = true;
+    }
+
+    // The spine's count the blends take (BlendAttachPoints4: none for an unplaced branch).
+    size_t SpineCount() const
+    {
+        return m_pBranch->HasValidPosition() ? m_pBranch->m_sLod0.m_vSpine.size() : 0;
     }
 
     // CastRayOnSkinPrepared's answer where the ray hits the prepared range (false where it
     // misses: then the whole cast is made, the nudges across cracks included).
     bool CastInRange(const SLumRay& ray, CSkinVertex& out, SSkinHitRecord& outHit, SWeldHitPlace* pPlace,
-                     bool bPointOnly) const
+                     bool bPointOnly)
     {
-        const CBranchNode::SPreparedRayRange& range = m_lists.range;
+        const CBranchNode::SPreparedRayRange& range = Range();
         BranchRayGroups::SNearestHit best;
         m_search(range.m_vGroups.data(), range.m_vLanes.data(), range.m_vLanes.size(), ray.m_vecOrigin,
                  ray.m_vecDirection, best);
@@ -1159,10 +1312,16 @@ private:
     bool m_bDirect = false;
     BranchRayGroups::Search m_search = nullptr;  // set with m_bDirect
     bool m_bOffsets32 = false;                   // every vertex's byte offset below 2^32
-    // The weld's kept hits, set by TakeKeptRange after PrepareRange (every direct cast keeps its
-    // hit there); m_bKeptRange: kept for the same range.
-    CKeptRingRays::CSlots m_keptSlots{nullptr};
+    // The weld's kept hits, set by TakeRange (every direct cast keeps its hit there);
+    // m_bKeptRange: kept for the same range. m_bPrepared: Range has prepared the range.
+    CKeptRingRays::CSlots m_keptSlots{nullptr, nullptr};
     bool m_bKeptRange = false;
+    bool m_bPrepared = false;
+    // The ring points took their kept places; the blends and rays were left out for the kept
+    // hits (BlendParentSpine); the search's first vertex of the blends.
+    bool m_bPlacesKept = false;
+    bool m_bBlendsKept = false;
+    size_t m_nSearchFrom = 0;
     size_t m_nCentreSlot = 0;
     bool m_bRingsLeft = false;
 };
@@ -1314,6 +1473,9 @@ void CBranchNode::WeldByParentFrame(SOrientedStart* pKeep)
         m_pWeld = std::make_unique<SBranchWeld>();
     SBranchWeld& weld = *m_pWeld;
     weld.m_bDone = false;
+    // The kept blends stand only for the weld right after the one that kept them.
+    const bool bKeptBlends = weld.m_keptBlends.bSet;
+    weld.m_keptBlends.bSet = false;
     // The rings' lists, last written a compute ago, are written again below (FillRings and the
     // ring rays): asked for now, while the ray range is found and prepared and the first ray
     // cast.
@@ -1364,8 +1526,7 @@ void CBranchNode::WeldByParentFrame(SOrientedStart* pKeep)
     flareValues.fScale = GetFloatValue(FLARES_NOISE_SCALE);
     const bool bFlaresKept = flareValues.HeldBy(weld.m_keptFlares, n);
     stages.ReadMasks();
-    stages.PrepareRange();
-    stages.TakeKeptRange(weld, n);
+    stages.TakeRange(weld, n);
     // Only the centre's position is read.
     LumVector3 centre;
     if (!stages.CastPosition(ray, centre))
@@ -1394,7 +1555,7 @@ void CBranchNode::WeldByParentFrame(SOrientedStart* pKeep)
     stages.PlaceRingPoints(weld, shape, stages.FlareFactors(weld, flareValues, bFlaresKept));
 
     // The parent's spine at the points, then a ray from outside at each.
-    stages.BlendParentSpine();
+    stages.BlendParentSpine(weld, bKeptBlends);
     if (stages.CastRings(weld))
     {
         UnwrapRingU(weld);

@@ -106,6 +106,22 @@ struct SBranchWeld
     SKeptPlaces m_keptPlaces;
     // The nearest hits of the last straight casts' ray searches, by their range's and rays' words.
     CKeptRingRays m_keptRays;
+    // Of rings of up to kTurnedRingMax points whose points all hit the prepared range straight,
+    // the words of the parent spine that the last parent-frame weld's ring point blends read
+    // (the first kSpineWords words of vertices nFirst on, with the frame, position and
+    // parameter), the weld's radius bits, the spine's count and its search's first vertex, and
+    // the vertices the blends read (nReadFirst to nReadLast). m_keptRays then holds every
+    // searched point's hit: the next weld, with the same places and range, takes them without
+    // the blends and the rays where these words are the same.
+    struct SKeptBlends
+    {
+        static constexpr size_t kSpineWords = 32;
+        bool bSet = false;
+        uint32_t uiRadius = 0;
+        size_t nSpine = 0, nSearchFrom = 0, nFirst = 0, nReadFirst = 0, nReadLast = 0;
+        std::vector<uint32_t> vWords;  // kSpineWords a vertex
+    };
+    SKeptBlends m_keptBlends;
     float m_fLightingBlend = 0.0f;
     int m_nBlendRings = 0;
     float m_fBlendCut = 1.0f;

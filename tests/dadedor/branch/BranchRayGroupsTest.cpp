@@ -263,4 +263,118 @@ TEST(BranchRayGroupsTest, KeptHitsStandOnlyForTheWordsTheyCameFrom)
     EXPECT_FALSE(kept.Slots().Find(0, ray, hit));
 }
 
+// A weld's kept hits by the words their range is prepared from: a change of an index word, a
+// named vertex's position word (a zero's sign included), the offset, the vertex count, the
+// first index or the slot count searches again; words the preparation never reads (a named
+// vertex's occlusion, a vertex no index names, one named only past the vertex count) keep the
+// hits. Indices naming vertices spread too wide keep no input key, and the prepared range's words
+// are then taken instead.
+TEST(BranchRayGroupsTest, KeptHitsByTheirRangeInputsStandOnlyForThoseWords)
+{
+    // A band of two rings of four vertices (0 to 3 and 4 to 7), eight triangles, then one
+    // triangle naming vertex 9, past the count of 9: indices 0 to 26. Vertex 8 is named by none.
+    std::vector<CSkinVertex> vVertices(10);
+    for (int v = 0; v < 10; ++v)
+        vVertices[v].m_vPosition = LumVector3{0.5f * (v % 4), 0.0f, v < 4 ? 0.0f : 1.0f};
+    std::vector<uint32_t> vIndices;
+    for (uint32_t q = 0; q < 4; ++q)
+    {
+        const uint32_t a = q, b = (q + 1) % 4;
+        for (uint32_t i : {a, b, a + 4, b, b + 4, a + 4})
+            vIndices.push_back(i);
+    }
+    for (uint32_t i : {0u, 1u, 9u})
+        vIndices.push_back(i);
+    using SInputs = CKeptRingRays::SRangeInputs;
+    SInputs base;
+    base.pIndices = vIndices.data();
+    base.uiFirst = 0;
+    base.uiEnd = static_cast<uint32_t>(vIndices.size());
+    base.pVertices = vVertices.data();
+    base.uiVertices = 9;
+    base.offset = LumVector3{0.0f, 1.0f, 2.0f};
+    const SLumRay ray{{0.7f, 0.6f, 5.0f}, {0.0f, 0.0f, -1.0f}};
+    SNearestHit given;
+    given.m_uiTriangle = 6;
+    given.m_fT = 1.5f;
+    struct SCase
+    {
+        const char* pszWhat;
+        std::function<void(SInputs&, std::vector<uint32_t>&, std::vector<CSkinVertex>&, size_t&)> fnChange;
+        bool bKept;  // the kept hit stands
+    };
+    using VI = std::vector<uint32_t>;
+    using VV = std::vector<CSkinVertex>;
+    const SCase cases[] = {
+        {"nothing", [](SInputs&, VI&, VV&, size_t&) {}, true},
+        {"a named vertex's occlusion", [](SInputs&, VI&, VV& v, size_t&) { v[5].m_fOcclusion = 0.25f; }, true},
+        {"vertex 8, named by no index", [](SInputs&, VI&, VV& v, size_t&) { v[8].m_vPosition.x = 3.0f; }, true},
+        {"vertex 9, named past the count", [](SInputs&, VI&, VV& v, size_t&) { v[9].m_vPosition.y = 3.0f; },
+         true},
+        {"the first vertex's x", [](SInputs&, VI&, VV& v, size_t&) { v[0].m_vPosition.x = 1e-30f; }, false},
+        {"the sign of the last named vertex's zero y",
+         [](SInputs&, VI&, VV& v, size_t&) { v[7].m_vPosition.y = -0.0f; }, false},
+        {"an index word", [](SInputs&, VI& i, VV&, size_t&) { i[4] = 6; }, false},
+        {"the vertex count", [](SInputs& in, VI&, VV&, size_t&) { in.uiVertices = 10; }, false},
+        {"the offset's z", [](SInputs& in, VI&, VV&, size_t&) { in.offset.z = 2.5f; }, false},
+        {"the first index", [](SInputs& in, VI&, VV&, size_t&) { in.uiFirst = 3; }, false},
+        {"the slot count", [](SInputs&, VI&, VV&, size_t& nSlots) { nSlots = 3; }, false},
+    };
+    for (const SCase& test : cases)
+    {
+        SCOPED_TRACE(test.pszWhat);
+        std::vector<uint32_t> vChangedIndices = vIndices;
+        std::vector<CSkinVertex> vChangedVertices = vVertices;
+        SInputs changed = base;
+        changed.pIndices = vChangedIndices.data();
+        changed.pVertices = vChangedVertices.data();
+        size_t nSlots = 2;
+        CKeptRingRays kept;
+        EXPECT_FALSE(kept.TakeInputs(base, 2));
+        EXPECT_TRUE(kept.KeepsInputs());
+        kept.Slots().Keep(1, ray, given);
+        test.fnChange(changed, vChangedIndices, vChangedVertices, nSlots);
+        EXPECT_EQ(kept.TakeInputs(changed, nSlots), test.bKept);
+        SNearestHit hit;
+        ASSERT_EQ(kept.Slots().Find(1, ray, hit), test.bKept);
+        if (test.bKept)
+        {
+            EXPECT_EQ(std::memcmp(&hit, &given, sizeof hit), 0);
+        }
+    }
+    // Vertex 9 counted, named only by the last index (past the lanes of four): its position is
+    // a kept word.
+    {
+        SInputs counted = base;
+        std::vector<CSkinVertex> vMoved = vVertices;
+        counted.pVertices = vMoved.data();
+        counted.uiVertices = 10;
+        CKeptRingRays kept;
+        EXPECT_FALSE(kept.TakeInputs(counted, 2));
+        EXPECT_TRUE(kept.TakeInputs(counted, 2));
+        vMoved[9].m_vPosition.x = 3.0f;
+        EXPECT_FALSE(kept.TakeInputs(counted, 2));
+    }
+    // Vertex 9 counted: the indices span ten vertices, more than the range's three index
+    // words, so no input key is kept; the prepared range's words key the hits.
+    SInputs wide = base;
+    wide.uiFirst = 24;
+    wide.uiVertices = 10;
+    CKeptRingRays kept;
+    EXPECT_FALSE(kept.TakeInputs(base, 2));
+    kept.Slots().Keep(1, ray, given);
+    const SGroups groups = Prepare({{{0.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}}});
+    for (int nTake = 0; nTake < 2; ++nTake)
+    {
+        SCOPED_TRACE(nTake);
+        EXPECT_FALSE(kept.TakeInputs(wide, 2));
+        EXPECT_FALSE(kept.KeepsInputs());
+        EXPECT_EQ(kept.TakeRange(groups.vRows.data(), groups.vLanes.data(), groups.vLanes.size(), 2), nTake == 1);
+        SNearestHit hit;
+        EXPECT_EQ(kept.Slots().Find(1, ray, hit), nTake == 1);
+        if (nTake == 0)
+            kept.Slots().Keep(1, ray, given);
+    }
+}
+
 #endif

@@ -447,6 +447,18 @@ TEST_F(BranchWeldTest, AWeldMadeAgainGivesTheRingsOfAFirstWeld)
              weldAsNewChild(c, [](CBranchNode*) {});
              std::copy(vBefore.begin(), vBefore.end(), skin.m_pVertices);
          }},
+        // The ring points' blends are kept with the words of the parent's spine they read: a
+        // weld on the parent's spine moved (its skin left) gives the rings of a new child's
+        // first weld there.
+        {"the parent's spine moved",
+         [&](CBranchNode* c) {
+             SpineVertexList& spine = pParent->m_sLod0.m_vSpine;
+             const SpineVertexList vBefore = spine;
+             for (SSpineVertex& v : spine)
+                 v.m_vecPosition.y += 0.01f;
+             weldAsNewChild(c, [&](CBranchNode* p) { place(p); });
+             spine = vBefore;
+         }},
         {"a failed weld",
          [](CBranchNode* c) {
              c->m_fAbsoluteStartPercent = 0.999f;
