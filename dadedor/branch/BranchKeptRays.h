@@ -13,6 +13,7 @@
 // (TakeRange). One block a weld, sized to its key and slots; a range of another key or size
 // empties every slot.
 #include <algorithm>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -22,6 +23,7 @@
 #endif
 
 #include "dadedor/branch/BranchRayGroups.h"
+#include "dadedor/node_core/NodeValues.h"
 #include "lumcommon_source/LumRay.h"
 
 class CKeptRingRays
@@ -96,8 +98,12 @@ public:
     {
         const size_t nIndices = in.uiEnd > in.uiFirst ? in.uiEnd - in.uiFirst : 0;
         const uint32_t* pIndices = in.pIndices + in.uiFirst;
-        const uint32_t auiHead[kHeadWords] = {in.uiFirst, in.uiEnd, in.uiVertices, Bits(in.offset.x),
-                                              Bits(in.offset.y), Bits(in.offset.z)};
+        const uint32_t auiHead[kHeadWords] = {in.uiFirst,
+                                              in.uiEnd,
+                                              in.uiVertices,
+                                              NodeFloatToBits(in.offset.x),
+                                              NodeFloatToBits(in.offset.y),
+                                              NodeFloatToBits(in.offset.z)};
         uint32_t* pWords = m_pWords.get();
         // The same index words name the same vertices: only then are the kept positions compared.
         if (m_bInputs && m_nSlots == nSlots && m_nIndices == nIndices &&
@@ -183,6 +189,7 @@ public:
         // Slot s's kept hit, for a caller that knows the slot holds the hit of its point's ray.
         void Hit(size_t s, BranchRayGroups::SNearestHit& hit) const
         {
+            assert(m_pHits[kHitWords * s] != kEmpty);
             std::memcpy(static_cast<void*>(&hit), m_pHits + kHitWords * s, sizeof(hit));
         }
 
@@ -219,12 +226,6 @@ private:
     {
         for (size_t s = 0; s < m_nSlots; ++s)
             m_pWords[m_nKeyWords + kHitWords * s] = kEmpty;
-    }
-    static uint32_t Bits(float f)
-    {
-        uint32_t u;
-        std::memcpy(&u, &f, sizeof u);
-        return u;
     }
     // The least and greatest of nIndices indices into uiLow and uiHigh (left as they are for none).
     static void IndexBounds(const uint32_t* pIndices, size_t nIndices, uint32_t& uiLow, uint32_t& uiHigh)

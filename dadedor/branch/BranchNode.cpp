@@ -565,7 +565,7 @@ void BlendAndOrthonormalize(const SSpineVertex* pSpine, size_t nSpine, const flo
 
 void CBranchNode::BlendAttachPoint(float fPosition, SAttachBlend& blend) const
 {
-    BlendSpineAt(m_sLod0.m_vSpine.data(), HasValidPosition() ? m_sLod0.m_vSpine.size() : 0, fPosition, blend);
+    BlendSpineAt(m_sLod0.m_vSpine.data(), PlacedSpineCount(), fPosition, blend);
     if (blend.bFound)
         OrthonormalizeAttachFrame(blend.matFrame);
 }
@@ -575,7 +575,7 @@ void CBranchNode::BlendAttachPoints4(const float* afPosition, SAttachBlend* aBle
 {
     // The spine's extent in locals: the blends' stores may alias the list for the compiler.
     const SSpineVertex* pSpine = m_sLod0.m_vSpine.data();
-    const size_t nSpine = HasValidPosition() ? m_sLod0.m_vSpine.size() : 0;  // an unplaced branch finds nothing
+    const size_t nSpine = PlacedSpineCount();
 #if defined(__SSE2__)
     BlendAndOrthonormalize(pSpine, nSpine, afPosition, aBlend, nSearchFrom, nCount);
 #else

@@ -371,6 +371,8 @@ public:
         LumMatrix3 matFrame;
     };
     void BlendAttachPoint(float fPosition, SAttachBlend& blend) const;
+    // The level-0 spine vertices the blends search: none for an unplaced branch.
+    size_t PlacedSpineCount() const { return HasValidPosition() ? m_sLod0.m_vSpine.size() : 0; }
     // nSearchFrom: the first level-0 spine vertex the segment search tests, for a caller that
     // knows no vertex before it passes the test at any of the positions (FindSpineSegment).
     // aBlend: nCount blends, one per position; each gives the answer it gives alone.

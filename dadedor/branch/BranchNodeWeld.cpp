@@ -423,29 +423,15 @@ constexpr size_t kKeptSpineVertices = 16;
 bool SameSpineWords(const SSpineVertex* pSpine, const std::vector<uint32_t>& vWords)
 {
     constexpr size_t W = SBranchWeld::SKeptBlends::kSpineWords;
-    static_assert(sizeof(SSpineVertex) >= W * sizeof(uint32_t) && W % 4 == 0, "whole groups of four words");
+    static_assert(sizeof(SSpineVertex) >= W * sizeof(uint32_t), "the kept words lie in a vertex");
     static_assert(offsetof(SSpineVertex, m_matFrame) == 0 && offsetof(SSpineVertex, m_vecPosition) == 21 * sizeof(float) &&
                       offsetof(SSpineVertex, m_fParameter) == 29 * sizeof(float),
                   "the frame, position and parameter lie in the kept words");
-    const size_t nCount = vWords.size() / W;
-#if defined(__SSE2__)
-    // Every word's differences gathered in one register, tested once.
-    __m128i diff = _mm_setzero_si128();
-    for (size_t v = 0; v < nCount; ++v)
-    {
-        const uint32_t* pKept = vWords.data() + W * v;
-        const char* pVertex = reinterpret_cast<const char*>(pSpine + v);
-        for (size_t q = 0; q < W; q += 4)
-            diff = _mm_or_si128(diff, _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pKept + q)),
-                                                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(pVertex + 4 * q))));
-    }
-    return _mm_movemask_epi8(_mm_cmpeq_epi32(diff, _mm_setzero_si128())) == 0xFFFF;
-#else
-    for (size_t v = 0; v < nCount; ++v)
-        if (std::memcmp(vWords.data() + W * v, pSpine + v, W * sizeof(uint32_t)) != 0)
+    const float* pKept = reinterpret_cast<const float*>(vWords.data());
+    for (size_t v = 0; v < vWords.size() / W; ++v)
+        if (!SameWords<W>(pKept + W * v, reinterpret_cast<const float*>(pSpine + v)))
             return false;
     return true;
-#endif
 }
 
 // The stages of a weld by the parent's frame after the branch is measured: the parent's ray
@@ -818,8 +804,9 @@ public:
         const size_t nSearchFrom = FindSpineSegment(vParentSpine, m_fLowest, a, b, f) ? b : vParentSpine.size();
         m_nSearchFrom = nSearchFrom;
         const SBranchWeld::SKeptBlends& kept = weld.m_keptBlends;
-        if (bKeptBlends && m_bPlacesKept && m_bKeptRange && CastsPointsDirect() && kept.uiRadius == NodeFloatToBits(m_R) &&
-            kept.nSearchFrom == nSearchFrom && kept.nSpine == SpineCount() &&
+        if (bKeptBlends && m_bPlacesKept && m_bKeptRange && CastsPointsDirect() &&
+            kept.uiRadius == NodeFloatToBits(m_R) && kept.nSearchFrom == nSearchFrom &&
+            kept.nSpine == m_pBranch->PlacedSpineCount() &&
             SameSpineWords(vParentSpine.data() + kept.nFirst, kept.vWords))
         {
             m_bBlendsKept = true;
@@ -1252,18 +1239,12 @@ private:
         for (size_t v = 0; v < nCount; ++v)
             std::memcpy(kept.vWords.data() + W * v, &vSpine[nFirst + v], W * sizeof(uint32_t));
         kept.uiRadius = NodeFloatToBits(m_R);
-        kept.nSpine = SpineCount();
+        kept.nSpine = m_pBranch->PlacedSpineCount();
         kept.nSearchFrom = m_nSearchFrom;
         kept.nFirst = nFirst;
         kept.nReadFirst = m_nReadFirst;
         kept.nReadLast = m_nReadLast;
         kept.bSet = true;
-    }
-
-    // The spine's count the blends take (BlendAttachPoints4: none for an unplaced branch).
-    size_t SpineCount() const
-    {
-        return m_pBranch->HasValidPosition() ? m_pBranch->m_sLod0.m_vSpine.size() : 0;
     }
 
     // CastRayOnSkinPrepared's answer where the ray hits the prepared range (false where it

@@ -104,7 +104,9 @@ struct SBranchWeld
         bool bKept = false;
     };
     SKeptPlaces m_keptPlaces;
-    // The nearest hits of the last straight casts' ray searches, by their range's and rays' words.
+    // The nearest hits of the last straight casts' ray searches, by the words their range is
+    // prepared from (where the named vertices spread too wide, the prepared range's words) and
+    // the rays' words.
     CKeptRingRays m_keptRays;
     // Of rings of up to kTurnedRingMax points whose points all hit the prepared range straight,
     // the words of the parent spine that the last parent-frame weld's ring point blends read
