@@ -600,7 +600,9 @@ public:
     // The attach frame's turn by the node's angle that the parent's FindAttachPointFromBlend
     // made in the node's last placement: the blended frame's nine words and the turn's degrees
     // it was made from, and the turned frame. A placement whose words have the same bits takes
-    // the turned frame. KeptAttachTurn() gives the record of the node being placed on the thread.
+    // the turned frame. KeptAttachTurn() gives the record of the node being placed on the thread
+    // (null outside a branch's placement); any FindAttachPointFromBlend under that placement (a
+    // cage parent passing the search on) writes it, which its words make harmless.
     struct SKeptAttachTurn
     {
         bool bKept = false;
@@ -608,6 +610,21 @@ public:
         LumMatrix3 turned;
     };
     static SKeptAttachTurn*& KeptAttachTurn();
+    // Installs a node's kept attach turn as the thread's for the scope; restores the previous.
+    class CKeptAttachTurnScope
+    {
+    public:
+        explicit CKeptAttachTurnScope(SKeptAttachTurn& kept) : m_pPrevious(KeptAttachTurn())
+        {
+            KeptAttachTurn() = &kept;
+        }
+        ~CKeptAttachTurnScope() { KeptAttachTurn() = m_pPrevious; }
+        CKeptAttachTurnScope(const CKeptAttachTurnScope&) = delete;
+        CKeptAttachTurnScope& operator=(const CKeptAttachTurnScope&) = delete;
+
+    private:
+        SKeptAttachTurn* m_pPrevious;
+    };
     int32_t m_nMaterialId = 0;
     // 1 to 4; 0 no wind level.
     int32_t m_nWindLevel = 0;

@@ -842,23 +842,6 @@ void CBranchNode::SnapStartToParentSurface()
 
 namespace {
 
-// Installs the node's kept attach turn as the thread's (CBranchNode::KeptAttachTurn) for the
-// scope, for the parent's attach point search; restores the previous.
-class CKeptAttachTurnScope
-{
-public:
-    explicit CKeptAttachTurnScope(CBranchNode::SKeptAttachTurn& kept) : m_pPrevious(CBranchNode::KeptAttachTurn())
-    {
-        CBranchNode::KeptAttachTurn() = &kept;
-    }
-    ~CKeptAttachTurnScope() { CBranchNode::KeptAttachTurn() = m_pPrevious; }
-    CKeptAttachTurnScope(const CKeptAttachTurnScope&) = delete;
-    CKeptAttachTurnScope& operator=(const CKeptAttachTurnScope&) = delete;
-
-private:
-    CBranchNode::SKeptAttachTurn* m_pPrevious;
-};
-
 // Hints of a failed subdivision attachment by the cage builder's result.
 const char* CageHint(int nResult)
 {

@@ -67,8 +67,9 @@ constexpr int kProgressStride = 10;
 // A frontier of fewer nodes than this per thread steps its largest nodes first.
 constexpr int kFewNodesPerThread = 8;
 
-// The node's object its step reads, asked for while the step before it runs: it was last
-// touched a compute ago, and the step reads it one miss after another from its first test on.
+// The node's object its step reads (a branch node's whole object, kNodeStepAheadBytes), asked
+// for while the step before it runs: it was last touched a compute ago, and the step reads it
+// one miss after another from its first test on.
 void AskForNode(const CNode* pNode) { CachePrefetch::Lines(pNode, kNodeStepAheadBytes); }
 
 LumSysApp* App()

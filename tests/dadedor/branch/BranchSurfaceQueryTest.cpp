@@ -617,9 +617,18 @@ TEST_F(BranchSurfaceQueryTest, KeptAttachTurnAnswersAsTheTurnMadeAnew)
         for (int nTimes = 0; nTimes < 2; ++nTimes)
         {
             LumMatrix3 F;
-            CBranchNode::KeptAttachTurn() = &kept;
-            const bool bFound = p->FindAttachPointFromBlend(turned, c.fAngle, P, F, A, t, r, nullptr);
-            CBranchNode::KeptAttachTurn() = nullptr;
+            bool bFound = false;
+            {
+                CBranchNode::CKeptAttachTurnScope scope(kept);
+                {
+                    // A placement nested in this one (another node's) gives the record back.
+                    CBranchNode::SKeptAttachTurn inner;
+                    CBranchNode::CKeptAttachTurnScope nested(inner);
+                }
+                ASSERT_EQ(CBranchNode::KeptAttachTurn(), &kept);
+                bFound = p->FindAttachPointFromBlend(turned, c.fAngle, P, F, A, t, r, nullptr);
+            }
+            ASSERT_EQ(CBranchNode::KeptAttachTurn(), nullptr);
             ASSERT_TRUE(bFound);
             EXPECT_TRUE(kept.bKept);
             EXPECT_EQ(std::memcmp(&F, &expected, sizeof F), 0) << c.nWord << " " << c.fAngle << " " << nTimes;
