@@ -842,6 +842,85 @@ BlendedFramesGroup(const float* pIn, const float* pPos, size_t uPosStride, size_
     StoreGroup(blendNormal, binormalOut, tangent, pVertices + i, uLeft);
 }
 
+// Group k of p set to a.
+template <typename V, size_t N>
+inline __attribute__((always_inline)) void SetGroup(SLanes<SGroups<V, N>>& p, size_t k, const SLanes<V>& a)
+{
+    p.x.g[k] = a.x;
+    p.y.g[k] = a.y;
+    p.z.g[k] = a.z;
+}
+
+// The sign bits of p's words flipped where bFlipped.
+template <typename V, size_t N>
+__attribute__((target("avx2"), always_inline)) inline void FlipSigns(SLanes<SGroups<V, N>>& p, bool bFlipped)
+{
+    using VU = decltype(V{} == V{});
+    const VU sign = VU{} + (bFlipped ? 0x80000000u : 0u);
+    for (size_t k = 0; k < N; ++k)
+    {
+        p.x.g[k] = __builtin_bit_cast(V, __builtin_bit_cast(VU, p.x.g[k]) ^ sign);
+        p.y.g[k] = __builtin_bit_cast(V, __builtin_bit_cast(VU, p.y.g[k]) ^ sign);
+        p.z.g[k] = __builtin_bit_cast(V, __builtin_bit_cast(VU, p.z.g[k]) ^ sign);
+    }
+}
+
+// BlendedFramesGroup of two whole groups at once, from lane i with ring's inputs and from lane
+// i + kLanes with next's (neither with given frames): each step on both groups one after the
+// other (SGroups), so that the two chains of square roots and divisions overlap in the processor
+// (one group's chain leaves it mostly waiting). The same operations on the same lanes.
+template <typename V, bool kUpFromPositions, typename VU, typename TRing>
+__attribute__((target("avx2"), always_inline)) inline void
+BlendedFramesGroupPair(const float* pIn, const float* pPos, size_t uPosStride, size_t un, const TRing& ring,
+                       const TRing& next, size_t uStride, size_t i, bool bFlipped, CSkinVertex* pVertices, VU& needed)
+{
+    constexpr size_t kLanes = sizeof(V) / sizeof(float);
+    using W = SGroups<V, 2>;
+    const TRing* const apRing[2] = {&ring, &next};
+    const size_t aFirst[2] = {i, i + kLanes};
+    VU lane = {};
+    for (size_t l = 0; l < kLanes; ++l)
+        lane[l] = static_cast<uint32_t>(l);
+    const SLanes<W> tangentIn = LoadGroups<V, 2>(pIn, uStride, aFirst);
+    SLanes<W> up;
+    if constexpr (kUpFromPositions)
+    {
+        const SLanes<W> after = LoadGroups<V, 2>(pPos + un, uPosStride, aFirst),
+                        before = LoadGroups<V, 2>(pPos - un, uPosStride, aFirst);
+        up = {after.x - before.x, after.y - before.y, after.z - before.z};
+    }
+    else
+        up = LoadGroups<V, 2>(pIn + 3 * uStride, uStride, aFirst);
+    SLanes<W> normal = Normalized(Cross(tangentIn, up));
+    // Each Toward by group, its inputs read right before it.
+    SLanes<W> toward;
+    for (size_t k = 0; k < 2; ++k)
+    {
+        AddZeroNormalLanes(Group(normal, k), lane, kLanes, needed);
+        SetGroup(toward, k, Toward(apRing[k]->template Spine<V>(aFirst[k]), Group(normal, k),
+                                   apRing[k]->template Weight<V>(aFirst[k])));
+    }
+    normal = UnitOrSame(toward);
+    SLanes<W> binormal = Normalized(Cross(normal, tangentIn));
+    // Flipped: both negated, by the sign bit's xor (what a negation does) instead of a branch.
+    FlipSigns(normal, bFlipped);
+    FlipSigns(binormal, bFlipped);
+    W e;
+    for (size_t k = 0; k < 2; ++k)
+    {
+        e.g[k] = apRing[k]->template Fraction<V>(aFirst[k]);
+        SetGroup(toward, k, Toward(Group(normal, k), apRing[k]->template TargetNormal<V>(aFirst[k]), e.g[k]));
+    }
+    const SLanes<W> blendNormal = UnitOrSame(toward);
+    for (size_t k = 0; k < 2; ++k)
+        SetGroup(toward, k, Toward(Group(binormal, k), apRing[k]->template TargetBinormal<V>(aFirst[k]), e.g[k]));
+    const SLanes<W> blendBinormal = UnitOrSame(toward);
+    const SLanes<W> tangent = Normalized(Cross(blendBinormal, blendNormal));
+    const SLanes<W> binormalOut = Normalized(Cross(blendNormal, tangent));
+    for (size_t k = 0; k < 2; ++k)
+        StoreGroup(Group(blendNormal, k), Group(binormalOut, k), Group(tangent, k), pVertices + aFirst[k], kLanes);
+}
+
 // SkinFrameBody without the fallback and tangent rows, BlendFrameBody of its normal and binormal
 // towards the targets and fractions ring gives (SRowRingInputs: pBlend's rows 6-12), with the
 // spine directions and weights it gives, and StoreFrameRowsWide of the blend,
@@ -849,7 +928,8 @@ BlendedFramesGroup(const float* pIn, const float* pPos, size_t uPosStride, size_
 // left and the group ends by uEnd (the last group's lanes from uValid on are not stored): the
 // same operations on the same lanes. Sets a lane of needed to 1 where SkinFrameBody finds the
 // lane needs its fallback; answers the first lane not made.
-// The groups whose lanes are all below uValid come first, then the one that is not.
+// The groups whose lanes are all below uValid come first, two at a time while two are left (where
+// the ring gives no frames), then the one that is not.
 template <typename V, bool kUpFromPositions, typename VU, typename TRing>
 __attribute__((target("avx2"), always_inline)) inline size_t
 BlendedFramesRingGroups(const float* pIn, const float* pPos, size_t uPosStride, size_t un, TRing& ring,
@@ -858,6 +938,21 @@ BlendedFramesRingGroups(const float* pIn, const float* pPos, size_t uPosStride, 
 {
     constexpr size_t kLanes = sizeof(V) / sizeof(float);
     size_t i = uBegin;
+    if (!ring.GivenFrames() && i + 2 * kLanes <= uValid && i + 2 * kLanes <= uEnd)
+    {
+        // ring at the even groups from uBegin, odd at the odd ones.
+        TRing odd = ring;
+        odd.Next();
+        for (; i + 2 * kLanes <= uValid && i + 2 * kLanes <= uEnd; i += 2 * kLanes)
+        {
+            BlendedFramesGroupPair<V, kUpFromPositions>(pIn, pPos, uPosStride, un, ring, odd, uStride, i, bFlipped,
+                                                        pVertices, needed);
+            ring.Next();
+            ring.Next();
+            odd.Next();
+            odd.Next();
+        }
+    }
     for (; i + kLanes <= uValid && i + kLanes <= uEnd; i += kLanes)
     {
         BlendedFramesGroup<V, kUpFromPositions>(pIn, pPos, uPosStride, un, ring, uStride, i, kLanes, bFlipped,
