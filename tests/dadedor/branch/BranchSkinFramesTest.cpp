@@ -455,7 +455,8 @@ TEST(BranchSkinFramesTest, FrameRowsStoreOnlyTheFrameWords)
 
 // A welded skin's frames blended in place and stored in one call, on every path, for 1 to 104
 // vertices (sets of two to five groups of sixteen made at once, sets of four before them, a group
-// of sixteen alone and of eight, the last full or not), the up vectors from position rows of rings
+// of sixteen alone and of eight, two groups of eight at once, the last full or not), flipped or
+// not for every ring and tail, the up vectors from position rows of rings
 // of 2 to 9: true exactly when no vertex needs its fallback normal, and then each
 // vertex's nine frame words are BlendFrame of SkinFrame's normal and binormal, bit for bit (a NaN
 // matches any NaN), its other words and the vertices after the last keep their bits.
@@ -511,7 +512,7 @@ TEST(BranchSkinFramesTest, BlendedFramesToVerticesGiveTheOneVertexBitsOnEveryPat
                 for (int w = 0; w < CSkinVertex::kWordCount; ++w)
                     SetSkinWord(v, w, inputs.Coordinate());
             std::vector<CSkinVertex> vAfter = vBefore;
-            const bool bFlipped = (nRound & 4) != 0;
+            const bool bFlipped = (nRound / 8 & 1) != 0;  // independent of n and the tail's length
             const bool bAnswer = BlendedFramesToVertices(vIn.data(), pPos, uPosStride, n, vOut.data(), uStride, uValid,
                                                          bFlipped, vAfter.data(), path);
             ASSERT_EQ(bAnswer, !bNeeded) << "round " << nRound << " path " << static_cast<int>(path);
