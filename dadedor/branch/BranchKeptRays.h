@@ -10,8 +10,8 @@
 // positions of the vertices they name, the offset and the vertex count; checked before the
 // range is prepared, so a weld whose rays all take kept hits prepares nothing) or, where the
 // named vertices spread too wide for that, a copy of the prepared range's words
-// (TakeRange). One block a weld, sized to its key and slots; a range of another key or size
-// empties every slot.
+// (TakeRange). One block a weld, sized to its key and slots and the caller's words kept with
+// them (Tail); a range of another key or size empties every slot.
 #include <algorithm>
 #include <cassert>
 #include <cstddef>
@@ -50,7 +50,7 @@ public:
     // Takes the range of nLanes lanes (a multiple of 4) and groups pGroups, laid out as
     // CBranchNode::PrepareRayRange makes them, for nSlots slots: where its words or the slot
     // count differ from the kept ones, keeps its words and empties every slot (then false).
-    bool TakeRange(const float* pGroups, const uint32_t* pLanes, size_t nLanes, size_t nSlots)
+    bool TakeRange(const float* pGroups, const uint32_t* pLanes, size_t nLanes, size_t nSlots, size_t nTailRoom = 0)
     {
         const size_t nPairWords = PairWords(nLanes);
         const bool bOdd = (nLanes & 4) != 0;
@@ -62,7 +62,7 @@ public:
             SameBytes(pWords + nLanes, pGroups, nPairWords * sizeof(float)) &&
             (!bOdd || SameOddRows(pWords + nLanes + nPairWords, pGroups + nPairWords)))
             return true;
-        pWords = Reserve(nWords);
+        pWords = Reserve(nWords + nTailRoom);
         m_bInputs = false;
         m_nLanes = nLanes;
         m_nSlots = nSlots;
@@ -94,7 +94,7 @@ public:
     // kept ones, keeps them and empties every slot (then false). Also false, keeping nothing
     // new, where the named vertices span more vertices than the range has index words
     // (KeepsInputs() then false: the prepared range's words may be taken instead).
-    bool TakeInputs(const SRangeInputs& in, size_t nSlots)
+    bool TakeInputs(const SRangeInputs& in, size_t nSlots, size_t nTailRoom = 0)
     {
         const size_t nIndices = in.uiEnd > in.uiFirst ? in.uiEnd - in.uiFirst : 0;
         const uint32_t* pIndices = in.pIndices + in.uiFirst;
@@ -137,7 +137,7 @@ public:
             return false;
         }
         const size_t nKeyWords = kHeadWords + nIndices + 4 * nSpan;
-        pWords = Reserve(nKeyWords + kSlotWords * nSlots);
+        pWords = Reserve(nKeyWords + kSlotWords * nSlots + nTailRoom);
         m_bInputs = true;
         m_nIndices = nIndices;
         m_uiLow = nSpan != 0 ? uiLow : 0;
@@ -154,6 +154,25 @@ public:
     }
     // Whether the kept key is the words a range is prepared from (TakeInputs).
     bool KeepsInputs() const { return m_bInputs; }
+
+    // A caller's nWords words kept after the slots of the range last taken, in the same block:
+    // a range taken again with the same key and slot count finds them as they were left (a
+    // range of another key may move or overwrite them). Where the block lacks the room it
+    // grows, its key and slots kept (nTailRoom, given to TakeRange or TakeInputs, saves that).
+    uint32_t* Tail(size_t nWords)
+    {
+        const size_t nUsed = UsedWords();
+        if (nUsed + nWords > m_nRoom)
+        {
+            std::unique_ptr<uint32_t[]> pWords(new uint32_t[nUsed + nWords]);
+            CopyBytes(pWords.get(), m_pWords.get(), nUsed * sizeof(uint32_t));
+            m_pWords = std::move(pWords);
+            m_nRoom = nUsed + nWords;
+        }
+        return m_pWords.get() + nUsed;
+    }
+    // The words Tail last gave, for a range taken with its key and slot count.
+    const uint32_t* Tail() const { return m_pWords.get() + UsedWords(); }
 
 private:
     static_assert(sizeof(SLumRay) == 6 * sizeof(float), "a ray is its origin's and direction's six words");
@@ -204,6 +223,7 @@ public:
         uint32_t* m_pHits;
         uint32_t* m_pRays;
     };
+    // The slots' place moves where Tail grows the block.
     CSlots Slots()
     {
         uint32_t* pHits = m_pWords.get() + m_nKeyWords;
@@ -222,6 +242,7 @@ private:
         }
         return m_pWords.get();
     }
+    size_t UsedWords() const { return m_nKeyWords + kSlotWords * m_nSlots; }
     void EmptySlots()
     {
         for (size_t s = 0; s < m_nSlots; ++s)
@@ -309,8 +330,8 @@ private:
         return true;
     }
 
-    // The key's m_nKeyWords words, then m_nSlots slots' hits and their rays, in a block of
-    // m_nRoom words. A prepared
+    // The key's m_nKeyWords words, then m_nSlots slots' hits and their rays, then a caller's
+    // words (Tail), in a block of m_nRoom words. A prepared
     // range's key: its lanes, pair rows and odd rows (RangeWords(m_nLanes)). An input key
     // (m_bInputs): the head, the m_nIndices index words, then the first four words (the
     // position, then a word not compared) of the m_nSpan vertices from m_uiLow on.

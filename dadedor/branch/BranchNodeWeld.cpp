@@ -418,17 +418,20 @@ struct SRingShape
 
 // The kept blends read at most this many parent spine vertices.
 constexpr size_t kKeptSpineVertices = 16;
+// A weld's kept hits' block holds room for the kept blends' words of this many (most welds'
+// blends read no more; one that reads more grows the block).
+constexpr size_t kKeptSpineRoom = 3;
 
 // Whether the spine's vertices from pSpine on have the kept blends' words (SKeptBlends).
-bool SameSpineWords(const SSpineVertex* pSpine, const std::vector<uint32_t>& vWords)
+bool SameSpineWords(const SSpineVertex* pSpine, const uint32_t* pWords, size_t nVertices)
 {
     constexpr size_t W = SBranchWeld::SKeptBlends::kSpineWords;
     static_assert(sizeof(SSpineVertex) >= W * sizeof(uint32_t), "the kept words lie in a vertex");
     static_assert(offsetof(SSpineVertex, m_matFrame) == 0 && offsetof(SSpineVertex, m_vecPosition) == 21 * sizeof(float) &&
                       offsetof(SSpineVertex, m_fParameter) == 29 * sizeof(float),
                   "the frame, position and parameter lie in the kept words");
-    const float* pKept = reinterpret_cast<const float*>(vWords.data());
-    for (size_t v = 0; v < vWords.size() / W; ++v)
+    const float* pKept = reinterpret_cast<const float*>(pWords);
+    for (size_t v = 0; v < nVertices; ++v)
         if (!SameWords<W>(pKept + W * v, reinterpret_cast<const float*>(pSpine + v)))
             return false;
     return true;
@@ -490,12 +493,14 @@ public:
                 inputs.pVertices = skin.m_pVertices;
                 inputs.uiVertices = skin.m_uiNumVertices;
                 inputs.offset = skin.m_bAnchorAdded ? skin.m_vAnchor : LumVector3{};
-                m_bKeptRange = kept.TakeInputs(inputs, nSlots);
+                // Room for KeepBlends's words (SKeptBlends) after the slots, in the same block.
+                constexpr size_t nTailRoom = kKeptSpineRoom * SBranchWeld::SKeptBlends::kSpineWords;
+                m_bKeptRange = kept.TakeInputs(inputs, nSlots, nTailRoom);
                 if (!m_bKeptRange && !kept.KeepsInputs())
                 {
                     const CBranchNode::SPreparedRayRange& range = Range();
-                    m_bKeptRange =
-                        kept.TakeRange(range.m_vGroups.data(), range.m_vLanes.data(), range.m_vLanes.size(), nSlots);
+                    m_bKeptRange = kept.TakeRange(range.m_vGroups.data(), range.m_vLanes.data(), range.m_vLanes.size(),
+                                                  nSlots, nTailRoom);
                 }
                 m_keptSlots = kept.Slots();
             }
@@ -807,7 +812,7 @@ public:
         if (bKeptBlends && m_bPlacesKept && m_bKeptRange && CastsPointsDirect() &&
             kept.uiRadius == NodeFloatToBits(m_R) && kept.nSearchFrom == nSearchFrom &&
             kept.nSpine == m_pBranch->PlacedSpineCount() &&
-            SameSpineWords(vParentSpine.data() + kept.nFirst, kept.vWords))
+            SameSpineWords(vParentSpine.data() + kept.nFirst, weld.m_keptRays.Tail(), kept.nVertices))
         {
             m_bBlendsKept = true;
             return;
@@ -1218,7 +1223,7 @@ private:
     // After every point hit the prepared range straight: the parent spine's words the blends
     // read kept for the next weld (SKeptBlends), for rings of up to kTurnedRingMax points (their
     // places are kept) reading at most kKeptSpineVertices vertices.
-    void KeepBlends(SBranchWeld& weld) const
+    void KeepBlends(SBranchWeld& weld)
     {
         SBranchWeld::SKeptBlends& kept = weld.m_keptBlends;
         if (m_bBlendsKept)
@@ -1235,9 +1240,11 @@ private:
         if (nCount > kKeptSpineVertices || m_nReadLast >= vSpine.size())
             return;
         constexpr size_t W = SBranchWeld::SKeptBlends::kSpineWords;
-        kept.vWords.resize(W * nCount);
+        uint32_t* pWords = weld.m_keptRays.Tail(W * nCount);
+        m_keptSlots = weld.m_keptRays.Slots();  // where the block grew
         for (size_t v = 0; v < nCount; ++v)
-            std::memcpy(kept.vWords.data() + W * v, &vSpine[nFirst + v], W * sizeof(uint32_t));
+            std::memcpy(pWords + W * v, &vSpine[nFirst + v], W * sizeof(uint32_t));
+        kept.nVertices = nCount;
         kept.uiRadius = NodeFloatToBits(m_R);
         kept.nSpine = m_pBranch->PlacedSpineCount();
         kept.nSearchFrom = m_nSearchFrom;

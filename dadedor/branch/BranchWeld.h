@@ -121,7 +121,7 @@ struct SBranchWeld
         bool bSet = false;
         uint32_t uiRadius = 0;
         size_t nSpine = 0, nSearchFrom = 0, nFirst = 0, nReadFirst = 0, nReadLast = 0;
-        std::vector<uint32_t> vWords;  // kSpineWords a vertex
+        size_t nVertices = 0;  // kept after m_keptRays' slots (its Tail), kSpineWords a vertex
     };
     SKeptBlends m_keptBlends;
     float m_fLightingBlend = 0.0f;

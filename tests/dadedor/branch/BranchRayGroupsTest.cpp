@@ -377,4 +377,46 @@ TEST(BranchRayGroupsTest, KeptHitsByTheirRangeInputsStandOnlyForThoseWords)
     }
 }
 
+TEST(BranchRayGroupsTest, KeptTailWordsStayWithTheKeptHitsWhereTheBlockGrows)
+{
+    // One triangle, keyed by its inputs or by its prepared range, with room after the slots for
+    // none, some or all of the caller's five words: a block that grows for them keeps the key
+    // and the slots' hits, and a range taken again finds the words.
+    std::vector<CSkinVertex> vVertices(3);
+    for (int v = 0; v < 3; ++v)
+        vVertices[v].m_vPosition = LumVector3{0.5f * v, v == 2 ? 1.0f : 0.0f, 0.0f};
+    const std::vector<uint32_t> vIndices = {0, 1, 2};
+    CKeptRingRays::SRangeInputs inputs;
+    inputs.pIndices = vIndices.data();
+    inputs.uiEnd = 3;
+    inputs.pVertices = vVertices.data();
+    inputs.uiVertices = 3;
+    const SGroups groups = Prepare({{{0.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}}});
+    const SLumRay ray{{0.2f, 0.2f, 5.0f}, {0.0f, 0.0f, -1.0f}};
+    SNearestHit given;
+    given.m_uiTriangle = 0;
+    given.m_fT = 5.0f;
+    const uint32_t auiWords[5] = {7, 0xFFFFFFFEu, 0x80000000u, 3, 9};
+    for (bool bInputs : {true, false})
+        for (size_t nRoom : {size_t{0}, size_t{2}, size_t{5}})
+        {
+            SCOPED_TRACE(testing::Message() << (bInputs ? "input key" : "range key") << ", room " << nRoom);
+            CKeptRingRays kept;
+            auto take = [&]() {
+                return bInputs ? kept.TakeInputs(inputs, 3, nRoom)
+                               : kept.TakeRange(groups.vRows.data(), groups.vLanes.data(), groups.vLanes.size(), 3,
+                                                nRoom);
+            };
+            EXPECT_FALSE(take());
+            kept.Slots().Keep(2, ray, given);
+            std::memcpy(kept.Tail(5), auiWords, sizeof auiWords);
+            EXPECT_TRUE(take());
+            SNearestHit hit;
+            ASSERT_TRUE(kept.Slots().Find(2, ray, hit));
+            EXPECT_EQ(std::memcmp(&hit, &given, sizeof hit), 0);
+            EXPECT_FALSE(kept.Slots().Find(0, ray, hit));
+            EXPECT_EQ(std::memcmp(kept.Tail(), auiWords, sizeof auiWords), 0);
+        }
+}
+
 #endif
