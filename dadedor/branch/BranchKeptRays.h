@@ -43,7 +43,7 @@ public:
     void Clear()
     {
         m_pWords.reset();
-        m_nRoom = m_nLanes = m_nSlots = m_nKeyWords = 0;
+        m_nRoom = m_nLanes = m_nSlots = 0;
         m_bInputs = false;
     }
 
@@ -66,7 +66,6 @@ public:
         m_bInputs = false;
         m_nLanes = nLanes;
         m_nSlots = nSlots;
-        m_nKeyWords = nRangeWords;
         CopyBytes(pWords, pLanes, nLanes * sizeof(uint32_t));
         CopyBytes(pWords + nLanes, pGroups, nPairWords * sizeof(float));
         if (bOdd)
@@ -143,7 +142,6 @@ public:
         m_uiLow = nSpan != 0 ? uiLow : 0;
         m_nSpan = nSpan;
         m_nSlots = nSlots;
-        m_nKeyWords = nKeyWords;
         std::memcpy(pWords, auiHead, sizeof auiHead);
         CopyBytes(pWords + kHeadWords, pIndices, nIndices * sizeof(uint32_t));
         uint32_t* pPositions = pWords + kHeadWords + nIndices;
@@ -226,7 +224,7 @@ public:
     // The slots' place moves where Tail grows the block.
     CSlots Slots()
     {
-        uint32_t* pHits = m_pWords.get() + m_nKeyWords;
+        uint32_t* pHits = m_pWords.get() + KeyWords();
         return CSlots(pHits, pHits + kHitWords * m_nSlots);
     }
 
@@ -242,11 +240,14 @@ private:
         }
         return m_pWords.get();
     }
-    size_t UsedWords() const { return m_nKeyWords + kSlotWords * m_nSlots; }
+    // The kept key's words: an input key's head, index words and positions, or a prepared range's words.
+    size_t KeyWords() const { return m_bInputs ? kHeadWords + m_nIndices + 4 * m_nSpan : RangeWords(m_nLanes); }
+    size_t UsedWords() const { return KeyWords() + kSlotWords * m_nSlots; }
     void EmptySlots()
     {
+        uint32_t* const pHits = m_pWords.get() + KeyWords();
         for (size_t s = 0; s < m_nSlots; ++s)
-            m_pWords[m_nKeyWords + kHitWords * s] = kEmpty;
+            pHits[kHitWords * s] = kEmpty;
     }
     // The least and greatest of nIndices indices into uiLow and uiHigh (left as they are for none).
     static void IndexBounds(const uint32_t* pIndices, size_t nIndices, uint32_t& uiLow, uint32_t& uiHigh)
@@ -330,7 +331,7 @@ private:
         return true;
     }
 
-    // The key's m_nKeyWords words, then m_nSlots slots' hits and their rays, then a caller's
+    // The key's KeyWords() words, then m_nSlots slots' hits and their rays, then a caller's
     // words (Tail), in a block of m_nRoom words. A prepared
     // range's key: its lanes, pair rows and odd rows (RangeWords(m_nLanes)). An input key
     // (m_bInputs): the head, the m_nIndices index words, then the first four words (the
@@ -339,7 +340,6 @@ private:
     size_t m_nRoom = 0;
     size_t m_nLanes = 0;
     size_t m_nSlots = 0;
-    size_t m_nKeyWords = 0;
     bool m_bInputs = false;
     size_t m_nIndices = 0;
     uint32_t m_uiLow = 0;

@@ -201,18 +201,22 @@ inline __attribute__((always_inline)) SLanes<V> Group(const SLanes<SGroups<V, N>
     return {p.x.g[k], p.y.g[k], p.z.g[k]};
 }
 
+// Group k of p set to a.
+template <typename V, size_t N>
+inline __attribute__((always_inline)) void SetGroup(SLanes<SGroups<V, N>>& p, size_t k, const SLanes<V>& a)
+{
+    p.x.g[k] = a.x;
+    p.y.g[k] = a.y;
+    p.z.g[k] = a.z;
+}
+
 template <typename V, size_t N>
 inline __attribute__((always_inline)) SLanes<SGroups<V, N>> LoadGroups(const float* p, size_t uStride,
                                                                        const size_t (&aFirst)[N])
 {
     SLanes<SGroups<V, N>> r;
     for (size_t k = 0; k < N; ++k)
-    {
-        const SLanes<V> a = LoadLanes<V>(p, uStride, aFirst[k]);
-        r.x.g[k] = a.x;
-        r.y.g[k] = a.y;
-        r.z.g[k] = a.z;
-    }
+        SetGroup(r, k, LoadLanes<V>(p, uStride, aFirst[k]));
     return r;
 }
 
@@ -842,15 +846,6 @@ BlendedFramesGroup(const float* pIn, const float* pPos, size_t uPosStride, size_
     StoreGroup(blendNormal, binormalOut, tangent, pVertices + i, uLeft);
 }
 
-// Group k of p set to a.
-template <typename V, size_t N>
-inline __attribute__((always_inline)) void SetGroup(SLanes<SGroups<V, N>>& p, size_t k, const SLanes<V>& a)
-{
-    p.x.g[k] = a.x;
-    p.y.g[k] = a.y;
-    p.z.g[k] = a.z;
-}
-
 // The sign bits of p's words flipped where bFlipped.
 template <typename V, size_t N>
 __attribute__((target("avx2"), always_inline)) inline void FlipSigns(SLanes<SGroups<V, N>>& p, bool bFlipped)
@@ -878,9 +873,6 @@ BlendedFramesGroupPair(const float* pIn, const float* pPos, size_t uPosStride, s
     using W = SGroups<V, 2>;
     const TRing* const apRing[2] = {&ring, &next};
     const size_t aFirst[2] = {i, i + kLanes};
-    VU lane = {};
-    for (size_t l = 0; l < kLanes; ++l)
-        lane[l] = static_cast<uint32_t>(l);
     const SLanes<W> tangentIn = LoadGroups<V, 2>(pIn, uStride, aFirst);
     SLanes<W> up;
     if constexpr (kUpFromPositions)
@@ -896,7 +888,7 @@ BlendedFramesGroupPair(const float* pIn, const float* pPos, size_t uPosStride, s
     SLanes<W> toward;
     for (size_t k = 0; k < 2; ++k)
     {
-        AddZeroNormalLanes(Group(normal, k), lane, kLanes, needed);
+        AddZeroNormalLanes(Group(normal, k), VU{}, kLanes, needed);  // whole groups: no lane numbers read
         SetGroup(toward, k, Toward(apRing[k]->template Spine<V>(aFirst[k]), Group(normal, k),
                                    apRing[k]->template Weight<V>(aFirst[k])));
     }
