@@ -196,12 +196,20 @@ bool Timed(CTreeModel& model, Fn&& fn, double& dSeconds, size_t& nRebuilt, size_
     return bComputed;
 }
 
-// Minor page faults of the process so far.
-long MinorFaults()
+// Bytes of anonymous memory the process holds (resident less file-backed, /proc/self/statm);
+// 0 where that cannot be read. Counted in bytes, not faults: a fault of a 2 MiB huge page is one
+// fault, and the heap's new memory mostly comes in huge pages (SkinMemory.cpp).
+double AnonymousBytes()
 {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_minflt;
+    FILE* pFile = std::fopen("/proc/self/statm", "r");
+    if (pFile == nullptr)
+        return 0.0;
+    unsigned long ulSize = 0, ulResident = 0, ulFile = 0;
+    const bool bRead = std::fscanf(pFile, "%lu %lu %lu", &ulSize, &ulResident, &ulFile) == 3;
+    std::fclose(pFile);
+    if (!bRead || ulResident < ulFile)
+        return 0.0;
+    return static_cast<double>(ulResident - ulFile) * static_cast<double>(sysconf(_SC_PAGESIZE));
 }
 
 // Processor time of the process so far, in seconds: in the kernel, and in all.
@@ -327,7 +335,7 @@ void BM_NoOpCompute(benchmark::State& state)
 // end, so that each first compute gets memory never used before, as in a new process; without
 // it each tree is freed before the next, whose first compute then reuses that memory. The two
 // ratios tell the cost of new pages from the cost of the compute itself. "MB new" is the memory
-// the process was given during a first compute (its minor page faults), per compute.
+// the process was given during a first compute (its growth in anonymous memory), per compute.
 void FirstComputes(benchmark::State& state, bool bKeep)
 {
     CTreeDocument* pDocument = ReferenceDocument();
@@ -337,15 +345,15 @@ void FirstComputes(benchmark::State& state, bool bKeep)
         return;
     }
     std::vector<std::unique_ptr<CTreeDocument>> vKept;
-    double dFirst = 0.0, dFull = 0.0, dPages = 0.0;
+    double dFirst = 0.0, dFull = 0.0, dBytes = 0.0;
     for (auto _ : state)
     {
         auto pFresh = std::make_unique<CTreeDocument>();
-        const long nFaultsBefore = MinorFaults();
+        const double dBytesBefore = AnonymousBytes();
         const auto start = std::chrono::steady_clock::now();
         const bool bBuilt = SampleModels::BuildSample(*pFresh, kReferenceShape);
         const double d = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        dPages += static_cast<double>(MinorFaults() - nFaultsBefore);
+        dBytes += AnonymousBytes() - dBytesBefore;
         if (!bBuilt)
         {
             state.SkipWithError("the fresh tree was not built");
@@ -363,8 +371,7 @@ void FirstComputes(benchmark::State& state, bool bKeep)
     }
     if (dFull > 0.0)
         state.counters["of full"] = dFirst / dFull;
-    state.counters["MB new"] = benchmark::Counter(dPages * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1e6,
-                                                  benchmark::Counter::kAvgIterations);
+    state.counters["MB new"] = benchmark::Counter(dBytes / 1e6, benchmark::Counter::kAvgIterations);
 }
 
 void BM_FirstCompute(benchmark::State& state) { FirstComputes(state, true); }
@@ -384,7 +391,7 @@ int FreshFirstComputeChild(int nThreads)
     omp_set_num_threads(std::max(1, nThreads));
     auto pDocument = std::make_unique<CTreeDocument>();
     CTreeDocument& document = *pDocument;
-    const long nFaultsBefore = MinorFaults();
+    const double dBytesBefore = AnonymousBytes();
     const double dKernelBefore = ProcessorSeconds(true);
     const double dProcessorBefore = ProcessorSeconds(false);
     const auto start = std::chrono::steady_clock::now();
@@ -392,7 +399,7 @@ int FreshFirstComputeChild(int nThreads)
     const double dFirst = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const double dKernel = ProcessorSeconds(true) - dKernelBefore;
     const double dProcessor = ProcessorSeconds(false) - dProcessorBefore;
-    const long nFaults = MinorFaults() - nFaultsBefore;
+    const double dBytes = AnonymousBytes() - dBytesBefore;
     if (!bBuilt)
         return 1;
     double adFull[3], adFullProcessor[3];
@@ -407,13 +414,12 @@ int FreshFirstComputeChild(int nThreads)
     // Another tree built and computed after this one is closed, as a user opens the next model.
     pDocument.reset();
     CTreeDocument next;
-    const long nNextBefore = MinorFaults();
+    const double dNextBefore = AnonymousBytes();
     if (!SampleModels::BuildSample(next, kReferenceShape))
         return 1;
-    const long nNextFaults = MinorFaults() - nNextBefore;
-    const double dPage = static_cast<double>(sysconf(_SC_PAGESIZE));
-    std::printf("%.9f %.9f %.0f %.9f %.9f %.9f %.0f\n", dFirst, adFull[1], static_cast<double>(nFaults) * dPage,
-                dKernel, dProcessor, adFullProcessor[1], static_cast<double>(nNextFaults) * dPage);
+    const double dNextBytes = AnonymousBytes() - dNextBefore;
+    std::printf("%.9f %.9f %.0f %.9f %.9f %.9f %.0f\n", dFirst, adFull[1], dBytes, dKernel, dProcessor,
+                adFullProcessor[1], dNextBytes);
     return 0;
 }
 
