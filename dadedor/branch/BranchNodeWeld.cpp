@@ -578,9 +578,11 @@ public:
         m_nPoints = 3 * static_cast<size_t>(std::max(n, 0));
         m_pPlaces = &weld.m_vHitPlaces;
         m_pPlaces->resize(m_pBranch != nullptr ? m_nPoints : 0);
-        // Room for the points' groups of four (PlaceRingPoints).
-        GrowTo(m_lists.vPoints, 2 * (m_nPoints + 3));
-        GrowTo(m_lists.vPositions, m_nPoints + 3);
+        // Room for the points' groups of four (PlaceRingPoints), and for the kept places'
+        // whole lists, which it copies in one fixed size.
+        constexpr size_t nKept = SBranchWeld::SKeptPlaces::kPositions;
+        GrowTo(m_lists.vPoints, std::max(2 * (m_nPoints + 3), 2 * nKept));
+        GrowTo(m_lists.vPositions, std::max(m_nPoints + 3, nKept));
     }
 
     // Ring 0's flare factors (CWeldFlares::Scales): the weld's kept factors where bKept (the
@@ -636,8 +638,10 @@ public:
         float* pPositions = m_lists.vPositions.data();
         if (kept.bKept && std::memcmp(kept.auiInputs, auiInputs, sizeof auiInputs) == 0)
         {
-            std::memcpy(pPoints, kept.afPoints, 2 * nWritten * sizeof(float));
-            std::memcpy(pPositions, kept.afPositions, nWritten * sizeof(float));
+            // The whole kept lists, a fixed size (a copy of nWritten entries is a string move,
+            // slow to start); the entries past nWritten are written before they are read.
+            std::memcpy(pPoints, kept.afPoints, sizeof kept.afPoints);
+            std::memcpy(pPositions, kept.afPositions, sizeof kept.afPositions);
             m_fLowest = kept.fLowest;
             m_bPlacesKept = true;
             return;
