@@ -1471,9 +1471,9 @@ void CBranchNode::WeldByParentFrame(SOrientedStart* pKeep)
     // The rings' lists, last written a compute ago, are written again below (FillRings and the
     // ring rays): asked for now, while the ray range is found and prepared and the first ray
     // cast.
-    CachePrefetch::Elements(weld.m_vRings.data(), weld.m_vRings.size());
-    CachePrefetch::Elements(weld.m_vHits.data(), weld.m_vHits.size());
-    CachePrefetch::Elements(weld.m_vHitPlaces.data(), weld.m_vHitPlaces.size());
+    CachePrefetch::ElementsToL2(weld.m_vRings.data(), weld.m_vRings.size());
+    CachePrefetch::ElementsToL2(weld.m_vHits.data(), weld.m_vHits.size());
+    CachePrefetch::ElementsToL2(weld.m_vHitPlaces.data(), weld.m_vHitPlaces.size());
     // The flare noise's start position, as CWeldFlares takes it: its slot asked for now, its
     // tables once the centre's ray is cast, where the weld does not keep ring 0's factors.
     SFlareValues flareValues;
