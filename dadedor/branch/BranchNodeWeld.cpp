@@ -1474,6 +1474,9 @@ void CBranchNode::WeldByParentFrame(SOrientedStart* pKeep)
     CachePrefetch::ElementsToL2(weld.m_vRings.data(), weld.m_vRings.size());
     CachePrefetch::ElementsToL2(weld.m_vHits.data(), weld.m_vHits.size());
     CachePrefetch::ElementsToL2(weld.m_vHitPlaces.data(), weld.m_vHitPlaces.size());
+    // The centre's kept slot, which its cast reads first, and the kept blends' spine words.
+    weld.m_keptRays.AskForLastSlotAndTail(
+        bKeptBlends ? weld.m_keptBlends.nVertices * SBranchWeld::SKeptBlends::kSpineWords : 0);
     // The flare noise's start position, as CWeldFlares takes it: its slot asked for now, its
     // tables once the centre's ray is cast, where the weld does not keep ring 0's factors.
     SFlareValues flareValues;
