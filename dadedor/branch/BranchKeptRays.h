@@ -23,6 +23,7 @@
 #endif
 
 #include "dadedor/branch/BranchRayGroups.h"
+#include "dadedor/node_core/CachePrefetch.h"
 #include "dadedor/node_core/NodeValues.h"
 #include "lumcommon_source/LumRay.h"
 
@@ -171,6 +172,19 @@ public:
     }
     // The words Tail last gave, for a range taken with its key and slot count.
     const uint32_t* Tail() const { return m_pWords.get() + UsedWords(); }
+
+    // Asks for the lines of the last slot's hit and ray and of nTailWords words of the tail, as
+    // the block is laid out now (the next weld's checks read them last, after the key's lines).
+    void AskForLastSlotAndTail(size_t nTailWords) const
+    {
+        if (m_nSlots == 0)
+            return;
+        const uint32_t* pHits = m_pWords.get() + KeyWords();
+        CachePrefetch::Elements(pHits + kHitWords * (m_nSlots - 1), kHitWords);
+        CachePrefetch::Elements(pHits + kHitWords * m_nSlots + kRayWords * (m_nSlots - 1), kRayWords);
+        if (nTailWords != 0)
+            CachePrefetch::Elements(pHits + kSlotWords * m_nSlots, nTailWords);
+    }
 
 private:
     static_assert(sizeof(SLumRay) == 6 * sizeof(float), "a ray is its origin's and direction's six words");

@@ -507,7 +507,7 @@ void AskForRayRange(const CNodeSkin& skin, const SpineVertexList& spine, size_t 
 {
     if (skin.m_pIndices == nullptr || skin.m_pVertices == nullptr || uiEnd > skin.m_uiNumIndices || uiFirst >= uiEnd)
         return;
-    CachePrefetch::Elements(skin.m_pIndices + uiFirst, uiEnd - uiFirst);
+    CachePrefetch::ElementsToL2(skin.m_pIndices + uiFirst, uiEnd - uiFirst);
     const int64_t nStart = spine[nFirst].m_nRingStart;
     const int64_t nStop = static_cast<int64_t>(spine[nLast].m_nRingStart) + spine[nLast].m_nRingCount;
     if (nStart < 0 || nStop <= nStart || nStop > static_cast<int64_t>(skin.m_uiNumVertices) || nStop - nStart > 256)
@@ -516,8 +516,8 @@ void AskForRayRange(const CNodeSkin& skin, const SpineVertexList& spine, size_t 
     {
         // A position's 16 bytes may run into the next line.
         const uintptr_t u = reinterpret_cast<uintptr_t>(&skin.m_pVertices[v]);
-        CachePrefetch::Line(u);
-        CachePrefetch::Line(u + 15);
+        CachePrefetch::LineToL2(u);
+        CachePrefetch::LineToL2(u + 15);
     }
 }
 
@@ -870,7 +870,7 @@ void CBranchNode::AttachToParent()
     // The start frame's kept turns, which the weld's first OrientAndMeasure compares.
     CachePrefetch::WholeElement(&m_keptStartTurns);
     CParentReadScope reads(m_sPlacementReads, GetParentNode());
-    CachePrefetch::Elements(m_vSpineSamples.data(), m_vSpineSamples.capacity());
+    CachePrefetch::ElementsToL2(m_vSpineSamples.data(), m_vSpineSamples.capacity());
     // The weld's record, whose lists the weld asks for before anything else.
     if (m_pWeld)
         CachePrefetch::Element(m_pWeld.get());

@@ -578,9 +578,11 @@ public:
         m_nPoints = 3 * static_cast<size_t>(std::max(n, 0));
         m_pPlaces = &weld.m_vHitPlaces;
         m_pPlaces->resize(m_pBranch != nullptr ? m_nPoints : 0);
-        // Room for the points' groups of four (PlaceRingPoints).
-        GrowTo(m_lists.vPoints, 2 * (m_nPoints + 3));
-        GrowTo(m_lists.vPositions, m_nPoints + 3);
+        // Room for the points' groups of four (PlaceRingPoints), and for the kept places'
+        // whole lists, which it copies in one fixed size.
+        constexpr size_t nKept = SBranchWeld::SKeptPlaces::kPositions;
+        GrowTo(m_lists.vPoints, std::max(2 * (m_nPoints + 3), 2 * nKept));
+        GrowTo(m_lists.vPositions, std::max(m_nPoints + 3, nKept));
     }
 
     // Ring 0's flare factors (CWeldFlares::Scales): the weld's kept factors where bKept (the
@@ -636,8 +638,10 @@ public:
         float* pPositions = m_lists.vPositions.data();
         if (kept.bKept && std::memcmp(kept.auiInputs, auiInputs, sizeof auiInputs) == 0)
         {
-            std::memcpy(pPoints, kept.afPoints, 2 * nWritten * sizeof(float));
-            std::memcpy(pPositions, kept.afPositions, nWritten * sizeof(float));
+            // The whole kept lists, a fixed size (a copy of nWritten entries is a string move,
+            // slow to start); the entries past nWritten are written before they are read.
+            std::memcpy(pPoints, kept.afPoints, sizeof kept.afPoints);
+            std::memcpy(pPositions, kept.afPositions, sizeof kept.afPositions);
             m_fLowest = kept.fLowest;
             m_bPlacesKept = true;
             return;
@@ -1467,9 +1471,12 @@ void CBranchNode::WeldByParentFrame(SOrientedStart* pKeep)
     // The rings' lists, last written a compute ago, are written again below (FillRings and the
     // ring rays): asked for now, while the ray range is found and prepared and the first ray
     // cast.
-    CachePrefetch::Elements(weld.m_vRings.data(), weld.m_vRings.size());
-    CachePrefetch::Elements(weld.m_vHits.data(), weld.m_vHits.size());
-    CachePrefetch::Elements(weld.m_vHitPlaces.data(), weld.m_vHitPlaces.size());
+    CachePrefetch::ElementsToL2(weld.m_vRings.data(), weld.m_vRings.size());
+    CachePrefetch::ElementsToL2(weld.m_vHits.data(), weld.m_vHits.size());
+    CachePrefetch::ElementsToL2(weld.m_vHitPlaces.data(), weld.m_vHitPlaces.size());
+    // The centre's kept slot, which its cast reads first, and the kept blends' spine words.
+    weld.m_keptRays.AskForLastSlotAndTail(
+        bKeptBlends ? weld.m_keptBlends.nVertices * SBranchWeld::SKeptBlends::kSpineWords : 0);
     // The flare noise's start position, as CWeldFlares takes it: its slot asked for now, its
     // tables once the centre's ray is cast, where the weld does not keep ring 0's factors.
     SFlareValues flareValues;

@@ -21,37 +21,62 @@ inline void Line(uintptr_t u)
 #endif
 }
 
+// A hint into the second level cache only (prefetcht1), for a block written or read well after
+// the hint: a long run of first-level hints waits on the misses it has in flight, and on an Ice
+// Lake server a run of these waits less.
+inline void LineToL2(uintptr_t u)
+{
+#if defined(__GNUC__) && defined(__x86_64__)
+    asm volatile("prefetcht1 %0" : : "m"(*reinterpret_cast<const char*>(u)));
+#else
+    __builtin_prefetch(reinterpret_cast<const void*>(u), 0, 2);
+#endif
+}
+
 // Sixteen lines a step while the range has them, then eight once, then two (a skin's rings
-// span several). The step's test reads one pointer: against the last line that starts a whole
-// step.
-inline void Lines(const void* p, size_t uBytes)
+// span several), each by Hint. The step's test reads one pointer: against the last line that
+// starts a whole step.
+template <void (*Hint)(uintptr_t)>
+inline void LinesBy(const void* p, size_t uBytes)
 {
     const uintptr_t uEnd = reinterpret_cast<uintptr_t>(p) + uBytes;
     uintptr_t u = reinterpret_cast<uintptr_t>(p) & ~uintptr_t(63);
     if (uEnd > 15 * 64)
         for (const uintptr_t uLastStep = uEnd - 15 * 64; u < uLastStep; u += 16 * 64)
             for (uintptr_t uLine = 0; uLine < 16 * 64; uLine += 64)
-                Line(u + uLine);
+                Hint(u + uLine);
     if (u + 7 * 64 < uEnd)
     {
         for (uintptr_t uLine = 0; uLine < 8 * 64; uLine += 64)
-            Line(u + uLine);
+            Hint(u + uLine);
         u += 8 * 64;
     }
     for (; u + 64 < uEnd; u += 128)
     {
-        Line(u);
-        Line(u + 64);
+        Hint(u);
+        Hint(u + 64);
     }
     if (u < uEnd)
-        Line(u);
+        Hint(u);
 }
+
+inline void Lines(const void* p, size_t uBytes) { LinesBy<Line>(p, uBytes); }
+
+// Lines into the second level cache only.
+inline void LinesToL2(const void* p, size_t uBytes) { LinesBy<LineToL2>(p, uBytes); }
 
 // The lines of nCount elements from p.
 template <typename T>
 inline void Elements(const T* p, size_t nCount)
 {
     Lines(p, nCount * sizeof(T));
+}
+
+// The lines of nCount elements from p, into the second level cache only.
+template <typename T>
+inline void ElementsToL2(const T* p, size_t nCount)
+{
+    LinesToL2(p, nCount * sizeof(T));
 }
 
 // The lines of the element at p, one hint per 64 bytes of it from its first byte, without a
