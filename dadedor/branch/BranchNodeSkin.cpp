@@ -15,7 +15,6 @@
 
 #include "dadedor/branch/BranchNode.h"
 #include "dadedor/branch/BranchSkinFrames.h"
-#include "dadedor/node_core/CachePrefetch.h"
 #include "dadedor/node_core/GeometryHelpers.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumSaturate.h"
@@ -297,16 +296,6 @@ void CBranchNode::BuildSkin(SBranchLodRecord& record, float fLodFraction, int nL
         BuildSplit(record, settings);
     if (IsSubdSkin() && m_pSubdivision && !m_pSubdivision->m_vCageRing.empty())
         ComputeCageRingV(record);
-    // The index list, last written a compute ago, is filled again after the frames: asked for
-    // at its last length while the frames are made.
-    CachePrefetch::Elements(record.m_cSkin.m_pIndices, record.m_cSkin.m_uiNumIndices);
-    // So is the weld blend skin's block, right after them (its vertices and side records at
-    // their last count).
-    if (IsWelded())
-    {
-        CachePrefetch::Elements(record.m_cBlendSkin.m_pVertices, record.m_cBlendSkin.m_uiNumVertices);
-        CachePrefetch::Elements(record.m_cBlendSkin.m_pSideRecords, record.m_cBlendSkin.m_uiNumVertices);
-    }
     // The frames find the rings' layout that the strips check.
     const int nEvenCount = ComputeSkinFrames(record);
     if (IsSubdSkin() || model.m_bQuads)

@@ -2739,8 +2739,8 @@ public:
     // is made and started for the first ring that reads it.
     void SetNoise(uint32_t uiSeed, float fRadius);
     // Writes the uiCount vertices; answers how many, the last ring's cut fraction and whether
-    // it is cut. The lines of the first uiAsked vertices and side records were asked for.
-    uint32_t Write(uint32_t uiCount, uint32_t uiAsked, float& fLastC, bool& bLastCut);
+    // it is cut.
+    uint32_t Write(uint32_t uiCount, float& fLastC, bool& bLastCut);
 
 private:
     struct SRingWeight;
@@ -2911,9 +2911,9 @@ void CBlendRingWriter::FinishRing(CSkinVertex* pOut, CSkinSideRecord* pOutSides,
     }
 }
 
-uint32_t CBlendRingWriter::Write(uint32_t uiCount, uint32_t uiAsked, float& fLastC, bool& bLastCut)
+uint32_t CBlendRingWriter::Write(uint32_t uiCount, float& fLastC, bool& bLastCut)
 {
-    uint32_t uiOut = 0;
+    uint32_t uiOut = 0, uiAsked = 0;
     // The blend skin's vertices and side records asked for a ring ahead of the ring's stores:
     // up to the end of ring k + 1 before ring k (the last ring's diagonal vertices included).
     const auto askUpTo = [&](uint32_t uiEnd) {
@@ -3050,14 +3050,9 @@ void CBranchNode::BuildWeldBlendSkin(SBranchLodRecord& record)
     const int d = extent.d;
 
     const uint32_t uiCount = static_cast<uint32_t>(b * (d + 1) - 1);
-    // The rings write all b * d + (b - 1) vertices and side records in full (d >= 2). BuildSkin
-    // asked for the block's lines at its last count while the frames were made; the rings ask
-    // for the rest, where the block stays.
-    const CSkinVertex* const pAskedVertices = blend.m_pVertices;
-    const CSkinSideRecord* const pAskedSides = blend.m_pSideRecords;
-    const uint32_t uiAskedCount = blend.m_uiNumVertices;
+    // The rings write all b * d + (b - 1) vertices and side records in full (d >= 2), asking
+    // for their lines a ring ahead.
     blend.ReserveVerticesForOverwrite(uiCount);
-    const bool bSameBlock = blend.m_pVertices == pAskedVertices && blend.m_pSideRecords == pAskedSides;
     blend.SetAnchor(skin.m_vAnchor, false);
     // The noise's frequency is read only with a noise amount (SetNoise).
     const float c = GetFloatValue(131);
@@ -3065,7 +3060,7 @@ void CBranchNode::BuildWeldBlendSkin(SBranchLodRecord& record)
     rings.SetNoise(static_cast<uint32_t>(m_nSeedKey), m_fBranchRadius);
     float fLastC = 0.0f;
     bool bLastCut = false;
-    const uint32_t uiOut = rings.Write(uiCount, bSameBlock ? uiAskedCount : 0, fLastC, bLastCut);
+    const uint32_t uiOut = rings.Write(uiCount, fLastC, bLastCut);
     blend.SetVertexCount(uiOut);
     if (pLayout != nullptr)
     {
