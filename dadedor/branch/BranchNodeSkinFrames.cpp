@@ -583,32 +583,38 @@ struct SRowRingInputs
     static constexpr const float* GivenFrames() { return nullptr; }
 };
 
-// For a group of eight lanes whose first lane is vertex m of a ring of n: lane q's ring after the
-// first lane's, and its vertex in its ring.
-struct SRingLaneIndex
+// For a group of kLanes lanes whose first lane is vertex m of a ring of n: lane q's ring after
+// the first lane's, and its vertex in its ring.
+template <int kLanes>
+struct SRingLaneIndexOf
 {
-    int32_t aRing[8], aVertex[8];
+    int32_t aRing[kLanes], aVertex[kLanes];
 };
+using SRingLaneIndex = SRingLaneIndexOf<8>;
 
 // Every m below n for n from 2 to 8, n after n: count n's first at RingLaneBase(n).
 constexpr size_t RingLaneBase(int n) { return static_cast<size_t>(n * (n - 1) / 2 - 1); }
+template <int kLanes>
 struct SRingLaneTable
 {
-    SRingLaneIndex a[RingLaneBase(kMostRingInputLanes + 1)];
+    SRingLaneIndexOf<kLanes> a[RingLaneBase(kMostRingInputLanes + 1)];
 };
-constexpr SRingLaneTable MakeRingLaneTable()
+template <int kLanes>
+constexpr SRingLaneTable<kLanes> MakeRingLaneTable()
 {
-    SRingLaneTable t{};
+    SRingLaneTable<kLanes> t{};
     for (int n = 2; n <= kMostRingInputLanes; ++n)
         for (int m = 0; m < n; ++m)
-            for (int q = 0; q < 8; ++q)
+            for (int q = 0; q < kLanes; ++q)
             {
                 t.a[RingLaneBase(n) + static_cast<size_t>(m)].aRing[q] = (m + q) / n;
                 t.a[RingLaneBase(n) + static_cast<size_t>(m)].aVertex[q] = (m + q) % n;
             }
     return t;
 }
-alignas(32) constexpr SRingLaneTable kRingLanes = MakeRingLaneTable();
+alignas(32) constexpr SRingLaneTable<8> kRingLanes = MakeRingLaneTable<8>();
+// The same for groups of sixteen lanes (the Widest path).
+alignas(64) constexpr SRingLaneTable<16> kRingLanes16 = MakeRingLaneTable<16>();
 
 #if SKIN_FRAMES_WIDE_PATH
 // Groups of eight lanes from lane 0 over rings of n vertices (n from 2 to 8) repeat their ring
@@ -773,6 +779,85 @@ struct SWordRingInputs
         return Ring0(Word(pFraction, RingIndex()), kRing0 ? rows.Fraction<V8>(i) : V8{});
     }
     // Eight lanes on: 8 / n rings and 8 % n vertices.
+    void Next()
+    {
+        pRing += uRingStep;
+        pFraction += uRingStep;
+        pLane += uVertexStep;
+        if (pLane >= pLanesEnd)
+        {
+            pLane -= un;
+            ++pRing;
+            ++pFraction;
+        }
+    }
+};
+
+// The 512-bit permutes and broadcasts of this compiler's headers start from an undefined value,
+// which it takes for an uninitialized one (to the end of BlendedFramesToVerticesWidest below).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+// SWordRingInputs<false> for groups of sixteen lanes from lane 8 + 16 g: each lane's word by a
+// permute of the eight words from the group's first lane's ring, its vertex's of the table's row.
+// A group's lanes' rings are at most seven after its first lane's: for n = 2 its first lane is
+// a ring's vertex 0, for n from 3 on sixteen lanes span six rings or fewer.
+struct SWordRingInputs16
+{
+    size_t un;
+    const float* pRing;
+    size_t uWordStride;
+    const float* pFraction;
+    const SRingLaneIndexOf<16>* pLane;
+    const SRingLaneIndexOf<16>* pLanesEnd;
+    size_t uRingStep, uVertexStep;
+    const float (*afTable)[8];
+
+    __attribute__((target("avx512f,avx512dq,avx512vl"), always_inline)) static V16 Word(const float* pRow,
+                                                                                        __m512i index)
+    {
+        return V16(_mm512_permutexvar_ps(index, _mm512_broadcast_f32x8(_mm256_loadu_ps(pRow))));
+    }
+    __attribute__((target("avx512f,avx512dq,avx512vl"), always_inline)) __m512i RingIndex() const
+    {
+        return _mm512_load_si512(pLane->aRing);
+    }
+    __attribute__((target("avx512f,avx512dq,avx512vl"), always_inline)) SLanes<V16> Targets(size_t c) const
+    {
+        const __m512i index = _mm512_load_si512(pLane->aVertex);
+        return {TableRow(afTable[c], index), TableRow(afTable[c + 1], index), TableRow(afTable[c + 2], index)};
+    }
+    __attribute__((target("avx512f,avx512dq,avx512vl"), always_inline)) static V16 TableRow(const float* pRow,
+                                                                                            __m512i index)
+    {
+        return V16(_mm512_permutexvar_ps(index, _mm512_broadcast_f32x8(_mm256_load_ps(pRow))));
+    }
+    template <typename V>
+    __attribute__((target("avx512f,avx512dq,avx512vl"), always_inline)) SLanes<V16> Spine(size_t) const
+    {
+        const __m512i index = RingIndex();
+        return {Word(pRing, index), Word(pRing + uWordStride, index), Word(pRing + 2 * uWordStride, index)};
+    }
+    template <typename V>
+    __attribute__((target("avx512f,avx512dq,avx512vl"), always_inline)) V16 Weight(size_t) const
+    {
+        return Word(pRing + 3 * uWordStride, RingIndex());
+    }
+    template <typename V>
+    __attribute__((target("avx512f,avx512dq,avx512vl"), always_inline)) SLanes<V16> TargetNormal(size_t) const
+    {
+        return Targets(0);
+    }
+    template <typename V>
+    __attribute__((target("avx512f,avx512dq,avx512vl"), always_inline)) SLanes<V16> TargetBinormal(size_t) const
+    {
+        return Targets(3);
+    }
+    template <typename V>
+    __attribute__((target("avx512f,avx512dq,avx512vl"), always_inline)) V16 Fraction(size_t) const
+    {
+        return Word(pFraction, RingIndex());
+    }
+    // Sixteen lanes on: 16 / n rings and 16 % n vertices.
     void Next()
     {
         pRing += uRingStep;
@@ -973,12 +1058,14 @@ BlendedFramesGroups(const float* pIn, const float* pPos, size_t uPosStride, size
                                                         uValid, bFlipped, pVertices, needed);
 }
 
-// BlendedFramesGroups on N groups of sixteen lanes at once (SGroups), group k from lane
-// aFirst[k] (each below uValid, within the rows): the same operations on the same lanes.
-template <size_t N, bool kUpFromPositions>
+// BlendedFramesRingGroups on N groups of sixteen lanes at once (SGroups), group k from lane
+// aFirst[k] (each below uValid, within the rows) with aRing[k]'s inputs: the same operations on
+// the same lanes.
+template <size_t N, bool kUpFromPositions, typename TRing>
 __attribute__((target("avx512f,avx512dq,avx512vl"), always_inline)) inline void
-BlendedFramesSet(const float* pIn, const float* pPos, size_t uPosStride, size_t un, const float* pBlend, size_t uStride,
-                 const size_t (&aFirst)[N], size_t uValid, bool bFlipped, CSkinVertex* pVertices, U16& needed)
+BlendedFramesSet(const float* pIn, const float* pPos, size_t uPosStride, size_t un, const TRing (&aRing)[N],
+                 size_t uStride, const size_t (&aFirst)[N], size_t uValid, bool bFlipped, CSkinVertex* pVertices,
+                 U16& needed)
 {
     constexpr size_t kLanes = 16;
     using W = SGroups<V16, N>;
@@ -995,10 +1082,13 @@ BlendedFramesSet(const float* pIn, const float* pPos, size_t uPosStride, size_t 
     }
     else
         up = LoadGroups<V16, N>(pIn + 3 * uStride, uStride, aFirst);
-    const SLanes<W> s = LoadGroups<V16, N>(pIn + 9 * uStride, uStride, aFirst);
+    SLanes<W> s;
     W w;
     for (size_t k = 0; k < N; ++k)
-        w.g[k] = Load<V16>(pIn + 12 * uStride + aFirst[k]);
+    {
+        SetGroup(s, k, aRing[k].template Spine<V16>(aFirst[k]));
+        w.g[k] = aRing[k].template Weight<V16>(aFirst[k]);
+    }
     SLanes<W> normal = Normalized(Cross(tangentIn, up));
     for (size_t k = 0; k < N; ++k)
     {
@@ -1012,12 +1102,16 @@ BlendedFramesSet(const float* pIn, const float* pPos, size_t uPosStride, size_t 
         normal = {-normal.x, -normal.y, -normal.z};
     }
     W e;
+    SLanes<W> target;
     for (size_t k = 0; k < N; ++k)
-        e.g[k] = Load<V16>(pBlend + 12 * uStride + aFirst[k]);
-    const SLanes<W> blendNormal = UnitOrSame(
-        Toward(normal, LoadGroups<V16, N>(pBlend + 6 * uStride, uStride, aFirst), e));
-    const SLanes<W> blendBinormal = UnitOrSame(
-        Toward(binormal, LoadGroups<V16, N>(pBlend + 9 * uStride, uStride, aFirst), e));
+    {
+        e.g[k] = aRing[k].template Fraction<V16>(aFirst[k]);
+        SetGroup(target, k, aRing[k].template TargetNormal<V16>(aFirst[k]));
+    }
+    const SLanes<W> blendNormal = UnitOrSame(Toward(normal, target, e));
+    for (size_t k = 0; k < N; ++k)
+        SetGroup(target, k, aRing[k].template TargetBinormal<V16>(aFirst[k]));
+    const SLanes<W> blendBinormal = UnitOrSame(Toward(binormal, target, e));
     const SLanes<W> tangent = Normalized(Cross(blendBinormal, blendNormal));
     const SLanes<W> binormalOut = Normalized(Cross(blendNormal, tangent));
     for (size_t k = 0; k < N; ++k)
@@ -1115,10 +1209,77 @@ __attribute__((target("avx2"))) bool FirstRingFramesWide(const float* pIn, const
     return NoneNeeded(needed);
 }
 
-// Sets of groups of sixteen lanes made at once within the rows' groups of eight (the lanes of
-// uValid rounded up to eight): four while more than five groups are left, then the two to five
-// left as one set (one alone), then one group of eight. Twice the lanes a square root and a
-// division where the processor's units take sixteen, and up to five groups' chains in flight.
+// One set of N groups of sixteen lanes from lane i (BlendedFramesSet), group k with ring's inputs
+// stepped k groups on; ring and i then step past the set.
+template <size_t N, bool kUpFromPositions, typename TRing>
+__attribute__((target("avx512f,avx512dq,avx512vl"), always_inline)) inline void
+BlendedFramesNextSet(const float* pIn, const float* pPos, size_t uPosStride, size_t un, TRing& ring, size_t uStride,
+                     size_t& i, size_t uValid, bool bFlipped, CSkinVertex* pVertices, U16& needed)
+{
+    TRing aRing[N] = {};
+    size_t aFirst[N];
+    for (size_t k = 0; k < N; ++k, ring.Next())
+    {
+        aRing[k] = ring;
+        aFirst[k] = i + 16 * k;
+    }
+    BlendedFramesSet<N, kUpFromPositions>(pIn, pPos, uPosStride, un, aRing, uStride, aFirst, uValid, bFlipped,
+                                          pVertices, needed);
+    i += 16 * N;
+}
+
+// uGroups groups of sixteen lanes from lane uBegin in sets made at once: four while more than
+// five groups are left, then the two to five left as one set (one alone). Twice the lanes a
+// square root and a division where the processor's units take sixteen, and up to five groups'
+// chains in flight. Answers the first lane after them.
+template <bool kUpFromPositions, typename TRing>
+__attribute__((target("avx512f,avx512dq,avx512vl"), always_inline)) inline size_t
+BlendedFramesSets(const float* pIn, const float* pPos, size_t uPosStride, size_t un, TRing& ring, size_t uStride,
+                  size_t uBegin, size_t uGroups, size_t uValid, bool bFlipped, CSkinVertex* pVertices, U16& needed)
+{
+    size_t i = uBegin, uLeft = uGroups;
+    for (; uLeft > 5; uLeft -= 4)
+        BlendedFramesNextSet<4, kUpFromPositions>(pIn, pPos, uPosStride, un, ring, uStride, i, uValid, bFlipped,
+                                                  pVertices, needed);
+    switch (uLeft)
+    {
+    case 5:
+        BlendedFramesNextSet<5, kUpFromPositions>(pIn, pPos, uPosStride, un, ring, uStride, i, uValid, bFlipped,
+                                                  pVertices, needed);
+        break;
+    case 4:
+        BlendedFramesNextSet<4, kUpFromPositions>(pIn, pPos, uPosStride, un, ring, uStride, i, uValid, bFlipped,
+                                                  pVertices, needed);
+        break;
+    case 3:
+        BlendedFramesNextSet<3, kUpFromPositions>(pIn, pPos, uPosStride, un, ring, uStride, i, uValid, bFlipped,
+                                                  pVertices, needed);
+        break;
+    case 2:
+        BlendedFramesNextSet<2, kUpFromPositions>(pIn, pPos, uPosStride, un, ring, uStride, i, uValid, bFlipped,
+                                                  pVertices, needed);
+        break;
+    case 1:
+        BlendedFramesNextSet<1, kUpFromPositions>(pIn, pPos, uPosStride, un, ring, uStride, i, uValid, bFlipped,
+                                                  pVertices, needed);
+        break;
+    default: break;
+    }
+    return i;
+}
+
+// True when no lane of the sixteen- and the eight-lane groups' masks is set.
+__attribute__((target("avx512f,avx512dq,avx512vl"), always_inline)) inline bool NoneNeeded(const U16& needed16,
+                                                                                           const U8& needed8)
+{
+    for (size_t l = 0; l < 16; ++l)
+        if (needed16[l] != 0 || (l < 8 && needed8[l] != 0))
+            return false;
+    return true;
+}
+
+// The rows' groups of eight (the lanes of uValid rounded up to eight) as sets of groups of
+// sixteen (BlendedFramesSets), then one group of eight.
 template <bool kUpFromPositions>
 __attribute__((target("avx512f,avx512dq,avx512vl"), always_inline)) inline bool
 BlendedFramesBodyWidest(const float* pIn, const float* pPos, size_t uPosStride, size_t un, const float* pBlend,
@@ -1127,56 +1288,12 @@ BlendedFramesBodyWidest(const float* pIn, const float* pPos, size_t uPosStride, 
     U16 needed16 = {};
     U8 needed8 = {};
     const size_t uRows = (uValid + 7) & ~size_t(7);
-    const size_t uGroups = uRows / 16;
-    size_t i = 0;
-    for (; uGroups - i / 16 > 5; i += 64)
-    {
-        const size_t a[4] = {i, i + 16, i + 32, i + 48};
-        BlendedFramesSet<4, kUpFromPositions>(pIn, pPos, uPosStride, un, pBlend, uStride, a, uValid, bFlipped,
-                                              pVertices, needed16);
-    }
-    switch (uGroups - i / 16)
-    {
-    case 5:
-    {
-        const size_t a[5] = {i, i + 16, i + 32, i + 48, i + 64};
-        BlendedFramesSet<5, kUpFromPositions>(pIn, pPos, uPosStride, un, pBlend, uStride, a, uValid, bFlipped,
-                                              pVertices, needed16);
-        break;
-    }
-    case 4:
-    {
-        const size_t a[4] = {i, i + 16, i + 32, i + 48};
-        BlendedFramesSet<4, kUpFromPositions>(pIn, pPos, uPosStride, un, pBlend, uStride, a, uValid, bFlipped,
-                                              pVertices, needed16);
-        break;
-    }
-    case 3:
-    {
-        const size_t a[3] = {i, i + 16, i + 32};
-        BlendedFramesSet<3, kUpFromPositions>(pIn, pPos, uPosStride, un, pBlend, uStride, a, uValid, bFlipped,
-                                              pVertices, needed16);
-        break;
-    }
-    case 2:
-    {
-        const size_t a[2] = {i, i + 16};
-        BlendedFramesSet<2, kUpFromPositions>(pIn, pPos, uPosStride, un, pBlend, uStride, a, uValid, bFlipped,
-                                              pVertices, needed16);
-        break;
-    }
-    default: break;
-    }
-    // One group of sixteen: made alone.
-    i = uGroups == 1 ? BlendedFramesGroups<V16, kUpFromPositions>(pIn, pPos, uPosStride, un, pBlend, uStride, 0, uRows,
-                                                                  uValid, bFlipped, pVertices, needed16)
-                     : 16 * uGroups;
+    SRowRingInputs ring{pIn, pBlend, uStride};
+    const size_t i = BlendedFramesSets<kUpFromPositions>(pIn, pPos, uPosStride, un, ring, uStride, 0, uRows / 16,
+                                                         uValid, bFlipped, pVertices, needed16);
     BlendedFramesGroups<V8, kUpFromPositions>(pIn, pPos, uPosStride, un, pBlend, uStride, i, uRows, uValid, bFlipped,
                                               pVertices, needed8);
-    for (size_t l = 0; l < 16; ++l)
-        if (needed16[l] != 0 || (l < 8 && needed8[l] != 0))
-            return false;
-    return true;
+    return NoneNeeded(needed16, needed8);
 }
 
 __attribute__((target("avx512f,avx512dq,avx512vl"))) bool
@@ -1192,6 +1309,58 @@ BlendedFramesToVerticesWidest(const float* pIn, const float* pPos, size_t uPosSt
 {
     return BlendedFramesBodyWidest<true>(pIn, pPos, uPosStride, un, pBlend, uStride, uValid, bFlipped, pVertices);
 }
+
+// The same with the ring inputs from the rings' words (SRingInputs): group 0 of eight lanes, which
+// holds ring 0, as on the Wide path, then sets of groups of sixteen from lane 8 (SWordRingInputs16),
+// then the last group of eight as on the Wide path.
+__attribute__((target("avx512f,avx512dq,avx512vl"))) bool
+BlendedFramesToVerticesWidest(const float* pIn, const float* pPos, size_t uPosStride, size_t un,
+                              const SRingInputs& words, const float* pBlend, size_t uStride, size_t uValid,
+                              bool bFlipped, CSkinVertex* pVertices)
+{
+    U16 needed16 = {};
+    U8 needed8 = {};
+    const SRowRingInputs rows{pIn, pBlend, uStride};
+    const SRingLaneIndex* const pLanes = kRingLanes.a + RingLaneBase(static_cast<int>(un));
+    const SRingLaneIndexOf<16>* const pLanes16 = kRingLanes16.a + RingLaneBase(static_cast<int>(un));
+    alignas(32) float afTable[6][8];
+    for (size_t c = 0; c < 6; ++c)
+        _mm256_store_ps(afTable[c], _mm256_loadu_ps(words.pTable + c * un));
+    SWordRingInputs<true> first{rows,
+                                un,
+                                words.pWords,
+                                words.uWordStride,
+                                words.pFractions,
+                                pLanes,
+                                pLanes + un,
+                                8 / un,
+                                8 % un,
+                                afTable,
+                                words.bFirstFrames ? pBlend : nullptr};
+    BlendedFramesRingGroups<V8, true>(pIn, pPos, uPosStride, un, first, uStride, 0, 8, uValid, bFlipped, pVertices,
+                                      needed8);
+    const size_t uRows = (uValid + 7) & ~size_t(7);
+    if (uRows <= 8)
+        return NoneNeeded(needed16, needed8);
+    SWordRingInputs16 ring{un,
+                           first.pRing,
+                           words.uWordStride,
+                           first.pFraction,
+                           pLanes16 + (first.pLane - pLanes),
+                           pLanes16 + un,
+                           16 / un,
+                           16 % un,
+                           afTable};
+    const size_t i = BlendedFramesSets<true>(pIn, pPos, uPosStride, un, ring, uStride, 8, (uRows - 8) / 16, uValid,
+                                             bFlipped, pVertices, needed16);
+    SWordRingInputs<false> rest{
+        rows,   un,     ring.pRing, words.uWordStride, ring.pFraction, pLanes + (ring.pLane - pLanes16), pLanes + un,
+        8 / un, 8 % un, afTable};
+    BlendedFramesRingGroups<V8, true>(pIn, pPos, uPosStride, un, rest, uStride, i, uValid + 7, uValid, bFlipped,
+                                      pVertices, needed8);
+    return NoneNeeded(needed16, needed8);
+}
+#pragma GCC diagnostic pop
 #endif
 
 // The frames of lanes uBegin to uEnd to their vertices, four at a time: each three rows give the
@@ -1550,7 +1719,10 @@ bool BlendedFramesToVertices(float* pIn, const float* pPos, size_t uPosStride, i
                              EKernelPath path)
 {
 #if SKIN_FRAMES_WIDE_PATH
-    if (path == EKernelPath::Wide && HasKernelPath(path))
+    if (path == EKernelPath::Widest && HasKernelPath(path))
+        return BlendedFramesToVerticesWidest(pIn, pPos, uPosStride, static_cast<size_t>(n), rings, pOut, uStride,
+                                             uValid, bFlipped, pVertices);
+    if (EightLanes(path))
         return BlendedFramesToVerticesWide(pIn, pPos, uPosStride, static_cast<size_t>(n), rings, pOut, uStride, uValid,
                                            bFlipped, pVertices);
 #endif

@@ -1747,9 +1747,29 @@ inline SFrameScratch::SRing RingRecord(const SSpineVertex* pSpine, size_t nSpine
 }
 
 #if SKIN_FRAMES_WIDE_PATH
+// Eight spine vertices' words a, b, c and d as four rows of eight lanes: vertex k's four words
+// from a, in lane k of each row (lanes 0-3 in the low halves, 4-7 in the high ones).
+struct SSpineRows
+{
+    __m256 a[4];
+};
+__attribute__((target("avx2"), always_inline)) inline SSpineRows SpineWordRows(const float* const (&apWords)[8],
+                                                                               size_t uWord)
+{
+    __m256 q[4];
+    for (size_t k = 0; k < 4; ++k)
+        q[k] = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(apWords[k] + uWord)),
+                                    _mm_loadu_ps(apWords[k + 4] + uWord), 1);
+    const __m256 t0 = _mm256_unpacklo_ps(q[0], q[1]), t1 = _mm256_unpacklo_ps(q[2], q[3]);
+    const __m256 t2 = _mm256_unpackhi_ps(q[0], q[1]), t3 = _mm256_unpackhi_ps(q[2], q[3]);
+    return {{_mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(1, 0, 1, 0)), _mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(3, 2, 3, 2)),
+             _mm256_shuffle_ps(t2, t3, _MM_SHUFFLE(1, 0, 1, 0)), _mm256_shuffle_ps(t2, t3, _MM_SHUFFLE(3, 2, 3, 2))}};
+}
+
 // CFramePass::CollectRings' loop eight spine vertices at a time while each of them is a ring:
-// their ring starts and counts, the next vertex's count and their lengths by gathers (the lanes
-// past the last left out), its samples added to uSamples and its layout to bWhole. Answers the
+// their ring starts and counts, the next vertex's count and their lengths from four-word loads
+// of each vertex, transposed (a group past the last vertex loads the last one again in those
+// lanes, which are left out), its samples added to uSamples and its layout to bWhole. Answers the
 // first spine vertex not taken (the loop takes it on): ring r is spine vertex r below it, and
 // the rings' records are not written (CFramePass::Rings writes them where a step reads them).
 // On the way, the ring words' inputs of the vertices taken as GatherRingInputs makes them
@@ -1758,11 +1778,15 @@ inline SFrameScratch::SRing RingRecord(const SSpineVertex* pSpine, size_t nSpine
 __attribute__((target("avx2"), noinline)) size_t CollectRingsWide(const SSpineVertex* pSpine, size_t nSpine, float fTotal,
                                                                 size_t& uSamples, bool& bWhole, SRingInputRows& inputs)
 {
-    static_assert(sizeof(SSpineVertex) % sizeof(int32_t) == 0, "the spine vertices in words");
-    constexpr int kWords = static_cast<int>(sizeof(SSpineVertex) / sizeof(int32_t));
+    static_assert(offsetof(SSpineVertex, m_vecPosition) == 21 * sizeof(float) &&
+                      offsetof(SSpineVertex, m_fLength) == 28 * sizeof(float) &&
+                      offsetof(SSpineVertex, m_fRadius) == 31 * sizeof(float) &&
+                      offsetof(SSpineVertex, m_nRingStart) == 33 * sizeof(float) &&
+                      offsetof(SSpineVertex, m_nRingCount) == 34 * sizeof(float),
+                  "the spine vertex's words");
     const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    const __m256i spine = _mm256_set1_epi32(static_cast<int>(nSpine)), last = _mm256_set1_epi32(static_cast<int>(nSpine) - 1);
-    const __m256i first = _mm256_set1_epi32(pSpine->m_nRingCount), words = _mm256_set1_epi32(kWords);
+    const __m256i spine = _mm256_set1_epi32(static_cast<int>(nSpine));
+    const __m256i first = _mm256_set1_epi32(pSpine->m_nRingCount), toNext = _mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 7);
     const __m256i minusOne = _mm256_set1_epi32(-1), one = _mm256_set1_epi32(1), zero = _mm256_setzero_si256();
     const __m256 total = _mm256_set1_ps(fTotal), bLength = _mm256_castsi256_ps(_mm256_set1_epi32(fTotal > 0.0f ? -1 : 0));
     __m256i whole = _mm256_set1_epi32(-1), samples = zero;
@@ -1771,36 +1795,42 @@ __attribute__((target("avx2"), noinline)) size_t CollectRingsWide(const SSpineVe
     float* const pCx = RingCentres(inputs.pWords, inputs.uRingStride);
     float* const pCy = pCx + RingCentreStride(inputs.uRingStride);
     float* const pCz = pCy + RingCentreStride(inputs.uRingStride);
+    const size_t uLast = nSpine - 1;
     size_t uTips = 0;
     size_t j = 0;
     for (; j < nSpine; j += 8)
     {
+        const float* apWords[8];
+        for (size_t k = 0; k < 8; ++k)
+            apWords[k] = reinterpret_cast<const float*>(pSpine + std::min(j + k, uLast));
         const __m256i vertex = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(j)), lane);
         const __m256i bIn = _mm256_cmpgt_epi32(spine, vertex);
-        const __m256i index = _mm256_mullo_epi32(vertex, words);
-        const __m256i nextIndex = _mm256_mullo_epi32(_mm256_min_epi32(_mm256_add_epi32(vertex, one), last), words);
-        const __m256i starts = _mm256_mask_i32gather_epi32(zero, &pSpine->m_nRingStart, index, bIn, 4);
-        const __m256i counts = _mm256_mask_i32gather_epi32(zero, &pSpine->m_nRingCount, index, bIn, 4);
+        const __m256 bInWords = _mm256_castsi256_ps(bIn), zeroWords = _mm256_setzero_ps();
+        // Words 31-34: radius, second radius, ring start and count.
+        const SSpineRows ring = SpineWordRows(apWords, 31);
+        const __m256i starts = _mm256_castps_si256(ring.a[2]), counts = _mm256_castps_si256(ring.a[3]);
         // Every vertex of the group a ring, or the loop takes the group one by one.
         const __m256i bRing = _mm256_and_si256(_mm256_cmpgt_epi32(starts, minusOne), _mm256_cmpgt_epi32(counts, one));
         if (!_mm256_testc_si256(bRing, bIn))
             break;
-        const __m256i next = _mm256_mask_i32gather_epi32(zero, &pSpine->m_nRingCount, nextIndex, bIn, 4);
-        const __m256 lengths =
-            _mm256_mask_i32gather_ps(_mm256_setzero_ps(), &pSpine->m_fLength, index, _mm256_castsi256_ps(bIn), 4);
+        // The next vertex's count: the next lane's, the last lane's from the vertex after the group.
+        const __m256i next = _mm256_blend_epi32(_mm256_permutevar8x32_epi32(counts, toNext),
+                                                _mm256_set1_epi32(pSpine[std::min(j + 8, uLast)].m_nRingCount), 0x80);
+        const SSpineRows position = SpineWordRows(apWords, 21);
+        const __m256 lengths = SpineWordRows(apWords, 28).a[0];
         const __m256i bLayout = _mm256_and_si256(_mm256_cmpeq_epi32(counts, first),
                                                  _mm256_cmpeq_epi32(starts, _mm256_mullo_epi32(vertex, first)));
         whole = _mm256_and_si256(whole, _mm256_or_si256(bLayout, _mm256_xor_si256(bIn, minusOne)));
         const __m256i nSamples = _mm256_and_si256(_mm256_max_epi32(counts, next), bIn);
         samples = _mm256_add_epi32(samples, nSamples);
-        const __m256i f = _mm256_castps_si256(_mm256_and_ps(_mm256_div_ps(lengths, total), bLength));
-        const __m256 bInWords = _mm256_castsi256_ps(bIn), zeroWords = _mm256_setzero_ps();
-        _mm256_storeu_ps(pCx + j, _mm256_mask_i32gather_ps(zeroWords, &pSpine->m_vecPosition.x, index, bInWords, 4));
-        _mm256_storeu_ps(pCy + j, _mm256_mask_i32gather_ps(zeroWords, &pSpine->m_vecPosition.y, index, bInWords, 4));
-        _mm256_storeu_ps(pCz + j, _mm256_mask_i32gather_ps(zeroWords, &pSpine->m_vecPosition.z, index, bInWords, 4));
+        const __m256i f = _mm256_castps_si256(
+            _mm256_and_ps(_mm256_and_ps(_mm256_div_ps(lengths, total), bLength), bInWords));
+        _mm256_storeu_ps(pCx + j, _mm256_and_ps(position.a[0], bInWords));
+        _mm256_storeu_ps(pCy + j, _mm256_and_ps(position.a[1], bInWords));
+        _mm256_storeu_ps(pCz + j, _mm256_and_ps(position.a[2], bInWords));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(pPlaces + j), f);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(pSeam + j), f);
-        const __m256 radius = _mm256_mask_i32gather_ps(zeroWords, &pSpine->m_fRadius, index, bInWords, 4);
+        const __m256 radius = ring.a[0];
         for (uint32_t uiTips = static_cast<uint32_t>(_mm256_movemask_ps(_mm256_and_ps(_mm256_cmp_ps(radius, zeroWords, _CMP_EQ_OQ), bInWords)));
              uiTips != 0; uiTips &= uiTips - 1)
             inputs.pTips[uTips++] = static_cast<uint32_t>(j) + static_cast<uint32_t>(__builtin_ctz(uiTips));

@@ -364,9 +364,9 @@ struct SRingInputs
 };
 constexpr int kMostRingInputLanes = 8;
 // BlendedFramesToVertices with the up vectors from the positions and the per-ring inputs from
-// rings, uValid a multiple of n: the same bits. The Wide path reads each group's ring inputs by permutes and leaves pIn's
-// rows 9-12 and pOut's target and fraction rows of rings 1 on unread; the other paths write them
-// first (RingRows, RingTargetRows).
+// rings, uValid a multiple of n: the same bits. The Wide and Widest paths read each group's ring
+// inputs by permutes and leave pIn's rows 9-12 and pOut's target and fraction rows of rings 1 on
+// unread; the Default path writes them first (RingRows, RingTargetRows).
 bool BlendedFramesToVertices(float* pIn, const float* pPos, size_t uPosStride, int n, const SRingInputs& rings,
                              float* pOut, size_t uStride, size_t uValid, bool bFlipped, CSkinVertex* pVertices,
                              EKernelPath path = BestKernelPath());
