@@ -14,9 +14,11 @@
 #include "dadedor/branch/BranchKeptAngles.h"
 #include "dadedor/branch/BranchNode.h"
 #include "dadedor/branch/BranchSpineChords.h"
+#include "dadedor/branch/BranchSpineSample.h"
 #include "dadedor/node_core/CachePrefetch.h"
 #include "dadedor/node_core/GeometryHelpers.h"
 #include "dadedor/node_core/NodeSubdivision.h"
+#include "lumcommon_source/LumCpuFeatures.h"
 #include "lumcommon_source/LumMatrixLanes.h"
 #include "lumcommon_source/LumSaturate.h"
 
@@ -125,6 +127,53 @@ inline void TurnZRows(SSpineVertex* pVertices, const SSpineChords4& chords, unsi
     }
 }
 
+// The vertices pVertices to pVertices + n - 1, held by a list, set to the default vertex.
+#if defined(SYLVA_SPINE_SAMPLES_AVX)
+// The 43 words in five 256-bit stores and one 128-bit store over the last four (the 256-bit
+// stores run one word short).
+__attribute__((target("avx"))) void DefaultVerticesAvx(SSpineVertex* pVertices, size_t n)
+{
+    static_assert(sizeof(SSpineVertex) == 43 * sizeof(float), "43 words a vertex");
+    const SSpineVertex vertex;
+    const char* const pFrom = reinterpret_cast<const char*>(&vertex);
+    __m256i aWords[5];
+    for (int r = 0; r < 5; ++r)
+        aWords[r] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pFrom + 32 * r));
+    const __m128i last = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pFrom + 39 * sizeof(float)));
+    for (size_t i = 0; i < n; ++i)
+    {
+        char* const pTo = reinterpret_cast<char*>(pVertices + i);
+        for (int r = 0; r < 5; ++r)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(pTo + 32 * r), aWords[r]);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pTo + 39 * sizeof(float)), last);
+    }
+}
+#endif
+
+void DefaultVertices(SSpineVertex* pVertices, size_t n)
+{
+#if defined(SYLVA_SPINE_SAMPLES_AVX)
+    if (LumCpu::HasAvx())
+        return DefaultVerticesAvx(pVertices, n);
+#endif
+    std::fill_n(pVertices, n, SSpineVertex{});
+}
+
+// The list made n default vertices: those it holds set in place (DefaultVertices), the rest
+// made by the list; its block is kept.
+void MakeDefaultVertices(SpineVertexList& vVertices, size_t n)
+{
+    if (vVertices.capacity() < n)
+    {
+        vVertices.clear();
+        vVertices.reserve(n);
+    }
+    if (vVertices.size() > n)
+        vVertices.resize(n);
+    DefaultVertices(vVertices.data(), vVertices.size());
+    vVertices.resize(n);
+}
+
 // Whether ApplyVertexColors gives every vertex plain white (no vertex colours, no wind colour).
 bool PlainWhiteVertexColors(bool bVertexColors, int nWindMode)
 {
@@ -151,7 +200,6 @@ void CBranchNode::BuildSpine(SBranchLodRecord& record, float fLodFraction)
     // segments are counted, unless the placement just asked for the level-0 block.
     if (!(bLod0 && std::exchange(m_bSpineBlockAsked, false)))
         CachePrefetch::Elements(record.m_vSpine.data(), record.m_vSpine.size());
-    record.m_vSpine.clear();
     record.m_fLength = 0.0f;
 
     // Segment count.
@@ -214,12 +262,10 @@ void CBranchNode::BuildSpine(SBranchLodRecord& record, float fLodFraction)
             nLead = static_cast<size_t>(fLodFraction > 0.0f ? 2 : n);
         }
         const size_t nList = vList.size();
-        if (spine.capacity() < nLead + nList)
-            spine.reserve(nLead + nList);
-        // The lead-in and the resampled vertices made at their defaults in the reserved room in
-        // one go, then given their frames and positions in place; the resampled frames are
-        // blended first and orthonormalised after.
-        spine.resize(nLead + nList);
+        // The lead-in and the resampled vertices made at their defaults in one go, over the
+        // last build's where it made as many, then given their frames and positions in place;
+        // the resampled frames are blended first and orthonormalised after.
+        MakeDefaultVertices(spine, nLead + nList);
         for (size_t j = 0; j < nLead; ++j)
         {
             spine[j].m_matFrame = first.m_matFrame;
@@ -235,6 +281,10 @@ void CBranchNode::BuildSpine(SBranchLodRecord& record, float fLodFraction)
             ResampleSpine(m_vSpineSamples.data(), d, Z, vList.data(), nList, pResampled);
             OrthonormalizeSpineFrames(spine.data(), nResampledFirst + 1, spine.size());
         }
+    }
+    else
+    {
+        spine.clear();
     }
 
     static_assert(offsetof(SSpineVertex, m_vecPosition) == offsetof(SSpineVertex, m_afWind) + 12 * sizeof(float),
