@@ -174,6 +174,105 @@ void MakeDefaultVertices(SpineVertexList& vVertices, size_t n)
     vVertices.resize(n);
 }
 
+#if defined(__SSE2__)
+// BuildSpine's walk over the vertices of a spine of n >= 2: each vertex's running length and
+// the box, and each frame turned onto the chord through its neighbours (TurnZRows); the
+// spine's length. The same steps in the plain and the AVX build (VEX forms of the same
+// operations, no fused ones).
+__attribute__((always_inline)) inline float WalkSpineChordsInLine(SSpineVertex* const pSpine, const size_t n,
+                                                                  CPointBox& box, SKeptSpineTurns* const pKeptTurns)
+{
+    CPointBox points = box;
+    float fLength = 0.0f;
+    const auto addSegment = [&](size_t j, float fSegment) __attribute__((always_inline)) {
+        fLength += fSegment;
+        pSpine[j].m_fLength = fLength;
+        points.IncludeWords123(&pSpine[j].m_afWind[11]);
+    };
+    const auto turn = [&](size_t j, const SSpineChords4& chords, size_t nLanes) __attribute__((always_inline)) {
+        if (const unsigned nTurning = static_cast<unsigned>(chords.nTurning) & ((1u << nLanes) - 1); nTurning != 0)
+            TurnZRows(&pSpine[j], chords, nTurning, pKeptTurns);
+    };
+    // The vertices four at a time. A group's "to" positions are its vertices' next ones (the
+    // last vertex's own at the end); its "from" positions, the ones before, are the last two
+    // "to"s of the group before and its own first two (vertex 0's own first), so each group
+    // loads four positions and four Z rows. Past the last vertex the lanes repeat it. The
+    // "to"s are the ends of the segments of vertices j + 1 to j + 4, whose starts are the
+    // last "to" of the group before and the group's own first three.
+    constexpr size_t kVertexWords = sizeof(SSpineVertex) / sizeof(float);
+    static_assert(sizeof(SSpineVertex) % sizeof(float) == 0, "a vertex is whole words");
+    static_assert(offsetof(SSpineVertex, m_vecPosition) + 4 * sizeof(float) <= sizeof(SSpineVertex) &&
+                      offsetof(SSpineVertex, m_matFrame) == 0 && sizeof(LumMatrix3) == 9 * sizeof(float),
+                  "a position and a Z row are followed by a word of their vertex");
+    // Words nWord to nWord + 2 of vertices i to i + 3 in lanes; with bPast, the last vertex
+    // past it (only the last group reaches past it, so the others load without the clamps).
+    const auto lanesOf = [&](size_t i, size_t nWord, bool bPast, __m128 (&r)[3]) __attribute__((always_inline)) {
+        const size_t m = n - 1;
+        const float* p = pSpine[0].m_matFrame.m_af + nWord;
+        const auto at = [&](size_t q) { return p + (bPast ? std::min(q, m) : q) * kVertexWords; };
+        __m128 r0 = _mm_loadu_ps(at(i));
+        __m128 r1 = _mm_loadu_ps(at(i + 1));
+        __m128 r2 = _mm_loadu_ps(at(i + 2));
+        __m128 r3 = _mm_loadu_ps(at(i + 3));
+        _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+        r[0] = r0, r[1] = r1, r[2] = r2;
+    };
+    constexpr size_t kPositionWord = offsetof(SSpineVertex, m_vecPosition) / sizeof(float);
+    constexpr size_t kZRowWord = 6;
+    __m128 before[3];
+    for (int c = 0; c < 3; ++c)
+        before[c] = _mm_set1_ps((&pSpine[0].m_vecPosition.x)[c]);
+    const auto group = [&](size_t j, bool bPast) __attribute__((always_inline)) {
+        __m128 to[3], z[3], from[3], d[3];
+        lanesOf(j + 1, kPositionWord, bPast, to);
+        lanesOf(j, kZRowWord, bPast, z);
+        for (int c = 0; c < 3; ++c)
+        {
+            from[c] = _mm_shuffle_ps(before[c], to[c], _MM_SHUFFLE(1, 0, 3, 2));
+            // [before 3, to 0, to 1, to 2]: the segments' starts.
+            const __m128 start =
+                _mm_shuffle_ps(_mm_shuffle_ps(before[c], to[c], _MM_SHUFFLE(0, 0, 3, 3)), to[c], _MM_SHUFFLE(2, 1, 2, 0));
+            d[c] = _mm_sub_ps(to[c], start);
+        }
+        float afSegment[4];
+        _mm_storeu_ps(afSegment, _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(d[0], d[0]), _mm_mul_ps(d[1], d[1])),
+                                                        _mm_mul_ps(d[2], d[2]))));
+        const size_t nSegments = bPast ? n - 1 - j : 4;
+        for (size_t k = 0; k < nSegments; ++k)
+            addSegment(j + 1 + k, afSegment[k]);
+        turn(j, SpineChordsOfLanes(from[0], from[1], from[2], to[0], to[1], to[2], z[0], z[1], z[2]),
+             bPast ? n - j : 4);
+        for (int c = 0; c < 3; ++c)
+            before[c] = to[c];
+    };
+    // The groups whose "to" lanes (j + 1 to j + 4) are all vertices, then the last group.
+    size_t j = 0;
+    for (; j + 4 < n; j += 4)
+        group(j, false);
+    group(j, true);
+    box = points;
+    return fLength;
+}
+
+#if defined(SYLVA_SPINE_SAMPLES_AVX)
+__attribute__((target("avx"), noinline)) float WalkSpineChordsAvx(SSpineVertex* pSpine, size_t n, CPointBox& box,
+                                                                  SKeptSpineTurns* pKeptTurns)
+{
+    return WalkSpineChordsInLine(pSpine, n, box, pKeptTurns);
+}
+#endif
+
+// WalkSpineChordsInLine, in its AVX build where the processor has AVX.
+float WalkSpineChords(SSpineVertex* pSpine, size_t n, CPointBox& box, SKeptSpineTurns* pKeptTurns)
+{
+#if defined(SYLVA_SPINE_SAMPLES_AVX)
+    if (LumCpu::HasAvx())
+        return WalkSpineChordsAvx(pSpine, n, box, pKeptTurns);
+#endif
+    return WalkSpineChordsInLine(pSpine, n, box, pKeptTurns);
+}
+#endif
+
 // Whether ApplyVertexColors gives every vertex plain white (no vertex colours, no wind colour).
 bool PlainWhiteVertexColors(bool bVertexColors, int nWindMode)
 {
@@ -298,84 +397,25 @@ void CBranchNode::BuildSpine(SBranchLodRecord& record, float fLodFraction)
         SSpineVertex* const pSpine = spine.data();
         // The running length of vertex j from its segment's length (Length's differences,
         // squares, sums and root, also in lanes), added in order; the box takes the vertices in
-        // order too.
+        // order too. Each frame turns onto the chord through its neighbours (its own position at
+        // the ends); a level-0 build's through the branch's kept turns.
         float fLength = 0.0f;
-        const auto addSegment = [&](size_t j, float fSegment) __attribute__((always_inline)) {
+        SKeptSpineTurns* const pKeptTurns = bLod0 ? &m_keptSpineTurns : nullptr;
+        if (pKeptTurns != nullptr)
+            pKeptTurns->nNext = 0;
+#if defined(__SSE2__)
+        fLength = WalkSpineChords(pSpine, n, points, pKeptTurns);
+#else
+        const auto addSegment = [&](size_t j, float fSegment) {
             fLength += fSegment;
             pSpine[j].m_fLength = fLength;
             points.IncludeWords123(&pSpine[j].m_afWind[11]);
         };
-        // Each frame turns onto the chord through its neighbours (its own position at the ends).
-        // A turn changes only its own frame: the chords, cosines and axes are made four at a time
-        // first.
-        static_assert(offsetof(SSpineVertex, m_vecPosition) + 4 * sizeof(float) <= sizeof(SSpineVertex) &&
-                          offsetof(SSpineVertex, m_matFrame) == 0 && sizeof(LumMatrix3) == 9 * sizeof(float),
-                      "a position and a Z row are followed by a word of their vertex");
-        // The turns of the nLanes vertices from j; a level-0 build's through the branch's kept
-        // turns.
-        SKeptSpineTurns* const pKeptTurns = bLod0 ? &m_keptSpineTurns : nullptr;
-        if (pKeptTurns != nullptr)
-            pKeptTurns->nNext = 0;
-        const auto turn = [&](size_t j, const SSpineChords4& chords, size_t nLanes) __attribute__((always_inline)) {
+        // The turns of the nLanes vertices from j.
+        const auto turn = [&](size_t j, const SSpineChords4& chords, size_t nLanes) {
             if (const unsigned nTurning = static_cast<unsigned>(chords.nTurning) & ((1u << nLanes) - 1); nTurning != 0)
                 TurnZRows(&pSpine[j], chords, nTurning, pKeptTurns);
         };
-#if defined(__SSE2__)
-        // The vertices four at a time. A group's "to" positions are its vertices' next ones (the
-        // last vertex's own at the end); its "from" positions, the ones before, are the last two
-        // "to"s of the group before and its own first two (vertex 0's own first), so each group
-        // loads four positions and four Z rows. Past the last vertex the lanes repeat it. The
-        // "to"s are the ends of the segments of vertices j + 1 to j + 4, whose starts are the
-        // last "to" of the group before and the group's own first three.
-        constexpr size_t kVertexWords = sizeof(SSpineVertex) / sizeof(float);
-        static_assert(sizeof(SSpineVertex) % sizeof(float) == 0, "a vertex is whole words");
-        // Words nWord to nWord + 2 of vertices i to i + 3 in lanes; with bPast, the last vertex
-        // past it (only the last group reaches past it, so the others load without the clamps).
-        const auto lanesOf = [&](size_t i, size_t nWord, bool bPast, __m128 (&r)[3]) __attribute__((always_inline)) {
-            const size_t m = n - 1;
-            const float* p = pSpine[0].m_matFrame.m_af + nWord;
-            const auto at = [&](size_t q) { return p + (bPast ? std::min(q, m) : q) * kVertexWords; };
-            __m128 r0 = _mm_loadu_ps(at(i));
-            __m128 r1 = _mm_loadu_ps(at(i + 1));
-            __m128 r2 = _mm_loadu_ps(at(i + 2));
-            __m128 r3 = _mm_loadu_ps(at(i + 3));
-            _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
-            r[0] = r0, r[1] = r1, r[2] = r2;
-        };
-        constexpr size_t kPositionWord = offsetof(SSpineVertex, m_vecPosition) / sizeof(float);
-        constexpr size_t kZRowWord = 6;
-        __m128 before[3];
-        for (int c = 0; c < 3; ++c)
-            before[c] = _mm_set1_ps((&pSpine[0].m_vecPosition.x)[c]);
-        const auto group = [&](size_t j, bool bPast) __attribute__((always_inline)) {
-            __m128 to[3], z[3], from[3], d[3];
-            lanesOf(j + 1, kPositionWord, bPast, to);
-            lanesOf(j, kZRowWord, bPast, z);
-            for (int c = 0; c < 3; ++c)
-            {
-                from[c] = _mm_shuffle_ps(before[c], to[c], _MM_SHUFFLE(1, 0, 3, 2));
-                // [before 3, to 0, to 1, to 2]: the segments' starts.
-                const __m128 start =
-                    _mm_shuffle_ps(_mm_shuffle_ps(before[c], to[c], _MM_SHUFFLE(0, 0, 3, 3)), to[c], _MM_SHUFFLE(2, 1, 2, 0));
-                d[c] = _mm_sub_ps(to[c], start);
-            }
-            float afSegment[4];
-            _mm_storeu_ps(afSegment, _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(d[0], d[0]), _mm_mul_ps(d[1], d[1])),
-                                                            _mm_mul_ps(d[2], d[2]))));
-            const size_t nSegments = bPast ? n - 1 - j : 4;
-            for (size_t k = 0; k < nSegments; ++k)
-                addSegment(j + 1 + k, afSegment[k]);
-            turn(j, SpineChordsOfLanes(from[0], from[1], from[2], to[0], to[1], to[2], z[0], z[1], z[2]),
-                 bPast ? n - j : 4);
-            for (int c = 0; c < 3; ++c)
-                before[c] = to[c];
-        };
-        // The groups whose "to" lanes (j + 1 to j + 4) are all vertices, then the last group.
-        size_t j = 0;
-        for (; j + 4 < n; j += 4)
-            group(j, false);
-        group(j, true);
-#else
         for (size_t j = 1; j < n; ++j)
             addSegment(j, (pSpine[j].m_vecPosition - pSpine[j - 1].m_vecPosition).Length());
         // The chords of the four vertices from j on; past the last vertex (bPast) the lanes
