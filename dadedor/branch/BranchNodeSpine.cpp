@@ -184,12 +184,14 @@ __attribute__((always_inline)) inline float WalkSpineChordsInLine(SSpineVertex* 
 {
     CPointBox points = box;
     float fLength = 0.0f;
-    const auto addSegment = [&](size_t j, float fSegment) __attribute__((always_inline)) {
+    const auto addSegment = [&](size_t j, float fSegment) __attribute__((always_inline))
+    {
         fLength += fSegment;
         pSpine[j].m_fLength = fLength;
         points.IncludeWords123(&pSpine[j].m_afWind[11]);
     };
-    const auto turn = [&](size_t j, const SSpineChords4& chords, size_t nLanes) __attribute__((always_inline)) {
+    const auto turn = [&](size_t j, const SSpineChords4& chords, size_t nLanes) __attribute__((always_inline))
+    {
         if (const unsigned nTurning = static_cast<unsigned>(chords.nTurning) & ((1u << nLanes) - 1); nTurning != 0)
             TurnZRows(&pSpine[j], chords, nTurning, pKeptTurns);
     };
@@ -206,7 +208,8 @@ __attribute__((always_inline)) inline float WalkSpineChordsInLine(SSpineVertex* 
                   "a position and a Z row are followed by a word of their vertex");
     // Words nWord to nWord + 2 of vertices i to i + 3 in lanes; with bPast, the last vertex
     // past it (only the last group reaches past it, so the others load without the clamps).
-    const auto lanesOf = [&](size_t i, size_t nWord, bool bPast, __m128 (&r)[3]) __attribute__((always_inline)) {
+    const auto lanesOf = [&](size_t i, size_t nWord, bool bPast, __m128(&r)[3]) __attribute__((always_inline))
+    {
         const size_t m = n - 1;
         const float* p = pSpine[0].m_matFrame.m_af + nWord;
         const auto at = [&](size_t q) { return p + (bPast ? std::min(q, m) : q) * kVertexWords; };
@@ -222,7 +225,8 @@ __attribute__((always_inline)) inline float WalkSpineChordsInLine(SSpineVertex* 
     __m128 before[3];
     for (int c = 0; c < 3; ++c)
         before[c] = _mm_set1_ps((&pSpine[0].m_vecPosition.x)[c]);
-    const auto group = [&](size_t j, bool bPast) __attribute__((always_inline)) {
+    const auto group = [&](size_t j, bool bPast) __attribute__((always_inline))
+    {
         __m128 to[3], z[3], from[3], d[3];
         lanesOf(j + 1, kPositionWord, bPast, to);
         lanesOf(j, kZRowWord, bPast, z);
@@ -230,8 +234,8 @@ __attribute__((always_inline)) inline float WalkSpineChordsInLine(SSpineVertex* 
         {
             from[c] = _mm_shuffle_ps(before[c], to[c], _MM_SHUFFLE(1, 0, 3, 2));
             // [before 3, to 0, to 1, to 2]: the segments' starts.
-            const __m128 start =
-                _mm_shuffle_ps(_mm_shuffle_ps(before[c], to[c], _MM_SHUFFLE(0, 0, 3, 3)), to[c], _MM_SHUFFLE(2, 1, 2, 0));
+            const __m128 start = _mm_shuffle_ps(_mm_shuffle_ps(before[c], to[c], _MM_SHUFFLE(0, 0, 3, 3)), to[c],
+                                                _MM_SHUFFLE(2, 1, 2, 0));
             d[c] = _mm_sub_ps(to[c], start);
         }
         float afSegment[4];
