@@ -450,7 +450,8 @@ __attribute__((target("avx2"))) inline void SLumCurveRead::Values8(const float* 
     alignas(32) int32_t ae[8];
     _mm256_store_si256(reinterpret_cast<__m256i*>(ae), e);
     const float* const pWords = &m_pTable[0].x;
-    const auto pairs = [&](int i) __attribute__((target("avx2"), always_inline)) {
+    const auto pairs = [&](int i) __attribute__((target("avx2"), always_inline))
+    {
         return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(pWords + 2 * ae[i])),
                                     _mm_loadu_ps(pWords + 2 * ae[i + 4]), 1);
     };
