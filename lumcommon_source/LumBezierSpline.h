@@ -444,10 +444,23 @@ __attribute__((target("avx2"))) inline void SLumCurveRead::Values8(const float* 
     const __m256 f = _mm256_div_ps(_mm256_sub_ps(t, _mm256_mul_ps(_mm256_cvtepi32_ps(k), step)), step);
     constexpr int kLast = LumBezierSpline::kSampleCount - 1;
     const __m256i e = _mm256_min_epi32(k, _mm256_set1_epi32(kLast - 1));
-    // Entry e's y is word 2 e + 1 of the table.
-    const float* const pY = &m_pTable[0].y;
-    const __m256i word = _mm256_add_epi32(e, e);
-    const __m256 a = _mm256_i32gather_ps(pY, word, 4), b = _mm256_i32gather_ps(pY + 2, word, 4);
+    // Entries e and e + 1 of each lane in one 16-byte load from word 2 e of the table (x and y
+    // of each), their y words then shuffled into lanes: on some processors a gather costs
+    // several times the loads.
+    alignas(32) int32_t ae[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(ae), e);
+    const float* const pWords = &m_pTable[0].x;
+    const auto pairs = [&](int i) __attribute__((target("avx2"), always_inline))
+    {
+        return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(pWords + 2 * ae[i])),
+                                    _mm_loadu_ps(pWords + 2 * ae[i + 4]), 1);
+    };
+    const __m256 q0 = pairs(0), q1 = pairs(1), q2 = pairs(2), q3 = pairs(3);
+    // Each half: the y of entries e and e + 1 of lanes 0 and 1, then of lanes 2 and 3.
+    const __m256 y01 = _mm256_shuffle_ps(q0, q1, _MM_SHUFFLE(3, 1, 3, 1));
+    const __m256 y23 = _mm256_shuffle_ps(q2, q3, _MM_SHUFFLE(3, 1, 3, 1));
+    const __m256 a = _mm256_shuffle_ps(y01, y23, _MM_SHUFFLE(2, 0, 2, 0));
+    const __m256 b = _mm256_shuffle_ps(y01, y23, _MM_SHUFFLE(3, 1, 3, 1));
     const __m256 value = _mm256_add_ps(a, _mm256_mul_ps(_mm256_sub_ps(b, a), f));
     const __m256 bLast = _mm256_castsi256_ps(_mm256_cmpgt_epi32(k, _mm256_set1_epi32(kLast - 1)));
     _mm256_storeu_ps(pOut, _mm256_blendv_ps(value, b, bLast));

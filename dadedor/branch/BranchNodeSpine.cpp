@@ -14,9 +14,11 @@
 #include "dadedor/branch/BranchKeptAngles.h"
 #include "dadedor/branch/BranchNode.h"
 #include "dadedor/branch/BranchSpineChords.h"
+#include "dadedor/branch/BranchSpineSample.h"
 #include "dadedor/node_core/CachePrefetch.h"
 #include "dadedor/node_core/GeometryHelpers.h"
 #include "dadedor/node_core/NodeSubdivision.h"
+#include "lumcommon_source/LumCpuFeatures.h"
 #include "lumcommon_source/LumMatrixLanes.h"
 #include "lumcommon_source/LumSaturate.h"
 
@@ -125,6 +127,156 @@ inline void TurnZRows(SSpineVertex* pVertices, const SSpineChords4& chords, unsi
     }
 }
 
+// The vertices pVertices to pVertices + n - 1, held by a list, set to the default vertex.
+#if defined(SYLVA_SPINE_SAMPLES_AVX)
+// The 43 words in five 256-bit stores and one 128-bit store over the last four (the 256-bit
+// stores run one word short).
+__attribute__((target("avx"))) void DefaultVerticesAvx(SSpineVertex* pVertices, size_t n)
+{
+    static_assert(sizeof(SSpineVertex) == 43 * sizeof(float), "43 words a vertex");
+    const SSpineVertex vertex;
+    const char* const pFrom = reinterpret_cast<const char*>(&vertex);
+    __m256i aWords[5];
+    for (int r = 0; r < 5; ++r)
+        aWords[r] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pFrom + 32 * r));
+    const __m128i last = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pFrom + 39 * sizeof(float)));
+    for (size_t i = 0; i < n; ++i)
+    {
+        char* const pTo = reinterpret_cast<char*>(pVertices + i);
+        for (int r = 0; r < 5; ++r)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(pTo + 32 * r), aWords[r]);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pTo + 39 * sizeof(float)), last);
+    }
+}
+#endif
+
+void DefaultVertices(SSpineVertex* pVertices, size_t n)
+{
+#if defined(SYLVA_SPINE_SAMPLES_AVX)
+    if (LumCpu::HasAvx())
+        return DefaultVerticesAvx(pVertices, n);
+#endif
+    std::fill_n(pVertices, n, SSpineVertex{});
+}
+
+// The list made n default vertices: those it holds set in place (DefaultVertices), the rest
+// made by the list; its block is kept.
+void MakeDefaultVertices(SpineVertexList& vVertices, size_t n)
+{
+    if (vVertices.capacity() < n)
+    {
+        vVertices.clear();
+        vVertices.reserve(n);
+    }
+    if (vVertices.size() > n)
+        vVertices.resize(n);
+    DefaultVertices(vVertices.data(), vVertices.size());
+    vVertices.resize(n);
+}
+
+#if defined(__SSE2__)
+// BuildSpine's walk over the vertices of a spine of n >= 2: each vertex's running length and
+// the box, and each frame turned onto the chord through its neighbours (TurnZRows); the
+// spine's length. The same steps in the plain and the AVX build (VEX forms of the same
+// operations, no fused ones).
+__attribute__((always_inline)) inline float WalkSpineChordsInLine(SSpineVertex* const pSpine, const size_t n,
+                                                                  CPointBox& box, SKeptSpineTurns* const pKeptTurns)
+{
+    CPointBox points = box;
+    float fLength = 0.0f;
+    const auto addSegment = [&](size_t j, float fSegment) __attribute__((always_inline))
+    {
+        fLength += fSegment;
+        pSpine[j].m_fLength = fLength;
+        points.IncludeWords123(&pSpine[j].m_afWind[11]);
+    };
+    const auto turn = [&](size_t j, const SSpineChords4& chords, size_t nLanes) __attribute__((always_inline))
+    {
+        if (const unsigned nTurning = static_cast<unsigned>(chords.nTurning) & ((1u << nLanes) - 1); nTurning != 0)
+            TurnZRows(&pSpine[j], chords, nTurning, pKeptTurns);
+    };
+    // The vertices four at a time. A group's "to" positions are its vertices' next ones (the
+    // last vertex's own at the end); its "from" positions, the ones before, are the last two
+    // "to"s of the group before and its own first two (vertex 0's own first), so each group
+    // loads four positions and four Z rows. Past the last vertex the lanes repeat it. The
+    // "to"s are the ends of the segments of vertices j + 1 to j + 4, whose starts are the
+    // last "to" of the group before and the group's own first three.
+    constexpr size_t kVertexWords = sizeof(SSpineVertex) / sizeof(float);
+    static_assert(sizeof(SSpineVertex) % sizeof(float) == 0, "a vertex is whole words");
+    static_assert(offsetof(SSpineVertex, m_vecPosition) + 4 * sizeof(float) <= sizeof(SSpineVertex) &&
+                      offsetof(SSpineVertex, m_matFrame) == 0 && sizeof(LumMatrix3) == 9 * sizeof(float),
+                  "a position and a Z row are followed by a word of their vertex");
+    // Words nWord to nWord + 2 of vertices i to i + 3 in lanes; with bPast, the last vertex
+    // past it (only the last group reaches past it, so the others load without the clamps).
+    const auto lanesOf = [&](size_t i, size_t nWord, bool bPast, __m128(&r)[3]) __attribute__((always_inline))
+    {
+        const size_t m = n - 1;
+        const float* p = pSpine[0].m_matFrame.m_af + nWord;
+        const auto at = [&](size_t q) { return p + (bPast ? std::min(q, m) : q) * kVertexWords; };
+        __m128 r0 = _mm_loadu_ps(at(i));
+        __m128 r1 = _mm_loadu_ps(at(i + 1));
+        __m128 r2 = _mm_loadu_ps(at(i + 2));
+        __m128 r3 = _mm_loadu_ps(at(i + 3));
+        _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+        r[0] = r0, r[1] = r1, r[2] = r2;
+    };
+    constexpr size_t kPositionWord = offsetof(SSpineVertex, m_vecPosition) / sizeof(float);
+    constexpr size_t kZRowWord = 6;
+    __m128 before[3];
+    for (int c = 0; c < 3; ++c)
+        before[c] = _mm_set1_ps((&pSpine[0].m_vecPosition.x)[c]);
+    const auto group = [&](size_t j, bool bPast) __attribute__((always_inline))
+    {
+        __m128 to[3], z[3], from[3], d[3];
+        lanesOf(j + 1, kPositionWord, bPast, to);
+        lanesOf(j, kZRowWord, bPast, z);
+        for (int c = 0; c < 3; ++c)
+        {
+            from[c] = _mm_shuffle_ps(before[c], to[c], _MM_SHUFFLE(1, 0, 3, 2));
+            // [before 3, to 0, to 1, to 2]: the segments' starts.
+            const __m128 start = _mm_shuffle_ps(_mm_shuffle_ps(before[c], to[c], _MM_SHUFFLE(0, 0, 3, 3)), to[c],
+                                                _MM_SHUFFLE(2, 1, 2, 0));
+            d[c] = _mm_sub_ps(to[c], start);
+        }
+        float afSegment[4];
+        _mm_storeu_ps(afSegment, _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(d[0], d[0]), _mm_mul_ps(d[1], d[1])),
+                                                        _mm_mul_ps(d[2], d[2]))));
+        const size_t nSegments = bPast ? n - 1 - j : 4;
+        for (size_t k = 0; k < nSegments; ++k)
+            addSegment(j + 1 + k, afSegment[k]);
+        turn(j, SpineChordsOfLanes(from[0], from[1], from[2], to[0], to[1], to[2], z[0], z[1], z[2]),
+             bPast ? n - j : 4);
+        for (int c = 0; c < 3; ++c)
+            before[c] = to[c];
+    };
+    // The groups whose "to" lanes (j + 1 to j + 4) are all vertices, then the last group.
+    size_t j = 0;
+    for (; j + 4 < n; j += 4)
+        group(j, false);
+    group(j, true);
+    box = points;
+    return fLength;
+}
+
+#if defined(SYLVA_SPINE_SAMPLES_AVX)
+__attribute__((target("avx"), noinline)) float WalkSpineChordsAvx(SSpineVertex* pSpine, size_t n, CPointBox& box,
+                                                                  SKeptSpineTurns* pKeptTurns)
+{
+    return WalkSpineChordsInLine(pSpine, n, box, pKeptTurns);
+}
+#endif
+
+// WalkSpineChordsInLine, in its AVX build where the processor has AVX.
+float WalkSpineChords(SSpineVertex* pSpine, size_t n, CPointBox& box, SKeptSpineTurns* pKeptTurns)
+{
+#if defined(SYLVA_SPINE_SAMPLES_AVX)
+    if (LumCpu::HasAvx())
+        return WalkSpineChordsAvx(pSpine, n, box, pKeptTurns);
+#endif
+    return WalkSpineChordsInLine(pSpine, n, box, pKeptTurns);
+}
+#endif
+
 // Whether ApplyVertexColors gives every vertex plain white (no vertex colours, no wind colour).
 bool PlainWhiteVertexColors(bool bVertexColors, int nWindMode)
 {
@@ -151,7 +303,6 @@ void CBranchNode::BuildSpine(SBranchLodRecord& record, float fLodFraction)
     // segments are counted, unless the placement just asked for the level-0 block.
     if (!(bLod0 && std::exchange(m_bSpineBlockAsked, false)))
         CachePrefetch::Elements(record.m_vSpine.data(), record.m_vSpine.size());
-    record.m_vSpine.clear();
     record.m_fLength = 0.0f;
 
     // Segment count.
@@ -214,12 +365,10 @@ void CBranchNode::BuildSpine(SBranchLodRecord& record, float fLodFraction)
             nLead = static_cast<size_t>(fLodFraction > 0.0f ? 2 : n);
         }
         const size_t nList = vList.size();
-        if (spine.capacity() < nLead + nList)
-            spine.reserve(nLead + nList);
-        // The lead-in and the resampled vertices made at their defaults in the reserved room in
-        // one go, then given their frames and positions in place; the resampled frames are
-        // blended first and orthonormalised after.
-        spine.resize(nLead + nList);
+        // The lead-in and the resampled vertices made at their defaults in one go, over the
+        // last build's where it made as many, then given their frames and positions in place;
+        // the resampled frames are blended first and orthonormalised after.
+        MakeDefaultVertices(spine, nLead + nList);
         for (size_t j = 0; j < nLead; ++j)
         {
             spine[j].m_matFrame = first.m_matFrame;
@@ -236,6 +385,10 @@ void CBranchNode::BuildSpine(SBranchLodRecord& record, float fLodFraction)
             OrthonormalizeSpineFrames(spine.data(), nResampledFirst + 1, spine.size());
         }
     }
+    else
+    {
+        spine.clear();
+    }
 
     static_assert(offsetof(SSpineVertex, m_vecPosition) == offsetof(SSpineVertex, m_afWind) + 12 * sizeof(float),
                   "the position follows the wind words");
@@ -248,84 +401,25 @@ void CBranchNode::BuildSpine(SBranchLodRecord& record, float fLodFraction)
         SSpineVertex* const pSpine = spine.data();
         // The running length of vertex j from its segment's length (Length's differences,
         // squares, sums and root, also in lanes), added in order; the box takes the vertices in
-        // order too.
+        // order too. Each frame turns onto the chord through its neighbours (its own position at
+        // the ends); a level-0 build's through the branch's kept turns.
         float fLength = 0.0f;
-        const auto addSegment = [&](size_t j, float fSegment) __attribute__((always_inline)) {
+        SKeptSpineTurns* const pKeptTurns = bLod0 ? &m_keptSpineTurns : nullptr;
+        if (pKeptTurns != nullptr)
+            pKeptTurns->nNext = 0;
+#if defined(__SSE2__)
+        fLength = WalkSpineChords(pSpine, n, points, pKeptTurns);
+#else
+        const auto addSegment = [&](size_t j, float fSegment) {
             fLength += fSegment;
             pSpine[j].m_fLength = fLength;
             points.IncludeWords123(&pSpine[j].m_afWind[11]);
         };
-        // Each frame turns onto the chord through its neighbours (its own position at the ends).
-        // A turn changes only its own frame: the chords, cosines and axes are made four at a time
-        // first.
-        static_assert(offsetof(SSpineVertex, m_vecPosition) + 4 * sizeof(float) <= sizeof(SSpineVertex) &&
-                          offsetof(SSpineVertex, m_matFrame) == 0 && sizeof(LumMatrix3) == 9 * sizeof(float),
-                      "a position and a Z row are followed by a word of their vertex");
-        // The turns of the nLanes vertices from j; a level-0 build's through the branch's kept
-        // turns.
-        SKeptSpineTurns* const pKeptTurns = bLod0 ? &m_keptSpineTurns : nullptr;
-        if (pKeptTurns != nullptr)
-            pKeptTurns->nNext = 0;
-        const auto turn = [&](size_t j, const SSpineChords4& chords, size_t nLanes) __attribute__((always_inline)) {
+        // The turns of the nLanes vertices from j.
+        const auto turn = [&](size_t j, const SSpineChords4& chords, size_t nLanes) {
             if (const unsigned nTurning = static_cast<unsigned>(chords.nTurning) & ((1u << nLanes) - 1); nTurning != 0)
                 TurnZRows(&pSpine[j], chords, nTurning, pKeptTurns);
         };
-#if defined(__SSE2__)
-        // The vertices four at a time. A group's "to" positions are its vertices' next ones (the
-        // last vertex's own at the end); its "from" positions, the ones before, are the last two
-        // "to"s of the group before and its own first two (vertex 0's own first), so each group
-        // loads four positions and four Z rows. Past the last vertex the lanes repeat it. The
-        // "to"s are the ends of the segments of vertices j + 1 to j + 4, whose starts are the
-        // last "to" of the group before and the group's own first three.
-        constexpr size_t kVertexWords = sizeof(SSpineVertex) / sizeof(float);
-        static_assert(sizeof(SSpineVertex) % sizeof(float) == 0, "a vertex is whole words");
-        // Words nWord to nWord + 2 of vertices i to i + 3 in lanes; with bPast, the last vertex
-        // past it (only the last group reaches past it, so the others load without the clamps).
-        const auto lanesOf = [&](size_t i, size_t nWord, bool bPast, __m128 (&r)[3]) __attribute__((always_inline)) {
-            const size_t m = n - 1;
-            const float* p = pSpine[0].m_matFrame.m_af + nWord;
-            const auto at = [&](size_t q) { return p + (bPast ? std::min(q, m) : q) * kVertexWords; };
-            __m128 r0 = _mm_loadu_ps(at(i));
-            __m128 r1 = _mm_loadu_ps(at(i + 1));
-            __m128 r2 = _mm_loadu_ps(at(i + 2));
-            __m128 r3 = _mm_loadu_ps(at(i + 3));
-            _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
-            r[0] = r0, r[1] = r1, r[2] = r2;
-        };
-        constexpr size_t kPositionWord = offsetof(SSpineVertex, m_vecPosition) / sizeof(float);
-        constexpr size_t kZRowWord = 6;
-        __m128 before[3];
-        for (int c = 0; c < 3; ++c)
-            before[c] = _mm_set1_ps((&pSpine[0].m_vecPosition.x)[c]);
-        const auto group = [&](size_t j, bool bPast) __attribute__((always_inline)) {
-            __m128 to[3], z[3], from[3], d[3];
-            lanesOf(j + 1, kPositionWord, bPast, to);
-            lanesOf(j, kZRowWord, bPast, z);
-            for (int c = 0; c < 3; ++c)
-            {
-                from[c] = _mm_shuffle_ps(before[c], to[c], _MM_SHUFFLE(1, 0, 3, 2));
-                // [before 3, to 0, to 1, to 2]: the segments' starts.
-                const __m128 start =
-                    _mm_shuffle_ps(_mm_shuffle_ps(before[c], to[c], _MM_SHUFFLE(0, 0, 3, 3)), to[c], _MM_SHUFFLE(2, 1, 2, 0));
-                d[c] = _mm_sub_ps(to[c], start);
-            }
-            float afSegment[4];
-            _mm_storeu_ps(afSegment, _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(d[0], d[0]), _mm_mul_ps(d[1], d[1])),
-                                                            _mm_mul_ps(d[2], d[2]))));
-            const size_t nSegments = bPast ? n - 1 - j : 4;
-            for (size_t k = 0; k < nSegments; ++k)
-                addSegment(j + 1 + k, afSegment[k]);
-            turn(j, SpineChordsOfLanes(from[0], from[1], from[2], to[0], to[1], to[2], z[0], z[1], z[2]),
-                 bPast ? n - j : 4);
-            for (int c = 0; c < 3; ++c)
-                before[c] = to[c];
-        };
-        // The groups whose "to" lanes (j + 1 to j + 4) are all vertices, then the last group.
-        size_t j = 0;
-        for (; j + 4 < n; j += 4)
-            group(j, false);
-        group(j, true);
-#else
         for (size_t j = 1; j < n; ++j)
             addSegment(j, (pSpine[j].m_vecPosition - pSpine[j - 1].m_vecPosition).Length());
         // The chords of the four vertices from j on; past the last vertex (bPast) the lanes

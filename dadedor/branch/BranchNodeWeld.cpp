@@ -1446,8 +1446,7 @@ void CBranchNode::WeldByParentFrame(SOrientedStart* pKeep)
     const float fSquash = GetFloatValue(SQUASH_AMOUNT), fSquashTurn = GetFloatValue(SQUASH_ROTATE);
     shape.z = fSquash == 0.0f ? 0.0f : Clamp(fSquash * SampleCurve(SQUASH_AMOUNT, 0.0f), 0.0f, 0.99999f);
     const float fTurn = fSquashTurn == 0.0f ? 0.0f : fSquashTurn * SampleCurve(SQUASH_ROTATE, 0.0f) * kPi;
-    const float k = std::fabs(std::cos(fTurn + p * kDegToRad));
-    shape.x = (k * k + k) * 0.5f;
+    const float fSquashAngle = fTurn + p * kDegToRad;
     auto fail = [&]() {
         m_bWeldActive = false;
         if (!HasEditTable())
@@ -1465,6 +1464,13 @@ void CBranchNode::WeldByParentFrame(SOrientedStart* pKeep)
         m_pWeld = std::make_unique<SBranchWeld>();
     SBranchWeld& weld = *m_pWeld;
     weld.m_bDone = false;
+    if (const uint32_t uiAngle = NodeFloatToBits(fSquashAngle); uiAngle != weld.m_squashTurn.m_uiRadians)
+    {
+        weld.m_squashTurn.m_uiRadians = uiAngle;
+        weld.m_squashTurn.m_fCos = std::cos(fSquashAngle);
+    }
+    const float k = std::fabs(weld.m_squashTurn.m_fCos);
+    shape.x = (k * k + k) * 0.5f;
     // The kept blends stand only for the weld right after the one that kept them.
     const bool bKeptBlends = weld.m_keptBlends.bSet;
     weld.m_keptBlends.bSet = false;

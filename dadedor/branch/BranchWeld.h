@@ -124,6 +124,9 @@ struct SBranchWeld
         size_t nVertices = 0;  // kept after m_keptRays' slots (its Tail), kSpineWords a vertex
     };
     SKeptBlends m_keptBlends;
+    // The squash cosine of the last parent-frame weld: std::cos of the angle of these bits (the
+    // angle's cosine is made again where its bits changed).
+    SWeldRayTurn m_squashTurn;
     float m_fLightingBlend = 0.0f;
     int m_nBlendRings = 0;
     float m_fBlendCut = 1.0f;
