@@ -15,10 +15,10 @@
 //   touched, no tree computed before it) and then recomputes it three times; "of full" is the
 //   median over the children of the first compute against the median of their recomputes, all at
 //   N threads, in wall time; "cpu of full" the same in processor time (of all threads), which a
-//   busy machine disturbs less; "kernel" the part of the first compute's processor time spent in
-//   the kernel (page faults, mostly); "MB new" the new pages of that first compute and "MB next"
-//   those of the first compute of a second tree that each child builds after closing the first
-//   (as a user opens another model), which should reuse the closed tree's pages.
+//   busy machine disturbs less; "kernel" the share of the first compute's processor time spent in
+//   the kernel (page faults, mostly); "MB new" the growth in anonymous memory of that first compute
+//   and "MB next" that of the first compute of a second tree that each child builds after closing
+//   the first (as a user opens another model), which should reuse the closed tree's pages.
 // The others at the current OpenMP thread count. Each edit checks that the edited generator's branches
 // built their skins again and that the edited tree is the one a full recompute gives.
 #include <benchmark/benchmark.h>
@@ -380,8 +380,8 @@ void BM_FirstComputeReused(benchmark::State& state) { FirstComputes(state, false
 
 // The child's side of BM_FirstComputeFresh: the tree built and computed once in this new process
 // at nThreads threads, then recomputed three times; prints the first compute's seconds, the
-// median recompute's seconds and the bytes of new pages the first compute took; then closes the
-// tree and builds and computes another, and prints the bytes of new pages that one took.
+// median recompute's seconds and the growth in anonymous bytes of the first compute; then closes
+// the tree and builds and computes another, and prints that one's growth.
 constexpr const char* kFreshChildFlag = "--first_compute_child=";
 
 int FreshFirstComputeChild(int nThreads)
@@ -427,10 +427,10 @@ int FreshFirstComputeChild(int nThreads)
 struct SFreshRun
 {
     double m_dFirst = 0.0, m_dFull = 0.0;                   // wall seconds
-    double m_dBytes = 0.0;                                  // new pages of the first compute
+    double m_dBytes = 0.0;                                  // growth in anonymous bytes of the first compute
     double m_dKernel = 0.0;                                 // the first compute's kernel seconds
     double m_dFirstProcessor = 0.0, m_dFullProcessor = 0.0; // processor seconds
-    double m_dNextBytes = 0.0;                              // new pages of the next tree's first compute
+    double m_dNextBytes = 0.0;                              // the same of the next tree's first compute
 };
 
 bool RunFreshChild(int nThreads, SFreshRun& run)

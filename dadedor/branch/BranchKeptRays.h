@@ -179,11 +179,11 @@ public:
     {
         if (m_nSlots == 0)
             return;
-        const uint32_t* pHits = m_pWords.get() + KeyWords();
+        const uint32_t* pHits = HitWords();
         CachePrefetch::Elements(pHits + kHitWords * (m_nSlots - 1), kHitWords);
         CachePrefetch::Elements(pHits + kHitWords * m_nSlots + kRayWords * (m_nSlots - 1), kRayWords);
         if (nTailWords != 0)
-            CachePrefetch::Elements(pHits + kSlotWords * m_nSlots, nTailWords);
+            CachePrefetch::Elements(Tail(), nTailWords);
     }
 
 private:
@@ -238,7 +238,7 @@ public:
     // The slots' place moves where Tail grows the block.
     CSlots Slots()
     {
-        uint32_t* pHits = m_pWords.get() + KeyWords();
+        uint32_t* pHits = HitWords();
         return CSlots(pHits, pHits + kHitWords * m_nSlots);
     }
 
@@ -257,9 +257,11 @@ private:
     // The kept key's words: an input key's head, index words and positions, or a prepared range's words.
     size_t KeyWords() const { return m_bInputs ? kHeadWords + m_nIndices + 4 * m_nSpan : RangeWords(m_nLanes); }
     size_t UsedWords() const { return KeyWords() + kSlotWords * m_nSlots; }
+    // The slots' hits, then their rays, after the key.
+    uint32_t* HitWords() const { return m_pWords.get() + KeyWords(); }
     void EmptySlots()
     {
-        uint32_t* const pHits = m_pWords.get() + KeyWords();
+        uint32_t* const pHits = HitWords();
         for (size_t s = 0; s < m_nSlots; ++s)
             pHits[kHitWords * s] = kEmpty;
     }

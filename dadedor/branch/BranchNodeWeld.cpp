@@ -580,9 +580,11 @@ public:
         m_pPlaces->resize(m_pBranch != nullptr ? m_nPoints : 0);
         // Room for the points' groups of four (PlaceRingPoints), and for the kept places'
         // whole lists, which it copies in one fixed size.
-        constexpr size_t nKept = SBranchWeld::SKeptPlaces::kPositions;
-        GrowTo(m_lists.vPoints, std::max(2 * (m_nPoints + 3), 2 * nKept));
-        GrowTo(m_lists.vPositions, std::max(m_nPoints + 3, nKept));
+        using SKept = SBranchWeld::SKeptPlaces;
+        constexpr size_t nKeptPoints = sizeof SKept::afPoints / sizeof(float);
+        constexpr size_t nKeptPositions = sizeof SKept::afPositions / sizeof(float);
+        GrowTo(m_lists.vPoints, std::max(2 * (m_nPoints + 3), nKeptPoints));
+        GrowTo(m_lists.vPositions, std::max(m_nPoints + 3, nKeptPositions));
     }
 
     // Ring 0's flare factors (CWeldFlares::Scales): the weld's kept factors where bKept (the

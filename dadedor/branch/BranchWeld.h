@@ -102,6 +102,9 @@ struct SBranchWeld
         float afPositions[kPositions] = {};
         float fLowest = 0.0f;
         bool bKept = false;
+        // The keep writes the points to the end of the last ring's last group of four.
+        static_assert(kPositions >= 2 * kTurnedRingMax + (kTurnedRingMax + 3) / 4 * 4,
+                      "the kept positions hold a whole ring's groups of four");
     };
     SKeptPlaces m_keptPlaces;
     // The nearest hits of the last straight casts' ray searches, by the words their range is

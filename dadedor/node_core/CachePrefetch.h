@@ -2,11 +2,12 @@
 // Asks for the cache lines of a byte range ahead of the loads and stores that use it: a node's
 // object and its skin block are touched again a whole compute after their last use, long out of
 // the caches, and a skin's rings are too short for the hardware to see the stream before the
-// stores reach it. A read hint (prefetcht0,
-// in every x86-64): on one core the line arrives unshared, so the store needs no second request.
-// Only a hint: it reads and writes nothing, and a range past a block's end does not fault. On
-// x86-64 it is an asm statement, which the optimiser keeps where it is written; elsewhere the
-// compiler's prefetch builtin.
+// stores reach it. Two read hints (in every x86-64): Line into the first level cache
+// (prefetcht0), LineToL2 into the second only (prefetcht1); on one core the line arrives
+// unshared, so the store needs no second request. Only a hint: it reads and writes nothing, and
+// a range past a block's end does not fault. On x86-64 it is an asm statement, which the
+// optimiser keeps where it is written; elsewhere the compiler's prefetch builtin (locality 3
+// and 2).
 #include <cstddef>
 #include <cstdint>
 
