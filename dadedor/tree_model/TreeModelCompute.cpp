@@ -69,8 +69,9 @@ constexpr int kFewNodesPerThread = 8;
 
 // The node's object its step reads (a branch node's whole object, kNodeStepAheadBytes), asked
 // for while the step before it runs: it was last touched a compute ago, and the step reads it
-// one miss after another from its first test on.
-void AskForNode(const CNode* pNode) { CachePrefetch::Lines(pNode, kNodeStepAheadBytes); }
+// one miss after another from its first test on. Here its first kNodeStepAheadFirstBytes; the
+// step before asks for the rest after its placement (CNode::ComputeStep).
+void AskForNode(const CNode* pNode) { CachePrefetch::Lines(pNode, kNodeStepAheadFirstBytes); }
 
 LumSysApp* App()
 {
@@ -1458,7 +1459,7 @@ struct CTreeModel::SLevelWalk
                 return false;
             try
             {
-                if (!pNode->ComputeStep(m_nPass))
+                if (!pNode->ComputeStep(m_nPass, pNext))
                     return false;
                 // A node that was placed or built shapes its bones while its spine is
                 // in this thread's cache (the step marked the skeleton stale).
