@@ -97,8 +97,11 @@ struct SNodeGrowthState
 };
 
 // The bytes of a node's object the level walk asks for while the step before it runs: a branch
-// node's whole object (BranchNode.cpp holds the two to the same lines).
+// node's whole object (BranchNode.cpp holds the two to the same lines). The first
+// kNodeStepAheadFirstBytes at that step's start, the rest between its placement and its build
+// (CNode::ComputeStep), so that they do not wait with the step's own first misses.
 constexpr size_t kNodeStepAheadBytes = 4200;
+constexpr size_t kNodeStepAheadFirstBytes = 1024;
 
 class CNode : public LumDisplayObject, public CSylvaformBaseObject
 {
@@ -576,7 +579,9 @@ public:
     uint8_t& GetModelSwitch() const;
 
     // Compute path.
-    bool ComputeStep(int nPass);
+    // pNext: the node this thread steps next, or null: its object past kNodeStepAheadFirstBytes
+    // is asked for between this node's placement and build (at the end without them).
+    bool ComputeStep(int nPass, const CNode* pNext = nullptr);
     void PlaceIfDirty();
     bool ComputeFromParent(CNode* pParent, const SChildPlacement* pPlacement, const LumMatrix3* pExtraRotation);
     // Makes, keeps and deletes the children from the child generators' placements. pChanges:

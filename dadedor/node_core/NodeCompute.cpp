@@ -10,6 +10,7 @@
 #include <tuple>
 #include <utility>
 
+#include "dadedor/node_core/CachePrefetch.h"
 #include "dadedor/node_core/ChildPlacement.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/generation/Link.h"
@@ -223,8 +224,21 @@ const CNodeGeometry kNoGeometry;
 // ---------------------------------------------------------------------------------------------
 // Compute step
 
-bool CNode::ComputeStep(int nPass)
+bool CNode::ComputeStep(int nPass, const CNode* pNext)
 {
+    // The rest of the next node's object, asked for once: after the placement, or on leaving.
+    struct SAskForRest
+    {
+        const CNode* m_pNode;
+        void Now()
+        {
+            if (m_pNode != nullptr)
+                CachePrefetch::Lines(reinterpret_cast<const char*>(m_pNode) + kNodeStepAheadFirstBytes,
+                                     kNodeStepAheadBytes - kNodeStepAheadFirstBytes);
+            m_pNode = nullptr;
+        }
+        ~SAskForRest() { Now(); }
+    } askForRest{pNext};
     // A clean node that has computed before: the step would change nothing (every test below
     // only reads).
     if ((m_ucStateFlags & (STATE_PLACEMENT_DIRTY | STATE_GEOMETRY_DIRTY | STATE_CHILDREN_DIRTY |
@@ -341,6 +355,7 @@ bool CNode::ComputeStep(int nPass)
             m_ucStateFlags |= STATE_GEOMETRY_DIRTY | STATE_CHILDREN_DIRTY;
             bPlaced = true;
         }
+        askForRest.Now();
         if ((m_ucStateFlags & STATE_GEOMETRY_DIRTY) != 0 || bForce)
         {
             geometry.BuildGeometry(*this);

@@ -69,8 +69,9 @@ constexpr int kFewNodesPerThread = 8;
 
 // The node's object its step reads (a branch node's whole object, kNodeStepAheadBytes), asked
 // for while the step before it runs: it was last touched a compute ago, and the step reads it
-// one miss after another from its first test on.
-void AskForNode(const CNode* pNode) { CachePrefetch::Lines(pNode, kNodeStepAheadBytes); }
+// one miss after another from its first test on. Here its first kNodeStepAheadFirstBytes; the
+// step before asks for the rest after its placement (CNode::ComputeStep).
+void AskForNode(const CNode* pNode) { CachePrefetch::Lines(pNode, kNodeStepAheadFirstBytes); }
 
 LumSysApp* App()
 {
@@ -1458,7 +1459,7 @@ struct CTreeModel::SLevelWalk
                 return false;
             try
             {
-                if (!pNode->ComputeStep(m_nPass))
+                if (!pNode->ComputeStep(m_nPass, pNext))
                     return false;
                 // A node that was placed or built shapes its bones while its spine is
                 // in this thread's cache (the step marked the skeleton stale).
@@ -1596,26 +1597,39 @@ struct CTreeModel::SLevelWalk
         {
             std::mutex m_mutex;
             std::deque<SEarlyChild> m_dqItems;
+            // The deque's size, written under the lock and read without it by threads looking
+            // for work: they lock only a queue that has some.
+            std::atomic<int> m_nItems{0};
+        };
+        // A count on a line of its own: every step changes it, the idle threads read it.
+        struct alignas(64) SCount
+        {
+            std::atomic<int> m_n;
         };
         const size_t uThreads = m_vChildBuffers.size();
         std::unique_ptr<SQueue[]> pQueues(new SQueue[uThreads]);
         m_vEarly.assign(m_vCurrent.size(), SEarlyNotes());
         m_vEarlyRooms.resize(uThreads);
         const int nCount = static_cast<int>(vOrder.size());
-        std::atomic<int> nNextNode{0};
-        // Nodes and children taken or queued and not finished yet; children queued.
-        std::atomic<int> nLeft{nCount};
-        std::atomic<int> nQueued{0};
+        SCount nextNode{{0}};
+        // Nodes and children taken or queued and not finished yet.
+        SCount left{{nCount}};
+        std::atomic<int>& nNextNode = nextNode.m_n;
+        std::atomic<int>& nLeft = left.m_n;
         // Out of memory in the walk's own records stops the compute (the walk ends after this
         // level, whose records are then not read); no exception leaves a worker.
         // Queues the shown children of a node noted uLevel levels below the frontier into
         // vEarly, when they step ahead; their notes are taken from the room of the thread
-        // whose queue uQueue is (only that thread queues there).
-        const auto QueueChildren = [&](const SStepNote& note, const std::vector<CNode*>& vBuffer,
-                                       SEarlyNotes& vEarly, size_t uLevel, size_t uQueue) {
+        // whose queue uQueue is (only that thread queues there). Then counts the node done:
+        // its children's count and its own end in one change of nLeft.
+        const auto QueueChildrenAndFinish = [&](const SStepNote& note, const std::vector<CNode*>& vBuffer,
+                                                SEarlyNotes& vEarly, size_t uLevel, size_t uQueue) {
             if (uLevel > kEarlyLevels || !ChildrenStepEarly(note, vBuffer) ||
                 bSharedCancel.load(std::memory_order_relaxed))
+            {
+                nLeft.fetch_sub(1, std::memory_order_acq_rel);
                 return;
+            }
             try
             {
                 vEarly = m_vEarlyRooms[uQueue].Take(note.m_uChildCount);
@@ -1623,6 +1637,7 @@ struct CTreeModel::SLevelWalk
             catch (const std::bad_alloc& failure)
             {
                 m.StopComputeOutOfMemory(failure);
+                nLeft.fetch_sub(1, std::memory_order_acq_rel);
                 return;
             }
             SQueue& queue = pQueues[uQueue];
@@ -1638,9 +1653,10 @@ struct CTreeModel::SLevelWalk
             {
                 m.StopComputeOutOfMemory(failure);
             }
-            // Counted before the lock lets another thread take them.
-            nLeft.fetch_add(nQueuedHere, std::memory_order_relaxed);
-            nQueued.fetch_add(nQueuedHere, std::memory_order_release);
+            queue.m_nItems.store(static_cast<int>(queue.m_dqItems.size()), std::memory_order_relaxed);
+            // Counted before the lock lets another thread take them, so nLeft does not reach
+            // 0 while they wait.
+            nLeft.fetch_add(nQueuedHere - 1, std::memory_order_acq_rel);
         };
         // pNext: the child the thread takes next from its own queue unless another takes it.
         const auto TakeChild = [&](size_t uQueue, bool bOwn, SEarlyChild& item, const CNode*& pNext) {
@@ -1660,7 +1676,7 @@ struct CTreeModel::SLevelWalk
                 item = queue.m_dqItems.front();
                 queue.m_dqItems.pop_front();
             }
-            nQueued.fetch_sub(1, std::memory_order_relaxed);
+            queue.m_nItems.store(static_cast<int>(queue.m_dqItems.size()), std::memory_order_relaxed);
             return true;
         };
 #pragma omp parallel reduction(|| : bChanged)
@@ -1683,18 +1699,23 @@ struct CTreeModel::SLevelWalk
                     if (bNotes)
                     {
                         const SStepNote& note = m_vNotes[static_cast<size_t>(j)];
-                        QueueChildren(note, m_vChildBuffers[static_cast<size_t>(note.m_nBuffer)],
-                                      m_vEarly[static_cast<size_t>(j)], 1, uOwn);
+                        QueueChildrenAndFinish(note, m_vChildBuffers[static_cast<size_t>(note.m_nBuffer)],
+                                               m_vEarly[static_cast<size_t>(j)], 1, uOwn);
                     }
-                    nLeft.fetch_sub(1, std::memory_order_acq_rel);
+                    else
+                        nLeft.fetch_sub(1, std::memory_order_acq_rel);
                     continue;
                 }
                 SEarlyChild item{};
                 const CNode* pNext = nullptr;
                 bool bTaken = false;
-                if (bNotes && nQueued.load(std::memory_order_acquire) > 0)
+                if (bNotes)
                     for (size_t o = 0; o < uThreads && !bTaken; ++o)
-                        bTaken = TakeChild((uOwn + o) % uThreads, o == 0, item, pNext);
+                    {
+                        const size_t uQueue = (uOwn + o) % uThreads;
+                        if (pQueues[uQueue].m_nItems.load(std::memory_order_relaxed) > 0)
+                            bTaken = TakeChild(uQueue, o == 0, item, pNext);
+                    }
                 if (!bTaken)
                 {
                     // Waiting for a node's children: a short spin, then the processor is
@@ -1709,16 +1730,21 @@ struct CTreeModel::SLevelWalk
                 if (Step(item.m_pNode, nThread == 0, pNext))
                     bChanged = true;
                 std::vector<CNode*>& vBuffer = m_vEarlyBuffers[item.m_uLevel - 1][uOwn];
+                bool bNoted = false;
                 try
                 {
                     NoteNode(item.m_pNode, item.m_pNote->m_note, nThread, vBuffer);
-                    QueueChildren(item.m_pNote->m_note, vBuffer, item.m_pNote->m_vChildren, item.m_uLevel + 1, uOwn);
+                    bNoted = true;
                 }
                 catch (const std::bad_alloc& failure)
                 {
                     m.StopComputeOutOfMemory(failure);
                 }
-                nLeft.fetch_sub(1, std::memory_order_acq_rel);
+                if (bNoted)
+                    QueueChildrenAndFinish(item.m_pNote->m_note, vBuffer, item.m_pNote->m_vChildren, item.m_uLevel + 1,
+                                           uOwn);
+                else
+                    nLeft.fetch_sub(1, std::memory_order_acq_rel);
             }
         }
     }
