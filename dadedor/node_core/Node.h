@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "dadedor/node_core/CachePrefetch.h"
 #include "dadedor/node_core/ChildInputs.h"
 #include "dadedor/node_core/HandDrawn.h"
 #include "dadedor/node_core/NodeAssetOptions.h"
@@ -102,6 +103,17 @@ struct SNodeGrowthState
 // (CNode::ComputeStep), so that they do not wait with the step's own first misses.
 constexpr size_t kNodeStepAheadBytes = 4200;
 constexpr size_t kNodeStepAheadFirstBytes = 1024;
+static_assert(kNodeStepAheadFirstBytes <= kNodeStepAheadBytes, "the first hints are some of the node's");
+
+class CNode;
+// The two hints over a node's object: its first kNodeStepAheadFirstBytes, then the rest.
+inline void AskForNodeStart(const CNode* pNode) { CachePrefetch::Lines(pNode, kNodeStepAheadFirstBytes); }
+inline void AskForNodeRest(const CNode* pNode)
+{
+    // By address: the rest may lie past a smaller node's object.
+    const uintptr_t uRest = reinterpret_cast<uintptr_t>(pNode) + kNodeStepAheadFirstBytes;
+    CachePrefetch::Lines(reinterpret_cast<const void*>(uRest), kNodeStepAheadBytes - kNodeStepAheadFirstBytes);
+}
 
 class CNode : public LumDisplayObject, public CSylvaformBaseObject
 {
@@ -579,9 +591,10 @@ public:
     uint8_t& GetModelSwitch() const;
 
     // Compute path.
-    // pNext: the node this thread steps next, or null: its object past kNodeStepAheadFirstBytes
-    // is asked for between this node's placement and build (at the end without them).
-    bool ComputeStep(int nPass, const CNode* pNext = nullptr);
+    // pSteppedNext: the node this thread steps next, or null: its object past
+    // kNodeStepAheadFirstBytes is asked for between this node's placement and build (at the end
+    // without them).
+    bool ComputeStep(int nPass, const CNode* pSteppedNext = nullptr);
     void PlaceIfDirty();
     bool ComputeFromParent(CNode* pParent, const SChildPlacement* pPlacement, const LumMatrix3* pExtraRotation);
     // Makes, keeps and deletes the children from the child generators' placements. pChanges:

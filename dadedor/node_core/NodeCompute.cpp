@@ -224,7 +224,7 @@ const CNodeGeometry kNoGeometry;
 // ---------------------------------------------------------------------------------------------
 // Compute step
 
-bool CNode::ComputeStep(int nPass, const CNode* pNext)
+bool CNode::ComputeStep(int nPass, const CNode* pSteppedNext)
 {
     // The rest of the next node's object, asked for once: after the placement, or on leaving.
     struct SAskForRest
@@ -233,12 +233,11 @@ bool CNode::ComputeStep(int nPass, const CNode* pNext)
         void Now()
         {
             if (m_pNode != nullptr)
-                CachePrefetch::Lines(reinterpret_cast<const char*>(m_pNode) + kNodeStepAheadFirstBytes,
-                                     kNodeStepAheadBytes - kNodeStepAheadFirstBytes);
+                AskForNodeRest(m_pNode);
             m_pNode = nullptr;
         }
         ~SAskForRest() { Now(); }
-    } askForRest{pNext};
+    } askForRest{pSteppedNext};
     // A clean node that has computed before: the step would change nothing (every test below
     // only reads).
     if ((m_ucStateFlags & (STATE_PLACEMENT_DIRTY | STATE_GEOMETRY_DIRTY | STATE_CHILDREN_DIRTY |

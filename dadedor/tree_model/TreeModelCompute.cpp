@@ -25,7 +25,6 @@
 #include "dadedor/assets/Assets.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/BoneSplitBuild.h"
-#include "dadedor/node_core/CachePrefetch.h"
 #include "dadedor/node_core/Node.h"
 #include "dadedor/node_core/NodeBones.h"
 #include "dadedor/node_core/NodeCapabilities.h"
@@ -67,11 +66,10 @@ constexpr int kProgressStride = 10;
 // A frontier of fewer nodes than this per thread steps its largest nodes first.
 constexpr int kFewNodesPerThread = 8;
 
-// The node's object its step reads (a branch node's whole object, kNodeStepAheadBytes), asked
+// The node's object its step reads (a branch node's whole object, kNodeStepAheadBytes) is asked
 // for while the step before it runs: it was last touched a compute ago, and the step reads it
-// one miss after another from its first test on. Here its first kNodeStepAheadFirstBytes; the
-// step before asks for the rest after its placement (CNode::ComputeStep).
-void AskForNode(const CNode* pNode) { CachePrefetch::Lines(pNode, kNodeStepAheadFirstBytes); }
+// one miss after another from its first test on. Its first kNodeStepAheadFirstBytes at that
+// step's start (AskForNodeStart), the rest after its placement (CNode::ComputeStep).
 
 LumSysApp* App()
 {
@@ -1449,10 +1447,11 @@ struct CTreeModel::SLevelWalk
         std::atomic<bool> bSharedCancel{false};
         // One node's step, with the progress report when bReports; an exception may not
         // leave a worker: allocation failure stops the compute. pNext: the node the thread
-        // steps next if it knows (null if not), asked for first.
+        // steps next if it knows (null if not): its first kNodeStepAheadFirstBytes asked for
+        // here, the rest by this step (ComputeStep).
         const auto Step = [&](CNode* pNode, bool bReports, const CNode* pNext) {
             if (pNext != nullptr)
-                AskForNode(pNext);
+                AskForNodeStart(pNext);
             if (bReports && !m.m_bProgressSuppressed && m_pApp != nullptr && !m_pApp->UpdateProgress(0, m_text))
                 bSharedCancel.store(true, std::memory_order_relaxed);
             if (bSharedCancel.load(std::memory_order_relaxed) || m.IsComputeStopped())
@@ -1600,8 +1599,10 @@ struct CTreeModel::SLevelWalk
             // The deque's size, written under the lock and read without it by threads looking
             // for work: they lock only a queue that has some.
             std::atomic<int> m_nItems{0};
+            // Under the lock, after a change of the deque.
+            void Publish() { m_nItems.store(static_cast<int>(m_dqItems.size()), std::memory_order_relaxed); }
         };
-        // A count on a line of its own: every step changes it, the idle threads read it.
+        // A count on a line of its own: changed by the steps, read on every idle pass.
         struct alignas(64) SCount
         {
             std::atomic<int> m_n;
@@ -1653,7 +1654,7 @@ struct CTreeModel::SLevelWalk
             {
                 m.StopComputeOutOfMemory(failure);
             }
-            queue.m_nItems.store(static_cast<int>(queue.m_dqItems.size()), std::memory_order_relaxed);
+            queue.Publish();
             // Counted before the lock lets another thread take them, so nLeft does not reach
             // 0 while they wait.
             nLeft.fetch_add(nQueuedHere - 1, std::memory_order_acq_rel);
@@ -1676,7 +1677,7 @@ struct CTreeModel::SLevelWalk
                 item = queue.m_dqItems.front();
                 queue.m_dqItems.pop_front();
             }
-            queue.m_nItems.store(static_cast<int>(queue.m_dqItems.size()), std::memory_order_relaxed);
+            queue.Publish();
             return true;
         };
 #pragma omp parallel reduction(|| : bChanged)
