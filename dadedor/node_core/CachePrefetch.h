@@ -21,37 +21,58 @@ inline void Line(uintptr_t u)
 #endif
 }
 
+// A write hint (prefetchw): the line arrives owned, as the store that follows asks for it,
+// wherever it was last written. For the AVX2 writers: every processor with AVX2 takes it.
+inline void LineForWrite(uintptr_t u)
+{
+#if defined(__GNUC__) && defined(__x86_64__)
+    asm volatile("prefetchw %0" : : "m"(*reinterpret_cast<const char*>(u)));
+#else
+    __builtin_prefetch(reinterpret_cast<const void*>(u), 1, 3);
+#endif
+}
+
 // Sixteen lines a step while the range has them, then eight once, then two (a skin's rings
-// span several). The step's test reads one pointer: against the last line that starts a whole
-// step.
-inline void Lines(const void* p, size_t uBytes)
+// span several), each asked for by kLine. The step's test reads one pointer: against the last
+// line that starts a whole step.
+template <void (*kLine)(uintptr_t)>
+inline void LinesBy(const void* p, size_t uBytes)
 {
     const uintptr_t uEnd = reinterpret_cast<uintptr_t>(p) + uBytes;
     uintptr_t u = reinterpret_cast<uintptr_t>(p) & ~uintptr_t(63);
     if (uEnd > 15 * 64)
         for (const uintptr_t uLastStep = uEnd - 15 * 64; u < uLastStep; u += 16 * 64)
             for (uintptr_t uLine = 0; uLine < 16 * 64; uLine += 64)
-                Line(u + uLine);
+                kLine(u + uLine);
     if (u + 7 * 64 < uEnd)
     {
         for (uintptr_t uLine = 0; uLine < 8 * 64; uLine += 64)
-            Line(u + uLine);
+            kLine(u + uLine);
         u += 8 * 64;
     }
     for (; u + 64 < uEnd; u += 128)
     {
-        Line(u);
-        Line(u + 64);
+        kLine(u);
+        kLine(u + 64);
     }
     if (u < uEnd)
-        Line(u);
+        kLine(u);
 }
+
+inline void Lines(const void* p, size_t uBytes) { LinesBy<Line>(p, uBytes); }
 
 // The lines of nCount elements from p.
 template <typename T>
 inline void Elements(const T* p, size_t nCount)
 {
     Lines(p, nCount * sizeof(T));
+}
+
+// The same by write hints.
+template <typename T>
+inline void ElementsForWrite(const T* p, size_t nCount)
+{
+    LinesBy<LineForWrite>(p, nCount * sizeof(T));
 }
 
 // The lines of the element at p, one hint per 64 bytes of it from its first byte, without a
