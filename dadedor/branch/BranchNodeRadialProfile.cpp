@@ -1964,8 +1964,15 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
     }
     // Every vertex and side record of every ring is written in full below, in order (read hints
     // for the whole block's lines here took no less time than none; the circle walk asks for
-    // them two rings ahead).
+    // them two rings ahead). A welded skin's ring 0 is written by the ring loop, before the
+    // walk: its lines are asked for here, ahead of the set-up.
     skin.ReserveVerticesForOverwrite(static_cast<uint32_t>(uiTotal));
+    if (pWeld != nullptr && !spine.empty())
+    {
+        const SSpineVertex& ring0 = spine[0];
+        CachePrefetch::Elements(skin.m_pVertices + ring0.m_nRingStart, static_cast<size_t>(ring0.m_nRingCount));
+        CachePrefetch::Elements(skin.m_pSideRecords + ring0.m_nRingStart, static_cast<size_t>(ring0.m_nRingCount));
+    }
     const float fTwistBase = ComputeBaseV(record, settings);
 
     // 2. Roll.
