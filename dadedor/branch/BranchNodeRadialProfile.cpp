@@ -24,6 +24,7 @@
 #include "dadedor/branch/BranchNode.h"
 #include "dadedor/branch/BranchPointBox.h"
 #include "dadedor/branch/BranchSpineChords.h"
+#include "dadedor/node_core/CachePrefetch.h"
 #include "dadedor/node_core/GeometryHelpers.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/GradientNoise.h"
@@ -1396,6 +1397,14 @@ struct SCircleWalker
         c.pFlareRadii = pFlareRadii;
         return bNewTables;
     }
+    // The lines of ring j's vertices and side records, by write hints.
+    inline __attribute__((always_inline)) void AskForRing(size_t j) const
+    {
+        const SSpineVertex& sv = pRings[j];
+        const size_t nCount = static_cast<size_t>(sv.m_nRingCount);
+        CachePrefetch::ElementsForWrite(pVertices + sv.m_nRingStart, nCount);
+        CachePrefetch::ElementsForWrite(pSides + sv.m_nRingStart, nCount);
+    }
     // Ring j's flare into c: SRingShaping::Factors' flare, made for the walk's rings before
     // them. False for a plain ring (no flares, or a flare of 0), taken right before its writer.
     inline __attribute__((always_inline)) bool Flared(size_t j, SCircleRing& c) const
@@ -1610,6 +1619,12 @@ __attribute__((target("avx2"), noinline)) size_t WriteCircleRingsWide(SCircleRin
     SRingLanes lanes = *walk.pLanes;
     CPointBox box = *walk.pBox;
     SWideRingWords g(lanes);
+    // The skin block was last written a compute ago, out of the caches: each ring's lines are
+    // asked for two rings ahead of its stores (the first two rings' here), which alone would wait
+    // for them a few at a time.
+    constexpr size_t kRingsAhead = 2;
+    for (size_t i = j; i < j + kRingsAhead && i < w.nRings; ++i)
+        w.AskForRing(i);
     for (; j < w.nRings; ++j)
     {
         SCircleRing c;
@@ -1618,6 +1633,8 @@ __attribute__((target("avx2"), noinline)) size_t WriteCircleRingsWide(SCircleRin
             break;
         if (w.SetUp(j, kReverse, c))
             g.ForTable(w.pU, c.n);
+        if (j + kRingsAhead < w.nRings)
+            w.AskForRing(j + kRingsAhead);
         g.ForRing(w.pRings[j]);
         if (w.Flared(j, c))
             WriteRingWide<ERingKind::Flare>(c, g, rows, box);
@@ -1946,8 +1963,16 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
         return false;
     }
     // Every vertex and side record of every ring is written in full below, in order (read hints
-    // for the block's lines took no less time than none).
+    // for the whole block's lines here took no less time than none; the circle walk asks for
+    // them two rings ahead). A welded skin's ring 0 is written by the ring loop, before the
+    // walk: its lines are asked for here, ahead of the set-up.
     skin.ReserveVerticesForOverwrite(static_cast<uint32_t>(uiTotal));
+    if (pWeld != nullptr && !spine.empty())
+    {
+        const SSpineVertex& ring0 = spine[0];
+        CachePrefetch::Elements(skin.m_pVertices + ring0.m_nRingStart, static_cast<size_t>(ring0.m_nRingCount));
+        CachePrefetch::Elements(skin.m_pSideRecords + ring0.m_nRingStart, static_cast<size_t>(ring0.m_nRingCount));
+    }
     const float fTwistBase = ComputeBaseV(record, settings);
 
     // 2. Roll.

@@ -4,7 +4,7 @@
 // the caches, and a skin's rings are too short for the hardware to see the stream before the
 // stores reach it. Two read hints (in every x86-64): Line into the first level cache
 // (prefetcht0), LineToL2 into the second only (prefetcht1); on one core the line arrives
-// unshared, so the store needs no second request. Only a hint: it reads and writes nothing, and
+// unshared, so the store needs no second request. LineForWrite (prefetchw) asks for it owned. Only a hint: it reads and writes nothing, and
 // a range past a block's end does not fault. On x86-64 it is an asm statement, which the
 // optimiser keeps where it is written; elsewhere the compiler's prefetch builtin (locality 3
 // and 2).
@@ -31,6 +31,17 @@ inline void LineToL2(uintptr_t u)
     asm volatile("prefetcht1 %0" : : "m"(*reinterpret_cast<const char*>(u)));
 #else
     __builtin_prefetch(reinterpret_cast<const void*>(u), 0, 2);
+#endif
+}
+
+// A write hint (prefetchw): the line arrives owned, as the store that follows asks for it,
+// wherever it was last written. For the AVX2 writers: every processor with AVX2 takes it.
+inline void LineForWrite(uintptr_t u)
+{
+#if defined(__GNUC__) && defined(__x86_64__)
+    asm volatile("prefetchw %0" : : "m"(*reinterpret_cast<const char*>(u)));
+#else
+    __builtin_prefetch(reinterpret_cast<const void*>(u), 1, 3);
 #endif
 }
 
@@ -78,6 +89,13 @@ template <typename T>
 inline void ElementsToL2(const T* p, size_t nCount)
 {
     LinesToL2(p, nCount * sizeof(T));
+}
+
+// The same by write hints.
+template <typename T>
+inline void ElementsForWrite(const T* p, size_t nCount)
+{
+    LinesBy<LineForWrite>(p, nCount * sizeof(T));
 }
 
 // The lines of the element at p, one hint per 64 bytes of it from its first byte, without a
