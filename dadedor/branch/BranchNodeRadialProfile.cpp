@@ -1284,6 +1284,16 @@ __attribute__((target("avx2"))) void FlareFactorsWide(const SRingShaping& shapin
 #endif
 #endif
 
+// The lines of one ring's vertices and side records, each asked for by Hint.
+template <void (*Hint)(uintptr_t)>
+inline __attribute__((always_inline)) void AskForRingLines(const SSpineVertex& ring, const CSkinVertex* pVertices,
+                                                           const CSkinSideRecord* pSides)
+{
+    const size_t nCount = static_cast<size_t>(ring.m_nRingCount);
+    CachePrefetch::LinesBy<Hint>(pVertices + ring.m_nRingStart, nCount * sizeof(CSkinVertex));
+    CachePrefetch::LinesBy<Hint>(pSides + ring.m_nRingStart, nCount * sizeof(CSkinSideRecord));
+}
+
 #if defined(__SSE2__)
 // The rings of a skin without shape noise or squash and with a zero roll, walked in a loop of
 // their own from ring j (not the weld's ring 0) while each ring is a circle (plain or flared)
@@ -1400,10 +1410,7 @@ struct SCircleWalker
     // The lines of ring j's vertices and side records, by write hints.
     inline __attribute__((always_inline)) void AskForRing(size_t j) const
     {
-        const SSpineVertex& sv = pRings[j];
-        const size_t nCount = static_cast<size_t>(sv.m_nRingCount);
-        CachePrefetch::ElementsForWrite(pVertices + sv.m_nRingStart, nCount);
-        CachePrefetch::ElementsForWrite(pSides + sv.m_nRingStart, nCount);
+        AskForRingLines<CachePrefetch::LineForWrite>(pRings[j], pVertices, pSides);
     }
     // Ring j's flare into c: SRingShaping::Factors' flare, made for the walk's rings before
     // them. False for a plain ring (no flares, or a flare of 0), taken right before its writer.
@@ -1620,8 +1627,8 @@ __attribute__((target("avx2"), noinline)) size_t WriteCircleRingsWide(SCircleRin
     CPointBox box = *walk.pBox;
     SWideRingWords g(lanes);
     // The skin block was last written a compute ago, out of the caches: each ring's lines are
-    // asked for two rings ahead of its stores (the first two rings' here), which alone would wait
-    // for them a few at a time.
+    // asked for two rings ahead of its stores (the first two rings' here); without them the
+    // stores would wait for the lines a few at a time.
     constexpr size_t kRingsAhead = 2;
     for (size_t i = j; i < j + kRingsAhead && i < w.nRings; ++i)
         w.AskForRing(i);
@@ -1962,17 +1969,12 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
         }
         return false;
     }
-    // Every vertex and side record of every ring is written in full below, in order (read hints
-    // for the whole block's lines here took no less time than none; the circle walk asks for
-    // them two rings ahead). A welded skin's ring 0 is written by the ring loop, before the
-    // walk: its lines are asked for here, ahead of the set-up.
+    // Every vertex and side record of every ring is written in full below, in order. The lines
+    // are asked for where they are written: by the circle walk two rings ahead, and here for a
+    // welded skin's ring 0, which the ring loop writes before the walk, ahead of the set-up.
     skin.ReserveVerticesForOverwrite(static_cast<uint32_t>(uiTotal));
     if (pWeld != nullptr && !spine.empty())
-    {
-        const SSpineVertex& ring0 = spine[0];
-        CachePrefetch::Elements(skin.m_pVertices + ring0.m_nRingStart, static_cast<size_t>(ring0.m_nRingCount));
-        CachePrefetch::Elements(skin.m_pSideRecords + ring0.m_nRingStart, static_cast<size_t>(ring0.m_nRingCount));
-    }
+        AskForRingLines<CachePrefetch::Line>(spine[0], skin.m_pVertices, skin.m_pSideRecords);
     const float fTwistBase = ComputeBaseV(record, settings);
 
     // 2. Roll.

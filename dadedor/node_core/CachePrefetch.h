@@ -2,12 +2,12 @@
 // Asks for the cache lines of a byte range ahead of the loads and stores that use it: a node's
 // object and its skin block are touched again a whole compute after their last use, long out of
 // the caches, and a skin's rings are too short for the hardware to see the stream before the
-// stores reach it. Two read hints (in every x86-64): Line into the first level cache
-// (prefetcht0), LineToL2 into the second only (prefetcht1); on one core the line arrives
-// unshared, so the store needs no second request. LineForWrite (prefetchw) asks for it owned. Only a hint: it reads and writes nothing, and
-// a range past a block's end does not fault. On x86-64 it is an asm statement, which the
-// optimiser keeps where it is written; elsewhere the compiler's prefetch builtin (locality 3
-// and 2).
+// stores reach it. Three hints: Line into the first level cache (prefetcht0) and LineToL2 into
+// the second only (prefetcht1), read hints in every x86-64 (on one core the line arrives
+// unshared, so the store needs no second request); LineForWrite (prefetchw) asks for the line
+// owned. Only a hint: it reads and writes nothing, and a range past a block's end does not
+// fault. On x86-64 it is an asm statement, which the optimiser keeps where it is written;
+// elsewhere the compiler's prefetch builtin (read at locality 3 and 2, write at 3).
 #include <cstddef>
 #include <cstdint>
 
@@ -35,7 +35,8 @@ inline void LineToL2(uintptr_t u)
 }
 
 // A write hint (prefetchw): the line arrives owned, as the store that follows asks for it,
-// wherever it was last written. For the AVX2 writers: every processor with AVX2 takes it.
+// wherever it was last written. For the AVX2 writers: no processor with AVX2 faults on it (the
+// first ones run it as a no-op).
 inline void LineForWrite(uintptr_t u)
 {
 #if defined(__GNUC__) && defined(__x86_64__)
@@ -77,6 +78,9 @@ inline void Lines(const void* p, size_t uBytes) { LinesBy<Line>(p, uBytes); }
 // Lines into the second level cache only.
 inline void LinesToL2(const void* p, size_t uBytes) { LinesBy<LineToL2>(p, uBytes); }
 
+// Lines by write hints.
+inline void LinesForWrite(const void* p, size_t uBytes) { LinesBy<LineForWrite>(p, uBytes); }
+
 // The lines of nCount elements from p.
 template <typename T>
 inline void Elements(const T* p, size_t nCount)
@@ -91,11 +95,11 @@ inline void ElementsToL2(const T* p, size_t nCount)
     LinesToL2(p, nCount * sizeof(T));
 }
 
-// The same by write hints.
+// The lines of nCount elements from p, by write hints.
 template <typename T>
 inline void ElementsForWrite(const T* p, size_t nCount)
 {
-    LinesBy<LineForWrite>(p, nCount * sizeof(T));
+    LinesForWrite(p, nCount * sizeof(T));
 }
 
 // The lines of the element at p, one hint per 64 bytes of it from its first byte, without a
