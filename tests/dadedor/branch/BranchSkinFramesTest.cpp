@@ -836,8 +836,8 @@ TEST(BranchSkinFramesTest, LanesPastTheCountChangeNoAnswerNorFrame)
             for (const bool bFlipped : {false, true})
             {
                 const std::vector<float> vPlain = run(vIn, vOut, vWords, vFractions, vTable, bFlipped);
-                const std::vector<float> vPoisoned =
-                    run(vPoisonedIn, vPoisonedOut, vPoisonedWords, vPoisonedFractions, vPoisonedTable, bFlipped);
+                const std::vector<float> vPoisoned = run(vPoisonedIn, vPoisonedOut, vPoisonedWords, vPoisonedFractions,
+                                                         vPoisonedTable, bFlipped);
                 ASSERT_EQ(vPlain.size(), vPoisoned.size());
                 for (size_t k = 0; k < vPlain.size(); ++k)
                     ASSERT_TRUE(std::memcmp(&vPlain[k], &vPoisoned[k], sizeof(float)) == 0 ||

@@ -988,8 +988,8 @@ TEST_F(BranchSkinTest, ShortSpinesGiveTheLaneTablesFrames)
         size_t nSpine;
         bool bLastNoRing;
     };
-    for (const SCase& c : {SCase{1, false}, SCase{2, false}, SCase{7, false}, SCase{8, false}, SCase{9, false},
-                           SCase{9, true}})
+    for (const SCase& c :
+         {SCase{1, false}, SCase{2, false}, SCase{7, false}, SCase{8, false}, SCase{9, false}, SCase{9, true}})
     {
         SCOPED_TRACE(std::to_string(c.nSpine) + (c.bLastNoRing ? ", the last no ring" : ""));
         CBranchNode* p = NewBranch();
