@@ -1154,11 +1154,11 @@ __attribute__((target("avx2"))) bool BlendedFramesToVerticesWide(const float* pI
 
 // The opening of the forms with the ring inputs from the rings' words (SRingInputs): the table's
 // rows in afTable, eight floats a row, then group 0 of eight lanes, which holds ring 0 (n up to 8),
-// with ring 0's targets and fraction from the rows. Answers the place of lane 8 in the words.
-__attribute__((target("avx2"), always_inline)) inline SRingCursor
+// with ring 0's targets and fraction from the rows; at then the place of lane 8 in the words.
+__attribute__((target("avx2"), always_inline)) inline void
 BlendedFramesRing0Group(const float* pIn, const float* pPos, size_t uPosStride, size_t un, const SRingInputs& words,
                         const float* pBlend, size_t uStride, size_t uValid, bool bFlipped, CSkinVertex* pVertices,
-                        float (&afTable)[6][8], U8& needed)
+                        float (&afTable)[6][8], SRingCursor& at, U8& needed)
 {
     for (size_t c = 0; c < 6; ++c)
         _mm256_store_ps(afTable[c], _mm256_loadu_ps(words.pTable + c * un));
@@ -1169,7 +1169,7 @@ BlendedFramesRing0Group(const float* pIn, const float* pPos, size_t uPosStride, 
                                 words.bFirstFrames ? pBlend : nullptr};
     BlendedFramesRingGroups<V8, true>(pIn, pPos, uPosStride, un, first, uStride, 0, 8, uValid, bFlipped, pVertices,
                                       needed);
-    return first.at;
+    at = first.at;
 }
 
 // The same with the ring inputs from the rings' words: group 0 (BlendedFramesRing0Group), then
@@ -1181,8 +1181,9 @@ __attribute__((target("avx2"))) bool BlendedFramesToVerticesWide(const float* pI
 {
     U8 needed = {};
     alignas(32) float afTable[6][8];
-    const SRingCursor at = BlendedFramesRing0Group(pIn, pPos, uPosStride, un, words, pBlend, uStride, uValid, bFlipped,
-                                                   pVertices, afTable, needed);
+    SRingCursor at;
+    BlendedFramesRing0Group(pIn, pPos, uPosStride, un, words, pBlend, uStride, uValid, bFlipped, pVertices, afTable, at,
+                            needed);
     SWordRingInputs<false> rest{{pIn, pBlend, uStride}, at, words.uWordStride, afTable};
     BlendedFramesRingGroups<V8, true>(pIn, pPos, uPosStride, un, rest, uStride, 8, uValid + 7, uValid, bFlipped,
                                       pVertices, needed);
@@ -1341,8 +1342,9 @@ BlendedFramesToVerticesWidest(const float* pIn, const float* pPos, size_t uPosSt
     U16 needed16 = {};
     U8 needed8 = {};
     alignas(32) float afTable[6][8];
-    const SRingCursor at = BlendedFramesRing0Group(pIn, pPos, uPosStride, un, words, pBlend, uStride, uValid, bFlipped,
-                                                   pVertices, afTable, needed8);
+    SRingCursor at;
+    BlendedFramesRing0Group(pIn, pPos, uPosStride, un, words, pBlend, uStride, uValid, bFlipped, pVertices, afTable, at,
+                            needed8);
     const size_t uRows = (uValid + 7) & ~size_t(7);
     if (uRows <= 8)
         return NoneNeeded(needed16, needed8);
