@@ -615,6 +615,19 @@ constexpr SRingLaneTable<kLanes> MakeRingLaneTable()
 alignas(32) constexpr SRingLaneTable<8> kRingLanes = MakeRingLaneTable<8>();
 // The same for groups of sixteen lanes (the Widest path).
 alignas(64) constexpr SRingLaneTable<16> kRingLanes16 = MakeRingLaneTable<16>();
+// Sixteen lanes from a group's first lane at vertex m reach rings m / n to (m + 15) / n after
+// its ring; the eight words a permute reads from that ring hold seven rings after it.
+constexpr bool RingLanes16WithinWords()
+{
+    for (int n = 2; n <= kMostRingInputLanes; ++n)
+        // The groups of sixteen start at lane 8 + 16 g: for n = 2 at a ring's vertex 0.
+        for (int m = 0; m < (n == 2 ? 1 : n); ++m)
+            for (int q = 0; q < 16; ++q)
+                if (kRingLanes16.a[RingLaneBase(n) + static_cast<size_t>(m)].aRing[q] > 7)
+                    return false;
+    return true;
+}
+static_assert(RingLanes16WithinWords(), "a group of sixteen lanes reads eight rings' words");
 
 #if SKIN_FRAMES_WIDE_PATH
 // Groups of eight lanes from lane 0 over rings of n vertices (n from 2 to 8) repeat their ring
@@ -706,79 +719,30 @@ __attribute__((target("avx2"))) void SkinTangentRowsWide(const float* pPos, size
 #endif
 
 #if SKIN_FRAMES_WIDE_PATH
-// The same from the rings' words (SRingInputs), eight lanes a group, the groups one after
-// another from lane 0 (Next steps to the next group): each lane's word of its ring, and its
-// vertex's of the table, by a permute of the eight words from the group's first lane's ring
-// (pRing, pFraction) or of the table's row (in afTable, a row a group apart). With kRing0 the
-// lanes of ring 0 take their targets and fraction from the rows.
-template <bool kRing0>
-struct SWordRingInputs
+// Where a group's first lane is in the rings' words: the ring at pRing (its fraction at
+// pFraction), its vertex's row pLane of kRingLanes16 (n's rows up to pLanesEnd; groups of eight
+// lanes read a row's first eight). Next steps a group's lanes on: uRingStep rings and
+// uVertexStep vertices.
+struct SRingCursor
 {
-    SRowRingInputs rows;
     size_t un;
     const float* pRing;
-    size_t uWordStride;
     const float* pFraction;
-    const SRingLaneIndex* pLane;
-    const SRingLaneIndex* pLanesEnd;
+    const SRingLaneIndexOf<16>* pLane;
+    const SRingLaneIndexOf<16>* pLanesEnd;
     size_t uRingStep, uVertexStep;
-    const float (*afTable)[8];
-    // Ring 0's group: its frames before the blend in rows 0-5 here where not null.
-    const float* pFrames = nullptr;
 
-    const float* GivenFrames() const { return kRing0 ? pFrames : nullptr; }
-
-    __attribute__((target("avx2"), always_inline)) __m256i RingIndex() const
+    // The first lane's place, stepping uLanes lanes a group.
+    static SRingCursor Start(size_t un, const float* pRing, const float* pFraction, size_t uLanes)
     {
-        return _mm256_load_si256(reinterpret_cast<const __m256i*>(pLane->aRing));
+        const SRingLaneIndexOf<16>* const pLanes = kRingLanes16.a + RingLaneBase(static_cast<int>(un));
+        return {un, pRing, pFraction, pLanes, pLanes + un, uLanes / un, uLanes % un};
     }
-    __attribute__((target("avx2"), always_inline)) static V8 Word(const float* pRow, __m256i index)
+    // The same place, stepping uLanes lanes a group.
+    SRingCursor Stepping(size_t uLanes) const
     {
-        return V8(_mm256_permutevar8x32_ps(_mm256_loadu_ps(pRow), index));
+        return {un, pRing, pFraction, pLane, pLanesEnd, uLanes / un, uLanes % un};
     }
-    // Ring 0's lanes (below n) of the rows, the others as given.
-    __attribute__((target("avx2"), always_inline)) V8 Ring0(V8 v, const V8& fromRows) const
-    {
-        if constexpr (!kRing0)
-            return v;
-        const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-        const __m256 bRing0 = _mm256_castsi256_ps(_mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int>(un)), lane));
-        return V8(_mm256_blendv_ps(__m256(v), __m256(fromRows), bRing0));
-    }
-    __attribute__((target("avx2"), always_inline)) SLanes<V8> Targets(size_t c, const SLanes<V8>& fromRows) const
-    {
-        const __m256i index = _mm256_load_si256(reinterpret_cast<const __m256i*>(pLane->aVertex));
-        return {Ring0(Word(afTable[c], index), fromRows.x), Ring0(Word(afTable[c + 1], index), fromRows.y),
-                Ring0(Word(afTable[c + 2], index), fromRows.z)};
-    }
-
-    template <typename V>
-    __attribute__((target("avx2"), always_inline)) SLanes<V8> Spine(size_t) const
-    {
-        const __m256i index = RingIndex();
-        return {Word(pRing, index), Word(pRing + uWordStride, index), Word(pRing + 2 * uWordStride, index)};
-    }
-    template <typename V>
-    __attribute__((target("avx2"), always_inline)) V8 Weight(size_t) const
-    {
-        return Word(pRing + 3 * uWordStride, RingIndex());
-    }
-    template <typename V>
-    __attribute__((target("avx2"), always_inline)) SLanes<V8> TargetNormal(size_t i) const
-    {
-        return Targets(0, kRing0 ? rows.TargetNormal<V8>(i) : SLanes<V8>{});
-    }
-    template <typename V>
-    __attribute__((target("avx2"), always_inline)) SLanes<V8> TargetBinormal(size_t i) const
-    {
-        return Targets(3, kRing0 ? rows.TargetBinormal<V8>(i) : SLanes<V8>{});
-    }
-    template <typename V>
-    __attribute__((target("avx2"), always_inline)) V8 Fraction(size_t i) const
-    {
-        return Ring0(Word(pFraction, RingIndex()), kRing0 ? rows.Fraction<V8>(i) : V8{});
-    }
-    // Eight lanes on: 8 / n rings and 8 % n vertices.
     void Next()
     {
         pRing += uRingStep;
@@ -793,54 +757,111 @@ struct SWordRingInputs
     }
 };
 
-// The 512-bit permutes and broadcasts of this compiler's headers start from an undefined value,
-// which it takes for an uninitialized one (to the end of BlendedFramesToVerticesWidest below).
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+// The same from the rings' words (SRingInputs), eight lanes a group, the groups one after
+// another from lane 0 (Next steps to the next group): each lane's word of its ring, and its
+// vertex's of the table, by a permute of the eight words from the group's first lane's ring
+// (at) or of the table's row (in afTable, eight floats a row). With kRing0 the lanes of ring 0
+// take their targets and fraction from the rows.
+template <bool kRing0>
+struct SWordRingInputs
+{
+    SRowRingInputs rows;
+    SRingCursor at;
+    size_t uWordStride;
+    const float (*afTable)[8];
+    // Ring 0's group: its frames before the blend in rows 0-5 here where not null.
+    const float* pFrames = nullptr;
+
+    const float* GivenFrames() const { return kRing0 ? pFrames : nullptr; }
+
+    __attribute__((target("avx2"), always_inline)) __m256i RingIndex() const
+    {
+        return _mm256_load_si256(reinterpret_cast<const __m256i*>(at.pLane->aRing));
+    }
+    __attribute__((target("avx2"), always_inline)) static V8 Word(const float* pRow, __m256i index)
+    {
+        return V8(_mm256_permutevar8x32_ps(_mm256_loadu_ps(pRow), index));
+    }
+    // Ring 0's lanes (below n) of the rows, the others as given.
+    __attribute__((target("avx2"), always_inline)) V8 Ring0(V8 v, const V8& fromRows) const
+    {
+        if constexpr (!kRing0)
+            return v;
+        const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+        const __m256 bRing0 = _mm256_castsi256_ps(_mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int>(at.un)), lane));
+        return V8(_mm256_blendv_ps(__m256(v), __m256(fromRows), bRing0));
+    }
+    __attribute__((target("avx2"), always_inline)) SLanes<V8> Targets(size_t c, const SLanes<V8>& fromRows) const
+    {
+        const __m256i index = _mm256_load_si256(reinterpret_cast<const __m256i*>(at.pLane->aVertex));
+        return {Ring0(Word(afTable[c], index), fromRows.x), Ring0(Word(afTable[c + 1], index), fromRows.y),
+                Ring0(Word(afTable[c + 2], index), fromRows.z)};
+    }
+
+    template <typename V>
+    __attribute__((target("avx2"), always_inline)) SLanes<V8> Spine(size_t) const
+    {
+        const __m256i index = RingIndex();
+        return {Word(at.pRing, index), Word(at.pRing + uWordStride, index), Word(at.pRing + 2 * uWordStride, index)};
+    }
+    template <typename V>
+    __attribute__((target("avx2"), always_inline)) V8 Weight(size_t) const
+    {
+        return Word(at.pRing + 3 * uWordStride, RingIndex());
+    }
+    template <typename V>
+    __attribute__((target("avx2"), always_inline)) SLanes<V8> TargetNormal(size_t i) const
+    {
+        return Targets(0, kRing0 ? rows.TargetNormal<V8>(i) : SLanes<V8>{});
+    }
+    template <typename V>
+    __attribute__((target("avx2"), always_inline)) SLanes<V8> TargetBinormal(size_t i) const
+    {
+        return Targets(3, kRing0 ? rows.TargetBinormal<V8>(i) : SLanes<V8>{});
+    }
+    template <typename V>
+    __attribute__((target("avx2"), always_inline)) V8 Fraction(size_t i) const
+    {
+        return Ring0(Word(at.pFraction, RingIndex()), kRing0 ? rows.Fraction<V8>(i) : V8{});
+    }
+    void Next() { at.Next(); }
+};
+
 // SWordRingInputs<false> for groups of sixteen lanes from lane 8 + 16 g: each lane's word by a
-// permute of the eight words from the group's first lane's ring, its vertex's of the table's row.
-// A group's lanes' rings are at most seven after its first lane's: for n = 2 its first lane is
-// a ring's vertex 0, for n from 3 on sixteen lanes span six rings or fewer.
+// permute of the eight words from the group's first lane's ring (RingLanes16WithinWords), its
+// vertex's of the table's row.
 struct SWordRingInputs16
 {
-    size_t un;
-    const float* pRing;
+    SRingCursor at;
     size_t uWordStride;
-    const float* pFraction;
-    const SRingLaneIndexOf<16>* pLane;
-    const SRingLaneIndexOf<16>* pLanesEnd;
-    size_t uRingStep, uVertexStep;
     const float (*afTable)[8];
 
+    // Every index is below 8: the row's upper lanes are not read. (The permute zeroing no lane,
+    // as this compiler's headers give the plain one an undefined value to merge into.)
     __attribute__((target("avx512f,avx512dq,avx512vl"), always_inline)) static V16 Word(const float* pRow,
                                                                                         __m512i index)
     {
-        return V16(_mm512_permutexvar_ps(index, _mm512_broadcast_f32x8(_mm256_loadu_ps(pRow))));
+        return V16(_mm512_maskz_permutexvar_ps(0xffff, index, _mm512_castps256_ps512(_mm256_loadu_ps(pRow))));
     }
     __attribute__((target("avx512f,avx512dq,avx512vl"), always_inline)) __m512i RingIndex() const
     {
-        return _mm512_load_si512(pLane->aRing);
+        return _mm512_load_si512(at.pLane->aRing);
     }
     __attribute__((target("avx512f,avx512dq,avx512vl"), always_inline)) SLanes<V16> Targets(size_t c) const
     {
-        const __m512i index = _mm512_load_si512(pLane->aVertex);
-        return {TableRow(afTable[c], index), TableRow(afTable[c + 1], index), TableRow(afTable[c + 2], index)};
-    }
-    __attribute__((target("avx512f,avx512dq,avx512vl"), always_inline)) static V16 TableRow(const float* pRow,
-                                                                                            __m512i index)
-    {
-        return V16(_mm512_permutexvar_ps(index, _mm512_broadcast_f32x8(_mm256_load_ps(pRow))));
+        const __m512i index = _mm512_load_si512(at.pLane->aVertex);
+        return {Word(afTable[c], index), Word(afTable[c + 1], index), Word(afTable[c + 2], index)};
     }
     template <typename V>
     __attribute__((target("avx512f,avx512dq,avx512vl"), always_inline)) SLanes<V16> Spine(size_t) const
     {
         const __m512i index = RingIndex();
-        return {Word(pRing, index), Word(pRing + uWordStride, index), Word(pRing + 2 * uWordStride, index)};
+        return {Word(at.pRing, index), Word(at.pRing + uWordStride, index), Word(at.pRing + 2 * uWordStride, index)};
     }
     template <typename V>
     __attribute__((target("avx512f,avx512dq,avx512vl"), always_inline)) V16 Weight(size_t) const
     {
-        return Word(pRing + 3 * uWordStride, RingIndex());
+        return Word(at.pRing + 3 * uWordStride, RingIndex());
     }
     template <typename V>
     __attribute__((target("avx512f,avx512dq,avx512vl"), always_inline)) SLanes<V16> TargetNormal(size_t) const
@@ -855,21 +876,9 @@ struct SWordRingInputs16
     template <typename V>
     __attribute__((target("avx512f,avx512dq,avx512vl"), always_inline)) V16 Fraction(size_t) const
     {
-        return Word(pFraction, RingIndex());
+        return Word(at.pFraction, RingIndex());
     }
-    // Sixteen lanes on: 16 / n rings and 16 % n vertices.
-    void Next()
-    {
-        pRing += uRingStep;
-        pFraction += uRingStep;
-        pLane += uVertexStep;
-        if (pLane >= pLanesEnd)
-        {
-            pLane -= un;
-            ++pRing;
-            ++pFraction;
-        }
-    }
+    void Next() { at.Next(); }
 };
 #endif
 
@@ -1143,27 +1152,39 @@ __attribute__((target("avx2"))) bool BlendedFramesToVerticesWide(const float* pI
     return BlendedFramesBody<true>(pIn, pPos, uPosStride, un, pBlend, uStride, uValid, bFlipped, pVertices);
 }
 
-// The same with the ring inputs from the rings' words (SRingInputs): group 0, which holds ring 0
-// (n up to 8), with ring 0's targets and fraction from the rows, then the others.
+// The opening of the forms with the ring inputs from the rings' words (SRingInputs): the table's
+// rows in afTable, eight floats a row, then group 0 of eight lanes, which holds ring 0 (n up to 8),
+// with ring 0's targets and fraction from the rows; at then the place of lane 8 in the words.
+__attribute__((target("avx2"), always_inline)) inline void
+BlendedFramesRing0Group(const float* pIn, const float* pPos, size_t uPosStride, size_t un, const SRingInputs& words,
+                        const float* pBlend, size_t uStride, size_t uValid, bool bFlipped, CSkinVertex* pVertices,
+                        float (&afTable)[6][8], SRingCursor& at, U8& needed)
+{
+    for (size_t c = 0; c < 6; ++c)
+        _mm256_store_ps(afTable[c], _mm256_loadu_ps(words.pTable + c * un));
+    SWordRingInputs<true> first{{pIn, pBlend, uStride},
+                                SRingCursor::Start(un, words.pWords, words.pFractions, 8),
+                                words.uWordStride,
+                                afTable,
+                                words.bFirstFrames ? pBlend : nullptr};
+    BlendedFramesRingGroups<V8, true>(pIn, pPos, uPosStride, un, first, uStride, 0, 8, uValid, bFlipped, pVertices,
+                                      needed);
+    at = first.at;
+}
+
+// The same with the ring inputs from the rings' words: group 0 (BlendedFramesRing0Group), then
+// the others.
 __attribute__((target("avx2"))) bool BlendedFramesToVerticesWide(const float* pIn, const float* pPos, size_t uPosStride,
                                                                  size_t un, const SRingInputs& words,
                                                                  const float* pBlend, size_t uStride, size_t uValid,
                                                                  bool bFlipped, CSkinVertex* pVertices)
 {
     U8 needed = {};
-    const SRowRingInputs rows{pIn, pBlend, uStride};
-    const SRingLaneIndex* const pLanes = kRingLanes.a + RingLaneBase(static_cast<int>(un));
-    // The table's rows a group apart.
     alignas(32) float afTable[6][8];
-    for (size_t c = 0; c < 6; ++c)
-        _mm256_store_ps(afTable[c], _mm256_loadu_ps(words.pTable + c * un));
-    SWordRingInputs<true> first{rows,   un,          words.pWords, words.uWordStride, words.pFractions,
-                                pLanes, pLanes + un, 8 / un,       8 % un,            afTable,
-                                words.bFirstFrames ? pBlend : nullptr};
-    BlendedFramesRingGroups<V8, true>(pIn, pPos, uPosStride, un, first, uStride, 0, 8, uValid, bFlipped, pVertices,
-                                      needed);
-    SWordRingInputs<false> rest{rows,        un,          first.pRing,   words.uWordStride, first.pFraction,
-                                first.pLane, pLanes + un, first.uRingStep, first.uVertexStep, afTable};
+    SRingCursor at;
+    BlendedFramesRing0Group(pIn, pPos, uPosStride, un, words, pBlend, uStride, uValid, bFlipped, pVertices, afTable, at,
+                            needed);
+    SWordRingInputs<false> rest{{pIn, pBlend, uStride}, at, words.uWordStride, afTable};
     BlendedFramesRingGroups<V8, true>(pIn, pPos, uPosStride, un, rest, uStride, 8, uValid + 7, uValid, bFlipped,
                                       pVertices, needed);
     return NoneNeeded(needed);
@@ -1310,9 +1331,9 @@ BlendedFramesToVerticesWidest(const float* pIn, const float* pPos, size_t uPosSt
     return BlendedFramesBodyWidest<true>(pIn, pPos, uPosStride, un, pBlend, uStride, uValid, bFlipped, pVertices);
 }
 
-// The same with the ring inputs from the rings' words (SRingInputs): group 0 of eight lanes, which
-// holds ring 0, as on the Wide path, then sets of groups of sixteen from lane 8 (SWordRingInputs16),
-// then the last group of eight as on the Wide path.
+// The same with the ring inputs from the rings' words: group 0 as on the Wide path
+// (BlendedFramesRing0Group), then sets of groups of sixteen from lane 8 (SWordRingInputs16), then
+// the last group of eight as on the Wide path.
 __attribute__((target("avx512f,avx512dq,avx512vl"))) bool
 BlendedFramesToVerticesWidest(const float* pIn, const float* pPos, size_t uPosStride, size_t un,
                               const SRingInputs& words, const float* pBlend, size_t uStride, size_t uValid,
@@ -1320,47 +1341,21 @@ BlendedFramesToVerticesWidest(const float* pIn, const float* pPos, size_t uPosSt
 {
     U16 needed16 = {};
     U8 needed8 = {};
-    const SRowRingInputs rows{pIn, pBlend, uStride};
-    const SRingLaneIndex* const pLanes = kRingLanes.a + RingLaneBase(static_cast<int>(un));
-    const SRingLaneIndexOf<16>* const pLanes16 = kRingLanes16.a + RingLaneBase(static_cast<int>(un));
     alignas(32) float afTable[6][8];
-    for (size_t c = 0; c < 6; ++c)
-        _mm256_store_ps(afTable[c], _mm256_loadu_ps(words.pTable + c * un));
-    SWordRingInputs<true> first{rows,
-                                un,
-                                words.pWords,
-                                words.uWordStride,
-                                words.pFractions,
-                                pLanes,
-                                pLanes + un,
-                                8 / un,
-                                8 % un,
-                                afTable,
-                                words.bFirstFrames ? pBlend : nullptr};
-    BlendedFramesRingGroups<V8, true>(pIn, pPos, uPosStride, un, first, uStride, 0, 8, uValid, bFlipped, pVertices,
-                                      needed8);
+    SRingCursor at;
+    BlendedFramesRing0Group(pIn, pPos, uPosStride, un, words, pBlend, uStride, uValid, bFlipped, pVertices, afTable, at,
+                            needed8);
     const size_t uRows = (uValid + 7) & ~size_t(7);
     if (uRows <= 8)
         return NoneNeeded(needed16, needed8);
-    SWordRingInputs16 ring{un,
-                           first.pRing,
-                           words.uWordStride,
-                           first.pFraction,
-                           pLanes16 + (first.pLane - pLanes),
-                           pLanes16 + un,
-                           16 / un,
-                           16 % un,
-                           afTable};
+    SWordRingInputs16 ring{at.Stepping(16), words.uWordStride, afTable};
     const size_t i = BlendedFramesSets<true>(pIn, pPos, uPosStride, un, ring, uStride, 8, (uRows - 8) / 16, uValid,
                                              bFlipped, pVertices, needed16);
-    SWordRingInputs<false> rest{
-        rows,   un,     ring.pRing, words.uWordStride, ring.pFraction, pLanes + (ring.pLane - pLanes16), pLanes + un,
-        8 / un, 8 % un, afTable};
+    SWordRingInputs<false> rest{{pIn, pBlend, uStride}, ring.at.Stepping(8), words.uWordStride, afTable};
     BlendedFramesRingGroups<V8, true>(pIn, pPos, uPosStride, un, rest, uStride, i, uValid + 7, uValid, bFlipped,
                                       pVertices, needed8);
     return NoneNeeded(needed16, needed8);
 }
-#pragma GCC diagnostic pop
 #endif
 
 // The frames of lanes uBegin to uEnd to their vertices, four at a time: each three rows give the

@@ -727,7 +727,8 @@ TEST(BranchSkinFramesTest, FirstRingFramesGiveTheRowFramesBits)
 // kernel's answer nor any frame of a lane below the count may read those lanes. Each kernel
 // on rows whose lanes from the count on hold a plain frame's inputs, then on the same rows with
 // every one of those lanes a special value or a tangent along its up (no normal of its own,
-// which a fallback test that took the lane would count): the same answers and the same bits.
+// which a fallback test that took the lane would count), and the ring words past the last ring
+// special values too: the same answers and the same bits.
 TEST(BranchSkinFramesTest, LanesPastTheCountChangeNoAnswerNorFrame)
 {
     struct SCase
@@ -777,10 +778,11 @@ TEST(BranchSkinFramesTest, LanesPastTheCountChangeNoAnswerNorFrame)
                 vIn[12 * uStride + i] = inputs.Weight();
                 vOut[12 * uStride + i] = inputs.Weight();
             }
+            const auto poison = [&](size_t i) { return kPoison[i % (sizeof(kPoison) / sizeof(kPoison[0]))]; };
             std::vector<float> vPoisonedIn = vIn, vPoisonedOut = vOut;
             for (size_t i = c.uValid; i < uStride; ++i)
             {
-                const float f = kPoison[i % (sizeof(kPoison) / sizeof(kPoison[0]))];
+                const float f = poison(i);
                 for (int r = 0; r < kSkinFrameInputRows; ++r)
                     vPoisonedIn[r * uStride + i] = f;
                 for (int r = 6; r < kBlendFrameInputRows; ++r)
@@ -788,13 +790,24 @@ TEST(BranchSkinFramesTest, LanesPastTheCountChangeNoAnswerNorFrame)
                 if (i % 2 == 0)
                     SetRowVector(vPoisonedIn, uStride, 0, i, RowVector(vPoisonedIn, uStride, 3, i) * 2.0f);
             }
+            // The ring words past the last ring and the table's floats past its rows.
+            std::vector<float> vPoisonedWords = vWords, vPoisonedFractions = vFractions, vPoisonedTable = vTable;
+            for (size_t r = uRings; r < uWordStride; ++r)
+            {
+                for (size_t w = 0; w < 4; ++w)
+                    vPoisonedWords[w * uWordStride + r] = poison(r + w);
+                vPoisonedFractions[r] = poison(r);
+            }
+            for (size_t k = 6 * un; k < vTable.size(); ++k)
+                vPoisonedTable[k] = poison(k);
             std::vector<CSkinVertex> vBefore(c.uValid);
             for (CSkinVertex& v : vBefore)
                 for (int w = 0; w < CSkinVertex::kWordCount; ++w)
                     SetSkinWord(v, w, inputs.Coordinate());
             // Each kernel's answers and the words it leaves (the frame rows' lanes below the count,
             // the vertices).
-            const auto run = [&](std::vector<float> in, std::vector<float> out, bool bFlipped) {
+            const auto run = [&](std::vector<float> in, std::vector<float> out, const std::vector<float>& words,
+                                 const std::vector<float>& fractions, const std::vector<float>& table, bool bFlipped) {
                 std::vector<float> v;
                 const auto keep = [&](const std::vector<float>& rows) {
                     for (size_t r = 0; r < kFrameOutputRows; ++r)
@@ -810,7 +823,7 @@ TEST(BranchSkinFramesTest, LanesPastTheCountChangeNoAnswerNorFrame)
                 std::vector<float> blend = out;
                 v.push_back(BlendedFramesToVertices(in.data(), pPos, uPosStride, c.n, blend.data(), uStride, c.uValid,
                                                     bFlipped, vertices.data(), path));
-                const SRingInputs rings{vWords.data(), uWordStride, vTable.data(), vFractions.data()};
+                const SRingInputs rings{words.data(), uWordStride, table.data(), fractions.data()};
                 std::vector<CSkinVertex> fromWords = vBefore;
                 v.push_back(BlendedFramesToVertices(in.data(), pPos, uPosStride, c.n, rings, out.data(), uStride,
                                                     c.uValid, bFlipped, fromWords.data(), path));
@@ -822,8 +835,9 @@ TEST(BranchSkinFramesTest, LanesPastTheCountChangeNoAnswerNorFrame)
             };
             for (const bool bFlipped : {false, true})
             {
-                const std::vector<float> vPlain = run(vIn, vOut, bFlipped);
-                const std::vector<float> vPoisoned = run(vPoisonedIn, vPoisonedOut, bFlipped);
+                const std::vector<float> vPlain = run(vIn, vOut, vWords, vFractions, vTable, bFlipped);
+                const std::vector<float> vPoisoned = run(vPoisonedIn, vPoisonedOut, vPoisonedWords, vPoisonedFractions,
+                                                         vPoisonedTable, bFlipped);
                 ASSERT_EQ(vPlain.size(), vPoisoned.size());
                 for (size_t k = 0; k < vPlain.size(); ++k)
                     ASSERT_TRUE(std::memcmp(&vPlain[k], &vPoisoned[k], sizeof(float)) == 0 ||

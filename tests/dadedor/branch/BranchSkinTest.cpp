@@ -12,6 +12,7 @@
 #include <initializer_list>
 #include <limits>
 #include <random>
+#include <string>
 #include <type_traits>
 #include <vector>
 
@@ -973,6 +974,43 @@ TEST_F(BranchSkinTest, RingsAroundASpineVertexWithoutARingTakeTheOneVertexFrame)
         ASSERT_EQ(spine[j - 1].m_nRingCount, n);
         ASSERT_EQ(spine[j + 1].m_nRingCount, n);
         ExpectOneVertexFrames(*p, r, j);
+    }
+}
+
+// Spines of a few vertices, held in a block of their own size (a load past the last vertex a
+// sanitizer's fault): the ring walk's groups of eight end past the last vertex, or at it; with
+// the last vertex no ring the walk takes it one by one. The skin, cut to the rings left, gets
+// the lane table's frames, bit for bit.
+TEST_F(BranchSkinTest, ShortSpinesGiveTheLaneTablesFrames)
+{
+    struct SCase
+    {
+        size_t nSpine;
+        bool bLastNoRing;
+    };
+    for (const SCase& c :
+         {SCase{1, false}, SCase{2, false}, SCase{7, false}, SCase{8, false}, SCase{9, false}, SCase{9, true}})
+    {
+        SCOPED_TRACE(std::to_string(c.nSpine) + (c.bLastNoRing ? ", the last no ring" : ""));
+        CBranchNode* p = NewBranch();
+        PlaceStraight(p, 20.0f, 1.0f, 21, {0, 0, 2});
+        Build(p);
+        SBranchLodRecord& r = p->m_sLod0;
+        SpineVertexList& spine = r.m_vSpine;
+        ASSERT_GT(spine.size(), c.nSpine);
+        spine.resize(c.nSpine);
+        spine.shrink_to_fit();
+        const SSpineVertex& last = spine.back();
+        ASSERT_GT(last.m_nRingCount, 1);
+        const std::vector<CSkinVertex> vVertices(r.m_cSkin.m_pVertices,
+                                                 r.m_cSkin.m_pVertices + last.m_nRingStart + last.m_nRingCount);
+        r.m_cSkin.CopyVertices(vVertices);
+        const int n = spine[0].m_nRingCount;
+        if (c.bLastNoRing)
+            spine.back().m_nRingCount = 1;
+        // Rings of one count over the whole skin but for the vertex that is no ring.
+        EXPECT_EQ(p->ComputeSkinFrames(r), c.bLastNoRing ? 0 : n);
+        ExpectLaneTableFramesAlike(*p, r);
     }
 }
 
