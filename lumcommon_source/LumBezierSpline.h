@@ -430,7 +430,7 @@ inline void SLumCurveRead::Values4(const float* pT, float* pOut) const
 #if LUM_CURVE_READ_VALUES8
 __attribute__((target("avx2"))) inline void SLumCurveRead::Values8(const float* pT, float* pOut) const
 {
-    // Values4's steps, the table's two entries of each lane gathered.
+    // Values4's steps, the table's two entries of each lane loaded.
     __m256 t = _mm256_loadu_ps(pT);
     t = _mm256_and_ps(t, _mm256_cmp_ps(t, _mm256_setzero_ps(), _CMP_GE_OQ));
     t = _mm256_min_ps(_mm256_set1_ps(1.0f), t);

@@ -129,8 +129,8 @@ inline void TurnZRows(SSpineVertex* pVertices, const SSpineChords4& chords, unsi
 
 // The vertices pVertices to pVertices + n - 1, held by a list, set to the default vertex.
 #if defined(SYLVA_SPINE_SAMPLES_AVX)
-// The 43 words in five 256-bit stores and one 128-bit store over the last four (the 256-bit
-// stores run one word short).
+// The 43 words in five 256-bit stores (words 0 to 39) and one 128-bit store (words 39 to 42,
+// word 39 written twice).
 __attribute__((target("avx"))) void DefaultVerticesAvx(SSpineVertex* pVertices, size_t n)
 {
     static_assert(sizeof(SSpineVertex) == 43 * sizeof(float), "43 words a vertex");
@@ -139,13 +139,13 @@ __attribute__((target("avx"))) void DefaultVerticesAvx(SSpineVertex* pVertices, 
     __m256i aWords[5];
     for (int r = 0; r < 5; ++r)
         aWords[r] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pFrom + 32 * r));
-    const __m128i last = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pFrom + 39 * sizeof(float)));
+    const __m128i last = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pFrom + sizeof(SSpineVertex) - 16));
     for (size_t i = 0; i < n; ++i)
     {
         char* const pTo = reinterpret_cast<char*>(pVertices + i);
         for (int r = 0; r < 5; ++r)
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(pTo + 32 * r), aWords[r]);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(pTo + 39 * sizeof(float)), last);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pTo + sizeof(SSpineVertex) - 16), last);
     }
 }
 #endif
@@ -174,9 +174,8 @@ void MakeDefaultVertices(SpineVertexList& vVertices, size_t n)
     vVertices.resize(n);
 }
 
-#if defined(__SSE2__)
-// BuildSpine's walk over the vertices of a spine of n >= 2: each vertex's running length and
-// the box, and each frame turned onto the chord through its neighbours (TurnZRows); the
+// BuildSpine's walk over the vertices of a spine of n >= 2: each vertex's running length (its
+// segments' lengths added in order) and the box (the vertices in order), and each frame turned onto the chord through its neighbours (TurnZRows); the
 // spine's length. The same steps in the plain and the AVX build (VEX forms of the same
 // operations, no fused ones).
 __attribute__((always_inline)) inline float WalkSpineChordsInLine(SSpineVertex* const pSpine, const size_t n,
@@ -195,6 +194,7 @@ __attribute__((always_inline)) inline float WalkSpineChordsInLine(SSpineVertex* 
         if (const unsigned nTurning = static_cast<unsigned>(chords.nTurning) & ((1u << nLanes) - 1); nTurning != 0)
             TurnZRows(&pSpine[j], chords, nTurning, pKeptTurns);
     };
+#if defined(__SSE2__)
     // The vertices four at a time. A group's "to" positions are its vertices' next ones (the
     // last vertex's own at the end); its "from" positions, the ones before, are the last two
     // "to"s of the group before and its own first two (vertex 0's own first), so each group
@@ -254,6 +254,30 @@ __attribute__((always_inline)) inline float WalkSpineChordsInLine(SSpineVertex* 
     for (; j + 4 < n; j += 4)
         group(j, false);
     group(j, true);
+#else
+    for (size_t j = 1; j < n; ++j)
+        addSegment(j, (pSpine[j].m_vecPosition - pSpine[j - 1].m_vecPosition).Length());
+    // The chords of the four vertices from j on; past the last vertex (bPast) the lanes
+    // repeat it.
+    const auto chordsFrom = [&](size_t j, bool bPast) {
+        const float* apFrom[4];
+        const float* apTo[4];
+        const float* apZ[4];
+        for (size_t k = 0; k < 4; ++k)
+        {
+            const size_t i = bPast ? std::min(j + k, n - 1) : j + k;
+            apFrom[k] = &pSpine[i == 0 ? 0 : i - 1].m_vecPosition.x;
+            apTo[k] = &pSpine[i + 1 < n ? i + 1 : i].m_vecPosition.x;
+            apZ[k] = &pSpine[i].m_matFrame.m_af[6];
+        }
+        return SpineChords4(apFrom, apTo, apZ);
+    };
+    size_t j = 0;
+    for (; j + 4 <= n; j += 4)
+        turn(j, chordsFrom(j, false), 4);
+    if (j < n)
+        turn(j, chordsFrom(j, true), n - j);
+#endif
     box = points;
     return fLength;
 }
@@ -275,7 +299,6 @@ float WalkSpineChords(SSpineVertex* pSpine, size_t n, CPointBox& box, SKeptSpine
 #endif
     return WalkSpineChordsInLine(pSpine, n, box, pKeptTurns);
 }
-#endif
 
 // Whether ApplyVertexColors gives every vertex plain white (no vertex colours, no wind colour).
 bool PlainWhiteVertexColors(bool bVertexColors, int nWindMode)
@@ -397,56 +420,13 @@ void CBranchNode::BuildSpine(SBranchLodRecord& record, float fLodFraction)
         points.IncludeWords123(&spine[0].m_afWind[11]);
     if (spine.size() >= 2)
     {
-        const size_t n = spine.size();
-        SSpineVertex* const pSpine = spine.data();
-        // The running length of vertex j from its segment's length (Length's differences,
-        // squares, sums and root, also in lanes), added in order; the box takes the vertices in
-        // order too. Each frame turns onto the chord through its neighbours (its own position at
-        // the ends); a level-0 build's through the branch's kept turns.
-        float fLength = 0.0f;
+        // A level-0 build's frames turn through the branch's kept turns.
         SKeptSpineTurns* const pKeptTurns = bLod0 ? &m_keptSpineTurns : nullptr;
         if (pKeptTurns != nullptr)
             pKeptTurns->nNext = 0;
-#if defined(__SSE2__)
-        fLength = WalkSpineChords(pSpine, n, points, pKeptTurns);
-#else
-        const auto addSegment = [&](size_t j, float fSegment) {
-            fLength += fSegment;
-            pSpine[j].m_fLength = fLength;
-            points.IncludeWords123(&pSpine[j].m_afWind[11]);
-        };
-        // The turns of the nLanes vertices from j.
-        const auto turn = [&](size_t j, const SSpineChords4& chords, size_t nLanes) {
-            if (const unsigned nTurning = static_cast<unsigned>(chords.nTurning) & ((1u << nLanes) - 1); nTurning != 0)
-                TurnZRows(&pSpine[j], chords, nTurning, pKeptTurns);
-        };
-        for (size_t j = 1; j < n; ++j)
-            addSegment(j, (pSpine[j].m_vecPosition - pSpine[j - 1].m_vecPosition).Length());
-        // The chords of the four vertices from j on; past the last vertex (bPast) the lanes
-        // repeat it.
-        const auto chordsFrom = [&](size_t j, bool bPast) {
-            const float* apFrom[4];
-            const float* apTo[4];
-            const float* apZ[4];
-            for (size_t k = 0; k < 4; ++k)
-            {
-                const size_t i = bPast ? std::min(j + k, n - 1) : j + k;
-                apFrom[k] = &pSpine[i == 0 ? 0 : i - 1].m_vecPosition.x;
-                apTo[k] = &pSpine[i + 1 < n ? i + 1 : i].m_vecPosition.x;
-                apZ[k] = &pSpine[i].m_matFrame.m_af[6];
-            }
-            return SpineChords4(apFrom, apTo, apZ);
-        };
-        size_t j = 0;
-        for (; j + 4 <= n; j += 4)
-        {
-            turn(j, chordsFrom(j, false), 4);
-        }
-        if (j < n)
-        {
-            turn(j, chordsFrom(j, true), n - j);
-        }
-#endif
+        const size_t n = spine.size();
+        SSpineVertex* const pSpine = spine.data();
+        const float fLength = WalkSpineChords(pSpine, n, points, pKeptTurns);
         record.m_fLength = fLength;
         const float T = m_bBroken ? m_fSpineLength : fLength;
         // ApplyVertexColors' plain white is written here with the parameters (nothing before it

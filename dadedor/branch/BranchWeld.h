@@ -29,6 +29,13 @@ struct SWeldRayTurn
     float m_fSin = 0.0f;
 };
 
+// std::cos of the angle of uiRadians' bits (the default: +0's).
+struct SWeldKeptCos
+{
+    uint32_t m_uiRadians = 0;
+    float m_fCos = 1.0f;
+};
+
 struct SBranchWeld
 {
     // The three rings, all of one count, one after another in one block (Ring(k)): ring 0 on
@@ -129,7 +136,7 @@ struct SBranchWeld
     SKeptBlends m_keptBlends;
     // The squash cosine of the last parent-frame weld: std::cos of the angle of these bits (the
     // angle's cosine is made again where its bits changed).
-    SWeldRayTurn m_squashTurn;
+    SWeldKeptCos m_squashTurn;
     float m_fLightingBlend = 0.0f;
     int m_nBlendRings = 0;
     float m_fBlendCut = 1.0f;

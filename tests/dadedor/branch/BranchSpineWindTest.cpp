@@ -203,8 +203,10 @@ TEST_F(BranchSpineTest, FramesAgainstTheSpineTurnAboutTheirXRows)
 
 // A branch built again and again over changing master spines takes the spine bytes a fresh
 // branch makes of each (its kept frame and turns are taken only for the words they were made
-// of): the arc of more turns than are kept, the same arc, the arc of frames rolled about their
-// Z rows (the same chords, axes and cosines, other frames), the bent spine, the arc again.
+// of, and the vertices it builds over, here all bytes 0xFF, are made again): the arc of more
+// turns than are kept, the same arc, the arc of frames rolled about their Z rows (the same
+// chords, axes and cosines, other frames), the bent spine of fewer vertices, the arc of more
+// than the block holds, of fewer, and of more within the block.
 TEST_F(BranchSpineTest, SpineBuiltAgainIsTheFreshBranchsSpine)
 {
     LumMatrix3 rolled;
@@ -214,18 +216,27 @@ TEST_F(BranchSpineTest, SpineBuiltAgainIsTheFreshBranchsSpine)
         const char* m_pName;
         bool m_bBent;
         const LumMatrix3 m_frame;
+        int m_nSegments;
     } kSpines[] = {
-        {"arc", false, LumMatrix3{}},     {"arc again", false, LumMatrix3{}}, {"rolled arc", false, rolled},
-        {"bent", true, LumMatrix3{}},     {"arc after", false, LumMatrix3{}},
+        {"arc", false, LumMatrix3{}, 9},
+        {"arc again", false, LumMatrix3{}, 9},
+        {"rolled arc", false, rolled, 9},
+        {"bent", true, LumMatrix3{}, 5},
+        {"arc after", false, LumMatrix3{}, 13},
+        {"fewer", false, LumMatrix3{}, 5},
+        {"more within the block", false, LumMatrix3{}, 9},
     };
     CBranchNode* p = NewBranch();
     for (const auto& c : kSpines)
     {
         SCOPED_TRACE(c.m_pName);
+        SpineVertexList& vBefore = p->m_sLod0.m_vSpine;
+        if (!vBefore.empty())
+            std::memset(static_cast<void*>(vBefore.data()), 0xFF, vBefore.size() * sizeof(SSpineVertex));
         CBranchNode* pFresh = NewBranch();
         for (CBranchNode* q : {p, pFresh})
         {
-            SetInt(q, LENGTH_SEGMENTS_ABSOLUTE, 9);
+            SetInt(q, LENGTH_SEGMENTS_ABSOLUTE, c.m_nSegments);
             SetFloat(q, LENGTH_SEGMENTS_RELATIVE, 0.0f);
             if (c.m_bBent)
                 PlaceBent(q);

@@ -332,10 +332,15 @@ TEST_F(BranchWeldTest, AWeldMadeAgainGivesTheRingsOfAFirstWeld)
         c->m_bWeldRayHint = true;
         c->FillWeldRayHint(*pParent);
     };
-    // Straight out from the parent (90 degrees), where the ray-cast weld hits too, with flares.
+    // Straight out from the parent (90 degrees), where the ray-cast weld hits too, with flares
+    // and a turned squash.
+    SetCurve(SQUASH_AMOUNT, 1);
+    SetCurve(SQUASH_ROTATE, 1);
     auto child = [&]() {
         CBranchNode* c = PlacedChild(pParent, 0.5f, 0.25f);
         SetFloat(c, START_ANGLE, 0.5f);
+        SetFloat(c, SQUASH_AMOUNT, 0.3f);
+        SetFloat(c, SQUASH_ROTATE, 0.1f);
         SetFloat(c, FLARES_RADIUS, 0.4f);
         SetFloat(c, FLARES_HEIGHT, 0.5f);
         SetFloat(c, FLARES_ANGLE, 0.1f);
@@ -414,6 +419,7 @@ TEST_F(BranchWeldTest, AWeldMadeAgainGivesTheRingsOfAFirstWeld)
         // The ring points' places are kept in the weld record by the words of the ring shape.
         {"another weld spread", another(WELD_SPREAD_AMOUNT, 0.5f)},
         {"another squash", another(SQUASH_AMOUNT, 0.5f)},
+        {"another squash turn", another(SQUASH_ROTATE, 0.25f)},
         {"another ring count after another flare angle",
          [&](CBranchNode* c) {
              SetFloat(c, FLARES_ANGLE, 0.35f);
