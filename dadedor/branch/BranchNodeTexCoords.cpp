@@ -629,34 +629,73 @@ bool EightRingRuns()
     return LumCpu::HasAvx2() && AvxRuns();
 }
 
-// RunClamped's walk over spine vertices j to j + 7 (those below nSpine), for processors with
-// AVX2: where every one has a ring start and the ring count n (2 or more), their numbers, t and
-// noise heights (fHeightScale t fk) go to the lists (eight entries written) and the answer is how
-// many; else nothing is written and the answer is 0.
-__attribute__((target("avx2"), always_inline)) inline uint32_t PlainRingsOfCount(const SSpineVertex* pSpine, uint32_t j,
-                                                                                 uint32_t nSpine, int n, float fHeightScale,
-                                                                                 float fk, uint32_t* pRings, float* pT,
-                                                                                 float* pHeights)
+// Eight spine vertices' words a, b, c and d as four rows of eight lanes: vertex k's four words
+// from a, in lane k of each row (lanes 0-3 in the low halves, 4-7 in the high ones).
+struct SSpineRows
 {
-    static_assert(sizeof(SSpineVertex) % sizeof(int32_t) == 0, "the spine vertex in words");
-    constexpr int kWords = static_cast<int>(sizeof(SSpineVertex) / sizeof(int32_t));
-    const uint32_t m = std::min(8u, nSpine - j);
+    __m256 a[4];
+};
+__attribute__((target("avx2"), always_inline)) inline SSpineRows SpineWordRows(const float* const (&apWords)[8],
+                                                                               size_t uWord)
+{
+    __m256 q[4];
+    for (size_t k = 0; k < 4; ++k)
+        q[k] = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(apWords[k] + uWord)),
+                                    _mm_loadu_ps(apWords[k + 4] + uWord), 1);
+    const __m256 t0 = _mm256_unpacklo_ps(q[0], q[1]), t1 = _mm256_unpacklo_ps(q[2], q[3]);
+    const __m256 t2 = _mm256_unpackhi_ps(q[0], q[1]), t3 = _mm256_unpackhi_ps(q[2], q[3]);
+    return {{_mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(1, 0, 1, 0)), _mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(3, 2, 3, 2)),
+             _mm256_shuffle_ps(t2, t3, _MM_SHUFFLE(1, 0, 1, 0)), _mm256_shuffle_ps(t2, t3, _MM_SHUFFLE(3, 2, 3, 2))}};
+}
+
+// RunClamped's walk over spine vertices j to j + m - 1 (m of 8 or fewer; apWords: their words,
+// the lanes past m those of vertex j + m - 1 again, left out) for processors with AVX2: where
+// every one has a ring start and the ring count n (2 or more), their numbers, t and noise heights
+// (fHeightScale t fk) go to the lists (eight entries written) and the answer is m; else nothing
+// is written and the answer is 0.
+__attribute__((target("avx2"), always_inline)) inline uint32_t
+PlainRingsOfWords(const float* const (&apWords)[8], uint32_t j, uint32_t m, int n, float fHeightScale, float fk,
+                  uint32_t* pRings, float* pT, float* pHeights)
+{
+    static_assert(offsetof(SSpineVertex, m_fParameter) == 29 * sizeof(float) &&
+                      offsetof(SSpineVertex, m_nRingStart) == 33 * sizeof(float) &&
+                      offsetof(SSpineVertex, m_nRingCount) == 34 * sizeof(float),
+                  "the spine vertex's words");
     const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256i in = _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int>(m)), lane);
-    const __m256i words = _mm256_mullo_epi32(lane, _mm256_set1_epi32(kWords));
-    const SSpineVertex* const pFirst = pSpine + j;
     const __m256i zero = _mm256_setzero_si256();
-    const __m256i start = _mm256_mask_i32gather_epi32(zero, &pFirst->m_nRingStart, words, in, 4);
-    const __m256i count = _mm256_mask_i32gather_epi32(zero, &pFirst->m_nRingCount, words, in, 4);
+    // Words 31-34: radius, second radius, ring start and count.
+    const SSpineRows ring = SpineWordRows(apWords, 31);
+    const __m256i start = _mm256_castps_si256(ring.a[2]), count = _mm256_castps_si256(ring.a[3]);
     // In range: a start not below 0 and the count n.
     const __m256i bFits = _mm256_andnot_si256(_mm256_cmpgt_epi32(zero, start), _mm256_cmpeq_epi32(count, _mm256_set1_epi32(n)));
     if (!_mm256_testc_si256(bFits, in))
         return 0;
-    const __m256 t = _mm256_mask_i32gather_ps(_mm256_setzero_ps(), &pFirst->m_fParameter, words, _mm256_castsi256_ps(in), 4);
+    const __m256 t = _mm256_and_ps(SpineWordRows(apWords, 29).a[0], _mm256_castsi256_ps(in));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(pRings), _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(j)), lane));
     _mm256_storeu_ps(pT, t);
     _mm256_storeu_ps(pHeights, _mm256_mul_ps(_mm256_mul_ps(_mm256_set1_ps(fHeightScale), t), _mm256_set1_ps(fk)));
     return m;
+}
+
+// PlainRingsOfWords of spine vertices j to j + 7, those below nSpine; a group of eight reads its
+// vertices at fixed offsets from the first.
+__attribute__((target("avx2"), always_inline)) inline uint32_t
+PlainRingsOfCount(const SSpineVertex* pSpine, uint32_t j, uint32_t nSpine, int n, float fHeightScale, float fk,
+                  uint32_t* pRings, float* pT, float* pHeights)
+{
+    const SSpineVertex* const pFirst = pSpine + j;
+    const uint32_t m = std::min(8u, nSpine - j);
+    const float* apWords[8];
+    if (m == 8)
+    {
+        for (uint32_t k = 0; k < 8; ++k)
+            apWords[k] = reinterpret_cast<const float*>(pFirst + k);
+        return PlainRingsOfWords(apWords, j, 8, n, fHeightScale, fk, pRings, pT, pHeights);
+    }
+    for (uint32_t k = 0; k < 8; ++k)
+        apWords[k] = reinterpret_cast<const float*>(pFirst + std::min(k, m - 1));
+    return PlainRingsOfWords(apWords, j, m, n, fHeightScale, fk, pRings, pT, pHeights);
 }
 #endif
 
@@ -1747,25 +1786,6 @@ inline SFrameScratch::SRing RingRecord(const SSpineVertex* pSpine, size_t nSpine
 }
 
 #if SKIN_FRAMES_WIDE_PATH
-// Eight spine vertices' words a, b, c and d as four rows of eight lanes: vertex k's four words
-// from a, in lane k of each row (lanes 0-3 in the low halves, 4-7 in the high ones).
-struct SSpineRows
-{
-    __m256 a[4];
-};
-__attribute__((target("avx2"), always_inline)) inline SSpineRows SpineWordRows(const float* const (&apWords)[8],
-                                                                               size_t uWord)
-{
-    __m256 q[4];
-    for (size_t k = 0; k < 4; ++k)
-        q[k] = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(apWords[k] + uWord)),
-                                    _mm_loadu_ps(apWords[k + 4] + uWord), 1);
-    const __m256 t0 = _mm256_unpacklo_ps(q[0], q[1]), t1 = _mm256_unpacklo_ps(q[2], q[3]);
-    const __m256 t2 = _mm256_unpackhi_ps(q[0], q[1]), t3 = _mm256_unpackhi_ps(q[2], q[3]);
-    return {{_mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(1, 0, 1, 0)), _mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(3, 2, 3, 2)),
-             _mm256_shuffle_ps(t2, t3, _MM_SHUFFLE(1, 0, 1, 0)), _mm256_shuffle_ps(t2, t3, _MM_SHUFFLE(3, 2, 3, 2))}};
-}
-
 // CFramePass::CollectRings' loop eight spine vertices at a time while each of them is a ring:
 // their ring starts and counts, the next vertex's count and their lengths from four-word loads
 // of each vertex, transposed (a group past the last vertex loads the last one again in those
