@@ -175,9 +175,10 @@ void MakeDefaultVertices(SpineVertexList& vVertices, size_t n)
 }
 
 // BuildSpine's walk over the vertices of a spine of n >= 2: each vertex's running length (its
-// segments' lengths added in order) and the box (the vertices in order), and each frame turned onto the chord through its neighbours (TurnZRows); the
-// spine's length. The same steps in the plain and the AVX build (VEX forms of the same
-// operations, no fused ones).
+// segments' lengths added in order) and the box (the vertices in order), and each frame turned
+// onto the chord through its neighbours (TurnZRows); the spine's length. The same steps in the
+// plain and the AVX build (VEX forms of the same operations, no fused ones); without SSE2 all
+// the lengths first, then the chords four at a time (SpineChords4).
 __attribute__((always_inline)) inline float WalkSpineChordsInLine(SSpineVertex* const pSpine, const size_t n,
                                                                   CPointBox& box, SKeptSpineTurns* const pKeptTurns)
 {

@@ -628,7 +628,9 @@ bool EightRingRuns()
 {
     return LumCpu::HasAvx2() && AvxRuns();
 }
+#endif
 
+#if defined(SYLVA_AVX_RUNS) || SKIN_FRAMES_WIDE_PATH
 // Eight spine vertices' words a, b, c and d as four rows of eight lanes: vertex k's four words
 // from a, in lane k of each row (lanes 0-3 in the low halves, 4-7 in the high ones).
 struct SSpineRows
@@ -647,8 +649,10 @@ __attribute__((target("avx2"), always_inline)) inline SSpineRows SpineWordRows(c
     return {{_mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(1, 0, 1, 0)), _mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(3, 2, 3, 2)),
              _mm256_shuffle_ps(t2, t3, _MM_SHUFFLE(1, 0, 1, 0)), _mm256_shuffle_ps(t2, t3, _MM_SHUFFLE(3, 2, 3, 2))}};
 }
+#endif
 
-// RunClamped's walk over spine vertices j to j + m - 1 (m of 8 or fewer; apWords: their words,
+#if defined(SYLVA_AVX_RUNS)
+// RunClamped's walk over spine vertices j to j + m - 1 (m from 1 to 8; apWords: their words,
 // the lanes past m those of vertex j + m - 1 again, left out) for processors with AVX2: where
 // every one has a ring start and the ring count n (2 or more), their numbers, t and noise heights
 // (fHeightScale t fk) go to the lists (eight entries written) and the answer is m; else nothing
@@ -684,6 +688,7 @@ __attribute__((target("avx2"), always_inline)) inline uint32_t
 PlainRingsOfCount(const SSpineVertex* pSpine, uint32_t j, uint32_t nSpine, int n, float fHeightScale, float fk,
                   uint32_t* pRings, float* pT, float* pHeights)
 {
+    assert(j < nSpine);
     const SSpineVertex* const pFirst = pSpine + j;
     const uint32_t m = std::min(8u, nSpine - j);
     const float* apWords[8];

@@ -1466,12 +1466,12 @@ void CBranchNode::WeldByParentFrame(SOrientedStart* pKeep)
         m_pWeld = std::make_unique<SBranchWeld>();
     SBranchWeld& weld = *m_pWeld;
     weld.m_bDone = false;
-    if (const uint32_t uiAngle = NodeFloatToBits(fSquashAngle); uiAngle != weld.m_squashTurn.m_uiRadians)
+    if (const uint32_t uiAngle = NodeFloatToBits(fSquashAngle); uiAngle != weld.m_squashCos.m_uiRadians)
     {
-        weld.m_squashTurn.m_uiRadians = uiAngle;
-        weld.m_squashTurn.m_fCos = std::cos(fSquashAngle);
+        weld.m_squashCos.m_uiRadians = uiAngle;
+        weld.m_squashCos.m_fCos = std::cos(fSquashAngle);
     }
-    const float k = std::fabs(weld.m_squashTurn.m_fCos);
+    const float k = std::fabs(weld.m_squashCos.m_fCos);
     shape.x = (k * k + k) * 0.5f;
     // The kept blends stand only for the weld right after the one that kept them.
     const bool bKeptBlends = weld.m_keptBlends.bSet;

@@ -136,7 +136,7 @@ struct SBranchWeld
     SKeptBlends m_keptBlends;
     // The squash cosine of the last parent-frame weld: std::cos of the angle of these bits (the
     // angle's cosine is made again where its bits changed).
-    SWeldKeptCos m_squashTurn;
+    SWeldKeptCos m_squashCos;
     float m_fLightingBlend = 0.0f;
     int m_nBlendRings = 0;
     float m_fBlendCut = 1.0f;

@@ -1470,8 +1470,8 @@ TEST_F(BranchSkinTest, GroupsMovedInAvxFormsGiveTheDefaultWords)
 // The texture pass's runs of plain displaced rings in the forms compiled for AVX give the default
 // build's bytes: every vertex and side record of a plain skin, a welded one (its faded rings) and
 // one of several ring counts (several runs: rings of one group of displaced vertices, of two and of
-// more), and welded ones whose faded rings have one group and two. Without AVX both builds take the
-// default forms.
+// more), and welded ones whose faded rings have one group and two; short spines, whose runs end in
+// a group of fewer than eight vertices. Without AVX both builds take the default forms.
 TEST_F(BranchSkinTest, DisplacedRunsInAvxFormsGiveTheDefaultBytes)
 {
     struct SCase
@@ -1480,9 +1480,12 @@ TEST_F(BranchSkinTest, DisplacedRunsInAvxFormsGiveTheDefaultBytes)
         int m_nWeldRingCount;  // 0: not welded
         int m_nCountPreset;    // the radial segment profile: 1 level, 4 rising
         int m_nSegments;
+        int m_nSamples = 21;
     };
     for (const SCase& c : {SCase{"plain", 0, 1, 11}, SCase{"welded", 12, 1, 11}, SCase{"counts", 0, 4, 11},
-                           SCase{"welded, one group", 5, 1, 4}, SCase{"welded, two groups", 9, 1, 8}})
+                           SCase{"welded, one group", 5, 1, 4}, SCase{"welded, two groups", 9, 1, 8},
+                           SCase{"three samples", 0, 1, 11, 3}, SCase{"six samples, welded", 12, 1, 11, 6},
+                           SCase{"nine samples", 0, 1, 11, 9}})
     {
         SCOPED_TRACE(c.m_pName);
         CBranchNode* p = NewBranch();
@@ -1490,7 +1493,7 @@ TEST_F(BranchSkinTest, DisplacedRunsInAvxFormsGiveTheDefaultBytes)
         SetFloat(p, DISPLACEMENT_AMOUNT, 0.3f);
         SetInt(p, RADIAL_SEGMENTS_ABSOLUTE, c.m_nSegments);
         SetCurve(RADIAL_SEGMENTS_ABSOLUTE, c.m_nCountPreset);
-        PlaceStraight(p, 20.0f, 1.0f, 21, {0, 0, 2});
+        PlaceStraight(p, 20.0f, 1.0f, c.m_nSamples, {0, 0, 2});
         if (c.m_nWeldRingCount > 0)
             SetWeld(p, 0.75f, c.m_nWeldRingCount);
         ExpectSameSkinBytesBothWays(p, RingDisplacement::SetAvxRuns);

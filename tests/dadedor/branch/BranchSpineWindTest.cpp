@@ -222,7 +222,7 @@ TEST_F(BranchSpineTest, SpineBuiltAgainIsTheFreshBranchsSpine)
         {"arc again", false, LumMatrix3{}, 9},
         {"rolled arc", false, rolled, 9},
         {"bent", true, LumMatrix3{}, 5},
-        {"arc after", false, LumMatrix3{}, 13},
+        {"more than the block holds", false, LumMatrix3{}, 13},
         {"fewer", false, LumMatrix3{}, 5},
         {"more within the block", false, LumMatrix3{}, 9},
     };
