@@ -590,7 +590,6 @@ struct SRingLaneIndexOf
 {
     int32_t aRing[kLanes], aVertex[kLanes];
 };
-using SRingLaneIndex = SRingLaneIndexOf<8>;
 
 // Every m below n for n from 2 to 8, n after n: count n's first at RingLaneBase(n).
 constexpr size_t RingLaneBase(int n) { return static_cast<size_t>(n * (n - 1) / 2 - 1); }
@@ -612,8 +611,7 @@ constexpr SRingLaneTable<kLanes> MakeRingLaneTable()
             }
     return t;
 }
-alignas(32) constexpr SRingLaneTable<8> kRingLanes = MakeRingLaneTable<8>();
-// The same for groups of sixteen lanes (the Widest path).
+// Rows of sixteen lanes (the Widest path); groups of eight read a row's first eight.
 alignas(64) constexpr SRingLaneTable<16> kRingLanes16 = MakeRingLaneTable<16>();
 // Sixteen lanes from a group's first lane at vertex m reach rings m / n to (m + 15) / n after
 // its ring; the eight words a permute reads from that ring hold seven rings after it.
@@ -1220,7 +1218,7 @@ __attribute__((target("avx2"))) bool FirstRingFramesWide(const float* pIn, const
 {
     const SFirstRingWords ring{
         pWords, uWordStride,
-        _mm256_load_si256(reinterpret_cast<const __m256i*>(kRingLanes.a[RingLaneBase(static_cast<int>(un))].aRing))};
+        _mm256_load_si256(reinterpret_cast<const __m256i*>(kRingLanes16.a[RingLaneBase(static_cast<int>(un))].aRing))};
     U8 needed = {};
     SLanes<V8> normal, binormal;
     GroupFrames<V8, true>(pIn, pPos, uPosStride, un, ring, uStride, 0, std::min<size_t>(uValid, 8), bFlipped, needed,
@@ -1535,7 +1533,7 @@ __attribute__((target("avx2"))) int RingRowsWide(float* pRows, size_t uStride, i
 __attribute__((target("avx2"))) void FirstRingRowsWide(float* pRows, size_t uStride, int n, const float* pWords,
                                                        size_t uWordStride)
 {
-    const __m256i ring = _mm256_load_si256(reinterpret_cast<const __m256i*>(kRingLanes.a[RingLaneBase(n)].aRing));
+    const __m256i ring = _mm256_load_si256(reinterpret_cast<const __m256i*>(kRingLanes16.a[RingLaneBase(n)].aRing));
     for (size_t c = 0; c < 4; ++c)
         _mm256_storeu_ps(pRows + c * uStride, _mm256_permutevar8x32_ps(_mm256_loadu_ps(pWords + c * uWordStride), ring));
 }
