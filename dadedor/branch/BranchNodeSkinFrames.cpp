@@ -9,6 +9,7 @@
 #include <immintrin.h>
 #endif
 
+#include "dadedor/node_core/CachePrefetch.h"
 #include "lumcommon_source/LumCpuFeatures.h"
 
 namespace SkinFrames {
@@ -581,6 +582,8 @@ struct SRowRingInputs
     void Next() {}
     // The frames are made by the group.
     static constexpr const float* GivenFrames() { return nullptr; }
+    // No block asked for between the steps.
+    static void Ask() {}
 };
 
 // For a group of kLanes lanes whose first lane is vertex m of a ring of n: lane q's ring after
@@ -717,6 +720,47 @@ __attribute__((target("avx2"))) void SkinTangentRowsWide(const float* pPos, size
 #endif
 
 #if SKIN_FRAMES_WIDE_PATH
+// The lines of SRingInputs' ahead block, uPer at a time (Ask) from its first range's first line,
+// then its second's: Of spreads them over uSteps calls. Second-level hints: a run of first-level
+// ones holds the fill buffers the kernel's own stores wait for, and the block's writer asks for
+// its lines into the first level again.
+struct SLinesAhead
+{
+    uintptr_t u = 0, uEnd = 0, uNext = 0, uNextEnd = 0;
+    size_t uPer = 0;
+
+    static SLinesAhead Of(const SRingInputs& words, size_t uSteps)
+    {
+        SLinesAhead a;
+        const auto range = [&](int k, uintptr_t& uFrom, uintptr_t& uTo) {
+            const uintptr_t uStart = reinterpret_cast<uintptr_t>(words.apAhead[k]);
+            uFrom = uStart & ~uintptr_t(63);
+            uTo = uStart != 0 && words.auAheadBytes[k] > 0 ? uStart + words.auAheadBytes[k] : uFrom;
+        };
+        range(0, a.u, a.uEnd);
+        range(1, a.uNext, a.uNextEnd);
+        const size_t uLines = (a.uEnd - a.u + 63) / 64 + (a.uNextEnd - a.uNext + 63) / 64;
+        // One more a call for the one that ends the first range.
+        a.uPer = (uLines + uSteps - 1) / uSteps + 1;
+        return a;
+    }
+    // Up to uPer lines of the range it is in; at its end the next range starts (at the next call).
+    __attribute__((always_inline)) void Ask()
+    {
+        const uintptr_t uTo = std::min(u + 64 * uPer, uEnd);
+        for (; u < uTo; u += 64)
+            CachePrefetch::LineToL2(u);
+        if (u >= uEnd)
+        {
+            u = uNext;
+            uEnd = uNextEnd;
+            uNext = uNextEnd;
+        }
+    }
+};
+// Ask points a group of lanes has (BlendedFramesGroup, BlendedFramesGroupPair, BlendedFramesSet).
+constexpr size_t kAsksPerGroup = 2;
+
 // Where a group's first lane is in the rings' words: the ring at pRing (its fraction at
 // pFraction), its vertex's row pLane of kRingLanes16 (n's rows up to pLanesEnd; groups of eight
 // lanes read a row's first eight). Next steps a group's lanes on: uRingStep rings and
@@ -769,8 +813,14 @@ struct SWordRingInputs
     const float (*afTable)[8];
     // Ring 0's group: its frames before the blend in rows 0-5 here where not null.
     const float* pFrames = nullptr;
+    SLinesAhead* pAhead = nullptr;
 
     const float* GivenFrames() const { return kRing0 ? pFrames : nullptr; }
+    __attribute__((always_inline)) void Ask() const
+    {
+        if (pAhead != nullptr)
+            pAhead->Ask();
+    }
 
     __attribute__((target("avx2"), always_inline)) __m256i RingIndex() const
     {
@@ -833,7 +883,9 @@ struct SWordRingInputs16
     SRingCursor at;
     size_t uWordStride;
     const float (*afTable)[8];
+    SLinesAhead* pAhead;
 
+    __attribute__((always_inline)) void Ask() const { pAhead->Ask(); }
     // Every index is below 8: the row's upper lanes are not read. (The permute zeroing no lane,
     // as this compiler's headers give the plain one an undefined value to merge into.)
     __attribute__((target("avx512f,avx512dq,avx512vl"), always_inline)) static V16 Word(const float* pRow,
@@ -922,6 +974,7 @@ BlendedFramesGroup(const float* pIn, const float* pPos, size_t uPosStride, size_
                    size_t uStride, size_t i, size_t uLeft, bool bFlipped, CSkinVertex* pVertices, VU& needed)
 {
     SLanes<V> normal, binormal;
+    ring.Ask();
     if (const float* const pGiven = ring.GivenFrames())
     {
         normal = LoadLanes<V>(pGiven, uStride, i);
@@ -932,6 +985,7 @@ BlendedFramesGroup(const float* pIn, const float* pPos, size_t uPosStride, size_
                                          binormal);
     const V e = ring.template Fraction<V>(i);
     const SLanes<V> blendNormal = UnitOrSame(Toward(normal, ring.template TargetNormal<V>(i), e));
+    ring.Ask();
     const SLanes<V> blendBinormal = UnitOrSame(Toward(binormal, ring.template TargetBinormal<V>(i), e));
     const SLanes<V> tangent = Normalized(Cross(blendBinormal, blendNormal));
     const SLanes<V> binormalOut = Normalized(Cross(blendNormal, tangent));
@@ -978,6 +1032,8 @@ BlendedFramesGroupPair(const float* pIn, const float* pPos, size_t uPosStride, s
     SLanes<W> normal = Normalized(Cross(tangentIn, up));
     // Each Toward by group, its inputs read right before it.
     SLanes<W> toward;
+    // The pair's asks as one group's (the rings' asks are one cursor's).
+    ring.Ask();
     for (size_t k = 0; k < 2; ++k)
     {
         AddZeroNormalLanes(Group(normal, k), VU{}, kLanes, needed);  // whole groups: no lane numbers read
@@ -996,6 +1052,7 @@ BlendedFramesGroupPair(const float* pIn, const float* pPos, size_t uPosStride, s
         SetGroup(toward, k, Toward(Group(normal, k), apRing[k]->template TargetNormal<V>(aFirst[k]), e.g[k]));
     }
     const SLanes<W> blendNormal = UnitOrSame(toward);
+    ring.Ask();
     for (size_t k = 0; k < 2; ++k)
         SetGroup(toward, k, Toward(Group(binormal, k), apRing[k]->template TargetBinormal<V>(aFirst[k]), e.g[k]));
     const SLanes<W> blendBinormal = UnitOrSame(toward);
@@ -1093,6 +1150,7 @@ BlendedFramesSet(const float* pIn, const float* pPos, size_t uPosStride, size_t 
     W w;
     for (size_t k = 0; k < N; ++k)
     {
+        aRing[k].Ask();
         SetGroup(s, k, aRing[k].template Spine<V16>(aFirst[k]));
         w.g[k] = aRing[k].template Weight<V16>(aFirst[k]);
     }
@@ -1117,7 +1175,10 @@ BlendedFramesSet(const float* pIn, const float* pPos, size_t uPosStride, size_t 
     }
     const SLanes<W> blendNormal = UnitOrSame(Toward(normal, target, e));
     for (size_t k = 0; k < N; ++k)
+    {
+        aRing[k].Ask();
         SetGroup(target, k, aRing[k].template TargetBinormal<V16>(aFirst[k]));
+    }
     const SLanes<W> blendBinormal = UnitOrSame(Toward(binormal, target, e));
     const SLanes<W> tangent = Normalized(Cross(blendBinormal, blendNormal));
     const SLanes<W> binormalOut = Normalized(Cross(blendNormal, tangent));
@@ -1156,7 +1217,7 @@ __attribute__((target("avx2"))) bool BlendedFramesToVerticesWide(const float* pI
 __attribute__((target("avx2"), always_inline)) inline void
 BlendedFramesRing0Group(const float* pIn, const float* pPos, size_t uPosStride, size_t un, const SRingInputs& words,
                         const float* pBlend, size_t uStride, size_t uValid, bool bFlipped, CSkinVertex* pVertices,
-                        float (&afTable)[6][8], SRingCursor& at, U8& needed)
+                        float (&afTable)[6][8], SRingCursor& at, U8& needed, SLinesAhead& ahead)
 {
     for (size_t c = 0; c < 6; ++c)
         _mm256_store_ps(afTable[c], _mm256_loadu_ps(words.pTable + c * un));
@@ -1164,7 +1225,8 @@ BlendedFramesRing0Group(const float* pIn, const float* pPos, size_t uPosStride, 
                                 SRingCursor::Start(un, words.pWords, words.pFractions, 8),
                                 words.uWordStride,
                                 afTable,
-                                words.bFirstFrames ? pBlend : nullptr};
+                                words.bFirstFrames ? pBlend : nullptr,
+                                &ahead};
     BlendedFramesRingGroups<V8, true>(pIn, pPos, uPosStride, un, first, uStride, 0, 8, uValid, bFlipped, pVertices,
                                       needed);
     at = first.at;
@@ -1180,9 +1242,11 @@ __attribute__((target("avx2"))) bool BlendedFramesToVerticesWide(const float* pI
     U8 needed = {};
     alignas(32) float afTable[6][8];
     SRingCursor at;
+    // Ring 0's group, then the others mostly in pairs, which ask as one group.
+    SLinesAhead ahead = SLinesAhead::Of(words, kAsksPerGroup * (1 + (uValid + 7) / 16));
     BlendedFramesRing0Group(pIn, pPos, uPosStride, un, words, pBlend, uStride, uValid, bFlipped, pVertices, afTable, at,
-                            needed);
-    SWordRingInputs<false> rest{{pIn, pBlend, uStride}, at, words.uWordStride, afTable};
+                            needed, ahead);
+    SWordRingInputs<false> rest{{pIn, pBlend, uStride}, at, words.uWordStride, afTable, nullptr, &ahead};
     BlendedFramesRingGroups<V8, true>(pIn, pPos, uPosStride, un, rest, uStride, 8, uValid + 7, uValid, bFlipped,
                                       pVertices, needed);
     return NoneNeeded(needed);
@@ -1341,15 +1405,19 @@ BlendedFramesToVerticesWidest(const float* pIn, const float* pPos, size_t uPosSt
     U8 needed8 = {};
     alignas(32) float afTable[6][8];
     SRingCursor at;
-    BlendedFramesRing0Group(pIn, pPos, uPosStride, un, words, pBlend, uStride, uValid, bFlipped, pVertices, afTable, at,
-                            needed8);
     const size_t uRows = (uValid + 7) & ~size_t(7);
+    // Ring 0's group, the groups of sixteen, the last group of eight where there is one.
+    const size_t uGroups = uRows <= 8 ? 1 : 1 + (uRows - 8) / 16 + ((uRows - 8) % 16 != 0 ? 1 : 0);
+    SLinesAhead ahead = SLinesAhead::Of(words, kAsksPerGroup * uGroups);
+    BlendedFramesRing0Group(pIn, pPos, uPosStride, un, words, pBlend, uStride, uValid, bFlipped, pVertices, afTable, at,
+                            needed8, ahead);
     if (uRows <= 8)
         return NoneNeeded(needed16, needed8);
-    SWordRingInputs16 ring{at.Stepping(16), words.uWordStride, afTable};
+    SWordRingInputs16 ring{at.Stepping(16), words.uWordStride, afTable, &ahead};
     const size_t i = BlendedFramesSets<true>(pIn, pPos, uPosStride, un, ring, uStride, 8, (uRows - 8) / 16, uValid,
                                              bFlipped, pVertices, needed16);
-    SWordRingInputs<false> rest{{pIn, pBlend, uStride}, ring.at.Stepping(8), words.uWordStride, afTable};
+    SWordRingInputs<false> rest{
+        {pIn, pBlend, uStride}, ring.at.Stepping(8), words.uWordStride, afTable, nullptr, &ahead};
     BlendedFramesRingGroups<V8, true>(pIn, pPos, uPosStride, un, rest, uStride, i, uValid + 7, uValid, bFlipped,
                                       pVertices, needed8);
     return NoneNeeded(needed16, needed8);

@@ -1884,8 +1884,11 @@ public:
     // The frames to their vertices (a skin without a weld).
     void StoreFrames() const;
     // A welded skin: its frames blended towards the weld ring's; bKeepUnlit keeps ring 0's
-    // frames before the blend in the weld for a refresh from the parent's surface.
-    void BlendWeldFrames(SBranchWeld& weld, const CBranchNode::SCurveSampler& blendCurve, bool bKeepUnlit);
+    // frames before the blend in the weld for a refresh from the parent's surface. The kernel
+    // asks for the lines of next's vertices and side records at its last count as it runs
+    // (the weld blend skin's block, last written a compute ago and written right after).
+    void BlendWeldFrames(SBranchWeld& weld, const CBranchNode::SCurveSampler& blendCurve, bool bKeepUnlit,
+                         const CNodeSkin& next);
     // The count of every ring where the skin's rings are its spine vertices, of one count, one
     // after another from vertex 0 (CollectRings); else 0.
     int EvenCount() const { return m_nWhole; }
@@ -2293,7 +2296,8 @@ void CFramePass::StoreFrames() const
         frames.Store(m_skin.m_pVertices[m_pVertex[q]], q);
 }
 
-void CFramePass::BlendWeldFrames(SBranchWeld& weld, const CBranchNode::SCurveSampler& blendCurve, bool bKeepUnlit)
+void CFramePass::BlendWeldFrames(SBranchWeld& weld, const CBranchNode::SCurveSampler& blendCurve, bool bKeepUnlit,
+                                 const CNodeSkin& next)
 {
     // The blend reads the frames from the kernel's rows, and each vertex is written once, after
     // it; with one sample per vertex, in order, the lane is the vertex.
@@ -2326,8 +2330,14 @@ void CFramePass::BlendWeldFrames(SBranchWeld& weld, const CBranchNode::SCurveSam
     BlendInputs(weld, blendCurve, bKeepUnlit, n0);
     if (m_bDeferred)
     {
-        const SkinFrames::SRingInputs rings{m_pWords, m_uRingStride, m_scratch.m_vTargets.data(),
-                                            m_scratch.m_vFractions.data(), true};
+        const SkinFrames::SRingInputs rings{
+            m_pWords,
+            m_uRingStride,
+            m_scratch.m_vTargets.data(),
+            m_scratch.m_vFractions.data(),
+            true,
+            {next.m_pVertices, next.m_pSideRecords},
+            {next.m_uiNumVertices * sizeof(CSkinVertex), next.m_uiNumVertices * sizeof(CSkinSideRecord)}};
         if (m_bRingWords ? SkinFrames::BlendedFramesToVertices(m_pIn, m_pPos, m_uPosStride, m_nWhole, rings, m_pOut,
                                                                m_uStride, m_uSamples, m_bFlipped, m_skin.m_pVertices)
                          : SkinFrames::BlendedFramesToVertices(m_pIn, m_pPos, m_uPosStride, m_nWhole, m_pOut, m_uStride,
@@ -2586,7 +2596,8 @@ int CBranchNode::ComputeSkinFrames(SBranchLodRecord& record)
     // compute that packs its skins for an export refreshes nothing afterwards.
     const CTreeModel* pModel = GetModel();
     const bool bPackingSkins = pModel != nullptr && pModel->IsPackingFinishedSkins();
-    pass.BlendWeldFrames(*pWeld, CurveSampler(WELD_BLEND_LIGHTING), &record == &m_sLod0 && pWeld == m_pWeld.get() && !bPackingSkins);
+    pass.BlendWeldFrames(*pWeld, CurveSampler(WELD_BLEND_LIGHTING),
+                         &record == &m_sLod0 && pWeld == m_pWeld.get() && !bPackingSkins, record.m_cBlendSkin);
     return pass.EvenCount();
 }
 

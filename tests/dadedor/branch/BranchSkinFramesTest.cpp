@@ -638,6 +638,14 @@ TEST(BranchSkinFramesTest, BlendedFramesFromRingWordsGiveTheRowBits)
                 std::vector<CSkinVertex> vGiven = vBefore;
                 SRingInputs given = rings;
                 given.bFirstFrames = true;
+                // With a block whose lines the kernel asks for as it runs (a weld blend skin's
+                // vertices and side records): the same bits.
+                const std::vector<CSkinVertex> vAhead = vBefore;
+                const std::vector<CSkinSideRecord> vAheadSides(vBefore.size());
+                given.apAhead[0] = vAhead.data();
+                given.apAhead[1] = vAheadSides.data();
+                given.auAheadBytes[0] = vAhead.size() * sizeof(CSkinVertex);
+                given.auAheadBytes[1] = vAheadSides.size() * sizeof(CSkinSideRecord);
                 const bool bGiven = SkinFrameRowsWithoutFallback(vGivenIn.data(), vGivenOut.data(), uStride, 8,
                                                                  std::min<size_t>(8, uValid), bFlipped, false, path) &&
                                     BlendedFramesToVertices(vGivenIn.data(), pPos, uPosStride, n, given, vGivenOut.data(),
