@@ -1617,9 +1617,9 @@ __attribute__((target("avx2"), always_inline)) inline void WriteRingWide(const S
     }
 }
 
-// WriteCircleRings with the eight-lane groups, where the processor has AVX2.
+// WriteCircleRings with the eight-lane groups (the writers below).
 template <bool kReverse>
-__attribute__((target("avx2"), noinline)) size_t WriteCircleRingsWide(SCircleRingWalk& walk, size_t j)
+__attribute__((target("avx2"), always_inline)) inline size_t WriteCircleRingsWideBody(SCircleRingWalk& walk, size_t j)
 {
     walk.PutFlares<true>(j);
     SCircleWalker w(walk);
@@ -1650,6 +1650,23 @@ __attribute__((target("avx2"), noinline)) size_t WriteCircleRingsWide(SCircleRin
     }
     *walk.pBox = box;
     return j;
+}
+
+// Where the processor has AVX2.
+template <bool kReverse>
+__attribute__((target("avx2"), noinline)) size_t WriteCircleRingsWide(SCircleRingWalk& walk, size_t j)
+{
+    return WriteCircleRingsWideBody<kReverse>(walk, j);
+}
+
+// Where the processor has the 512-bit kernels' forms: the same operations in the AVX-512
+// encodings, whose sixteen more registers hold the plain rings' loop (the ring's groups, rows and
+// box) without the stack.
+template <bool kReverse>
+__attribute__((target("avx2,avx512f,avx512vl"), noinline)) size_t WriteCircleRingsWidest(SCircleRingWalk& walk,
+                                                                                         size_t j)
+{
+    return WriteCircleRingsWideBody<kReverse>(walk, j);
 }
 
 std::atomic<bool> s_bWideCircleRingsAllowed{true};
@@ -2047,7 +2064,12 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
         {
 #if RADIAL_WIDE_RINGS
             if (WideCircleRings())
-                j = bReverseRing ? WriteCircleRingsWide<true>(walk, j) : WriteCircleRingsWide<false>(walk, j);
+            {
+                if (LumCpu::HasAvx512Kernels())
+                    j = bReverseRing ? WriteCircleRingsWidest<true>(walk, j) : WriteCircleRingsWidest<false>(walk, j);
+                else
+                    j = bReverseRing ? WriteCircleRingsWide<true>(walk, j) : WriteCircleRingsWide<false>(walk, j);
+            }
             else
 #endif
                 j = bReverseRing ? WriteCircleRings<true>(walk, j) : WriteCircleRings<false>(walk, j);
