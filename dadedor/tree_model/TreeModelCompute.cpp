@@ -351,9 +351,11 @@ void SetVisibleFlags(CNode* pRootNode, const std::vector<CNode*>& vNodes, const 
 // did not prepare are prepared on all threads, then the tree is numbered and linked, split over
 // the subtrees of the split depth, else serially. With bFlags the visible flags are set too,
 // those of each subtree beside its bones (one load of its nodes, no team of their own); answers
-// whether they were (not when the tree did not split: the caller sets them then).
+// whether they were (not when the tree did not split: the caller sets them then). fnBeside, when
+// given, runs once on the thread that takes the first subtree, with the flags.
 template <typename Tree>
-bool BuildSkeletonOfTree(CNode* pRootNode, CBone& rootBone, const Tree& tree, double dTop, bool bGrassWind, bool bFlags)
+bool BuildSkeletonOfTree(CNode* pRootNode, CBone& rootBone, const Tree& tree, double dTop, bool bGrassWind, bool bFlags,
+                         const std::function<void()>& fnBeside = nullptr)
 {
     const std::vector<CNode*>& vNodes = tree.m_vNodes;
     const std::vector<int>& vParents = tree.m_vParents;
@@ -408,7 +410,11 @@ bool BuildSkeletonOfTree(CNode* pRootNode, CBone& rootBone, const Tree& tree, do
     if (bFlags && !vSubtrees.empty())
     {
         SetVisibleFlagsAbove(vNodes, vParents, vDepths, nSplit);
-        fnFlags = [&](size_t i) { SetSubtreeVisibleFlags(vNodes, vParents, vRoots[i]); };
+        fnFlags = [&](size_t i) {
+            if (i == 0 && fnBeside)
+                fnBeside();
+            SetSubtreeVisibleFlags(vNodes, vParents, vRoots[i]);
+        };
         bFlagsSet = true;
     }
     // The split build reaches every node and its kinds clear what they prepared as they link
@@ -2126,10 +2132,21 @@ void CTreeModel::UpdateVisibleFlags()
     }
     const double dTop = m_boxModelBounds.IsValid() ? m_boxModelBounds.m_vecMax.z : 0.0;
     std::vector<uint64_t> vInputs = SkeletonInputs(dTop);
+    // The walk's messages are merged on one thread of the skeleton's team; the merge after the
+    // compute takes only what was posted since (nothing, usually), and what this one could not
+    // take for want of memory.
+    const auto MergeMessages = [this]() {
+        try
+        {
+            MergeGeneratorMessages(false);
+        }
+        catch (const std::bad_alloc&)
+        {}
+    };
     bool bFlagsSet = false;
     try
     {
-        bFlagsSet = BuildSkeletonOfTree(m_pRootNode, m_cRootBone, m_sNodeTree, dTop, m_bGrassWind, true);
+        bFlagsSet = BuildSkeletonOfTree(m_pRootNode, m_cRootBone, m_sNodeTree, dTop, m_bGrassWind, true, MergeMessages);
     }
     catch (const std::bad_alloc&)
     {
