@@ -25,6 +25,7 @@
 #include "dadedor/assets/Assets.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/BoneSplitBuild.h"
+#include "dadedor/node_core/CachePrefetch.h"
 #include "dadedor/node_core/Node.h"
 #include "dadedor/node_core/NodeBones.h"
 #include "dadedor/node_core/NodeCapabilities.h"
@@ -1933,16 +1934,24 @@ struct CTreeModel::SLevelWalk
             size_t uPosition = 0;
             for (size_t j = 0; j < m_vNotes.size(); ++j)
             {
+                // The notes another thread wrote, two nodes ahead.
+                if (j + 2 < m_vEarly.size())
+                    CachePrefetch::Elements(m_vEarly[j + 2].m_pNotes, m_vEarly[j + 2].m_uCount);
                 const SEarlyNotes& vEarly = m_vEarly[j];
                 if (!vEarly.empty() && vEarly.size() == m_vNotes[j].m_uChildCount)
                 {
                     if (!m_bNextNoted)
-                        m_vNextNotes.assign(m_vNext.size(), SStepNote());
+                    {
+                        m_vNextNotes.clear();
+                        m_vNextNotes.reserve(m_vNext.size());
+                    }
                     m_bNextNoted = true;
                     uNoted += vEarly.size();
+                    // The nodes before, not noted ahead, as new notes; the notes are written once.
+                    m_vNextNotes.resize(uPosition);
                     for (size_t c = 0; c < vEarly.size(); ++c)
                     {
-                        m_vNextNotes[uPosition + c] = vEarly[c].m_note;
+                        m_vNextNotes.push_back(vEarly[c].m_note);
                         if (vEarly[c].m_vChildren.empty())
                             continue;
                         if (m_vNextEarly.empty())
@@ -1952,6 +1961,8 @@ struct CTreeModel::SLevelWalk
                 }
                 uPosition += m_vNotes[j].m_uChildCount;
             }
+            if (m_bNextNoted)
+                m_vNextNotes.resize(m_vNext.size());
         }
         m_vEarly.clear();
         if (!m_bNextNoted)
