@@ -25,6 +25,7 @@
 #include "dadedor/assets/Assets.h"
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/BoneSplitBuild.h"
+#include "dadedor/node_core/CachePrefetch.h"
 #include "dadedor/node_core/Node.h"
 #include "dadedor/node_core/NodeBones.h"
 #include "dadedor/node_core/NodeCapabilities.h"
@@ -351,9 +352,11 @@ void SetVisibleFlags(CNode* pRootNode, const std::vector<CNode*>& vNodes, const 
 // did not prepare are prepared on all threads, then the tree is numbered and linked, split over
 // the subtrees of the split depth, else serially. With bFlags the visible flags are set too,
 // those of each subtree beside its bones (one load of its nodes, no team of their own); answers
-// whether they were (not when the tree did not split: the caller sets them then).
+// whether they were (not when the tree did not split: the caller sets them then). fnBeside, when
+// given, runs once on the thread that takes the first subtree, with the flags.
 template <typename Tree>
-bool BuildSkeletonOfTree(CNode* pRootNode, CBone& rootBone, const Tree& tree, double dTop, bool bGrassWind, bool bFlags)
+bool BuildSkeletonOfTree(CNode* pRootNode, CBone& rootBone, const Tree& tree, double dTop, bool bGrassWind, bool bFlags,
+                         const std::function<void()>& fnBeside = nullptr)
 {
     const std::vector<CNode*>& vNodes = tree.m_vNodes;
     const std::vector<int>& vParents = tree.m_vParents;
@@ -408,7 +411,11 @@ bool BuildSkeletonOfTree(CNode* pRootNode, CBone& rootBone, const Tree& tree, do
     if (bFlags && !vSubtrees.empty())
     {
         SetVisibleFlagsAbove(vNodes, vParents, vDepths, nSplit);
-        fnFlags = [&](size_t i) { SetSubtreeVisibleFlags(vNodes, vParents, vRoots[i]); };
+        fnFlags = [&](size_t i) {
+            if (i == 0 && fnBeside)
+                fnBeside();
+            SetSubtreeVisibleFlags(vNodes, vParents, vRoots[i]);
+        };
         bFlagsSet = true;
     }
     // The split build reaches every node and its kinds clear what they prepared as they link
@@ -1607,28 +1614,48 @@ struct CTreeModel::SLevelWalk
         {
             std::atomic<int> m_n;
         };
+        // One thread's counts, on a line of its own: the children it queued and the nodes it
+        // finished. The walk ends when the finished ones of all threads make up the frontier
+        // and every queued child (AllDone), which only an idle thread asks.
+        struct alignas(64) SThreadCounts
+        {
+            std::atomic<int> m_nQueued{0};
+            std::atomic<int> m_nFinished{0};
+        };
         const size_t uThreads = m_vChildBuffers.size();
         std::unique_ptr<SQueue[]> pQueues(new SQueue[uThreads]);
         m_vEarly.assign(m_vCurrent.size(), SEarlyNotes());
         m_vEarlyRooms.resize(uThreads);
         const int nCount = static_cast<int>(vOrder.size());
         SCount nextNode{{0}};
-        // Nodes and children taken or queued and not finished yet.
-        SCount left{{nCount}};
         std::atomic<int>& nNextNode = nextNode.m_n;
-        std::atomic<int>& nLeft = left.m_n;
+        const size_t uCounts = std::max(uThreads, static_cast<size_t>(std::max(omp_get_max_threads(), 1)));
+        std::unique_ptr<SThreadCounts[]> pCounts(new SThreadCounts[uCounts]);
+        // A node's children are counted queued before it is counted finished, and a thread
+        // counts a child finished only after taking it: read in this order, the finished
+        // counts match only when no node is left.
+        const auto AllDone = [&]() {
+            int nFinished = 0;
+            for (size_t t = 0; t < uCounts; ++t)
+                nFinished += pCounts[t].m_nFinished.load(std::memory_order_acquire);
+            int nQueued = 0;
+            for (size_t t = 0; t < uCounts; ++t)
+                nQueued += pCounts[t].m_nQueued.load(std::memory_order_acquire);
+            return nFinished == nCount + nQueued;
+        };
         // Out of memory in the walk's own records stops the compute (the walk ends after this
         // level, whose records are then not read); no exception leaves a worker.
         // Queues the shown children of a node noted uLevel levels below the frontier into
         // vEarly, when they step ahead; their notes are taken from the room of the thread
-        // whose queue uQueue is (only that thread queues there). Then counts the node done:
-        // its children's count and its own end in one change of nLeft.
+        // whose queue uQueue is (only that thread queues there). Then counts the node done
+        // in counts (its thread's).
         const auto QueueChildrenAndFinish = [&](const SStepNote& note, const std::vector<CNode*>& vBuffer,
-                                                SEarlyNotes& vEarly, size_t uLevel, size_t uQueue) {
+                                                SEarlyNotes& vEarly, size_t uLevel, size_t uQueue,
+                                                SThreadCounts& counts) {
             if (uLevel > kEarlyLevels || !ChildrenStepEarly(note, vBuffer) ||
                 bSharedCancel.load(std::memory_order_relaxed))
             {
-                nLeft.fetch_sub(1, std::memory_order_acq_rel);
+                counts.m_nFinished.fetch_add(1, std::memory_order_release);
                 return;
             }
             try
@@ -1638,7 +1665,7 @@ struct CTreeModel::SLevelWalk
             catch (const std::bad_alloc& failure)
             {
                 m.StopComputeOutOfMemory(failure);
-                nLeft.fetch_sub(1, std::memory_order_acq_rel);
+                counts.m_nFinished.fetch_add(1, std::memory_order_release);
                 return;
             }
             SQueue& queue = pQueues[uQueue];
@@ -1654,10 +1681,10 @@ struct CTreeModel::SLevelWalk
             {
                 m.StopComputeOutOfMemory(failure);
             }
+            // Counted before the lock lets another thread take them.
+            counts.m_nQueued.fetch_add(nQueuedHere, std::memory_order_release);
+            counts.m_nFinished.fetch_add(1, std::memory_order_release);
             queue.Publish();
-            // Counted before the lock lets another thread take them, so nLeft does not reach
-            // 0 while they wait.
-            nLeft.fetch_add(nQueuedHere - 1, std::memory_order_acq_rel);
         };
         // pNext: the child the thread takes next from its own queue unless another takes it.
         const auto TakeChild = [&](size_t uQueue, bool bOwn, SEarlyChild& item, const CNode*& pNext) {
@@ -1686,8 +1713,9 @@ struct CTreeModel::SLevelWalk
             const size_t uOwn = static_cast<size_t>(nThread) % uThreads;
             // A team larger than the buffers steps the frontier only.
             const bool bNotes = static_cast<size_t>(nThread) < uThreads;
+            SThreadCounts& counts = pCounts[static_cast<size_t>(nThread) % uCounts];
             int nIdle = 0;
-            while (nLeft.load(std::memory_order_acquire) > 0)
+            for (;;)
             {
                 const int k = nNextNode.load(std::memory_order_relaxed) < nCount
                                   ? nNextNode.fetch_add(1, std::memory_order_relaxed)
@@ -1701,10 +1729,10 @@ struct CTreeModel::SLevelWalk
                     {
                         const SStepNote& note = m_vNotes[static_cast<size_t>(j)];
                         QueueChildrenAndFinish(note, m_vChildBuffers[static_cast<size_t>(note.m_nBuffer)],
-                                               m_vEarly[static_cast<size_t>(j)], 1, uOwn);
+                                               m_vEarly[static_cast<size_t>(j)], 1, uOwn, counts);
                     }
                     else
-                        nLeft.fetch_sub(1, std::memory_order_acq_rel);
+                        counts.m_nFinished.fetch_add(1, std::memory_order_release);
                     continue;
                 }
                 SEarlyChild item{};
@@ -1719,6 +1747,8 @@ struct CTreeModel::SLevelWalk
                     }
                 if (!bTaken)
                 {
+                    if (AllDone())
+                        break;
                     // Waiting for a node's children: a short spin, then the processor is
                     // offered to other work.
                     if (++nIdle < 64)
@@ -1743,9 +1773,9 @@ struct CTreeModel::SLevelWalk
                 }
                 if (bNoted)
                     QueueChildrenAndFinish(item.m_pNote->m_note, vBuffer, item.m_pNote->m_vChildren, item.m_uLevel + 1,
-                                           uOwn);
+                                           uOwn, counts);
                 else
-                    nLeft.fetch_sub(1, std::memory_order_acq_rel);
+                    counts.m_nFinished.fetch_add(1, std::memory_order_release);
             }
         }
     }
@@ -1904,16 +1934,24 @@ struct CTreeModel::SLevelWalk
             size_t uPosition = 0;
             for (size_t j = 0; j < m_vNotes.size(); ++j)
             {
+                // The notes another thread wrote, two nodes ahead.
+                if (j + 2 < m_vEarly.size())
+                    CachePrefetch::Elements(m_vEarly[j + 2].m_pNotes, m_vEarly[j + 2].m_uCount);
                 const SEarlyNotes& vEarly = m_vEarly[j];
                 if (!vEarly.empty() && vEarly.size() == m_vNotes[j].m_uChildCount)
                 {
                     if (!m_bNextNoted)
-                        m_vNextNotes.assign(m_vNext.size(), SStepNote());
+                    {
+                        m_vNextNotes.clear();
+                        m_vNextNotes.reserve(m_vNext.size());
+                    }
                     m_bNextNoted = true;
                     uNoted += vEarly.size();
+                    // The nodes before, not noted ahead, as new notes; the notes are written once.
+                    m_vNextNotes.resize(uPosition);
                     for (size_t c = 0; c < vEarly.size(); ++c)
                     {
-                        m_vNextNotes[uPosition + c] = vEarly[c].m_note;
+                        m_vNextNotes.push_back(vEarly[c].m_note);
                         if (vEarly[c].m_vChildren.empty())
                             continue;
                         if (m_vNextEarly.empty())
@@ -1923,6 +1961,8 @@ struct CTreeModel::SLevelWalk
                 }
                 uPosition += m_vNotes[j].m_uChildCount;
             }
+            if (m_bNextNoted)
+                m_vNextNotes.resize(m_vNext.size());
         }
         m_vEarly.clear();
         if (!m_bNextNoted)
@@ -2103,10 +2143,21 @@ void CTreeModel::UpdateVisibleFlags()
     }
     const double dTop = m_boxModelBounds.IsValid() ? m_boxModelBounds.m_vecMax.z : 0.0;
     std::vector<uint64_t> vInputs = SkeletonInputs(dTop);
+    // The walk's messages are merged on one thread of the skeleton's team; the merge after the
+    // compute takes only what was posted since (nothing, usually), and what this one could not
+    // take for want of memory.
+    const auto MergeMessages = [this]() {
+        try
+        {
+            MergeGeneratorMessages(false);
+        }
+        catch (const std::bad_alloc&)
+        {}
+    };
     bool bFlagsSet = false;
     try
     {
-        bFlagsSet = BuildSkeletonOfTree(m_pRootNode, m_cRootBone, m_sNodeTree, dTop, m_bGrassWind, true);
+        bFlagsSet = BuildSkeletonOfTree(m_pRootNode, m_cRootBone, m_sNodeTree, dTop, m_bGrassWind, true, MergeMessages);
     }
     catch (const std::bad_alloc&)
     {
