@@ -352,11 +352,13 @@ void SetVisibleFlags(CNode* pRootNode, const std::vector<CNode*>& vNodes, const 
 // did not prepare are prepared on all threads, then the tree is numbered and linked, split over
 // the subtrees of the split depth, else serially. With bFlags the visible flags are set too,
 // those of each subtree beside its bones (one load of its nodes, no team of their own); answers
-// whether they were (not when the tree did not split: the caller sets them then). fnBeside, when
-// given, runs once on the thread that takes the first subtree, with the flags.
+// whether they were (not when the tree did not split: the caller sets them then).
+// fnWithFirstSubtree, when given, runs once on the thread that takes the first subtree, with the
+// flags, and only when they are set here; it may touch no node or bone (the others are building
+// theirs), and nothing the split build runs posts a message.
 template <typename Tree>
 bool BuildSkeletonOfTree(CNode* pRootNode, CBone& rootBone, const Tree& tree, double dTop, bool bGrassWind, bool bFlags,
-                         const std::function<void()>& fnBeside = nullptr)
+                         const std::function<void()>& fnWithFirstSubtree = nullptr)
 {
     const std::vector<CNode*>& vNodes = tree.m_vNodes;
     const std::vector<int>& vParents = tree.m_vParents;
@@ -412,8 +414,8 @@ bool BuildSkeletonOfTree(CNode* pRootNode, CBone& rootBone, const Tree& tree, do
     {
         SetVisibleFlagsAbove(vNodes, vParents, vDepths, nSplit);
         fnFlags = [&](size_t i) {
-            if (i == 0 && fnBeside)
-                fnBeside();
+            if (i == 0 && fnWithFirstSubtree)
+                fnWithFirstSubtree();
             SetSubtreeVisibleFlags(vNodes, vParents, vRoots[i]);
         };
         bFlagsSet = true;
@@ -2144,8 +2146,8 @@ void CTreeModel::UpdateVisibleFlags()
     const double dTop = m_boxModelBounds.IsValid() ? m_boxModelBounds.m_vecMax.z : 0.0;
     std::vector<uint64_t> vInputs = SkeletonInputs(dTop);
     // The walk's messages are merged on one thread of the skeleton's team; the merge after the
-    // compute takes only what was posted since (nothing, usually), and what this one could not
-    // take for want of memory.
+    // compute takes the rest (all of them when the tree did not split, what was posted after,
+    // what this one could not fold for want of memory).
     const auto MergeMessages = [this]() {
         try
         {
