@@ -949,14 +949,18 @@ struct SRingLanes
     // put in. Lanes read back from records just written would wait for their stores to land.
     static SRingLanes Templates(float fBinormalW)
     {
-        static const SRingLanes kZeroW = [] {
+        struct STemplates
+        {
             CSkinVertex vertex;
             CSkinSideRecord side;
-            InitRingTemplates(0.0f, vertex, side);
-            return SRingLanes(vertex, side);
+        };
+        static const STemplates kZeroW = [] {
+            STemplates t;
+            InitRingTemplates(0.0f, t.vertex, t.side);
+            return t;
         }();
         static_assert(offsetof(CSkinVertex, m_fBinormalW) == 11 * 4, "the binormal's W in lane 0 of v11");
-        SRingLanes lanes = kZeroW;
+        SRingLanes lanes(kZeroW.vertex, kZeroW.side);
         lanes.v11 = _mm_move_ss(lanes.v11, _mm_set_ss(fBinormalW));
         return lanes;
     }
@@ -1339,18 +1343,20 @@ inline __attribute__((always_inline)) void AskForRingLines(const SSpineVertex& r
 // needs more and answers its index.
 struct SCircleRingWalk
 {
-    SSpineVertex* pRings = nullptr;
-    size_t nRings = 0;
-    const SRingShaping* pShaping = nullptr;
-    CRingTables* pTables = nullptr;
-    const SRingLanes* pLanes = nullptr;
-    CPointBox* pBox = nullptr;
-    CSkinVertex* pVertices = nullptr;
-    CSkinSideRecord* pSides = nullptr;
-    float fUTwist = 0.0f;
-    float fTwistBase = 0.0f;
-    float fUTileCount = 0.0f;
-    float fUOffset = 0.0f;
+    // Set by the builder before its first walk (no initializers: a cleared walk is a block
+    // clear on every build, walk or not).
+    SSpineVertex* pRings;
+    size_t nRings;
+    const SRingShaping* pShaping;
+    CRingTables* pTables;
+    const SRingLanes* pLanes;
+    CPointBox* pBox;
+    CSkinVertex* pVertices;
+    CSkinSideRecord* pSides;
+    float fUTwist;
+    float fTwistBase;
+    float fUTileCount;
+    float fUOffset;
     // The rings' flare factors (FlareFactors) where the skin has flares, and the eight-lane
     // writer's row of a ring's flared heights: made by the skin's first walk for the rings from
     // its first on, and kept for the walks after it (nothing in the walks or the ring loop moves
@@ -2022,7 +2028,8 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
     const bool bLod0 = &record == &m_sLod0;
 
     // 3. Radius.
-    SRingRadius radius{CurveSampler(RADIUS_ABSOLUTE)};
+    SRingRadius radius;
+    PutCurveSampler(RADIUS_ABSOLUTE, radius.curve);
     radius.fBranchRadius = m_fBranchRadius;
     radius.fLength = m_fLength;
     radius.fRadiusScale = m_fRadiusScale;
