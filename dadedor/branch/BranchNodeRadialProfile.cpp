@@ -2050,7 +2050,8 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
     // 5. Ring tables; 6. the ring vertices' templates.
     CRingTables tables(RadialScratch(), bLod0 ? &m_keptFlareNoise : nullptr);
     const bool bReverseRing = bExtension && m_bFlipped;
-    SRingLanes lanes = SRingLanes::Templates(static_cast<float>(static_cast<uint32_t>(m_nSeedKey)) * (1.0f / 2147483648.0f));
+    SRingLanes lanes = SRingLanes::Templates(static_cast<float>(static_cast<uint32_t>(m_nSeedKey)) *
+                                             (1.0f / 2147483648.0f));
     // Rings whose frame rows come straight from the spine's (RowsTurnedByZero): a zero roll
     // without the cage's, no squash to read the whole frame.
     const bool bZeroRollRows = roll.bZeroRoll && !roll.bCageRoll && !(shaping.fSquash > 0.0f);
