@@ -353,6 +353,11 @@ inline float LumBezierSpline::SampleValue(float t, const LumBezierSpline* pSecon
     return fValue;
 }
 
+// Always in line: its caller's copy of the read form then takes the words from registers,
+// not from stores just made.
+#if defined(__GNUC__)
+__attribute__((always_inline))
+#endif
 inline bool LumBezierSpline::GetRead(SLumCurveRead& out) const
 {
     if (HasFlag(kTableStale))

@@ -130,11 +130,10 @@ CBranchNode::SCurveSampler CBranchNode::CurvesOf(int nIndex) const
     return sampler;
 }
 
-CBranchNode::SCurveSampler CBranchNode::CurveSamplerOfRecords(int nIndex) const
+void CBranchNode::CurveSamplerOfRecords(int nIndex, SCurveSampler& sampler) const
 {
-    SCurveSampler sampler = CurvesOf(nIndex);
+    sampler = CurvesOf(nIndex);
     sampler.TakeRead();
-    return sampler;
 }
 
 void CBranchNode::SCurveSampler::TakeRead()

@@ -506,12 +506,17 @@ public:
     // In line: the skin builders make about a dozen samplers a node, most of them of a generator
     // curve without an edit; the rest are made by CurveSamplerOfRecords.
     SCurveSampler CurveSampler(int nIndex) const;
+    // CurveSampler's sampler made in sampler itself, for a sampler kept in a member: a copy of a
+    // sampler just made reads in sixteen bytes what was written in fours and eights, and waits
+    // for those stores to land.
+    void PutCurveSampler(int nIndex, SCurveSampler& sampler) const;
     // The generator's own profile curve of the property, null when it has none.
     static const LumBezierSpline* GeneratorProfileCurve(const CGenerator* pGenerator, int nIndex);
     // The sampler's curves without its read form (a sampler of an index out of range samples 0).
     SCurveSampler CurvesOf(int nIndex) const;
-    // CurveSampler through CurvesOf: with the node's edit curve or the record's preset curve.
-    SCurveSampler CurveSamplerOfRecords(int nIndex) const;
+    // CurveSampler through CurvesOf to sampler: with the node's edit curve or the record's preset
+    // curve.
+    void CurveSamplerOfRecords(int nIndex, SCurveSampler& sampler) const;
     // The generator's profile curve of the property, or the record's preset curve; never null.
     const LumBezierSpline* ProfileCurve(int nIndex) const;
     // RGB in [0, 1] of the level-0 spine's packed colours at the parameter (the last vertex's
@@ -1243,15 +1248,29 @@ inline const LumBezierSpline* CBranchNode::GeneratorProfileCurve(const CGenerato
 #if defined(__GNUC__)
 __attribute__((always_inline))
 #endif
-inline CBranchNode::SCurveSampler CBranchNode::CurveSampler(int nIndex) const
+inline void CBranchNode::PutCurveSampler(int nIndex, SCurveSampler& sampler) const
 {
     const LumBezierSpline* pBase =
         nIndex >= 0 && nIndex < BranchValue::COUNT ? GeneratorProfileCurve(m_pGenerator, nIndex) : nullptr;
     if (pBase == nullptr || !m_aValues[nIndex].HasNoEdit())
-        return CurveSamplerOfRecords(nIndex);
-    SCurveSampler sampler;
+    {
+        CurveSamplerOfRecords(nIndex, sampler);
+        return;
+    }
     sampler.m_pBase = pBase;
+    sampler.m_pEdit = nullptr;
+    sampler.m_read = SLumCurveRead{};
     sampler.m_bRead = pBase->GetRead(sampler.m_read);
+}
+
+#if defined(__GNUC__)
+__attribute__((always_inline))
+#endif
+inline CBranchNode::SCurveSampler CBranchNode::CurveSampler(int nIndex) const
+{
+    // One named result, made in the caller's object (PutCurveSampler).
+    SCurveSampler sampler;
+    PutCurveSampler(nIndex, sampler);
     return sampler;
 }
 

@@ -29,7 +29,6 @@
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/GradientNoise.h"
 #include "dadedor/node_core/NodeCapabilities.h"
-#include "dadedor/node_core/SameWords.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumAngle.h"
 #include "lumcommon_source/LumCpuFeatures.h"
@@ -479,20 +478,35 @@ void TiltWeldRingKept(LumMatrix3& frame, const LumVector3& z, bool bFlat, CBranc
 {
     static_assert(sizeof(frame.m_af) == 9 * sizeof(float) && sizeof(LumVector3) == 3 * sizeof(float),
                   "a frame's nine words and z's three");
-    float afFrom[12];
-    std::memcpy(afFrom, frame.m_af, sizeof(frame.m_af));
-    std::memcpy(afFrom + 9, &z, sizeof(z));
-    if (pKept != nullptr && pKept->bKept && pKept->bFlat == bFlat && SameWords<12>(afFrom, pKept->afFrom))
+    // Word by word: the frame and z were just stored, and a four-word read across their stores
+    // would wait for them to land.
+    const auto sameWords = [](const float* pA, const float* pB, int n) {
+        for (int i = 0; i < n; ++i)
+        {
+            uint32_t a, b;
+            std::memcpy(&a, pA + i, sizeof a);
+            std::memcpy(&b, pB + i, sizeof b);
+            if (a != b)
+                return false;
+        }
+        return true;
+    };
+    if (pKept != nullptr && pKept->bKept && pKept->bFlat == bFlat && sameWords(frame.m_af, pKept->afFrom, 9) &&
+        sameWords(&z.x, pKept->afFrom + 9, 3))
     {
         frame = pKept->tilted;
         return;
+    }
+    if (pKept != nullptr)
+    {
+        std::memcpy(pKept->afFrom, frame.m_af, sizeof(frame.m_af));
+        std::memcpy(pKept->afFrom + 9, &z, sizeof(z));
     }
     TiltWeldRing(frame, z, bFlat);
     if (pKept != nullptr)
     {
         pKept->bKept = true;
         pKept->bFlat = bFlat;
-        std::memcpy(pKept->afFrom, afFrom, sizeof(afFrom));
         pKept->tilted = frame;
     }
 }
@@ -721,8 +735,8 @@ struct SRingShaping
             fPinch = bWeldPinch ? 1.0f : node.GetFloatValue(FLARES_PINCH);
             fFlareNoiseScale = node.GetFloatValue(FLARES_NOISE_SCALE);
             fFlareAngle = node.GetFloatValue(FLARES_ANGLE);
-            pinchCurve = node.CurveSampler(FLARES_PINCH);
-            flareCurve = node.CurveSampler(FLARES_HEIGHT);
+            node.PutCurveSampler(FLARES_PINCH, pinchCurve);
+            node.PutCurveSampler(FLARES_HEIGHT, flareCurve);
         }
         fShapeAmount = node.GetFloatValue(SHAPE_AMOUNT);
         if (fShapeAmount != 0.0f)
@@ -732,14 +746,14 @@ struct SRingShaping
             shapeNoise.Init(pos);
             fShapeScale = node.GetFloatValue(SHAPE_SCALE);
             fShapeTwist = node.GetFloatValue(SHAPE_TWIST);
-            shapeCurve = node.CurveSampler(SHAPE_AMOUNT);
+            node.PutCurveSampler(SHAPE_AMOUNT, shapeCurve);
         }
         fSquash = std::min(node.GetFloatValue(SQUASH_AMOUNT), 0.999f);
         if (fSquash > 0.0f)
         {
             fSquashAngle = node.GetFloatValue(SQUASH_ROTATE) * 180.0f;
-            squashCurve = node.CurveSampler(SQUASH_AMOUNT);
-            squashRotateCurve = node.CurveSampler(SQUASH_ROTATE);
+            node.PutCurveSampler(SQUASH_AMOUNT, squashCurve);
+            node.PutCurveSampler(SQUASH_ROTATE, squashRotateCurve);
         }
     }
 
@@ -931,6 +945,26 @@ struct SRingLanes
         rs8 = _mm_loadu_ps(pS + 8);
     }
 
+    // The lanes of InitRingTemplates' records: those of binormal W 0 made once, then word 11
+    // put in. Lanes read back from records just written would wait for their stores to land.
+    static SRingLanes Templates(float fBinormalW)
+    {
+        struct STemplates
+        {
+            CSkinVertex vertex;
+            CSkinSideRecord side;
+        };
+        static const STemplates kZeroW = [] {
+            STemplates t;
+            InitRingTemplates(0.0f, t.vertex, t.side);
+            return t;
+        }();
+        static_assert(offsetof(CSkinVertex, m_fBinormalW) == 11 * 4, "the binormal's W in lane 0 of v11");
+        SRingLanes lanes(kZeroW.vertex, kZeroW.side);
+        lanes.v11 = _mm_move_ss(lanes.v11, _mm_set_ss(fBinormalW));
+        return lanes;
+    }
+
     // The ring's words: V (vertex word 16, side word 1), the colour (word 40), the wind words
     // (23-34), the first and last U (side words 7, 8) and the detail (side words 9-11).
     void ForRing(const SSpineVertex& sv, const float* pU, int n)
@@ -981,6 +1015,13 @@ struct SRingLanes
     CSkinSideRecord side;
 
     SRingLanes(const CSkinVertex& v, const CSkinSideRecord& s) : vertex(v), side(s) {}
+    static SRingLanes Templates(float fBinormalW)
+    {
+        CSkinVertex vertex;
+        CSkinSideRecord side;
+        InitRingTemplates(fBinormalW, vertex, side);
+        return SRingLanes(vertex, side);
+    }
     void ForRing(const SSpineVertex& sv, const float* pU, int n) { SetRingTemplates(sv, pU, n, vertex, side); }
 };
 #endif
@@ -1302,18 +1343,20 @@ inline __attribute__((always_inline)) void AskForRingLines(const SSpineVertex& r
 // needs more and answers its index.
 struct SCircleRingWalk
 {
-    SSpineVertex* pRings = nullptr;
-    size_t nRings = 0;
-    const SRingShaping* pShaping = nullptr;
-    CRingTables* pTables = nullptr;
-    const SRingLanes* pLanes = nullptr;
-    CPointBox* pBox = nullptr;
-    CSkinVertex* pVertices = nullptr;
-    CSkinSideRecord* pSides = nullptr;
-    float fUTwist = 0.0f;
-    float fTwistBase = 0.0f;
-    float fUTileCount = 0.0f;
-    float fUOffset = 0.0f;
+    // Set by the builder before its first walk (no initializers: a cleared walk is a block
+    // clear on every build, walk or not).
+    SSpineVertex* pRings;
+    size_t nRings;
+    const SRingShaping* pShaping;
+    CRingTables* pTables;
+    const SRingLanes* pLanes;
+    CPointBox* pBox;
+    CSkinVertex* pVertices;
+    CSkinSideRecord* pSides;
+    float fUTwist;
+    float fTwistBase;
+    float fUTileCount;
+    float fUOffset;
     // The rings' flare factors (FlareFactors) where the skin has flares, and the eight-lane
     // writer's row of a ring's flared heights: made by the skin's first walk for the rings from
     // its first on, and kept for the walks after it (nothing in the walks or the ring loop moves
@@ -2003,7 +2046,7 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
 
     // 3. Radius.
     SRingRadius radius;
-    radius.curve = CurveSampler(RADIUS_ABSOLUTE);
+    PutCurveSampler(RADIUS_ABSOLUTE, radius.curve);
     radius.fBranchRadius = m_fBranchRadius;
     radius.fLength = m_fLength;
     radius.fRadiusScale = m_fRadiusScale;
@@ -2023,12 +2066,9 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
 
     // 5. Ring tables; 6. the ring vertices' templates.
     CRingTables tables(RadialScratch(), bLod0 ? &m_keptFlareNoise : nullptr);
-    CSkinVertex ringVertex;
-    CSkinSideRecord ringSide;
-    InitRingTemplates(static_cast<float>(static_cast<uint32_t>(m_nSeedKey)) * (1.0f / 2147483648.0f), ringVertex,
-                      ringSide);
     const bool bReverseRing = bExtension && m_bFlipped;
-    SRingLanes lanes(ringVertex, ringSide);
+    SRingLanes lanes = SRingLanes::Templates(static_cast<float>(static_cast<uint32_t>(m_nSeedKey)) *
+                                             (1.0f / 2147483648.0f));
     // Rings whose frame rows come straight from the spine's (RowsTurnedByZero): a zero roll
     // without the cage's, no squash to read the whole frame.
     const bool bZeroRollRows = roll.bZeroRoll && !roll.bCageRoll && !(shaping.fSquash > 0.0f);

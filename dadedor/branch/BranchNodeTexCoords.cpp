@@ -2064,8 +2064,15 @@ void CFramePass::CollectRings()
     {
         SRingInputRows inputs = RingInputBlock(nSpine);
         j = CollectRingsWide(pSpine, nSpine, fTotal, uSamples, bWhole, inputs);
+        // Word by word: a copy in sixteen-byte reads would wait for the ring rows' stores
+        // to land, as the tip count was just stored.
         if (j == nSpine)
-            m_ringInputs = inputs;
+        {
+            m_ringInputs.pWords = inputs.pWords;
+            m_ringInputs.uRingStride = inputs.uRingStride;
+            m_ringInputs.pTips = inputs.pTips;
+            m_ringInputs.uTips = inputs.uTips;
+        }
         r = j;
         m_uUnwrittenRings = j;
     }

@@ -470,6 +470,29 @@ TEST_F(BranchPropertyRulesTest, OneSampleFindsTheSamplersCurve)
             }
         }
     }
+    // One sampler put again for every case, in both orders, keeps nothing of the case before
+    // (an edit curve or a read form of another curve).
+    CBranchNode::SCurveSampler reused;
+    const size_t nCases = std::size(kCases);
+    for (int nPass = 0; nPass < 2; ++nPass)
+    {
+        for (size_t k = 0; k < nCases; ++k)
+        {
+            const auto& c = kCases[nPass == 0 ? k : nCases - 1 - k];
+            c.m_pNode->PutCurveSampler(c.m_nIndex, reused);
+            const CBranchNode::SCurveSampler fresh = c.m_pNode->CurveSampler(c.m_nIndex);
+            ASSERT_EQ(reused.m_pBase, fresh.m_pBase) << c.m_nIndex << " pass " << nPass;
+            ASSERT_EQ(reused.m_pEdit, fresh.m_pEdit) << c.m_nIndex << " pass " << nPass;
+            ASSERT_EQ(reused.m_bRead, fresh.m_bRead) << c.m_nIndex << " pass " << nPass;
+            ASSERT_EQ(reused.m_read.m_pTable, fresh.m_read.m_pTable) << c.m_nIndex << " pass " << nPass;
+            for (int i = -2; i <= 102; ++i)
+            {
+                const float t = static_cast<float>(i) / 100.0f;
+                const float a = c.m_pNode->SampleCurve(c.m_nIndex, t), b = reused.Sample(t);
+                ASSERT_EQ(std::memcmp(&a, &b, sizeof(a)), 0) << c.m_nIndex << " at " << t << " pass " << nPass;
+            }
+        }
+    }
     const float fEdited = p->SampleCurve(DISPLACEMENT_AMOUNT, 0.25f);
     p->GetNodeValue(DISPLACEMENT_AMOUNT)->m_nEditSlot = -1;
     EXPECT_NE(p->SampleCurve(DISPLACEMENT_AMOUNT, 0.25f), fEdited) << "the edit's profile is sampled";
