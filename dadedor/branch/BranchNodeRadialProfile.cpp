@@ -1343,20 +1343,18 @@ inline __attribute__((always_inline)) void AskForRingLines(const SSpineVertex& r
 // needs more and answers its index.
 struct SCircleRingWalk
 {
-    // Set by the builder before its first walk (no initializers: a cleared walk is a block
-    // clear on every build, walk or not).
-    SSpineVertex* pRings;
-    size_t nRings;
-    const SRingShaping* pShaping;
-    CRingTables* pTables;
-    const SRingLanes* pLanes;
-    CPointBox* pBox;
-    CSkinVertex* pVertices;
-    CSkinSideRecord* pSides;
-    float fUTwist;
-    float fTwistBase;
-    float fUTileCount;
-    float fUOffset;
+    SSpineVertex* pRings = nullptr;
+    size_t nRings = 0;
+    const SRingShaping* pShaping = nullptr;
+    CRingTables* pTables = nullptr;
+    const SRingLanes* pLanes = nullptr;
+    CPointBox* pBox = nullptr;
+    CSkinVertex* pVertices = nullptr;
+    CSkinSideRecord* pSides = nullptr;
+    float fUTwist = 0.0f;
+    float fTwistBase = 0.0f;
+    float fUTileCount = 0.0f;
+    float fUOffset = 0.0f;
     // The rings' flare factors (FlareFactors) where the skin has flares, and the eight-lane
     // writer's row of a ring's flared heights: made by the skin's first walk for the rings from
     // its first on, and kept for the walks after it (nothing in the walks or the ring loop moves
