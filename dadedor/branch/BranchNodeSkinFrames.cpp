@@ -740,21 +740,22 @@ struct SLinesAhead
         range(0, a.u, a.uEnd);
         range(1, a.uNext, a.uNextEnd);
         const size_t uLines = (a.uEnd - a.u + 63) / 64 + (a.uNextEnd - a.uNext + 63) / 64;
-        // One more a call for the one that ends the first range.
-        a.uPer = (uLines + uSteps - 1) / uSteps + 1;
+        a.uPer = (uLines + uSteps - 1) / uSteps;
         return a;
     }
-    // Up to uPer lines of the range it is in; at its end the next range starts (at the next call).
+    // The next uPer lines: where the range it is in ends, the rest of them from the next range's.
     __attribute__((always_inline)) void Ask()
     {
-        const uintptr_t uTo = std::min(u + 64 * uPer, uEnd);
-        for (; u < uTo; u += 64)
+        size_t uLeft = uPer;
+        for (; uLeft > 0 && u < uEnd; --uLeft, u += 64)
             CachePrefetch::LineToL2(u);
         if (u >= uEnd)
         {
             u = uNext;
             uEnd = uNextEnd;
             uNext = uNextEnd;
+            for (; uLeft > 0 && u < uEnd; --uLeft, u += 64)
+                CachePrefetch::LineToL2(u);
         }
     }
 };
