@@ -733,9 +733,10 @@ struct SLinesAhead
     {
         SLinesAhead a;
         const auto range = [&](int k, uintptr_t& uFrom, uintptr_t& uTo) {
-            const uintptr_t uStart = reinterpret_cast<uintptr_t>(words.apAhead[k]);
+            const SRingInputs::SBytes& bytes = words.aAhead[k];
+            const uintptr_t uStart = reinterpret_cast<uintptr_t>(bytes.p);
             uFrom = uStart & ~uintptr_t(63);
-            uTo = uStart != 0 && words.auAheadBytes[k] > 0 ? uStart + words.auAheadBytes[k] : uFrom;
+            uTo = uStart != 0 && bytes.uBytes > 0 ? uStart + bytes.uBytes : uFrom;
         };
         range(0, a.u, a.uEnd);
         range(1, a.uNext, a.uNextEnd);

@@ -2336,8 +2336,8 @@ void CFramePass::BlendWeldFrames(SBranchWeld& weld, const CBranchNode::SCurveSam
             m_scratch.m_vTargets.data(),
             m_scratch.m_vFractions.data(),
             true,
-            {next.m_pVertices, next.m_pSideRecords},
-            {next.m_uiNumVertices * sizeof(CSkinVertex), next.m_uiNumVertices * sizeof(CSkinSideRecord)}};
+            {{next.m_pVertices, next.m_uiNumVertices * sizeof(CSkinVertex)},
+              {next.m_pSideRecords, next.m_uiNumVertices * sizeof(CSkinSideRecord)}}};
         if (m_bRingWords ? SkinFrames::BlendedFramesToVertices(m_pIn, m_pPos, m_uPosStride, m_nWhole, rings, m_pOut,
                                                                m_uStride, m_uSamples, m_bFlipped, m_skin.m_pVertices)
                          : SkinFrames::BlendedFramesToVertices(m_pIn, m_pPos, m_uPosStride, m_nWhole, m_pOut, m_uStride,

@@ -642,10 +642,8 @@ TEST(BranchSkinFramesTest, BlendedFramesFromRingWordsGiveTheRowBits)
                 // vertices and side records): the same bits.
                 const std::vector<CSkinVertex> vAhead = vBefore;
                 const std::vector<CSkinSideRecord> vAheadSides(vBefore.size());
-                given.apAhead[0] = vAhead.data();
-                given.apAhead[1] = vAheadSides.data();
-                given.auAheadBytes[0] = vAhead.size() * sizeof(CSkinVertex);
-                given.auAheadBytes[1] = vAheadSides.size() * sizeof(CSkinSideRecord);
+                given.aAhead[0] = {vAhead.data(), vAhead.size() * sizeof(CSkinVertex)};
+                given.aAhead[1] = {vAheadSides.data(), vAheadSides.size() * sizeof(CSkinSideRecord)};
                 const bool bGiven = SkinFrameRowsWithoutFallback(vGivenIn.data(), vGivenOut.data(), uStride, 8,
                                                                  std::min<size_t>(8, uValid), bFlipped, false, path) &&
                                     BlendedFramesToVertices(vGivenIn.data(), pPos, uPosStride, n, given, vGivenOut.data(),
