@@ -361,7 +361,7 @@ struct SRingInputs
     // (without tangents) makes them and finds every lane below 8 and uValid without a need of
     // its fallback: the Wide path blends those instead of making them again.
     bool bFirstFrames = false;
-    // A block the caller writes right after the kernel (two byte ranges, either empty): the Wide
+    // A block the caller writes later in the same build (two byte ranges, either empty): the Wide
     // and Widest paths ask for its lines a few at a time between their groups' steps (hints
     // only, which read and write nothing).
     struct SBytes
