@@ -2338,7 +2338,7 @@ void CFramePass::BlendWeldFrames(SBranchWeld& weld, const CBranchNode::SCurveSam
             m_scratch.m_vFractions.data(),
             true,
             {{blendSkin.m_pVertices, blendSkin.m_uiNumVertices * sizeof(CSkinVertex)},
-              {blendSkin.m_pSideRecords, blendSkin.m_uiNumVertices * sizeof(CSkinSideRecord)}}};
+             {blendSkin.m_pSideRecords, blendSkin.m_uiNumVertices * sizeof(CSkinSideRecord)}}};
         if (m_bRingWords ? SkinFrames::BlendedFramesToVertices(m_pIn, m_pPos, m_uPosStride, m_nWhole, rings, m_pOut,
                                                                m_uStride, m_uSamples, m_bFlipped, m_skin.m_pVertices)
                          : SkinFrames::BlendedFramesToVertices(m_pIn, m_pPos, m_uPosStride, m_nWhole, m_pOut, m_uStride,
