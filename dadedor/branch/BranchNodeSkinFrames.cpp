@@ -720,44 +720,16 @@ __attribute__((target("avx2"))) void SkinTangentRowsWide(const float* pPos, size
 #endif
 
 #if SKIN_FRAMES_WIDE_PATH
-// The lines of SRingInputs' ahead block, uPer at a time (Ask) from its first range's first line,
-// then its second's: Of spreads them over uSteps calls. Second-level hints: a run of first-level
-// ones holds the fill buffers the kernel's own stores wait for, and the block's writer asks for
-// its lines into the first level again.
-struct SLinesAhead
+// The lines of SRingInputs' ahead block, a few a call (Ask) from its first range's first line,
+// then its second's (AheadOf spreads them over uSteps calls). Second-level hints: a run of
+// first-level ones holds the fill buffers the kernel's own stores wait for, and the block's
+// writer asks for its lines into the first level again.
+using SLinesAhead = CachePrefetch::SLinesSpread<CachePrefetch::LineToL2>;
+inline SLinesAhead AheadOf(const SRingInputs& words, size_t uSteps)
 {
-    uintptr_t u = 0, uEnd = 0, uNext = 0, uNextEnd = 0;
-    size_t uPer = 0;
-
-    static SLinesAhead Of(const SRingInputs& words, size_t uSteps)
-    {
-        SLinesAhead a;
-        const auto range = [&](int k, uintptr_t& uFrom, uintptr_t& uTo) {
-            const uintptr_t uStart = reinterpret_cast<uintptr_t>(words.apAhead[k]);
-            uFrom = uStart & ~uintptr_t(63);
-            uTo = uStart != 0 && words.auAheadBytes[k] > 0 ? uStart + words.auAheadBytes[k] : uFrom;
-        };
-        range(0, a.u, a.uEnd);
-        range(1, a.uNext, a.uNextEnd);
-        const size_t uLines = (a.uEnd - a.u + 63) / 64 + (a.uNextEnd - a.uNext + 63) / 64;
-        // One more a call for the one that ends the first range.
-        a.uPer = (uLines + uSteps - 1) / uSteps + 1;
-        return a;
-    }
-    // Up to uPer lines of the range it is in; at its end the next range starts (at the next call).
-    __attribute__((always_inline)) void Ask()
-    {
-        const uintptr_t uTo = std::min(u + 64 * uPer, uEnd);
-        for (; u < uTo; u += 64)
-            CachePrefetch::LineToL2(u);
-        if (u >= uEnd)
-        {
-            u = uNext;
-            uEnd = uNextEnd;
-            uNext = uNextEnd;
-        }
-    }
-};
+    return SLinesAhead::Of(words.aAhead[0].p, words.aAhead[0].uBytes, words.aAhead[1].p, words.aAhead[1].uBytes,
+                           uSteps);
+}
 // Ask points a group of lanes has (BlendedFramesGroup, BlendedFramesGroupPair, BlendedFramesSet).
 constexpr size_t kAsksPerGroup = 2;
 
@@ -1243,7 +1215,7 @@ __attribute__((target("avx2"))) bool BlendedFramesToVerticesWide(const float* pI
     alignas(32) float afTable[6][8];
     SRingCursor at;
     // Ring 0's group, then the others mostly in pairs, which ask as one group.
-    SLinesAhead ahead = SLinesAhead::Of(words, kAsksPerGroup * (1 + (uValid + 7) / 16));
+    SLinesAhead ahead = AheadOf(words, kAsksPerGroup * (1 + (uValid + 7) / 16));
     BlendedFramesRing0Group(pIn, pPos, uPosStride, un, words, pBlend, uStride, uValid, bFlipped, pVertices, afTable, at,
                             needed, ahead);
     SWordRingInputs<false> rest{{pIn, pBlend, uStride}, at, words.uWordStride, afTable, nullptr, &ahead};
@@ -1408,7 +1380,7 @@ BlendedFramesToVerticesWidest(const float* pIn, const float* pPos, size_t uPosSt
     const size_t uRows = (uValid + 7) & ~size_t(7);
     // Ring 0's group, the groups of sixteen, the last group of eight where there is one.
     const size_t uGroups = uRows <= 8 ? 1 : 1 + (uRows - 8) / 16 + ((uRows - 8) % 16 != 0 ? 1 : 0);
-    SLinesAhead ahead = SLinesAhead::Of(words, kAsksPerGroup * uGroups);
+    SLinesAhead ahead = AheadOf(words, kAsksPerGroup * uGroups);
     BlendedFramesRing0Group(pIn, pPos, uPosStride, un, words, pBlend, uStride, uValid, bFlipped, pVertices, afTable, at,
                             needed8, ahead);
     if (uRows <= 8)

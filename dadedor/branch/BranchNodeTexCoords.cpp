@@ -1885,10 +1885,11 @@ public:
     void StoreFrames() const;
     // A welded skin: its frames blended towards the weld ring's; bKeepUnlit keeps ring 0's
     // frames before the blend in the weld for a refresh from the parent's surface. The kernel
-    // asks for the lines of next's vertices and side records at its last count as it runs
-    // (the weld blend skin's block, last written a compute ago and written right after).
+    // asks for the lines of blendSkin's vertices and side records at its last count as it runs
+    // (the weld blend skin's block, last written a compute ago and written later in the same
+    // build).
     void BlendWeldFrames(SBranchWeld& weld, const CBranchNode::SCurveSampler& blendCurve, bool bKeepUnlit,
-                         const CNodeSkin& next);
+                         const CNodeSkin& blendSkin);
     // The count of every ring where the skin's rings are its spine vertices, of one count, one
     // after another from vertex 0 (CollectRings); else 0.
     int EvenCount() const { return m_nWhole; }
@@ -2304,7 +2305,7 @@ void CFramePass::StoreFrames() const
 }
 
 void CFramePass::BlendWeldFrames(SBranchWeld& weld, const CBranchNode::SCurveSampler& blendCurve, bool bKeepUnlit,
-                                 const CNodeSkin& next)
+                                 const CNodeSkin& blendSkin)
 {
     // The blend reads the frames from the kernel's rows, and each vertex is written once, after
     // it; with one sample per vertex, in order, the lane is the vertex.
@@ -2343,8 +2344,8 @@ void CFramePass::BlendWeldFrames(SBranchWeld& weld, const CBranchNode::SCurveSam
             m_scratch.m_vTargets.data(),
             m_scratch.m_vFractions.data(),
             true,
-            {next.m_pVertices, next.m_pSideRecords},
-            {next.m_uiNumVertices * sizeof(CSkinVertex), next.m_uiNumVertices * sizeof(CSkinSideRecord)}};
+            {{blendSkin.m_pVertices, blendSkin.m_uiNumVertices * sizeof(CSkinVertex)},
+             {blendSkin.m_pSideRecords, blendSkin.m_uiNumVertices * sizeof(CSkinSideRecord)}}};
         if (m_bRingWords ? SkinFrames::BlendedFramesToVertices(m_pIn, m_pPos, m_uPosStride, m_nWhole, rings, m_pOut,
                                                                m_uStride, m_uSamples, m_bFlipped, m_skin.m_pVertices)
                          : SkinFrames::BlendedFramesToVertices(m_pIn, m_pPos, m_uPosStride, m_nWhole, m_pOut, m_uStride,

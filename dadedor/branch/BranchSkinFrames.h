@@ -361,11 +361,15 @@ struct SRingInputs
     // (without tangents) makes them and finds every lane below 8 and uValid without a need of
     // its fallback: the Wide path blends those instead of making them again.
     bool bFirstFrames = false;
-    // A block the caller writes right after the kernel (two byte ranges, either empty): the Wide
+    // A block the caller writes later in the same build (two byte ranges, either empty): the Wide
     // and Widest paths ask for its lines a few at a time between their groups' steps (hints
     // only, which read and write nothing).
-    const void* apAhead[2] = {nullptr, nullptr};
-    size_t auAheadBytes[2] = {0, 0};
+    struct SBytes
+    {
+        const void* p = nullptr;
+        size_t uBytes = 0;
+    };
+    SBytes aAhead[2] = {};
 };
 constexpr int kMostRingInputLanes = 8;
 // BlendedFramesToVertices with the up vectors from the positions and the per-ring inputs from

@@ -121,4 +121,44 @@ inline void WholeElement(const T* p)
     Line(reinterpret_cast<uintptr_t>(p) + sizeof(T) - 1);
 }
 
+// The lines of two byte ranges (either empty: no start or no bytes), uPer a call (Ask) from the
+// first range's first line, then the second's, each by Hint: Of spreads them over uSteps calls.
+template <void (*Hint)(uintptr_t)>
+struct SLinesSpread
+{
+    uintptr_t u = 0, uEnd = 0, uNext = 0, uNextEnd = 0;
+    size_t uPer = 0;
+
+    static SLinesSpread Of(const void* pFirst, size_t uFirstBytes, const void* pSecond, size_t uSecondBytes,
+                           size_t uSteps)
+    {
+        SLinesSpread a;
+        const auto range = [](const void* p, size_t uBytes, uintptr_t& uFrom, uintptr_t& uTo) {
+            const uintptr_t uStart = reinterpret_cast<uintptr_t>(p);
+            uFrom = uStart & ~uintptr_t(63);
+            uTo = uStart != 0 && uBytes > 0 ? uStart + uBytes : uFrom;
+        };
+        range(pFirst, uFirstBytes, a.u, a.uEnd);
+        range(pSecond, uSecondBytes, a.uNext, a.uNextEnd);
+        const size_t uLines = (a.uEnd - a.u + 63) / 64 + (a.uNextEnd - a.uNext + 63) / 64;
+        a.uPer = uSteps > 0 ? (uLines + uSteps - 1) / uSteps : uLines;
+        return a;
+    }
+    // The next uPer lines: where the range it is in ends, the rest of them from the next range's.
+    __attribute__((always_inline)) void Ask()
+    {
+        size_t uLeft = uPer;
+        for (; uLeft > 0 && u < uEnd; --uLeft, u += 64)
+            Hint(u);
+        if (u >= uEnd)
+        {
+            u = uNext;
+            uEnd = uNextEnd;
+            uNext = uNextEnd;
+            for (; uLeft > 0 && u < uEnd; --uLeft, u += 64)
+                Hint(u);
+        }
+    }
+};
+
 }  // namespace CachePrefetch

@@ -619,6 +619,7 @@ TEST(BranchSkinFramesTest, BlendedFramesFromRingWordsGiveTheRowBits)
                 const bool bRows = BlendedFramesToVertices(vRowIn.data(), pPos, uPosStride, n, vRowOut.data(), uStride,
                                                            uValid, bFlipped, vRows.data(), path);
                 const SRingInputs rings{vWords.data(), uWordStride, vTable.data(), vFractions.data()};
+                const std::vector<float> vWordsIn = vIn, vWordsRows = vOut;
                 const bool bWords = BlendedFramesToVertices(vIn.data(), pPos, uPosStride, n, rings, vOut.data(), uStride,
                                                             uValid, bFlipped, vWordsOut.data(), path);
                 ASSERT_EQ(bWords, bRows) << "n " << n << " rings " << nRings << " path " << static_cast<int>(path);
@@ -628,41 +629,66 @@ TEST(BranchSkinFramesTest, BlendedFramesFromRingWordsGiveTheRowBits)
                     continue;
                 }
                 ++nClean;
+                // Where v's words differ from vRows' (both NaN counts as the same), else empty.
+                const auto differing = [&](const std::vector<CSkinVertex>& v) {
+                    for (size_t q = 0; q < vBefore.size(); ++q)
+                        for (int w = 0; w < CSkinVertex::kWordCount; ++w)
+                        {
+                            const float fRows = SkinWord(vRows[q], w), f = SkinWord(v[q], w);
+                            if (std::memcmp(&fRows, &f, sizeof(float)) != 0 && !(std::isnan(fRows) && std::isnan(f)))
+                                return "vertex " + std::to_string(q) + " word " + std::to_string(w);
+                        }
+                    return std::string();
+                };
+                ASSERT_EQ(differing(vWordsOut), "")
+                    << "n " << n << " rings " << nRings << " path " << static_cast<int>(path);
                 // Lanes 0-7's frames given in the rows, made first as the frame pass makes them
                 // (without tangents, up and ring rows of those lanes, each lane checked).
-                std::vector<float> vGivenIn = vIn, vGivenOut = vOut;
-                UpRows(pPos, uPosStride, n, vGivenIn.data() + 3 * uStride, uStride, 8, path);
+                std::vector<float> vFirstIn = vIn;
+                UpRows(pPos, uPosStride, n, vFirstIn.data() + 3 * uStride, uStride, 8, path);
                 for (size_t i = 0; i < 8; ++i)
                     for (size_t c = 0; c < 4; ++c)
-                        vGivenIn[(9 + c) * uStride + i] = vWords[c * uWordStride + i / un];
-                std::vector<CSkinVertex> vGiven = vBefore;
-                SRingInputs given = rings;
-                given.bFirstFrames = true;
+                        vFirstIn[(9 + c) * uStride + i] = vWords[c * uWordStride + i / un];
                 // With a block whose lines the kernel asks for as it runs (a weld blend skin's
-                // vertices and side records): the same bits.
-                const std::vector<CSkinVertex> vAhead = vBefore;
+                // vertices and side records): the same bits whatever the block, one at an
+                // unmapped address (a load there would fault, a hint does not), and without
+                // lanes 0-7's frames given.
                 const std::vector<CSkinSideRecord> vAheadSides(vBefore.size());
-                given.apAhead[0] = vAhead.data();
-                given.apAhead[1] = vAheadSides.data();
-                given.auAheadBytes[0] = vAhead.size() * sizeof(CSkinVertex);
-                given.auAheadBytes[1] = vAheadSides.size() * sizeof(CSkinSideRecord);
-                const bool bGiven = SkinFrameRowsWithoutFallback(vGivenIn.data(), vGivenOut.data(), uStride, 8,
-                                                                 std::min<size_t>(8, uValid), bFlipped, false, path) &&
-                                    BlendedFramesToVertices(vGivenIn.data(), pPos, uPosStride, n, given, vGivenOut.data(),
-                                                            uStride, uValid, bFlipped, vGiven.data(), path);
-                ASSERT_TRUE(bGiven) << "n " << n << " rings " << nRings << " path " << static_cast<int>(path);
-                for (size_t q = 0; q < vBefore.size(); ++q)
-                    for (int w = 0; w < CSkinVertex::kWordCount; ++w)
-                    {
-                        const float fRows = SkinWord(vRows[q], w), fWords = SkinWord(vWordsOut[q], w);
-                        const float fGiven = SkinWord(vGiven[q], w);
-                        ASSERT_TRUE(std::memcmp(&fRows, &fWords, sizeof(float)) == 0 || (std::isnan(fRows) && std::isnan(fWords)))
-                            << "n " << n << " rings " << nRings << " path " << static_cast<int>(path) << " vertex " << q
-                            << " word " << w;
-                        ASSERT_TRUE(std::memcmp(&fRows, &fGiven, sizeof(float)) == 0 || (std::isnan(fRows) && std::isnan(fGiven)))
-                            << "given frames, n " << n << " rings " << nRings << " path " << static_cast<int>(path)
-                            << " vertex " << q << " word " << w;
-                    }
+                const SRingInputs::SBytes vertices{vBefore.data(), vBefore.size() * sizeof(CSkinVertex)};
+                const SRingInputs::SBytes sides{vAheadSides.data(), vAheadSides.size() * sizeof(CSkinSideRecord)};
+                const struct
+                {
+                    SRingInputs::SBytes first, second;
+                    bool bFirstFrames;
+                } aAheadCases[] = {
+                    {vertices, sides, true},
+                    {{}, {}, true},
+                    {{vertices.p, 0}, {sides.p, 0}, true},
+                    {{nullptr, vertices.uBytes}, {nullptr, sides.uBytes}, true},
+                    {{reinterpret_cast<const void*>(64), size_t(1) << 20}, sides, true},
+                    {vertices, sides, false},
+                };
+                for (size_t uCase = 0; uCase < std::size(aAheadCases); ++uCase)
+                {
+                    SRingInputs ahead = rings;
+                    ahead.bFirstFrames = aAheadCases[uCase].bFirstFrames;
+                    ahead.aAhead[0] = aAheadCases[uCase].first;
+                    ahead.aAhead[1] = aAheadCases[uCase].second;
+                    std::vector<float> vAheadIn = ahead.bFirstFrames ? vFirstIn : vWordsIn;
+                    std::vector<float> vAheadOut = ahead.bFirstFrames ? vOut : vWordsRows;
+                    std::vector<CSkinVertex> vAhead = vBefore;
+                    const bool bAhead = (!ahead.bFirstFrames ||
+                                         SkinFrameRowsWithoutFallback(vAheadIn.data(), vAheadOut.data(), uStride, 8,
+                                                                      std::min<size_t>(8, uValid), bFlipped, false,
+                                                                      path)) &&
+                                        BlendedFramesToVertices(vAheadIn.data(), pPos, uPosStride, n, ahead,
+                                                                vAheadOut.data(), uStride, uValid, bFlipped,
+                                                                vAhead.data(), path);
+                    ASSERT_TRUE(bAhead) << "ahead case " << uCase << ", n " << n << " rings " << nRings << " path "
+                                        << static_cast<int>(path);
+                    ASSERT_EQ(differing(vAhead), "") << "ahead case " << uCase << ", n " << n << " rings " << nRings
+                                                     << " path " << static_cast<int>(path);
+                }
             }
         EXPECT_GT(nClean, 120);
         EXPECT_GT(nNeeded, 20);

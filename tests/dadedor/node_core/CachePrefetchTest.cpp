@@ -1,5 +1,6 @@
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <map>
 
 #include <gtest/gtest.h>
@@ -34,6 +35,48 @@ TEST(CachePrefetchTest, EveryLineOfARangeIsAskedForOnce)
         for (uintptr_t u = uFirst; u < uEnd; u += 64)
             expected[u] = 1;
         EXPECT_EQ(g_asked, expected) << "offset " << c.uOffset << ", " << c.uBytes << " bytes";
+    }
+}
+
+// Two ranges' lines spread over a count of calls: each line of both asked for once by the last
+// call and none after, whether either range is empty, starts inside a line or has many more
+// lines than there are calls.
+TEST(CachePrefetchTest, SpreadLinesOfTwoRangesAreAskedForOnce)
+{
+    struct SCase
+    {
+        size_t uFirstOffset, uFirstBytes, uSecondOffset, uSecondBytes, uSteps;
+    };
+    const SCase aCases[] = {{0, 0, 0, 0, 4},
+                            {0, 0, 0, 40 * 64, 4},
+                            {0, 60 * 64, 0, 0, 4},
+                            {0, 60 * 64, 0, 40 * 64, 4},
+                            {1, 60 * 64, 63, 40 * 64, 4},
+                            {0, 3 * 64, 0, 2 * 64, 9},
+                            {5, 7000, 0, 1000, 3},
+                            {0, 1, 0, 1, 1}};
+    alignas(64) static char s_acFirst[64 * 128], s_acSecond[64 * 128];
+    for (size_t uCase = 0; uCase < std::size(aCases); ++uCase)
+    {
+        const SCase& c = aCases[uCase];
+        g_asked.clear();
+        const char* pFirst = s_acFirst + c.uFirstOffset;
+        const char* pSecond = s_acSecond + c.uSecondOffset;
+        auto spread = CachePrefetch::SLinesSpread<CountLine>::Of(pFirst, c.uFirstBytes, pSecond, c.uSecondBytes,
+                                                                 c.uSteps);
+        for (size_t k = 0; k < c.uSteps; ++k)
+            spread.Ask();
+        std::map<uintptr_t, int> expected;
+        for (const char* p : {pFirst, pSecond})
+        {
+            const size_t uBytes = p == pFirst ? c.uFirstBytes : c.uSecondBytes;
+            for (uintptr_t u = reinterpret_cast<uintptr_t>(p) & ~uintptr_t(63);
+                 u < reinterpret_cast<uintptr_t>(p) + uBytes; u += 64)
+                expected[u] = 1;
+        }
+        EXPECT_EQ(g_asked, expected) << "case " << uCase;
+        spread.Ask();
+        EXPECT_EQ(g_asked, expected) << "case " << uCase << ", a call after the last";
     }
 }
 
