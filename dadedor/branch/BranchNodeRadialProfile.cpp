@@ -1663,7 +1663,7 @@ __attribute__((target("avx2"), noinline)) size_t WriteCircleRingsWide(SCircleRin
 // encodings, whose sixteen more registers hold the plain rings' loop (the ring's groups, rows and
 // box) without the stack.
 template <bool kReverse>
-__attribute__((target("avx2,avx512f,avx512vl"), noinline)) size_t WriteCircleRingsWidest(SCircleRingWalk& walk,
+__attribute__((target(LUM_AVX512_KERNELS_TARGET), noinline)) size_t WriteCircleRingsWidest(SCircleRingWalk& walk,
                                                                                          size_t j)
 {
     return WriteCircleRingsWideBody<kReverse>(walk, j);
