@@ -1659,12 +1659,12 @@ __attribute__((target("avx2"), noinline)) size_t WriteCircleRingsWide(SCircleRin
     return WriteCircleRingsWideBody<kReverse>(walk, j);
 }
 
-// Where the processor has the 512-bit kernels' forms: the same operations in the AVX-512
-// encodings, whose sixteen more registers hold the plain rings' loop (the ring's groups, rows and
-// box) without the stack.
+// Where the processor has the 512-bit kernels' forms: the same eight-lane operations in the
+// AVX-512 (EVEX) encodings, whose sixteen more registers hold the plain rings' loop (the ring's
+// groups, rows and box) without the stack.
 template <bool kReverse>
-__attribute__((target(LUM_AVX512_KERNELS_TARGET), noinline)) size_t WriteCircleRingsWidest(SCircleRingWalk& walk,
-                                                                                         size_t j)
+__attribute__((target(LUM_AVX512_KERNELS_TARGET), noinline)) size_t WriteCircleRingsWideEvex(SCircleRingWalk& walk,
+                                                                                             size_t j)
 {
     return WriteCircleRingsWideBody<kReverse>(walk, j);
 }
@@ -2066,7 +2066,8 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
             if (WideCircleRings())
             {
                 if (LumCpu::HasAvx512Kernels())
-                    j = bReverseRing ? WriteCircleRingsWidest<true>(walk, j) : WriteCircleRingsWidest<false>(walk, j);
+                    j = bReverseRing ? WriteCircleRingsWideEvex<true>(walk, j)
+                                     : WriteCircleRingsWideEvex<false>(walk, j);
                 else
                     j = bReverseRing ? WriteCircleRingsWide<true>(walk, j) : WriteCircleRingsWide<false>(walk, j);
             }
