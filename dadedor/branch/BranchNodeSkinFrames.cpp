@@ -888,8 +888,7 @@ struct SWordRingInputs16
     __attribute__((always_inline)) void Ask() const { pAhead->Ask(); }
     // Every index is below 8: the row's upper lanes are not read. (The permute zeroing no lane,
     // as this compiler's headers give the plain one an undefined value to merge into.)
-    __attribute__((target(LUM_AVX512_KERNELS_TARGET), always_inline)) static V16 Word(const float* pRow,
-                                                                                        __m512i index)
+    __attribute__((target(LUM_AVX512_KERNELS_TARGET), always_inline)) static V16 Word(const float* pRow, __m512i index)
     {
         return V16(_mm512_maskz_permutexvar_ps(0xffff, index, _mm512_castps256_ps512(_mm256_loadu_ps(pRow))));
     }
@@ -1353,7 +1352,7 @@ BlendedFramesSets(const float* pIn, const float* pPos, size_t uPosStride, size_t
 
 // True when no lane of the sixteen- and the eight-lane groups' masks is set.
 __attribute__((target(LUM_AVX512_KERNELS_TARGET), always_inline)) inline bool NoneNeeded(const U16& needed16,
-                                                                                           const U8& needed8)
+                                                                                         const U8& needed8)
 {
     for (size_t l = 0; l < 16; ++l)
         if (needed16[l] != 0 || (l < 8 && needed8[l] != 0))
