@@ -3,6 +3,9 @@
 // forms by these answers. Each first call reads the processor's model itself, so an answer is
 // right even in a static initialiser that runs before the runtime has read it.
 
+// The target of the functions in the 512-bit kernels' forms: the ones HasAvx512Kernels asks for.
+#define LUM_AVX512_KERNELS_TARGET "avx512f,avx512dq,avx512vl"
+
 namespace LumCpu {
 
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))

@@ -430,10 +430,20 @@ public:
     // exceed kMaxSkinVertices.
     bool BuildRadialProfile(SBranchLodRecord& record, float fLodFraction, int nLodIndex,
                             const STextureMappingSettings& settings);
-    // The radial profile writes its circle rings eight words a store on processors with AVX2,
-    // with the same bytes. Tests turn that off to check the four-word stores; answers the
-    // previous setting. Not for use while other threads build skins.
-    static bool SetWideCircleRings(bool bWide);
+    // How the radial profile writes its circle rings, all with the same bytes: four words a store
+    // (Plain), eight on processors with AVX2 (Wide), the eight-lane writer in the AVX-512
+    // encodings where the processor has the 512-bit kernels' forms (WideEvex). A processor with a
+    // form has the ones before it.
+    enum class ECircleRings
+    {
+        Plain,
+        Wide,
+        WideEvex
+    };
+    static bool HasCircleRings(ECircleRings form);
+    // Tests choose the form to check each one's bytes (the best the processor has at most);
+    // answers the previous choice. Not for use while other threads build skins.
+    static ECircleRings SetCircleRings(ECircleRings form);
     void BuildSplit(SBranchLodRecord& record, const STextureMappingSettings& settings);
     // Sum of the distances from the first ring's points at the roll to the cage ring records.
     float MeasureCageRollError(float fAngle, float fExtraRoll, const SSpineVertex& first, int nRingCount) const;

@@ -1700,23 +1700,34 @@ __attribute__((target("avx2"), noinline)) size_t WriteCircleRingsWide(SCircleRin
     return WriteCircleRingsWideBody<kReverse>(walk, j);
 }
 
-// Where the processor has the 512-bit kernels' forms: the same operations in the AVX-512
-// encodings, whose sixteen more registers hold the plain rings' loop (the ring's groups, rows and
-// box) without the stack.
+// Where the processor has the 512-bit kernels' forms: the same eight-lane operations in the
+// AVX-512 (EVEX) encodings, whose sixteen more registers hold the plain rings' loop (the ring's
+// groups, rows and box) without the stack.
 template <bool kReverse>
-__attribute__((target("avx2,avx512f,avx512vl"), noinline)) size_t WriteCircleRingsWidest(SCircleRingWalk& walk,
-                                                                                         size_t j)
+__attribute__((target(LUM_AVX512_KERNELS_TARGET), noinline)) size_t WriteCircleRingsWideEvex(SCircleRingWalk& walk,
+                                                                                             size_t j)
 {
     return WriteCircleRingsWideBody<kReverse>(walk, j);
 }
-
-std::atomic<bool> s_bWideCircleRingsAllowed{true};
-
-bool WideCircleRings()
-{
-    return LumCpu::HasAvx2() && s_bWideCircleRingsAllowed.load(std::memory_order_relaxed);
-}
 #endif
+#endif
+
+using ECircleRings = CBranchNode::ECircleRings;
+
+ECircleRings BestCircleRings()
+{
+#if RADIAL_WIDE_RINGS
+    if (LumCpu::HasAvx2())
+        return LumCpu::HasAvx512Kernels() ? ECircleRings::WideEvex : ECircleRings::Wide;
+#endif
+    return ECircleRings::Plain;
+}
+
+std::atomic<ECircleRings> s_circleRingsAllowed{ECircleRings::WideEvex};
+
+#if defined(__SSE2__)
+// The form the walk takes: the one chosen, at most the processor's best.
+ECircleRings CircleRings() { return std::min(s_circleRingsAllowed.load(std::memory_order_relaxed), BestCircleRings()); }
 #endif
 
 // 7. Weld spread.
@@ -1930,14 +1941,11 @@ int RadialSegmentCount(const CBranchNode& node, float fLodSample, int nLodIndex,
 
 }  // namespace
 
-bool CBranchNode::SetWideCircleRings(bool bWide)
+bool CBranchNode::HasCircleRings(ECircleRings form) { return form <= BestCircleRings(); }
+
+CBranchNode::ECircleRings CBranchNode::SetCircleRings(ECircleRings form)
 {
-#if RADIAL_WIDE_RINGS
-    return s_bWideCircleRingsAllowed.exchange(bWide, std::memory_order_relaxed);
-#else
-    (void)bWide;
-    return false;
-#endif
+    return s_circleRingsAllowed.exchange(form, std::memory_order_relaxed);
 }
 
 int CBranchNode::GetRadialSegmentCount(float fLodFraction, int nLodIndex) const
@@ -2100,17 +2108,18 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
 #if defined(__SSE2__)
         if (bWalk && (j != 0 || pWeld == nullptr))
         {
-#if RADIAL_WIDE_RINGS
-            if (WideCircleRings())
+            switch (CircleRings())
             {
-                if (LumCpu::HasAvx512Kernels())
-                    j = bReverseRing ? WriteCircleRingsWidest<true>(walk, j) : WriteCircleRingsWidest<false>(walk, j);
-                else
-                    j = bReverseRing ? WriteCircleRingsWide<true>(walk, j) : WriteCircleRingsWide<false>(walk, j);
-            }
-            else
+#if RADIAL_WIDE_RINGS
+            case ECircleRings::WideEvex:
+                j = bReverseRing ? WriteCircleRingsWideEvex<true>(walk, j) : WriteCircleRingsWideEvex<false>(walk, j);
+                break;
+            case ECircleRings::Wide:
+                j = bReverseRing ? WriteCircleRingsWide<true>(walk, j) : WriteCircleRingsWide<false>(walk, j);
+                break;
 #endif
-                j = bReverseRing ? WriteCircleRings<true>(walk, j) : WriteCircleRings<false>(walk, j);
+            default: j = bReverseRing ? WriteCircleRings<true>(walk, j) : WriteCircleRings<false>(walk, j); break;
+            }
             if (j == nRings)
                 break;
         }

@@ -860,43 +860,42 @@ struct SWordRingInputs16
     __attribute__((always_inline)) void Ask() const { pAhead->Ask(); }
     // Every index is below 8: the row's upper lanes are not read. (The permute zeroing no lane,
     // as this compiler's headers give the plain one an undefined value to merge into.)
-    __attribute__((target("avx512f,avx512dq,avx512vl"), always_inline)) static V16 Word(const float* pRow,
-                                                                                        __m512i index)
+    __attribute__((target(LUM_AVX512_KERNELS_TARGET), always_inline)) static V16 Word(const float* pRow, __m512i index)
     {
         return V16(_mm512_maskz_permutexvar_ps(0xffff, index, _mm512_castps256_ps512(_mm256_loadu_ps(pRow))));
     }
-    __attribute__((target("avx512f,avx512dq,avx512vl"), always_inline)) __m512i RingIndex() const
+    __attribute__((target(LUM_AVX512_KERNELS_TARGET), always_inline)) __m512i RingIndex() const
     {
         return _mm512_load_si512(at.pLane->aRing);
     }
-    __attribute__((target("avx512f,avx512dq,avx512vl"), always_inline)) SLanes<V16> Targets(size_t c) const
+    __attribute__((target(LUM_AVX512_KERNELS_TARGET), always_inline)) SLanes<V16> Targets(size_t c) const
     {
         const __m512i index = _mm512_load_si512(at.pLane->aVertex);
         return {Word(afTable[c], index), Word(afTable[c + 1], index), Word(afTable[c + 2], index)};
     }
     template <typename V>
-    __attribute__((target("avx512f,avx512dq,avx512vl"), always_inline)) SLanes<V16> Spine(size_t) const
+    __attribute__((target(LUM_AVX512_KERNELS_TARGET), always_inline)) SLanes<V16> Spine(size_t) const
     {
         const __m512i index = RingIndex();
         return {Word(at.pRing, index), Word(at.pRing + uWordStride, index), Word(at.pRing + 2 * uWordStride, index)};
     }
     template <typename V>
-    __attribute__((target("avx512f,avx512dq,avx512vl"), always_inline)) V16 Weight(size_t) const
+    __attribute__((target(LUM_AVX512_KERNELS_TARGET), always_inline)) V16 Weight(size_t) const
     {
         return Word(at.pRing + 3 * uWordStride, RingIndex());
     }
     template <typename V>
-    __attribute__((target("avx512f,avx512dq,avx512vl"), always_inline)) SLanes<V16> TargetNormal(size_t) const
+    __attribute__((target(LUM_AVX512_KERNELS_TARGET), always_inline)) SLanes<V16> TargetNormal(size_t) const
     {
         return Targets(0);
     }
     template <typename V>
-    __attribute__((target("avx512f,avx512dq,avx512vl"), always_inline)) SLanes<V16> TargetBinormal(size_t) const
+    __attribute__((target(LUM_AVX512_KERNELS_TARGET), always_inline)) SLanes<V16> TargetBinormal(size_t) const
     {
         return Targets(3);
     }
     template <typename V>
-    __attribute__((target("avx512f,avx512dq,avx512vl"), always_inline)) V16 Fraction(size_t) const
+    __attribute__((target(LUM_AVX512_KERNELS_TARGET), always_inline)) V16 Fraction(size_t) const
     {
         return Word(at.pFraction, RingIndex());
     }
@@ -1098,7 +1097,7 @@ BlendedFramesGroups(const float* pIn, const float* pPos, size_t uPosStride, size
 // aFirst[k] (each below uValid, within the rows) with aRing[k]'s inputs: the same operations on
 // the same lanes.
 template <size_t N, bool kUpFromPositions, typename TRing>
-__attribute__((target("avx512f,avx512dq,avx512vl"), always_inline)) inline void
+__attribute__((target(LUM_AVX512_KERNELS_TARGET), always_inline)) inline void
 BlendedFramesSet(const float* pIn, const float* pPos, size_t uPosStride, size_t un, const TRing (&aRing)[N],
                  size_t uStride, const size_t (&aFirst)[N], size_t uValid, bool bFlipped, CSkinVertex* pVertices,
                  U16& needed)
@@ -1267,7 +1266,7 @@ __attribute__((target("avx2"))) bool FirstRingFramesWide(const float* pIn, const
 // One set of N groups of sixteen lanes from lane i (BlendedFramesSet), group k with ring's inputs
 // stepped k groups on; ring and i then step past the set.
 template <size_t N, bool kUpFromPositions, typename TRing>
-__attribute__((target("avx512f,avx512dq,avx512vl"), always_inline)) inline void
+__attribute__((target(LUM_AVX512_KERNELS_TARGET), always_inline)) inline void
 BlendedFramesNextSet(const float* pIn, const float* pPos, size_t uPosStride, size_t un, TRing& ring, size_t uStride,
                      size_t& i, size_t uValid, bool bFlipped, CSkinVertex* pVertices, U16& needed)
 {
@@ -1288,7 +1287,7 @@ BlendedFramesNextSet(const float* pIn, const float* pPos, size_t uPosStride, siz
 // square root and a division where the processor's units take sixteen, and up to five groups'
 // chains in flight. Answers the first lane after them.
 template <bool kUpFromPositions, typename TRing>
-__attribute__((target("avx512f,avx512dq,avx512vl"), always_inline)) inline size_t
+__attribute__((target(LUM_AVX512_KERNELS_TARGET), always_inline)) inline size_t
 BlendedFramesSets(const float* pIn, const float* pPos, size_t uPosStride, size_t un, TRing& ring, size_t uStride,
                   size_t uBegin, size_t uGroups, size_t uValid, bool bFlipped, CSkinVertex* pVertices, U16& needed)
 {
@@ -1324,8 +1323,8 @@ BlendedFramesSets(const float* pIn, const float* pPos, size_t uPosStride, size_t
 }
 
 // True when no lane of the sixteen- and the eight-lane groups' masks is set.
-__attribute__((target("avx512f,avx512dq,avx512vl"), always_inline)) inline bool NoneNeeded(const U16& needed16,
-                                                                                           const U8& needed8)
+__attribute__((target(LUM_AVX512_KERNELS_TARGET), always_inline)) inline bool NoneNeeded(const U16& needed16,
+                                                                                         const U8& needed8)
 {
     for (size_t l = 0; l < 16; ++l)
         if (needed16[l] != 0 || (l < 8 && needed8[l] != 0))
@@ -1336,7 +1335,7 @@ __attribute__((target("avx512f,avx512dq,avx512vl"), always_inline)) inline bool 
 // The rows' groups of eight (the lanes of uValid rounded up to eight) as sets of groups of
 // sixteen (BlendedFramesSets), then one group of eight.
 template <bool kUpFromPositions>
-__attribute__((target("avx512f,avx512dq,avx512vl"), always_inline)) inline bool
+__attribute__((target(LUM_AVX512_KERNELS_TARGET), always_inline)) inline bool
 BlendedFramesBodyWidest(const float* pIn, const float* pPos, size_t uPosStride, size_t un, const float* pBlend,
                         size_t uStride, size_t uValid, bool bFlipped, CSkinVertex* pVertices)
 {
@@ -1351,14 +1350,14 @@ BlendedFramesBodyWidest(const float* pIn, const float* pPos, size_t uPosStride, 
     return NoneNeeded(needed16, needed8);
 }
 
-__attribute__((target("avx512f,avx512dq,avx512vl"))) bool
+__attribute__((target(LUM_AVX512_KERNELS_TARGET))) bool
 BlendedFramesToVerticesWidest(const float* pIn, const float* pBlend, size_t uStride, size_t uValid, bool bFlipped,
                               CSkinVertex* pVertices)
 {
     return BlendedFramesBodyWidest<false>(pIn, nullptr, 0, 0, pBlend, uStride, uValid, bFlipped, pVertices);
 }
 
-__attribute__((target("avx512f,avx512dq,avx512vl"))) bool
+__attribute__((target(LUM_AVX512_KERNELS_TARGET))) bool
 BlendedFramesToVerticesWidest(const float* pIn, const float* pPos, size_t uPosStride, size_t un, const float* pBlend,
                               size_t uStride, size_t uValid, bool bFlipped, CSkinVertex* pVertices)
 {
@@ -1368,7 +1367,7 @@ BlendedFramesToVerticesWidest(const float* pIn, const float* pPos, size_t uPosSt
 // The same with the ring inputs from the rings' words: group 0 as on the Wide path
 // (BlendedFramesRing0Group), then sets of groups of sixteen from lane 8 (SWordRingInputs16), then
 // the last group of eight as on the Wide path.
-__attribute__((target("avx512f,avx512dq,avx512vl"))) bool
+__attribute__((target(LUM_AVX512_KERNELS_TARGET))) bool
 BlendedFramesToVerticesWidest(const float* pIn, const float* pPos, size_t uPosStride, size_t un,
                               const SRingInputs& words, const float* pBlend, size_t uStride, size_t uValid,
                               bool bFlipped, CSkinVertex* pVertices)

@@ -1700,7 +1700,7 @@ TEST_F(BranchSkinTest, VertexCopiesFollowTheFinishedVertex)
 // of a flipped extension, rings of an even and of an odd count (the eight-lane writer makes two
 // slots a step, a last odd slot alone). The flare's factors are made eight rings at a time
 // there: a flare up to 0.9 of 21 rings ends inside the last group, which holds the last ring.
-// Without AVX2 both builds take the four-word stores.
+// Each eight-lane form this processor runs (AVX2, AVX-512 encodings) is built and compared.
 TEST_F(BranchSkinTest, CircleRingsInEightLanesGiveTheFourLaneBytes)
 {
     struct SCase
@@ -1717,6 +1717,11 @@ TEST_F(BranchSkinTest, CircleRingsInEightLanesGiveTheFourLaneBytes)
     SetInt(trunk, RADIAL_SEGMENTS_ABSOLUTE, 9);
     PlaceStraight(trunk, 10.0f, 1.0f);
     Build(trunk);
+    using ECircleRings = CBranchNode::ECircleRings;
+    std::vector<ECircleRings> vForms;
+    for (ECircleRings form : {ECircleRings::Plain, ECircleRings::Wide, ECircleRings::WideEvex})
+        if (CBranchNode::HasCircleRings(form))
+            vForms.push_back(form);
     int nParities = 0;  // bit 0: a ring of an even count, bit 1: of an odd count
     for (const SCase& c :
          {SCase{"plain", 0.0f, 0.4f, 0.0f, 1, false}, SCase{"flared", 0.6f, 0.4f, 0.0f, 1, false},
@@ -1742,26 +1747,32 @@ TEST_F(BranchSkinTest, CircleRingsInEightLanesGiveTheFourLaneBytes)
         }
         PlaceStraight(p, 8.0f, 0.8f, 21, {0, 0, 10}, {0.3f, 0, 1});
         const LumBoundingBox box = p->GetBoundingBox();
-        std::vector<unsigned char> vBytes[2];
-        LumBoundingBox aBox[2];
+        std::vector<unsigned char> vPlainBytes;
+        LumBoundingBox plainBox;
         std::vector<int> vCounts;
-        for (int nWide = 0; nWide < 2; ++nWide)
+        for (ECircleRings form : vForms)
         {
-            const bool bWas = CBranchNode::SetWideCircleRings(nWide == 1);
+            SCOPED_TRACE(testing::Message() << "form " << static_cast<int>(form));
+            const ECircleRings was = CBranchNode::SetCircleRings(form);
             p->SetBoundingBox(box);
             Build(p);
-            CBranchNode::SetWideCircleRings(bWas);
+            CBranchNode::SetCircleRings(was);
             const CNodeSkin& skin = p->m_sLod0.m_cSkin;
             ASSERT_GT(skin.m_uiNumVertices, 0u);
-            vBytes[nWide] = SkinBytes(skin);
-            aBox[nWide] = p->GetBoundingBox();
-            if (nWide == 1)
+            const std::vector<unsigned char> vBytes = SkinBytes(skin);
+            const LumBoundingBox builtBox = p->GetBoundingBox();
+            if (form == ECircleRings::Plain)
+            {
+                vPlainBytes = vBytes;
+                plainBox = builtBox;
                 for (const SSpineVertex& sv : p->m_sLod0.m_vSpine)
                     vCounts.push_back(sv.m_nRingCount);
+                continue;
+            }
+            ASSERT_EQ(vBytes.size(), vPlainBytes.size());
+            EXPECT_EQ(std::memcmp(vBytes.data(), vPlainBytes.data(), vBytes.size()), 0);
+            EXPECT_EQ(std::memcmp(&builtBox, &plainBox, sizeof(LumBoundingBox)), 0);
         }
-        ASSERT_EQ(vBytes[0].size(), vBytes[1].size());
-        EXPECT_EQ(std::memcmp(vBytes[0].data(), vBytes[1].data(), vBytes[0].size()), 0);
-        EXPECT_EQ(std::memcmp(&aBox[0], &aBox[1], sizeof(LumBoundingBox)), 0);
         // The count case has rings of more than one count.
         EXPECT_EQ(std::adjacent_find(vCounts.begin(), vCounts.end(), std::not_equal_to<int>()) != vCounts.end(),
                   c.m_nCountPreset != 1);
