@@ -29,6 +29,7 @@
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/GradientNoise.h"
 #include "dadedor/node_core/NodeCapabilities.h"
+#include "dadedor/node_core/SameWords.h"
 #include "dadedor/tree_model/TreeModel.h"
 #include "lumcommon_source/LumAngle.h"
 #include "lumcommon_source/LumCpuFeatures.h"
@@ -480,19 +481,9 @@ void TiltWeldRingKept(LumMatrix3& frame, const LumVector3& z, bool bFlat, CBranc
                   "a frame's nine words and z's three");
     // Word by word: the frame and z were just stored, and a four-word read across their stores
     // would wait for them to land.
-    const auto sameWords = [](const float* pA, const float* pB, int n) {
-        for (int i = 0; i < n; ++i)
-        {
-            uint32_t a, b;
-            std::memcpy(&a, pA + i, sizeof a);
-            std::memcpy(&b, pB + i, sizeof b);
-            if (a != b)
-                return false;
-        }
-        return true;
-    };
-    if (pKept != nullptr && pKept->bKept && pKept->bFlat == bFlat && sameWords(frame.m_af, pKept->afFrom, 9) &&
-        sameWords(&z.x, pKept->afFrom + 9, 3))
+    if (pKept != nullptr && pKept->bKept && pKept->bFlat == bFlat &&
+        SameWordsLanes::SameTail<0, 9>(frame.m_af, pKept->afFrom) &&
+        SameWordsLanes::SameTail<0, 3>(&z.x, pKept->afFrom + 9))
     {
         frame = pKept->tilted;
         return;
@@ -902,7 +893,8 @@ private:
 
 // Every vertex and side record of a ring starts as these; per ring the colour, V, the wind
 // data and the side record's detail and surface coordinates change (SRingLanes::ForRing), per
-// vertex the two positions and U.
+// vertex the two positions and U. SRingLanes::Templates keeps the records of W 0 once: these
+// words may depend on nothing but fBinormalW.
 void InitRingTemplates(float fBinormalW, CSkinVertex& vertex, CSkinSideRecord& side)
 {
     vertex.m_fOcclusion = 1.0f;

@@ -2069,6 +2069,7 @@ void CFramePass::CollectRings()
         // to land, as the tip count was just stored.
         if (j == nSpine)
         {
+            static_assert(sizeof(SRingInputRows) == 2 * sizeof(void*) + 2 * sizeof(size_t), "every field copied");
             m_ringInputs.pWords = inputs.pWords;
             m_ringInputs.uRingStride = inputs.uRingStride;
             m_ringInputs.pTips = inputs.pTips;
