@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <string>
+#include <omp.h>
 #include <unistd.h>
 
 #include "dadedor/document/SampleModels.h"
@@ -11,6 +12,7 @@
 #include "dadedor/generation/Generator.h"
 #include "dadedor/node_core/Node.h"
 #include "dadedor/node_core/SkinMemory.h"
+#include "lumcommon_source/LumNumberText.h"
 #include "tests/support/TestFiles.h"
 
 namespace {
@@ -145,6 +147,39 @@ TEST_F(NodeBudgetTest, OverBudgetStopsTheComputeAndTheModelStaysEditable)
         EXPECT_EQ(App().AllText().find("<error>"), std::string::npos) << App().AllText();
         EXPECT_EQ(pBranches->m_vNodes.size(), 3u * static_cast<size_t>(c.m_fTrunks));
     }
+}
+
+// The skin cap counts the skins of a compute however the threads share them: the smallest
+// cap a one-thread compute passes is the smallest a four-thread compute passes, so that no
+// thread's share held back refuses a skin below the cap.
+TEST_F(NodeBudgetTest, SkinCapIsTheSameOnEveryThreadCount)
+{
+    CTreeDocument doc;
+    CTreeModel& model = doc.GetModel();
+    ASSERT_NE(GrowBranches(model, 4.0f, 400.0f), nullptr);
+    const int nSaved = omp_get_max_threads();
+    const auto computes = [&model](size_t uCap, int nThreads) {
+        omp_set_num_threads(nThreads);
+        model.m_sNodeBudget.m_uMaxSkinVertices = uCap;
+        model.GetRootNode()->Invalidate();
+        App().Reset();
+        return model.Compute();
+    };
+    size_t uLow = 0;
+    size_t uHigh = CTreeModel::SNodeBudget().m_uMaxSkinVertices;
+    ASSERT_TRUE(computes(uHigh, 1));
+    while (uHigh - uLow > 1)
+    {
+        const size_t uMid = uLow + (uHigh - uLow) / 2;
+        (computes(uMid, 1) ? uHigh : uLow) = uMid;
+    }
+    EXPECT_GT(uHigh, size_t(1) << 18);
+    EXPECT_TRUE(computes(uHigh, 4)) << App().AllText();
+    EXPECT_FALSE(computes(uHigh - 1, 4));
+    EXPECT_NE(App().AllText().find("more than " + LumPrintInt(static_cast<long long>(uHigh - 1)) + " vertices"),
+              std::string::npos)
+        << App().AllText();
+    omp_set_num_threads(nSaved);
 }
 
 // The skin memory limit: geometry that would pass it stops the compute with the amount asked
