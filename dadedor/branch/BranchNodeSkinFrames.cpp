@@ -1282,6 +1282,20 @@ BlendedFramesNextSet(const float* pIn, const float* pPos, size_t uPosStride, siz
     i += 16 * N;
 }
 
+// The set of the uLeft groups (at most N) left, as BlendedFramesNextSet of that count.
+template <size_t N, bool kUpFromPositions, typename TRing>
+__attribute__((target(LUM_AVX512_KERNELS_TARGET), always_inline)) inline void
+BlendedFramesLastSet(size_t uLeft, const float* pIn, const float* pPos, size_t uPosStride, size_t un, TRing& ring,
+                     size_t uStride, size_t& i, size_t uValid, bool bFlipped, CSkinVertex* pVertices, U16& needed)
+{
+    if (uLeft == N)
+        BlendedFramesNextSet<N, kUpFromPositions>(pIn, pPos, uPosStride, un, ring, uStride, i, uValid, bFlipped,
+                                                  pVertices, needed);
+    else if constexpr (N > 1)
+        BlendedFramesLastSet<N - 1, kUpFromPositions>(uLeft, pIn, pPos, uPosStride, un, ring, uStride, i, uValid,
+                                                      bFlipped, pVertices, needed);
+}
+
 // uGroups groups of sixteen lanes from lane uBegin in sets made at once: four while more than
 // five groups are left, then the two to five left as one set (one alone). Twice the lanes a
 // square root and a division where the processor's units take sixteen, and up to five groups'
@@ -1295,30 +1309,8 @@ BlendedFramesSets(const float* pIn, const float* pPos, size_t uPosStride, size_t
     for (; uLeft > 5; uLeft -= 4)
         BlendedFramesNextSet<4, kUpFromPositions>(pIn, pPos, uPosStride, un, ring, uStride, i, uValid, bFlipped,
                                                   pVertices, needed);
-    switch (uLeft)
-    {
-    case 5:
-        BlendedFramesNextSet<5, kUpFromPositions>(pIn, pPos, uPosStride, un, ring, uStride, i, uValid, bFlipped,
-                                                  pVertices, needed);
-        break;
-    case 4:
-        BlendedFramesNextSet<4, kUpFromPositions>(pIn, pPos, uPosStride, un, ring, uStride, i, uValid, bFlipped,
-                                                  pVertices, needed);
-        break;
-    case 3:
-        BlendedFramesNextSet<3, kUpFromPositions>(pIn, pPos, uPosStride, un, ring, uStride, i, uValid, bFlipped,
-                                                  pVertices, needed);
-        break;
-    case 2:
-        BlendedFramesNextSet<2, kUpFromPositions>(pIn, pPos, uPosStride, un, ring, uStride, i, uValid, bFlipped,
-                                                  pVertices, needed);
-        break;
-    case 1:
-        BlendedFramesNextSet<1, kUpFromPositions>(pIn, pPos, uPosStride, un, ring, uStride, i, uValid, bFlipped,
-                                                  pVertices, needed);
-        break;
-    default: break;
-    }
+    BlendedFramesLastSet<5, kUpFromPositions>(uLeft, pIn, pPos, uPosStride, un, ring, uStride, i, uValid, bFlipped,
+                                              pVertices, needed);
     return i;
 }
 
