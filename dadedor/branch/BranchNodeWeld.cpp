@@ -1106,7 +1106,9 @@ private:
             for (; nSearched + 2 <= nMissed; nSearched += 2)
             {
                 const size_t k = pSearched[nSearched], j = pSearched[nSearched + 1];
-                pNearest[k] = pNearest[j] = BranchRayGroups::SNearestHit{};
+                // Each from its own stores: a copy of one just stored would wait for them.
+                pNearest[k] = BranchRayGroups::SNearestHit{};
+                pNearest[j] = BranchRayGroups::SNearestHit{};
                 searchTwo(pGroups, pLanes, nLanes, pRays[k], pRays[j], pNearest[k], pNearest[j]);
                 kept.Keep(k, pRays[k], pNearest[k]);
                 kept.Keep(j, pRays[j], pNearest[j]);
