@@ -634,14 +634,13 @@ public:
         auiInputs[13] = static_cast<uint32_t>(n);
         const size_t nGroups = (static_cast<size_t>(n) + 3) / 4 * 4;
         std::memcpy(auiInputs + SBranchWeld::SKeptPlaces::kShapeWords, pFlares, nGroups * sizeof(float));
-        // The lists' entries the points write: to the end of ring 2's last group.
-        const size_t nWritten = 2 * static_cast<size_t>(n) + nGroups;
         float* pPoints = m_lists.vPoints.data();
         float* pPositions = m_lists.vPositions.data();
         if (kept.bKept && std::memcmp(kept.auiInputs, auiInputs, sizeof auiInputs) == 0)
         {
-            // The whole kept lists, a fixed size (a copy of nWritten entries is a string move,
-            // slow to start); the entries past nWritten are written before they are read.
+            // The whole kept lists, a fixed size (a copy of the entries the points write, to the
+            // end of ring 2's last group, is a string move, slow to start); the entries past
+            // those are written before they are read.
             std::memcpy(pPoints, kept.afPoints, sizeof kept.afPoints);
             std::memcpy(pPositions, kept.afPositions, sizeof kept.afPositions);
             m_fLowest = kept.fLowest;
@@ -649,9 +648,11 @@ public:
             return;
         }
         MakeRingPoints(s, pFlares);
+        // Kept as the whole lists too (SizeLists gave them the room): the entries past those
+        // the points wrote are never read.
         std::memcpy(kept.auiInputs, auiInputs, sizeof auiInputs);
-        std::memcpy(kept.afPoints, pPoints, 2 * nWritten * sizeof(float));
-        std::memcpy(kept.afPositions, pPositions, nWritten * sizeof(float));
+        std::memcpy(kept.afPoints, pPoints, sizeof kept.afPoints);
+        std::memcpy(kept.afPositions, pPositions, sizeof kept.afPositions);
         kept.fLowest = m_fLowest;
         kept.bKept = true;
     }
@@ -1105,7 +1106,9 @@ private:
             for (; nSearched + 2 <= nMissed; nSearched += 2)
             {
                 const size_t k = pSearched[nSearched], j = pSearched[nSearched + 1];
-                pNearest[k] = pNearest[j] = BranchRayGroups::SNearestHit{};
+                // Each from its own stores: a copy of one just stored would wait for them.
+                pNearest[k] = BranchRayGroups::SNearestHit{};
+                pNearest[j] = BranchRayGroups::SNearestHit{};
                 searchTwo(pGroups, pLanes, nLanes, pRays[k], pRays[j], pNearest[k], pNearest[j]);
                 kept.Keep(k, pRays[k], pNearest[k]);
                 kept.Keep(j, pRays[j], pNearest[j]);
