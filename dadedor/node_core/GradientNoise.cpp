@@ -17,8 +17,10 @@
 #include <immintrin.h>
 #define SYLVA_NOISE_WIDE_LANES 1
 namespace {
-// Whether the wide lanes read the tables by gathers.
+// Whether the wide lanes read the tables by gathers, and whether by permutes (which
+// GathersTaken includes).
 bool GathersTaken();
+bool PermutesTaken();
 } // namespace
 #endif
 
@@ -604,12 +606,16 @@ float CGradientNoise::Fractal3D(const SColumn* pColumns, const SHeight* pHeights
 namespace {
 void Column4Gather(const uint8_t* p, int nOctaves, float fFrequency, const float* afX, const float* afY,
                    CGradientNoise::SColumn4* pColumns);
+void Column4Permute(const uint8_t* p, int nOctaves, float fFrequency, const float* afX, const float* afY,
+                    CGradientNoise::SColumn4* pColumns);
 } // namespace
 #endif
 
 void CGradientNoise::Column4(const float (&afX)[4], const float (&afY)[4], SColumn4* pColumns) const
 {
 #if defined(SYLVA_NOISE_WIDE_LANES)
+    if (PermutesTaken())
+        return Column4Permute(m_pTables->m_aucPermutation, m_nOctaves, m_fFrequency, afX, afY, pColumns);
     if (GathersTaken())
         return Column4Gather(m_pTables->m_aucPermutation, m_nOctaves, m_fFrequency, afX, afY, pColumns);
 #endif
@@ -722,6 +728,7 @@ int LanesAllowed()
 }
 std::atomic<int> s_nLanes{LanesAllowed()};
 bool GathersTaken() { return s_nLanes.load(std::memory_order_relaxed) >= kGather; }
+bool PermutesTaken() { return s_nLanes.load(std::memory_order_relaxed) == kPermute; }
 
 #define SYLVA_WIDE __attribute__((target("avx"), always_inline)) inline
 
@@ -1313,39 +1320,57 @@ __attribute__((target("avx2"))) void Fractal2D4Gather(const uint8_t* p, const fl
     _mm_storeu_ps(pfOut, sum);
 }
 
+// One octave of Column4 in lanes at frequency f: the cells' fractions and fades stored, and the
+// lattice indices that the permutation lookups take: x's two cells side by side, then each of
+// y's two cells in both halves.
+struct SColumnCells
+{
+    __m256i x01, y0, y1;
+};
+SYLVA_GATHER SColumnCells ColumnFields(CGradientNoise::SColumn4& c4, __m128 x, __m128 y, float f)
+{
+    const __m128i mask = _mm_set1_epi32(kMask), one = _mm_set1_epi32(1);
+    const __m128 shift = _mm_set1_ps(4096.0f), fOne = _mm_set1_ps(1.0f), fTwo = _mm_set1_ps(2.0f),
+                 fThree = _mm_set1_ps(3.0f);
+    const __m128 fv = _mm_set1_ps(f);
+    const __m128 vx = _mm_add_ps(_mm_mul_ps(fv, x), shift), vy = _mm_add_ps(_mm_mul_ps(fv, y), shift);
+    const __m128i nx = _mm_cvttps_epi32(vx), ny = _mm_cvttps_epi32(vy);
+    const __m128i bx0 = _mm_and_si128(nx, mask), by0 = _mm_and_si128(ny, mask);
+    const __m128 rx0 = _mm_sub_ps(vx, _mm_cvtepi32_ps(nx)), ry0 = _mm_sub_ps(vy, _mm_cvtepi32_ps(ny));
+    _mm_store_ps(c4.rx0, rx0);
+    _mm_store_ps(c4.rx1, _mm_sub_ps(rx0, fOne));
+    _mm_store_ps(c4.ry0, ry0);
+    _mm_store_ps(c4.ry1, _mm_sub_ps(ry0, fOne));
+    _mm_store_ps(c4.sx, _mm_mul_ps(_mm_mul_ps(rx0, rx0), _mm_sub_ps(fThree, _mm_mul_ps(fTwo, rx0))));
+    _mm_store_ps(c4.sy, _mm_mul_ps(_mm_mul_ps(ry0, ry0), _mm_sub_ps(fThree, _mm_mul_ps(fTwo, ry0))));
+    const __m128i bx1 = _mm_and_si128(_mm_add_epi32(bx0, one), mask),
+                  by1 = _mm_and_si128(_mm_add_epi32(by0, one), mask);
+    return {Pair(bx0, bx1), Pair(by0, by0), Pair(by1, by1)};
+}
+
+// The cells of the lower row (i and j's) and of the upper one to their records.
+SYLVA_GATHER void StoreCells(CGradientNoise::SColumn4& c4, __m256i low, __m256i high)
+{
+    _mm_store_si128(reinterpret_cast<__m128i*>(c4.b00), _mm256_castsi256_si128(low));
+    _mm_store_si128(reinterpret_cast<__m128i*>(c4.b10), _mm256_extracti128_si256(low, 1));
+    _mm_store_si128(reinterpret_cast<__m128i*>(c4.b01), _mm256_castsi256_si128(high));
+    _mm_store_si128(reinterpret_cast<__m128i*>(c4.b11), _mm256_extracti128_si256(high, 1));
+}
+
 // Column4 with the permutation lookups made by gathers: (i, j) from one, then the cells of the
 // lower and of the upper row side by side.
 __attribute__((target("avx2"))) void Column4Gather(const uint8_t* p, int nOctaves, float fFrequency, const float* afX,
                                                    const float* afY, CGradientNoise::SColumn4* pColumns)
 {
-    float f = fFrequency;
     const __m128 x = _mm_loadu_ps(afX), y = _mm_loadu_ps(afY);
-    const __m128i mask = _mm_set1_epi32(kMask), one = _mm_set1_epi32(1);
     const __m256i mask8 = _mm256_set1_epi32(kMask);
-    const __m128 shift = _mm_set1_ps(4096.0f), fOne = _mm_set1_ps(1.0f), fTwo = _mm_set1_ps(2.0f), fThree = _mm_set1_ps(3.0f);
-    for (int o = 0; o < nOctaves; ++o)
+    float f = fFrequency;
+    for (int o = 0; o < nOctaves; ++o, f *= 2.0f)
     {
-        CGradientNoise::SColumn4& c4 = pColumns[o];
-        const __m128 fv = _mm_set1_ps(f);
-        const __m128 vx = _mm_add_ps(_mm_mul_ps(fv, x), shift), vy = _mm_add_ps(_mm_mul_ps(fv, y), shift);
-        const __m128i nx = _mm_cvttps_epi32(vx), ny = _mm_cvttps_epi32(vy);
-        const __m128i bx0 = _mm_and_si128(nx, mask), by0 = _mm_and_si128(ny, mask);
-        const __m128 rx0 = _mm_sub_ps(vx, _mm_cvtepi32_ps(nx)), ry0 = _mm_sub_ps(vy, _mm_cvtepi32_ps(ny));
-        _mm_store_ps(c4.rx0, rx0);
-        _mm_store_ps(c4.rx1, _mm_sub_ps(rx0, fOne));
-        _mm_store_ps(c4.ry0, ry0);
-        _mm_store_ps(c4.ry1, _mm_sub_ps(ry0, fOne));
-        _mm_store_ps(c4.sx, _mm_mul_ps(_mm_mul_ps(rx0, rx0), _mm_sub_ps(fThree, _mm_mul_ps(fTwo, rx0))));
-        _mm_store_ps(c4.sy, _mm_mul_ps(_mm_mul_ps(ry0, ry0), _mm_sub_ps(fThree, _mm_mul_ps(fTwo, ry0))));
-        const __m128i bx1 = _mm_and_si128(_mm_add_epi32(bx0, one), mask), by1 = _mm_and_si128(_mm_add_epi32(by0, one), mask);
-        const __m256i ij = Permuted(p, Pair(bx0, bx1));
-        const __m256i low = Permuted(p, _mm256_and_si256(_mm256_add_epi32(ij, Pair(by0, by0)), mask8));
-        const __m256i high = Permuted(p, _mm256_and_si256(_mm256_add_epi32(ij, Pair(by1, by1)), mask8));
-        _mm_store_si128(reinterpret_cast<__m128i*>(c4.b00), _mm256_castsi256_si128(low));
-        _mm_store_si128(reinterpret_cast<__m128i*>(c4.b10), _mm256_extracti128_si256(low, 1));
-        _mm_store_si128(reinterpret_cast<__m128i*>(c4.b01), _mm256_castsi256_si128(high));
-        _mm_store_si128(reinterpret_cast<__m128i*>(c4.b11), _mm256_extracti128_si256(high, 1));
-        f *= 2.0f;
+        const SColumnCells cells = ColumnFields(pColumns[o], x, y, f);
+        const __m256i ij = Permuted(p, cells.x01);
+        StoreCells(pColumns[o], Permuted(p, _mm256_and_si256(_mm256_add_epi32(ij, cells.y0), mask8)),
+                   Permuted(p, _mm256_and_si256(_mm256_add_epi32(ij, cells.y1), mask8)));
     }
 }
 
@@ -1397,6 +1422,24 @@ SYLVA_PERMUTE __m256i Look(const STable64i& t, __m256i k)
     const __m512i k16 = _mm512_castsi256_si512(k);
     return _mm512_castsi512_si256(_mm512_mask_blend_epi32(Upper(k16), _mm512_permutex2var_epi32(t.q[0], k16, t.q[1]),
                                                           _mm512_permutex2var_epi32(t.q[2], k16, t.q[3])));
+}
+
+// Column4Gather with the permutation held in registers and read by permutes instead of gathers.
+__attribute__((target("avx512f"))) void Column4Permute(const uint8_t* pPermutation, int nOctaves, float fFrequency,
+                                                       const float* afX, const float* afY,
+                                                       CGradientNoise::SColumn4* pColumns)
+{
+    const STable64i p = Table64(pPermutation);
+    const __m128 x = _mm_loadu_ps(afX), y = _mm_loadu_ps(afY);
+    const __m256i mask8 = _mm256_set1_epi32(kMask);
+    float f = fFrequency;
+    for (int o = 0; o < nOctaves; ++o, f *= 2.0f)
+    {
+        const SColumnCells cells = ColumnFields(pColumns[o], x, y, f);
+        const __m256i ij = Look(p, cells.x01);
+        StoreCells(pColumns[o], Look(p, _mm256_and_si256(_mm256_add_epi32(ij, cells.y0), mask8)),
+                   Look(p, _mm256_and_si256(_mm256_add_epi32(ij, cells.y1), mask8)));
+    }
 }
 
 SYLVA_PERMUTE __m512 Lerp16(__m512 t, __m512 a, __m512 b)
