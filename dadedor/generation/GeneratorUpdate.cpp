@@ -292,6 +292,7 @@ void CGenerator::PrepareNewNodeSteps()
     m_bNewNodeStepsReady = false;
     m_nNewNodeStepSeeds = 0;
     const SComputeSettings& s = m_sSettings;
+    PrepareRowSums();
     if (!s.m_bNewNodeRecordsPlanned || m_vPropertyRecords.IsOwnCopy() ||
         s.m_vNewNodeRecords.size() != m_vPropertyRecords.size())
         return;
@@ -438,6 +439,47 @@ void CGenerator::PrepareNewNodeSteps()
     }
     endRun(SNewNodeRun::kNoRunEnd, kEverySlot);
     m_bNewNodeStepsReady = true;
+}
+
+void CGenerator::PrepareRowSums()
+{
+    const size_t nRecords = std::min(m_vPropertyRecords.size(), m_sSettings.m_vRecordRows.size());
+    m_vRowSumsOf.assign(nRecords, SRowSums());
+    m_vRowSums.clear();
+    for (size_t r = 0; r < nRecords; ++r)
+    {
+        const SPropertyRecord& record = m_vPropertyRecords[r];
+        if (!GeneratorRecord::IsRow(record))
+            continue;
+        int nIdColumn = 0, nWeightColumn = 0, nRowSize = 0;
+        RowColumns(record, nIdColumn, nWeightColumn, nRowSize);
+        const size_t nFirst = m_vRowSums.size();
+        // EvaluateNodeValue's answer for a weight without parent curves: its value, 0 for none.
+        float fSum = 0.0f;
+        bool bShared = true;
+        for (const SRowValues& row : m_sSettings.m_vRecordRows[r])
+        {
+            // A row of the wrong size (a message each node) or a weight read along the node's
+            // ancestors stays with the node's own sums.
+            if (row.m_nChildCount != nRowSize || (row.m_pWeight != nullptr && row.m_pWeight->m_bHasParentCurves))
+            {
+                bShared = false;
+                break;
+            }
+            float w = row.m_pWeight != nullptr ? row.m_pWeight->m_fValue : 0.0f;
+            if (w < 0.0f)
+                w = 0.0f;
+            fSum += w;
+            m_vRowSums.push_back(fSum);
+        }
+        if (!bShared)
+        {
+            m_vRowSums.resize(nFirst);
+            continue;
+        }
+        m_vRowSumsOf[r] = SRowSums{true, static_cast<uint32_t>(nFirst), fSum};
+    }
+    m_bRowSumsReady = true;
 }
 
 void CGenerator::ApplyRecordsToNewNode(CNode* pNode, SApplyContext& context)
