@@ -721,13 +721,21 @@ void CGenerator::PrepareNodeFrame(CNode* pNode, SApplyContext& context) const
     NoiseCoordinates(pNode, context.m_fNoiseU, context.m_fNoiseV);
     context.m_fParentHash = static_cast<float>(ParentSeedHash(pNode, &context));
     context.m_nSeeds = std::min(m_vSlotSeeds.size(), SApplyContext::kSeedSlots);
-    if (const CNodePropertyTables* pTables = PropertyTablesOf(pNode))
+    // The node's WritesValuesInPlace, GetValueCount and first value, through its kind's tables.
+    const CNodePropertyTables* pTables = PropertyTablesOf(pNode);
+    if (pTables != nullptr)
+    {
         pTables->GetSeedIndices(*pNode, context.m_apSeeds.data(), context.m_nSeeds);
+        context.m_bValuesInPlace = pTables->WritesValuesInPlace();
+        context.m_nValues = context.m_bValuesInPlace ? static_cast<int>(pTables->GetRecords().size()) : 0;
+    }
     else
+    {
         std::fill_n(context.m_apSeeds.begin(), context.m_nSeeds, nullptr);
-    context.m_bValuesInPlace = pNode->WritesValuesInPlace();
-    context.m_nValues = context.m_bValuesInPlace ? pNode->GetValueCount() : 0;
-    context.m_pValues = context.m_nValues > 0 ? pNode->GetNodeValue(0) : nullptr;
+        context.m_bValuesInPlace = true;
+        context.m_nValues = pNode->GetValueCount();
+    }
+    context.m_pValues = context.m_nValues > 0 ? pNode->GetValueArray() : nullptr;
     context.m_pEditing = GeneratorEditingOf(pNode);
 }
 
