@@ -723,6 +723,8 @@ protected:
         float m_fParentHash = 0.0f;
         std::array<SRandomPosition*, kSeedSlots> m_apSeeds{};
         size_t m_nSeeds = 0;
+        // How many of the first positions are known to be the node's own (GetSeedIndices).
+        size_t m_nOwnSeeds = 0;
         // The node's value array (m_nValues of them) when it writes its values in place.
         SNodeValue* m_pValues = nullptr;
         int m_nValues = 0;

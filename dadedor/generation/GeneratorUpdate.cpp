@@ -501,6 +501,7 @@ void CGenerator::ApplyRecordsToNewNode(CNode* pNode, SApplyContext& context)
     const float fNoiseU = context.m_fNoiseU, fNoiseV = context.m_fNoiseV;
     const std::array<SRandomPosition*, SApplyContext::kSeedSlots> apSeeds = context.m_apSeeds;
     const size_t nSeeds = bFrame ? context.m_nSeeds : 0;
+    const size_t nOwnSeeds = bFrame ? std::min(context.m_nOwnSeeds, nSeeds) : 0;
     const float fHashTerm = context.m_fParentHash / 1000.0f;
     const float fSeedTerm = static_cast<float>(static_cast<int32_t>(m_sSettings.m_uGenerationSeed)) / 1000.0f;
     // Record r as its plan entry says.
@@ -579,7 +580,7 @@ void CGenerator::ApplyRecordsToNewNode(CNode* pNode, SApplyContext& context)
     // in the chain) and the seed positions of the drawn steps.
     bool bSteps = m_bNewNodeStepsReady && m_vNewNodeSteps.size() == nPlan && nPlan <= nValues && bFrame &&
                   nChain > 0 && m_nNewNodeStepSeeds <= nSeeds;
-    for (size_t i = 0; bSteps && i < m_nNewNodeStepSeeds; ++i)
+    for (size_t i = nOwnSeeds; bSteps && i < m_nNewNodeStepSeeds; ++i)
         bSteps = apSeeds[i] != nullptr;
     if (!bSteps)
     {
@@ -594,7 +595,8 @@ void CGenerator::ApplyRecordsToNewNode(CNode* pNode, SApplyContext& context)
         const LumBezierSpline::SSamplePoint own = LumBezierSpline::SamplePoint(fOwn);
         const float* const pRandom = RandomTable;
         // The runs, where each drawn slot has a position of its own.
-        if (!m_vNewNodeRuns.empty() && DistinctPositions(apSeeds.data(), m_nNewNodeStepSeeds))
+        if (!m_vNewNodeRuns.empty() &&
+            (m_nNewNodeStepSeeds <= nOwnSeeds || DistinctPositions(apSeeds.data(), m_nNewNodeStepSeeds)))
         {
             // A value draw from its table entry r: the operations of NewNodeStepBits.
             const auto DrawValue = [](const SNewNodeDraw& draw, float r) {
@@ -725,13 +727,14 @@ void CGenerator::PrepareNodeFrame(CNode* pNode, SApplyContext& context) const
     const CNodePropertyTables* pTables = PropertyTablesOf(pNode);
     if (pTables != nullptr)
     {
-        pTables->GetSeedIndices(*pNode, context.m_apSeeds.data(), context.m_nSeeds);
+        context.m_nOwnSeeds = pTables->GetSeedIndices(*pNode, context.m_apSeeds.data(), context.m_nSeeds);
         context.m_bValuesInPlace = pTables->WritesValuesInPlace();
         context.m_nValues = context.m_bValuesInPlace ? static_cast<int>(pTables->GetRecords().size()) : 0;
     }
     else
     {
         std::fill_n(context.m_apSeeds.begin(), context.m_nSeeds, nullptr);
+        context.m_nOwnSeeds = 0;
         context.m_bValuesInPlace = true;
         context.m_nValues = pNode->GetValueCount();
     }
