@@ -402,6 +402,7 @@ void CGenerator::CaptureDeferredSettings()
 void CGenerator::CaptureComputeSettings()
 {
     m_bNewNodeStepsReady = false;
+    m_bRowSumsReady = false;
     m_bCaptureDeferred = m_pModel != nullptr && m_pModel->GetActivity().m_bDeferCaptures;
     if (m_bCaptureDeferred)
         return;

@@ -723,6 +723,8 @@ protected:
         float m_fParentHash = 0.0f;
         std::array<SRandomPosition*, kSeedSlots> m_apSeeds{};
         size_t m_nSeeds = 0;
+        // How many of the first positions are known to be the node's own (GetSeedIndices).
+        size_t m_nOwnSeeds = 0;
         // The node's value array (m_nValues of them) when it writes its values in place.
         SNodeValue* m_pValues = nullptr;
         int m_nValues = 0;
@@ -781,6 +783,8 @@ protected:
     // the snapshot of a compute's preparation, on the GUI thread); the one parent curves'
     // tables are built or classified here, as the first new node's read would.
     void PrepareNewNodeSteps();
+    // m_vRowSumsOf and m_vRowSums from the snapshot's rows and their weights as they are now.
+    void PrepareRowSums();
     // The value bits of a step (its draw taken from apSeeds[m_uSlot] when it draws), for a node
     // whose own percent is at `own` (bOwn: the percent is set); false for a step that leaves its
     // record to the plan entry.
@@ -830,6 +834,18 @@ protected:
     bool m_bNewNodeStepsReady = false;
     // The seed slots the drawn steps use (each below SApplyContext::kSeedSlots).
     size_t m_nNewNodeStepSeeds = 0;
+    // Per record, taken with the steps: a row record whose weights are the same for every node
+    // (none has parent curves) has its running sums from m_uFirst in m_vRowSums, as
+    // UpdateMaterialSumPerNode makes them for any node.
+    struct SRowSums
+    {
+        bool m_bShared = false;
+        uint32_t m_uFirst = 0;
+        float m_fSum = 0.0f;
+    };
+    std::vector<SRowSums> m_vRowSumsOf;
+    std::vector<float> m_vRowSums;
+    bool m_bRowSumsReady = false;
     // KeepIdsForRegrow's ids by parent id and place; each is taken once.
     std::map<std::pair<LumGuid, uint32_t>, LumGuid> m_mapRegrownIds;
 };

@@ -341,24 +341,40 @@ void CGenerator::ApplyMultiPropertyToNode(CNode* pNode, int nValueIndex, const S
         pNode->SetNodeValue(nValueIndex, SNodeValue());
         return;
     }
+    const std::vector<SRowValues>& vRows = m_sSettings.m_vRecordRows[static_cast<size_t>(nValueIndex)];
     float fSum = 0.0f;
-    // The rows' running sums, in a list each thread keeps (a node's seeding takes one at a time).
-    static thread_local std::vector<float> t_vCumulative;
-    std::vector<float>& vCumulative = t_vCumulative;
-    UpdateMaterialSumPerNode(pNode, nValueIndex, record, fSum, vCumulative);
+    const float* pCumulative = nullptr;
+    size_t nCumulative = 0;
+    if (m_bRowSumsReady && static_cast<size_t>(nValueIndex) < m_vRowSumsOf.size() &&
+        m_vRowSumsOf[static_cast<size_t>(nValueIndex)].m_bShared)
+    {
+        // The sums every node of this compute has.
+        const SRowSums& sums = m_vRowSumsOf[static_cast<size_t>(nValueIndex)];
+        fSum = sums.m_fSum;
+        pCumulative = m_vRowSums.data() + sums.m_uFirst;
+        nCumulative = vRows.size();
+    }
+    else
+    {
+        // The rows' running sums, in a list each thread keeps (a node's seeding takes one at a time).
+        static thread_local std::vector<float> t_vCumulative;
+        std::vector<float>& vCumulative = t_vCumulative;
+        UpdateMaterialSumPerNode(pNode, nValueIndex, record, fSum, vCumulative);
+        pCumulative = vCumulative.data();
+        nCumulative = vCumulative.size();
+    }
 
     const float u = pPosition != nullptr ? DrawRandom(*pPosition) : 0.0f;
     const float r = fSum * u;
     int nChosen = -1;
-    for (size_t i = 0; i < vCumulative.size(); ++i)
+    for (size_t i = 0; i < nCumulative; ++i)
     {
-        if (r <= vCumulative[i])
+        if (r <= pCumulative[i])
         {
             nChosen = static_cast<int>(i);
             break;
         }
     }
-    const std::vector<SRowValues>& vRows = m_sSettings.m_vRecordRows[static_cast<size_t>(nValueIndex)];
     if (nValueIndex == m_nPrimaryRowsIndex)
         context.m_nPrimaryRow = nChosen;
     else if (m_sSettings.m_bSharesPrimaryChoice && context.m_nPrimaryRow >= 0 &&

@@ -292,6 +292,7 @@ void CGenerator::PrepareNewNodeSteps()
     m_bNewNodeStepsReady = false;
     m_nNewNodeStepSeeds = 0;
     const SComputeSettings& s = m_sSettings;
+    PrepareRowSums();
     if (!s.m_bNewNodeRecordsPlanned || m_vPropertyRecords.IsOwnCopy() ||
         s.m_vNewNodeRecords.size() != m_vPropertyRecords.size())
         return;
@@ -440,6 +441,47 @@ void CGenerator::PrepareNewNodeSteps()
     m_bNewNodeStepsReady = true;
 }
 
+void CGenerator::PrepareRowSums()
+{
+    const size_t nRecords = std::min(m_vPropertyRecords.size(), m_sSettings.m_vRecordRows.size());
+    m_vRowSumsOf.assign(nRecords, SRowSums());
+    m_vRowSums.clear();
+    for (size_t r = 0; r < nRecords; ++r)
+    {
+        const SPropertyRecord& record = m_vPropertyRecords[r];
+        if (!GeneratorRecord::IsRow(record))
+            continue;
+        int nIdColumn = 0, nWeightColumn = 0, nRowSize = 0;
+        RowColumns(record, nIdColumn, nWeightColumn, nRowSize);
+        const size_t nFirst = m_vRowSums.size();
+        // EvaluateNodeValue's answer for a weight without parent curves: its value, 0 for none.
+        float fSum = 0.0f;
+        bool bShared = true;
+        for (const SRowValues& row : m_sSettings.m_vRecordRows[r])
+        {
+            // A row of the wrong size (a message each node) or a weight read along the node's
+            // ancestors stays with the node's own sums.
+            if (row.m_nChildCount != nRowSize || (row.m_pWeight != nullptr && row.m_pWeight->m_bHasParentCurves))
+            {
+                bShared = false;
+                break;
+            }
+            float w = row.m_pWeight != nullptr ? row.m_pWeight->m_fValue : 0.0f;
+            if (w < 0.0f)
+                w = 0.0f;
+            fSum += w;
+            m_vRowSums.push_back(fSum);
+        }
+        if (!bShared)
+        {
+            m_vRowSums.resize(nFirst);
+            continue;
+        }
+        m_vRowSumsOf[r] = SRowSums{true, static_cast<uint32_t>(nFirst), fSum};
+    }
+    m_bRowSumsReady = true;
+}
+
 void CGenerator::ApplyRecordsToNewNode(CNode* pNode, SApplyContext& context)
 {
     // What the records read is taken into locals first: the calls in the loop could reach the
@@ -459,6 +501,7 @@ void CGenerator::ApplyRecordsToNewNode(CNode* pNode, SApplyContext& context)
     const float fNoiseU = context.m_fNoiseU, fNoiseV = context.m_fNoiseV;
     const std::array<SRandomPosition*, SApplyContext::kSeedSlots> apSeeds = context.m_apSeeds;
     const size_t nSeeds = bFrame ? context.m_nSeeds : 0;
+    const size_t nOwnSeeds = bFrame ? std::min(context.m_nOwnSeeds, nSeeds) : 0;
     const float fHashTerm = context.m_fParentHash / 1000.0f;
     const float fSeedTerm = static_cast<float>(static_cast<int32_t>(m_sSettings.m_uGenerationSeed)) / 1000.0f;
     // Record r as its plan entry says.
@@ -537,7 +580,7 @@ void CGenerator::ApplyRecordsToNewNode(CNode* pNode, SApplyContext& context)
     // in the chain) and the seed positions of the drawn steps.
     bool bSteps = m_bNewNodeStepsReady && m_vNewNodeSteps.size() == nPlan && nPlan <= nValues && bFrame &&
                   nChain > 0 && m_nNewNodeStepSeeds <= nSeeds;
-    for (size_t i = 0; bSteps && i < m_nNewNodeStepSeeds; ++i)
+    for (size_t i = nOwnSeeds; bSteps && i < m_nNewNodeStepSeeds; ++i)
         bSteps = apSeeds[i] != nullptr;
     if (!bSteps)
     {
@@ -552,7 +595,8 @@ void CGenerator::ApplyRecordsToNewNode(CNode* pNode, SApplyContext& context)
         const LumBezierSpline::SSamplePoint own = LumBezierSpline::SamplePoint(fOwn);
         const float* const pRandom = RandomTable;
         // The runs, where each drawn slot has a position of its own.
-        if (!m_vNewNodeRuns.empty() && DistinctPositions(apSeeds.data(), m_nNewNodeStepSeeds))
+        if (!m_vNewNodeRuns.empty() &&
+            (m_nNewNodeStepSeeds <= nOwnSeeds || DistinctPositions(apSeeds.data(), m_nNewNodeStepSeeds)))
         {
             // A value draw from its table entry r: the operations of NewNodeStepBits.
             const auto DrawValue = [](const SNewNodeDraw& draw, float r) {
@@ -679,13 +723,22 @@ void CGenerator::PrepareNodeFrame(CNode* pNode, SApplyContext& context) const
     NoiseCoordinates(pNode, context.m_fNoiseU, context.m_fNoiseV);
     context.m_fParentHash = static_cast<float>(ParentSeedHash(pNode, &context));
     context.m_nSeeds = std::min(m_vSlotSeeds.size(), SApplyContext::kSeedSlots);
-    if (const CNodePropertyTables* pTables = PropertyTablesOf(pNode))
-        pTables->GetSeedIndices(*pNode, context.m_apSeeds.data(), context.m_nSeeds);
+    // The node's WritesValuesInPlace, GetValueCount and first value, through its kind's tables.
+    const CNodePropertyTables* pTables = PropertyTablesOf(pNode);
+    if (pTables != nullptr)
+    {
+        context.m_nOwnSeeds = pTables->GetSeedIndices(*pNode, context.m_apSeeds.data(), context.m_nSeeds);
+        context.m_bValuesInPlace = pTables->WritesValuesInPlace();
+        context.m_nValues = context.m_bValuesInPlace ? static_cast<int>(pTables->GetRecords().size()) : 0;
+    }
     else
+    {
         std::fill_n(context.m_apSeeds.begin(), context.m_nSeeds, nullptr);
-    context.m_bValuesInPlace = pNode->WritesValuesInPlace();
-    context.m_nValues = context.m_bValuesInPlace ? pNode->GetValueCount() : 0;
-    context.m_pValues = context.m_nValues > 0 ? pNode->GetNodeValue(0) : nullptr;
+        context.m_nOwnSeeds = 0;
+        context.m_bValuesInPlace = true;
+        context.m_nValues = pNode->GetValueCount();
+    }
+    context.m_pValues = context.m_nValues > 0 ? pNode->GetValueArray() : nullptr;
     context.m_pEditing = GeneratorEditingOf(pNode);
 }
 

@@ -627,6 +627,8 @@ public:
     // The value of a record, or null (no value array, index outside the table).
     SNodeValue* GetNodeValue(int nRecord) const;
     int GetValueCount() const;
+    // The value array itself (null without one), GetValueCount entries.
+    SNodeValue* GetValueArray() const { return m_pValues; }
 
     // Hand-drawn control points.
     void DeleteControlPoint(int nEntry);

@@ -13,8 +13,9 @@ const CNodePropertyTables* PropertyTablesOf(const CNode* pNode)
     return pNode != nullptr ? pNode->GetKind().m_pPropertyTables : nullptr;
 }
 
-void CNodePropertyTables::GetSeedIndices(CNode& node, SRandomPosition** apSeeds, size_t nSlots) const
+size_t CNodePropertyTables::GetSeedIndices(CNode& node, SRandomPosition** apSeeds, size_t nSlots) const
 {
     for (size_t i = 0; i < nSlots; ++i)
         apSeeds[i] = GetSeedIndex(node, static_cast<int>(i));
+    return 0;
 }

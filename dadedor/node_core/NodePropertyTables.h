@@ -32,8 +32,10 @@ public:
     virtual const std::vector<std::string>& GetSeedSlots() const = 0;
     // The node's random-table position for a seed slot, or null.
     virtual SRandomPosition* GetSeedIndex(CNode& node, int nSlot) const { return nullptr; }
-    // The node's positions of seed slots 0 to nSlots - 1 (GetSeedIndex of each) into apSeeds.
-    virtual void GetSeedIndices(CNode& node, SRandomPosition** apSeeds, size_t nSlots) const;
+    // The node's positions of seed slots 0 to nSlots - 1 (GetSeedIndex of each) into apSeeds;
+    // answers how many of the first slots are known to have positions of their own (not null,
+    // no two the same), 0 when not known.
+    virtual size_t GetSeedIndices(CNode& node, SRandomPosition** apSeeds, size_t nSlots) const;
     // Whether the generator writes the node's values straight into its value array; false for a
     // kind whose setters (SetNodeValue, SetNodeValueFloat) do more than store the value.
     virtual bool WritesValuesInPlace() const { return true; }

@@ -11,6 +11,7 @@
 //
 // Threads: the template is written once on the GUI thread (RegisterProperties) before any
 // compute; the getters only read and may run on any thread.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <mutex>
@@ -36,6 +37,7 @@ class TValueTableNode : public CNode
 public:
     static_assert(TCount > 0 && TSeeds >= 0, "a value table holds values");
     static constexpr int kValueCount = TCount;
+    static constexpr int kSeedCount = TSeeds;
 
     // The names of the kind's seed slots.
     static const std::vector<std::string>& SeedSlotNames() { return SeedNames(); }
@@ -131,10 +133,12 @@ public:
     {
         return static_cast<TKind&>(node).SeedPosition(nSlot);
     }
-    void GetSeedIndices(CNode& node, SRandomPosition** apSeeds, size_t nSlots) const override
+    size_t GetSeedIndices(CNode& node, SRandomPosition** apSeeds, size_t nSlots) const override
     {
         TKind& kind = static_cast<TKind&>(node);
         for (size_t i = 0; i < nSlots; ++i)
             apSeeds[i] = kind.SeedPosition(static_cast<int>(i));
+        // A slot below the kind's seed count has its own entry of the seed array.
+        return std::min(nSlots, static_cast<size_t>(TKind::kSeedCount));
     }
 };

@@ -694,6 +694,53 @@ TEST_F(UpdateTest, ParallelReseedingKeepsEachNodesPrimaryChoice)
     EXPECT_EQ(Reseed(1, 2002), vOther);
 }
 
+// A row record's choice follows its weights as they are at each re-seeding: an edited weight
+// moves every node's choice, a zero weight is never chosen.
+TEST_F(UpdateTest, RowChoicesFollowTheWeightsOfEachReseeding)
+{
+    CGenerator* pGenerator = WithNodes(64);
+    pGenerator->UpdateMaterialProperties({{"a", 11}, {"b", 12}});
+    auto* pRows = static_cast<LumMultiProperty*>(pGenerator->m_vProperties[GREC_ROWS]);
+    pRows->AddRow();
+    pRows->GetRow(0)[1]->SetInt(11);
+    pRows->GetRow(1)[1]->SetInt(12);
+    auto* pFirst = static_cast<CSplineProperty*>(pRows->GetRow(0)[2]);
+    auto* pSecond = static_cast<CSplineProperty*>(pRows->GetRow(1)[2]);
+    pGenerator->Refresh();
+    const struct
+    {
+        float m_fFirst;
+        float m_fSecond;
+        int m_nFirstChosen;  // -1: either row, each at least once
+    } cases[] = {{1.0f, 0.0f, 64}, {0.0f, 1.0f, 0}, {1.0f, 1.0f, -1}, {2.0f, 0.0f, 64}};
+    int nSeed = 100;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.m_fFirst << " " << c.m_fSecond);
+        pFirst->m_fValue = c.m_fFirst;
+        pFirst->OnEdited();
+        pSecond->m_fValue = c.m_fSecond;
+        pSecond->OnEdited();
+        SetInt(pGenerator, "Random Seeds:Skin", ++nSeed);
+        int nFirst = 0;
+        for (CGenTestNode* pNode : m_vNodes)
+        {
+            const int32_t nId = pNode->m_aValues[GREC_ROWS].GetRawInt();
+            ASSERT_TRUE(nId == 11 || nId == 12) << nId;
+            nFirst += nId == 11 ? 1 : 0;
+        }
+        if (c.m_nFirstChosen >= 0)
+        {
+            EXPECT_EQ(nFirst, c.m_nFirstChosen);
+        }
+        else
+        {
+            EXPECT_GT(nFirst, 0);
+            EXPECT_LT(nFirst, 64);
+        }
+    }
+}
+
 // Work that must not run on compute threads waits for the end of the parallel re-seeding:
 // control points go afterwards, and a negative row weight is set to 0 before it.
 TEST_F(UpdateTest, ParallelReseedingLeavesSharedWorkToTheCallingThread)
