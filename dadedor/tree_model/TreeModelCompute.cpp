@@ -1623,6 +1623,15 @@ struct CTreeModel::SLevelWalk
         {
             std::atomic<int> m_nQueued{0};
             std::atomic<int> m_nFinished{0};
+            // Written by their thread alone (bOwn): a load and a store, not a locked add, which
+            // would wait for the step's stores to drain. A team larger than the counts shares them.
+            static void Add(std::atomic<int>& n, int nBy, bool bOwn)
+            {
+                if (bOwn)
+                    n.store(n.load(std::memory_order_relaxed) + nBy, std::memory_order_release);
+                else
+                    n.fetch_add(nBy, std::memory_order_release);
+            }
         };
         const size_t uThreads = m_vChildBuffers.size();
         std::unique_ptr<SQueue[]> pQueues(new SQueue[uThreads]);
@@ -1653,11 +1662,11 @@ struct CTreeModel::SLevelWalk
         // in counts (its thread's).
         const auto QueueChildrenAndFinish = [&](const SStepNote& note, const std::vector<CNode*>& vBuffer,
                                                 SEarlyNotes& vEarly, size_t uLevel, size_t uQueue,
-                                                SThreadCounts& counts) {
+                                                SThreadCounts& counts, bool bOwnCounts) {
             if (uLevel > kEarlyLevels || !ChildrenStepEarly(note, vBuffer) ||
                 bSharedCancel.load(std::memory_order_relaxed))
             {
-                counts.m_nFinished.fetch_add(1, std::memory_order_release);
+                SThreadCounts::Add(counts.m_nFinished, 1, bOwnCounts);
                 return;
             }
             try
@@ -1667,7 +1676,7 @@ struct CTreeModel::SLevelWalk
             catch (const std::bad_alloc& failure)
             {
                 m.StopComputeOutOfMemory(failure);
-                counts.m_nFinished.fetch_add(1, std::memory_order_release);
+                SThreadCounts::Add(counts.m_nFinished, 1, bOwnCounts);
                 return;
             }
             SQueue& queue = pQueues[uQueue];
@@ -1684,8 +1693,8 @@ struct CTreeModel::SLevelWalk
                 m.StopComputeOutOfMemory(failure);
             }
             // Counted before the lock lets another thread take them.
-            counts.m_nQueued.fetch_add(nQueuedHere, std::memory_order_release);
-            counts.m_nFinished.fetch_add(1, std::memory_order_release);
+            SThreadCounts::Add(counts.m_nQueued, nQueuedHere, bOwnCounts);
+            SThreadCounts::Add(counts.m_nFinished, 1, bOwnCounts);
             queue.Publish();
         };
         // pNext: the child the thread takes next from its own queue unless another takes it.
@@ -1716,6 +1725,8 @@ struct CTreeModel::SLevelWalk
             // A team larger than the buffers steps the frontier only.
             const bool bNotes = static_cast<size_t>(nThread) < uThreads;
             SThreadCounts& counts = pCounts[static_cast<size_t>(nThread) % uCounts];
+            const bool bOwnCounts = static_cast<size_t>(omp_get_num_threads()) <= uCounts;
+            const auto Finish = [&counts, bOwnCounts]() { SThreadCounts::Add(counts.m_nFinished, 1, bOwnCounts); };
             int nIdle = 0;
             for (;;)
             {
@@ -1731,10 +1742,10 @@ struct CTreeModel::SLevelWalk
                     {
                         const SStepNote& note = m_vNotes[static_cast<size_t>(j)];
                         QueueChildrenAndFinish(note, m_vChildBuffers[static_cast<size_t>(note.m_nBuffer)],
-                                               m_vEarly[static_cast<size_t>(j)], 1, uOwn, counts);
+                                               m_vEarly[static_cast<size_t>(j)], 1, uOwn, counts, bOwnCounts);
                     }
                     else
-                        counts.m_nFinished.fetch_add(1, std::memory_order_release);
+                        Finish();
                     continue;
                 }
                 SEarlyChild item{};
@@ -1775,9 +1786,9 @@ struct CTreeModel::SLevelWalk
                 }
                 if (bNoted)
                     QueueChildrenAndFinish(item.m_pNote->m_note, vBuffer, item.m_pNote->m_vChildren, item.m_uLevel + 1,
-                                           uOwn, counts);
+                                           uOwn, counts, bOwnCounts);
                 else
-                    counts.m_nFinished.fetch_add(1, std::memory_order_release);
+                    Finish();
             }
         }
     }
