@@ -1980,10 +1980,6 @@ bool CBranchNode::BuildRadialProfile(SBranchLodRecord& record, float fLodFractio
     if (m_fBranchRadius == 0.0f)
         m_ucStateFlags &= ~STATE_HAS_SKIN;
 
-    // The reservation below changes a count other cores change too: its line asked for owned
-    // while the counts are worked out.
-    if (m_pGenerator != nullptr && m_pGenerator->m_pModel != nullptr)
-        CachePrefetch::LineForWrite(reinterpret_cast<uintptr_t>(m_pGenerator->m_pModel->SkinBudgetLine()));
     const bool bSubd = IsSubdSkin();
     const bool bExtension = IsExtension();
     SBranchWeld* pWeld = IsWelded() ? ActiveWeld() : nullptr;

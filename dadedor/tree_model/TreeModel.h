@@ -1005,9 +1005,6 @@ public:
     // True when a skin of uCount vertices fits this compute's skin vertex cap, and counts
     // them; otherwise stops the compute. Any thread.
     bool ReserveSkinVertices(uint64_t uCount, std::string_view generatorName);
-    // The skin budget's count, for a write hint a little before ReserveSkinVertices: the line
-    // was most likely last changed on another core.
-    const void* SkinBudgetLine() const { return &m_uBudgetSkinVertices; }
     // A segment count past what a skin can use (dAsked, the limit nLimit) stops the compute:
     // the skin would be built at the limit, slowly, and the result refused. Any thread.
     void StopForSegmentCount(double dAsked, int nLimit, const std::string& generatorName);
