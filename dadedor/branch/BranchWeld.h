@@ -94,9 +94,10 @@ struct SBranchWeld
     SKeptFlares m_keptFlares;
     // Of rings of up to kTurnedRingMax points, the places of the ring points on the parent as
     // the last parent-frame weld wrote them into its lists (the points' position and angle
-    // pairs, the positions, each to the end of the last ring's last group of four, and the
-    // lowest position), with the words of what they came from (the ring shape, the count and
-    // ring 0's flare factors): a weld whose words are the same takes them.
+    // pairs and the positions, the lists' first entries whole, of which those to the end of the
+    // last ring's last group of four are read, and the lowest position), with the words of what
+    // they came from (the ring shape, the count and ring 0's flare factors): a weld whose words
+    // are the same takes them.
     struct SKeptPlaces
     {
         // The ring shape's twelve words, the half-turn flag and the count, then ring 0's flare
@@ -109,7 +110,7 @@ struct SBranchWeld
         float afPositions[kPositions] = {};
         float fLowest = 0.0f;
         bool bKept = false;
-        // The keep writes the points to the end of the last ring's last group of four.
+        // The points the weld reads reach the end of the last ring's last group of four.
         static_assert(kPositions >= 2 * kTurnedRingMax + (kTurnedRingMax + 3) / 4 * 4,
                       "the kept positions hold a whole ring's groups of four");
     };

@@ -348,7 +348,7 @@ void CGenerator::ApplyMultiPropertyToNode(CNode* pNode, int nValueIndex, const S
     if (m_bRowSumsReady && static_cast<size_t>(nValueIndex) < m_vRowSumsOf.size() &&
         m_vRowSumsOf[static_cast<size_t>(nValueIndex)].m_bShared)
     {
-        // The sums every node of this compute has.
+        // The sums every node has while the settings last taken hold.
         const SRowSums& sums = m_vRowSumsOf[static_cast<size_t>(nValueIndex)];
         fSum = sums.m_fSum;
         pCumulative = m_vRowSums.data() + sums.m_uFirst;

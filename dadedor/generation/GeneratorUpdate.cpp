@@ -446,6 +446,7 @@ void CGenerator::PrepareRowSums()
     const size_t nRecords = std::min(m_vPropertyRecords.size(), m_sSettings.m_vRecordRows.size());
     m_vRowSumsOf.assign(nRecords, SRowSums());
     m_vRowSums.clear();
+    std::vector<float> vCumulative;
     for (size_t r = 0; r < nRecords; ++r)
     {
         const SPropertyRecord& record = m_vPropertyRecords[r];
@@ -453,31 +454,18 @@ void CGenerator::PrepareRowSums()
             continue;
         int nIdColumn = 0, nWeightColumn = 0, nRowSize = 0;
         RowColumns(record, nIdColumn, nWeightColumn, nRowSize);
-        const size_t nFirst = m_vRowSums.size();
-        // EvaluateNodeValue's answer for a weight without parent curves: its value, 0 for none.
-        float fSum = 0.0f;
-        bool bShared = true;
-        for (const SRowValues& row : m_sSettings.m_vRecordRows[r])
-        {
-            // A row of the wrong size (a message each node) or a weight read along the node's
-            // ancestors stays with the node's own sums.
-            if (row.m_nChildCount != nRowSize || (row.m_pWeight != nullptr && row.m_pWeight->m_bHasParentCurves))
-            {
-                bShared = false;
-                break;
-            }
-            float w = row.m_pWeight != nullptr ? row.m_pWeight->m_fValue : 0.0f;
-            if (w < 0.0f)
-                w = 0.0f;
-            fSum += w;
-            m_vRowSums.push_back(fSum);
-        }
+        // A row of the wrong size (a message each node) or a weight read along the node's
+        // ancestors stays with the node's own sums; any other weight is its value for every node.
+        const std::vector<SRowValues>& vRows = m_sSettings.m_vRecordRows[r];
+        const bool bShared = std::all_of(vRows.begin(), vRows.end(), [nRowSize](const SRowValues& row) {
+            return row.m_nChildCount == nRowSize && (row.m_pWeight == nullptr || !row.m_pWeight->m_bHasParentCurves);
+        });
         if (!bShared)
-        {
-            m_vRowSums.resize(nFirst);
             continue;
-        }
-        m_vRowSumsOf[r] = SRowSums{true, static_cast<uint32_t>(nFirst), fSum};
+        float fSum = 0.0f;
+        UpdateMaterialSumPerNode(nullptr, static_cast<int>(r), record, fSum, vCumulative);
+        m_vRowSumsOf[r] = SRowSums{true, static_cast<uint32_t>(m_vRowSums.size()), fSum};
+        m_vRowSums.insert(m_vRowSums.end(), vCumulative.begin(), vCumulative.end());
     }
     m_bRowSumsReady = true;
 }

@@ -695,7 +695,7 @@ TEST_F(UpdateTest, ParallelReseedingKeepsEachNodesPrimaryChoice)
 }
 
 // A row record's choice follows its weights as they are at each re-seeding: an edited weight
-// moves every node's choice, a zero weight is never chosen.
+// moves every node's choice.
 TEST_F(UpdateTest, RowChoicesFollowTheWeightsOfEachReseeding)
 {
     CGenerator* pGenerator = WithNodes(64);

@@ -453,8 +453,13 @@ TEST(GradientNoiseTest, FourLaneSumsGiveTheOneColumnBits)
                     }
                     const float fOne = noise.Fractal3D(vColumn.data(), vHeight.data());
                     const float fDirect = noise.Fractal3D(afX[l], afY[l], z);
-                    ASSERT_TRUE(SameBits(afOut[l], fOne)) << (bWide ? (form.m_bGathers ? "gathers " : "wide ") : "") << c.m_nOctaves << " octaves, lane " << l << " at " << afX[l] << " " << afY[l]
-                                       << " " << z << ": " << afOut[l] << " against " << fOne;
+                    ASSERT_TRUE(SameBits(afOut[l], fOne))
+                        << (bWide ? (form.m_bPermutes  ? "permutes "
+                                     : form.m_bGathers ? "gathers "
+                                                       : "wide ")
+                                  : "")
+                        << c.m_nOctaves << " octaves, lane " << l << " at " << afX[l] << " " << afY[l] << " " << z
+                        << ": " << afOut[l] << " against " << fOne;
                     ASSERT_TRUE(SameBits(fOne, fDirect)) << "the one-column form itself";
                     nNaN += std::isnan(fOne);
                     nNonZero += fOne != 0.0f;
