@@ -602,6 +602,36 @@ float CGradientNoise::Fractal3D(const SColumn* pColumns, const SHeight* pHeights
     return fSum;
 }
 
+#if defined(__SSE2__)
+namespace {
+// One octave of Column4 in lanes at frequency f: the cells' fractions and fades stored, and the
+// lattice indices of x's and y's two cells that the permutation lookups take.
+struct SColumnCells
+{
+    __m128i bx0, bx1, by0, by1;
+};
+inline __attribute__((always_inline)) SColumnCells ColumnFields(CGradientNoise::SColumn4& c4, __m128 x, __m128 y,
+                                                                float f)
+{
+    const __m128i mask = _mm_set1_epi32(kMask), one = _mm_set1_epi32(1);
+    const __m128 shift = _mm_set1_ps(4096.0f), fOne = _mm_set1_ps(1.0f), fTwo = _mm_set1_ps(2.0f),
+                 fThree = _mm_set1_ps(3.0f);
+    const __m128 fv = _mm_set1_ps(f);
+    const __m128 vx = _mm_add_ps(_mm_mul_ps(fv, x), shift), vy = _mm_add_ps(_mm_mul_ps(fv, y), shift);
+    const __m128i nx = _mm_cvttps_epi32(vx), ny = _mm_cvttps_epi32(vy);
+    const __m128i bx0 = _mm_and_si128(nx, mask), by0 = _mm_and_si128(ny, mask);
+    const __m128 rx0 = _mm_sub_ps(vx, _mm_cvtepi32_ps(nx)), ry0 = _mm_sub_ps(vy, _mm_cvtepi32_ps(ny));
+    _mm_store_ps(c4.rx0, rx0);
+    _mm_store_ps(c4.rx1, _mm_sub_ps(rx0, fOne));
+    _mm_store_ps(c4.ry0, ry0);
+    _mm_store_ps(c4.ry1, _mm_sub_ps(ry0, fOne));
+    _mm_store_ps(c4.sx, _mm_mul_ps(_mm_mul_ps(rx0, rx0), _mm_sub_ps(fThree, _mm_mul_ps(fTwo, rx0))));
+    _mm_store_ps(c4.sy, _mm_mul_ps(_mm_mul_ps(ry0, ry0), _mm_sub_ps(fThree, _mm_mul_ps(fTwo, ry0))));
+    return {bx0, _mm_and_si128(_mm_add_epi32(bx0, one), mask), by0, _mm_and_si128(_mm_add_epi32(by0, one), mask)};
+}
+}  // namespace
+#endif
+
 #if defined(SYLVA_NOISE_WIDE_LANES)
 namespace {
 void Column4Gather(const uint8_t* p, int nOctaves, float fFrequency, const float* afX, const float* afY,
@@ -624,27 +654,15 @@ void CGradientNoise::Column4(const float (&afX)[4], const float (&afY)[4], SColu
     // Setup and Fade in lanes (as Fractal2D4 makes them), the permutation lookups per lane.
     const uint8_t* p = m_pTables->m_aucPermutation;
     const __m128 x = _mm_loadu_ps(afX), y = _mm_loadu_ps(afY);
-    const __m128i mask = _mm_set1_epi32(kMask), one = _mm_set1_epi32(1);
-    const __m128 shift = _mm_set1_ps(4096.0f), fOne = _mm_set1_ps(1.0f), fTwo = _mm_set1_ps(2.0f), fThree = _mm_set1_ps(3.0f);
     for (int o = 0; o < m_nOctaves; ++o)
     {
         SColumn4& c4 = pColumns[o];
-        const __m128 fv = _mm_set1_ps(f);
-        const __m128 vx = _mm_add_ps(_mm_mul_ps(fv, x), shift), vy = _mm_add_ps(_mm_mul_ps(fv, y), shift);
-        const __m128i nx = _mm_cvttps_epi32(vx), ny = _mm_cvttps_epi32(vy);
-        const __m128i bx0 = _mm_and_si128(nx, mask), by0 = _mm_and_si128(ny, mask);
-        const __m128 rx0 = _mm_sub_ps(vx, _mm_cvtepi32_ps(nx)), ry0 = _mm_sub_ps(vy, _mm_cvtepi32_ps(ny));
-        _mm_store_ps(c4.rx0, rx0);
-        _mm_store_ps(c4.rx1, _mm_sub_ps(rx0, fOne));
-        _mm_store_ps(c4.ry0, ry0);
-        _mm_store_ps(c4.ry1, _mm_sub_ps(ry0, fOne));
-        _mm_store_ps(c4.sx, _mm_mul_ps(_mm_mul_ps(rx0, rx0), _mm_sub_ps(fThree, _mm_mul_ps(fTwo, rx0))));
-        _mm_store_ps(c4.sy, _mm_mul_ps(_mm_mul_ps(ry0, ry0), _mm_sub_ps(fThree, _mm_mul_ps(fTwo, ry0))));
+        const SColumnCells cells = ColumnFields(c4, x, y, f);
         alignas(16) int32_t aX0[4], aX1[4], aY0[4], aY1[4];
-        _mm_store_si128(reinterpret_cast<__m128i*>(aX0), bx0);
-        _mm_store_si128(reinterpret_cast<__m128i*>(aX1), _mm_and_si128(_mm_add_epi32(bx0, one), mask));
-        _mm_store_si128(reinterpret_cast<__m128i*>(aY0), by0);
-        _mm_store_si128(reinterpret_cast<__m128i*>(aY1), _mm_and_si128(_mm_add_epi32(by0, one), mask));
+        _mm_store_si128(reinterpret_cast<__m128i*>(aX0), cells.bx0);
+        _mm_store_si128(reinterpret_cast<__m128i*>(aX1), cells.bx1);
+        _mm_store_si128(reinterpret_cast<__m128i*>(aY0), cells.by0);
+        _mm_store_si128(reinterpret_cast<__m128i*>(aY1), cells.by1);
         for (int l = 0; l < 4; ++l)
         {
             const int i = p[aX0[l]], j = p[aX1[l]];
@@ -1320,34 +1338,6 @@ __attribute__((target("avx2"))) void Fractal2D4Gather(const uint8_t* p, const fl
     _mm_storeu_ps(pfOut, sum);
 }
 
-// One octave of Column4 in lanes at frequency f: the cells' fractions and fades stored, and the
-// lattice indices that the permutation lookups take: x's two cells side by side, then each of
-// y's two cells in both halves.
-struct SColumnCells
-{
-    __m256i x01, y0, y1;
-};
-SYLVA_GATHER SColumnCells ColumnFields(CGradientNoise::SColumn4& c4, __m128 x, __m128 y, float f)
-{
-    const __m128i mask = _mm_set1_epi32(kMask), one = _mm_set1_epi32(1);
-    const __m128 shift = _mm_set1_ps(4096.0f), fOne = _mm_set1_ps(1.0f), fTwo = _mm_set1_ps(2.0f),
-                 fThree = _mm_set1_ps(3.0f);
-    const __m128 fv = _mm_set1_ps(f);
-    const __m128 vx = _mm_add_ps(_mm_mul_ps(fv, x), shift), vy = _mm_add_ps(_mm_mul_ps(fv, y), shift);
-    const __m128i nx = _mm_cvttps_epi32(vx), ny = _mm_cvttps_epi32(vy);
-    const __m128i bx0 = _mm_and_si128(nx, mask), by0 = _mm_and_si128(ny, mask);
-    const __m128 rx0 = _mm_sub_ps(vx, _mm_cvtepi32_ps(nx)), ry0 = _mm_sub_ps(vy, _mm_cvtepi32_ps(ny));
-    _mm_store_ps(c4.rx0, rx0);
-    _mm_store_ps(c4.rx1, _mm_sub_ps(rx0, fOne));
-    _mm_store_ps(c4.ry0, ry0);
-    _mm_store_ps(c4.ry1, _mm_sub_ps(ry0, fOne));
-    _mm_store_ps(c4.sx, _mm_mul_ps(_mm_mul_ps(rx0, rx0), _mm_sub_ps(fThree, _mm_mul_ps(fTwo, rx0))));
-    _mm_store_ps(c4.sy, _mm_mul_ps(_mm_mul_ps(ry0, ry0), _mm_sub_ps(fThree, _mm_mul_ps(fTwo, ry0))));
-    const __m128i bx1 = _mm_and_si128(_mm_add_epi32(bx0, one), mask),
-                  by1 = _mm_and_si128(_mm_add_epi32(by0, one), mask);
-    return {Pair(bx0, bx1), Pair(by0, by0), Pair(by1, by1)};
-}
-
 // The cells of the lower row (i and j's) and of the upper one to their records.
 SYLVA_GATHER void StoreCells(CGradientNoise::SColumn4& c4, __m256i low, __m256i high)
 {
@@ -1367,10 +1357,11 @@ __attribute__((target("avx2"))) void Column4Gather(const uint8_t* p, int nOctave
     float f = fFrequency;
     for (int o = 0; o < nOctaves; ++o, f *= 2.0f)
     {
+        // x's two cells side by side, then each of y's two cells in both halves.
         const SColumnCells cells = ColumnFields(pColumns[o], x, y, f);
-        const __m256i ij = Permuted(p, cells.x01);
-        StoreCells(pColumns[o], Permuted(p, _mm256_and_si256(_mm256_add_epi32(ij, cells.y0), mask8)),
-                   Permuted(p, _mm256_and_si256(_mm256_add_epi32(ij, cells.y1), mask8)));
+        const __m256i ij = Permuted(p, Pair(cells.bx0, cells.bx1));
+        StoreCells(pColumns[o], Permuted(p, _mm256_and_si256(_mm256_add_epi32(ij, Pair(cells.by0, cells.by0)), mask8)),
+                   Permuted(p, _mm256_and_si256(_mm256_add_epi32(ij, Pair(cells.by1, cells.by1)), mask8)));
     }
 }
 
@@ -1436,9 +1427,9 @@ __attribute__((target("avx512f"))) void Column4Permute(const uint8_t* pPermutati
     for (int o = 0; o < nOctaves; ++o, f *= 2.0f)
     {
         const SColumnCells cells = ColumnFields(pColumns[o], x, y, f);
-        const __m256i ij = Look(p, cells.x01);
-        StoreCells(pColumns[o], Look(p, _mm256_and_si256(_mm256_add_epi32(ij, cells.y0), mask8)),
-                   Look(p, _mm256_and_si256(_mm256_add_epi32(ij, cells.y1), mask8)));
+        const __m256i ij = Look(p, Pair(cells.bx0, cells.bx1));
+        StoreCells(pColumns[o], Look(p, _mm256_and_si256(_mm256_add_epi32(ij, Pair(cells.by0, cells.by0)), mask8)),
+                   Look(p, _mm256_and_si256(_mm256_add_epi32(ij, Pair(cells.by1, cells.by1)), mask8)));
     }
 }
 
