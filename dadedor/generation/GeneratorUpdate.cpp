@@ -723,8 +723,8 @@ void CGenerator::PrepareNodeFrame(CNode* pNode, SApplyContext& context) const
     {
         std::fill_n(context.m_apSeeds.begin(), context.m_nSeeds, nullptr);
         context.m_nOwnSeeds = 0;
-        context.m_bValuesInPlace = true;
-        context.m_nValues = pNode->GetValueCount();
+        context.m_bValuesInPlace = pNode->WritesValuesInPlace();
+        context.m_nValues = context.m_bValuesInPlace ? pNode->GetValueCount() : 0;
     }
     context.m_pValues = context.m_nValues > 0 ? pNode->GetValueArray() : nullptr;
     context.m_pEditing = GeneratorEditingOf(pNode);
