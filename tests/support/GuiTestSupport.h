@@ -77,14 +77,6 @@ inline void SendMouseMove(QWidget* pWidget, QPoint pos, Qt::MouseButtons buttons
     QApplication::sendEvent(pWidget, &event);
 }
 
-// A mouse press delivered to the widget at once, as SendMouseMove delivers a move: no event of
-// the display (another test's pointer move, say) comes between a hover and the press.
-inline void SendMousePress(QWidget* pWidget, QPoint pos, Qt::MouseButton button)
-{
-    QMouseEvent event(QEvent::MouseButtonPress, pos, pWidget->mapToGlobal(pos), button, button, Qt::NoModifier);
-    QApplication::sendEvent(pWidget, &event);
-}
-
 // Processes events for the given time.
 inline void Wait(int nMilliseconds)
 {

@@ -285,9 +285,8 @@ TEST_F(CutoutCanvasTest, AnchorMenuClosedWithoutChoiceEmitsNothing)
     QSignalSpy spy(m_pCanvas.get(), &COptimalMeshWidget::PivotMoved);
     bool bMenuSeen = false;
     CloseNextPopup<QMenu>(&bMenuSeen);
-    // The press right after the hover that selects the anchor.
     Move(At(0.3f, 0.6f));
-    SendMousePress(m_pCanvas.get(), At(0.3f, 0.6f), Qt::RightButton);
+    Press(At(0.3f, 0.6f), Qt::RightButton);
     EXPECT_TRUE(bMenuSeen);
     EXPECT_EQ(spy.count(), 0);
     CancelPendingAnswers();
@@ -295,7 +294,7 @@ TEST_F(CutoutCanvasTest, AnchorMenuClosedWithoutChoiceEmitsNothing)
     bMenuSeen = false;
     CloseNextPopup(&bMenuSeen);
     Move(At(0.8f, 0.6f));
-    SendMousePress(m_pCanvas.get(), At(0.8f, 0.6f), Qt::RightButton);
+    Press(At(0.8f, 0.6f), Qt::RightButton);
     Wait(300);
     EXPECT_FALSE(bMenuSeen);
     CancelPendingAnswers();
