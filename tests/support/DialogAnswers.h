@@ -60,27 +60,37 @@ void AnswerNextModal(std::function<void(T*)> fnAnswer, std::function<bool(T*)> f
 }
 
 // Closes the next popup (a context menu's exec, say) once it shows and sets *pSeen (may be null)
-// to whether it was a T; polls like the answers, so a slow first draw does not miss it.
+// to whether it was a T. It watches for the popup's show event rather than polling for the
+// active popup: on a display shared with other tests a popup can close again before a poll
+// sees it, and the show event comes whatever the display does next.
 template <typename T = QWidget>
 void CloseNextPopup(bool* pSeen)
 {
-    auto* pTimer = new QTimer(qApp);
-    pTimer->setObjectName(QString::fromLatin1(PendingAnswerName()));
-    auto nTicks = std::make_shared<int>(0);
-    QObject::connect(pTimer, &QTimer::timeout, pTimer, [pTimer, nTicks, pSeen] {
-        QWidget* pPopup = QApplication::activePopupWidget();
-        if (pPopup != nullptr || ++*nTicks > 1000)
+    class CPopupCloser : public QObject
+    {
+    public:
+        explicit CPopupCloser(bool* pSeen) : QObject(qApp), m_pSeen(pSeen)
         {
-            pTimer->stop();
-            pTimer->deleteLater();
+            setObjectName(QString::fromLatin1(PendingAnswerName()));
+            qApp->installEventFilter(this);
         }
-        if (pPopup == nullptr)
-            return;
-        if (pSeen != nullptr)
-            *pSeen = qobject_cast<T*>(pPopup) != nullptr;
-        pPopup->close();
-    });
-    pTimer->start(20);
+        bool eventFilter(QObject* pObject, QEvent* pEvent) override
+        {
+            auto* pWidget = qobject_cast<QWidget*>(pObject);
+            if (m_bDone || pEvent->type() != QEvent::Show || pWidget == nullptr || pWidget->windowType() != Qt::Popup)
+                return false;
+            m_bDone = true;
+            if (m_pSeen != nullptr)
+                *m_pSeen = qobject_cast<T*>(pWidget) != nullptr;
+            QTimer::singleShot(0, pWidget, [pWidget] { pWidget->close(); });
+            deleteLater();
+            return false;
+        }
+    private:
+        bool* m_pSeen;
+        bool m_bDone = false;
+    };
+    new CPopupCloser(pSeen);
 }
 
 // The next file dialog: records it into pSeen (may be null), selects sFilter when not empty,

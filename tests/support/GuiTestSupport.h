@@ -42,21 +42,19 @@ inline void ResetApplicationStyle()
         qApp->setStyleSheet(QString());
 }
 
-// The object name of the timers that wait for a test's next modal dialog (DialogAnswers.h).
+// The object name of the timers and watchers that wait for a test's next modal dialog or popup
+// (DialogAnswers.h).
 inline const char* PendingAnswerName() { return "sylvaPendingAnswer"; }
 
-// Stops the answers a test armed for dialogs that never came: their timers would otherwise
-// answer (into the finished test's variables) a dialog of the next test in the same process.
+// Stops the answers a test armed for dialogs that never came: they would otherwise answer (into
+// the finished test's variables) a dialog of the next test in the same process.
 inline void CancelPendingAnswers()
 {
     if (QCoreApplication::instance() == nullptr)
         return;
-    for (QTimer* pTimer : QCoreApplication::instance()->findChildren<QTimer*>(QString::fromLatin1(PendingAnswerName()),
-                                                                             Qt::FindDirectChildrenOnly))
-    {
-        pTimer->stop();
-        delete pTimer;
-    }
+    for (QObject* pPending : QCoreApplication::instance()->findChildren<QObject*>(
+             QString::fromLatin1(PendingAnswerName()), Qt::FindDirectChildrenOnly))
+        delete pPending;
 }
 
 // The path of a test model in tests/data/models.
