@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
@@ -561,6 +562,23 @@ inline __attribute__((always_inline)) void AddZeroNormalLanes(const SLanes<V>& n
         needed |= bZero & ((lane - static_cast<uint32_t>(uLeft)) >> 31);
 }
 
+// The vector at p, in the target of its width.
+template <typename V>
+__attribute__((target("avx2"), always_inline)) inline std::enable_if_t<sizeof(V) == 32, V> Row(const float* p)
+{
+    V v;
+    std::memcpy(&v, p, sizeof(V));
+    return v;
+}
+template <typename V>
+__attribute__((target(LUM_AVX512_KERNELS_TARGET), always_inline)) inline std::enable_if_t<sizeof(V) == 64, V>
+Row(const float* p)
+{
+    V v;
+    std::memcpy(&v, p, sizeof(V));
+    return v;
+}
+
 // Where BlendedFramesRingGroups takes a group's spine direction, weight, targets and fraction: the
 // rows (pIn's rows 9-12, pBlend's rows 6-12).
 struct SRowRingInputs
@@ -571,14 +589,34 @@ struct SRowRingInputs
 
     template <typename V>
     __attribute__((always_inline)) SLanes<V> Spine(size_t i) const { return LoadLanes<V>(pIn + 9 * uStride, uStride, i); }
+    // A vector returned takes its callers' target: clang refuses a vector return between a
+    // function with the vector's instructions and one without.
     template <typename V>
-    __attribute__((always_inline)) V Weight(size_t i) const { return Load<V>(pIn + 12 * uStride + i); }
+    __attribute__((target("avx2"), always_inline)) std::enable_if_t<sizeof(V) == 32, V> Weight(size_t i) const
+    {
+        return Row<V>(pIn + 12 * uStride + i);
+    }
+    template <typename V>
+    __attribute__((target(LUM_AVX512_KERNELS_TARGET), always_inline)) std::enable_if_t<sizeof(V) == 64, V>
+    Weight(size_t i) const
+    {
+        return Row<V>(pIn + 12 * uStride + i);
+    }
     template <typename V>
     __attribute__((always_inline)) SLanes<V> TargetNormal(size_t i) const { return LoadLanes<V>(pBlend + 6 * uStride, uStride, i); }
     template <typename V>
     __attribute__((always_inline)) SLanes<V> TargetBinormal(size_t i) const { return LoadLanes<V>(pBlend + 9 * uStride, uStride, i); }
     template <typename V>
-    __attribute__((always_inline)) V Fraction(size_t i) const { return Load<V>(pBlend + 12 * uStride + i); }
+    __attribute__((target("avx2"), always_inline)) std::enable_if_t<sizeof(V) == 32, V> Fraction(size_t i) const
+    {
+        return Row<V>(pBlend + 12 * uStride + i);
+    }
+    template <typename V>
+    __attribute__((target(LUM_AVX512_KERNELS_TARGET), always_inline)) std::enable_if_t<sizeof(V) == 64, V>
+    Fraction(size_t i) const
+    {
+        return Row<V>(pBlend + 12 * uStride + i);
+    }
     void Next() {}
     // The frames are made by the group.
     static constexpr const float* GivenFrames() { return nullptr; }
@@ -968,7 +1006,9 @@ template <typename V, size_t N>
 __attribute__((target("avx2"), always_inline)) inline void FlipSigns(SLanes<SGroups<V, N>>& p, bool bFlipped)
 {
     using VU = decltype(V{} == V{});
-    const VU sign = VU{} + (bFlipped ? 0x80000000u : 0u);
+    // The scalar in the lanes' own type: clang takes no unsigned scalar into signed lanes.
+    using E = std::remove_cv_t<std::remove_reference_t<decltype(VU{}[0])>>;
+    const VU sign = VU{} + static_cast<E>(bFlipped ? 0x80000000u : 0u);
     for (size_t k = 0; k < N; ++k)
     {
         p.x.g[k] = __builtin_bit_cast(V, __builtin_bit_cast(VU, p.x.g[k]) ^ sign);
