@@ -2,7 +2,9 @@
 # CI's checks beside the test suite:
 # 1. the libraries that use a precompiled header compiled without it (build-nopch/, -O0), so
 #    that a file that compiles only through the precompiled header is found;
-# 2. clang-tidy (.clang-tidy: bug-prone and performance checks) on the C++ files changed since
+# 2. the files with per-target vector kernels compiled by clang too (tools/run_fuzz.sh builds
+#    with it); a file it cannot compile fails the run;
+# 3. clang-tidy (.clang-tidy: bug-prone and performance checks) on the C++ files changed since
 #    SYLVA_CHECK_BASE (origin/main unless set; the last commit when there is no such branch),
 #    with that build's compile commands. Findings are printed as warnings and do not fail the run
 #    (fixing one may change results, which must stay the same); a file clang cannot compile,
@@ -23,6 +25,43 @@ cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS
 libraries=(lumcommon sylva_core sylva_export sylva_generators sylva_document sylva_ui)
 cmake --build "$build" --parallel "${SYLVA_CHECK_JOBS:-$(nproc)}" --target "${libraries[@]}"
 echo "The libraries compile without precompiled headers."
+
+# The files with per-target vector kernels (and those that include one) compiled by clang as well:
+# tools/run_fuzz.sh builds with clang, which refuses vector code that GCC takes (a vector returned
+# between a function with the vector's instructions and one without).
+if ! command -v clang++ >/dev/null || ! echo '#include <omp.h>' | clang++ -fopenmp -x c++ -fsyntax-only - 2>/dev/null; then
+  echo "clang with OpenMP is missing: the kernels are not compiled by clang."
+else
+  mapfile -t kernels < <(python3 - "$build/compile_commands.json" "$here" <<'PY'
+import json, os, re, shlex, sys
+entries, here = json.load(open(sys.argv[1])), sys.argv[2]
+marked = re.compile(r"__attribute__\(\((?:[^)]*,\s*)?target\(")
+def has_kernels(path):
+    try:
+        return marked.search(open(path, errors="replace").read()) is not None
+    except OSError:
+        return False
+for e in entries:
+    f = e["file"]
+    if not f.startswith(here + "/") or f.startswith(sys.argv[1].rsplit("/", 1)[0] + "/") or not f.endswith(".cpp"):
+        continue
+    try:
+        text = open(f, errors="replace").read()
+    except OSError:
+        continue
+    headers = [os.path.join(here, h) for h in re.findall(r'^#include "([^"]+)"', text, re.M)]
+    if has_kernels(f) or any(has_kernels(h) for h in headers):
+        args = shlex.split(e["command"])
+        out = args.index("-o")
+        args = ["clang++"] + args[1:out] + ["-o", "/dev/null"] + args[out + 2:]
+        args = [a.replace("-fopenmp", "-fopenmp=libomp") if a == "-fopenmp" else a for a in args]
+        print(shlex.join(args + ["-Wno-unknown-warning-option", "-w"]))
+PY
+  )
+  echo "clang on ${#kernels[@]} file(s) with per-target kernels."
+  printf '%s\n' "${kernels[@]}" | (cd "$build" && xargs -d '\n' -n 1 -P "${SYLVA_CHECK_JOBS:-$(nproc)}" sh -c 'eval "$0"') ||
+    { echo "clang cannot compile a file with per-target kernels (above)."; exit 1; }
+fi
 
 if [ $# -gt 0 ]; then
   files=("$@")
