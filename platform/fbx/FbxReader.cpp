@@ -508,9 +508,9 @@ private:
         const uint64_t uiCount = Offset(at + w);
         const uint64_t uiPropertyBytes = Offset(at + 2 * w);
         const size_t uiName = static_cast<unsigned char>(m_s[at + 3 * w]);
-        const size_t start = at;
         at += m_uiHeader;
-        if (uiEnd > limit || uiEnd <= start || uiPropertyBytes > uiEnd - at || uiName > uiEnd - at - uiPropertyBytes)
+        // An end inside the record's own header would make the lengths below wrap around.
+        if (uiEnd > limit || uiEnd < at || uiPropertyBytes > uiEnd - at || uiName > uiEnd - at - uiPropertyBytes)
             return Fail("the file is damaged (a record runs past its end)");
         at += uiName;
         const size_t propertiesEnd = at + static_cast<size_t>(uiPropertyBytes);

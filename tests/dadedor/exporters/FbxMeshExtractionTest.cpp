@@ -382,11 +382,18 @@ TEST_F(FbxMeshExtractionTest, LoaderPreparesTheSceneOnce)
 }
 
 // Damaged files end in a clear failure, never in the end of the program: a byte that makes the
-// FBX reader abort, a text that is no scene, an empty file and a folder.
+// FBX reader abort, a record that ends inside itself, a text that is no scene, an empty file and
+// a folder.
 TEST_F(FbxMeshExtractionTest, DamagedFilesFailWithAReason)
 {
     std::string damaged = ReadFileBytes(std::string(SYLVA_TEST_DATA_DIR) + "/fbx/small_tree.fbx");
     ASSERT_GT(damaged.size(), 13207u);
+    // The first record's end inside its own header (offset 27, 4-byte offsets): its lengths
+    // would wrap around and the check read past the file.
+    std::string endInHeader = ReadFileBytes(std::string(SYLVA_TEST_DATA_DIR) + "/fbx/small_tree.fbx");
+    endInHeader[27] = 28;
+    endInHeader[28] = endInHeader[29] = endInHeader[30] = 0;
+    WriteFileBytes(PathOf("end_in_header.fbx"), endInHeader);
     damaged[13207] = 2;
     WriteFileBytes(PathOf("damaged.fbx"), damaged);
     WriteFileBytes(PathOf("text.fbx"), "; FBX 7.4.0 project file\nnot a scene\n");
@@ -400,6 +407,7 @@ TEST_F(FbxMeshExtractionTest, DamagedFilesFailWithAReason)
     const SCase kCases[] = {
         // Caught by the record check or by the reader in its helper process, depending on the byte.
         {"damaged.fbx", "the file is damaged"},
+        {"end_in_header.fbx", "the file is damaged (a record runs past its end)"},
         {"text.fbx", ""},
         {"empty.fbx", "the file is empty"},
         {"folder.fbx", "not a regular file"},
