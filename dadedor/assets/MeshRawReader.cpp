@@ -55,9 +55,9 @@ struct SRawFaces
     std::vector<int32_t> m_vPoints, m_vVertices;
 };
 
-// One "Object": its points and vertices are sized last, to what its lists hold or its faces
-// name, so that a large count without data allocates nothing (vertices that nothing names and
-// no list fills carry no information).
+// One "Object": its points and vertices are sized last, the points to what their lists hold and
+// the vertices to that or what its faces name, so that a large count without data allocates
+// nothing (vertices that nothing names and no list fills carry no information).
 struct SRawObjectReader
 {
     SRawObjectReader(LumMasterXMLInterface& xml, SMeshLod& level, const std::string& path,
@@ -178,8 +178,16 @@ struct SRawObjectReader
             m_xml.GoToParent();
         }
 
-        // Faces that name a point or vertex outside the declared counts are skipped.
-        long long nLastPoint = -1, nLastVertex = -1;
+        // Faces that name a point or vertex outside the declared counts are skipped, and so are
+        // those that name a vertex beyond both its lists and the faces' own corners: a hostile
+        // index must not size the vertices below (a point past its lists is read as the origin,
+        // without room made for it).
+        size_t nCorners = 0;
+        for (const SRawFaces& f : faces)
+            nCorners += f.m_vPoints.size();
+        const long long nVerticesUsable =
+            std::min<long long>(nVertices, static_cast<long long>(std::max(nVertexList, nCorners)));
+        long long nLastVertex = -1;
         for (SRawFaces& f : faces)
         {
             for (size_t i = 0; i < f.m_vPoints.size(); i += f.m_nCorners)
@@ -187,7 +195,7 @@ struct SRawObjectReader
                 bool bValid = true;
                 for (size_t k = 0; k < f.m_nCorners; ++k)
                     bValid = bValid && f.m_vPoints[i + k] >= 0 && f.m_vPoints[i + k] < nPoints &&
-                             f.m_vVertices[i + k] >= 0 && f.m_vVertices[i + k] < nVertices;
+                             f.m_vVertices[i + k] >= 0 && f.m_vVertices[i + k] < nVerticesUsable;
                 if (!bValid)
                 {
                     f.m_vPoints[i] = -1;  // marks the face as skipped
@@ -195,13 +203,10 @@ struct SRawObjectReader
                     continue;
                 }
                 for (size_t k = 0; k < f.m_nCorners; ++k)
-                {
-                    nLastPoint = std::max<long long>(nLastPoint, f.m_vPoints[i + k]);
                     nLastVertex = std::max<long long>(nLastVertex, f.m_vVertices[i + k]);
-                }
             }
         }
-        const size_t P = static_cast<size_t>(std::min<long long>(nPoints, std::max<long long>(nPointList, nLastPoint + 1)));
+        const size_t P = static_cast<size_t>(std::min<long long>(nPoints, static_cast<long long>(nPointList)));
         const size_t V =
             static_cast<size_t>(std::min<long long>(nVertices, std::max<long long>(nVertexList, nLastVertex + 1)));
 
@@ -228,7 +233,9 @@ struct SRawObjectReader
                 for (size_t k = 0; k < f.m_nCorners; ++k)
                 {
                     const size_t v = nFirstVertex + static_cast<size_t>(f.m_vVertices[i + k]);
-                    const float* pPoint = &points[static_cast<size_t>(f.m_vPoints[i + k]) * 3];
+                    static const float kOrigin[3] = {0.0f, 0.0f, 0.0f};
+                    const size_t uPoint = static_cast<size_t>(f.m_vPoints[i + k]);
+                    const float* pPoint = uPoint < P ? &points[uPoint * 3] : kOrigin;
                     for (int c = 0; c < 3; ++c)
                         m_level.m_vVertices[v].m_afPosition[c] = pPoint[c] + m_afOffset[c];
                     out.push_back(static_cast<uint32_t>(v));

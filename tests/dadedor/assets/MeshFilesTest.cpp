@@ -230,6 +230,14 @@ TEST_F(MeshFilesTest, RawXmlObjectsSelectionAndLeafReferences)
         {"a face count far beyond its lists", head + "<SylvaformRaw><Objects><Object><Points Count=\"3\"/><Vertices Count=\"3\"/>"
          "<Triangles Count=\"2000000000\"><PointIndices>0 1 2</PointIndices><VertexIndices>0 1 2</VertexIndices></Triangles>"
          "</Object></Objects></SylvaformRaw>", 3, 6, true},
+        // Nor by an index within a huge count: a point past its lists is the origin, and a face
+        // naming a vertex past both its lists and the faces' corners is skipped.
+        {"a point index far beyond its lists", head + "<SylvaformRaw><Objects><Object><Points Count=\"2000000000\"><X>0 1 0</X><Y>0 0 1</Y></Points>"
+         "<Vertices Count=\"3\"/><Triangles Count=\"1\"><PointIndices>0 1 1999999999</PointIndices><VertexIndices>0 1 2</VertexIndices>"
+         "</Triangles></Object></Objects></SylvaformRaw>", 3, 3, false},
+        {"a vertex index far beyond its lists", head + "<SylvaformRaw><Objects><Object><Points Count=\"3\"/><Vertices Count=\"2000000000\"/>"
+         "<Triangles Count=\"1\"><PointIndices>0 1 2</PointIndices><VertexIndices>0 1 1999999999</VertexIndices></Triangles>"
+         "</Object></Objects></SylvaformRaw>", 0, 0, true},
     };
     for (const SBad& c : kBad)
     {
