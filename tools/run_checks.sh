@@ -54,10 +54,10 @@ for e in entries:
         args = shlex.split(e["command"])
         out = args.index("-o")
         args = ["clang++"] + args[1:out] + ["-o", "/dev/null"] + args[out + 2:]
-        args = [a.replace("-fopenmp", "-fopenmp=libomp") if a == "-fopenmp" else a for a in args]
         print(shlex.join(args + ["-Wno-unknown-warning-option", "-w"]))
 PY
   )
+  [ ${#kernels[@]} -gt 0 ] || { echo "No file with per-target kernels found in the compile commands."; exit 1; }
   echo "clang on ${#kernels[@]} file(s) with per-target kernels."
   printf '%s\n' "${kernels[@]}" | (cd "$build" && xargs -d '\n' -n 1 -P "${SYLVA_CHECK_JOBS:-$(nproc)}" sh -c 'eval "$0"') ||
     { echo "clang cannot compile a file with per-target kernels (above)."; exit 1; }

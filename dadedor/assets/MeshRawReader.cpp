@@ -223,6 +223,7 @@ struct SRawObjectReader
             for (int i = 0; i < 8; ++i)
                 ParseFloatList(vertexTexts[i], aTargets[i], sizeof(SMeshVertex), V);
         }
+        static const float kOrigin[3] = {0.0f, 0.0f, 0.0f};
         for (const SRawFaces& f : faces)
         {
             std::vector<uint32_t>& out = f.m_nCorners == 3 ? m_level.m_vIndices : m_level.m_vQuadIndices;
@@ -233,7 +234,6 @@ struct SRawObjectReader
                 for (size_t k = 0; k < f.m_nCorners; ++k)
                 {
                     const size_t v = nFirstVertex + static_cast<size_t>(f.m_vVertices[i + k]);
-                    static const float kOrigin[3] = {0.0f, 0.0f, 0.0f};
                     const size_t uPoint = static_cast<size_t>(f.m_vPoints[i + k]);
                     const float* pPoint = uPoint < P ? &points[uPoint * 3] : kOrigin;
                     for (int c = 0; c < 3; ++c)
