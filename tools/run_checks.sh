@@ -32,25 +32,25 @@ echo "The libraries compile without precompiled headers."
 if ! command -v clang++ >/dev/null || ! echo '#include <omp.h>' | clang++ -fopenmp -x c++ -fsyntax-only - 2>/dev/null; then
   echo "clang with OpenMP is missing: the kernels are not compiled by clang."
 else
-  mapfile -t kernels < <(python3 - "$build/compile_commands.json" "$here" <<'PY'
-import json, os, re, shlex, sys
-entries, here = json.load(open(sys.argv[1])), sys.argv[2]
+  mapfile -t kernels < <(python3 - "$build" "$here" <<'PY'
+import functools, json, os, re, shlex, sys
+build, here = sys.argv[1], sys.argv[2]
 marked = re.compile(r"__attribute__\(\((?:[^)]*,\s*)?target\(")
-def has_kernels(path):
+def text_of(path):
     try:
-        return marked.search(open(path, errors="replace").read()) is not None
+        return open(path, errors="replace").read()
     except OSError:
-        return False
-for e in entries:
+        return ""
+@functools.lru_cache(maxsize=None)
+def header_has_kernels(path):
+    return marked.search(text_of(path)) is not None
+for e in json.load(open(os.path.join(build, "compile_commands.json"))):
     f = e["file"]
-    if not f.startswith(here + "/") or f.startswith(sys.argv[1].rsplit("/", 1)[0] + "/") or not f.endswith(".cpp"):
+    if not f.startswith(here + "/") or f.startswith(build + "/") or not f.endswith(".cpp"):
         continue
-    try:
-        text = open(f, errors="replace").read()
-    except OSError:
-        continue
+    text = text_of(f)
     headers = [os.path.join(here, h) for h in re.findall(r'^#include "([^"]+)"', text, re.M)]
-    if has_kernels(f) or any(has_kernels(h) for h in headers):
+    if marked.search(text) or any(header_has_kernels(h) for h in headers):
         args = shlex.split(e["command"])
         out = args.index("-o")
         args = ["clang++"] + args[1:out] + ["-o", "/dev/null"] + args[out + 2:]

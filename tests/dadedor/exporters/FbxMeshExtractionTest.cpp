@@ -390,7 +390,7 @@ TEST_F(FbxMeshExtractionTest, DamagedFilesFailWithAReason)
     ASSERT_GT(damaged.size(), 13207u);
     // The first record's end inside its own header (offset 27, 4-byte offsets): its lengths
     // would wrap around and the check read past the file.
-    std::string endInHeader = ReadFileBytes(std::string(SYLVA_TEST_DATA_DIR) + "/fbx/small_tree.fbx");
+    std::string endInHeader = damaged;
     endInHeader[27] = 28;
     endInHeader[28] = endInHeader[29] = endInHeader[30] = 0;
     WriteFileBytes(PathOf("end_in_header.fbx"), endInHeader);
