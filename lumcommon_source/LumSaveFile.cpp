@@ -693,7 +693,8 @@ std::string LumDescribeWriteProblem(const std::string& path)
     if (access(folder.c_str(), W_OK | X_OK) != 0)
         return "the folder \"" + folder + "\" is not writable";
     struct statvfs space;
-    if (statvfs(folder.c_str(), &space) == 0 && space.f_bavail == 0)
+    // A file system of no blocks (/proc, /sys) is not a full disk.
+    if (statvfs(folder.c_str(), &space) == 0 && space.f_blocks > 0 && space.f_bavail == 0)
         return "the disk holding \"" + folder + "\" is full";
     return std::string();
 }

@@ -66,6 +66,13 @@ TEST_F(CommandLineExportTest, FailuresAreReported)
     }
     const std::vector<std::string> files = {"bad.ini"};
     EXPECT_EQ(Listing(), files);
+
+    // A folder on a file system of no blocks (/proc) is not said to be on a full disk.
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(ExportCommandLineTree(SampleModel("two_level_tree.vpm"), "/proc/sylva_export_test.obj", ""), 1);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.find("is full"), std::string::npos) << out;
+    EXPECT_NE(out.find("no file was written there"), std::string::npos) << out;
 }
 
 // The sample models export; the OBJ is the same with one and with several threads, assimp reads
