@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QSettings>
 #include <QtCore/QStringList>
@@ -374,6 +375,24 @@ void CExportMeshOptions::SetFormat(const CTreeModel* pModel, const std::string& 
     AnimationChange();
 }
 
+namespace
+{
+// Whether the file has a line that is sHeader, spaces and a byte order mark aside.
+bool HasSectionLine(const QString& file, const QString& sHeader)
+{
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    QString text = QString::fromUtf8(in.readAll());
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    for (const QStringRef& line : text.splitRef(QLatin1Char('\n')))
+        if (line.trimmed() == sHeader)
+            return true;
+    return false;
+}
+}  // namespace
+
 bool CExportMeshOptions::LoadOptionsFile(const std::string& path, std::string& error)
 {
     const QString file = QString::fromStdString(path);
@@ -396,6 +415,13 @@ bool CExportMeshOptions::LoadOptionsFile(const std::string& path, std::string& e
     }
     if (!settings.childGroups().contains("Options"))
     {
+        // Qt lists no group without keys: an empty [Options] section sets nothing.
+        if (HasSectionLine(file, QStringLiteral("[Options]")))
+        {
+            UpdateRules();
+            AnimationChange();
+            return true;
+        }
         error = "Export option file \"" + path + "\" has no [Options] section.";
         return false;
     }

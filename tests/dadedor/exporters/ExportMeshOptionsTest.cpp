@@ -236,6 +236,25 @@ TEST_F(ExportMeshOptionsTest, StoredOptionsRoundTrip)
     EXPECT_EQ(obj.GetValueAt(K("GroupGeometryType")), 1.0);
 }
 
+// An [Options] section without keys, however it is written, loads and keeps every default.
+TEST_F(ExportMeshOptionsTest, AnEmptySectionKeepsTheDefaults)
+{
+    CExportMeshOptions defaults;
+    defaults.SetFormat(nullptr, "t.fbx");
+    int nFile = 0;
+    for (const char* text : {"[Options]", "[Options]\n", "\xEF\xBB\xBF [Options] \r\n; nothing yet\r\n"})
+    {
+        const std::string path = PathOf("empty" + std::to_string(nFile++) + ".ini");
+        WriteFileBytes(path, text);
+        CExportMeshOptions options;
+        options.SetFormat(nullptr, "t.fbx");
+        std::string error;
+        ASSERT_TRUE(options.LoadOptionsFile(path, error)) << text << " -> " << error;
+        for (int k = 0; k < CExportMeshOptions::GetKeyCount(); ++k)
+            EXPECT_EQ(options.GetValueAt(k), defaults.GetValueAt(k)) << CExportMeshOptions::GetKeyName(k);
+    }
+}
+
 // An options file that sets one key leaves every other key as the form's default: where the
 // rules let a key apply it reads its default, where they do not it reads cleared, and the
 // rules never overwrite what a file set or a default it left alone.
