@@ -69,6 +69,23 @@ QGroupBox* Group(const QString& title, QWidget* pParent)
     return pGroup;
 }
 
+// The folder, or where it is gone (a model's texture folder moved away) its nearest parent that
+// exists.
+QString ExistingFolder(const QString& folder)
+{
+    if (folder.isEmpty() || QFileInfo(folder).isDir())
+        return folder;
+    QString path = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    while (!QFileInfo(path).isDir())
+    {
+        const QString up = QFileInfo(path).path();
+        if (up == path)
+            break;
+        path = up;
+    }
+    return path;
+}
+
 }  // namespace
 
 COpenDialog::COpenDialog(const QString& caption, const QString& filter, const QString& folder, QWidget* pParent)
@@ -108,7 +125,7 @@ COpenDialog::COpenDialog(const QString& caption, const QString& filter, const QS
     RestoreViewSettings(settings);
     ConnectSignals();
     m_pDirectoryView->SetIconSize(m_pIconSize->value());
-    ChangeDir(folder);
+    ChangeDir(ExistingFolder(folder));
 }
 
 // The bookmarks (with their add and remove buttons), recent folders and the folder tree.

@@ -150,6 +150,16 @@ TEST_F(OpenDialogTest, RecentFoldersTypedPathsAndAnswers)
     EXPECT_EQ(dialog.result(), 0);
 }
 
+// A start folder that is gone (a model's texture folder moved away) opens on its nearest parent
+// that exists, with that folder's entries.
+TEST_F(OpenDialogTest, AGoneStartFolderOpensOnItsNearestParent)
+{
+    COpenDialog dialog(QStringLiteral("Open"), QString(), Content() + "/textures/bark");
+    EXPECT_EQ(dialog.View()->GetFolder().toStdString(), Content().toStdString());
+    EXPECT_EQ(dialog.findChild<QLineEdit*>("m_pCustomPath")->text().toStdString(), Content().toStdString());
+    WaitForEntries(dialog.View(), 4);
+}
+
 // Typing a path at a person's pace while the folder tree is still loading (and folders appear
 // beside it): every key lands, none is taken back by the view's reloads.
 TEST_F(OpenDialogTest, APathTypedSlowlyStaysWhileTheFoldersLoad)
