@@ -74,10 +74,7 @@ void CTreeGeometryFBXExporter::GetCacheFolders(const std::string& target, const 
 
 int32_t CTreeGeometryFBXExporter::CacheSampleCount(float fFps, float fLength)
 {
-    const float fCount = fFps * fLength;
-    if (!(fCount >= 0.0f))
-        return 0;
-    return fCount >= 2147483520.0f ? 2147483520 : static_cast<int32_t>(fCount);
+    return AnimationFrameCount(fFps, fLength);
 }
 
 void CTreeGeometryFBXExporter::ReportCacheFailure(const std::string& text)

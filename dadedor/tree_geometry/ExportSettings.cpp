@@ -85,3 +85,11 @@ const SExportOptionKeyTable& GetExportOptionKeys()
 {
     return kTable;
 }
+
+int32_t AnimationFrameCount(float fFps, float fLength)
+{
+    const float fCount = fFps * fLength;
+    if (!(fCount >= 0.0f))
+        return 0;
+    return fCount >= 2147483520.0f ? 2147483520 : static_cast<int32_t>(fCount);
+}

@@ -71,6 +71,10 @@ struct SExportSettings
     bool m_bReleaseModelMeshes = false;
 };
 
+// The frames of an animation of fLength seconds at fFps frames a second: the whole frames that
+// fit (29.97 fps for 10 s: 299), 0 for a length or rate that is not a positive number.
+int32_t AnimationFrameCount(float fFps, float fLength);
+
 // The value kinds of option keys. A choice key stands for one value of an integer field: the
 // key is true when the field holds that value (several keys share the field).
 enum class EExportOptionType

@@ -94,8 +94,8 @@ public:
                         const STimelineSettings* pTimeline = nullptr);
     // One frame on: growth recomputes and gathers the model's current timeline frame again
     // (the object tree is rebuilt: take object references anew) and answers whether it was
-    // below the end frame; wind alone answers whether the animation time is still below the
-    // length. False when nothing is animated.
+    // below the end frame; wind alone answers whether the frame is one of the animation's
+    // AnimationFrameCount frames. False when nothing is animated.
     bool NextFrame();
     // The positions of one object's entries at the current wind state: nSource 0 its export
     // vertices, 1 its point list, 2 its spine points; one position per entry, always. With
@@ -216,6 +216,7 @@ public:
     CWindStateMgr m_PrevWindState;
     CWindStateMgr m_WindState;
     float m_fWindWarmUpTime = 0.0f;
+    int32_t m_nWindFrame = 0;  // wind frames answered since BeginAnimation
     const STimelineSettings* m_pAnimationTimeline = nullptr;  // set by BeginAnimation; not owned
     const CWindEvaluator* m_pWindEvaluator = nullptr;         // GetDefaultWindEvaluator(); not owned
     // Without a model: the wind state the first animation started from, so that every restart

@@ -140,6 +140,7 @@ bool CTreeGeometry::BeginAnimation(float fStart, float fWarmUp, const LumVector3
         }
     }
     m_PrevWindState = m_WindState;
+    m_nWindFrame = 0;
     return true;
 }
 
@@ -195,8 +196,10 @@ bool CTreeGeometry::NextFrame()
         }
         if (m_Settings.m_bAdvanceWindEachFrame)
             m_WindState.Advance(m_WindState.m_fTime + 1.0f / m_Settings.m_fAnimationFPS, true);
+        // Counted: the wind time, a float sum of 1 / fps, drifts by whole frames over a long
+        // animation (600 s at 1000 fps lost 288 of them, 600 s at 30 fps gained 2).
         if (!m_Settings.m_bAnimationGrowth)
-            bResult = m_Settings.m_fAnimationLength > m_WindState.m_fTime - m_fWindWarmUpTime;
+            bResult = m_nWindFrame++ < AnimationFrameCount(m_Settings.m_fAnimationFPS, m_Settings.m_fAnimationLength);
     }
     return bResult;
 }

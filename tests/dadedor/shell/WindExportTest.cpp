@@ -159,6 +159,57 @@ TEST_F(WindExportTest, CommandLineWritesCachesAndDeformers)
     EXPECT_EQ(ReadFileBytes(PathOf("still.fbx")).find("VertexCacheDeformer"), std::string::npos);
 }
 
+// Every cache holds the frames that fit the length at the rate, however long: the frames were
+// counted from a float sum of 1 / fps, which gained or lost whole frames (10 s at 24 fps: 241).
+TEST_F(WindExportTest, CachesHoldTheFramesThatFitTheLength)
+{
+    struct SCase
+    {
+        const char* pszRate;
+        const char* pszLength;
+        const char* pszFormat;  // CacheFBXFormat: 0 one Maya cache file, 2 PC2
+        uint32_t uFrames;
+        int nTicksPerFrame;  // of a Maya cache
+    } cases[] = {
+        {"24", "10", "2", 240, 0}, {"25", "8", "2", 200, 0}, {"1", "3", "2", 3, 0},
+        {"12.5", "0.5", "2", 6, 0}, {"24", "10", "0", 240, 250},
+    };
+    int nCase = 0;
+    for (const SCase& c : cases)
+    {
+        const std::string name = "c" + std::to_string(nCase++);
+        WriteFileBytes(PathOf(name + ".ini"), std::string("[Options]\nAnimationWind=true\nCacheFBXFormat=") + c.pszFormat +
+                                                  "\nAnimationFPS=" + c.pszRate + "\nAnimationLength=" + c.pszLength + "\n");
+        testing::internal::CaptureStdout();
+        const int result = ExportCommandLineTree(SampleModel("two_level_tree.vpm"), PathOf(name + ".fbx"),
+                                                 PathOf(name + ".ini"));
+        const std::string out = testing::internal::GetCapturedStdout();
+        ASSERT_EQ(result, 0) << out;
+        size_t uCaches = 0;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(PathOf(name + "_fpc")))
+        {
+            const std::string path = entry.path().string();
+            const std::string bytes = entry.is_regular_file() ? ReadFileBytes(path) : std::string();
+            if (path.size() > 4 && path.compare(path.size() - 4, 4, ".pc2") == 0)
+            {
+                ++uCaches;
+                ASSERT_GE(bytes.size(), 32u);
+                const uint32_t m = Little32(bytes, 16), f = Little32(bytes, 28);
+                EXPECT_EQ(f, c.uFrames) << c.pszRate << " fps, " << c.pszLength << " s: " << path;
+                EXPECT_EQ(bytes.size(), 32u + 12u * m * f) << path;
+            }
+            else if (path.size() > 4 && path.compare(path.size() - 4, 4, ".xml") == 0)
+            {
+                // The description's range runs from the first frame's time to the last's.
+                ++uCaches;
+                const std::string range = "Range=\"0-" + std::to_string((c.uFrames - 1) * c.nTicksPerFrame) + "\"";
+                EXPECT_NE(bytes.find(range), std::string::npos) << range << " in " << bytes;
+            }
+        }
+        EXPECT_GT(uCaches, 0u) << name;
+    }
+}
+
 // A wind animation of a model whose wind moves nothing (leaf_tree's is off) holds still in
 // every frame, and says so; the time span of the file is the animation's length.
 TEST_F(WindExportTest, WindOffModelWarnsThatItsAnimationHoldsStill)

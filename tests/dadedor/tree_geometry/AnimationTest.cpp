@@ -223,11 +223,9 @@ TEST_F(AnimationTest, TimelineStrengthSkipsTheWarmUp)
         EXPECT_FLOAT_EQ(strengths.back(), curve.Evaluate(fBefore / 2.0f, nullptr, nullptr)) << "frame " << i;
         EXPECT_FALSE(geometry.m_WindState.m_bGusting);
     }
-    // The last frame is the last one whose time is below the length, in single precision.
-    size_t uExpected = 0;
-    for (float t = 0.0f; t < 2.0f; t += 1.0f / 30.0f)
-        ++uExpected;
-    ASSERT_EQ(times.size(), uExpected);
+    // The frames that fit the length at the rate: 2 s at 30 fps. The float sum of the frame
+    // steps stays below 2 for a 61st frame, which the count leaves out.
+    ASSERT_EQ(times.size(), 60u);
     EXPECT_LT(times.back(), 2.0f);
     EXPECT_EQ(times[0], 0.0f);
     EXPECT_NEAR(times[1], 1.0f / 30.0f, 1e-6f);
