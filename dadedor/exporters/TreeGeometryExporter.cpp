@@ -77,12 +77,12 @@ CTreeGeometryExporter* FindGameExporter(const std::string& path)
     return Find(true, path);
 }
 
-std::string GetExporterFileFilter(bool bGame)
+std::string GetExporterFileFilter(bool bGame, bool bEngineFile)
 {
     std::vector<std::string> entries;
     for (const auto& entry : ReadyRegistry(bGame))
         entries.push_back(entry.second->GetName() + " (*." + entry.second->GetExtension() + ")");
-    if (!bGame)
+    if (!bGame && bEngineFile)
         entries.push_back("Sylvaform Engine (*.vxe)");
     std::sort(entries.begin(), entries.end());
     std::string filter;

@@ -63,8 +63,8 @@ CTreeGeometryExporter* FindExporter(const std::string& path);
 CTreeGeometryExporter* FindGameExporter(const std::string& path);
 
 // The export file-dialog filter: "Name (*.ext)" entries, sorted by full text in byte order,
-// leading blanks then removed, joined by ";;". The plain filter always holds the engine file's
-// entry "Sylvaform Engine (*.vxe)".
-std::string GetExporterFileFilter(bool bGame);
+// leading blanks then removed, joined by ";;". The plain filter holds the engine file's entry
+// "Sylvaform Engine (*.vxe)" unless bEngineFile is false (the command line, which cannot write it).
+std::string GetExporterFileFilter(bool bGame, bool bEngineFile = true);
 // Display names of the game exporters (leading blanks kept), sorted in byte order, joined by ";".
 std::string GetGameExporterNames();

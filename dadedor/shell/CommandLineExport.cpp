@@ -151,8 +151,12 @@ int ExportCommandLineTree(const std::string& modelPath, const std::string& expor
     if (FindExporter(exportPath) == nullptr)
     {
         const std::string key = GetExporterKey(exportPath);
+        const std::string formats = GetExporterFileFilter(false, false);
+        if (key == "vxe")
+            return Fail("The engine file (*.vxe) is written from the window, which saves the model beside it; the "
+                        "command line exports these formats: " + formats + ".");
         return Fail("No exporter writes \"" + (key.empty() ? exportPath : "*." + key) +
-                    "\" files; the mesh file's extension chooses the format (" + GetExporterFileFilter(false) + ").");
+                    "\" files; the mesh file's extension chooses the format (" + formats + ").");
     }
 
     CSignalScope signalScope;

@@ -45,9 +45,11 @@ TEST_F(CommandLineExportTest, FailuresAreReported)
     WriteFileBytes(PathOf("bad.ini"), "[Options]\nIncludeBones=maybe\n");
     struct SCase
     {
-        std::string model, target, options, message;
+        std::string model, target, options, message, absent;
     } cases[] = {
-        {PathOf("none.vpm"), PathOf("t.xyz"), "", "No exporter writes \"*.xyz\" files"},
+        // The formats named are those the command line writes.
+        {PathOf("none.vpm"), PathOf("t.xyz"), "", "No exporter writes \"*.xyz\" files", "*.vxe"},
+        {PathOf("none.vpm"), PathOf("t.vxe"), "", "The engine file (*.vxe) is written from the window", "No exporter"},
         {PathOf("none.vpm"), PathOf("t"), "", "No exporter writes"},
         {PathOf("none.vpm"), PathOf("t.obj"), "", "could not be loaded"},
         // A target the folder cannot take names why.
@@ -63,6 +65,10 @@ TEST_F(CommandLineExportTest, FailuresAreReported)
         const std::string out = testing::internal::GetCapturedStdout();
         EXPECT_EQ(out.rfind("<sylvaform error>", 0), 0u) << out;
         EXPECT_NE(out.find(c.message), std::string::npos) << out;
+        if (!c.absent.empty())
+        {
+            EXPECT_EQ(out.find(c.absent), std::string::npos) << out;
+        }
     }
     const std::vector<std::string> files = {"bad.ini"};
     EXPECT_EQ(Listing(), files);
