@@ -413,15 +413,9 @@ bool CExportMeshOptions::LoadOptionsFile(const std::string& path, std::string& e
         error = "Export option file is malformed, and some options may not have been loaded.";
         return false;
     }
-    if (!settings.childGroups().contains("Options"))
+    // Qt lists no group without keys: an empty [Options] section is read as one without keys.
+    if (!settings.childGroups().contains("Options") && !HasSectionLine(file, QStringLiteral("[Options]")))
     {
-        // Qt lists no group without keys: an empty [Options] section sets nothing.
-        if (HasSectionLine(file, QStringLiteral("[Options]")))
-        {
-            UpdateRules();
-            AnimationChange();
-            return true;
-        }
         error = "Export option file \"" + path + "\" has no [Options] section.";
         return false;
     }

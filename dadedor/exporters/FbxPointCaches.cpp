@@ -72,11 +72,6 @@ void CTreeGeometryFBXExporter::GetCacheFolders(const std::string& target, const 
     absolute = slash == std::string::npos ? relative : target.substr(0, slash + 1) + relative;
 }
 
-int32_t CTreeGeometryFBXExporter::CacheSampleCount(float fFps, float fLength)
-{
-    return AnimationFrameCount(fFps, fLength);
-}
-
 void CTreeGeometryFBXExporter::ReportCacheFailure(const std::string& text)
 {
     LumSysApp* pApp = LumSysApp::GetInstance();
@@ -216,7 +211,7 @@ bool CTreeGeometryFBXExporter::WritePc2Frames(const SExportObject& object, fbx::
                                               const std::vector<SSpineCache>& spines)
 {
     const SExportSettings& settings = m_pGeometry->m_Settings;
-    const int32_t nSamples = CacheSampleCount(settings.m_fAnimationFPS, settings.m_fAnimationLength);
+    const int32_t nSamples = AnimationFrameCount(settings.m_fAnimationFPS, settings.m_fAnimationLength);
     fbx::Pc2Writer objectFile;
     std::vector<std::unique_ptr<fbx::Pc2Writer>> spineFiles;
     std::vector<std::string> spinePaths(spines.size());

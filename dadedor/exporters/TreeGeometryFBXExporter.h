@@ -71,10 +71,6 @@ public:
     // The name as a file and folder name: "/", "\" and control bytes become "_", and a name
     // that is empty, "." or ".." becomes "_".
     static std::string SafeCacheName(const std::string& name);
-    // The number of samples of a wind animation: fps x length in single precision, truncated
-    // (0 for a negative or undefined product).
-    static int32_t CacheSampleCount(float fFps, float fLength);
-
 private:
     struct SBoneNodes
     {

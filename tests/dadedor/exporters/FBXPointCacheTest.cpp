@@ -435,10 +435,10 @@ TEST_F(FBXPointCacheTest, CacheFoldersNamesAndCounts)
         EXPECT_EQ(relative, c.m_pszRelative) << c.m_pszTarget << " " << c.m_pszObject;
         EXPECT_EQ(absolute, c.m_pszAbsolute) << c.m_pszTarget << " " << c.m_pszObject;
     }
-    EXPECT_EQ(CTreeGeometryFBXExporter::CacheSampleCount(30.0f, 2.5f), 75);
-    EXPECT_EQ(CTreeGeometryFBXExporter::CacheSampleCount(29.97f, 10.0f), 299);
-    EXPECT_EQ(CTreeGeometryFBXExporter::CacheSampleCount(30.0f, -1.0f), 0);
-    EXPECT_EQ(CTreeGeometryFBXExporter::CacheSampleCount(std::nanf(""), 1.0f), 0);
+    EXPECT_EQ(AnimationFrameCount(30.0f, 2.5f), 75);
+    EXPECT_EQ(AnimationFrameCount(29.97f, 10.0f), 299);
+    EXPECT_EQ(AnimationFrameCount(30.0f, -1.0f), 0);
+    EXPECT_EQ(AnimationFrameCount(std::nanf(""), 1.0f), 0);
 
     // A target without a folder writes its caches under the working folder.
     const std::filesystem::path previous = std::filesystem::current_path();

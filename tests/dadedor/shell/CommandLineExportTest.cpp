@@ -57,6 +57,8 @@ TEST_F(CommandLineExportTest, FailuresAreReported)
          "failed: the folder \"" + PathOf("missing") + "\" does not exist; no file was written there."},
         {SampleModel("two_level_tree.vpm"), PathOf("bad.ini/t.obj"), "",
          "failed: \"" + PathOf("bad.ini") + "\" is not a folder"},
+        // A folder on a file system of no blocks is not said to be on a full disk.
+        {SampleModel("two_level_tree.vpm"), "/proc/sylva_export_test.obj", "", "no file was written there", "is full"},
     };
     for (const SCase& c : cases)
     {
@@ -72,13 +74,6 @@ TEST_F(CommandLineExportTest, FailuresAreReported)
     }
     const std::vector<std::string> files = {"bad.ini"};
     EXPECT_EQ(Listing(), files);
-
-    // A folder on a file system of no blocks (/proc) is not said to be on a full disk.
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(ExportCommandLineTree(SampleModel("two_level_tree.vpm"), "/proc/sylva_export_test.obj", ""), 1);
-    const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(out.find("is full"), std::string::npos) << out;
-    EXPECT_NE(out.find("no file was written there"), std::string::npos) << out;
 }
 
 // The sample models export; the OBJ is the same with one and with several threads, assimp reads
